@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs every test of both builds on a Debian 12 machine: installs what is missing, builds the native
+# Linux tree (tests under AddressSanitizer and UBSan) and the Windows x64 tree (mingw-w64), and runs
+# both test sets in one ctest run, the Windows one under wine.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ python3 zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+          libxml2-dev libfftw3-dev g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+jobs=$(nproc)
+cmake --preset linux-asan >/dev/null
+cmake --build --preset linux-asan -j "$jobs"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+
+# One wine prefix inside the build tree, made once; a persistent wineserver keeps each test start cheap.
+export WINEDEBUG=-all WINEPREFIX="$PWD/build/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -w
+fi
+/usr/lib/wine/wineserver -p
+# Start wine's background services now, detached from ctest's output pipes, which they would hold open.
+/usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1 || true
+trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+mkdir -p build/all
+printf 'subdirs("%s" "%s")\n' "$PWD/build/linux-asan" "$PWD/build/windows" > build/all/CTestTestfile.cmake
+cd build/all
+ctest -j "$jobs" --output-on-failure

@@ -1,0 +1,36 @@
+// ember: the developers' command-line tool. Each subcommand inspects one of the system's formats or hosts
+// the plug-in; run without arguments for the list.
+#include "EmberCommands.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct Command {
+    const char *name;
+    const char *summary;
+    int (*run)(int argc, char **argv);
+};
+
+const Command commands[] = {
+    {"help", "list the commands", nullptr},
+};
+
+int usage(FILE *to) {
+    std::fprintf(to, "usage: ember <command> [arguments]\n\ncommands:\n");
+    for (const Command &c : commands) std::fprintf(to, "  %-12s %s\n", c.name, c.summary);
+    return to == stdout ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) return usage(stderr);
+    if (!std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))
+        return usage(stdout);
+    for (const Command &c : commands)
+        if (c.run && !std::strcmp(argv[1], c.name)) return c.run(argc - 1, argv + 1);
+    std::fprintf(stderr, "ember: unknown command '%s'\n", argv[1]);
+    return usage(stderr);
+}

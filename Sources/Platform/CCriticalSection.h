@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tarn {
+
+// Re-entrant lock that spins a while before it blocks. The native object lives in opaque storage so that
+// this header stays free of operating-system headers; each backend checks that it fits.
+class CCriticalSection {
+public:
+    static constexpr uint32_t kDefaultSpinCount = 4000;
+    static constexpr unsigned kNativeSize = 64;
+    static constexpr unsigned kNativeAlign = 16;
+
+    explicit CCriticalSection(uint32_t spinCount = kDefaultSpinCount);
+    ~CCriticalSection();
+
+    CCriticalSection(const CCriticalSection &) = delete;
+    CCriticalSection &operator=(const CCriticalSection &) = delete;
+
+    void enter();
+    // Takes the lock only when that needs no waiting; true when the calling thread now holds it.
+    bool tryEnter();
+    void leave();
+
+private:
+    alignas(kNativeAlign) unsigned char m_native[kNativeSize];
+    uint32_t m_spinCount;
+};
+
+// Holds a critical section for the lifetime of the guard.
+class CCriticalSectionLock {
+public:
+    explicit CCriticalSectionLock(CCriticalSection &section) : m_section(section) { m_section.enter(); }
+    ~CCriticalSectionLock() { m_section.leave(); }
+
+    CCriticalSectionLock(const CCriticalSectionLock &) = delete;
+    CCriticalSectionLock &operator=(const CCriticalSectionLock &) = delete;
+
+private:
+    CCriticalSection &m_section;
+};
+
+} // namespace tarn

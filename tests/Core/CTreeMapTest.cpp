@@ -7,9 +7,11 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "Core/CCheckedObject.h"
+#include "Core/CString.h"
 
 namespace tarn {
 namespace {
@@ -359,6 +361,66 @@ TEST(CTreeMapTest, NestedMapsAreDestroyedWithTheirNodes) {
         EXPECT_EQ(CCountedValue::live, 10);
     }
     EXPECT_EQ(CCountedValue::live, 0);
+}
+
+
+CString wideText(const char16_t *text) { return CString(text); }
+
+TEST(CTreeMapTest, StringKeysOrderByCodeUnits) {
+    CTreeMap<CString, int32_t> map;
+    for (const char *key : {"abc", "a", "B", "ab", "b", "Z", "", "abd"})
+        map.findOrInsert(key);
+    std::vector<CString> keys = checkTree(map);
+    std::vector<std::string> texts;
+    for (const CString &key : keys)
+        texts.push_back(key.text8());
+    EXPECT_EQ(texts, (std::vector<std::string>{"", "B", "Z", "a", "ab", "abc", "abd", "b"}));
+}
+
+TEST(CTreeMapTest, EightAndSixteenBitKeysWithTheSameCharactersAreOneKey) {
+    CTreeMap<CString, int32_t> map;
+    map.findOrInsert("abc")->value = 7;
+    CString wide = wideText(u"abc");
+    ASSERT_TRUE(wide.isWide());
+    auto *node = map.find(wide);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->value, 7);
+    bool inserted = true;
+    EXPECT_EQ(map.findOrInsert(wide, &inserted), node);
+    EXPECT_FALSE(inserted);
+    EXPECT_FALSE(node->key.isWide());
+
+    // A new key keeps the width of the argument; characters above 255 sort after every 8-bit one.
+    auto *euro = map.findOrInsert(wideText(u"\u20ACx"));
+    EXPECT_TRUE(euro->key.isWide());
+    EXPECT_EQ(map.last(), euro);
+    EXPECT_EQ(map.find(wideText(u"\u00FF")), nullptr);
+}
+
+TEST(CTreeMapTest, TextKeysFromEightBitTexts) {
+    CTreeMap<CString, int32_t> map;
+    map.findOrInsert(static_cast<const char *>(nullptr))->value = 1;
+    EXPECT_EQ(map.find("")->value, 1);
+    EXPECT_EQ(map.find(emptyString)->value, 1);
+    // Keys longer than the inline room of a string live in their own pool blocks, freed with the node.
+    const char *longKey = "a key much longer than thirty-six bytes, stored in a pool block";
+    map.findOrInsert(longKey)->value = 2;
+    EXPECT_EQ(map.find(CString(longKey))->value, 2);
+    EXPECT_EQ(map.count(), 2);
+    EXPECT_TRUE(map.remove(CString(longKey)));
+    EXPECT_EQ(map.find(longKey), nullptr);
+}
+
+TEST(CTreeMapTest, CopiedStringKeysKeepTheirWidth) {
+    CTreeMap<CString, CString> map;
+    map.findOrInsert(wideText(u"\u0100wide"))->value = wideText(u"v\u0101");
+    map.findOrInsert("narrow")->value = "value";
+    CTreeMap<CString, CString> copy(map);
+    EXPECT_TRUE(copy.first()->key.isWide() == map.first()->key.isWide());
+    EXPECT_TRUE(copy.find(wideText(u"\u0100wide"))->value.isWide());
+    EXPECT_TRUE(copy.find("narrow")->value == "value");
+    map.clear();
+    EXPECT_EQ(copy.count(), 2);
 }
 
 } // namespace

@@ -1,0 +1,115 @@
+#include "Core/DebugLog.h"
+#include "Support/DebugLogCapture.h"
+#include "Support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace tarn;
+
+namespace {
+
+std::string contents(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Switches the log to a file of a scratch folder and off again when the test ends.
+class DebugLogFile : public ::testing::Test {
+protected:
+    void TearDown() override { setDebugLogPath(nullptr); }
+    std::string logPath() const { return (scratch / "debug.log").string(); }
+    test::ScratchFolder scratch;
+};
+
+TEST(DebugLog, IsOffByDefault) {
+    EXPECT_FALSE(isDebugLogOn());
+}
+
+TEST_F(DebugLogFile, TheFirstLineReplacesTheOldFileAndLaterLinesAppend) {
+    std::ofstream(logPath(), std::ios::binary) << "previous run\r\n";
+    setDebugLogPath(logPath().c_str());
+    setDebugLogPath(""); // off again before any line: nothing may touch the file
+    writeDebugLog("dropped");
+    EXPECT_FALSE(isDebugLogOn());
+    EXPECT_EQ(contents(logPath()), "previous run\r\n");
+
+    setDebugLogPath(logPath().c_str());
+    EXPECT_TRUE(isDebugLogOn());
+    writeDebugLog("Initializing application...");
+    writeDebugLog(CString(u"wide \u20ac\u00e9")); // low bytes of the units
+    EXPECT_EQ(contents(logPath()), std::string("Initializing application...\r\nwide \xac\xe9\r\n"));
+}
+
+TEST_F(DebugLogFile, AFileThatCannotBeOpenedIsSkipped) {
+    std::string path = (scratch / "missing-folder" / "debug.log").string();
+    setDebugLogPath(path.c_str());
+    writeDebugLog("nowhere to go");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(DebugLogFile, LinesFromManyThreadsStayWhole) {
+    setDebugLogPath(logPath().c_str());
+    const int threads = 4, perThread = 50;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+        writers.emplace_back([t] {
+            for (int i = 0; i < perThread; ++i) debugLog(emptyString, "thread %d line %d of a longer text", t, i);
+        });
+    for (std::thread &w : writers) w.join();
+    std::istringstream in(contents(logPath()));
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+        ++count;
+        int t = -1, i = -1;
+        EXPECT_EQ(std::sscanf(line.c_str(), "thread %d line %d of a longer text\r", &t, &i), 2) << line;
+        EXPECT_EQ(line.back(), '\r');
+    }
+    EXPECT_EQ(count, threads * perThread);
+}
+
+TEST(DebugLog, ReportsCarryTheirContextAfterTwoSlashes) {
+    test::DebugLogCapture capture;
+    debugLog(emptyString, "Initializing application...");
+    debugLog("ui.main-window", "created %s (%d)", "knob", 3);
+    debugLog(CString(u"ui.\u20ac"), "%s", "wide context");
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Initializing application...", "created knob (3) // ui.main-window",
+                                                        "wide context // ui.\xac"}));
+}
+
+TEST(DebugLog, OverlongReportsAreCutNeverOverflowed) {
+    test::DebugLogCapture capture;
+    const std::string longText(5000, 'x');
+    const CString longContext(std::string(3000, 'c').c_str());
+    debugLog(emptyString, "%s", longText.c_str());
+    debugLog("ctx", "%s", longText.c_str());
+    debugLog(longContext, "short");
+    ASSERT_EQ(capture.lines().size(), 3u);
+    EXPECT_EQ(capture.lines()[0], std::string(kDebugLogTextLimit, 'x'));
+    EXPECT_EQ(capture.lines()[1], std::string(kDebugLogTextLimit, 'x') + " // ctx");
+    EXPECT_EQ(capture.lines()[2].size(), static_cast<std::size_t>(kDebugLogLineLimit));
+    EXPECT_EQ(capture.lines()[2].substr(0, 9), "short // ");
+}
+
+void echo(void *context, const CString &line) {
+    ++*static_cast<int *>(context);
+    writeDebugLog("echo"); // must not come back here
+}
+
+TEST(DebugLog, AHookThatLogsDoesNotCallItself) {
+    int calls = 0;
+    setDebugLogHook(&echo, &calls);
+    writeDebugLog("one");
+    setDebugLogHook(nullptr, nullptr);
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace

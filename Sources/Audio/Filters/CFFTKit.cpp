@@ -1,0 +1,309 @@
+#include "Audio/Filters/CFFTKit.h"
+
+#include "Audio/Filters/CFFTKitAVX2.h"
+#include "Audio/Filters/CFFTKitSSE2.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#elif defined(__GNUC__) || defined(__clang__)
+#include <cpuid.h>
+#endif
+
+namespace tarn {
+namespace {
+
+std::atomic<const SFFTKitPath *> gPath{nullptr};
+
+bool processorHasAVX2() {
+#if defined(_MSC_VER) && !defined(__clang__)
+    int r[4];
+    __cpuid(r, 0);
+    if (r[0] < 7)
+        return false;
+    __cpuid(r, 1);
+    const unsigned ecx1 = static_cast<unsigned>(r[2]);
+    __cpuidex(r, 7, 0);
+    const unsigned ebx7 = static_cast<unsigned>(r[1]);
+#elif defined(__GNUC__) || defined(__clang__)
+    unsigned a, b, c, d;
+    if (__get_cpuid_max(0, nullptr) < 7 || !__get_cpuid(1, &a, &b, &c, &d))
+        return false;
+    const unsigned ecx1 = c;
+    __cpuid_count(7, 0, a, b, c, d);
+    const unsigned ebx7 = b;
+#else
+    return false;
+#endif
+    const bool fma = (ecx1 >> 12) & 1, osxsave = (ecx1 >> 27) & 1, avx = (ecx1 >> 28) & 1;
+    const bool avx2 = (ebx7 >> 5) & 1;
+    if (!fma || !osxsave || !avx || !avx2)
+        return false;
+    // The operating system must save the SSE and AVX register state on context switches.
+#if defined(_MSC_VER) && !defined(__clang__)
+    const unsigned long long xcr0 = _xgetbv(0);
+#else
+    unsigned lo, hi;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    const unsigned long long xcr0 = (static_cast<unsigned long long>(hi) << 32) | lo;
+#endif
+    return (xcr0 & 6) == 6;
+}
+
+bool hasAVX2() {
+    static const bool kHas = processorHasAVX2();
+    return kHas;
+}
+
+// e^(-2 pi i t / n), folded into the first octant so that sin and cos see angles of at most pi/4.
+void rootOfUnity(long long t, long long n, double &re, double &im) {
+    t %= n;
+    if (t < 0)
+        t += n;
+    long long num = 8 * t;
+    const long long den = 8 * n;
+    bool negSin = false, negCos = false, swap = false;
+    if (2 * num > den) {
+        num = den - num;
+        negSin = true;
+    }
+    if (4 * num > den) {
+        num = den / 2 - num;
+        negCos = true;
+    }
+    if (8 * num > den) {
+        num = den / 4 - num;
+        swap = true;
+    }
+    const long double kTwoPi = 6.283185307179586476925286766559L;
+    const double angle = static_cast<double>(kTwoPi * static_cast<long double>(num) / static_cast<long double>(den));
+    double c = std::cos(angle), s = std::sin(angle);
+    if (swap) {
+        const double x = c;
+        c = s;
+        s = x;
+    }
+    if (negCos)
+        c = -c;
+    if (negSin)
+        s = -s;
+    re = c;
+    im = -s;
+}
+
+constexpr std::int64_t roundUp(std::int64_t v, std::int64_t to) { return (v + to - 1) / to * to; }
+
+// Layout of a description: header, then per twiddled pass six arrays of n/4 doubles, then the split factors;
+// every block starts on the kit's alignment.
+struct SLayout {
+    int passes = 0;
+    std::int64_t pass[SFFTKitDescription::kMaxPasses] = {};
+    std::int64_t split = 0;
+    int splitCount = 0;
+    std::int64_t total = 0;
+};
+
+SLayout layoutOf(int order) {
+    SLayout l;
+    const std::int64_t m = std::int64_t(1) << (order - 1);
+    std::int64_t at = roundUp(sizeof(SFFTKitDescription), CFFTKit::kAlignment);
+    for (std::int64_t n = m; n >= 8; n /= 4) {
+        l.pass[l.passes++] = at;
+        at += roundUp(6 * (n / 4) * std::int64_t(sizeof(double)), CFFTKit::kAlignment);
+    }
+    l.split = at;
+    l.splitCount = static_cast<int>(m / 2 + 1);
+    at += roundUp(2 * std::int64_t(l.splitCount) * std::int64_t(sizeof(double)), CFFTKit::kAlignment);
+    l.total = at;
+    return l;
+}
+
+std::int64_t workBytesOf(int order) {
+    // Two complex buffers of M = L/2 points, split into re and im arrays.
+    return 4 * (std::int64_t(1) << (order - 1)) * std::int64_t(sizeof(double));
+}
+
+template <class P>
+P *alignUp(P *p) {
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    return reinterpret_cast<P *>((a + CFFTKit::kAlignment - 1) & ~std::uintptr_t(CFFTKit::kAlignment - 1));
+}
+
+bool validOrder(int order) { return order >= CFFTKit::kMinOrder && order <= CFFTKit::kMaxOrder; }
+
+template <bool kAccumulate>
+CFFTKit::EStatus binProducts(double *dst, const double *a, const double *b, int firstBin, int binCount,
+                             int pairCount, void (*complexProducts)(double *, const double *, const double *, int)) {
+    if (!dst || !a || !b)
+        return CFFTKit::EStatus::badArgument;
+    if (pairCount < 1 || firstBin < 0 || binCount < 0 ||
+        std::int64_t(firstBin) + binCount > std::int64_t(pairCount) + 1)
+        return CFFTKit::EStatus::badRange;
+    int first = firstBin, count = binCount;
+    if (count == 0)
+        return CFFTKit::EStatus::ok;
+    if (first == 0) {
+        const double dc = a[0] * b[0];
+        dst[0] = kAccumulate ? dst[0] + dc : dc;
+        --count;
+        first = 1;
+        if (count == 0)
+            return CFFTKit::EStatus::ok;
+    }
+    if (first + count == pairCount + 1) {
+        const double nyquist = a[1] * b[1];
+        dst[1] = kAccumulate ? dst[1] + nyquist : nyquist;
+        --count;
+    }
+    if (count > 0)
+        complexProducts(dst + 2 * first, a + 2 * first, b + 2 * first, count);
+    return CFFTKit::EStatus::ok;
+}
+
+}  // namespace
+
+bool CFFTKit::isAvailable(ECodePath path) {
+    switch (path) {
+    case ECodePath::automatic:
+    case ECodePath::sse2:
+        return true;
+    case ECodePath::avx2:
+        return hasAVX2();
+    }
+    return false;
+}
+
+CFFTKit::EStatus CFFTKit::selectCodePath(ECodePath path) {
+    if (path == ECodePath::automatic)
+        path = hasAVX2() ? ECodePath::avx2 : ECodePath::sse2;
+    if (!isAvailable(path)) {
+        currentPath();
+        return EStatus::unavailable;
+    }
+    gPath.store(path == ECodePath::avx2 ? &CFFTKitAVX2::path() : &CFFTKitSSE2::path(), std::memory_order_release);
+    return EStatus::ok;
+}
+
+CFFTKit::ECodePath CFFTKit::codePath() { return static_cast<ECodePath>(currentPath().path); }
+
+const SFFTKitPath &CFFTKit::currentPath() {
+    const SFFTKitPath *p = gPath.load(std::memory_order_acquire);
+    if (!p) {
+        selectCodePath(ECodePath::automatic);
+        p = gPath.load(std::memory_order_acquire);
+    }
+    return *p;
+}
+
+CFFTKit::EStatus CFFTKit::getSizes(int order, int *descriptionBytes, int *initBytes, int *workBytes) {
+    if (!validOrder(order))
+        return EStatus::badOrder;
+    if (descriptionBytes)
+        *descriptionBytes = static_cast<int>(layoutOf(order).total + kAlignment);
+    if (initBytes)
+        *initBytes = 0;
+    if (workBytes)
+        *workBytes = static_cast<int>(workBytesOf(order) + kAlignment);
+    return EStatus::ok;
+}
+
+CFFTKit::EStatus CFFTKit::init(int order, void *block, int blockBytes, void *initBuffer,
+                               SFFTKitDescription **description) {
+    if (description)
+        *description = nullptr;
+    if (!validOrder(order))
+        return EStatus::badOrder;
+    if (!block || !description)
+        return EStatus::badArgument;
+    const SLayout l = layoutOf(order);
+    if (blockBytes < l.total + kAlignment)
+        return EStatus::badSize;
+
+    char *base = alignUp(static_cast<char *>(block));
+    auto *d = reinterpret_cast<SFFTKitDescription *>(base);
+    *d = SFFTKitDescription{};
+    d->order = order;
+    d->length = 1 << order;
+    d->halfLength = d->length / 2;
+    d->radix4Passes = l.passes;
+    for (int i = 0; i < l.passes; ++i)
+        d->passTwiddles[i] = l.pass[i];
+    d->splitTwiddles = l.split;
+    d->splitCount = l.splitCount;
+    d->totalBytes = l.total;
+
+    int pass = 0;
+    for (long long n = d->halfLength; n >= 8; n /= 4) {
+        double *tw = reinterpret_cast<double *>(base + l.pass[pass++]);
+        const long long m = n / 4;
+        for (long long p = 0; p < m; ++p)
+            for (int k = 1; k <= 3; ++k)
+                rootOfUnity(k * p, n, tw[(2 * k - 2) * m + p], tw[(2 * k - 1) * m + p]);
+    }
+    double *tr = reinterpret_cast<double *>(base + l.split);
+    double *ti = tr + l.splitCount;
+    for (int k = 0; k < l.splitCount; ++k) {
+        // -i e^(-2 pi i k / L)
+        double wr, wi;
+        rootOfUnity(k, d->length, wr, wi);
+        tr[k] = wi;
+        ti[k] = -wr;
+    }
+    d->magic = SFFTKitDescription::kMagic;
+    *description = d;
+    return EStatus::ok;
+}
+
+CFFTKit::EStatus CFFTKit::checkDescription(const SFFTKitDescription *description) {
+    if (!description)
+        return EStatus::badArgument;
+    if (description->magic != SFFTKitDescription::kMagic || !validOrder(description->order) ||
+        description->length != (1 << description->order))
+        return EStatus::badDescription;
+    return EStatus::ok;
+}
+
+CFFTKit::EStatus CFFTKit::forward(double *data, const SFFTKitDescription *description, void *work) {
+    const EStatus s = checkDescription(description);
+    if (s != EStatus::ok)
+        return s;
+    if (!data || !work)
+        return EStatus::badArgument;
+    currentPath().forward(data, description, alignUp(static_cast<double *>(work)));
+    return EStatus::ok;
+}
+
+CFFTKit::EStatus CFFTKit::inverse(double *data, const SFFTKitDescription *description, void *work) {
+    const EStatus s = checkDescription(description);
+    if (s != EStatus::ok)
+        return s;
+    if (!data || !work)
+        return EStatus::badArgument;
+    currentPath().inverse(data, description, alignUp(static_cast<double *>(work)));
+    return EStatus::ok;
+}
+
+void CFFTKit::multiply(double *dst, const double *a, const double *b, int pairs) {
+    if (pairs > 0)
+        currentPath().multiply(dst, a, b, pairs);
+}
+
+void CFFTKit::multiplyAdd(double *dst, const double *a, const double *b, int pairs) {
+    if (pairs > 0)
+        currentPath().multiplyAdd(dst, a, b, pairs);
+}
+
+CFFTKit::EStatus CFFTKit::multiplyBins(double *dst, const double *a, const double *b, int firstBin, int binCount,
+                                       int pairCount) {
+    return binProducts<false>(dst, a, b, firstBin, binCount, pairCount, currentPath().multiply);
+}
+
+CFFTKit::EStatus CFFTKit::multiplyAddBins(double *dst, const double *a, const double *b, int firstBin,
+                                          int binCount, int pairCount) {
+    return binProducts<true>(dst, a, b, firstBin, binCount, pairCount, currentPath().multiplyAdd);
+}
+
+}  // namespace tarn

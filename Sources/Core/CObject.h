@@ -15,7 +15,7 @@ namespace tarn {
 class CNotifyServer;
 class CObjectEventBridge;
 class CDescriptionCursor;
-class CDescriptionStrings;
+class CDescriptionStringTable;
 class CTemplateRecord;
 
 // Base of every object of a description tree: a registry type's class record, an attribute map, an ordered
@@ -241,7 +241,7 @@ public:
     // initChilds and state 4 follow its attributes; without, only its attributes and children are read.
     CError *loadDescription(const CString &resourceName, bool runInit);
     // Reads one node at the cursor into this object and advances the cursor past it.
-    CError *readNode(CDescriptionCursor &cursor, CDescriptionStrings *strings, bool borrowed, bool runInit,
+    CError *readNode(CDescriptionCursor &cursor, CDescriptionStringTable *strings, bool borrowed, bool runInit,
                      bool isRoot, bool skipAttrs, bool skipChildren);
     // Makes a new child from the run-time template of that name. creationAttrs (may be null) are applied by
     // the child's init after the template's own attributes; attrs (may be null) are set before init, so the
@@ -266,8 +266,6 @@ private:
                              const CObject *parent, int line);
     static CError *noTemplateError(const CObject *parent, const CString &templateName, int line);
     CError *runDeferred(CAttrValue *list);
-    CError *readNodeBody(CDescriptionCursor &cursor, CDescriptionStrings *strings, bool borrowed, bool runInit,
-                         bool isRoot, bool skipAttrs, bool skipChildren);
     // Reads the source template's root attributes (attrsOnly) or its children into this instance.
     CError *readTemplate(bool attrsOnly);
     CError *storeAttr(const CString &name, CAttrValue &entry, bool runNow);

@@ -13,6 +13,9 @@ class CError;
 class CObject;
 class CObjectClass;
 
+// An object's attributes, and the parameters of an event: values by name.
+using CAttrMap = CTreeMap<CString, CAttrValue>;
+
 // Runs the setter of one attribute on an object, with the attribute's entry of the object's attribute map.
 using CAttrHandler = CError *(*)(CObject *object, CAttrValue &value);
 // Event handlers: one without parameters, one that receives (and may change) a parameter map.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/CAttrValue.h"
 #include "Core/CCheckedObject.h"
+#include "Core/CObjectClass.h"
 
 namespace tarn {
 

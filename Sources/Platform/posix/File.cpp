@@ -24,7 +24,8 @@ SystemError openFile(const char16_t *path, FileMode mode, std::int32_t shareFlag
     handle = invalidFileHandle;
     if (!path || !*path) return ENOENT;
     std::string name = toUtf8(path);
-    int flags = O_CLOEXEC;
+    // Non-blocking only while opening: a FIFO in place of a file must not hang the caller.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
     case FileMode::readExisting: flags |= O_RDONLY; break;
     case FileMode::writeTruncate:
@@ -46,6 +47,7 @@ SystemError openFile(const char16_t *path, FileMode mode, std::int32_t shareFlag
         ::close(file);
         return EISDIR;
     }
+    ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
 
     // Share modes as advisory locks: shared opens coexist, an exclusive open excludes and is excluded by
     // every other open of the file, in this process as in others.
@@ -53,7 +55,8 @@ SystemError openFile(const char16_t *path, FileMode mode, std::int32_t shareFlag
     int locked;
     do locked = ::flock(file, lock | LOCK_NB);
     while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
+    // A file system without these locks cannot enforce sharing; the open still succeeds there.
+    if (locked != 0 && errno == EWOULDBLOCK) {
         SystemError e = lastError();
         ::close(file);
         return e;

@@ -25,12 +25,8 @@ public:
     CPoolSizeClass &operator=(const CPoolSizeClass &) = delete;
 
     // A block of this class: from the free list, else from a new chunk. Null only when the heap is exhausted.
-    void *alloc() {
-        if (void *block = m_freeListAddress->pop())
-            return block;
-        return refill();
-    }
-    void free(void *block) { m_freeListAddress->push(block); }
+    void *alloc();
+    void free(void *block);
     // The slow path of alloc: waits for a chunk that another thread builds, or builds one itself.
     void *refill();
 
@@ -41,6 +37,11 @@ public:
     int blocksInNextChunk() const { return m_blocksInNextChunk; }
     // Number of chunks built so far (walks the chunk list; meant for diagnostics and tests).
     int chunkCount() const;
+
+    // Under AddressSanitizer, bytes of the pool that no caller may touch (free blocks, the gaps between blocks,
+    // the rest of a block beyond the request) are marked so; elsewhere these do nothing.
+    static void markUnused(const void *bytes, uint64_t count);
+    static void markUsed(const void *bytes, uint64_t count);
 
 private:
     CCriticalSection m_lock;

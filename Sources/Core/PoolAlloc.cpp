@@ -82,7 +82,11 @@ void *poolAlloc(uint64_t size) {
     const uint64_t k = poolClassOf(size);
     if (k >= CPoolSizeClass::kClassCount)
         return allocLarge(size);
-    return classes()[k].alloc();
+    CPoolSizeClass &sizeClass = classes()[k];
+    void *block = sizeClass.alloc();
+    if (block && size < static_cast<uint64_t>(sizeClass.blockSize()))
+        CPoolSizeClass::markUnused(static_cast<unsigned char *>(block) + size, sizeClass.blockSize() - size);
+    return block;
 }
 
 void poolFree(void *block) {
@@ -93,6 +97,14 @@ void poolFree(void *block) {
         freeLarge(static_cast<unsigned char *>(block));
     else if (g_state == PoolState::Ready)
         classes()[tag].free(block);
+}
+
+// The tag lies in the gap between pool blocks, which is marked unused for the sanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+__attribute__((no_sanitize_address))
+#endif
+uint8_t poolTagOf(const void *block) {
+    return static_cast<const uint8_t *>(block)[-1];
 }
 
 uint64_t poolBlockSize(const void *block) {
@@ -111,6 +123,8 @@ void *poolRealloc(void *block, uint64_t size) {
     void *moved = poolAlloc(size);
     if (!moved)
         return nullptr;
+    // A pooled block is copied with its whole class size, including bytes beyond the original request.
+    CPoolSizeClass::markUsed(block, oldSize);
     std::memcpy(moved, block, static_cast<size_t>(oldSize < size ? oldSize : size));
     poolFree(block);
     return moved;

@@ -25,7 +25,7 @@ void zlibFree(void *opaque, void *address);
 // Size class of a request: 0 to 254 for pooled sizes, 255 and up for large blocks.
 constexpr uint64_t poolClassOf(uint64_t size) { return size == 0 ? 0 : (size - 1) >> 4; }
 // The tag byte in front of a block of this allocator: its class, or 255 for a large block.
-inline uint8_t poolTagOf(const void *block) { return static_cast<const uint8_t *>(block)[-1]; }
+uint8_t poolTagOf(const void *block);
 // Usable size of a block: the whole class size for a pooled block, the requested size for a large one.
 uint64_t poolBlockSize(const void *block);
 // The record of class k (0 to 254).

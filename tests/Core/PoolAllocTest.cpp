@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -14,6 +18,12 @@
 using namespace tarn;
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 bool aligned16(const void *p) { return reinterpret_cast<uintptr_t>(p) % 16 == 0; }
 
@@ -38,7 +48,7 @@ TEST(PoolAlloc, SizeClassesAndTags) {
         EXPECT_TRUE(aligned16(p));
         EXPECT_EQ(poolTagOf(p), c.tag);
         EXPECT_EQ(poolBlockSize(p), c.blockSize);
-        std::memset(p, 0xA5, static_cast<size_t>(c.blockSize)); // the whole usable size is ours
+        std::memset(p, 0xA5, static_cast<size_t>(c.request));
         poolFree(p);
     }
 }
@@ -149,15 +159,17 @@ TEST(PoolAlloc, ReallocAlwaysMovesAndCopiesTheSmallerSize) {
         SCOPED_TRACE(c.from);
         SCOPED_TRACE(c.to);
         unsigned char *p = static_cast<unsigned char *>(poolAlloc(c.from));
-        const uint64_t oldSize = poolBlockSize(p);
-        for (uint64_t i = 0; i < oldSize; ++i)
+        // Bytes beyond the request are the allocator's own; the sanitizer build forbids touching them.
+        const uint64_t written = kSanitized ? c.from : poolBlockSize(p);
+        for (uint64_t i = 0; i < written; ++i)
             p[i] = static_cast<unsigned char>(i * 7 + 1);
+        const uint64_t copied = std::min(c.copied, written);
         unsigned char *q = static_cast<unsigned char *>(poolRealloc(p, c.to));
         ASSERT_NE(q, nullptr);
         EXPECT_NE(q, p);
         EXPECT_TRUE(aligned16(q));
         EXPECT_EQ(poolTagOf(q), c.newTag);
-        for (uint64_t i = 0; i < c.copied; ++i)
+        for (uint64_t i = 0; i < copied; ++i)
             ASSERT_EQ(q[i], static_cast<unsigned char>(i * 7 + 1)) << i;
         poolFree(q);
     }
@@ -208,7 +220,7 @@ TEST(PoolAlloc, TwoThreadsFillingAnEmptyClassGetDistinctBlocks) {
             }
             for (int i = 0; i < kPerThread; ++i) {
                 void *p = pool.alloc();
-                std::memset(p, t + 1, 176);
+                std::memset(p, t + 1, 176); // class 10: 176 bytes
                 got[t].push_back(p);
             }
         };
@@ -256,6 +268,25 @@ TEST(PoolAlloc, ConcurrentAllocAndFreeKeepBlocksPrivate) {
         th.join();
     EXPECT_FALSE(broken.load());
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(PoolAlloc, SanitizerSeesOnlyTheRequestedBytes) {
+    unsigned char *p = static_cast<unsigned char *>(poolAlloc(20)); // class 1: 32 bytes
+    EXPECT_EQ(__asan_region_is_poisoned(p, 20), nullptr);
+    EXPECT_TRUE(__asan_address_is_poisoned(p + 24));
+    EXPECT_TRUE(__asan_address_is_poisoned(p + 31));
+    EXPECT_TRUE(__asan_address_is_poisoned(p + 32)); // the gap before the next block
+    unsigned char *q = static_cast<unsigned char *>(poolRealloc(p, 40));
+    EXPECT_EQ(__asan_region_is_poisoned(q, 40), nullptr);
+    EXPECT_TRUE(__asan_address_is_poisoned(p)); // the old block is free
+    poolFree(q);
+    EXPECT_TRUE(__asan_address_is_poisoned(q));
+    unsigned char *again = static_cast<unsigned char *>(poolAlloc(48));
+    EXPECT_EQ(again, q); // reused, and usable again
+    EXPECT_EQ(__asan_region_is_poisoned(again, 48), nullptr);
+    poolFree(again);
+}
+#endif
 
 namespace {
 struct Probe : CCheckedObject {

@@ -3,6 +3,14 @@
 #include <cstdint>
 #include <cstring>
 
+// Entries may be memory that the pooled allocator marks unused for AddressSanitizer: the links inside them are
+// the list's own business.
+#if defined(__SANITIZE_ADDRESS__)
+#define TARN_LIST_ACCESS __attribute__((no_sanitize_address))
+#else
+#define TARN_LIST_ACCESS
+#endif
+
 namespace tarn {
 
 namespace {
@@ -45,7 +53,7 @@ bool exchangeHead(TaggedHead *head, TaggedHead &expected, TaggedHead desired) {
 #endif
 }
 
-uint64_t linkOf(uint64_t entry) {
+TARN_LIST_ACCESS uint64_t linkOf(uint64_t entry) {
     return __atomic_load_n(reinterpret_cast<uint64_t *>(static_cast<uintptr_t>(entry)), __ATOMIC_RELAXED);
 }
 
@@ -53,7 +61,7 @@ uint64_t linkOf(uint64_t entry) {
 
 void CInterlockedList::init() { std::memset(m_head, 0, sizeof m_head); }
 
-void CInterlockedList::push(void *entry) {
+TARN_LIST_ACCESS void CInterlockedList::push(void *entry) {
     TaggedHead *head = headOf(m_head);
     uint64_t address = reinterpret_cast<uintptr_t>(entry);
     TaggedHead seen = loadHead(head);
@@ -64,7 +72,7 @@ void CInterlockedList::push(void *entry) {
     }
 }
 
-void *CInterlockedList::pop() {
+TARN_LIST_ACCESS void *CInterlockedList::pop() {
     TaggedHead *head = headOf(m_head);
     TaggedHead seen = loadHead(head);
     for (;;) {

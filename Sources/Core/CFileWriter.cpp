@@ -1,0 +1,109 @@
+#include "Core/CFileWriter.h"
+
+#include "Core/CError.h"
+#include "Core/CFileReader.h"
+
+#include <string>
+
+namespace tarn {
+
+namespace {
+
+const char kUnit[] = "Sources/Core/CFileWriter";
+
+CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
+CString number(platform::SystemError error) { return decimal(error); }
+
+} // namespace
+
+CFileWriter::~CFileWriter() {
+    if (CError *error = close()) {
+        logError(error);
+        delete error;
+    }
+}
+
+CError *CFileWriter::open(const CString &path, int32_t flags, bool append) {
+    if (CError *error = close())
+        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+    std::u16string nativePath = CFileReader::systemPath(path);
+    platform::FileHandle handle;
+    platform::FileMode mode = append ? platform::FileMode::writeKeep : platform::FileMode::writeTruncate;
+    if (platform::SystemError e = platform::openFile(nativePath.c_str(), mode, flags, handle))
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_CFileWriter_open_Error Unable to open file '%1' for %2 (error %3, flags %4).", path,
+                        CString(append ? "appending" : "rewriting"), number(e), CString::fromInt(flags));
+    m_handle = handle;
+    m_fileName = path;
+    if (append) {
+        int64_t size = 0;
+        CError *error = getSize(size);
+        if (error == nullptr)
+            error = setPosition(size);
+        if (error != nullptr) {
+            platform::closeFile(m_handle);
+            m_handle = platform::invalidFileHandle;
+            m_fileName.resize(0, false);
+            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        }
+    }
+    return nullptr;
+}
+
+CError *CFileWriter::close() {
+    if (m_handle != platform::invalidFileHandle) {
+        platform::FileHandle handle = m_handle;
+        m_handle = platform::invalidFileHandle;
+        if (platform::SystemError e = platform::closeFile(handle))
+            return addError(nullptr, kUnit, __LINE__, emptyString,
+                            "@tarnstr_CFileWriter_close_Error Unable to close file '%1' after writing (error %2).",
+                            m_fileName, number(e));
+    }
+    m_fileName.resize(0, false);
+    return nullptr;
+}
+
+CError *CFileWriter::write(const void *buffer, int32_t count) {
+    if (count <= 0)
+        return nullptr;
+    size_t done = 0;
+    if (platform::SystemError e = platform::writeFile(m_handle, buffer, static_cast<size_t>(count), done))
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_CFileWriter_write_WriteError Unable to write to file '%1' (error %2).", m_fileName,
+                        number(e));
+    if (done < static_cast<size_t>(count))
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_CFileWriter_write_WriteErrorCount Unable to write to file '%1' (required %2 bytes, "
+                        "written %3 bytes).",
+                        m_fileName, CString::fromInt(count), decimal(static_cast<int64_t>(done)));
+    return nullptr;
+}
+
+CError *CFileWriter::getPosition(int64_t &position) {
+    if (platform::SystemError e = platform::seekFile(m_handle, 0, platform::SeekOrigin::current, position))
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_CFileWriter_getPosition_Error Unable to get file writing position for file '%1' "
+                        "(error %2).",
+                        m_fileName, number(e));
+    return nullptr;
+}
+
+CError *CFileWriter::setPosition(int64_t position) {
+    int64_t reached;
+    if (platform::SystemError e = platform::seekFile(m_handle, position, platform::SeekOrigin::begin, reached))
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_CFileWriter_setPosition_Error Unable to set file writing position for file '%1' "
+                        "(error %2).",
+                        m_fileName, number(e));
+    return nullptr;
+}
+
+CError *CFileWriter::getSize(int64_t &size) {
+    if (platform::SystemError e = platform::fileSize(m_handle, size))
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_CFileWriter_getSize_Error Unable to get file size of file '%1' (error %2).",
+                        m_fileName, number(e));
+    return nullptr;
+}
+
+} // namespace tarn

@@ -2,4 +2,7 @@
 // Subcommands of the ember tool: each takes its own argv (argv[0] is the command name) and returns the
 // process exit code (0 success, 1 failure of the operation, 2 wrong usage).
 namespace ember {
+
+// ember block pack --id XXXX IN OUT | ember block unpack [--expect XXXX] IN OUT
+int runBlock(int argc, char **argv);
 }

@@ -15,6 +15,7 @@ struct Command {
 
 const Command commands[] = {
     {"help", "list the commands", nullptr},
+    {"block", "pack a file into a compressed block, or unpack one", ember::runBlock},
 };
 
 int usage(FILE *to) {

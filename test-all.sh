@@ -30,7 +30,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
   /usr/lib/wine/wineserver -w
 fi
-/usr/lib/wine/wineserver -p
+# A server already running for this prefix (an earlier run left it) serves as well.
+/usr/lib/wine/wineserver -p 2>/dev/null || true
 # Start wine's background services now, detached from ctest's output pipes, which they would hold open.
 /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1 || true
 trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT

@@ -1,0 +1,101 @@
+#include "Core/CClassRegistry.h"
+
+#include "Core/CError.h"
+#include "Core/CObject.h"
+
+#include <cstring>
+
+namespace tarn {
+
+namespace {
+
+// The types of this area that exist: the plain-object types share the base class's creator and builder.
+const CRegistryRecord coreClassTable[] = {
+    {"core:object", CObject::create, CObject::buildAttrTable},
+    {"ui:param-data", CObject::create, CObject::buildAttrTable},
+    {"ui:state-data", CObject::create, CObject::buildAttrTable},
+    {"ui:textview-p", CObject::create, CObject::buildAttrTable},
+    {"", nullptr, nullptr},
+};
+
+// Every area's table, in registry order. An area that brings classes adds its table here.
+const CRegistryRecord *const registryTables[] = {
+    coreClassTable,
+    nullptr,
+};
+
+// The vocabulary of the registry: every type name the descriptions may use, in code-unit order.
+const char *const registryTypes[] = {
+    "audio:audio-env", "audio:cctable", "audio:cvt-bw", "audio:cvt-enum", "audio:cvt-freq", "audio:cvt-gain",
+    "audio:cvt-percent", "audio:cvt-preset", "audio:cvt-real", "audio:cvt-text", "audio:cvt-time",
+    "audio:ext-param", "audio:ext-param-list", "audio:fltgen-array", "audio:fltgen-array-item",
+    "audio:fltgen-bypass", "audio:fltgen-firhilb", "audio:fltgen-firlp", "audio:fltgen-lphp1", "audio:fltgen-rbj",
+    "audio:fltgen-serial", "audio:fltgen-serial-item", "audio:fltgen-zembra", "audio:interface-base",
+    "audio:interface-client", "audio:modBypass", "audio:modDecimator", "audio:modDedoz", "audio:modDenorm",
+    "audio:modFilterFIR", "audio:modFilterIIR", "audio:modGain", "audio:modInterpolator",
+    "audio:modLatencyUniformer", "audio:modNode", "audio:modOutput", "audio:modResampler", "audio:orvel-context",
+    "audio:param", "audio:param-alloc", "audio:param-collector", "audio:param-filter-invert",
+    "audio:param-filter-mult", "audio:param-registry", "audio:param-remap", "audio:process-bypass-state",
+    "audio:process-def", "audio:process-link", "audio:viz-collector", "brushset", "core:attr-doubler",
+    "core:object", "core:shared-attribute", "core:timer", "font", "imageset",
+    "other:param-interface-base-connector-uni", "other:param-interface-client-connector-uni", "palette",
+    "ui:button-ab", "ui:button-base", "ui:color-swatch", "ui:control-array", "ui:control-surface",
+    "ui:control-surface-layer", "ui:dynlist-presets", "ui:dynlist-value-list", "ui:dynlist-whats-new", "ui:frame",
+    "ui:global-settings", "ui:history", "ui:knob", "ui:knob-labels", "ui:last-check-date",
+    "ui:overlay-global-light", "ui:overlay-gradient", "ui:param-bridge", "ui:param-data",
+    "ui:param-group-controller", "ui:param-group-selector", "ui:picture", "ui:plugin-control",
+    "ui:preset-manager", "ui:readout", "ui:ruler", "ui:scroller-bar", "ui:selector-palette", "ui:selector-scale",
+    "ui:selector-shared-attr", "ui:shadow", "ui:state-data", "ui:state-switch", "ui:style", "ui:textview",
+    "ui:textview-p", "ui:ui-event-bridge", "ui:ui-param", "ui:ui-param-controller", "ui:url-opener",
+    "ui:value-list", "ui:value-list-manual", "ui:view", "ui:view-color-slot", "ui:view-command", "ui:view-state",
+    "ui:viz-exchange", "ui:win-error-message", "ui:window-closer", "ui:window-drag", "ui:window-opener",
+    "ui:window-renderer", "ui:window-shared-data",
+};
+
+CClassRegistry globalRegistry;
+
+} // namespace
+
+CClassRegistry &CClassRegistry::global() { return globalRegistry; }
+
+const CRegistryRecord *const *CClassRegistry::compiledTables() { return registryTables; }
+
+CError *CClassRegistry::registerCreator(const CString &typeName, CObjectCreator creator, CObjectClass *record) {
+    if (m_creators.find(typeName) != nullptr)
+        return addError(nullptr, "Sources/Core/CObject", __LINE__, emptyString,
+                        "@tarnstr_CObject_registerCreator Creator for '%1' has already been registered.", typeName);
+    CCreatorEntry &entry = m_creators.findOrInsert(typeName)->value;
+    entry.creator = creator;
+    entry.record = record;
+    return nullptr;
+}
+
+CError *CClassRegistry::fill(const CRegistryRecord *const *tables) {
+    CObject::buildAttrTable(&m_defaultClass);
+    for (const CRegistryRecord *const *table = tables; *table != nullptr; ++table) {
+        for (const CRegistryRecord *record = *table; record->creator != nullptr; ++record) {
+            CString typeName(record->typeName);
+            CObjectClass *classRecord = new CObjectClass();
+            m_classes.append(classRecord);
+            record->builder(classRecord);
+            if (CError *error = registerCreator(typeName, record->creator, classRecord))
+                return addError(error, "Sources/Core/CApplication", __LINE__, emptyString, emptyString);
+        }
+    }
+    return nullptr;
+}
+
+const CCreatorEntry *CClassRegistry::findCreator(const CString &typeName) const {
+    auto *node = m_creators.find(typeName);
+    return node != nullptr ? &node->value : nullptr;
+}
+
+bool CClassRegistry::isRegistryType(const CString &typeName) {
+    for (const char *name : registryTypes) {
+        if (typeName.equals(name))
+            return true;
+    }
+    return false;
+}
+
+} // namespace tarn

@@ -1,0 +1,7 @@
+#include "Core/CObjectEventBridge.h"
+
+namespace tarn {
+
+CObjectEventBridge::~CObjectEventBridge() = default;
+
+} // namespace tarn

@@ -1,0 +1,93 @@
+// Filling the class registry from registry tables.
+#include "ObjectTreeFixture.h"
+
+namespace tarn::test {
+namespace {
+
+TEST(CClassRegistry, TheCompiledTablesGiveThePlainTypesRecordsOfTheirOwn) {
+    CClassRegistry registry;
+    EXPECT_EQ(registry.fill(), nullptr);
+    const char *const plainTypes[] = {"core:object", "ui:param-data", "ui:state-data", "ui:textview-p"};
+    std::vector<const CObjectClass *> records;
+    for (const char *type : plainTypes) {
+        const CCreatorEntry *entry = registry.findCreator(type);
+        ASSERT_NE(entry, nullptr) << type;
+        EXPECT_EQ(entry->creator, &CObject::create);
+        EXPECT_EQ(entry->record->attrHandlers.count(), 0);
+        ASSERT_EQ(entry->record->eventHandlers.count(), 1);
+        const CEventEntry *event = entry->record->findEvent("release-child-bridged");
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(event->takesParams, 1);
+        EXPECT_NE(event->paramHandler, nullptr);
+        EXPECT_EQ(event->handler, nullptr);
+        for (const CObjectClass *seen : records)
+            EXPECT_NE(seen, entry->record);
+        records.push_back(entry->record);
+    }
+    EXPECT_EQ(registry.classCount(), registry.creatorCount());
+    EXPECT_EQ(registry.classAt(0), records[0]);
+    EXPECT_NE(registry.defaultClass().findEvent("release-child-bridged"), nullptr);
+    EXPECT_EQ(registry.defaultClass().attrHandlers.count(), 0);
+}
+
+TEST(CClassRegistry, ADuplicateTypeStopsTheFilling) {
+    static const CRegistryRecord first[] = {
+        {"test:a", CObject::create, CObject::buildAttrTable},
+        {"test:b", CObject::create, CObject::buildAttrTable},
+        {"", nullptr, nullptr},
+    };
+    static const CRegistryRecord second[] = {
+        {"test:c", CObject::create, CObject::buildAttrTable},
+        {"test:a", CObject::create, CObject::buildAttrTable},
+        {"test:d", CObject::create, CObject::buildAttrTable},
+        {"", nullptr, nullptr},
+    };
+    const CRegistryRecord *const tables[] = {first, second, nullptr};
+    CClassRegistry registry;
+    std::vector<std::string> entries = errorEntries(registry.fill(tables));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0], "Creator for 'test:a' has already been registered.");
+    EXPECT_EQ(entries[1].substr(0, entries[1].find("( ")), "Sources/Core/CObject");
+    EXPECT_EQ(entries[2].substr(0, entries[2].find("( ")), "Sources/Core/CApplication");
+    EXPECT_NE(registry.findCreator("test:c"), nullptr);
+    EXPECT_EQ(registry.findCreator("test:d"), nullptr);
+    // The record made for the duplicate stays with the others; the registry keeps the first.
+    EXPECT_EQ(registry.classCount(), 4);
+    EXPECT_EQ(registry.creatorCount(), 3);
+    EXPECT_EQ(registry.findCreator("test:a")->record, registry.classAt(0));
+}
+
+TEST(CClassRegistry, RegisterCreatorRefusesAPresentType) {
+    CClassRegistry registry;
+    CObjectClass record;
+    EXPECT_EQ(registry.registerCreator("test:x", CObject::create, &record), nullptr);
+    CObjectClass other;
+    EXPECT_EQ(errorMessage(registry.registerCreator("test:x", CRecorder::create, &other)),
+              "Creator for 'test:x' has already been registered.");
+    EXPECT_EQ(registry.findCreator("test:x")->record, &record);
+}
+
+TEST(CClassRegistry, DerivedBuildersReplaceHandlersInTheirOwnRecord) {
+    CObjectClass base;
+    CObjectClass derived;
+    CRecorder::buildAttrTable(&base);
+    CDerivedRecorder::buildAttrTable(&derived);
+    EXPECT_EQ(base.attrHandlers.count(), derived.attrHandlers.count());
+    EXPECT_NE(base.findAttrHandler("a"), derived.findAttrHandler("a"));
+    EXPECT_EQ(base.findAttrHandler("b") != nullptr, derived.findAttrHandler("b") != nullptr);
+    EXPECT_EQ(derived.findAttrHandler("missing"), nullptr);
+    EXPECT_NE(derived.findEvent("release-child-bridged"), nullptr);
+    EXPECT_EQ(derived.findEvent("ping")->takesParams, 0);
+    EXPECT_EQ(derived.findEvent("echo")->takesParams, 1);
+}
+
+TEST(CClassRegistry, TheVocabularyNamesEveryRegistryType) {
+    for (const char *type : {"audio:modDedoz", "ui:knob", "core:timer", "font", "palette",
+                             "other:param-interface-client-connector-uni", "ui:window-shared-data"})
+        EXPECT_TRUE(CClassRegistry::isRegistryType(type)) << type;
+    for (const char *type : {"template", "content", "ui:Knob", "core:objec", "", "knob"})
+        EXPECT_FALSE(CClassRegistry::isRegistryType(type)) << type;
+}
+
+} // namespace
+} // namespace tarn::test

@@ -416,11 +416,15 @@ CError *CObject::setAttrReal(const CString &name, double value, bool runNow) {
 }
 
 CError *CObject::setAttrValue(const CString &name, const CAttrValue &value, bool runNow) {
+    return storeValue(name, value, runNow, true);
+}
+
+CError *CObject::storeValue(const CString &name, const CAttrValue &value, bool runNow, bool expand) {
     if (m_readOnly || name.isEmpty())
         return nullptr;
     CAttrValue &entry = m_attrs.findOrInsert(name)->value;
     if (&entry != &value) {
-        if (value.type() == CAttrValue::typeText && hasReference(value.getText())) {
+        if (expand && value.type() == CAttrValue::typeText && hasReference(value.getText())) {
             CString expanded = expandRefs(name, value.getText());
             entry.setFromText(expanded);
         } else {
@@ -871,7 +875,9 @@ void CObject::detachFromParent() {
 }
 
 CError *CObject::onWatchedAttr(CObject *, const CString &name, const CAttrValue &value) {
-    if (CError *error = setAttrValue(name, value, true))
+    // The source expanded its text when it was set; what arrives here is a value, never text to interpret, so
+    // braces that a source holds (a settings item, say) cannot reach further objects or bind them.
+    if (CError *error = storeValue(name, value, true, false))
         return chain(error, __LINE__);
     return nullptr;
 }

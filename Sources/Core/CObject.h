@@ -269,6 +269,8 @@ private:
     // Reads the source template's root attributes (attrsOnly) or its children into this instance.
     CError *readTemplate(bool attrsOnly);
     CError *storeAttr(const CString &name, CAttrValue &entry, bool runNow);
+    // setAttrValue, with expand clear taking a text value as it stands.
+    CError *storeValue(const CString &name, const CAttrValue &value, bool runNow, bool expand);
     CError *createFromTemplate(CObject **child, const CString &templateName, const CString &childName,
                                const CAttrMap *creationAttrs, const CAttrMap *attrs, bool typeOk(CObject *),
                                int castLine);

@@ -175,6 +175,21 @@ TEST_F(CObjectAttrs, ValuesHoldingBracesAreNotExpandedAgain) {
     EXPECT_EQ(attr(o, "out"), "x}x}");
 }
 
+TEST_F(CObjectAttrs, TextFromOutsideReachesWatchersAsItStands) {
+    CObject *store = add(root, "core:object", "store");
+    CObject *secret = add(root, "core:object", "secret");
+    CObject *view = add(root, "core:object", "view");
+    EXPECT_EQ(secret->setAttr("v", "hidden", true), nullptr);
+    EXPECT_EQ(store->setAttrText("item", "plain", true), nullptr);
+    EXPECT_EQ(view->setAttr("shown", "{*/store item}", true), nullptr);
+    EXPECT_EQ(attr(view, "shown"), "plain");
+    // A settings item that happens to hold references is passed on as text: nothing is read or bound.
+    EXPECT_EQ(store->setAttrText("item", "{/secret v}{*/secret v}", true), nullptr);
+    EXPECT_EQ(attr(view, "shown"), "{/secret v}{*/secret v}");
+    EXPECT_EQ(secret->setAttr("v", "changed", true), nullptr);
+    EXPECT_EQ(attr(view, "shown"), "{/secret v}{*/secret v}");
+}
+
 TEST_F(CObjectAttrs, LiveBindingsFollowTheirSource) {
     CObject *ui = add(root, "core:object", "ui");
     CObject *style = add(ui, "core:object", "style");

@@ -13,9 +13,14 @@ SystemError replaceFile(const char16_t *source, const char16_t *target) {
     SystemError flushError = flushed ? 0 : lastSystemError();
     ::CloseHandle(file);
     if (!flushed) return flushError;
-    if (!::MoveFileExW(wide(source), wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return lastSystemError();
-    return 0;
+    // A target that another process holds open without delete sharing cannot be replaced until it lets go;
+    // readers of settings hold them for a moment only.
+    for (int attempt = 0;; ++attempt) {
+        if (::MoveFileExW(wide(source), wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+        SystemError e = lastSystemError();
+        if ((e != ERROR_SHARING_VIOLATION && e != ERROR_ACCESS_DENIED) || attempt == 9) return e;
+        ::Sleep(10);
+    }
 }
 
 } // namespace tarn::platform

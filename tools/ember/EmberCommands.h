@@ -5,4 +5,6 @@ namespace ember {
 
 // ember block pack --id XXXX IN OUT | ember block unpack [--expect XXXX] IN OUT
 int runBlock(int argc, char **argv);
+// ember tree COMPILED [--make TEMPLATE NAME]...
+int runTree(int argc, char **argv);
 }

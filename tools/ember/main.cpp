@@ -16,6 +16,7 @@ struct Command {
 const Command commands[] = {
     {"help", "list the commands", nullptr},
     {"block", "pack a file into a compressed block, or unpack one", ember::runBlock},
+    {"tree", "load a compiled description into an object tree and list it", ember::runTree},
 };
 
 int usage(FILE *to) {

@@ -1,0 +1,67 @@
+# ember tree: compiled descriptions load into object trees that have the shape of their XML source; run-time
+# templates make objects; a type without a class, a missing template and damaged bytes fail with a message.
+# The XML is compiled afresh where the build has the XML library; everywhere the checked-in compiled copy is
+# loaded too.
+find_program(PYTHON3 python3 REQUIRED)
+set(DATA "${CMAKE_CURRENT_LIST_DIR}/tree")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+# Runs ember; checks the exit code and, when a pattern is given, stderr against it. The standard output is
+# left in OUT with Linux line ends.
+function(ember expected_rc pattern)
+  execute_process(COMMAND ${EMULATOR} "${EMBER}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL expected_rc)
+    message(FATAL_ERROR "ember ${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}${err}")
+  endif()
+  if(NOT pattern STREQUAL "" AND NOT err MATCHES "${pattern}")
+    message(FATAL_ERROR "ember ${ARGN}: stderr does not match '${pattern}':\n${err}")
+  endif()
+  string(REPLACE "\r\n" "\n" out "${out}")
+  set(OUT "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect_listing compiled)
+  ember(0 "" tree "${compiled}" --make plugin plugin)
+  file(READ "${DATA}/sample.tree" expected)
+  if(NOT OUT STREQUAL expected)
+    message(FATAL_ERROR "tree of ${compiled} differs:\n${OUT}\nexpected:\n${expected}")
+  endif()
+endfunction()
+
+ember(2 "usage: ember tree" tree)
+ember(2 "usage: ember tree" tree "${DATA}/sample.desc" --make plugin)
+ember(2 "usage: ember tree" tree "${DATA}/sample.desc" --other a b)
+
+expect_listing("${DATA}/sample.desc")
+
+execute_process(COMMAND ${EMULATOR} "${EMBER}" desc compile "${DATA}/sample.xml" "${WORK}/sample.desc"
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  expect_listing("${WORK}/sample.desc")
+elseif(NOT err MATCHES "not available|unknown command")
+  message(FATAL_ERROR "ember desc compile sample.xml: exit ${rc}\n${err}")
+endif()
+
+ember(1 "Registry type 'ui:knob' of object 'gain' has no class\\." tree "${DATA}/broken.desc")
+ember(1 "Run-time template 'nope' does not exist\\." tree "${DATA}/sample.desc" --make nope x)
+ember(1 "." tree "${WORK}/no-such-file.desc")
+
+# Every cut of the compiled sample fails with a message and lists nothing.
+file(WRITE "${WORK}/cut.py" [=[
+import sys
+data = open(sys.argv[1], 'rb').read()
+for n in range(0, len(data), int(sys.argv[3])):
+    open('%s-%04d.desc' % (sys.argv[2], n), 'wb').write(data[:n])
+]=])
+execute_process(COMMAND "${PYTHON3}" "${WORK}/cut.py" "${DATA}/sample.desc" "${WORK}/cut" 37 RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cut.py failed")
+endif()
+file(GLOB cuts "${WORK}/cut-*.desc")
+foreach(cut IN LISTS cuts)
+  ember(1 "ember tree: " tree "${cut}")
+  if(NOT OUT STREQUAL "")
+    message(FATAL_ERROR "ember tree ${cut} listed a tree:\n${OUT}")
+  endif()
+endforeach()

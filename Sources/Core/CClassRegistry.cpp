@@ -1,7 +1,9 @@
 #include "Core/CClassRegistry.h"
 
+#include "Core/CAttrDoubler.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
+#include "Core/CSharedAttribute.h"
 
 #include <cstring>
 
@@ -15,6 +17,8 @@ const CRegistryRecord coreClassTable[] = {
     {"ui:param-data", CObject::create, CObject::buildAttrTable},
     {"ui:state-data", CObject::create, CObject::buildAttrTable},
     {"ui:textview-p", CObject::create, CObject::buildAttrTable},
+    {"core:attr-doubler", CAttrDoubler::create, CAttrDoubler::buildAttrTable},
+    {"core:shared-attribute", CSharedAttribute::create, CSharedAttribute::buildAttrTable},
     {"", nullptr, nullptr},
 };
 

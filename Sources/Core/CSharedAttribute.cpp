@@ -1,0 +1,82 @@
+#include "Core/CSharedAttribute.h"
+
+#include "Core/CApplicationData.h"
+#include "Core/CError.h"
+#include "Core/CGlobalData.h"
+#include "Core/CLocalData.h"
+#include "Core/CMemoryReader.h"
+
+namespace tarn {
+
+namespace {
+constexpr const char *kUnit = "Sources/Core/CSharedAttribute";
+} // namespace
+
+CSharedAttribute::CSharedAttribute() : m_store(nullptr) { m_bridge.setOwner(this); }
+
+CSharedAttribute::~CSharedAttribute() { m_bridge.disconnect(); }
+
+CObject *CSharedAttribute::create(CObjectClass *record) {
+    CSharedAttribute *object = new CSharedAttribute();
+    object->setClassRecord(record);
+    return object;
+}
+
+void CSharedAttribute::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    record->addEvent("update", TARN_EVENT_WRAPPER(CSharedAttribute, update, kUnit));
+}
+
+CError *CSharedAttribute::init() {
+    if (CError *error = CObject::init())
+        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+    if (getAttrBool("is-global"))
+        m_store = CGlobalData::get();
+    else
+        m_store = CLocalData::get();
+    m_attributeName = getAttrString("attribute");
+    if (m_attributeName.isEmpty())
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CSharedAttribute_init_NoAttribute No attached attribute name specified.");
+    m_dataName = getAttrString("data-name");
+    if (m_dataName.isEmpty())
+        m_dataName = getAttrString("name");
+    m_defaultValue = getAttrString("def-value");
+    if (m_store != nullptr)
+        m_bridge.connect(m_store, &m_dataName);
+    if (CError *error = update())
+        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+    return nullptr;
+}
+
+CError *CSharedAttribute::update() {
+    CString text;
+    CMemoryBlock block;
+    if (m_store != nullptr)
+        m_store->read(m_dataName, block, CApplicationData::kTypeText, false);
+    if (block.isEmpty()) {
+        text = m_defaultValue;
+    } else {
+        CMemoryReader reader(block.data(), block.size());
+        if (CError *error = reader.readString(text)) {
+            logError(error);
+            delete error;
+        }
+    }
+    if (CError *error = setAttrText(m_attributeName, text, true))
+        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+    return nullptr;
+}
+
+CError *CSharedAttribute::storeValue(const CString &text) {
+    if (m_store != nullptr)
+        m_store->writeString(m_dataName, text, this);
+    return nullptr;
+}
+
+void CSharedAttribute::deinit() {
+    m_bridge.disconnect();
+    CObject::deinit();
+}
+
+} // namespace tarn

@@ -1,0 +1,51 @@
+#include "Audio/Filters/CORVELDedozKernels.h"
+
+#include "Audio/Filters/ORVELKernelHelpers.h"
+
+#include <cmath>
+
+namespace tarn {
+
+void CORVELDedozKernels::prepare(double *record) {
+    const double mu = record[kMu], x = record[kX], kG1 = record[kKG1], kP = record[kKP], kVB = record[kKVB];
+    const double iMin = record[kIMin], iMax = record[kIMax], vBias = record[kVBias], vGain = record[kVGain];
+    const double mult = record[kMult], voltage = record[kVoltage], current = record[kCurrent];
+
+    const double invMu = 1 / mu, invX = 1 / x, invKP = 1 / kP;
+    const double i0 = ((iMin + iMax) * 0.5) * 0.001;
+    const double currentSpan = ((0 - (iMax - iMin)) * 0.45) * 0.001;
+    record[kInvMu] = invMu;
+    record[kInvX] = invX;
+    record[kInvKP] = invKP;
+    record[kI0] = i0;
+    record[kCurrentSpan] = currentSpan;
+    record[kEg0] = (std::log(std::exp(std::exp(std::log(i0 * kG1) * invX) * kP / vBias) - 1.0) * invKP - invMu) *
+                   std::sqrt(vBias * vBias + kVB);
+    record[kVoltageSwing] = (mu * vGain) * voltage;
+    record[kCurrentSwing] = (0 - currentSpan) * current;
+    record[kOutScale] = ((0 - mult) / vGain) / voltage;
+}
+
+void CORVELDedozKernels::process(double *out, const double *record, const double *signal, const double *partner,
+                                 int count) {
+    const double invX = record[kInvX], kG1 = record[kKG1], kP = record[kKP], kVB = record[kKVB];
+    const double invKP = record[kInvKP], invMu = record[kInvMu], i0 = record[kI0], vBias = record[kVBias];
+    const double eg0 = record[kEg0], outScale = record[kOutScale];
+    const double voltageSwing = record[kVoltageSwing], currentSwing = record[kCurrentSwing];
+    const bool levelDependent = readRecordInt32(record, kMode) != 0;
+
+    for (int i = 0; i < count; ++i) {
+        const double s = signal[i], h = partner[i];
+        double env = std::sqrt(h * h + s * s) + 1e-20;
+        if (levelDependent)
+            env = env < 1.0 ? 1.0 : env;
+        const double ia = (currentSwing * h) / env + i0;
+        const double ep = (voltageSwing * s) / env + vBias;
+        const double e1 = std::exp(std::log(ia * kG1) * invX);
+        const double eg = (std::log(std::exp(e1 * kP / ep) - 1.0) * invKP - invMu) * std::sqrt(ep * ep + kVB);
+        const double y = ((eg - eg0) * outScale) * env;
+        out[i] = std::isfinite(y) ? y : 0.0;
+    }
+}
+
+}  // namespace tarn

@@ -1,0 +1,123 @@
+#include "Audio/Filters/CORVELOnePoleKernels.h"
+
+#include "Audio/Filters/ORVELKernelHelpers.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace tarn {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+using K = CORVELOnePoleKernels;
+
+struct SLowPass {
+    static constexpr bool kGlidesGain = false;
+    static double out(double x, double s, double) { return s; }
+};
+struct SHighPass {
+    static constexpr bool kGlidesGain = false;
+    static double out(double x, double s, double) { return x - s; }
+};
+struct SHighPassGain {
+    static constexpr bool kGlidesGain = true;
+    static double out(double x, double s, double g) { return (x - s) * g; }
+};
+
+void startWeight(double &s, double &sPrev, double &k, int n) {
+    s = std::sin(kPi / 2) * 0.5;
+    sPrev = std::sin(kPi / 2 - kPi / n) * 0.5;
+    k = 2 * std::cos(kPi / n);
+}
+
+template <class F>
+void run(double *out, double *state, const double *in, int count) {
+    double alpha = state[K::kAlpha], g = state[K::kGain], s = state[K::kValue];
+    int counter = readRecordInt32(state, K::kFadeCounter);
+    int i = 0;
+
+    if (counter >= 1) {
+        double alphaTarget = state[K::kAlphaTarget], gTarget = state[K::kGainTarget];
+        double w = state[K::kWeight], wPrev = state[K::kWeightPrev], k = state[K::kWeightStep];
+        while (counter >= 1 && i < count) {
+            const double x = in[i];
+            const double a = (0.5 - w) * alphaTarget + (w + 0.5) * alpha;
+            const double gg = (0.5 - w) * gTarget + (w + 0.5) * g;
+            s = s + (x - s) * a;
+            out[i++] = F::out(x, s, gg);
+
+            const double wNext = k * w - wPrev;
+            wPrev = w;
+            w = wNext;
+
+            if (--counter == 0) {
+                alpha = alphaTarget;
+                if (F::kGlidesGain)
+                    g = gTarget;
+                if (readRecordByte(state, K::kFlags) != 0) {
+                    alphaTarget = state[K::kAlphaPending];
+                    gTarget = state[K::kGainPending];
+                    const int n = readRecordInt32(state, K::kFlags, K::kFadeLengthOffset);
+                    startWeight(w, wPrev, k, n);
+                    counter = n;
+                    writeRecordByte(state, K::kFlags, 0);
+                }
+            }
+        }
+        state[K::kAlphaTarget] = alphaTarget;
+        state[K::kGainTarget] = gTarget;
+        state[K::kWeight] = w;
+        state[K::kWeightPrev] = wPrev;
+        state[K::kWeightStep] = k;
+        writeRecordInt32(state, K::kFadeCounter, counter);
+        state[K::kAlpha] = alpha;
+        state[K::kGain] = g;
+    }
+
+    for (; i < count; ++i) {
+        const double x = in[i];
+        s = s + (x - s) * alpha;
+        out[i] = F::out(x, s, g);
+    }
+    state[K::kValue] = s;
+}
+
+}  // namespace
+
+void CORVELOnePoleKernels::init(double *state, const double *coefficients, double rate) {
+    for (int j = 0; j < kStateElements; ++j)
+        state[j] = 0.0;
+    state[kAlpha] = 1 + coefficients[kA1];
+    state[kGain] = coefficients[kB1] / coefficients[kA1];
+    writeRecordInt32(state, kFlags, roundedSampleCount(kFadeSeconds, rate), kFadeLengthOffset);
+}
+
+void CORVELOnePoleKernels::update(double *state, const double *coefficients) {
+    const double alpha = 1 + coefficients[kA1];
+    const double g = coefficients[kB1] / coefficients[kA1];
+    if (readRecordInt32(state, kFadeCounter) != 0) {
+        state[kAlphaPending] = alpha;
+        state[kGainPending] = g;
+        writeRecordByte(state, kFlags, 1);
+        return;
+    }
+    const int n = readRecordInt32(state, kFlags, kFadeLengthOffset);
+    state[kAlphaTarget] = alpha;
+    state[kGainTarget] = g;
+    if (n < 1)
+        return;
+    startWeight(state[kWeight], state[kWeightPrev], state[kWeightStep], n);
+    writeRecordInt32(state, kFadeCounter, n);
+}
+
+void CORVELOnePoleKernels::process(EForm form, double *out, double *state, const double *in, int count) {
+    if (count < 1)
+        return;
+    switch (form) {
+    case EForm::lowPass: run<SLowPass>(out, state, in, count); break;
+    case EForm::highPass: run<SHighPass>(out, state, in, count); break;
+    case EForm::highPassGain: run<SHighPassGain>(out, state, in, count); break;
+    }
+}
+
+}  // namespace tarn

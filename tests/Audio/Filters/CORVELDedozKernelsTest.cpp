@@ -1,0 +1,321 @@
+#include "Audio/Filters/CORVELDedozKernels.h"
+
+#include "Audio/Filters/ORVELKernelHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <vector>
+
+using tarn::CORVELDedozKernels;
+using K = CORVELDedozKernels;
+
+namespace {
+
+using Record = std::array<double, K::kRecordSize>;
+
+// The model values as the tube module writes them: mu, x, kG1, kP, kVB, Imin, Imax, Vbias, Vgain, mult, mode,
+// voltage, current (gains as linear factors).
+struct SModel {
+    double mu = 58.5, x = 1.23, kG1 = 659, kP = 267, kVB = 1849, iMin = 0.5, iMax = 5.5, vBias = 180, vGain = 1.0;
+    double mult = 0.6216, voltage = 0.5012, current = 0.5012;
+    int mode = 0;
+};
+
+Record makeRecord(const SModel &m) {
+    Record r;
+    r.fill(std::numeric_limits<double>::quiet_NaN());
+    const double v[] = {m.mu, m.x, m.kG1, m.kP, m.kVB, m.iMin, m.iMax, m.vBias, m.vGain, m.mult, 0.0,
+                        m.voltage, m.current};
+    for (int i = 0; i < 13; ++i)
+        r[i] = v[i];
+    tarn::writeRecordInt32(r.data(), K::kMode, m.mode);
+    K::prepare(r.data());
+    return r;
+}
+
+struct SPair {
+    std::vector<double> s, h;
+};
+
+// A sine and its exact 90-degree partner: `cycles` whole periods over n samples.
+SPair analytic(int n, int cycles, double amplitude, double phase = 0) {
+    SPair p{std::vector<double>(n), std::vector<double>(n)};
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * std::numbers::pi * cycles * i / n + phase;
+        p.s[i] = amplitude * std::cos(a);
+        p.h[i] = amplitude * std::sin(a);
+    }
+    return p;
+}
+
+std::vector<double> run(const Record &r, const SPair &p) {
+    std::vector<double> y(p.s.size(), std::numeric_limits<double>::quiet_NaN());
+    K::process(y.data(), r.data(), p.s.data(), p.h.data(), static_cast<int>(y.size()));
+    return y;
+}
+
+// Amplitude of DFT bin k of y (a sine of amplitude A gives A).
+double binAmplitude(const std::vector<double> &y, int k) {
+    const int n = static_cast<int>(y.size());
+    long double re = 0, im = 0;
+    for (int i = 0; i < n; ++i) {
+        const long double a = 2 * std::numbers::pi_v<long double> * ((static_cast<long long>(k) * i) % n) / n;
+        re += y[i] * std::cos(a);
+        im -= y[i] * std::sin(a);
+    }
+    return static_cast<double>(2 * std::sqrt(re * re + im * im) / n);
+}
+
+// The kernel's equations as written, without any guard.
+double unguardedSample(const Record &r, double s, double h) {
+    double env = std::sqrt(h * h + s * s) + 1e-20;
+    if (tarn::readRecordInt32(r.data(), K::kMode) != 0)
+        env = std::max(1.0, env);
+    const double ia = (r[K::kCurrentSwing] * h) / env + r[K::kI0];
+    const double ep = (r[K::kVoltageSwing] * s) / env + r[K::kVBias];
+    const double e1 = std::exp(std::log(ia * r[K::kKG1]) * r[K::kInvX]);
+    const double eg = (std::log(std::exp(e1 * r[K::kKP] / ep) - 1.0) * r[K::kInvKP] - r[K::kInvMu]) *
+                      std::sqrt(ep * ep + r[K::kKVB]);
+    return ((eg - r[K::kEg0]) * r[K::kOutScale]) * env;
+}
+
+// Every combination of the ends of the twelve real parameter ranges of the tube module.
+std::vector<SModel> cornerModels() {
+    std::vector<SModel> all;
+    for (int combo = 0; combo < 4096; ++combo) {
+        auto pick = [combo](int bit, double lo, double hi) { return (combo >> bit) & 1 ? hi : lo; };
+        SModel m;
+        m.mu = pick(0, 1, 150);
+        m.x = pick(1, 1, 3);
+        m.kG1 = pick(2, 100, 2000);
+        m.kP = pick(3, 10, 1000);
+        m.kVB = pick(4, 10, 2000);
+        m.iMin = pick(5, 0, 5);
+        m.iMax = pick(6, 1, 30);
+        m.vBias = pick(7, 50, 250);
+        m.vGain = pick(8, 1, 5);
+        m.mult = pick(9, 0.5011872336272722, 1.9952623149688795);  // -6 and +6 dB
+        m.voltage = pick(10, 0.251188643150958, 1.0);              // -12 and 0 dB
+        m.current = pick(11, 0.251188643150958, 1.0);
+        all.push_back(m);
+    }
+    return all;
+}
+
+}  // namespace
+
+TEST(CORVELDedozKernels, PrepareDerivesTheOperatingValues) {
+    const Record r = makeRecord(SModel{});
+    EXPECT_EQ(r[K::kInvMu], 1 / 58.5);
+    EXPECT_EQ(r[K::kInvX], 1 / 1.23);
+    EXPECT_EQ(r[K::kInvKP], 1 / 267.0);
+    EXPECT_EQ(r[K::kI0], ((0.5 + 5.5) * 0.5) * 0.001);
+    EXPECT_EQ(r[K::kCurrentSpan], ((0 - (5.5 - 0.5)) * 0.45) * 0.001);
+    EXPECT_EQ(r[K::kVoltageSwing], (58.5 * 1.0) * 0.5012);
+    EXPECT_EQ(r[K::kCurrentSwing], (0 - r[K::kCurrentSpan]) * 0.5012);
+    EXPECT_EQ(r[K::kOutScale], ((0 - 0.6216) / 1.0) / 0.5012);
+    // The grid voltage at rest goes through the runtime's ln and exp.
+    EXPECT_NEAR(r[K::kEg0], -1.4286271487566, 1e-12);
+    // The model's own values stay as written.
+    EXPECT_EQ(r[K::kMu], 58.5);
+    EXPECT_EQ(tarn::readRecordInt32(r.data(), K::kMode), 0);
+}
+
+TEST(CORVELDedozKernels, SilenceGivesExactZerosInBothModesAtEveryCorner) {
+    std::vector<SModel> models = cornerModels();
+    models.push_back(SModel{});
+    const SPair silence{std::vector<double>(67, 0.0), std::vector<double>(67, 0.0)};
+    const SPair negZero{std::vector<double>(67, -0.0), std::vector<double>(67, -0.0)};
+    for (SModel m : models) {
+        for (int mode : {0, 1, -1}) {
+            m.mode = mode;
+            const Record r = makeRecord(m);
+            for (const SPair *p : {&silence, &negZero})
+                for (double v : run(r, *p))
+                    ASSERT_EQ(v, 0.0) << "mu " << m.mu << " vBias " << m.vBias << " mode " << mode;
+        }
+    }
+}
+
+TEST(CORVELDedozKernels, ASineGivesAHarmonicSeries) {
+    const int n = 4096, k0 = 32;
+    for (int mode : {0, 1}) {
+        SModel m;
+        m.mode = mode;
+        const Record r = makeRecord(m);
+        const std::vector<double> y = run(r, analytic(n, k0, 1.0));
+        const double h1 = binAmplitude(y, k0);
+        EXPECT_GT(h1, 0.5);
+        EXPECT_LT(h1, 2.0);
+        // Even and odd harmonics, falling off with the order.
+        double previous = h1;
+        for (int h = 2; h <= 6; ++h) {
+            const double a = binAmplitude(y, h * k0);
+            EXPECT_GT(a, 1e-6 * h1) << "harmonic " << h;
+            EXPECT_LT(a, previous) << "harmonic " << h;
+            previous = a;
+        }
+        EXPECT_GT(binAmplitude(y, 2 * k0), 1e-2 * h1);
+        EXPECT_GT(binAmplitude(y, 3 * k0), 1e-3 * h1);
+        // Nothing between the harmonics: the output is periodic with the input.
+        for (int k : {k0 / 2, k0 + 5, 2 * k0 + 11, 3 * k0 - 1, 100})
+            EXPECT_LT(binAmplitude(y, k), 1e-12 * h1) << "bin " << k;
+    }
+}
+
+TEST(CORVELDedozKernels, PhaseOnlyModeScalesWithTheEnvelopeAndLevelModeCleansQuietSignals) {
+    const int n = 2048, k0 = 16;
+    SModel m;
+    const Record omni = makeRecord(m);
+    m.mode = 1;
+    const Record level = makeRecord(m);
+
+    const std::vector<double> unit = run(omni, analytic(n, k0, 1.0, 0.3));
+    for (double scale : {1e-3, 0.1, 7.5, 1e4}) {
+        const std::vector<double> y = run(omni, analytic(n, k0, scale, 0.3));
+        for (int i = 0; i < n; ++i)
+            ASSERT_NEAR(y[i], unit[i] * scale, 1e-12 * scale) << scale << " at " << i;
+    }
+
+    // From an envelope of 1 upwards both modes agree exactly; below it the level mode drives the tube less.
+    EXPECT_EQ(run(level, analytic(n, k0, 1.5)), run(omni, analytic(n, k0, 1.5)));
+    const std::vector<double> quietOmni = run(omni, analytic(n, k0, 0.1));
+    const std::vector<double> quietLevel = run(level, analytic(n, k0, 0.1));
+    const double omniRatio = binAmplitude(quietOmni, 2 * k0) / binAmplitude(quietOmni, k0);
+    const double levelRatio = binAmplitude(quietLevel, 2 * k0) / binAmplitude(quietLevel, k0);
+    EXPECT_LT(levelRatio, omniRatio * 0.2);
+    EXPECT_GT(levelRatio, 0.0);
+}
+
+// The output is the grid voltage that the forward triode equation maps back onto the plate current:
+// E1 = (Ep / kP) ln(1 + exp(kP (1 / mu + Eg / sqrt(kVB + Ep^2)))), Ip = E1^x / kG1.
+TEST(CORVELDedozKernels, OutputSolvesTheForwardTriodeEquation) {
+    std::mt19937_64 rng(8);
+    std::uniform_real_distribution<double> u(0, 1);
+    int checked = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        SModel m;
+        if (trial > 0) {
+            m.mu = 1 + 149 * u(rng);
+            m.x = 1 + 2 * u(rng);
+            m.kG1 = 100 + 1900 * u(rng);
+            m.kP = 10 + 990 * u(rng);
+            m.kVB = 10 + 1990 * u(rng);
+            m.iMin = 5 * u(rng);
+            m.iMax = 1 + 29 * u(rng);
+            m.vBias = 50 + 200 * u(rng);
+            m.vGain = 1 + 4 * u(rng);
+            m.voltage = 0.25 + 0.75 * u(rng);
+            m.current = 0.25 + 0.75 * u(rng);
+            m.mode = trial & 1;
+        }
+        const Record r = makeRecord(m);
+        const SPair p = analytic(64, 3, 0.2 + 3 * u(rng), u(rng));
+        const std::vector<double> y = run(r, p);
+        for (int i = 0; i < 64; ++i) {
+            const double s = p.s[i], h = p.h[i];
+            double env = std::sqrt(h * h + s * s) + 1e-20;
+            if (m.mode)
+                env = std::max(1.0, env);
+            const long double ia = (r[K::kCurrentSwing] * h) / env + r[K::kI0];
+            const long double ep = (r[K::kVoltageSwing] * s) / env + r[K::kVBias];
+            if (!std::isfinite(unguardedSample(r, s, h)))
+                continue;  // outside the valid region (see the corner test)
+            const long double eg = y[i] / (r[K::kOutScale] * env) + (long double)r[K::kEg0];
+            const long double e1 =
+                ep / m.kP * std::log1p(std::exp(m.kP * (1 / (long double)m.mu + eg / std::sqrt(m.kVB + ep * ep))));
+            const long double ip = std::pow(e1, (long double)m.x) / m.kG1;
+            ASSERT_NEAR(static_cast<double>(ip / ia), 1.0, 1e-7) << "trial " << trial << " at " << i;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1500);
+}
+
+// Corners of the parameter ranges drive the operating point out of the tube's valid region (plate voltage at
+// or below zero, exponentials beyond range). The equations would give infinities and NaN there; the kernel
+// gives 0 for exactly those samples and the equations' value everywhere else.
+TEST(CORVELDedozKernels, CornersNeverPutANonFiniteSampleOut) {
+    const int n = 96;
+    long invalid = 0, total = 0;
+    for (SModel m : cornerModels()) {
+        for (int mode : {0, 1}) {
+            m.mode = mode;
+            const Record r = makeRecord(m);
+            for (double amplitude : {0.05, 1.0, 40.0}) {
+                const SPair p = analytic(n, 5, amplitude, 0.1);
+                const std::vector<double> y = run(r, p);
+                for (int i = 0; i < n; ++i) {
+                    ASSERT_TRUE(std::isfinite(y[i]));
+                    const double expect = unguardedSample(r, p.s[i], p.h[i]);
+                    if (std::isfinite(expect)) {
+                        ASSERT_EQ(y[i], expect);
+                    } else {
+                        ASSERT_EQ(y[i], 0.0);
+                        ++invalid;
+                    }
+                    ++total;
+                }
+            }
+        }
+    }
+    EXPECT_GT(invalid, total / 100);  // the corners do reach the invalid region
+
+    // A strong tube at full voltage swing: mu 100 and Vgain 2 swing the plate 200 V around a 180 V rest point.
+    SModel m;
+    m.mu = 100;
+    m.vGain = 2;
+    m.voltage = 1.0;
+    m.current = 1.0;
+    const Record r = makeRecord(m);
+    const SPair p = analytic(512, 4, 1.0);
+    const std::vector<double> y = run(r, p);
+    int flushed = 0;
+    for (int i = 0; i < 512; ++i) {
+        ASSERT_TRUE(std::isfinite(y[i])) << i;
+        flushed += !std::isfinite(unguardedSample(r, p.s[i], p.h[i]));
+    }
+    EXPECT_GT(flushed, 0);
+}
+
+TEST(CORVELDedozKernels, NonFiniteAndExtremeInputsGiveFiniteOutput) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> s{nan, inf, -inf, 1e300, -1e300, 1e-300, 0.5, nan, 0.0};
+    const std::vector<double> h{0.5, 0.0, 1.0, 1e300, 0.0, -1e-300, inf, nan, 0.0};
+    for (int mode : {0, 1}) {
+        SModel m;
+        m.mode = mode;
+        const Record r = makeRecord(m);
+        std::vector<double> y(s.size());
+        K::process(y.data(), r.data(), s.data(), h.data(), static_cast<int>(s.size()));
+        for (double v : y)
+            EXPECT_TRUE(std::isfinite(v));
+        EXPECT_EQ(y[8], 0.0);
+    }
+}
+
+TEST(CORVELDedozKernels, ProcessReadsOnlyThePreparedValues) {
+    Record r = makeRecord(SModel{});
+    const SPair p = analytic(256, 3, 0.8);
+    const std::vector<double> before = run(r, p);
+    r[K::kMu] = 3;
+    r[K::kVGain] = 4;
+    r[K::kMult] = 2;
+    r[K::kVoltage] = 0.3;
+    r[K::kCurrent] = 0.9;
+    r[K::kIMin] = 4;
+    EXPECT_EQ(run(r, p), before);
+    K::prepare(r.data());
+    EXPECT_NE(run(r, p), before);
+
+    double out = 42;
+    K::process(&out, r.data(), p.s.data(), p.h.data(), 0);
+    K::process(&out, r.data(), p.s.data(), p.h.data(), -2);
+    EXPECT_EQ(out, 42);
+}

@@ -7,4 +7,6 @@ namespace ember {
 int runBlock(int argc, char **argv);
 // ember tree COMPILED [--make TEMPLATE NAME]...
 int runTree(int argc, char **argv);
+// ember desc compile SOURCE.xml OUT | ember desc dump IN
+int runDesc(int argc, char **argv);
 }

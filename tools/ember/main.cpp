@@ -17,6 +17,7 @@ const Command commands[] = {
     {"help", "list the commands", nullptr},
     {"block", "pack a file into a compressed block, or unpack one", ember::runBlock},
     {"tree", "load a compiled description into an object tree and list it", ember::runTree},
+    {"desc", "compile a description's XML source, or dump a compiled one", ember::runDesc},
 };
 
 int usage(FILE *to) {

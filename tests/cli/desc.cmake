@@ -1,0 +1,109 @@
+# ember desc: compiling an XML source, dumping the result, compiling again; refused sources, damaged compiled
+# descriptions. The Windows build has no XML library: there compile must say so.
+find_program(PYTHON3 python3 REQUIRED)
+set(DATA "${CMAKE_CURRENT_LIST_DIR}/desc")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+# Runs ember with the arguments; checks the exit code and, when a pattern is given, stderr against it. The
+# standard output is left in OUT (line ends as on Linux).
+function(ember expected_rc pattern)
+  execute_process(COMMAND ${EMULATOR} "${EMBER}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL expected_rc)
+    message(FATAL_ERROR "ember ${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}${err}")
+  endif()
+  if(NOT pattern STREQUAL "" AND NOT err MATCHES "${pattern}")
+    message(FATAL_ERROR "ember ${ARGN}: stderr does not match '${pattern}':\n${err}")
+  endif()
+  string(REPLACE "\r\n" "\n" out "${out}")
+  set(OUT "${out}" PARENT_SCOPE)
+endfunction()
+
+function(python)
+  execute_process(COMMAND "${PYTHON3}" "${WORK}/desc.py" ${ARGN} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "python ${ARGN} failed: ${err}")
+  endif()
+endfunction()
+
+file(WRITE "${WORK}/desc.py" [=[
+import struct, sys
+op, args = sys.argv[1], sys.argv[2:]
+if op == 'damage':
+    # Damaged variants of one compiled description, named after the damage.
+    data = open(args[0], 'rb').read()
+    out = args[1]
+    def put(name, bytes_):
+        open(out + '-' + name + '.desc', 'wb').write(bytes_)
+    put('half', data[:len(data) // 2])
+    put('lastbyte', data[:-1])
+    put('extra', data + b'\0')
+    put('count', struct.pack('<I', 0xFFFFFFFF) + data[4:])
+    bad = bytearray(data)
+    bad[8 + 4 * 2:12 + 4 * 2] = struct.pack('<i', -5)
+    put('offset', bytes(bad))
+else:
+    sys.exit('unknown operation ' + op)
+]=])
+
+# --- usage ---
+ember(2 "usage: ember desc compile" desc)
+ember(2 "usage: ember desc compile" desc compile only-one)
+ember(2 "usage: ember desc compile" desc unpack x)
+
+# --- dump: the compiled sample has the shape of its source ---
+ember(0 "" desc dump "${DATA}/sample.desc")
+file(READ "${DATA}/sample.dump" expected)
+if(NOT OUT STREQUAL expected)
+  message(FATAL_ERROR "dump of sample.desc differs:\n${OUT}\nexpected:\n${expected}")
+endif()
+
+# --- dump: damaged descriptions fail with a message and exit 1 ---
+python(damage "${DATA}/sample.desc" "${WORK}/damaged")
+ember(1 "String block of 447 bytes does not fit a description of 315 bytes" desc dump "${WORK}/damaged-half.desc")
+ember(1 "ends early" desc dump "${WORK}/damaged-lastbyte.desc")
+ember(1 "1 bytes follow the root node" desc dump "${WORK}/damaged-extra.desc")
+ember(1 "4294967295 strings do not fit" desc dump "${WORK}/damaged-count.desc")
+ember(1 "Offset -5 of string 2 lies outside the texts" desc dump "${WORK}/damaged-offset.desc")
+ember(1 "does not fit a description" desc dump "${DATA}/sample.xml")
+ember(1 "Unable to open file" desc dump "${WORK}/missing.desc")
+
+if(NOT EMULATOR STREQUAL "")
+  ember(1 "not available in this build" desc compile "${DATA}/sample.xml" "${WORK}/sample.desc")
+  if(EXISTS "${WORK}/sample.desc")
+    message(FATAL_ERROR "compile wrote a file although it cannot compile")
+  endif()
+  return()
+endif()
+
+# --- compile: the sample compiles to exactly the committed bytes, and again to the same ---
+ember(0 "" desc compile "${DATA}/sample.xml" "${WORK}/sample.desc")
+ember(0 "" desc compile "${DATA}/sample.xml" "${WORK}/again.desc")
+foreach(other "${DATA}/sample.desc" "${WORK}/again.desc")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/sample.desc" "${other}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "compiled sample differs from ${other}")
+  endif()
+endforeach()
+
+# --- compile: refused sources name the file and the line, and leave no output ---
+function(refused name source pattern)
+  file(WRITE "${WORK}/${name}.xml" "${source}")
+  ember(1 "${pattern}" desc compile "${WORK}/${name}.xml" "${WORK}/${name}.desc")
+  if(EXISTS "${WORK}/${name}.desc")
+    message(FATAL_ERROR "a refused source (${name}) left an output file")
+  endif()
+endfunction()
+refused(text "<d>\n  <a>hello</a>\n</d>\n" "Text inside element 'a' in '[^']*text.xml' at line 2")
+refused(cdata "<d>\n<a><![CDATA[x]]></a></d>" "Text inside element 'a' in '[^']*cdata.xml' at line 2")
+refused(pi "<d>\n\n<?tool x?></d>" "Unexpected XML node \\(type 7\\) inside element 'd' in '[^']*pi.xml' at line 3")
+refused(malformed "<d>\n<a></d>" "is not well-formed XML \\(line 2\\)")
+refused(empty "" "is not well-formed XML")
+refused(rootname "<d name=\"x\"/>" "Element 'd' in '[^']*rootname.xml' at line 1 cannot have a \"name\"")
+refused(roottemplate "<template name=\"x\" type=\"t\"/>" "cannot be a run-time template")
+refused(nameless "<d>\n<template type=\"t\"/></d>" "Run-time template in '[^']*nameless.xml' at line 2 has no \"name\"")
+refused(typeless "<d><template name=\"t\"><a/><b/></template></d>" "needs a \"type\"")
+refused(bodyname "<d><template name=\"t\"><a name=\"x\"/></template></d>" "Element 'a' .* cannot have a \"name\"")
+refused(emptytype "<d><template name=\"t\" type=\"\"/></d>" "has an empty type")
+refused(astral "<d>\n<a v=\"&#x1F600;\"/></d>" "Character U\\+1F600 in '[^']*astral.xml' at line 2 lies above U\\+FFFF")
+ember(1 "Unable to read the description source '[^']*missing.xml'" desc compile "${WORK}/missing.xml" "${WORK}/m.desc")

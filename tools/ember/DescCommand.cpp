@@ -1,0 +1,256 @@
+// ember desc: compiles the XML source of a description and shows compiled descriptions as a tree.
+#include "CDescriptionCompiler.h"
+#include "EmberCommands.h"
+
+#include "Core/CDescriptionCursor.h"
+#include "Core/CDescriptionStringTable.h"
+#include "Core/CError.h"
+#include "Core/CFileReader.h"
+#include "Core/CFileWriter.h"
+#include "Core/CMemoryBlock.h"
+#include "Core/CMemoryWriteBuffer.h"
+#include "Core/CString.h"
+
+#include <cstdio>
+#include <cstring>
+
+using namespace tarn;
+
+namespace {
+
+const char kUnit[] = "tools/ember/DescCommand";
+
+int usage() {
+    std::fprintf(stderr, "usage: ember desc compile <source.xml> <output>\n"
+                         "       ember desc dump <compiled description>\n");
+    return 2;
+}
+
+// Prints the error's text (every entry) and deletes it.
+int report(CError *error) {
+    CString text;
+    getErrorText(error, text, true);
+    CMemoryWriteBuffer utf8;
+    if (CError *failure = utf8.writeString(text)) {
+        delete failure;
+        return 1;
+    }
+    CMemoryBlock bytes;
+    utf8.getContents(bytes, true);
+    std::fprintf(stderr, "ember desc: ");
+    if (bytes.size() > 4)
+        std::fwrite(bytes.data() + 4, 1, static_cast<size_t>(bytes.size() - 4), stderr);
+    return 1;
+}
+
+CString pathArgument(const char *argument) {
+    CString path;
+    path.assignUtf8(argument);
+    return path;
+}
+
+CError *readFile(const char *path, CMemoryBlock &bytes) {
+    CFileReader file;
+    CError *error = file.open(pathArgument(path), 0);
+    int64_t size = 0;
+    if (error == nullptr)
+        error = file.getSize(size);
+    if (error == nullptr && size > INT32_MAX)
+        error = addError(nullptr, kUnit, __LINE__, emptyString,
+                         "@tarnstr_DescCommand_readFile_TooLarge File '%1' is too large for a compiled description.",
+                         pathArgument(path));
+    if (error == nullptr) {
+        bytes.allocate(static_cast<int32_t>(size));
+        if (size > 0)
+            error = file.read(bytes.data(), static_cast<int32_t>(size));
+    }
+    if (error == nullptr)
+        error = file.close();
+    return error != nullptr ? addError(error, kUnit, __LINE__, emptyString, emptyString) : nullptr;
+}
+
+// Writes the dump to standard output as UTF-8, piece by piece: one line can hold tens of thousands of pairs
+// and one value megabytes, so nothing is gathered into a single string.
+class DumpOutput {
+public:
+    CError *add(const char *ascii) {
+        std::fputs(ascii, stdout);
+        return nullptr;
+    }
+    CError *add(const CString &text) {
+        CMemoryWriteBuffer utf8;
+        if (CError *error = utf8.writeString(text))
+            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        CMemoryBlock bytes;
+        utf8.getContents(bytes, true);
+        if (bytes.size() > 4)
+            std::fwrite(bytes.data() + 4, 1, static_cast<size_t>(bytes.size() - 4), stdout);
+        return nullptr;
+    }
+    CError *indent(int32_t depth) {
+        for (int32_t i = 0; i < depth; ++i)
+            std::fputs("  ", stdout);
+        return nullptr;
+    }
+    // The text in double quotes with quotes, backslashes and control characters escaped.
+    CError *addQuoted(const CString &text) {
+        add("\"");
+        int32_t run = 0;
+        for (int32_t i = 0; i <= text.length(); ++i) {
+            uint32_t code = text.charAt(i);
+            if (i < text.length() && code >= 0x20 && code != '"' && code != '\\')
+                continue;
+            if (i > run)
+                if (CError *error = add(text.substring(run, i - run)))
+                    return error;
+            run = i + 1;
+            switch (code) {
+            case 0: break;
+            case '"': add("\\\""); break;
+            case '\\': add("\\\\"); break;
+            case '\n': add("\\n"); break;
+            case '\r': add("\\r"); break;
+            case '\t': add("\\t"); break;
+            default:
+                add("\\x");
+                add(CString::fromInt(static_cast<int32_t>(code), 2, 16));
+            }
+        }
+        return add("\"");
+    }
+};
+
+// Reads one node and prints it: its attribute pairs complete the line begun by the caller (indentation, tag,
+// name), its children follow one level deeper. A run-time template shows its type and then its body's root
+// element in its place, so the dump has the shape of the XML source.
+CError *dumpNode(CDescriptionCursor &cursor, const CDescriptionStringTable &strings, int32_t depth,
+                 DumpOutput &out) {
+    uint8_t kind = 0;
+    if (CError *error = cursor.readKind(kind))
+        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+    if (kind != 0) {
+        const CString *type = nullptr;
+        const uint8_t *body = nullptr;
+        uint32_t length = 0;
+        if (CError *error = cursor.readTemplate(strings, type, body, length))
+            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        out.add(" (");
+        out.add(*type);
+        if (kind != 1) {
+            out.add(", kind ");
+            out.add(CString::fromInt(kind));
+        }
+        out.add(")");
+        CDescriptionCursor bodyCursor(body, static_cast<int32_t>(length), cursor.depth());
+        CError *error = bodyCursor.skipTypeIndex();
+        if (error == nullptr)
+            error = bodyCursor.enterNode();
+        if (error == nullptr)
+            error = dumpNode(bodyCursor, strings, depth, out);
+        if (error == nullptr && !bodyCursor.atEnd())
+            error = addError(nullptr, kUnit, __LINE__, emptyString,
+                             "@tarnstr_DescCommand_dump_BodyTrailing Body of template type '%1' ends %2 bytes before "
+                             "its length says.",
+                             *type, CString::fromInt(bodyCursor.remaining()));
+        return error != nullptr ? addError(error, kUnit, __LINE__, emptyString, emptyString) : nullptr;
+    }
+
+    int32_t count = 0;
+    CError *error = cursor.readCount(count);
+    for (int32_t i = 0; error == nullptr && i < count; ++i) {
+        const CString *name = nullptr;
+        const CString *value = nullptr;
+        error = cursor.readAttribute(strings, name, value);
+        if (error == nullptr) {
+            out.add(" ");
+            out.add(*name);
+            out.add("=");
+            error = out.addQuoted(*value);
+        }
+    }
+    if (error == nullptr)
+        error = out.add("\n");
+    if (error == nullptr)
+        error = cursor.readCount(count);
+    for (int32_t i = 0; error == nullptr && i < count; ++i) {
+        const CString *tag = nullptr;
+        const CString *name = nullptr;
+        error = cursor.readChild(strings, tag, name);
+        if (error != nullptr)
+            break;
+        out.indent(depth + 1);
+        out.add(*tag);
+        if (!name->isEmpty()) {
+            out.add(" ");
+            out.addQuoted(*name);
+        }
+        error = cursor.enterNode();
+        if (error == nullptr)
+            error = dumpNode(cursor, strings, depth + 1, out);
+        cursor.leaveNode();
+    }
+    return error != nullptr ? addError(error, kUnit, __LINE__, emptyString, emptyString) : nullptr;
+}
+
+CError *dumpDescription(const CMemoryBlock &bytes) {
+    CDescriptionStringTable *strings = nullptr;
+    if (CError *error = CDescriptionStringTable::create(strings, bytes.data(), bytes.size()))
+        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+    CDescriptionCursor cursor = strings->rootCursor();
+    DumpOutput out;
+    uint32_t rootType = 0;
+    CError *error = cursor.readUInt32(rootType);
+    if (error == nullptr) {
+        out.add("(root");
+        if (rootType != 0) {
+            out.add(" ");
+            const CString *type = strings->string(static_cast<int32_t>(rootType));
+            out.add(type != nullptr ? *type : "#" + CDescriptionCursor::decimal(rootType));
+        }
+        out.add(")");
+        error = dumpNode(cursor, *strings, 0, out);
+    }
+    if (error == nullptr && !cursor.atEnd())
+        error = addError(nullptr, kUnit, __LINE__, emptyString,
+                         "@tarnstr_DescCommand_dump_Trailing %1 bytes follow the root node at byte %2.",
+                         CString::fromInt(cursor.remaining()), CString::fromInt(cursor.offset()));
+    strings->release();
+    return error != nullptr ? addError(error, kUnit, __LINE__, emptyString, emptyString) : nullptr;
+}
+
+int compileCommand(const char *source, const char *target) {
+    CMemoryWriteBuffer compiled;
+    CError *error = ember::CDescriptionCompiler::compile(source, compiled);
+    if (error != nullptr)
+        return report(error);
+    CFileWriter file;
+    error = file.open(pathArgument(target), 0, false);
+    if (error == nullptr)
+        error = compiled.writeToStream(file);
+    if (error == nullptr)
+        error = file.close();
+    return error != nullptr ? report(error) : 0;
+}
+
+int dumpCommand(const char *path) {
+    CMemoryBlock bytes;
+    CError *error = readFile(path, bytes);
+    if (error == nullptr)
+        error = dumpDescription(bytes);
+    std::fflush(stdout);
+    return error != nullptr ? report(error) : 0;
+}
+
+} // namespace
+
+namespace ember {
+
+int runDesc(int argc, char **argv) {
+    if (argc == 4 && std::strcmp(argv[1], "compile") == 0)
+        return compileCommand(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "dump") == 0)
+        return dumpCommand(argv[2]);
+    return usage();
+}
+
+} // namespace ember

@@ -38,8 +38,9 @@ int report(CError *error) {
     CMemoryBlock bytes;
     utf8.getContents(bytes, true);
     std::fprintf(stderr, "ember desc: ");
-    if (bytes.size() > 4)
-        std::fwrite(bytes.data() + 4, 1, static_cast<size_t>(bytes.size() - 4), stderr);
+    for (int32_t i = 4; i < bytes.size(); ++i)
+        if (bytes.data()[i] != '\r')
+            std::fputc(bytes.data()[i], stderr);
     return 1;
 }
 

@@ -1,5 +1,6 @@
-# ember desc compile at the limits of the compiled form: 65535 children and attributes per element, 65536
-# different texts; one more of each is refused. Native builds only: the Windows build has no XML library.
+# ember desc compile at the limits of the compiled form: 65535 children per element and 65536 different texts;
+# one more of each is refused (attributes: desc-attributes.cmake). Native builds only: the Windows build has
+# no XML library.
 if(NOT EMULATOR STREQUAL "")
   return()
 endif()
@@ -59,11 +60,6 @@ python(children "${WORK}/children-max" 65535 plain)
 compiled(children-max 0 "")
 python(children "${WORK}/children-over" 65536 plain)
 compiled(children-over 1 "has more than 65535 children")
-
-python(attributes "${WORK}/attributes-max" 65535)
-compiled(attributes-max 0 "")
-python(attributes "${WORK}/attributes-over" 65536)
-compiled(attributes-over 1 "has more than 65535 attributes")
 
 # The empty text, "a" and 65534 names make 65536 texts, the most that u16 indexes reach.
 python(children "${WORK}/strings-max" 65534 named)

@@ -18,44 +18,24 @@ function(ember expected_rc pattern)
   set(OUT "${out}" PARENT_SCOPE)
 endfunction()
 
-# A source of n children (named n0, n1, ... or unnamed), or of one element with n attributes, and the dump
-# it must give.
-file(WRITE "${WORK}/limits.py" [=[
+# One element with 65535 attributes, the dump it must give, and one with 65536.
+file(WRITE "${WORK}/attributes.py" [=[
 import sys
-op, base, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
-if op == 'children':
-    names = ['n%d' % i if sys.argv[4] == 'named' else '' for i in range(n)]
-    open(base + '.xml', 'w').write('<description>\n%s</description>\n' % ''.join(
-        '<a name="%s"/>\n' % name if name else '<a/>\n' for name in names))
-    open(base + '.dump', 'w').write('(root)\n%s' % ''.join(
-        '  a "%s"\n' % name if name else '  a\n' for name in names))
-else:
+base = sys.argv[1]
+for name, n in (('max', 65535), ('over', 65536)):
     pairs = ' '.join('a%d=""' % i for i in range(n))
-    open(base + '.xml', 'w').write('<description %s/>\n' % pairs)
-    open(base + '.dump', 'w').write('(root) %s\n' % pairs)
+    open(base + name + '.xml', 'w').write('<description %s/>\n' % pairs)
+    open(base + name + '.dump', 'w').write('(root) %s\n' % pairs)
 ]=])
+execute_process(COMMAND "${PYTHON3}" "${WORK}/attributes.py" "${WORK}/" RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "attributes.py failed: ${err}")
+endif()
 
-function(python)
-  execute_process(COMMAND "${PYTHON3}" "${WORK}/limits.py" ${ARGN} RESULT_VARIABLE rc ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "python ${ARGN} failed: ${err}")
-  endif()
-endfunction()
-
-# Compiles WORK/name.xml, expecting exit code rc and stderr matching pattern; a compiled one must dump to
-# exactly WORK/name.dump.
-function(compiled name rc pattern)
-  ember(${rc} "${pattern}" desc compile "${WORK}/${name}.xml" "${WORK}/${name}.desc")
-  if(rc EQUAL 0)
-    ember(0 "" desc dump "${WORK}/${name}.desc")
-    file(READ "${WORK}/${name}.dump" expected)
-    if(NOT OUT STREQUAL expected)
-      message(FATAL_ERROR "dump of ${name}.desc differs from its source")
-    endif()
-  endif()
-endfunction()
-
-python(attributes "${WORK}/attributes-max" 65535)
-compiled(attributes-max 0 "")
-python(attributes "${WORK}/attributes-over" 65536)
-compiled(attributes-over 1 "has more than 65535 attributes")
+ember(0 "" desc compile "${WORK}/max.xml" "${WORK}/max.desc")
+ember(0 "" desc dump "${WORK}/max.desc")
+file(READ "${WORK}/max.dump" expected)
+if(NOT OUT STREQUAL expected)
+  message(FATAL_ERROR "dump of max.desc differs from its source")
+endif()
+ember(1 "has more than 65535 attributes" desc compile "${WORK}/over.xml" "${WORK}/over.desc")

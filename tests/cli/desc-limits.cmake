@@ -19,50 +19,31 @@ function(ember expected_rc pattern)
   set(OUT "${out}" PARENT_SCOPE)
 endfunction()
 
-# A source of n children (named n0, n1, ... or unnamed), or of one element with n attributes, and the dump
-# it must give.
+# Sources at the limits and one past them, and the dump the one at the limits must give: 65535 children, the
+# first unnamed and the others named n1 to n65534, make the empty text, "a" and 65534 names: 65536 texts,
+# the most that u16 indexes reach.
 file(WRITE "${WORK}/limits.py" [=[
 import sys
-op, base, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
-if op == 'children':
-    names = ['n%d' % i if sys.argv[4] == 'named' else '' for i in range(n)]
-    open(base + '.xml', 'w').write('<description>\n%s</description>\n' % ''.join(
-        '<a name="%s"/>\n' % name if name else '<a/>\n' for name in names))
-    open(base + '.dump', 'w').write('(root)\n%s' % ''.join(
-        '  a "%s"\n' % name if name else '  a\n' for name in names))
-else:
-    pairs = ' '.join('a%d=""' % i for i in range(n))
-    open(base + '.xml', 'w').write('<description %s/>\n' % pairs)
-    open(base + '.dump', 'w').write('(root) %s\n' % pairs)
+base = sys.argv[1]
+def children(name, names):
+    open(base + name + '.xml', 'w').write('<description>\n%s</description>\n' % ''.join(
+        '<a name="%s"/>\n' % n if n else '<a/>\n' for n in names))
+    open(base + name + '.dump', 'w').write('(root)\n%s' % ''.join(
+        '  a "%s"\n' % n if n else '  a\n' for n in names))
+children('max', [''] + ['n%d' % i for i in range(1, 65535)])
+children('children-over', [''] * 65536)
+children('strings-over', ['n%d' % i for i in range(65535)])
 ]=])
+execute_process(COMMAND "${PYTHON3}" "${WORK}/limits.py" "${WORK}/" RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "limits.py failed: ${err}")
+endif()
 
-function(python)
-  execute_process(COMMAND "${PYTHON3}" "${WORK}/limits.py" ${ARGN} RESULT_VARIABLE rc ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "python ${ARGN} failed: ${err}")
-  endif()
-endfunction()
-
-# Compiles WORK/name.xml, expecting exit code rc and stderr matching pattern; a compiled one must dump to
-# exactly WORK/name.dump.
-function(compiled name rc pattern)
-  ember(${rc} "${pattern}" desc compile "${WORK}/${name}.xml" "${WORK}/${name}.desc")
-  if(rc EQUAL 0)
-    ember(0 "" desc dump "${WORK}/${name}.desc")
-    file(READ "${WORK}/${name}.dump" expected)
-    if(NOT OUT STREQUAL expected)
-      message(FATAL_ERROR "dump of ${name}.desc differs from its source")
-    endif()
-  endif()
-endfunction()
-
-python(children "${WORK}/children-max" 65535 plain)
-compiled(children-max 0 "")
-python(children "${WORK}/children-over" 65536 plain)
-compiled(children-over 1 "has more than 65535 children")
-
-# The empty text, "a" and 65534 names make 65536 texts, the most that u16 indexes reach.
-python(children "${WORK}/strings-max" 65534 named)
-compiled(strings-max 0 "")
-python(children "${WORK}/strings-over" 65535 named)
-compiled(strings-over 1 "uses more than 65536 different texts")
+ember(0 "" desc compile "${WORK}/max.xml" "${WORK}/max.desc")
+ember(0 "" desc dump "${WORK}/max.desc")
+file(READ "${WORK}/max.dump" expected)
+if(NOT OUT STREQUAL expected)
+  message(FATAL_ERROR "dump of max.desc differs from its source")
+endif()
+ember(1 "has more than 65535 children" desc compile "${WORK}/children-over.xml" "${WORK}/children-over.desc")
+ember(1 "uses more than 65536 different texts" desc compile "${WORK}/strings-over.xml" "${WORK}/strings-over.desc")

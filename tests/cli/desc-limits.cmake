@@ -1,6 +1,7 @@
 # ember desc compile at the limits of the compiled form: 65535 children per element and 65536 different texts;
-# one more of each is refused (attributes: desc-attributes.cmake). Native builds only: the Windows build has
-# no XML library.
+# one more of each is refused. 20000 attributes on one element come back too (the limit of 65535 attributes
+# is not reached here: the XML parser takes time quadratic in the attributes of one element). Native builds
+# only: the Windows build has no XML library.
 if(NOT EMULATOR STREQUAL "")
   return()
 endif()
@@ -33,17 +34,22 @@ def children(name, names):
 children('max', [''] + ['n%d' % i for i in range(1, 65535)])
 children('children-over', [''] * 65536)
 children('strings-over', ['n%d' % i for i in range(65535)])
+pairs = ' '.join('a%d=""' % i for i in range(20000))
+open(base + 'attributes.xml', 'w').write('<description %s/>\n' % pairs)
+open(base + 'attributes.dump', 'w').write('(root) %s\n' % pairs)
 ]=])
 execute_process(COMMAND "${PYTHON3}" "${WORK}/limits.py" "${WORK}/" RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "limits.py failed: ${err}")
 endif()
 
-ember(0 "" desc compile "${WORK}/max.xml" "${WORK}/max.desc")
-ember(0 "" desc dump "${WORK}/max.desc")
-file(READ "${WORK}/max.dump" expected)
-if(NOT OUT STREQUAL expected)
-  message(FATAL_ERROR "dump of max.desc differs from its source")
-endif()
+foreach(name max attributes)
+  ember(0 "" desc compile "${WORK}/${name}.xml" "${WORK}/${name}.desc")
+  ember(0 "" desc dump "${WORK}/${name}.desc")
+  file(READ "${WORK}/${name}.dump" expected)
+  if(NOT OUT STREQUAL expected)
+    message(FATAL_ERROR "dump of ${name}.desc differs from its source")
+  endif()
+endforeach()
 ember(1 "has more than 65535 children" desc compile "${WORK}/children-over.xml" "${WORK}/children-over.desc")
 ember(1 "uses more than 65536 different texts" desc compile "${WORK}/strings-over.xml" "${WORK}/strings-over.desc")

@@ -1,0 +1,7 @@
+#include "Audio/CORVELContextWorkspace.h"
+
+namespace tarn {
+
+CORVELContextWorkspace::~CORVELContextWorkspace() = default;
+
+} // namespace tarn

@@ -1,6 +1,7 @@
 #include "Audio/Filters/CORVELKernelTable.h"
 
 #include "Audio/Filters/ORVELArithmeticKernels.h"
+#include "Audio/Filters/ORVELSpectralKernels.h"
 #include "Core/DebugLog.h"
 
 #include <cstring>
@@ -13,6 +14,7 @@ const char *const kUnit = "Sources/Audio/Filters/CORVELKernelTable";
 
 const CORVELKernelArea *const kCompiledAreas[] = {
     &ORVELArithmeticKernelArea,
+    &ORVELSpectralKernelArea,
     nullptr,
 };
 

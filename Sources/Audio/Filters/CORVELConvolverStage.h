@@ -1,0 +1,97 @@
+#pragma once
+// One group of equal partitions of a convolver: P partitions of N samples, transformed with L = 2N, their
+// spectra multiplied into a FIFO of P frequency-domain accumulators, uniformly partitioned overlap-save. The
+// stage's output lags its input by N samples.
+#include "Core/CCheckedObject.h"
+#include "Core/CError.h"
+
+#include <cstdint>
+
+namespace tarn {
+
+class CORVELContext;
+class CORVELImpulseSource;
+class CORVELRealDFTWorkspace;
+struct CORVELKernel;
+struct CORVELRealDFTSetup;
+
+// A context buffer of L doubles in one of the stage's lists, and how many bins were written to it since it
+// was taken (0: none, so the next product overwrites it).
+struct CORVELSpectrumNode {
+    CORVELSpectrumNode *next;
+    int32_t handle;
+    int32_t binsWritten;
+};
+
+struct CORVELSpectrumList {
+    int32_t count;
+    CORVELSpectrumNode *head;
+    CORVELSpectrumNode *tail;
+};
+
+class CORVELConvolverStage : public CCheckedObject {
+public:
+    // A stage of 2^order samples per partition and `partitions` partitions; the first stage of a convolver
+    // writes the output, the others add to it.
+    CORVELConvolverStage(CORVELContext *context, int32_t order, int32_t partitions, bool firstStage);
+    // Releases every buffer and node and gives the transform set-up back to the context's workspace.
+    ~CORVELConvolverStage() override;
+
+    // Takes the transform set-up and the buffers, and computes the spectra of the impulse samples from
+    // position `start` on (samples past the impulse's end count as zeros). Until the first queueInput the
+    // stage runs as if its input had been silent forever.
+    CError *init(const CORVELImpulseSource &source, int32_t start);
+
+    // While the stage needs input: primes it from the first sample x0 of the block, as if the input had been
+    // x0 forever. Otherwise nothing.
+    void queueInput(int32_t input);
+    // Consumes n input samples and writes (first stage) or adds n output samples.
+    void queueConvolution(int32_t input, int32_t output, int32_t n);
+    // Makes the next queueInput prime the stage again.
+    void requestInput() { m_needsInput = 1; }
+
+    bool needsInput() const { return m_needsInput != 0; }
+    int32_t order() const { return m_order; }
+    int32_t partitionLength() const { return m_partitionLength; }
+    int32_t partitionCount() const { return m_partitionCount; }
+    bool isFirstStage() const { return m_firstStage != 0; }
+    // Spectrum nodes made so far (steady processing makes none).
+    int32_t nodesMade() const { return m_nodesMade; }
+
+private:
+    CORVELSpectrumNode *takeNode();
+    void freeNode(CORVELSpectrumNode *node);
+    void deleteNode(CORVELSpectrumNode *node);
+    static void pushBack(CORVELSpectrumList &list, CORVELSpectrumNode *node);
+    static CORVELSpectrumNode *popFront(CORVELSpectrumList &list);
+    // Queues the kernels that put impulse samples [start, start + N) scaled by 1/L into the node's first half.
+    void copyImpulse(const CORVELImpulseSource &source, int32_t start, int32_t node);
+    void completeFrame();
+    void completeBlock();
+
+    uint8_t m_needsInput;
+    CORVELContext *m_context;
+    const CORVELKernel *m_outputKernel;
+    int32_t m_order;            // log2 N
+    int32_t m_partitionLength;  // N
+    int32_t m_partitionCount;   // P
+    uint8_t m_firstStage;
+    int32_t m_binCount;         // N + 1
+    CORVELRealDFTSetup *m_setup;
+    CORVELRealDFTWorkspace *m_workspace;
+    int32_t m_inputScalar;      // c = x0 * L
+    int32_t m_steadyScalar;     // f = x0 * (sum of this stage's impulse samples)
+    int32_t m_dcSum;            // Z: the sum of the impulse spectra's DC bins
+    int32_t m_previousBlock;    // N doubles
+    CORVELSpectrumNode *m_frame;
+    CORVELSpectrumNode *m_outputNode;
+    int32_t m_leftToFill;
+    int32_t m_leftInBlock;
+    uint8_t m_priming;
+    CORVELSpectrumList m_accumulators;
+    CORVELSpectrumList m_impulseSpectra;
+    CORVELSpectrumList m_free;
+    int32_t m_nodesMade;
+};
+
+} // namespace tarn

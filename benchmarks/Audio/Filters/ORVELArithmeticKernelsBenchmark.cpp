@@ -1,0 +1,123 @@
+// The arithmetic kernels queued through a kernel context, per block length, against the plain loop that they
+// must equal; the difference shows what the grouped loops and the queue cost or save. Also one block of an
+// FFT-partitioned convolution as the FIR filters run it.
+
+#include "Audio/CORVELContext.h"
+#include "Audio/Filters/CORVELConvolver.h"
+#include "Audio/Filters/CORVELImpulseSource.h"
+#include "Audio/Filters/ORVELArithmeticKernels.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+using namespace tarn;
+
+namespace {
+
+struct Buffers {
+    CORVELContext *context = new CORVELContext();
+    int32_t out, a, b, c, d, record;
+
+    explicit Buffers(int32_t n) {
+        out = context->acquireBuffer(8 * n);
+        a = context->acquireBuffer(8 * n);
+        b = context->acquireBuffer(8 * n);
+        c = context->acquireBuffer(8 * n);
+        d = context->acquireBuffer(8 * n);
+        record = context->acquireBuffer(8 * 3);
+        for (int32_t h : {out, a, b, c, d})
+            for (int32_t i = 0; i < n; ++i)
+                context->bufferSamples(h)[i] = std::sin(0.01 * i + h);
+        context->queueKernel(ORVEL_xfadei, 1 << 20, 0.0, record);
+    }
+    ~Buffers() { delete context; }
+};
+
+void queued(benchmark::State &state, const CORVELKernel &kernel) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    Buffers buffers(n);
+    for (auto _ : state) {
+        if (&kernel == &ORVEL_xfade)
+            buffers.context->queueKernel(kernel, n, 0.5, buffers.out, buffers.record, buffers.a, buffers.b);
+        else
+            buffers.context->queueKernel(kernel, n, 0.5, buffers.out, buffers.a, buffers.b, buffers.c, buffers.d);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The plain loop of add2, for comparison.
+void BM_PlainAdd2(benchmark::State &state) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    std::vector<double> out(n), a(n, 0.25), b(n, 0.5);
+    for (auto _ : state) {
+        double *o = out.data();
+        const double *x = a.data(), *y = b.data();
+        benchmark::DoNotOptimize(o);
+        for (int32_t i = 0; i < n; ++i)
+            o[i] = x[i] + y[i];
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_Copy(benchmark::State &s) { queued(s, ORVEL_copy); }
+void BM_Add2(benchmark::State &s) { queued(s, ORVEL_add2); }
+void BM_Add2i(benchmark::State &s) { queued(s, ORVEL_add2i); }
+void BM_Add4(benchmark::State &s) { queued(s, ORVEL_add4); }
+void BM_Add2mul(benchmark::State &s) { queued(s, ORVEL_add2mul); }
+void BM_Mix(benchmark::State &s) { queued(s, ORVEL_mix); }
+void BM_Mulc(benchmark::State &s) { queued(s, ORVEL_mulc); }
+void BM_Mul2addi(benchmark::State &s) { queued(s, ORVEL_mul2addi); }
+void BM_Fill0(benchmark::State &s) { queued(s, ORVEL_fill0); }
+void BM_Fillc(benchmark::State &s) { queued(s, ORVEL_fillc); }
+void BM_Xfade(benchmark::State &s) { queued(s, ORVEL_xfade); }
+
+void blockLengths(benchmark::internal::Benchmark *b) {
+    b->ArgName("n");
+    for (int n : {16, 64, 256, 512, 4096})
+        b->Arg(n);
+}
+
+// One block of n samples through a convolver of a 2048-tap impulse with block length 128.
+void BM_ConvolverBlock(benchmark::State &state) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    CORVELContext *context = new CORVELContext();
+    std::vector<double> taps(2048);
+    for (size_t i = 0; i < taps.size(); ++i)
+        taps[i] = std::exp(-0.002 * double(i)) * std::cos(0.3 * double(i));
+    CORVELConvolver *convolver = nullptr;
+    {
+        CORVELImpulseSource source;
+        source.upload(context, taps.data(), static_cast<int32_t>(taps.size()));
+        CORVELConvolver::create(&convolver, context, 128, true, source);
+    }
+    int32_t in = context->acquireBuffer(8 * n), out = context->acquireBuffer(8 * n);
+    context->queueKernel(ORVEL_fillc, n, 0.1, in);
+    for (auto _ : state) {
+        convolver->queueBlock(in, out, n);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    delete convolver;
+    delete context;
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainAdd2)->Apply(blockLengths);
+BENCHMARK(BM_Copy)->Apply(blockLengths);
+BENCHMARK(BM_Add2)->Apply(blockLengths);
+BENCHMARK(BM_Add2i)->Apply(blockLengths);
+BENCHMARK(BM_Add4)->Apply(blockLengths);
+BENCHMARK(BM_Add2mul)->Apply(blockLengths);
+BENCHMARK(BM_Mix)->Apply(blockLengths);
+BENCHMARK(BM_Mulc)->Apply(blockLengths);
+BENCHMARK(BM_Mul2addi)->Apply(blockLengths);
+BENCHMARK(BM_Fill0)->Apply(blockLengths);
+BENCHMARK(BM_Fillc)->Apply(blockLengths);
+BENCHMARK(BM_Xfade)->Apply(blockLengths);
+BENCHMARK(BM_ConvolverBlock)->Apply(blockLengths);

@@ -1,5 +1,6 @@
 #include "Core/CClassRegistry.h"
 
+#include "Audio/CORVELContextObject.h"
 #include "Core/CAttrDoubler.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
@@ -25,6 +26,7 @@ const CRegistryRecord coreClassTable[] = {
 // Every area's table, in registry order. An area that brings classes adds its table here.
 const CRegistryRecord *const registryTables[] = {
     coreClassTable,
+    orvelClassTable,
     nullptr,
 };
 

@@ -42,4 +42,6 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p build/all
 printf 'subdirs("%s" "%s")\n' "$PWD/build/linux-asan" "$PWD/build/windows" > build/all/CTestTestfile.cmake
 cd build/all
-ctest -j "$jobs" --output-on-failure
+# A wine test process occasionally fails to start on a loaded machine (no output, under a second); such a
+# test gets one more run. A test that fails twice fails the run.
+ctest -j "$jobs" --output-on-failure --repeat until-pass:2

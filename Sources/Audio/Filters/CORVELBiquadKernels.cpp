@@ -1,5 +1,7 @@
 #include "Audio/Filters/CORVELBiquadKernels.h"
 
+#include "Audio/Filters/ORVELArithmeticKernels.h"
+
 #include "Audio/Filters/ORVELKernelHelpers.h"
 
 #include <cmath>
@@ -165,5 +167,50 @@ void CORVELBiquadKernels::process(EForm form, double *out, double *state, const 
     case EForm::notch: run<SNotch>(out, state, in, count); break;
     }
 }
+
+namespace {
+
+void fltbiqiRoutine(const CORVELTask &task) {
+    CORVELBiquadKernels::init(task.samples(0), task.samples(1), task.realArg);
+}
+
+// Without coefficients the record still gets a defined state: a silent section that a later update glides in
+// from.
+void fltbiqiSilence(const CORVELTask &task) {
+    if (task.data[0] == nullptr)
+        return;
+    const double none[CORVELBiquadKernels::kCoefficientCount] = {};
+    CORVELBiquadKernels::init(task.samples(0), none, task.realArg);
+}
+
+void fltbiquRoutine(const CORVELTask &task) { CORVELBiquadKernels::update(task.samples(0), task.samples(1)); }
+
+template <CORVELBiquadKernels::EForm F>
+void processRoutine(const CORVELTask &task) {
+    CORVELBiquadKernels::process(F, task.samples(0), task.samples(1), task.samples(2), task.intArg);
+}
+
+}  // namespace
+
+constinit const CORVELKernel ORVEL_fltbiqi = {fltbiqiRoutine, 2, 0x1, "ORVEL_fltbiqi", fltbiqiSilence};
+constinit const CORVELKernel ORVEL_fltbiqu = {fltbiquRoutine, 2, 0x1, "ORVEL_fltbiqu", nullptr};
+constinit const CORVELKernel ORVEL_fltbiqcommon = {processRoutine<CORVELBiquadKernels::EForm::common>, 3, 0x3,
+                                                   "ORVEL_fltbiqcommon", orvelSilenceFirstBuffer};
+constinit const CORVELKernel ORVEL_fltbiqlp = {processRoutine<CORVELBiquadKernels::EForm::lowPass>, 3, 0x3,
+                                               "ORVEL_fltbiqlp", orvelSilenceFirstBuffer};
+constinit const CORVELKernel ORVEL_fltbiqhp = {processRoutine<CORVELBiquadKernels::EForm::highPass>, 3, 0x3,
+                                               "ORVEL_fltbiqhp", orvelSilenceFirstBuffer};
+constinit const CORVELKernel ORVEL_fltbiqbp = {processRoutine<CORVELBiquadKernels::EForm::bandPass>, 3, 0x3,
+                                               "ORVEL_fltbiqbp", orvelSilenceFirstBuffer};
+constinit const CORVELKernel ORVEL_fltbiqnotch = {processRoutine<CORVELBiquadKernels::EForm::notch>, 3, 0x3,
+                                                  "ORVEL_fltbiqnotch", orvelSilenceFirstBuffer};
+
+namespace {
+const CORVELKernel *const kBiquadKernels[] = {&ORVEL_fltbiqi,  &ORVEL_fltbiqu,  &ORVEL_fltbiqcommon, &ORVEL_fltbiqlp,
+                                              &ORVEL_fltbiqhp, &ORVEL_fltbiqbp, &ORVEL_fltbiqnotch};
+}  // namespace
+
+constinit const CORVELKernelArea ORVELBiquadKernelArea = {
+    "biquad", kBiquadKernels, static_cast<int32_t>(sizeof kBiquadKernels / sizeof kBiquadKernels[0])};
 
 }  // namespace tarn

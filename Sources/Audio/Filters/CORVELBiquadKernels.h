@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Audio/CORVELKernel.h"
+
 namespace tarn {
 
 // Second-order IIR sections (direct form II) whose coefficient changes glide over 25 ms instead of jumping.
@@ -51,5 +53,18 @@ public:
     // Filters `count` samples of `in` into `out` (which may be `in` itself). A count below 1 does nothing.
     static void process(EForm form, double *out, double *state, const double *in, int count);
 };
+
+// Kernels (buffers; the integer argument is the sample count, the real argument the sample rate):
+// fltbiqi (state record, coefficient record; rate), fltbiqu (state record, coefficient record), and the
+// process kernels fltbiqcommon, fltbiqlp, fltbiqhp, fltbiqbp, fltbiqnotch (output, state record, input).
+extern const CORVELKernel ORVEL_fltbiqi;
+extern const CORVELKernel ORVEL_fltbiqu;
+extern const CORVELKernel ORVEL_fltbiqcommon;
+extern const CORVELKernel ORVEL_fltbiqlp;
+extern const CORVELKernel ORVEL_fltbiqhp;
+extern const CORVELKernel ORVEL_fltbiqbp;
+extern const CORVELKernel ORVEL_fltbiqnotch;
+
+extern const CORVELKernelArea ORVELBiquadKernelArea;
 
 }  // namespace tarn

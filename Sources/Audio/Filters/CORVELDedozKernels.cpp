@@ -1,5 +1,7 @@
 #include "Audio/Filters/CORVELDedozKernels.h"
 
+#include "Audio/Filters/ORVELArithmeticKernels.h"
+
 #include "Audio/Filters/ORVELKernelHelpers.h"
 
 #include <cmath>
@@ -47,5 +49,25 @@ void CORVELDedozKernels::process(double *out, const double *record, const double
         out[i] = std::isfinite(y) ? y : 0.0;
     }
 }
+
+namespace {
+
+void koreniRoutine(const CORVELTask &task) { CORVELDedozKernels::prepare(task.samples(0)); }
+
+void dedozRoutine(const CORVELTask &task) {
+    CORVELDedozKernels::process(task.samples(0), task.samples(1), task.samples(2), task.samples(3), task.intArg);
+}
+
+}  // namespace
+
+constinit const CORVELKernel ORVEL_koreni = {koreniRoutine, 1, 0x1, "ORVEL_koreni", nullptr};
+constinit const CORVELKernel ORVEL_dedoz = {dedozRoutine, 4, 0x3, "ORVEL_dedoz", orvelSilenceFirstBuffer};
+
+namespace {
+const CORVELKernel *const kDedozKernels[] = {&ORVEL_dedoz, &ORVEL_koreni};
+}  // namespace
+
+constinit const CORVELKernelArea ORVELDedozKernelArea = {
+    "triode", kDedozKernels, static_cast<int32_t>(sizeof kDedozKernels / sizeof kDedozKernels[0])};
 
 }  // namespace tarn

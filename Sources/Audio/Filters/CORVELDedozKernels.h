@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Audio/CORVELKernel.h"
+
 namespace tarn {
 
 // The triode stage: the analytic signal (a signal and its 90-degree partner) gives an envelope and a phase; the
@@ -48,5 +50,12 @@ public:
     static void process(double *out, const double *record, const double *signal, const double *partner,
                         int count);
 };
+
+// Kernels: koreni (parameter record; derives its values, reads no count) and dedoz (output, parameter record,
+// signal, partner; integer argument the sample count).
+extern const CORVELKernel ORVEL_koreni;
+extern const CORVELKernel ORVEL_dedoz;
+
+extern const CORVELKernelArea ORVELDedozKernelArea;
 
 }  // namespace tarn

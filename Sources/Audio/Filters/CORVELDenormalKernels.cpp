@@ -1,5 +1,9 @@
 #include "Audio/Filters/CORVELDenormalKernels.h"
 
+#include "Audio/Filters/ORVELArithmeticKernels.h"
+
+#include <cstring>
+
 namespace tarn {
 namespace {
 
@@ -29,5 +33,33 @@ void CORVELDenormalKernels::noise(double *out, std::uint32_t *generator, int cou
     }
     *generator = r;
 }
+
+namespace {
+
+void denormRoutine(const CORVELTask &task) {
+    std::uint32_t r;
+    std::memcpy(&r, task.data[1], sizeof r);
+    CORVELDenormalKernels::addNoise(task.samples(0), &r, task.samples(2), task.intArg);
+    std::memcpy(task.data[1], &r, sizeof r);
+}
+
+void denormnRoutine(const CORVELTask &task) {
+    std::uint32_t r;
+    std::memcpy(&r, task.data[1], sizeof r);
+    CORVELDenormalKernels::noise(task.samples(0), &r, task.intArg);
+    std::memcpy(task.data[1], &r, sizeof r);
+}
+
+}  // namespace
+
+constinit const CORVELKernel ORVEL_denorm = {denormRoutine, 3, 0x3, "ORVEL_denorm", orvelSilenceFirstBuffer};
+constinit const CORVELKernel ORVEL_denormn = {denormnRoutine, 2, 0x3, "ORVEL_denormn", orvelSilenceFirstBuffer};
+
+namespace {
+const CORVELKernel *const kDenormalKernels[] = {&ORVEL_denorm, &ORVEL_denormn};
+}  // namespace
+
+constinit const CORVELKernelArea ORVELDenormalKernelArea = {
+    "denormal", kDenormalKernels, static_cast<int32_t>(sizeof kDenormalKernels / sizeof kDenormalKernels[0])};
 
 }  // namespace tarn

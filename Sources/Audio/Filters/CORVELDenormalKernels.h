@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Audio/CORVELKernel.h"
+
 #include <cstdint>
 
 namespace tarn {
@@ -19,5 +21,12 @@ public:
 
     static std::uint32_t step(std::uint32_t r) { return r * 30013u + 30011u; }
 };
+
+// Kernels (integer argument the sample count): denorm (output, generator state, input) and denormn (output,
+// generator state). The generator state is the first four bytes of its buffer.
+extern const CORVELKernel ORVEL_denorm;
+extern const CORVELKernel ORVEL_denormn;
+
+extern const CORVELKernelArea ORVELDenormalKernelArea;
 
 }  // namespace tarn

@@ -1,5 +1,12 @@
 #include "Audio/Filters/CORVELKernelTable.h"
 
+#include "Audio/Filters/CORVELBiquadKernels.h"
+#include "Audio/Filters/CORVELDedozKernels.h"
+#include "Audio/Filters/CORVELDenormalKernels.h"
+#include "Audio/Filters/CORVELNoiseKernels.h"
+#include "Audio/Filters/CORVELOnePoleKernels.h"
+#include "Audio/Filters/CORVELOscillatorKernels.h"
+#include "Audio/Filters/CORVELRateKernels.h"
 #include "Audio/Filters/ORVELArithmeticKernels.h"
 #include "Audio/Filters/ORVELSpectralKernels.h"
 #include "Core/DebugLog.h"
@@ -14,7 +21,14 @@ const char *const kUnit = "Sources/Audio/Filters/CORVELKernelTable";
 
 const CORVELKernelArea *const kCompiledAreas[] = {
     &ORVELArithmeticKernelArea,
+    &ORVELOnePoleKernelArea,
+    &ORVELBiquadKernelArea,
+    &ORVELOscillatorKernelArea,
+    &ORVELNoiseKernelArea,
+    &ORVELDenormalKernelArea,
+    &ORVELRateKernelArea,
     &ORVELSpectralKernelArea,
+    &ORVELDedozKernelArea,
     nullptr,
 };
 

@@ -1,5 +1,7 @@
 #include "Audio/Filters/CORVELNoiseKernels.h"
 
+#include "Audio/Filters/ORVELArithmeticKernels.h"
+
 #include "Audio/Filters/ORVELKernelHelpers.h"
 
 #include <cmath>
@@ -94,5 +96,25 @@ void CORVELNoiseKernels::process(double *out, double *record, int count) {
     writeRecordInt32(record, kIndices, j97, 4);
     record[kFilterState] = state;
 }
+
+namespace {
+
+void fltnoiseiRoutine(const CORVELTask &task) { CORVELNoiseKernels::init(task.samples(0), task.realArg); }
+
+void fltnoiseRoutine(const CORVELTask &task) {
+    CORVELNoiseKernels::process(task.samples(0), task.samples(1), task.intArg);
+}
+
+}  // namespace
+
+constinit const CORVELKernel ORVEL_fltnoisei = {fltnoiseiRoutine, 1, 0x1, "ORVEL_fltnoisei", nullptr};
+constinit const CORVELKernel ORVEL_fltnoise = {fltnoiseRoutine, 2, 0x3, "ORVEL_fltnoise", orvelSilenceFirstBuffer};
+
+namespace {
+const CORVELKernel *const kNoiseKernels[] = {&ORVEL_fltnoise, &ORVEL_fltnoisei};
+}  // namespace
+
+constinit const CORVELKernelArea ORVELNoiseKernelArea = {
+    "noise", kNoiseKernels, static_cast<int32_t>(sizeof kNoiseKernels / sizeof kNoiseKernels[0])};
 
 }  // namespace tarn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Audio/CORVELKernel.h"
+
 namespace tarn {
 
 // Low-pass filtered white noise from the Marsaglia-Zaman universal generator (a lagged Fibonacci table of 97
@@ -35,5 +37,12 @@ public:
     // Writes `count` filtered noise samples. A count below 1 does nothing.
     static void process(double *out, double *record, int count);
 };
+
+// Kernels: fltnoisei (noise record; real argument the sample rate) and fltnoise (output, noise record; integer
+// argument the sample count).
+extern const CORVELKernel ORVEL_fltnoisei;
+extern const CORVELKernel ORVEL_fltnoise;
+
+extern const CORVELKernelArea ORVELNoiseKernelArea;
 
 }  // namespace tarn

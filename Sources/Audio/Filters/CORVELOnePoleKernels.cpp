@@ -1,5 +1,7 @@
 #include "Audio/Filters/CORVELOnePoleKernels.h"
 
+#include "Audio/Filters/ORVELArithmeticKernels.h"
+
 #include "Audio/Filters/ORVELKernelHelpers.h"
 
 #include <cmath>
@@ -119,5 +121,48 @@ void CORVELOnePoleKernels::process(EForm form, double *out, double *state, const
     case EForm::highPassGain: run<SHighPassGain>(out, state, in, count); break;
     }
 }
+
+namespace {
+
+void fltlphp1iRoutine(const CORVELTask &task) {
+    CORVELOnePoleKernels::init(task.samples(0), task.samples(1), task.realArg);
+}
+
+// Without coefficients the record still gets a defined state: alpha 0 and gain 0, so the low-pass and the
+// high-pass with gain are silent and the plain high-pass passes its input, each section's neutral setting.
+void fltlphp1iSilence(const CORVELTask &task) {
+    if (task.data[0] == nullptr)
+        return;
+    const double neutral[CORVELOnePoleKernels::kCoefficientCount] = {0.0, 0.0, -1.0};
+    CORVELOnePoleKernels::init(task.samples(0), neutral, task.realArg);
+}
+
+void fltlphp1uRoutine(const CORVELTask &task) {
+    CORVELOnePoleKernels::update(task.samples(0), task.samples(1));
+}
+
+template <CORVELOnePoleKernels::EForm F>
+void processRoutine(const CORVELTask &task) {
+    CORVELOnePoleKernels::process(F, task.samples(0), task.samples(1), task.samples(2), task.intArg);
+}
+
+}  // namespace
+
+constinit const CORVELKernel ORVEL_fltlphp1i = {fltlphp1iRoutine, 2, 0x1, "ORVEL_fltlphp1i", fltlphp1iSilence};
+constinit const CORVELKernel ORVEL_fltlphp1u = {fltlphp1uRoutine, 2, 0x1, "ORVEL_fltlphp1u", nullptr};
+constinit const CORVELKernel ORVEL_fltlp1 = {processRoutine<CORVELOnePoleKernels::EForm::lowPass>, 3, 0x3,
+                                             "ORVEL_fltlp1", orvelSilenceFirstBuffer};
+constinit const CORVELKernel ORVEL_flthp1 = {processRoutine<CORVELOnePoleKernels::EForm::highPass>, 3, 0x3,
+                                             "ORVEL_flthp1", orvelSilenceFirstBuffer};
+constinit const CORVELKernel ORVEL_flthp1g = {processRoutine<CORVELOnePoleKernels::EForm::highPassGain>, 3, 0x3,
+                                              "ORVEL_flthp1g", orvelSilenceFirstBuffer};
+
+namespace {
+const CORVELKernel *const kOnePoleKernels[] = {&ORVEL_fltlphp1i, &ORVEL_fltlphp1u, &ORVEL_fltlp1, &ORVEL_flthp1,
+                                               &ORVEL_flthp1g};
+}  // namespace
+
+constinit const CORVELKernelArea ORVELOnePoleKernelArea = {
+    "one-pole", kOnePoleKernels, static_cast<int32_t>(sizeof kOnePoleKernels / sizeof kOnePoleKernels[0])};
 
 }  // namespace tarn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Audio/CORVELKernel.h"
+
 namespace tarn {
 
 // First-order sections run as s = s + (x - s) * alpha, with coefficient changes that glide over 15 ms.
@@ -46,5 +48,16 @@ public:
     // Filters `count` samples of `in` into `out` (which may be `in` itself). A count below 1 does nothing.
     static void process(EForm form, double *out, double *state, const double *in, int count);
 };
+
+// Kernels (buffers; the integer argument is the sample count, the real argument the sample rate):
+// fltlphp1i (state record, coefficient record; rate), fltlphp1u (state record, coefficient record), and the
+// process kernels fltlp1, flthp1, flthp1g (output, state record, input).
+extern const CORVELKernel ORVEL_fltlphp1i;
+extern const CORVELKernel ORVEL_fltlphp1u;
+extern const CORVELKernel ORVEL_fltlp1;
+extern const CORVELKernel ORVEL_flthp1;
+extern const CORVELKernel ORVEL_flthp1g;
+
+extern const CORVELKernelArea ORVELOnePoleKernelArea;
 
 }  // namespace tarn

@@ -1,5 +1,7 @@
 #include "Audio/Filters/CORVELOscillatorKernels.h"
 
+#include "Audio/Filters/ORVELArithmeticKernels.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -27,5 +29,26 @@ void CORVELOscillatorKernels::process(double *out, double *record, int count) {
     record[kCurrent] = current;
     record[kPrevious] = previous;
 }
+
+namespace {
+
+void sineiRoutine(const CORVELTask &task) { CORVELOscillatorKernels::init(task.samples(0), task.realArg); }
+
+void sineRoutine(const CORVELTask &task) {
+    CORVELOscillatorKernels::process(task.samples(0), task.samples(1), task.intArg);
+}
+
+}  // namespace
+
+constinit const CORVELKernel ORVEL_sinei = {sineiRoutine, 1, 0x1, "ORVEL_sinei", nullptr};
+constinit const CORVELKernel ORVEL_sine = {sineRoutine, 2, 0x3, "ORVEL_sine", orvelSilenceFirstBuffer};
+
+namespace {
+const CORVELKernel *const kOscillatorKernels[] = {&ORVEL_sinei, &ORVEL_sine};
+}  // namespace
+
+constinit const CORVELKernelArea ORVELOscillatorKernelArea = {
+    "oscillator", kOscillatorKernels,
+    static_cast<int32_t>(sizeof kOscillatorKernels / sizeof kOscillatorKernels[0])};
 
 }  // namespace tarn

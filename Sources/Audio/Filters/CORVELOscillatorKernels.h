@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Audio/CORVELKernel.h"
+
 namespace tarn {
 
 // Sine oscillator by the two-term recurrence s(n+1) = 2 cos(w) s(n) - s(n-1), started at phase 0.
@@ -23,5 +25,12 @@ public:
     // Writes `count` samples, the first one being the current value. A count below 1 does nothing.
     static void process(double *out, double *record, int count);
 };
+
+// Kernels: sinei (sine record; real argument the sample rate) and sine (output, sine record; integer argument
+// the sample count).
+extern const CORVELKernel ORVEL_sinei;
+extern const CORVELKernel ORVEL_sine;
+
+extern const CORVELKernelArea ORVELOscillatorKernelArea;
 
 }  // namespace tarn

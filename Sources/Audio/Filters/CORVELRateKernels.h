@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Audio/CORVELKernel.h"
+
 namespace tarn {
 
 // The sample-level halves of two-times resampling; the anti-imaging and anti-aliasing low-passes around them
@@ -15,5 +17,13 @@ public:
     static void decimate2(double *out, const double *in, int count);
     static void decimate2Odd(double *out, const double *in, int count);
 };
+
+// Kernels (output, input): interp2 (integer argument the input count; writes twice as many samples), decim2
+// and decim2s (integer argument the output count; read twice as many samples).
+extern const CORVELKernel ORVEL_interp2;
+extern const CORVELKernel ORVEL_decim2;
+extern const CORVELKernel ORVEL_decim2s;
+
+extern const CORVELKernelArea ORVELRateKernelArea;
 
 }  // namespace tarn

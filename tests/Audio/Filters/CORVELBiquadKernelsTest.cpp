@@ -2,13 +2,19 @@
 
 #include "Audio/Filters/ORVELKernelHelpers.h"
 
+#include "Audio/CORVELContext.h"
+#include "Audio/Filters/CORVELKernelTable.h"
+#include "Support/DebugLogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <string>
@@ -432,4 +438,88 @@ TEST(CORVELBiquadKernels, NonPositiveCountsTouchNothingAndInPlaceMatchesSeparate
         CORVELBiquadKernels::process(form, x.data() + 10, b.data(), x.data() + 10, 1990);
         EXPECT_EQ(x, separate) << formName(form);
     }
+}
+
+TEST(CORVELBiquadKernels, DescriptorsAreInTheKernelTable) {
+    struct SRow {
+        const tarn::CORVELKernel *kernel;
+        const char *name;
+        unsigned buffers, mask;
+    } rows[] = {{&tarn::ORVEL_fltbiqi, "ORVEL_fltbiqi", 2, 0x1},
+                {&tarn::ORVEL_fltbiqu, "ORVEL_fltbiqu", 2, 0x1},
+                {&tarn::ORVEL_fltbiqcommon, "ORVEL_fltbiqcommon", 3, 0x3},
+                {&tarn::ORVEL_fltbiqlp, "ORVEL_fltbiqlp", 3, 0x3},
+                {&tarn::ORVEL_fltbiqhp, "ORVEL_fltbiqhp", 3, 0x3},
+                {&tarn::ORVEL_fltbiqbp, "ORVEL_fltbiqbp", 3, 0x3},
+                {&tarn::ORVEL_fltbiqnotch, "ORVEL_fltbiqnotch", 3, 0x3}};
+    for (const SRow &r : rows) {
+        EXPECT_STREQ(r.kernel->name, r.name);
+        EXPECT_EQ(r.kernel->bufferCount, r.buffers) << r.name;
+        EXPECT_EQ(r.kernel->outputMask, r.mask) << r.name;
+        EXPECT_EQ(tarn::CORVELKernelTable::global().find(r.name), r.kernel) << r.name;
+    }
+}
+
+TEST(CORVELBiquadKernels, QueuedOnAContextTheKernelsRunTheArrayRoutines) {
+    std::unique_ptr<tarn::CORVELContext> context(new tarn::CORVELContext());
+    std::mt19937_64 rng(3);
+    const struct {
+        const tarn::CORVELKernel *kernel;
+        EForm form;
+    } kinds[] = {{&tarn::ORVEL_fltbiqcommon, EForm::common}, {&tarn::ORVEL_fltbiqlp, EForm::lowPass},
+                 {&tarn::ORVEL_fltbiqhp, EForm::highPass}, {&tarn::ORVEL_fltbiqbp, EForm::bandPass},
+                 {&tarn::ORVEL_fltbiqnotch, EForm::notch}};
+    for (const auto &kind : kinds) {
+        const Coeffs first = randomCoeffs(kind.form, rng), second = randomCoeffs(kind.form, rng);
+        const std::vector<double> x = randomSignal(1500, 17);
+        SState st = initState(first, 8000);
+        const std::vector<double> expect = runKernel(kind.form, st, x, {{500, second}}, {250});
+
+        const int32_t coeffs = context->acquireBuffer(5 * 8), state = context->acquireBuffer(200);
+        const int32_t in = context->acquireBuffer(1500 * 8), out = context->acquireBuffer(1500 * 8);
+        std::copy(first.begin(), first.end(), context->bufferSamples(coeffs));
+        std::copy(x.begin(), x.end(), context->bufferSamples(in));
+        context->queueKernel(tarn::ORVEL_fltbiqi, 0, 8000, state, coeffs);
+        for (int block = 0; block < 6; ++block) {
+            if (block == 2) {
+                std::copy(second.begin(), second.end(), context->bufferSamples(coeffs));
+                context->queueKernel(tarn::ORVEL_fltbiqu, 0, 0, state, coeffs);
+            }
+            // Handles with offsets address each block of the input and output buffers.
+            context->queueKernel(*kind.kernel, 250, 0, tarn::orvelOffsetHandle(out, block * 250 * 8), state,
+                                 tarn::orvelOffsetHandle(in, block * 250 * 8));
+        }
+        const double *y = context->bufferSamples(out);
+        EXPECT_EQ(std::vector<double>(y, y + 1500), expect) << formName(kind.form);
+        for (int32_t h : {coeffs, state, in, out})
+            context->releaseBuffer(h);
+    }
+}
+
+TEST(CORVELBiquadKernels, WithoutItsCoefficientBufferASectionStartsSilentAndGlidesToItsFirstUpdate) {
+    tarn::test::DebugLogCapture log;
+    std::unique_ptr<tarn::CORVELContext> context(new tarn::CORVELContext());
+    const int32_t state = context->acquireBuffer(200), coeffs = context->acquireBuffer(40);
+    const int32_t in = context->acquireBuffer(800 * 8), out = context->acquireBuffer(800 * 8);
+    std::fill_n(context->bufferSamples(state), 25, std::numeric_limits<double>::quiet_NaN());
+    std::fill_n(context->bufferSamples(in), 800, 1.0);
+    context->queueKernel(tarn::ORVEL_fltbiqi, 0, 4000, state, tarn::kORVELNoBuffer);
+    context->queueKernel(tarn::ORVEL_fltbiqcommon, 300, 0, out, state, in);
+    const double *y = context->bufferSamples(out);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(y[i], 0.0) << i;
+
+    const Coeffs unity{1, 0, 0, 0, 0};
+    std::copy(unity.begin(), unity.end(), context->bufferSamples(coeffs));
+    context->queueKernel(tarn::ORVEL_fltbiqu, 0, 0, state, coeffs);
+    context->queueKernel(tarn::ORVEL_fltbiqcommon, 200, 0, out, state, in);
+    EXPECT_EQ(y[0], 0.0);
+    EXPECT_NEAR(y[199], 1.0, 1e-3);
+
+    // A process kernel without its state leaves silence in its output.
+    std::fill_n(context->bufferSamples(out), 800, 5.0);
+    context->queueKernel(tarn::ORVEL_fltbiqlp, 800, 0, out, tarn::kORVELNoBuffer, in);
+    for (int i = 0; i < 800; ++i)
+        ASSERT_EQ(y[i], 0.0) << i;
+    EXPECT_FALSE(log.lines().empty());
 }

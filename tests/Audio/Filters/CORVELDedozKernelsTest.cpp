@@ -2,12 +2,19 @@
 
 #include "Audio/Filters/ORVELKernelHelpers.h"
 
+#include "Audio/CORVELContext.h"
+#include "Audio/Filters/CORVELKernelTable.h"
+#include "Support/DebugLogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -318,4 +325,35 @@ TEST(CORVELDedozKernels, ProcessReadsOnlyThePreparedValues) {
     K::process(&out, r.data(), p.s.data(), p.h.data(), 0);
     K::process(&out, r.data(), p.s.data(), p.h.data(), -2);
     EXPECT_EQ(out, 42);
+}
+
+TEST(CORVELDedozKernels, KernelsAreInTheTableAndRunTheArrayRoutinesOnAContext) {
+    EXPECT_EQ(tarn::ORVEL_koreni.bufferCount, 1u);
+    EXPECT_EQ(tarn::ORVEL_koreni.outputMask, 0x1u);
+    EXPECT_EQ(tarn::ORVEL_dedoz.bufferCount, 4u);
+    EXPECT_EQ(tarn::ORVEL_dedoz.outputMask, 0x3u);
+    EXPECT_EQ(tarn::CORVELKernelTable::global().find("ORVEL_koreni"), &tarn::ORVEL_koreni);
+    EXPECT_EQ(tarn::CORVELKernelTable::global().find("ORVEL_dedoz"), &tarn::ORVEL_dedoz);
+
+    SModel m;
+    m.mode = 1;
+    const Record r = makeRecord(m);
+    const SPair p = analytic(256, 3, 0.7);
+    const std::vector<double> expect = run(r, p);
+
+    std::unique_ptr<tarn::CORVELContext> context(new tarn::CORVELContext());
+    const int32_t record = context->acquireBuffer(K::kRecordBytes), out = context->acquireBuffer(256 * 8);
+    const int32_t s = context->acquireBuffer(256 * 8), h = context->acquireBuffer(256 * 8);
+    std::copy(r.begin(), r.begin() + K::kOutScale, context->bufferSamples(record));
+    std::copy(p.s.begin(), p.s.end(), context->bufferSamples(s));
+    std::copy(p.h.begin(), p.h.end(), context->bufferSamples(h));
+    context->queueKernel(tarn::ORVEL_koreni, 0, 44100, record);
+    context->queueKernel(tarn::ORVEL_dedoz, 256, 0, out, record, s, h);
+    const double *y = context->bufferSamples(out);
+    EXPECT_EQ(std::vector<double>(y, y + 256), expect);
+
+    // Without its partner the stage is silent for the block.
+    tarn::test::DebugLogCapture log;
+    context->queueKernel(tarn::ORVEL_dedoz, 256, 0, out, record, s, tarn::kORVELNoBuffer);
+    EXPECT_EQ(std::vector<double>(y, y + 256), std::vector<double>(256, 0.0));
 }

@@ -1,9 +1,16 @@
 #include "Audio/Filters/CORVELDenormalKernels.h"
 
+#include "Audio/CORVELContext.h"
+#include "Audio/Filters/CORVELKernelTable.h"
+#include "Support/DebugLogCapture.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -66,4 +73,35 @@ TEST(CORVELDenormalKernels, OneBlockAndIrregularChunksGiveTheSameOutputAndInPlac
     CORVELDenormalKernels::noise(x.data(), &c, -3);
     EXPECT_EQ(c, a);
     EXPECT_EQ(x, whole);
+}
+
+TEST(CORVELDenormalKernels, KernelsAreInTheTableAndCarryTheGeneratorInTheirBuffer) {
+    EXPECT_EQ(tarn::ORVEL_denorm.bufferCount, 3u);
+    EXPECT_EQ(tarn::ORVEL_denorm.outputMask, 0x3u);
+    EXPECT_EQ(tarn::ORVEL_denormn.bufferCount, 2u);
+    EXPECT_EQ(tarn::ORVEL_denormn.outputMask, 0x3u);
+    EXPECT_EQ(tarn::CORVELKernelTable::global().find("ORVEL_denorm"), &tarn::ORVEL_denorm);
+    EXPECT_EQ(tarn::CORVELKernelTable::global().find("ORVEL_denormn"), &tarn::ORVEL_denormn);
+
+    std::uint32_t gen = 1234;
+    std::vector<double> x(200, 0.5), expect(200), expectN(100);
+    CORVELDenormalKernels::addNoise(expect.data(), &gen, x.data(), 200);
+    CORVELDenormalKernels::noise(expectN.data(), &gen, 100);
+
+    std::unique_ptr<tarn::CORVELContext> context(new tarn::CORVELContext());
+    const int32_t state = context->acquireBuffer(4), in = context->acquireBuffer(200 * 8);
+    const int32_t out = context->acquireBuffer(200 * 8), outN = context->acquireBuffer(100 * 8);
+    const std::uint32_t seed = 1234;
+    std::memcpy(context->bufferData(state), &seed, 4);
+    std::copy(x.begin(), x.end(), context->bufferSamples(in));
+    context->queueKernel(tarn::ORVEL_denorm, 150, 0, out, state, in);
+    context->queueKernel(tarn::ORVEL_denorm, 50, 0, tarn::orvelOffsetHandle(out, 150 * 8), state,
+                         tarn::orvelOffsetHandle(in, 150 * 8));
+    context->queueKernel(tarn::ORVEL_denormn, 100, 0, outN, state);
+    const double *y = context->bufferSamples(out), *yn = context->bufferSamples(outN);
+    EXPECT_EQ(std::vector<double>(y, y + 200), expect);
+    EXPECT_EQ(std::vector<double>(yn, yn + 100), expectN);
+    std::uint32_t after;
+    std::memcpy(&after, context->bufferData(state), 4);
+    EXPECT_EQ(after, gen);
 }

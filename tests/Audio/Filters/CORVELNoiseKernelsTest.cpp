@@ -2,12 +2,19 @@
 
 #include "Audio/Filters/ORVELKernelHelpers.h"
 
+#include "Audio/CORVELContext.h"
+#include "Audio/Filters/CORVELKernelTable.h"
+#include "Support/DebugLogCapture.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -118,4 +125,29 @@ TEST(CORVELNoiseKernels, OneBlockAndIrregularChunksGiveTheSameOutput) {
     CORVELNoiseKernels::process(split.data(), b.data(), 0);
     for (int i = 0; i < CORVELNoiseKernels::kRecordSize; ++i)
         EXPECT_EQ(std::memcmp(&a[i], &b[i], 8), 0) << i;
+}
+
+TEST(CORVELNoiseKernels, KernelsAreInTheTableAndRunTheArrayRoutinesOnAContext) {
+    EXPECT_EQ(tarn::ORVEL_fltnoisei.bufferCount, 1u);
+    EXPECT_EQ(tarn::ORVEL_fltnoisei.outputMask, 0x1u);
+    EXPECT_EQ(tarn::ORVEL_fltnoise.bufferCount, 2u);
+    EXPECT_EQ(tarn::ORVEL_fltnoise.outputMask, 0x3u);
+    EXPECT_EQ(tarn::CORVELKernelTable::global().find("ORVEL_fltnoisei"), &tarn::ORVEL_fltnoisei);
+    EXPECT_EQ(tarn::CORVELKernelTable::global().find("ORVEL_fltnoise"), &tarn::ORVEL_fltnoise);
+
+    Record r = makeRecord(99, 0.3, 2000, 44100);
+    const std::vector<double> expect = generate(r, 700);
+
+    std::unique_ptr<tarn::CORVELContext> context(new tarn::CORVELContext());
+    const int32_t record = context->acquireBuffer(CORVELNoiseKernels::kRecordBytes);
+    const int32_t out = context->acquireBuffer(700 * 8);
+    double *p = context->bufferSamples(record);
+    tarn::writeRecordInt32(p, CORVELNoiseKernels::kSeed, 99);
+    p[CORVELNoiseKernels::kAmplitude] = 0.3;
+    p[CORVELNoiseKernels::kCutoff] = 2000;
+    context->queueKernel(tarn::ORVEL_fltnoisei, 0, 44100, record);
+    context->queueKernel(tarn::ORVEL_fltnoise, 300, 0, out, record);
+    context->queueKernel(tarn::ORVEL_fltnoise, 400, 0, tarn::orvelOffsetHandle(out, 300 * 8), record);
+    const double *y = context->bufferSamples(out);
+    EXPECT_EQ(std::vector<double>(y, y + 700), expect);
 }

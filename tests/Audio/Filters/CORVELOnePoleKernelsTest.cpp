@@ -2,12 +2,19 @@
 
 #include "Audio/Filters/ORVELKernelHelpers.h"
 
+#include "Audio/CORVELContext.h"
+#include "Audio/Filters/CORVELKernelTable.h"
+#include "Support/DebugLogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -224,7 +231,8 @@ TEST(CORVELOnePoleKernels, WithoutAFadeLengthUpdatesNeverReachTheActivePair) {
     const Coeffs a = design(EForm::highPass, 5, 20), b = design(EForm::highPass, 1, 20);
     SState st = initState(a, 20), plain = initState(a, 20);
     const std::vector<double> x = randomSignal(100, 4);
-    EXPECT_EQ(runKernel(EForm::highPass, st, x, {{0, b}, {30, b}}, {17}), runKernel(EForm::highPass, plain, x, {}, {17}));
+    EXPECT_EQ(runKernel(EForm::highPass, st, x, {{0, b}, {30, b}}, {17}),
+              runKernel(EForm::highPass, plain, x, {}, {17}));
     EXPECT_EQ(st.r[CORVELOnePoleKernels::kAlpha], 1 + a[2]);
 }
 
@@ -240,4 +248,76 @@ TEST(CORVELOnePoleKernels, NonPositiveCountsTouchNothing) {
     }
     EXPECT_EQ(st.r, before.r);
     EXPECT_EQ(out, 5);
+}
+
+TEST(CORVELOnePoleKernels, DescriptorsAreInTheKernelTable) {
+    struct SRow {
+        const tarn::CORVELKernel *kernel;
+        const char *name;
+        unsigned buffers, mask;
+    } rows[] = {{&tarn::ORVEL_fltlphp1i, "ORVEL_fltlphp1i", 2, 0x1},
+                {&tarn::ORVEL_fltlphp1u, "ORVEL_fltlphp1u", 2, 0x1},
+                {&tarn::ORVEL_fltlp1, "ORVEL_fltlp1", 3, 0x3},
+                {&tarn::ORVEL_flthp1, "ORVEL_flthp1", 3, 0x3},
+                {&tarn::ORVEL_flthp1g, "ORVEL_flthp1g", 3, 0x3}};
+    for (const SRow &r : rows) {
+        EXPECT_STREQ(r.kernel->name, r.name);
+        EXPECT_EQ(r.kernel->bufferCount, r.buffers) << r.name;
+        EXPECT_EQ(r.kernel->outputMask, r.mask) << r.name;
+        EXPECT_EQ(tarn::CORVELKernelTable::global().find(r.name), r.kernel) << r.name;
+    }
+}
+
+TEST(CORVELOnePoleKernels, QueuedOnAContextTheKernelsRunTheArrayRoutines) {
+    std::unique_ptr<tarn::CORVELContext> context(new tarn::CORVELContext());
+    const struct {
+        const tarn::CORVELKernel *kernel;
+        EForm form;
+    } kinds[] = {{&tarn::ORVEL_fltlp1, EForm::lowPass}, {&tarn::ORVEL_flthp1, EForm::highPass},
+                 {&tarn::ORVEL_flthp1g, EForm::highPassGain}};
+    for (const auto &kind : kinds) {
+        const Coeffs first = design(kind.form, 300, 8000), second = design(kind.form, 40, 8000);
+        const std::vector<double> x = randomSignal(1000, 23);
+        SState st = initState(first, 8000);
+        const std::vector<double> expect = runKernel(kind.form, st, x, {{400, second}}, {200});
+
+        const int32_t coeffs = context->acquireBuffer(3 * 8), state = context->acquireBuffer(104);
+        const int32_t in = context->acquireBuffer(1000 * 8), out = context->acquireBuffer(1000 * 8);
+        std::copy(first.begin(), first.end(), context->bufferSamples(coeffs));
+        std::copy(x.begin(), x.end(), context->bufferSamples(in));
+        context->queueKernel(tarn::ORVEL_fltlphp1i, 0, 8000, state, coeffs);
+        for (int block = 0; block < 5; ++block) {
+            if (block == 2) {
+                std::copy(second.begin(), second.end(), context->bufferSamples(coeffs));
+                context->queueKernel(tarn::ORVEL_fltlphp1u, 0, 0, state, coeffs);
+            }
+            context->queueKernel(*kind.kernel, 200, 0, tarn::orvelOffsetHandle(out, block * 200 * 8), state,
+                                 tarn::orvelOffsetHandle(in, block * 200 * 8));
+        }
+        const double *y = context->bufferSamples(out);
+        EXPECT_EQ(std::vector<double>(y, y + 1000), expect) << int(kind.form);
+        for (int32_t h : {coeffs, state, in, out})
+            context->releaseBuffer(h);
+    }
+}
+
+TEST(CORVELOnePoleKernels, WithoutItsCoefficientBufferASectionTakesItsNeutralSetting) {
+    tarn::test::DebugLogCapture log;
+    std::unique_ptr<tarn::CORVELContext> context(new tarn::CORVELContext());
+    const int32_t state = context->acquireBuffer(104);
+    const int32_t in = context->acquireBuffer(64 * 8), out = context->acquireBuffer(64 * 8);
+    const std::vector<double> x = randomSignal(64, 2);
+    std::copy(x.begin(), x.end(), context->bufferSamples(in));
+    const double *y = context->bufferSamples(out);
+    const struct {
+        const tarn::CORVELKernel *kernel;
+        bool passes;
+    } kinds[] = {{&tarn::ORVEL_fltlp1, false}, {&tarn::ORVEL_flthp1, true}, {&tarn::ORVEL_flthp1g, false}};
+    for (const auto &kind : kinds) {
+        std::fill_n(context->bufferSamples(state), 13, std::numeric_limits<double>::quiet_NaN());
+        context->queueKernel(tarn::ORVEL_fltlphp1i, 0, 44100, state, tarn::kORVELNoBuffer);
+        context->queueKernel(*kind.kernel, 64, 0, out, state, in);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(y[i], kind.passes ? x[i] : 0.0) << kind.kernel->name << " " << i;
+    }
 }

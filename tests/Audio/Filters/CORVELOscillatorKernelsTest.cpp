@@ -1,9 +1,17 @@
 #include "Audio/Filters/CORVELOscillatorKernels.h"
 
+#include "Audio/CORVELContext.h"
+#include "Audio/Filters/CORVELKernelTable.h"
+#include "Support/DebugLogCapture.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -54,4 +62,27 @@ TEST(CORVELOscillatorKernels, OneBlockAndIrregularChunksGiveTheSameOutput) {
     ASSERT_EQ(pos, 1000);
     EXPECT_EQ(split, whole);
     EXPECT_EQ(a, b);
+}
+
+TEST(CORVELOscillatorKernels, KernelsAreInTheTableAndRunTheArrayRoutinesOnAContext) {
+    EXPECT_EQ(tarn::ORVEL_sinei.bufferCount, 1u);
+    EXPECT_EQ(tarn::ORVEL_sinei.outputMask, 0x1u);
+    EXPECT_EQ(tarn::ORVEL_sine.bufferCount, 2u);
+    EXPECT_EQ(tarn::ORVEL_sine.outputMask, 0x3u);
+    EXPECT_EQ(tarn::CORVELKernelTable::global().find("ORVEL_sinei"), &tarn::ORVEL_sinei);
+    EXPECT_EQ(tarn::CORVELKernelTable::global().find("ORVEL_sine"), &tarn::ORVEL_sine);
+
+    Record r = makeRecord(997, 0.5, 48000);
+    std::vector<double> expect(300);
+    CORVELOscillatorKernels::process(expect.data(), r.data(), 300);
+
+    std::unique_ptr<tarn::CORVELContext> context(new tarn::CORVELContext());
+    const int32_t record = context->acquireBuffer(6 * 8), out = context->acquireBuffer(300 * 8);
+    double *p = context->bufferSamples(record);
+    p[CORVELOscillatorKernels::kFrequency] = 997;
+    p[CORVELOscillatorKernels::kAmplitude] = 0.5;
+    context->queueKernel(tarn::ORVEL_sinei, 0, 48000, record);
+    context->queueKernel(tarn::ORVEL_sine, 300, 0, out, record);
+    const double *y = context->bufferSamples(out);
+    EXPECT_EQ(std::vector<double>(y, y + 300), expect);
 }

@@ -1,8 +1,16 @@
 #include "Audio/Filters/CORVELRateKernels.h"
 
+#include "Audio/CORVELContext.h"
+#include "Audio/Filters/CORVELKernelTable.h"
+#include "Support/DebugLogCapture.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -97,4 +105,35 @@ TEST(CORVELRateKernels, WithAnFIRTheyMatchDirectResamplingSums) {
             ASSERT_NEAR(odd[i], static_cast<double>(o), 1e-14) << n << " odd " << i;
         }
     }
+}
+
+TEST(CORVELRateKernels, KernelsAreInTheTableAndRunOnAContext) {
+    for (const tarn::CORVELKernel *k : {&tarn::ORVEL_interp2, &tarn::ORVEL_decim2, &tarn::ORVEL_decim2s}) {
+        EXPECT_EQ(k->bufferCount, 2u) << k->name;
+        EXPECT_EQ(k->outputMask, 0x1u) << k->name;
+        EXPECT_EQ(tarn::CORVELKernelTable::global().find(k->name), k);
+    }
+    EXPECT_STREQ(tarn::ORVEL_interp2.name, "ORVEL_interp2");
+    EXPECT_STREQ(tarn::ORVEL_decim2.name, "ORVEL_decim2");
+    EXPECT_STREQ(tarn::ORVEL_decim2s.name, "ORVEL_decim2s");
+
+    std::unique_ptr<tarn::CORVELContext> context(new tarn::CORVELContext());
+    const int32_t in = context->acquireBuffer(5 * 8), up = context->acquireBuffer(10 * 8);
+    const int32_t even = context->acquireBuffer(5 * 8), odd = context->acquireBuffer(5 * 8);
+    const double x[5] = {1, 2, 3, 4, 5};
+    std::copy(x, x + 5, context->bufferSamples(in));
+    context->queueKernel(tarn::ORVEL_interp2, 5, 0, up, in);
+    context->queueKernel(tarn::ORVEL_decim2, 5, 0, even, up);
+    context->queueKernel(tarn::ORVEL_decim2s, 5, 0, odd, up);
+    const double *u = context->bufferSamples(up);
+    EXPECT_EQ(std::vector<double>(u, u + 10), (std::vector<double>{2, 0, 4, 0, 6, 0, 8, 0, 10, 0}));
+    const double *e = context->bufferSamples(even), *o = context->bufferSamples(odd);
+    EXPECT_EQ(std::vector<double>(e, e + 5), (std::vector<double>{2, 4, 6, 8, 10}));
+    EXPECT_EQ(std::vector<double>(o, o + 5), (std::vector<double>(5, 0.0)));
+
+    // Without an input the interpolator's whole double-length output is silenced.
+    tarn::test::DebugLogCapture log;
+    std::fill_n(context->bufferSamples(up), 10, 9.0);
+    context->queueKernel(tarn::ORVEL_interp2, 5, 0, up, tarn::kORVELNoBuffer);
+    EXPECT_EQ(std::vector<double>(u, u + 10), std::vector<double>(10, 0.0));
 }

@@ -1,0 +1,7 @@
+#include "Audio/CAudioParamDataItem.h"
+
+namespace tarn {
+
+CAudioParamDataItem::~CAudioParamDataItem() = default;
+
+} // namespace tarn

@@ -1,0 +1,32 @@
+#include "Audio/CAudioParamDataItemRaw.h"
+
+#include "Core/CError.h"
+#include "Core/CInputStream.h"
+#include "Core/COutputStream.h"
+
+namespace tarn {
+
+namespace {
+const char kUnit[] = "Sources/Audio/CAudioParamDataItemRaw";
+}
+
+CAudioParamDataItem *CAudioParamDataItemRaw::clone() const { return new CAudioParamDataItemRaw(data); }
+
+CError *CAudioParamDataItemRaw::save(COutputStream &stream) const {
+    if (CError *error = stream.writeUInt32(static_cast<uint32_t>(data.size())))
+        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+    if (data.size() > 0)
+        if (CError *error = stream.write(data.data(), data.size()))
+            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+    return nullptr;
+}
+
+CError *CAudioParamDataItemRaw::load(CInputStream &stream) {
+    if (CError *error = stream.readBlob(data)) {
+        data.clear();
+        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+    }
+    return nullptr;
+}
+
+} // namespace tarn

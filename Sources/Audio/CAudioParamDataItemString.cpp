@@ -1,0 +1,27 @@
+#include "Audio/CAudioParamDataItemString.h"
+
+#include "Core/CError.h"
+#include "Core/CInputStream.h"
+#include "Core/COutputStream.h"
+
+namespace tarn {
+
+namespace {
+const char kUnit[] = "Sources/Audio/CAudioParamDataItemString";
+}
+
+CAudioParamDataItem *CAudioParamDataItemString::clone() const { return new CAudioParamDataItemString(text); }
+
+CError *CAudioParamDataItemString::save(COutputStream &stream) const {
+    if (CError *error = stream.writeString(text))
+        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+    return nullptr;
+}
+
+CError *CAudioParamDataItemString::load(CInputStream &stream) {
+    if (CError *error = stream.readString(text))
+        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+    return nullptr;
+}
+
+} // namespace tarn

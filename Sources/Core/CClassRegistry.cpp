@@ -1,5 +1,6 @@
 #include "Core/CClassRegistry.h"
 
+#include "Audio/CAudioParamDef.h"
 #include "Audio/CORVELContextObject.h"
 #include "Core/CAttrDoubler.h"
 #include "Core/CError.h"
@@ -27,6 +28,7 @@ const CRegistryRecord coreClassTable[] = {
 const CRegistryRecord *const registryTables[] = {
     coreClassTable,
     orvelClassTable,
+    paramClassTable,
     nullptr,
 };
 

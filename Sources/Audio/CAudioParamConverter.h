@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Core/CObject.h"
+#include "Core/CString.h"
+
+#include <cstdint>
+
+namespace tarn {
+
+class CAudioParamData;
+class CAudioParamInfo;
+
+// Base of the value converters: gives one component of a parameter element its units, turning display text
+// into plain values and back and mapping plain values to the normalised range 0..1 and back. Converters are
+// objects of the shared description, shared by every parameter that names them; they keep no state of a
+// parameter and take no lock. Every operation reads the component's bounds from the description it is given.
+//
+// Never instantiated itself; the converter classes derive from it.
+class CAudioParamConverter : public CObject {
+public:
+    // Slot 3: reads "label" and "is-discrete".
+    CError *initChilds() override;
+
+    // Slot 11: the plain value of a display text, kept inside the component's range. ok (may be null) is set
+    // to 1 for a well-formed text and to 0 otherwise.
+    virtual double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text,
+                              uint8_t *ok) const = 0;
+    // Slot 12: the plain value of one value text of a definition (default, minimum or maximum), without
+    // bounds; an ill-formed text gives the class's fallback and clears ok.
+    virtual double parseDefinitionValue(const CAudioParamInfo &info, int32_t component, const CString &text,
+                                        uint8_t *ok) const = 0;
+    // Slot 13: writes the display text of a plain value (without the label) into out and returns it. form 1
+    // asks for a compact text, 2 for the short one, anything else for the normal one.
+    virtual CString &formatValue(CString &out, const CAudioParamInfo &info, int32_t component, double value,
+                                 const CAudioParamData *data, int32_t form) const = 0;
+    // Slot 14: min + x (max - min), neither clamped nor rounded.
+    virtual double toPlainValue(const CAudioParamInfo &info, int32_t component, double x) const;
+    // Slot 15: (v - min) / (max - min), not clamped.
+    virtual double toNormalizedValue(const CAudioParamInfo &info, int32_t component, double v) const;
+
+    // The unit shown beside values ("dB", "Hz"); empty for unitless converters.
+    CString label;
+    // Components that move in whole plain steps.
+    uint8_t isDiscrete = 0;
+};
+
+} // namespace tarn

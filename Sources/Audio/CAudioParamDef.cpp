@@ -1,0 +1,83 @@
+#include "Audio/CAudioParamDef.h"
+
+#include "Core/CError.h"
+
+#include <string>
+
+namespace tarn {
+
+namespace {
+
+const char kUnit[] = "Sources/Audio/CAudioParamDef";
+
+uint32_t dataTypeOf(const CString &text) {
+    if (text.equals("string") || text.equals("str") || text.equals("1"))
+        return CAudioParamInfo::kString;
+    if (text.equals("raw"))
+        return CAudioParamInfo::kRaw;
+    return CAudioParamInfo::kNumeric;
+}
+
+} // namespace
+
+const CRegistryRecord paramClassTable[] = {
+    {"audio:param", CAudioParamDef::create, CObject::buildAttrTable},
+    {"", nullptr, nullptr},
+};
+
+CObject *CAudioParamDef::create(CObjectClass *record) {
+    auto *object = new CAudioParamDef();
+    if (object != nullptr)
+        object->setClassRecord(record);
+    return object;
+}
+
+CError *CAudioParamDef::init() {
+    if (CError *error = CObject::init())
+        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+
+    info.elementSize = getAttrInt("element-size");
+    if (info.elementSize < 1)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CAudioParamDef_init_InvalidElementSize Invalid element size %1 specified.",
+                        getAttrString("element-size"));
+    info.dataType = dataTypeOf(getAttrString("data-type"));
+    if (info.dataType != CAudioParamInfo::kNumeric && info.elementSize > 1)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CAudioParamDef_init_ElementSizeStr Invalid element size %1 for non-float data "
+                        "specified.",
+                        CString::fromInt(info.elementSize, 0, 10));
+
+    info.isSingleGroup = getAttrBool("is-single-group");
+    info.isSingleElement = getAttrBool("is-single-element");
+    info.isPersistent = getAttrBool("is-persistent");
+    info.isStorable = info.isPersistent ? 0 : getAttrBool("is-storable");
+    info.isGlobal = info.isPersistent || info.isStorable ? 1 : getAttrBool("is-global");
+    info.isDiscrete = getAttrBool("is-discrete");
+    info.isUndoDisabled = getAttrBool("is-undo-disabled");
+
+    info.visualName = getAttrString("visual-name");
+    info.name = getFullName();
+    info.registryPath = getAttrString("param-registry");
+
+    info.converterNames.clear();
+    info.converterNames.add(getAttrString("converter"));
+    for (int32_t k = 2; k <= info.elementSize; ++k) {
+        CString attrName("converter");
+        attrName.append(CString::fromInt(k, 0, 10));
+        info.converterNames.add(getAttrString(attrName));
+    }
+
+    if (CError *error = info.parseConverterNames())
+        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+    if (CError *error = info.convertMinMaxValues(getAttrString("min-values"), getAttrString("max-values")))
+        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+    if (CError *error = info.parseDefValues(getAttrString("def-values")))
+        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+    if (info.defaultGroups.isEmpty())
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CAudioParamDef_init_NoDefValues No default values specified.");
+    return nullptr;
+}
+
+} // namespace tarn

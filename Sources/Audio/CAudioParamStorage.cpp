@@ -326,6 +326,26 @@ void CAudioParamStorage::setDefaults(int32_t count, const double *values, const 
     m_defaults = defaults;
 }
 
+void CAudioParamStorage::copyGroupsFrom(const CAudioParamStorage &source) {
+    if (&source == this || source.m_elementSize != m_elementSize || source.m_dataType != m_dataType)
+        return;
+    if (hasItems())
+        for (const Group &group : m_groups)
+            removeKeys(group, 0, group.count);
+    for (Group &group : m_groups)
+        group.count = 0;
+    setGroupCount(source.m_groups.count());
+    const int32_t size = m_elementSize;
+    for (int32_t g = 0; g < source.m_groups.count(); ++g) {
+        const Group &from = source.m_groups[g];
+        Group &group = m_groups[g];
+        growGroup(group, from.count * size);
+        for (int32_t i = 0; i < from.count * size; ++i)
+            group.values[i] = hasItems() ? importItem(from.values[i], &source.m_items) : from.values[i];
+        group.count = from.count;
+    }
+}
+
 void CAudioParamStorage::clampToRange(const CAudioParamInfo &description) {
     // Keys are handed out without bound, so a range would only damage them.
     if (hasItems())

@@ -62,6 +62,9 @@ public:
     void initDefaults(const CAudioParamInfo &description, int32_t group, int32_t lastElement);
     // Replaces the default block by a copy of count values; string and raw values are keys of `items`.
     void setDefaults(int32_t count, const double *values, const CAudioParamData *items);
+    // Replaces every group by a copy of the source's groups (items copied under new keys); the source must
+    // have the same element size and data type. Shape, default block and the initialised flag stay.
+    void copyGroupsFrom(const CAudioParamStorage &source);
     // Clamps every numeric component into its range from the description (the larger bound is the upper
     // one); a value that is not a number becomes the lower bound. String and raw keys are left alone.
     void clampToRange(const CAudioParamInfo &description);

@@ -1,0 +1,50 @@
+#include "Audio/CAudioParamLock.h"
+
+#include "Audio/CAudioExtParamHostBridge.h"
+#include "Audio/CAudioParam.h"
+#include "Platform/CCriticalSection.h"
+
+#include <cstdlib>
+
+namespace tarn {
+
+CAudioParamLock::CAudioParamLock(CAudioParam &param, CAudioParamLock *outer)
+    : m_outer(nullptr), m_section(&param.lock), m_param(param) {
+    if (outer != nullptr && &outer->m_param == &param) {
+        m_outer = outer->getOutermost();
+        return;
+    }
+    m_section->enter();
+}
+
+CAudioParamLock::~CAudioParamLock() {
+    DeferredList *deferred = m_deferred;
+    m_deferred = nullptr;
+    if (m_outer == nullptr)
+        m_section->leave();
+    if (deferred == nullptr)
+        return;
+    // The section is free again, so a host that calls back into the plug-in finds the parameter unlocked.
+    if (m_outer == nullptr)
+        for (const Deferred &entry : *deferred)
+            entry.bridge->onExtParamChanged(entry.hostIndex, entry.value);
+    delete deferred;
+}
+
+void CAudioParamLock::deferHostNotification(CAudioExtParamHostBridge *bridge, int32_t hostIndex, double value) {
+    CAudioParamLock *outermost = getOutermost();
+    if (outermost->m_deferred == nullptr) {
+        outermost->m_deferred = new DeferredList();
+        if (outermost->m_deferred == nullptr)
+            std::abort();
+    }
+    for (Deferred &entry : *outermost->m_deferred) {
+        if (entry.bridge == bridge && entry.hostIndex == hostIndex) {
+            entry.value = value;
+            return;
+        }
+    }
+    outermost->m_deferred->append(Deferred{bridge, hostIndex, value});
+}
+
+} // namespace tarn

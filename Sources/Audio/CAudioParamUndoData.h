@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Audio/CAudioParamUndoParam.h"
+#include "Core/CString.h"
+#include "Core/CTreeMap.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tarn {
+
+class CAudioParamStorage;
+
+// One undo step: a label and, per parameter written during the step (by full name), the values of each
+// written group before the step and after its latest write. Filled by the central setter and the loads while
+// changes are applied; nothing in it points back at a parameter.
+class CAudioParamUndoData {
+public:
+    CAudioParamUndoData() = default;
+    explicit CAudioParamUndoData(const CString &label) : label(label) {}
+    CAudioParamUndoData(const CAudioParamUndoData &) = delete;
+    CAudioParamUndoData &operator=(const CAudioParamUndoData &) = delete;
+
+    // Before a change is stored: the first write of a group in the step records the group's values (none
+    // when absent); later writes of the group record nothing.
+    void recordBefore(const CString &paramName, int32_t group, const CAudioParamStorage &snapshot, bool absent);
+    // After a change is stored: replaces the after-values of the group's entry; nothing when there is no
+    // entry or the snapshot's shape differs from the entry's.
+    void recordAfter(const CString &paramName, int32_t group, const CAudioParamStorage &snapshot, bool absent);
+
+    // The record of a parameter, or null.
+    CAudioParamUndoParam *findParam(const CString &paramName) const;
+
+    static void *operator new(std::size_t size) noexcept;
+    static void operator delete(void *block) noexcept;
+
+    CString label;
+    uint8_t isMergeable = 0;
+    int32_t mergeId = 0;
+    COwningTreeMap<CString, CAudioParamUndoParam> params;
+};
+
+} // namespace tarn

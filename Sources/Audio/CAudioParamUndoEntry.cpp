@@ -1,0 +1,66 @@
+#include "Audio/CAudioParamUndoEntry.h"
+
+#include "Audio/CAudioParamStorage.h"
+#include "Core/CString.h"
+#include "Core/PoolAlloc.h"
+
+#include <cstring>
+
+namespace tarn {
+
+void *CAudioParamUndoEntry::operator new(std::size_t size) noexcept { return poolAlloc(size); }
+
+void CAudioParamUndoEntry::operator delete(void *block) noexcept { poolFree(block); }
+
+void CAudioParamUndoEntry::setShape(const CAudioParamStorage &snapshot) {
+    elementSize = snapshot.getElementSize();
+    dataType = snapshot.getDataType();
+    isSingleGroup = snapshot.isSingleGroup();
+    isSingleElement = snapshot.isSingleElement();
+    definitionVersion = snapshot.getDefinitionVersion();
+}
+
+bool CAudioParamUndoEntry::hasShapeOf(const CAudioParamStorage &snapshot) const {
+    return elementSize == snapshot.getElementSize() && dataType == snapshot.getDataType() &&
+           isSingleGroup == snapshot.isSingleGroup() && isSingleElement == snapshot.isSingleElement() &&
+           definitionVersion == snapshot.getDefinitionVersion();
+}
+
+int32_t CAudioParamUndoEntry::capture(const CAudioParamStorage &snapshot, bool absent,
+                                      CArray<double, 16 * sizeof(double)> &values) {
+    values.clear();
+    if (absent || !snapshot.isInitialised())
+        return 0;
+    const int32_t count = snapshot.getElementCount(group);
+    const double *source = snapshot.getValues(group);
+    if (count <= 0 || source == nullptr)
+        return 0;
+    const int32_t size = snapshot.getElementSize();
+    values.resize(count * size);
+    if (snapshot.hasItems()) {
+        for (int32_t i = 0; i < count * size; ++i) {
+            int32_t key;
+            values[i] = CAudioParamData::keyFromValue(source[i], key) ? dataSet.copyItem(key, snapshot.getItems())
+                        : snapshot.getDataType() == 2                 ? dataSet.addRaw()
+                                                                      : dataSet.addString(emptyString);
+        }
+    } else {
+        std::memcpy(values.data(), source, sizeof(double) * static_cast<size_t>(count * size));
+    }
+    return count;
+}
+
+void CAudioParamUndoEntry::recordBefore(const CAudioParamStorage &snapshot, bool absent) {
+    beforeCount = capture(snapshot, absent, beforeValues);
+}
+
+void CAudioParamUndoEntry::recordAfter(const CAudioParamStorage &snapshot, bool absent) {
+    for (double v : afterValues) {
+        int32_t key;
+        if (CAudioParamData::keyFromValue(v, key))
+            dataSet.removeItem(key);
+    }
+    afterCount = capture(snapshot, absent, afterValues);
+}
+
+} // namespace tarn

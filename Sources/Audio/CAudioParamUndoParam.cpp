@@ -1,0 +1,18 @@
+#include "Audio/CAudioParamUndoParam.h"
+
+#include "Core/PoolAlloc.h"
+
+namespace tarn {
+
+void *CAudioParamUndoParam::operator new(std::size_t size) noexcept { return poolAlloc(size); }
+
+void CAudioParamUndoParam::operator delete(void *block) noexcept { poolFree(block); }
+
+CAudioParamUndoEntry *CAudioParamUndoParam::findEntry(int32_t group) const {
+    for (CAudioParamUndoEntry *entry : entries)
+        if (entry->group == group)
+            return entry;
+    return nullptr;
+}
+
+} // namespace tarn

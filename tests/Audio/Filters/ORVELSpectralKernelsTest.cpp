@@ -91,7 +91,7 @@ TEST_F(SpectralKernelsTest, SetUpsAreRecycledPerOrder) {
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
     EXPECT_EQ(workspace->setupsMade(), 2);
-    // The spec handle points into the spec buffer, at the kit's aligned description.
+    // The set-up's description handle points into its description buffer, at the kit's aligned description.
     EXPECT_EQ(orvelSlotOf(a->specHandle), orvelSlotOf(a->specBuffer));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(context->bufferData(a->specHandle)) % CFFTKit::kAlignment, 0u);
     workspace->returnSetup(a);

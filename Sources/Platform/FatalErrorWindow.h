@@ -8,9 +8,6 @@
 
 namespace tarn::platform {
 
-using WindowProcedure = std::intptr_t (*)(WindowHandle window, std::uint32_t message, std::uintptr_t wordParameter,
-                                          std::intptr_t longParameter);
-
 // The window class the fatal error window is registered under, only while it is shown.
 inline constexpr const char *fatalErrorWindowClass = "ErrorWindowClass";
 
@@ -23,7 +20,5 @@ bool showFatalErrorWindow(const char *title, const char16_t *explanation, const 
 // Building blocks of that window procedure.
 inline constexpr std::uint32_t windowMessageClose = 0x0010;
 void postQuitMessage(std::int32_t exitCode);
-std::intptr_t defaultWindowProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wordParameter,
-                                     std::intptr_t longParameter);
 
 } // namespace tarn::platform

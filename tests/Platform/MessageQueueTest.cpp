@@ -1,5 +1,6 @@
 #ifndef _WIN32
 #include "Platform/posix/MessageQueue.h"
+#include "Platform/Clock.h"
 #include "Platform/FatalErrorWindow.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,92 @@ TEST(PlatformMessageQueue, QuitRequestsBelongToTheThread) {
     EXPECT_TRUE(takeQuitMessage(code));
     EXPECT_EQ(code, 3);
     EXPECT_FALSE(takeQuitMessage(code));
+}
+
+// The tick count under the tests' control for the life of one test.
+std::uint64_t drivenNow = 0;
+std::uint64_t drivenClock() { return drivenNow; }
+
+class DrivenClock {
+public:
+    DrivenClock() {
+        drivenNow = 5000;
+        setTickSource(&drivenClock);
+    }
+    ~DrivenClock() { setTickSource(nullptr); }
+    void advance(std::uint64_t milliseconds) { drivenNow += milliseconds; }
+};
+
+TEST(PlatformMessageQueue, TimersFireFromTheDrivenClockWhenPumped) {
+    DrivenClock clock;
+    std::vector<Received> received;
+    WindowHandle target = createMessageTarget(&record, &received);
+    ASSERT_TRUE(setTargetTimer(target, 7, 20));
+    EXPECT_FALSE(waitForMessages(0));
+    clock.advance(19);
+    EXPECT_EQ(pumpMessages(), 0u);
+    clock.advance(1);
+    EXPECT_TRUE(waitForMessages(0));
+    EXPECT_EQ(pumpMessages(), 1u);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].target, target);
+    EXPECT_EQ(received[0].message, windowMessageTimer);
+    EXPECT_EQ(received[0].word, 7u);
+    EXPECT_EQ(pumpMessages(), 0u); // the next period starts at the delivery
+
+    // A clock far ahead gives one tick, not one per period missed.
+    clock.advance(1000);
+    EXPECT_EQ(pumpMessages(), 1u);
+    clock.advance(19);
+    EXPECT_EQ(pumpMessages(), 0u);
+    clock.advance(1);
+    EXPECT_EQ(pumpMessages(), 1u);
+
+    EXPECT_TRUE(killTargetTimer(target, 7));
+    EXPECT_FALSE(killTargetTimer(target, 7));
+    clock.advance(100);
+    EXPECT_EQ(pumpMessages(), 0u);
+    EXPECT_EQ(received.size(), 3u);
+    destroyMessageTarget(target);
+}
+
+TEST(PlatformMessageQueue, TimersComeAfterPostedMessagesAndRestartWhenSetAgain) {
+    DrivenClock clock;
+    std::vector<Received> received;
+    WindowHandle target = createMessageTarget(&record, &received);
+    ASSERT_TRUE(setTargetTimer(target, 1, 0)); // raised to the minimum
+    ASSERT_TRUE(setTargetTimer(target, 2, 30));
+    clock.advance(10);
+    EXPECT_EQ(postWindowMessage(target, 0x1400, 0, 5), 0u);
+    EXPECT_EQ(pumpMessages(), 2u);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].message, 0x1400u);
+    EXPECT_EQ(received[1].message, windowMessageTimer);
+    EXPECT_EQ(received[1].word, 1u);
+
+    clock.advance(15);
+    ASSERT_TRUE(setTargetTimer(target, 2, 30)); // starts its period again from now
+    clock.advance(20);
+    EXPECT_EQ(pumpMessages(), 1u); // timer 1 only
+    clock.advance(10);
+    EXPECT_EQ(pumpMessages(), 2u);
+    EXPECT_EQ(received.back().word, 2u);
+    destroyMessageTarget(target);
+    clock.advance(100);
+    EXPECT_EQ(pumpMessages(), 0u);
+}
+
+TEST(PlatformMessageQueue, UserDataBelongsToALiveTarget) {
+    std::vector<Received> received;
+    WindowHandle target = createMessageTarget(&record, &received);
+    int anchor = 0;
+    EXPECT_EQ(targetUserData(target), nullptr);
+    EXPECT_TRUE(setTargetUserData(target, &anchor));
+    EXPECT_EQ(targetUserData(target), &anchor);
+    destroyMessageTarget(target);
+    EXPECT_EQ(targetUserData(target), nullptr);
+    EXPECT_FALSE(setTargetUserData(target, &anchor));
+    EXPECT_FALSE(setTargetTimer(target, 1, 10));
 }
 
 } // namespace

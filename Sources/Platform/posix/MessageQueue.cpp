@@ -1,6 +1,8 @@
 #include "Platform/posix/MessageQueue.h"
+#include "Platform/Clock.h"
 #include "Platform/FatalErrorWindow.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -8,6 +10,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace tarn::platform {
 
@@ -28,10 +33,19 @@ struct ThreadQueue {
     std::int32_t exitCode = 0;
 };
 
+struct Timer {
+    std::uint32_t elapse;
+    std::uint64_t start;
+
+    std::uint64_t due() const { return start + elapse; }
+};
+
 struct Target {
-    MessageHandler handler;
-    void *context;
+    MessageHandler handler = nullptr;
+    void *context = nullptr;
     std::shared_ptr<ThreadQueue> queue;
+    void *userData = nullptr;
+    std::map<std::uintptr_t, Timer> timers;
 };
 
 // Lock order: the registry, then a thread's queue.
@@ -64,6 +78,40 @@ const std::shared_ptr<ThreadQueue> &threadQueue() {
 
 std::uintptr_t idOf(WindowHandle handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 
+// A timer of one of the thread's targets, by target and timer id.
+using TimerKey = std::pair<std::uintptr_t, std::uintptr_t>;
+
+// The first timer of the thread's targets that is due at `now` and has not fired in this pump yet, in the
+// order of target and timer ids; it is restarted from `now`. Caller holds the registry lock.
+bool takeDueTimer(Registry &r, const ThreadQueue *queue, std::uint64_t now, const std::set<TimerKey> &fired,
+                  TimerKey &key, MessageHandler &handler, void *&context) {
+    for (auto &[id, target] : r.targets) {
+        if (target.queue.get() != queue) continue;
+        for (auto &[timerId, timer] : target.timers) {
+            if (timer.due() > now || fired.count({id, timerId})) continue;
+            timer.start = now;
+            key = {id, timerId};
+            handler = target.handler;
+            context = target.context;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The earliest due time of the thread's timers, or false when it has none. Caller holds the registry lock.
+bool earliestDue(Registry &r, const ThreadQueue *queue, std::uint64_t &due) {
+    bool any = false;
+    for (auto &[id, target] : r.targets) {
+        if (target.queue.get() != queue) continue;
+        for (auto &[timerId, timer] : target.timers) {
+            if (!any || timer.due() < due) due = timer.due();
+            any = true;
+        }
+    }
+    return any;
+}
+
 } // namespace
 
 WindowHandle createMessageTarget(MessageHandler handler, void *context) {
@@ -71,7 +119,10 @@ WindowHandle createMessageTarget(MessageHandler handler, void *context) {
     Registry &r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
     std::uintptr_t id = ++r.lastId;
-    r.targets[id] = Target{handler, context, queue};
+    Target &target = r.targets[id];
+    target.handler = handler;
+    target.context = context;
+    target.queue = queue;
     return reinterpret_cast<WindowHandle>(id);
 }
 
@@ -87,6 +138,44 @@ void destroyMessageTarget(WindowHandle target) {
     }
     std::lock_guard<std::mutex> hold(queue->lock);
     std::erase_if(queue->messages, [&](const Message &m) { return m.target == idOf(target); });
+}
+
+bool setTargetUserData(WindowHandle target, void *data) {
+    Registry &r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    auto it = r.targets.find(idOf(target));
+    if (it == r.targets.end()) return false;
+    it->second.userData = data;
+    return true;
+}
+
+void *targetUserData(WindowHandle target) {
+    Registry &r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    auto it = r.targets.find(idOf(target));
+    return it == r.targets.end() ? nullptr : it->second.userData;
+}
+
+bool setTargetTimer(WindowHandle target, std::uintptr_t id, std::uint32_t elapseMilliseconds) {
+    std::uint64_t now = tickCount();
+    Registry &r = registry();
+    std::shared_ptr<ThreadQueue> queue;
+    {
+        std::lock_guard<std::mutex> hold(r.lock);
+        auto it = r.targets.find(idOf(target));
+        if (it == r.targets.end()) return false;
+        it->second.timers[id] = Timer{std::max(elapseMilliseconds, minimumTimerElapse), now};
+        queue = it->second.queue;
+    }
+    queue->arrived.notify_all(); // a waiting owner recomputes its wake-up time
+    return true;
+}
+
+bool killTargetTimer(WindowHandle target, std::uintptr_t id) {
+    Registry &r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    auto it = r.targets.find(idOf(target));
+    return it != r.targets.end() && it->second.timers.erase(id) != 0;
 }
 
 SystemError postWindowMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wordParameter,
@@ -108,22 +197,35 @@ std::size_t pumpMessages() {
     ThreadQueue &queue = *threadQueue();
     Registry &r = registry();
     std::size_t delivered = 0;
+    std::set<TimerKey> fired;
     for (;;) {
         Message m;
+        bool posted = false;
         {
             std::lock_guard<std::mutex> hold(queue.lock);
-            if (queue.messages.empty()) return delivered;
-            m = queue.messages.front();
-            queue.messages.pop_front();
+            if (!queue.messages.empty()) {
+                m = queue.messages.front();
+                queue.messages.pop_front();
+                posted = true;
+            }
         }
         MessageHandler handler = nullptr;
         void *context = nullptr;
-        {
+        if (posted) {
             std::lock_guard<std::mutex> hold(r.lock);
             auto it = r.targets.find(m.target);
             if (it == r.targets.end()) continue; // destroyed after the post
             handler = it->second.handler;
             context = it->second.context;
+        } else {
+            // Timers come after the posted messages, as the system generates WM_TIMER only for an otherwise
+            // empty queue.
+            std::uint64_t now = tickCount();
+            TimerKey key;
+            std::lock_guard<std::mutex> hold(r.lock);
+            if (!takeDueTimer(r, &queue, now, fired, key, handler, context)) return delivered;
+            fired.insert(key);
+            m = Message{key.first, windowMessageTimer, key.second, 0};
         }
         handler(context, reinterpret_cast<WindowHandle>(m.target), m.message, m.wordParameter, m.longParameter);
         ++delivered;
@@ -132,9 +234,32 @@ std::size_t pumpMessages() {
 
 bool waitForMessages(std::uint32_t timeoutMilliseconds) {
     ThreadQueue &queue = *threadQueue();
-    std::unique_lock<std::mutex> hold(queue.lock);
-    return queue.arrived.wait_for(hold, std::chrono::milliseconds(timeoutMilliseconds),
-                                  [&] { return !queue.messages.empty() || queue.quit; });
+    Registry &r = registry();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    for (;;) {
+        std::uint64_t due = 0;
+        bool timers;
+        {
+            std::lock_guard<std::mutex> hold(r.lock);
+            timers = earliestDue(r, &queue, due);
+        }
+        std::uint64_t now = tickCount();
+        if (timers && due <= now) return true;
+        std::unique_lock<std::mutex> hold(queue.lock);
+        if (!queue.messages.empty() || queue.quit) return true;
+        auto wakeUp = deadline;
+        // A tick source of a test may move at any time: look at it again at least every minimum period.
+        if (timers)
+            wakeUp = std::min(wakeUp, std::chrono::steady_clock::now() +
+                                          std::chrono::milliseconds(std::min<std::uint64_t>(due - now, minimumTimerElapse)));
+        if (queue.arrived.wait_until(hold, wakeUp, [&] { return !queue.messages.empty() || queue.quit; }))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            hold.unlock();
+            std::lock_guard<std::mutex> holdRegistry(r.lock);
+            return earliestDue(r, &queue, due) && due <= tickCount();
+        }
+    }
 }
 
 bool takeQuitMessage(std::int32_t &exitCode) {

@@ -6,6 +6,8 @@
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CSharedAttribute.h"
+#include "Core/CTimer.h"
+#include "UI/CStdEventBridge.h"
 
 #include <cstring>
 
@@ -21,6 +23,12 @@ const CRegistryRecord coreClassTable[] = {
     {"ui:textview-p", CObject::create, CObject::buildAttrTable},
     {"core:attr-doubler", CAttrDoubler::create, CAttrDoubler::buildAttrTable},
     {"core:shared-attribute", CSharedAttribute::create, CSharedAttribute::buildAttrTable},
+    {"core:timer", CTimer::create, CTimer::buildAttrTable},
+    {"", nullptr, nullptr},
+};
+
+const CRegistryRecord uiClassTable[] = {
+    {"ui:ui-event-bridge", CStdEventBridge::create, CStdEventBridge::buildAttrTable},
     {"", nullptr, nullptr},
 };
 
@@ -29,6 +37,7 @@ const CRegistryRecord *const registryTables[] = {
     coreClassTable,
     orvelClassTable,
     paramClassTable,
+    uiClassTable,
     nullptr,
 };
 
@@ -60,7 +69,9 @@ const char *const registryTypes[] = {
     "ui:window-renderer", "ui:window-shared-data",
 };
 
-CClassRegistry globalRegistry;
+// Built after the shared-root teardown object (104) and before the timer window class (106), so that at
+// unload the class records go after the timer class and before the shared tree is released.
+__attribute__((init_priority(105))) CClassRegistry globalRegistry;
 
 } // namespace
 

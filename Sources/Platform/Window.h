@@ -27,8 +27,9 @@ inline constexpr std::uint32_t classStyleRedrawVertical = 0x0001;
 inline constexpr std::uint32_t classStyleRedrawHorizontal = 0x0002;
 inline constexpr std::uint32_t classStyleDoubleClicks = 0x0008;
 
-// The system's numbers for "a class of that name exists already" and "no class of that name"; the POSIX
-// backend reports the same numbers.
+// The system's numbers for "no such window", "a class of that name exists already" and "no class of that
+// name"; the POSIX backend reports the same numbers for its windows and classes.
+inline constexpr SystemError errorInvalidWindow = 1400;
 inline constexpr SystemError errorClassAlreadyExists = 1410;
 inline constexpr SystemError errorClassNotFound = 1407;
 
@@ -42,7 +43,7 @@ struct WindowClassRecord {
 };
 
 // Registers a class without icon, background brush, menu or extra bytes. errorClassAlreadyExists when a
-// class of that name exists in the module already; it is left as it is.
+// class of that name exists in the module already; it is left as it is. Names hold 1 to 255 characters.
 SystemError registerWindowClass(const WindowClassRecord &record);
 // Results are not examined: a class that has windows, or none of that name, stays as it is.
 void unregisterWindowClass(const char16_t *name, ModuleHandle instance);

@@ -40,7 +40,9 @@ ModuleHandle currentModule() {
 }
 
 SystemError registerWindowClass(const WindowClassRecord &record) {
-    if (!record.name || !*record.name || !record.procedure) return EINVAL;
+    // Class names are atoms of the system, which holds at most 255 characters.
+    if (!record.name || !*record.name || !record.procedure || std::char_traits<char16_t>::length(record.name) > 255)
+        return EINVAL;
     ClassRegistry &r = classes();
     std::lock_guard<std::mutex> hold(r.lock);
     if (!r.classes.emplace(std::make_pair(moduleOf(record.instance), std::u16string(record.name)), record.procedure)
@@ -88,7 +90,7 @@ void *windowUserData(WindowHandle window) { return targetUserData(window); }
 std::uintptr_t setWindowTimer(WindowHandle window, std::uintptr_t id, std::uint32_t elapseMilliseconds,
                               SystemError *error) {
     if (setTargetTimer(window, id, elapseMilliseconds)) return id ? id : 1;
-    if (error) *error = EBADF;
+    if (error) *error = errorInvalidWindow;
     return 0;
 }
 

@@ -1,0 +1,127 @@
+#include "Core/Application.h"
+
+#include "Audio/Filters/CFFTKit.h"
+#include "Core/CApplication.h"
+#include "Core/CAttrValue.h"
+#include "Core/CLocalData.h"
+#include "Core/CSystem.h"
+#include "Core/CTimer.h"
+#include "Platform/CFloatControlGuard.h"
+#include "Platform/LibraryEntry.h"
+#include "UI/CFileDialog.h"
+#include "UI/CWindowClass.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace tarn {
+
+platform::ModuleHandle moduleHandle = nullptr;
+double uiScale = 1.0;
+
+namespace {
+
+const char *const kUnit = "Sources/Core/Application";
+
+// The window classes are named after the maker and the product.
+const char *const kClassPrefix = "Tarnwell Emberline ";
+const char *const kPluginClassPrefix = "Tarnwell Emberline vst ";
+
+// Exists from process attach to process detach; its byte tells whether start-up failed. Deleting it
+// finalises the application under the standard floating-point control word.
+struct CStartupGuard {
+    uint8_t failed = 0;
+
+    ~CStartupGuard() {
+        platform::CFloatControlGuard floatGuard;
+        if (application != nullptr) {
+            CApplication::finalize(application);
+            application = nullptr;
+        }
+    }
+
+    static void *operator new(std::size_t size) noexcept { return poolAlloc(size); }
+    static void operator delete(void *block) noexcept { poolFree(block); }
+};
+
+CStartupGuard *startupGuard = nullptr;
+
+CError *passOn(CError *error, int line) { return addError(error, kUnit, line, emptyString, emptyString); }
+
+} // namespace
+
+bool processAttach(platform::ModuleHandle module) {
+    moduleHandle = module;
+    startupGuard = new CStartupGuard();
+    if (CError *error = AppInit()) {
+        CSystem::showFatalError(error);
+        startupGuard->failed = 1;
+    }
+    return startupGuard->failed == 0;
+}
+
+void processDetach() {
+    delete startupGuard;
+    startupGuard = nullptr;
+    moduleHandle = nullptr;
+}
+
+CError *checkProcessor(bool hasSSE2) {
+    if (hasSSE2)
+        return nullptr;
+    return addError(nullptr, kUnit, __LINE__, emptyString,
+                    "@tarnstr_AppInit_NoSSE2 SSE2 instruction set is required, but is not available on this "
+                    "computer.");
+}
+
+CError *AppInit() {
+    if (CError *error = checkProcessor(platform::processorHasSSE2()))
+        return error;
+    platform::CFloatControlGuard floatGuard;
+    CSystem::getModulePath();
+    CFFTKit::selectCodePath();
+    readUIScale(uiScale);
+
+    if (CError *error = timerClass.init(kPluginClassPrefix))
+        return passOn(error, __LINE__);
+    if (CError *error = windowClass.init(kClassPrefix))
+        return passOn(error, __LINE__);
+    if (CError *error = fileDialog.init(kPluginClassPrefix))
+        return passOn(error, __LINE__);
+
+    application = new CApplication();
+    if (CError *error = application->init()) {
+        CApplication::finalize(application);
+        application = nullptr;
+        return error;
+    }
+    return nullptr;
+}
+
+void readUIScale(double &value) {
+    CString text("1.0");
+    if (CLocalData *store = CLocalData::get())
+        text = store->readString("ui-scale", text);
+    value = parseUIScale(text);
+}
+
+double parseUIScale(const CString &text) {
+    // The attribute values read numbers in exactly this syntax; a value of another form keeps no real.
+    CAttrValue value;
+    value.setFromText(text);
+    double scale = value.getReal();
+    bool readsAsNumber = (value.flags() & CAttrValue::cachedReal) != 0;
+    if (!readsAsNumber || !std::isfinite(scale) || scale <= 0)
+        return 1.0;
+    return scale;
+}
+
+namespace platform {
+
+bool onLibraryLoad(ModuleHandle module) { return processAttach(module); }
+
+void onLibraryUnload() { processDetach(); }
+
+} // namespace platform
+
+} // namespace tarn

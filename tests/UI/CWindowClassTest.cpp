@@ -18,14 +18,6 @@ std::string narrow(const CString &text) {
     return out;
 }
 
-std::vector<std::string> entries(CError *error) {
-    std::vector<std::string> out;
-    if (error == nullptr) return out;
-    for (int32_t i = 0; i < error->count(); ++i) out.push_back(narrow(*error->at(i)));
-    delete error;
-    return out;
-}
-
 bool classExists(const char *name) {
     CString wide(name);
     wide.widen();
@@ -66,6 +58,14 @@ TEST(CWindowClass, ClassesThatExistAlreadyAreUsedAndLeftInPlace) {
 // A class name over the system's limit of 255 characters makes a registration fail. Only the headless
 // backend is asked to: wine's class table does not survive such names.
 #ifndef _WIN32
+std::vector<std::string> entries(CError *error) {
+    std::vector<std::string> out;
+    if (error == nullptr) return out;
+    for (int32_t i = 0; i < error->count(); ++i) out.push_back(narrow(*error->at(i)));
+    delete error;
+    return out;
+}
+
 TEST(CWindowClass, AFailedUIWindowClassNamesItsCodeAndLeavesTheBridgeClassUntried) {
     std::string prefix(300, 'x');
     CWindowClass classes;

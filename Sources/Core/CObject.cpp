@@ -1,14 +1,14 @@
 #include "Core/CObject.h"
 
 #include "Core/CClassRegistry.h"
-#include "Core/CNotifyServer.h"
-#include "Core/CObjectEventBridge.h"
-#include "Core/CStringList.h"
-#include "Core/DebugLog.h"
 #include "Core/CDescriptionCursor.h"
 #include "Core/CDescriptionStringTable.h"
-#include "Core/CTemplateRecord.h"
+#include "Core/CNotifyServer.h"
+#include "Core/CObjectEventBridge.h"
 #include "Core/CResourceReader.h"
+#include "Core/CStringList.h"
+#include "Core/CTemplateRecord.h"
+#include "Core/DebugLog.h"
 
 #include <climits>
 

@@ -258,12 +258,7 @@ public:
     template <class T = CObject>
     static CError *replaceByTemplate(CObject *target, const CString &templateName, T **replacement);
 
-    // Objects of the tree come from the pooled allocator (CCheckedObject).
-
 private:
-    template <class T>
-    static CError *castError(CObject *child, const CString &templateName, const CString &childName,
-                             const CObject *parent, int line);
     static CError *noTemplateError(const CObject *parent, const CString &templateName, int line);
     CError *runDeferred(CAttrValue *list);
     // Reads the source template's root attributes (attrsOnly) or its children into this instance.

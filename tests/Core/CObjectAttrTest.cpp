@@ -290,3 +290,28 @@ TEST_F(CObjectAttrs, SetAttrsAppliesAMapAndRunsDeferredHandlers) {
 
 } // namespace
 } // namespace tarn::test
+
+namespace tarn::test {
+namespace {
+
+// Maps of attribute maps by name (the condition maps of state switches) own their nested maps: destroying the
+// outer map frees every nested entry with its cached text and key; the leak checker of the sanitizer build
+// watches it.
+TEST(CAttrMapNesting, NestedAttributeMapsAreFreedWithTheirMap) {
+    CTreeMap<CString, CAttrMap> conditions;
+    for (int i = 0; i < 20; ++i) {
+        CAttrMap &map = conditions.findOrInsert(CString::fromInt(i, 0, 10) + "-a-name-longer-than-the-inline-buffer")
+                            ->value;
+        map.findOrInsert("text")->value.setFromText("a text long enough to need a block of the pool");
+        map.findOrInsert("number")->value.setInt(i);
+        EXPECT_EQ(map.findOrInsert("number")->value.getText().length(), i < 10 ? 1 : 2);
+    }
+    CTreeMap<CString, CAttrMap> copy(conditions);
+    EXPECT_EQ(copy.count(), 20);
+    conditions.remove("7-a-name-longer-than-the-inline-buffer");
+    EXPECT_EQ(conditions.count(), 19);
+    EXPECT_EQ(copy.find("7-a-name-longer-than-the-inline-buffer")->value.find("number")->value.getInt(), 7);
+}
+
+} // namespace
+} // namespace tarn::test

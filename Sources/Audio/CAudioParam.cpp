@@ -172,11 +172,7 @@ void CAudioParam::setInfo(const CAudioParamInfo &description, CAudioParamLock *o
         change.elementCount = row.count() / info.elementSize;
         change.isReplacing = 1;
         change.originator = this;
-        change.elementSize = info.elementSize;
-        change.dataType = info.dataType;
-        change.isSingleGroup = info.isSingleGroup;
-        change.isSingleElement = info.isSingleElement;
-        change.definitionVersion = info.definitionVersion;
+        info.describeChange(change);
         change.values = row.data();
         change.dataSet = &info.items;
         applyChange(change, &paramLock, quiet);
@@ -197,11 +193,7 @@ void CAudioParam::setString(int32_t group, int32_t element, const CString &text,
     change.elementCount = 1;
     change.isReplacing = 0;
     change.originator = originator;
-    change.elementSize = info.elementSize;
-    change.dataType = info.dataType;
-    change.isSingleGroup = info.isSingleGroup;
-    change.isSingleElement = info.isSingleElement;
-    change.definitionVersion = info.definitionVersion;
+    info.describeChange(change);
     change.values = &key;
     change.dataSet = &local;
     CAudioParamChangeContext context;
@@ -258,11 +250,7 @@ void CAudioParam::setUserPresetName(int32_t group, CAudioParamUndoData *undo) {
         change.firstElement = 0;
         change.elementCount = 1;
         change.originator = this;
-        change.elementSize = nameInfo.elementSize;
-        change.dataType = nameInfo.dataType;
-        change.isSingleGroup = nameInfo.isSingleGroup;
-        change.isSingleElement = nameInfo.isSingleElement;
-        change.definitionVersion = nameInfo.definitionVersion;
+        nameInfo.describeChange(change);
         change.values = &key;
         change.dataSet = &local;
         CAudioParamChangeContext context;

@@ -1,5 +1,6 @@
 #include "Audio/CAudioParamInfo.h"
 
+#include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamConverter.h"
 #include "Audio/CAudioParamStorage.h"
 #include "Core/CError.h"
@@ -27,6 +28,14 @@ CError *newError(int line, const char *message, const CString &a1 = emptyString,
 bool isSeparator(uint32_t c, bool blanks) { return c == ';' || c == ',' || (blanks && c == ' '); }
 
 } // namespace
+
+void CAudioParamInfo::describeChange(CAudioParamChange &change) const {
+    change.elementSize = elementSize;
+    change.dataType = dataType;
+    change.isSingleGroup = isSingleGroup;
+    change.isSingleElement = isSingleElement;
+    change.definitionVersion = definitionVersion;
+}
 
 void CAudioParamInfo::assign(const CAudioParamInfo &source) {
     if (&source == this)

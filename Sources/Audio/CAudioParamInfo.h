@@ -9,6 +9,7 @@
 
 namespace tarn {
 
+class CAudioParamChange;
 class CAudioParamConverter;
 class CError;
 class CInputStream;
@@ -40,6 +41,9 @@ public:
 
     // Makes this description a deep copy of the source; the converters are shared.
     void assign(const CAudioParamInfo &source);
+    // Writes this description's shape (element size, data type, the single flags, definition version) into a
+    // change the parameter builds for itself.
+    void describeChange(CAudioParamChange &change) const;
 
     // Resolves every converter name from the shared root and appends the converters. An empty name, or one
     // that names no converter, fails; so does a list shorter than the element size.

@@ -1,5 +1,6 @@
 #include "Audio/CAudioParamDef.h"
 
+#include "Audio/CAudioEnv.h"
 #include "Core/CError.h"
 
 #include <string>
@@ -21,6 +22,7 @@ uint32_t dataTypeOf(const CString &text) {
 } // namespace
 
 const CRegistryRecord paramClassTable[] = {
+    {"audio:audio-env", CAudioEnv::create, CAudioEnv::buildAttrTable},
     {"audio:param", CAudioParamDef::create, CObject::buildAttrTable},
     {"", nullptr, nullptr},
 };

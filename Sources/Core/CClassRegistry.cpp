@@ -2,6 +2,7 @@
 
 #include "Audio/CAudioParamDef.h"
 #include "Audio/CORVELContextObject.h"
+#include "Audio/Filters/CAudioFilterGenClasses.h"
 #include "Core/CAttrDoubler.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
@@ -36,6 +37,7 @@ const CRegistryRecord uiClassTable[] = {
 const CRegistryRecord *const registryTables[] = {
     coreClassTable,
     orvelClassTable,
+    filterGenClassTable,
     paramClassTable,
     uiClassTable,
     nullptr,

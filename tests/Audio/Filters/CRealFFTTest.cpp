@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -28,7 +29,7 @@ std::vector<double> directForward(const std::vector<double> &x) {
     }
     for (int k = 1; k < n / 2; ++k)
         for (int j = 0; j < n; ++j) {
-            const double angle = 2 * M_PI * static_cast<double>((static_cast<long>(j) * k) % n) / n;
+            const double angle = 2 * std::numbers::pi * static_cast<double>((static_cast<long>(j) * k) % n) / n;
             a[2 * k] += x[j] * std::cos(angle);
             a[2 * k + 1] += x[j] * std::sin(angle);
         }
@@ -42,7 +43,7 @@ std::vector<double> directInverse(const std::vector<double> &a) {
     for (int j = 0; j < n; ++j) {
         x[j] = 0.5 * (a[0] + (j % 2 == 0 ? a[1] : -a[1]));
         for (int k = 1; k < n / 2; ++k) {
-            const double angle = 2 * M_PI * static_cast<double>((static_cast<long>(j) * k) % n) / n;
+            const double angle = 2 * std::numbers::pi * static_cast<double>((static_cast<long>(j) * k) % n) / n;
             x[j] += a[2 * k] * std::cos(angle) + a[2 * k + 1] * std::sin(angle);
         }
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamEventQueue.h"
 #include "Audio/CAudioParamInfo.h"
+#include "Audio/CAudioParamProcessListener.h"
 #include "Audio/CAudioParamStorage.h"
 #include "Core/CArray.h"
 #include "Core/CMemoryBlock.h"
@@ -13,7 +15,6 @@
 namespace tarn {
 
 class CAudioParamCollectorBase;
-class CAudioParamEventQueue;
 class CAudioParamLock;
 class CAudioParamUndoData;
 class CError;
@@ -82,10 +83,14 @@ public:
     const CString *name;
     CAudioParamStorage valueSnapshot;
     CAudioParamStorage defaultSnapshot;
-    // The values as the audio side has applied them, and the hand-over serial at which the parameter was
-    // last listed for the audio side.
+    // The audio side (see CAudioParamCollector): the values as the audio side has applied them up to the
+    // hand-over before the latest one, the events of the latest hand-over (and those queued at once on the
+    // audio thread since) not yet applied to it, the hand-over serial at which the parameter was last listed,
+    // and the processing nodes that listen.
     CAudioParamStorage audioSnapshot;
+    CAudioParamEventQueue handOverEvents;
     int32_t handOverSerial = 0;
+    CAudioParamListenerList processListeners;
     // Guards presetNameParams.
     CCriticalSection linkLock;
     CArray<CAudioParam *> presetNameParams;

@@ -1,6 +1,7 @@
 #include "Audio/CAudioParamDef.h"
 
 #include "Audio/CAudioEnv.h"
+#include "Audio/CAudioParamCollector.h"
 #include "Core/CError.h"
 
 #include <string>
@@ -24,6 +25,7 @@ uint32_t dataTypeOf(const CString &text) {
 const CRegistryRecord paramClassTable[] = {
     {"audio:audio-env", CAudioEnv::create, CAudioEnv::buildAttrTable},
     {"audio:param", CAudioParamDef::create, CObject::buildAttrTable},
+    {"audio:param-collector", CAudioParamCollector::create, CAudioParamCollector::buildAttrTable},
     {"", nullptr, nullptr},
 };
 

@@ -2,6 +2,7 @@
 
 #include "Core/CPoolSizeClass.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -72,7 +73,17 @@ CPoolSizeClass &poolSizeClass(int k) {
     return classes()[k];
 }
 
+namespace {
+
+std::atomic<PoolAllocHook> g_allocHook{nullptr};
+
+} // namespace
+
+void setPoolAllocHook(PoolAllocHook hook) { g_allocHook.store(hook, std::memory_order_relaxed); }
+
 void *poolAlloc(uint64_t size) {
+    if (PoolAllocHook hook = g_allocHook.load(std::memory_order_relaxed)) [[unlikely]]
+        hook(size);
     if (g_state != PoolState::Ready) [[unlikely]] {
         if (g_state == PoolState::Unset)
             initPoolClasses();

@@ -17,6 +17,11 @@ void poolFree(void *block);
 // (a pooled block counts with its whole class size). Null behaves as poolAlloc. On failure the old block stays.
 void *poolRealloc(void *block, uint64_t size);
 
+// Sees every poolAlloc and poolRealloc request on the allocating thread before it is served; for tests that
+// check that a path allocates nothing. Null (the default) removes it.
+using PoolAllocHook = void (*)(uint64_t size);
+void setPoolAllocHook(PoolAllocHook hook);
+
 // zlib's allocation callbacks (alloc_func and free_func); the opaque pointer is ignored and the product of
 // items and size is taken in 32 bits.
 void *zlibAlloc(void *opaque, unsigned int items, unsigned int size);

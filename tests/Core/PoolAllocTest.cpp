@@ -270,6 +270,29 @@ TEST(PoolAlloc, ConcurrentAllocAndFreeKeepBlocksPrivate) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
+namespace {
+std::vector<uint64_t> g_hookedSizes;
+void recordAllocation(uint64_t size) { g_hookedSizes.push_back(size); }
+} // namespace
+
+TEST(PoolAlloc, HookSeesEveryRequestUntilRemoved) {
+    void *small = poolAlloc(40);
+    g_hookedSizes.clear();
+    setPoolAllocHook(&recordAllocation);
+    void *block = poolAlloc(24);
+    void *large = poolAlloc(10000);
+    void *moved = poolRealloc(small, 100);
+    setPoolAllocHook(nullptr);
+    const std::vector<uint64_t> seen = g_hookedSizes;
+    poolFree(block);
+    poolFree(large);
+    poolFree(moved);
+    void *after = poolAlloc(8);
+    poolFree(after);
+    EXPECT_EQ(seen, (std::vector<uint64_t>{24, 10000, 100}));
+    EXPECT_EQ(g_hookedSizes.size(), 3u);
+}
+
 TEST(PoolAlloc, SanitizerSeesOnlyTheRequestedBytes) {
     unsigned char *p = static_cast<unsigned char *>(poolAlloc(20)); // class 1: 32 bytes
     EXPECT_EQ(__asan_region_is_poisoned(p, 20), nullptr);

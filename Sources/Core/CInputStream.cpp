@@ -282,4 +282,20 @@ CError *CInputStream::readCompressedData(CMemoryBlock &block, uint32_t expectedI
     return nullptr;
 }
 
+int64_t CInputStream::bytesLeft() {
+    auto *positioned = dynamic_cast<CPosInputStream *>(this);
+    if (positioned == nullptr)
+        return -1;
+    int64_t position = 0;
+    int64_t size = 0;
+    CError *error = positioned->getPosition(position);
+    if (error == nullptr)
+        error = positioned->getSize(size);
+    if (error != nullptr) {
+        delete error;
+        return -1;
+    }
+    return size > position ? size - position : 0;
+}
+
 } // namespace tarn

@@ -42,6 +42,9 @@ public:
     // One compressed block: identifier, uncompressed size, check of the size, zlib stream. The stream may
     // have read ahead past the block afterwards.
     CError *readCompressedData(CMemoryBlock &block, uint32_t expectedId);
+    // The bytes between the position and the end, for readers that hold counts from the data against what
+    // the data can still hold; -1 when the stream cannot tell (it has no position or size).
+    int64_t bytesLeft();
 };
 
 } // namespace tarn

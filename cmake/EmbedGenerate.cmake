@@ -1,4 +1,5 @@
-# cmake -DMANIFEST=... -DOUT=... -DWIN=0|1 -P EmbedGenerate.cmake
+# cmake -DMANIFEST=... -DOUT=... -DWIN=0|1 -DGENERATED=<folder of generated blobs> -P EmbedGenerate.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/EmbedRules.cmake)
 get_filename_component(base ${MANIFEST} DIRECTORY)
 set(names "")
 set(paths "")
@@ -11,8 +12,9 @@ if(EXISTS ${MANIFEST})
     if(NOT line MATCHES "^[ \t]*([^=]*[^ \t=])[ \t]*=[ \t]*(.+[^ \t])[ \t]*$")
       message(FATAL_ERROR "Bad line in ${MANIFEST}: ${line}")
     endif()
+    tarn_embedded_file("${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}" "${base}" "${GENERATED}" file is_generated)
     list(APPEND names "${CMAKE_MATCH_1}")
-    list(APPEND paths "${base}/${CMAKE_MATCH_2}")
+    list(APPEND paths "${file}")
   endforeach()
 endif()
 if(WIN)

@@ -7,6 +7,7 @@
 #include "Core/CFileWriter.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
+#include "Core/CResourceReader.h"
 #include "Support/ScratchFolder.h"
 #include "Support/StreamTestSupport.h"
 
@@ -417,6 +418,44 @@ TEST(CAudioPresetBankTest, FilesAreCompressedBlocksOfTheirOwnKind) {
               std::string::npos);
     EXPECT_EQ(saved(back), bankBytes);
     EXPECT_EQ(saved(preset), presetBytes);
+}
+
+// The factory data embedded in the library: read back and written again, both give their embedded bytes.
+TEST(CAudioPresetBankTest, TheEmbeddedFactoryDataReadsBackToItsOwnBytes) {
+    CResourceReader::buildIndex();
+    auto inflated = [](const char *name, uint32_t id) {
+        CResourceReader reader;
+        CMemoryBlock block;
+        EXPECT_EQ(test::message(reader.open(CString(name))), "");
+        EXPECT_EQ(test::message(reader.readCompressedData(block, id)), "");
+        return test::contents(block);
+    };
+
+    const Bytes factoryBytes = inflated("FactoryROM.cbf", CAudioPresetBank::kBlockId);
+    EXPECT_EQ(factoryBytes.size(), 8478u);
+    CAudioPresetBank factory;
+    ASSERT_EQ(test::message(factory.loadResource(CString("FactoryROM.cbf"))), "");
+    EXPECT_EQ(test::text(factory.name), "Bank");
+    ASSERT_EQ(factory.count(), 8);
+    EXPECT_EQ(test::text(factory.at(0)->name), "818w:Default");
+    EXPECT_EQ(test::text(factory.at(7)->name), "818w:Crispy Highs");
+    for (const CAudioPreset *preset : factory.presets)
+        EXPECT_EQ(preset->entries.count(), 11) << test::text(preset->name);
+    EXPECT_EQ(saved(factory), factoryBytes);
+
+    const Bytes listBytes = inflated("AppDataLocal_dedoz-presets", CApplicationData::kTypeList);
+    EXPECT_EQ(listBytes.size(), 7010u);
+    COwningArray<CAudioPresetBank> banks;
+    CMemoryReader reader(listBytes.data(), static_cast<int32_t>(listBytes.size()));
+    ASSERT_EQ(test::message(CAudioPresetBank::readList(reader, banks)), "");
+    ASSERT_EQ(banks.count(), 1);
+    ASSERT_EQ(banks[0]->count(), 7);
+    EXPECT_EQ(test::text(banks[0]->at(0)->name), "TWKR:5842");
+    EXPECT_EQ(test::text(banks[0]->at(6)->name), "TWKR:7250");
+    const CAudioPresetBank *list[] = {banks[0]};
+    CMemoryWriteBuffer again;
+    ASSERT_EQ(CAudioPresetBank::writeList(again, list, 1), nullptr);
+    EXPECT_EQ(test::contents(again), listBytes);
 }
 
 } // namespace

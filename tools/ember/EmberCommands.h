@@ -9,4 +9,6 @@ int runBlock(int argc, char **argv);
 int runTree(int argc, char **argv);
 // ember desc compile SOURCE.xml OUT | ember desc dump IN
 int runDesc(int argc, char **argv);
+// ember preset dump FILE-OR-RESOURCE
+int runPreset(int argc, char **argv);
 }

@@ -18,6 +18,7 @@ const Command commands[] = {
     {"block", "pack a file into a compressed block, or unpack one", ember::runBlock},
     {"tree", "load a compiled description into an object tree and list it", ember::runTree},
     {"desc", "compile a description's XML source, or dump a compiled one", ember::runDesc},
+    {"preset", "list the banks, presets and values of a preset, bank or preset list", ember::runPreset},
 };
 
 int usage(FILE *to) {

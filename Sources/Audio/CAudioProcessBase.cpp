@@ -1,5 +1,9 @@
 #include "Audio/CAudioProcessBase.h"
 
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamEvent.h"
+#include "Audio/CAudioParamProcessListener.h"
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/ORVELArithmeticKernels.h"
 #include "Core/CError.h"
@@ -25,6 +29,15 @@ bool sameClock(double a, double b) { return std::fabs(a - b) < CAudioProcessBase
 CAudioProcessBase::CAudioProcessBase() = default;
 
 CAudioProcessBase::~CAudioProcessBase() {
+    while (m_registrations != nullptr) {
+        CAudioParamProcessListener *registration = m_registrations;
+        m_registrations = registration->ownerNext;
+        CAudioParamCollector::removeProcessListener(registration);
+    }
+    if (m_owner.collector != nullptr)
+        for (const CString *name : m_namesInUse)
+            m_owner.collector->dropRemap(*name);
+    m_namesInUse.clear();
     m_params.clear();
     m_linkList.clear();
     m_channelCopies.clear();
@@ -50,10 +63,33 @@ void CAudioProcessBase::process() {}
 
 void CAudioProcessBase::prepare() {}
 
-void CAudioProcessBase::setOwner(const CAudioOwnerContext &owner) {
-    m_owner = owner;
-    m_context = owner.context;
-    m_env = owner.env;
+void CAudioProcessBase::setUp(const CAudioProcessSetup &setup) {
+    m_name = setup.name;
+    m_definition = setup.definition;
+    m_owner = setup.owner;
+    m_context = setup.owner.context;
+    m_env = setup.owner.env;
+    m_time = setup.time;
+    m_groupIndex = setup.groupIndex;
+    m_elementIndex = setup.elementIndex;
+    m_isInstance = setup.isInstance;
+    m_inStack = setup.inStack;
+    m_useAllParamGroups = setup.useAllParamGroups;
+    m_useAllParamElements = setup.useAllParamElements;
+    m_useTimeShift = setup.useTimeShift;
+    m_weightedInput = setup.weightedInput;
+    m_group0 = setup.group0;
+    m_element0 = setup.element0;
+    m_sampleRate = kDefaultRate;
+    m_samplePeriod = 1.0 / kDefaultRate;
+    createMainInput();
+}
+
+void CAudioProcessBase::registerRemap(const CString &name, const CString &target) {
+    if (m_owner.collector == nullptr)
+        return;
+    m_owner.collector->addRemap(name, target);
+    m_namesInUse.add(name);
 }
 
 void CAudioProcessBase::createMainInput() {
@@ -783,6 +819,8 @@ void CAudioProcessBase::applyDueChanges() {
         flag = next;
     }
     m_dueLimit = end - m_latencyShift;
+    if (!m_params.isEmpty())
+        applyDueEvents();
     updateParams();
     if (m_paramsChanged) {
         m_paramsChanged = false;
@@ -792,12 +830,18 @@ void CAudioProcessBase::applyDueChanges() {
     }
     m_paramsForced = false;
 
-    const bool pending = m_timedHead != nullptr;
+    bool pending = m_timedHead != nullptr;
     double next = 0.0;
     for (CAudioTimedFlag *flag = m_timedHead; flag != nullptr; flag = flag->next)
         if (flag == m_timedHead || flag->time < next)
             next = flag->time;
-    m_eventsPending = pending;
+    double event = 0.0;
+    if (nextEventTime(event)) {
+        event += m_latencyShift;
+        next = pending ? std::min(next, event) : event;
+        pending = true;
+    }
+    m_eventsPending = pending ? 1 : 0;
     if (!pending)
         return;
     const double g = roundHalfAway((next - m_time) * m_sampleRate);
@@ -941,7 +985,7 @@ void CAudioProcessBase::addTimedFlag(double time, uint8_t *flag) {
     else
         m_timedTail->next = entry;
     m_timedTail = entry;
-    m_eventsPending = true;
+    m_eventsPending = 1;
 }
 
 void CAudioProcessBase::dropTimedFlags() {
@@ -952,7 +996,7 @@ void CAudioProcessBase::dropTimedFlags() {
         m_timedFree = flag;
     }
     m_timedTail = nullptr;
-    m_eventsPending = false;
+    m_eventsPending = m_events.isEmpty() ? 0 : 1;
 }
 
 CAudioProcessParam *CAudioProcessBase::addPrivateParam(int32_t *changedMask) {
@@ -974,6 +1018,85 @@ CAudioProcessParam *CAudioProcessBase::addPrivateParam(int32_t *changedMask) {
 CAudioProcessParam *CAudioProcessBase::findParam(const void *key) const {
     auto *node = m_params.find(key);
     return node != nullptr ? node->value : nullptr;
+}
+
+// --- parameter events ---
+
+CAudioProcessParam *CAudioProcessBase::bindParam(const CString &name, int32_t *changedMask, bool allElements,
+                                                 bool allGroups) {
+    if (m_owner.collector == nullptr)
+        return nullptr;
+    CAudioParam *param = m_owner.collector->acquireRemappedParam(name);
+    const int32_t group = allGroups || m_group0 ? -1 : m_groupIndex;
+    const int32_t element = allElements || m_element0 ? -1 : m_elementIndex;
+    return listenToParam(*param, changedMask, group, element, m_group0, m_element0);
+}
+
+CAudioProcessParam *CAudioProcessBase::listenToParam(CAudioParam &param, int32_t *changedMask, int32_t groupFilter,
+                                                     int32_t elementFilter, bool group0, bool element0) {
+    if (m_owner.collector == nullptr)
+        return nullptr;
+    bool inserted = false;
+    auto *node = m_params.findOrInsert(&param, &inserted);
+    if (!inserted)
+        return node->value;
+    CAudioProcessParam *binding = new CAudioProcessParam(&param, changedMask);
+    if (binding == nullptr) {
+        m_params.removeNode(node);
+        return nullptr;
+    }
+    node->value = binding;
+    binding->group0 = group0 ? 1 : 0;
+    binding->element0 = element0 ? 1 : 0;
+    CAudioParamProcessListener *registration = m_owner.collector->addProcessListener(
+        param, &m_events, &binding->snapshot, &m_eventsPending, groupFilter, elementFilter);
+    if (registration == nullptr) {
+        m_params.removeNode(node);
+        return nullptr;
+    }
+    registration->ownerNext = m_registrations;
+    m_registrations = registration;
+    return binding;
+}
+
+void CAudioProcessBase::applyDueEvents() {
+    CAudioParamEventQueue::Node *previous = nullptr;
+    for (CAudioParamEventQueue::Node *node = m_events.head; node != nullptr;) {
+        CAudioParamEventQueue::Node *next = node->next;
+        CAudioParamEvent *event = node->event;
+        if (!(event->time < m_dueLimit)) {
+            previous = node;
+            node = next;
+            continue;
+        }
+        if (previous == nullptr)
+            m_events.head = next;
+        else
+            previous->next = next;
+        if (m_events.tail == node)
+            m_events.tail = previous;
+        node->event = nullptr;
+        node->next = m_events.freeList;
+        m_events.freeList = node;
+        // Events of a parameter the process does not hold are dropped.
+        if (auto *found = m_params.find(event->param)) {
+            found->value->snapshot.applyChange(event->change);
+            found->value->markChanged(event->change.group);
+            m_paramsChanged = true;
+        }
+        event->release();
+        node = next;
+    }
+}
+
+bool CAudioProcessBase::nextEventTime(double &time) const {
+    bool found = false;
+    for (const CAudioParamEventQueue::Node *node = m_events.head; node != nullptr; node = node->next) {
+        if (!found || node->event->time < time)
+            time = node->event->time;
+        found = true;
+    }
+    return found;
 }
 
 } // namespace tarn

@@ -9,9 +9,12 @@
 // Everything here runs on the audio thread (under the wrapper's optional processing lock); the base takes no
 // lock of its own. Parameter events reach a process through the collector's hand-over on the same thread.
 #include "Audio/CAudioLinkInput.h"
+#include "Audio/CAudioParamEventQueue.h"
 #include "Audio/CAudioProcessInput.h"
 #include "Audio/CAudioProcessParam.h"
 #include "Core/CArray.h"
+#include "Core/CString.h"
+#include "Core/CStringList.h"
 #include "Core/CTreeMap.h"
 
 #include <cstddef>
@@ -20,18 +23,38 @@
 namespace tarn {
 
 class CAudioEnv;
+class CAudioParam;
 class CAudioParamCollector;
 class CAudioProcessBase;
 class CAudioProcessDefBase;
 class CError;
 class CORVELContext;
-class CString;
+struct CAudioParamProcessListener;
 
 // What a creator passes down to the processes it makes.
 struct CAudioOwnerContext {
     CAudioEnv *env = nullptr;
     CORVELContext *context = nullptr;
     CAudioParamCollector *collector = nullptr;
+};
+
+// What the creator sets on a new process before binding its parameters: its identity, where it lives, the
+// creating container's time and the flags copied from its definition.
+struct CAudioProcessSetup {
+    const CString *name = nullptr;  // owned by the creator, outlives the process
+    CAudioProcessDefBase *definition = nullptr;
+    CAudioOwnerContext owner;
+    double time = 0.0;
+    int32_t groupIndex = 0;
+    int32_t elementIndex = 0;
+    bool isInstance = false;
+    bool inStack = false;
+    bool useAllParamGroups = false;    // "use-all-param-groups"
+    bool useAllParamElements = false;  // "use-all-param-elements"
+    bool useTimeShift = false;         // "use-time-shift"
+    bool weightedInput = false;        // "is-weighted-input"
+    bool group0 = false;               // "is-group0"
+    bool element0 = false;             // "is-element0"
 };
 
 // One output link: the destination's incoming-link queue that this process (or, for a container, the
@@ -63,7 +86,8 @@ public:
 
     // Sample rate and output rate 44100, time 0, a producing process with no ports, links or parameters.
     CAudioProcessBase();
-    // Frees the parameter map and the timed flags, and destroys the ports with their links, blocks and delays.
+    // Unlinks the listener registrations, drops the remap names it entered, frees the parameter map and the
+    // timed flags, destroys the ports with their links, blocks and delays, and releases every queued event.
     virtual ~CAudioProcessBase();
     CAudioProcessBase(const CAudioProcessBase &) = delete;
     CAudioProcessBase &operator=(const CAudioProcessBase &) = delete;
@@ -88,12 +112,11 @@ public:
 
     // --- set-up by the creator ---
 
-    // Environment, kernel context and collector; takes the kernel context and environment from it.
-    void setOwner(const CAudioOwnerContext &owner);
-    // Creates input port 0 (once).
-    void createMainInput();
-    // Starts the clock at the creator's time.
-    void setTime(double time) { m_time = time; }
+    // Takes the setup's identity, owner (environment, kernel context, collector), flags and start time, with
+    // sample rate 44100, and creates input port 0.
+    void setUp(const CAudioProcessSetup &setup);
+    // Enters a remap pair in the collector (the name stands for the target) for as long as the process lives.
+    void registerRemap(const CString &name, const CString &target);
 
     // --- wiring ---
 
@@ -155,7 +178,19 @@ public:
     // caller's reference is consumed in any case.
     void handOutput(int32_t key, int32_t handle, int32_t length);
 
-    // --- timed flags and bindings ---
+    // --- parameters, timed flags ---
+
+    // Binds the runtime parameter of a full name (following the collector's remapping) to the process: the
+    // process keeps a snapshot of its values that the due events of each step are applied to, and sets the
+    // bits of the changed groups in *changedMask (may be null). It listens to every group with allGroups or the
+    // definition's "is-group0", else to its group index; to every element with allElements or "is-element0",
+    // else to its element index. A parameter bound before keeps its binding. Null without a collector or
+    // when the parameter's listener pool is full.
+    CAudioProcessParam *bindParam(const CString &name, int32_t *changedMask, bool allElements, bool allGroups);
+    // The building block of the bindings: registers the process as a listener of the parameter with the given
+    // group and element filters (-1: all) and the group-0 and element-0 flags.
+    CAudioProcessParam *listenToParam(CAudioParam &param, int32_t *changedMask, int32_t groupFilter,
+                                      int32_t elementFilter, bool group0, bool element0);
 
     // Sets *flag to 1 when the clock reaches the time; until then the flag cuts the steps.
     void addTimedFlag(double time, uint8_t *flag);
@@ -183,7 +218,14 @@ public:
     bool isFastPathValid() const { return m_fastPathValid; }
     // True during the updateParams of a step whose input layout changed.
     bool isLayoutChanged() const { return m_paramsForced; }
-    bool eventsPending() const { return m_eventsPending; }
+    bool eventsPending() const { return m_eventsPending != 0; }
+    int32_t queuedEventCount() const { return m_events.count(); }
+    const CString *name() const { return m_name; }
+    CAudioProcessDefBase *definition() const { return m_definition; }
+    int32_t groupIndex() const { return m_groupIndex; }
+    int32_t elementIndex() const { return m_elementIndex; }
+    bool isInstance() const { return m_isInstance; }
+    bool isInStack() const { return m_inStack; }
     int32_t timeBaseChanges() const { return m_timeBaseChanges; }
     int32_t layoutChanges() const { return m_layoutChanges; }
 
@@ -218,7 +260,11 @@ public:
     }
 
 protected:
-    // Flags a creator copies from the definition.
+    // The events queued for the process, in arrival order; a container takes its due ones (those before
+    // dueLimit) itself in its updateParams.
+    CAudioParamEventQueue &eventQueue() { return m_events; }
+    double dueLimit() const { return m_dueLimit; }
+
     CAudioOwnerContext m_owner;
     CORVELContext *m_context = nullptr;
     bool m_producesOutput = true;
@@ -228,6 +274,8 @@ protected:
     bool m_useTimeShift = false;
     // The definition's "is-weighted-input": several sources of a port channel are averaged, not summed.
     bool m_weightedInput = false;
+    bool m_group0 = false;
+    bool m_element0 = false;
     const CString *m_name = nullptr;
     CAudioProcessDefBase *m_definition = nullptr;
     int32_t m_groupIndex = 0;
@@ -246,6 +294,11 @@ private:
     };
 
     CAudioProcessInput *findOrCreateInput(uint32_t number);
+    void createMainInput();
+    // Applies the queued events that fall before the due limit to the bound snapshots, in queue order.
+    void applyDueEvents();
+    // The time of the earliest queued event; false when none is queued.
+    bool nextEventTime(double &time) const;
     // The availability check of one link; false when a live link has no samples (the step is not ready).
     bool checkLink(CAudioLinkInput &link);
     // Layout update and due changes when needed, then the alignment delays.
@@ -290,7 +343,13 @@ private:
     // Bound parameters by key.
     COwningTreeMap<const void *, CAudioProcessParam> m_params;
     bool m_paramsChanged = false;
-    bool m_eventsPending = false;
+    // Set by the collector when it queues an event for the process.
+    uint8_t m_eventsPending = 0;
+    CAudioParamEventQueue m_events;
+    // Listener registrations, chained through their ownerNext.
+    CAudioParamProcessListener *m_registrations = nullptr;
+    // Remapped names this process entered in the collector.
+    CStringList m_namesInUse;
     // Timed flags, with their records kept for reuse.
     CAudioTimedFlag *m_timedHead = nullptr;
     CAudioTimedFlag *m_timedTail = nullptr;

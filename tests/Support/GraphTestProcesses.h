@@ -28,10 +28,9 @@ using ProcessPtr = std::unique_ptr<P, ProcessDeleter>;
 template <class P, class... Args>
 ProcessPtr<P> makeProcess(CORVELContext &context, Args &&...args) {
     ProcessPtr<P> process(new P(std::forward<Args>(args)...));
-    CAudioOwnerContext owner;
-    owner.context = &context;
-    process->setOwner(owner);
-    process->createMainInput();
+    CAudioProcessSetup setup;
+    setup.owner.context = &context;
+    process->setUp(setup);
     return process;
 }
 

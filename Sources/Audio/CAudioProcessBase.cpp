@@ -891,6 +891,8 @@ bool CAudioProcessBase::consumeLink(CAudioLinkInput &link) {
     if (link.availability <= 0)
         return true;
     CAudioLinkBuffer *set = link.queue.current();
+    if (set == nullptr)
+        return true;
     const int32_t step = m_step;
     for (int32_t i = 0; i < set->channelCount(); ++i) {
         CAudioLinkChannel *ring = set->channel(i);

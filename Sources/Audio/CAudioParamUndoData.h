@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/CAudioParamUndoParam.h"
+#include "Core/CArray.h"
 #include "Core/CString.h"
 #include "Core/CTreeMap.h"
 
@@ -9,6 +10,7 @@
 
 namespace tarn {
 
+class CAudioParam;
 class CAudioParamStorage;
 
 // One undo step: a label and, per parameter written during the step (by full name), the values of each
@@ -30,6 +32,26 @@ public:
 
     // The record of a parameter, or null.
     CAudioParamUndoParam *findParam(const CString &paramName) const;
+
+    // Group records over all parameters; a step without any changed nothing.
+    int32_t countGroupRecords() const;
+    // A deep copy: label, flags and every parameter's group records with their values and items.
+    CAudioParamUndoData *clone() const;
+    // True when this step continues the earlier one, so that it may fold into it: both mergeable with the same
+    // merge id, the same parameters, and per parameter the same group records in the same order, each with the
+    // same after count and shape.
+    bool continues(const CAudioParamUndoData &earlier) const;
+    // Gives the earlier step this step's after-values; the earlier keeps its label and before-values.
+    void foldInto(CAudioParamUndoData &earlier) const;
+
+    // One element an editor marked as edited.
+    struct CEditMark {
+        CAudioParam *param;
+        int32_t element;
+        int32_t group;
+    };
+    // Every parameter's edit marks, parameters in name order.
+    void collectParams(CArray<CEditMark, 8 * sizeof(CEditMark)> &marks) const;
 
     static void *operator new(std::size_t size) noexcept;
     static void operator delete(void *block) noexcept;

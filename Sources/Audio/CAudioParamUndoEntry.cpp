@@ -4,6 +4,7 @@
 #include "Core/CString.h"
 #include "Core/PoolAlloc.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace tarn {
@@ -61,6 +62,50 @@ void CAudioParamUndoEntry::recordAfter(const CAudioParamStorage &snapshot, bool 
             dataSet.removeItem(key);
     }
     afterCount = capture(snapshot, absent, afterValues);
+}
+
+CAudioParamUndoEntry *CAudioParamUndoEntry::clone() const {
+    auto *copy = new CAudioParamUndoEntry();
+    if (copy == nullptr)
+        std::abort();
+    copy->group = group;
+    copy->elementSize = elementSize;
+    copy->dataType = dataType;
+    copy->isSingleGroup = isSingleGroup;
+    copy->isSingleElement = isSingleElement;
+    copy->definitionVersion = definitionVersion;
+    copy->beforeCount = beforeCount;
+    copy->afterCount = afterCount;
+    copy->beforeValues = beforeValues;
+    copy->afterValues = afterValues;
+    copy->dataSet.assign(dataSet);
+    return copy;
+}
+
+bool CAudioParamUndoEntry::isContinuedBy(const CAudioParamUndoEntry &later) const {
+    return group == later.group && afterCount == later.afterCount && elementSize == later.elementSize &&
+           dataType == later.dataType && isSingleGroup == later.isSingleGroup &&
+           isSingleElement == later.isSingleElement && definitionVersion == later.definitionVersion;
+}
+
+void CAudioParamUndoEntry::takeAfterFrom(const CAudioParamUndoEntry &later) {
+    if (dataType != 0) {
+        for (double v : afterValues) {
+            int32_t key;
+            if (CAudioParamData::keyFromValue(v, key))
+                dataSet.removeItem(key);
+        }
+    }
+    afterCount = later.afterCount;
+    afterValues = later.afterValues;
+    if (dataType == 0)
+        return;
+    for (double &v : afterValues) {
+        int32_t key;
+        v = CAudioParamData::keyFromValue(v, key) ? dataSet.copyItem(key, later.dataSet)
+            : dataType == 2                       ? dataSet.addRaw()
+                                                  : dataSet.addString(emptyString);
+    }
 }
 
 } // namespace tarn

@@ -28,6 +28,15 @@ public:
     void recordBefore(const CAudioParamStorage &snapshot, bool absent);
     void recordAfter(const CAudioParamStorage &snapshot, bool absent);
 
+    // A copy: group, shape, both value runs and the items (under the same keys).
+    CAudioParamUndoEntry *clone() const;
+    // True when a later step's record of the same parameter continues this one: the same group, after count
+    // and shape.
+    bool isContinuedBy(const CAudioParamUndoEntry &later) const;
+    // Takes the later record's after-values; their items are copied into this record's set, those of the
+    // replaced after-values removed from it.
+    void takeAfterFrom(const CAudioParamUndoEntry &later);
+
     static void *operator new(std::size_t size) noexcept;
     static void operator delete(void *block) noexcept;
 

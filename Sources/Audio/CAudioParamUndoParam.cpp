@@ -2,6 +2,8 @@
 
 #include "Core/PoolAlloc.h"
 
+#include <cstdlib>
+
 namespace tarn {
 
 void *CAudioParamUndoParam::operator new(std::size_t size) noexcept { return poolAlloc(size); }
@@ -13,6 +15,15 @@ CAudioParamUndoEntry *CAudioParamUndoParam::findEntry(int32_t group) const {
         if (entry->group == group)
             return entry;
     return nullptr;
+}
+
+CAudioParamUndoParam *CAudioParamUndoParam::clone() const {
+    auto *copy = new CAudioParamUndoParam();
+    if (copy == nullptr)
+        std::abort();
+    for (const CAudioParamUndoEntry *entry : entries)
+        copy->entries.append(entry->clone());
+    return copy;
 }
 
 } // namespace tarn

@@ -4,6 +4,7 @@
 #include "Audio/CAudioParamCollectorBase.h"
 #include "Audio/CAudioParamLock.h"
 #include "Audio/CAudioParamNotification.h"
+#include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioParamUndoData.h"
 #include "Core/CError.h"
 #include "Core/CMemoryReader.h"
@@ -137,6 +138,8 @@ void CAudioParam::applyChange(const CAudioParamChange &change, CAudioParamLock *
 
     if (collector != nullptr) {
         collector->queueParamChange(*this, change, context);
+        if (presetRegistry != nullptr)
+            presetRegistry->onSelectorChange(change, context);
         CAudioParamNotification notification;
         notification.payload = change.originator;
         notification.key = static_cast<int64_t>(reinterpret_cast<intptr_t>(this));
@@ -157,6 +160,10 @@ void CAudioParam::setInfo(const CAudioParamInfo &description, CAudioParamLock *o
     info.assign(description);
     info.definitionVersion = version + 1;
     info.defined = 1;
+    presetRegistry = nullptr;
+    if (!info.registryPath.isEmpty() && info.elementSize == 1 && info.dataType == CAudioParamInfo::kNumeric)
+        if (auto *owner = dynamic_cast<CObject *>(collector))
+            presetRegistry = dynamic_cast<CAudioParamRegistry *>(owner->findObject(info.registryPath));
     if (info.elementSize < 1)
         return;
 
@@ -465,6 +472,8 @@ CError *CAudioParam::loadValues(const CMemoryBlock &block, CAudioParamLock *oute
             else
                 change.dataSet = &valueSnapshot.getItems();
             collector->queueParamChange(*this, change, context);
+            if (i < m && presetRegistry != nullptr)
+                presetRegistry->onSelectorChange(change, context);
             CAudioParamNotification notification;
             notification.payload = change.originator;
             notification.key = static_cast<int64_t>(reinterpret_cast<intptr_t>(this));

@@ -16,6 +16,7 @@ namespace tarn {
 
 class CAudioParamCollectorBase;
 class CAudioParamLock;
+class CAudioParamRegistry;
 class CAudioParamUndoData;
 class CError;
 struct CAudioParamChange;
@@ -91,6 +92,9 @@ public:
     CAudioParamEventQueue handOverEvents;
     int32_t handOverSerial = 0;
     CAudioParamListenerList processListeners;
+    // The enumerated registry whose presets this parameter selects by its value: resolved by setInfo from
+    // the description's registry path for a numeric parameter of element size 1; null otherwise.
+    CAudioParamRegistry *presetRegistry = nullptr;
     // Guards presetNameParams.
     CCriticalSection linkLock;
     CArray<CAudioParam *> presetNameParams;

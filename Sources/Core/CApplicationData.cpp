@@ -21,6 +21,8 @@ namespace tarn {
 
 namespace {
 
+const char kUnit[] = "Sources/Core/CApplicationData";
+
 // A folder text of the system's as the stores keep it: "/" separators.
 CString folderText(const std::u16string &units) {
     CString text(units.c_str());
@@ -251,6 +253,89 @@ bool CApplicationData::writeFile(const CString &name, const CMemoryBlock &data, 
         return false;
     }
     return true;
+}
+
+void CApplicationData::readChecked(const CString &name, CMemoryBlock &out, uint32_t type, CItemCheck check,
+                                   void *context) {
+    CCriticalSectionLock hold(m_storeLock);
+    lookUpFolders();
+    int32_t id = itemId(name);
+
+    // Whatever a source holds must read as its block and pass the check; a source that fails is logged and
+    // the next one read.
+    auto accept = [&](CInputStream &source, const CString &where) {
+        CError *error = source.readCompressedData(out, type);
+        if (error == nullptr && check != nullptr)
+            error = check(out, context);
+        if (error == nullptr)
+            return true;
+        error = addError(error, kUnit, __LINE__, emptyString,
+                         "@tarnstr_CApplicationData_readChecked_Damaged Settings item '%1' from '%2' is damaged; "
+                         "the next source is read.",
+                         name, where);
+        logError(error);
+        delete error;
+        out.clear();
+        return false;
+    };
+
+    CTreeMap<int32_t, CachedItem>::Node *cached = m_cache.find(id);
+    if (cached != nullptr && cached->value.type == type) {
+        if (check == nullptr) {
+            out = cached->value.data;
+            return;
+        }
+        CError *error = check(cached->value.data, context);
+        if (error == nullptr) {
+            out = cached->value.data;
+            return;
+        }
+        delete error;
+    }
+
+    bool ok = false;
+    const CString *folders[] = {&m_userFolder, &m_commonFolder};
+    for (const CString *folder : folders) {
+        if (ok || folder->isEmpty())
+            continue;
+        CFileReader reader;
+        const CString path = *folder + name;
+        CError *error = reader.open(path, 0);
+        if (error != nullptr) {
+            delete error;
+            continue;
+        }
+        ok = accept(reader, path);
+        closeLogged(reader);
+    }
+    const CString &module = m_hasBaseFolders ? m_baseFolders.module : moduleFolder;
+    if (!ok && !module.isEmpty()) {
+        CFileReader reader;
+        CString path = folderText(module);
+        path.append(m_moduleSubFolder);
+        path.append(name);
+        CError *error = reader.open(path, 0);
+        if (error == nullptr) {
+            ok = accept(reader, path);
+            closeLogged(reader);
+        } else {
+            delete error;
+        }
+    }
+    if (!ok) {
+        const CString resource = m_resourcePrefix + name;
+        if (const CResourceEntry *entry = CResourceReader::findResource(resource)) {
+            CMemoryReader reader(entry->data, entry->size);
+            ok = accept(reader, resource);
+        }
+    }
+    if (!ok) {
+        out.clear();
+        return;
+    }
+    CachedItem &item = m_cache.findOrInsert(id)->value;
+    item.type = type;
+    item.data = out;
 }
 
 void CApplicationData::write(const CString &name, const CMemoryBlock &data, const void *writer, uint32_t type) {

@@ -10,6 +10,7 @@
 
 namespace tarn {
 
+class CError;
 class CInputStream;
 
 // The folders a settings store is based on, given in place of the system's: tests and tools point the stores
@@ -52,6 +53,13 @@ public:
     // that opens. A source whose block is damaged or of another type ends the search with nothing (with
     // force, the cached data, whatever its type).
     void read(const CString &name, CMemoryBlock &out, uint32_t type, bool force);
+    // Checks the contents of an item as read from one source; an error names what is wrong with them.
+    using CItemCheck = CError *(*)(const CMemoryBlock &data, void *context);
+    // As read, for items whose contents may be damaged: the sources are tried in their order until one holds
+    // an intact block whose contents pass the check (a cached item is checked as well). A source that fails
+    // is logged and the next one read, so a damaged file of the user's falls back to the all-users file, the
+    // library's folder and the embedded default. out is empty when no source passes.
+    void readChecked(const CString &name, CMemoryBlock &out, uint32_t type, CItemCheck check, void *context);
     // Caches the data as the item and writes its file; after the file is in place, notifies the item's
     // subscribers with the record {writer, item id} on the calling thread. A write that fails notifies
     // nobody and leaves the former file as it was.

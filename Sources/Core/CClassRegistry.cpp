@@ -1,6 +1,7 @@
 #include "Core/CClassRegistry.h"
 
 #include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioParamRegistry.h"
 #include "Audio/CORVELContextObject.h"
 #include "Audio/Filters/CAudioFilterGenClasses.h"
 #include "Core/CAttrDoubler.h"
@@ -39,6 +40,7 @@ const CRegistryRecord *const registryTables[] = {
     orvelClassTable,
     filterGenClassTable,
     paramClassTable,
+    presetClassTable,
     uiClassTable,
     nullptr,
 };

@@ -1,0 +1,806 @@
+#include "Audio/CAudioParamRegistry.h"
+
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioParamEventQueue.h"
+#include "Audio/CAudioParamLock.h"
+#include "Audio/CAudioParamNotification.h"
+#include "Audio/CAudioParamUndo.h"
+#include "Audio/CAudioParamUndoData.h"
+#include "Audio/CAudioParamUndoHistory.h"
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioPresetBank.h"
+#include "Audio/CAudioPresetStore.h"
+#include "Core/CApplicationData.h"
+#include "Core/CError.h"
+#include "Core/CLocalData.h"
+#include "Core/CMemoryReader.h"
+#include "Core/DebugLog.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace tarn {
+
+namespace {
+
+const char kUnit[] = "Sources/Audio/CAudioParamRegistry";
+
+CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
+
+void logAndDelete(CError *error) {
+    if (error == nullptr)
+        return;
+    logError(error);
+    delete error;
+}
+
+// The index a selector value stands for: the value rounded half away from zero; -1 for what is no index.
+int32_t selectorIndex(double value) {
+    const double rounded = roundHalfAway(value);
+    return rounded >= 0.0 && rounded < 2147483647.0 ? static_cast<int32_t>(rounded) : -1;
+}
+
+// A private event queue for one operation, unless the caller's context brings a queue or asks for immediate
+// events; handed to the collector in one piece at the end.
+class COwnQueue {
+public:
+    COwnQueue(CAudioParamCollector *collector, CAudioParamChangeContext &context) : m_collector(collector) {
+        if (context.queue == nullptr && context.immediate == 0 && collector != nullptr) {
+            m_queue = new CAudioParamEventQueue();
+            if (m_queue == nullptr)
+                std::abort();
+            context.queue = m_queue;
+        }
+    }
+    ~COwnQueue() {
+        if (m_queue != nullptr) {
+            m_collector->queueEvents(m_queue);
+            delete m_queue;
+        }
+    }
+    COwnQueue(const COwnQueue &) = delete;
+    COwnQueue &operator=(const COwnQueue &) = delete;
+
+private:
+    CAudioParamCollector *m_collector;
+    CAudioParamEventQueue *m_queue = nullptr;
+};
+
+} // namespace
+
+// --- the name bridge ---
+
+void CAudioParamRegistryNameBridge::onNotify(const CBridgeNotification *record) {
+    CAudioParamRegistry *registry = getOwner();
+    const auto *notification = static_cast<const CAudioParamNotification *>(record);
+    if (registry == nullptr || notification == nullptr || notification->payload == registry ||
+        notification->change == nullptr || notification->change->group != 0 || notification->param == nullptr)
+        return;
+    CAudioParam &param = *notification->param;
+    CString name;
+    {
+        CAudioParamLock hold(param, notification->lock);
+        if (!param.info.defined)
+            return;
+        name = registry->id;
+        name.append(":");
+        name.append(param.getString(0, 0));
+    }
+    CCriticalSectionLock hold(registry->registryLock);
+    registry->setPresetName(name, false, true, false, registry, nullptr, 0);
+}
+
+// --- object ---
+
+CAudioParamRegistry::CAudioParamRegistry() = default;
+
+CAudioParamRegistry::~CAudioParamRegistry() {
+    nameBridge.disconnect();
+    delete userBank;
+    delete shadowHistory;
+    delete shadowPreset;
+    delete sessionBank;
+    delete factoryBank;
+}
+
+CObject *CAudioParamRegistry::create(CObjectClass *record) {
+    auto *object = new CAudioParamRegistry();
+    if (object != nullptr)
+        object->setClassRecord(record);
+    return object;
+}
+
+void CAudioParamRegistry::buildAttrTable(CObjectClass *record) { CObject::buildAttrTable(record); }
+
+CError *CAudioParamRegistry::located(CError *error, int32_t line, const char *message, const CString &argument) {
+    return addError(error, kUnit, line, getFullName(), message != nullptr ? CString(message) : emptyString,
+                    argument);
+}
+
+CError *CAudioParamRegistry::init() {
+    if (CError *error = CObject::init())
+        return located(error, __LINE__);
+
+    hierarchyPrefix = getAttrString("hierarchy");
+    hierarchyPrefix.append(".");
+    definitionPrefix = getAttrString("def-name-prefix");
+    if (!definitionPrefix.isEmpty()) {
+        remaps.append(new CStringPair(CString(), definitionPrefix));
+        definitionPrefix.append(".");
+    }
+    const CString &remapText = getAttrString("def-name-remap");
+    if (!remapText.isEmpty()) {
+        CStringList pieces;
+        CStringList parts;
+        remapText.split(pieces, ' ', true);
+        for (const CString *piece : pieces) {
+            piece->split(parts, '=', true);
+            if (parts.count() != 2)
+                return located(nullptr, __LINE__,
+                               "@tarnstr_CAudioParamRegistry_init_InvalidRemap Invalid remapping string '%1' defined.",
+                               remapText);
+            remaps.append(new CStringPair(*parts[0], *parts[1]));
+        }
+    }
+    isMaster = getAttrBool("is-master");
+    isEnumerated = getAttrBool("is-enumerated");
+    isElementEnum = getAttrBool("is-element-enum");
+    id = getAttrString("id");
+    if (CError *error = findObjectByAttr(&collector, "param-collector", true))
+        return located(error, __LINE__);
+    presetNaming = getAttrString("preset-naming");
+
+    CCriticalSectionLock hold(registryLock);
+    currentProgram = 0;
+    const CString &undoPath = getAttrString("param-undo");
+    undo = undoPath.isEmpty() ? nullptr : dynamic_cast<CAudioParamUndo *>(findObject(undoPath));
+    const CString &nameParam = getAttrString("preset-name-param");
+    if (!nameParam.isEmpty())
+        presetNameParam = collector->acquireParam(nameParam);
+    const CString &groupNames = getAttrString("group-names-param");
+    if (!groupNames.isEmpty())
+        groupNamesParam = collector->acquireParam(groupNames);
+
+    if (isMaster) {
+        factoryBank = new CAudioPresetBank();
+        sessionBank = new CAudioPresetBank();
+        if (factoryBank == nullptr || sessionBank == nullptr)
+            std::abort();
+        const CString &file = getAttrString("file");
+        if (!file.isEmpty()) {
+            if (CError *error = factoryBank->loadResource(file)) {
+                // The registry runs on with one default program.
+                logAndDelete(located(error, __LINE__));
+                factoryBank->copyFrom(*sessionBank);
+            } else {
+                sessionBank->copyFrom(*factoryBank);
+            }
+        }
+        factoryBank->name = CString(kFactoryBankName);
+        sessionBank->name = CString(kSessionBankName);
+        if (sessionBank->count() == 0) {
+            CString name = id;
+            name.append(":Default");
+            sessionBank->append(name);
+        }
+        programHistories.resize(sessionBank->count());
+
+        CMemoryBlock stored;
+        if (CLocalData *store = CLocalData::get())
+            store->read(CString(kDefaultPresetItem), stored, CApplicationData::kTypePreset, false);
+        if (!stored.isEmpty()) {
+            CAudioPreset preset;
+            CMemoryReader reader(stored.data(), stored.size());
+            if (CError *error = preset.load(reader))
+                logAndDelete(located(error, __LINE__));
+            else
+                sessionBank->at(0)->copyFrom(preset);
+        }
+    } else if (isEnumerated) {
+        const CString &storeName = getAttrString("store-name");
+        if (!storeName.isEmpty()) {
+            auto *bank = new CAudioPresetBank();
+            if (bank == nullptr)
+                std::abort();
+            if (CAudioPresetStore::readFirstBank(storeName, *bank))
+                userBank = bank;
+            else
+                delete bank;
+        }
+    }
+    return nullptr;
+}
+
+CError *CAudioParamRegistry::initChilds() {
+    if (CError *error = CObject::initChilds())
+        return located(error, __LINE__);
+    if (presetNameParam != nullptr) {
+        nameBridge.setOwner(this);
+        nameBridge.connect(collector, presetNameParam);
+    }
+    if (collector != nullptr)
+        collector->addRegistry(this);
+    return nullptr;
+}
+
+void CAudioParamRegistry::deinit() {
+    if (presetNameParam != nullptr) {
+        if (!isEnumerated && !isMaster) {
+            CCriticalSectionLock hold(mapLock);
+            flushPendingParams();
+            for (const auto &node : params)
+                if (node.value != presetNameParam)
+                    node.value->removePresetNameParam(presetNameParam);
+        }
+        nameBridge.disconnect();
+    }
+    if (collector != nullptr)
+        collector->removeRegistry(this);
+    CObject::deinit();
+}
+
+// --- the collector's face ---
+
+bool CAudioParamRegistry::claimParam(const CString &name, CAudioParam *param) {
+    if (param == nullptr || !coversName(name))
+        return false;
+    {
+        CCriticalSectionLock hold(claimLock);
+        claims.append(CClaim{param, &name});
+    }
+    if (presetNameParam != nullptr && !isEnumerated && !isMaster && param != presetNameParam)
+        param->addPresetNameParam(presetNameParam);
+    return true;
+}
+
+void CAudioParamRegistry::finishAssignment() { activateFirstProgram(); }
+
+void CAudioParamRegistry::flushPendingParams() {
+    CArray<CClaim, 3 * sizeof(CClaim)> taken;
+    {
+        CCriticalSectionLock hold(claimLock);
+        taken = claims;
+        claims.clear();
+    }
+    const int32_t cut = hierarchyPrefix.length();
+    for (int32_t i = taken.count() - 1; i >= 0; --i)
+        params.findOrInsert(taken[i].name->substring(cut))->value = taken[i].param;
+}
+
+bool CAudioParamRegistry::ensureDefinition(CAudioParam &param, CAudioParamLock &held,
+                                           const CAudioParamChangeContext &context) {
+    if (param.info.defined)
+        return true;
+    const CString &name = param.getName();
+    for (const CStringPair *pair : remaps) {
+        if (!name.startsWith(pair->first))
+            continue;
+        CString path("shared::");
+        path.append(pair->second);
+        path.append(name.substring(pair->first.length()));
+        if (auto *definition = dynamic_cast<CAudioParamDef *>(findObject(path))) {
+            param.setInfo(definition->getInfo(), &held, context);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- values ---
+
+void CAudioParamRegistry::captureInto(CAudioPreset &preset, int32_t group, bool spreadPersistent) {
+    CCriticalSectionLock hold(mapLock);
+    flushPendingParams();
+    for (const auto &node : params) {
+        CAudioParam &param = *node.value;
+        CAudioParamLock paramLock(param, nullptr);
+        const CAudioParamInfo &info = param.info;
+        if (!info.defined || !(info.isStorable || info.isPersistent))
+            continue;
+        const CAudioParamStorage &values = param.valueSnapshot;
+        if (group != -1 &&
+            !(values.isInitialised() && values.getGroupCount() > group && values.getElementCount(group) >= 1))
+            continue;
+        CMemoryBlock &block = preset.acquireEntry(node.key);
+        param.saveValues(block, &paramLock, group, definitionPrefix.length());
+        if (spreadPersistent && info.isPersistent && sessionBank != nullptr)
+            for (CAudioPreset *program : sessionBank->presets)
+                if (program != &preset)
+                    program->acquireEntry(node.key) = block;
+    }
+}
+
+void CAudioParamRegistry::capturePreset(CAudioPreset &preset, bool withName, int32_t group) {
+    preset.clear();
+    if (withName && isMaster) {
+        CCriticalSectionLock hold(registryLock);
+        preset.name = sessionBank->at(currentProgram)->name;
+    }
+    captureInto(preset, group, false);
+}
+
+void CAudioParamRegistry::captureProgram(CAudioPreset &program, bool withName) {
+    if (!isMaster)
+        return;
+    CCriticalSectionLock hold(registryLock);
+    program.clear();
+    if (withName)
+        program.name = sessionBank->at(currentProgram)->name;
+    captureInto(program, -1, true);
+}
+
+CError *CAudioParamRegistry::applyPreset(const CAudioPreset &preset, bool asDefaults, bool withPersistent,
+                                         const CAudioParamChangeContext &context, int32_t group, int32_t element,
+                                         bool replacing) {
+    CCriticalSectionLock hold(mapLock);
+    flushPendingParams();
+    CAudioParamChangeContext changeContext = context;
+    CError *failure = nullptr;
+    {
+        // Whatever was changed before a failing entry still reaches the audio side with its events.
+        COwnQueue queue(collector, changeContext);
+        CTreeMap<CAudioParam *> visited;
+        for (const auto &entry : preset.entries) {
+            ParamMap::Node *node = params.find(entry.key);
+            if (node == nullptr && collector != nullptr) {
+                CString name = hierarchyPrefix;
+                name.append(entry.key);
+                collector->acquireParam(name);
+                flushPendingParams();
+                node = params.find(entry.key);
+            }
+            if (node == nullptr)
+                continue;
+            CAudioParam &param = *node->value;
+            if (!asDefaults)
+                visited.findOrInsert(&param);
+            CAudioParamLock paramLock(param, nullptr);
+            if (!ensureDefinition(param, paramLock, changeContext))
+                continue;
+            if (!param.info.isStorable && !(withPersistent && param.info.isPersistent))
+                continue;
+            if (CError *error = param.loadValues(entry.value, &paramLock, asDefaults, changeContext, group, element,
+                                                 replacing)) {
+                failure = located(error, __LINE__);
+                break;
+            }
+        }
+        if (failure == nullptr && !asDefaults) {
+            for (const auto &node : params) {
+                CAudioParam &param = *node.value;
+                if (visited.find(&param) != nullptr)
+                    continue;
+                CAudioParamLock paramLock(param, nullptr);
+                if (!ensureDefinition(param, paramLock, changeContext))
+                    continue;
+                if (param.info.isStorable || (withPersistent && param.info.isPersistent))
+                    param.restoreDefaults(group, element, replacing, &paramLock, changeContext);
+            }
+        }
+    }
+    flushPendingParams();
+    return failure;
+}
+
+void CAudioParamRegistry::resetToDefaults(const CAudioParamChangeContext &context, int32_t group, int32_t element,
+                                          bool replacing) {
+    CCriticalSectionLock hold(mapLock);
+    flushPendingParams();
+    CAudioParamChangeContext changeContext = context;
+    {
+        COwnQueue queue(collector, changeContext);
+        for (const auto &node : params) {
+            CAudioParam &param = *node.value;
+            CAudioParamLock paramLock(param, nullptr);
+            if (ensureDefinition(param, paramLock, changeContext) && param.info.isStorable)
+                param.restoreDefaults(group, element, replacing, &paramLock, changeContext);
+        }
+    }
+    flushPendingParams();
+}
+
+void CAudioParamRegistry::onSelectorChange(const CAudioParamChange &change, const CAudioParamChangeContext &context) {
+    if (userBank == nullptr)
+        return;
+    CAudioParamChangeContext selection;
+    selection.queue = context.queue;
+    selection.immediate = context.immediate;
+    selection.time = context.time;
+    auto presetAt = [&](int32_t i) -> const CAudioPreset * {
+        if (change.values == nullptr || i >= change.elementCount)
+            return nullptr;
+        const int32_t size = change.elementSize > 0 ? change.elementSize : 1;
+        return userBank->at(selectorIndex(change.values[static_cast<ptrdiff_t>(i) * size]));
+    };
+
+    if (!isElementEnum) {
+        if (change.firstElement > 0)
+            return;
+        if (const CAudioPreset *preset = presetAt(0))
+            logAndDelete(applyPreset(*preset, false, false, selection, change.group, -1, false));
+        else
+            resetToDefaults(selection, change.group, -1, false);
+        return;
+    }
+    if (change.isReplacing != 0 && change.firstElement == 0 && change.elementCount == 0) {
+        resetToDefaults(selection, change.group, -1, false);
+        return;
+    }
+    for (int32_t i = 0; i < change.elementCount; ++i) {
+        const int32_t element = change.firstElement + i;
+        const bool replacing = i == change.elementCount - 1 && change.isReplacing != 0;
+        if (const CAudioPreset *preset = presetAt(i))
+            logAndDelete(applyPreset(*preset, false, false, selection, change.group, element, replacing));
+        else
+            resetToDefaults(selection, change.group, element, replacing);
+    }
+}
+
+// --- programs, presets and banks ---
+
+void CAudioParamRegistry::notifyChange(const void *originator) {
+    CBridgeNotification record{originator, 0};
+    CBridgeBase::notify(&record);
+}
+
+CAudioParamUndoData *CAudioParamRegistry::newUndoStep(const CString &label) {
+    if (undo == nullptr)
+        return nullptr;
+    auto *step = new CAudioParamUndoData(label);
+    if (step == nullptr)
+        std::abort();
+    return step;
+}
+
+void CAudioParamRegistry::submit(CAudioParamUndoData *step) {
+    if (step != nullptr)
+        undo->submitUndoData(step, false);
+}
+
+void CAudioParamRegistry::applyLogged(const CAudioPreset &preset, bool asDefaults, bool withPersistent,
+                                      CAudioParamUndoData *step, int32_t group) {
+    CAudioParamChangeContext context;
+    context.undo = step;
+    logAndDelete(applyPreset(preset, asDefaults, withPersistent, context, group, -1, false));
+}
+
+CString CAudioParamRegistry::activationLabel(int32_t group) {
+    CString label = presetNaming;
+    label.append(" activate");
+    if (group == -1)
+        return label;
+    CString groupName;
+    if (groupNamesParam != nullptr) {
+        CAudioParamLock hold(*groupNamesParam, nullptr);
+        groupName = groupNamesParam->getString(0, group);
+    } else {
+        groupName = CString::fromInt(group + 1);
+    }
+    label.append(" (");
+    label.append(groupName);
+    label.append(")");
+    return label;
+}
+
+int32_t CAudioParamRegistry::getProgramCount() {
+    if (!isMaster)
+        return 0;
+    return factoryBank->count() > 0 ? factoryBank->count() : 1;
+}
+
+int32_t CAudioParamRegistry::getProgram() {
+    CCriticalSectionLock hold(registryLock);
+    return currentProgram;
+}
+
+CString CAudioParamRegistry::getProgramName() {
+    if (!isMaster)
+        return CString();
+    CCriticalSectionLock hold(registryLock);
+    return sessionBank->at(currentProgram)->name;
+}
+
+CString CAudioParamRegistry::getProgramNameIndexed(int32_t index) {
+    if (!isMaster)
+        return CString();
+    CCriticalSectionLock hold(registryLock);
+    const CAudioPreset *program = sessionBank->at(index);
+    return program != nullptr ? program->name : CString();
+}
+
+int32_t CAudioParamRegistry::getPresetNames(bool factory, CStringList &names) {
+    names.clear();
+    if (!isMaster)
+        return -1;
+    if (factory) {
+        // The factory bank does not change after init.
+        for (const CAudioPreset *preset : factoryBank->presets)
+            names.add(preset->name);
+        return -1;
+    }
+    CCriticalSectionLock hold(registryLock);
+    for (const CAudioPreset *program : sessionBank->presets)
+        names.add(program->name);
+    return currentProgram;
+}
+
+void CAudioParamRegistry::setPresetName(const CString &fullName, bool withUndo, bool store, bool setParam,
+                                        const void *originator, CAudioParamUndoData *step, int32_t group) {
+    if (store && isMaster) {
+        sessionBank->at(currentProgram)->name = fullName;
+        notifyChange(originator);
+    }
+    if (!setParam || presetNameParam == nullptr)
+        return;
+    CString prefix;
+    CString visible;
+    splitPresetName(fullName, prefix, visible);
+    if (withUndo && step == nullptr) {
+        CAudioParamUndoData *own = newUndoStep(CString("Program name change"));
+        presetNameParam->setString(group, 0, visible, this, own, nullptr);
+        submit(own);
+    } else {
+        presetNameParam->setString(group, 0, visible, this, step, nullptr);
+    }
+}
+
+void CAudioParamRegistry::setProgram(int32_t index, const void *originator) {
+    if (!isMaster)
+        return;
+    CCriticalSectionLock hold(registryLock);
+    if (index < 0 || index == currentProgram || index >= sessionBank->count())
+        return;
+    capturePreset(*sessionBank->at(currentProgram), false, -1);
+    if (undo != nullptr) {
+        CCriticalSectionLock undoHold(undo->lock);
+        CAudioParamUndoHistory *parked = undo->exchangeHistory(programHistories[index]);
+        programHistories[index] = nullptr;
+        delete programHistories[currentProgram];
+        programHistories[currentProgram] = parked;
+        undo->notifyHistoryChanged();
+    }
+    currentProgram = index;
+    CAudioPreset program;
+    program.copyFrom(*sessionBank->at(index));
+    applyLogged(program, false, false, nullptr, -1);
+    if (presetNameParam != nullptr) {
+        CString prefix;
+        CString visible;
+        splitPresetName(program.name, prefix, visible);
+        presetNameParam->setString(0, 0, visible, this, nullptr, nullptr);
+    }
+    notifyChange(originator);
+}
+
+void CAudioParamRegistry::renamePreset(int32_t index, const CString &visibleName, const void *originator) {
+    if (!isMaster)
+        return;
+    CString fullName = id;
+    fullName.append(":");
+    fullName.append(visibleName);
+    CCriticalSectionLock hold(registryLock);
+    if (index == currentProgram) {
+        setPresetName(fullName, true, true, true, originator, nullptr, 0);
+    } else if (CAudioPreset *program = sessionBank->at(index)) {
+        program->name = fullName;
+        notifyChange(originator);
+    }
+}
+
+void CAudioParamRegistry::activateFactoryPreset(int32_t index) {
+    if (!isMaster)
+        return;
+    CCriticalSectionLock hold(registryLock);
+    const CAudioPreset *preset = factoryBank->at(index);
+    if (preset == nullptr)
+        return;
+    CAudioParamUndoData *step = newUndoStep(CString("ROM preset activate"));
+    applyLogged(*preset, false, false, step, -1);
+    setPresetName(preset->name, false, true, true, this, step, 0);
+    submit(step);
+}
+
+CError *CAudioParamRegistry::activatePreset(CInputStream &stream, bool withPersistent, int32_t group) {
+    CAudioPreset preset;
+    if (CError *error = preset.load(stream))
+        return located(error, __LINE__);
+    CString prefix;
+    CString visible;
+    splitPresetName(preset.name, prefix, visible);
+    if (prefix != id)
+        return located(nullptr, __LINE__,
+                       "@tarnstr_CAudioParamRegistry_activatePreset_IncompatiblePreset Incompatible preset.");
+    CAudioParamUndoData *step = newUndoStep(activationLabel(group));
+    {
+        CCriticalSectionLock hold(registryLock);
+        CAudioParamChangeContext context;
+        context.undo = step;
+        logAndDelete(applyPreset(preset, false, withPersistent, context, group, -1, false));
+        setPresetName(preset.name, false, true, true, this, step, group == -1 ? 0 : group);
+    }
+    submit(step);
+    return nullptr;
+}
+
+CError *CAudioParamRegistry::activateBank(CInputStream &stream, bool withPersistent) {
+    if (sessionBank == nullptr)
+        return located(nullptr, __LINE__,
+                       "@tarnstr_CAudioParamRegistry_activateBank_NoSessionBank Activating a bank in a registry "
+                       "without programs is an error.");
+    CAudioPresetBank bank;
+    if (CError *error = bank.load(stream))
+        return located(error, __LINE__);
+    CCriticalSectionLock hold(registryLock);
+    const int32_t n = bank.count() < sessionBank->count() ? bank.count() : sessionBank->count();
+    for (int32_t i = 0; i < n; ++i) {
+        CString prefix;
+        CString visible;
+        splitPresetName(bank.at(i)->name, prefix, visible);
+        if (prefix != id)
+            return located(nullptr, __LINE__,
+                           "@tarnstr_CAudioParamRegistry_activateBank_IncompatibleBank Incompatible bank.");
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        sessionBank->at(i)->copyFrom(*bank.at(i));
+        delete programHistories[i];
+        programHistories[i] = nullptr;
+    }
+    if (currentProgram < n) {
+        if (undo != nullptr) {
+            CCriticalSectionLock undoHold(undo->lock);
+            delete undo->exchangeHistory(nullptr);
+            undo->notifyHistoryChanged();
+        }
+        CAudioPreset program;
+        program.copyFrom(*sessionBank->at(currentProgram));
+        CAudioParamChangeContext context;
+        logAndDelete(applyPreset(program, false, withPersistent, context, -1, -1, false));
+        setPresetName(program.name, false, true, true, this, nullptr, 0);
+    } else {
+        notifyChange(this);
+    }
+    return nullptr;
+}
+
+CError *CAudioParamRegistry::acquirePreset(bool factory, int32_t index, int32_t group, COutputStream &stream) {
+    if (isMaster && factory) {
+        const CAudioPreset *preset = factoryBank->at(index);
+        if (preset == nullptr)
+            return located(nullptr, __LINE__,
+                           "@tarnstr_CAudioParamRegistry_acquirePreset_PresetIndexError Invalid preset index %1 "
+                           "specified.",
+                           decimal(index));
+        if (CError *error = preset->save(stream))
+            return located(error, __LINE__);
+        return nullptr;
+    }
+    CCriticalSectionLock hold(registryLock);
+    if (isMaster) {
+        const int32_t program = index == -1 ? currentProgram : index;
+        if (sessionBank->at(program) == nullptr)
+            return located(nullptr, __LINE__,
+                           "@tarnstr_CAudioParamRegistry_acquirePreset_PresetIndexError Invalid preset index %1 "
+                           "specified.",
+                           decimal(index));
+        if (program == currentProgram)
+            capturePreset(*sessionBank->at(program), true, -1);
+        if (CError *error = sessionBank->at(program)->save(stream))
+            return located(error, __LINE__);
+        return nullptr;
+    }
+    CAudioPreset preset;
+    capturePreset(preset, false, group);
+    if (CError *error = preset.save(stream))
+        return located(error, __LINE__);
+    return nullptr;
+}
+
+CError *CAudioParamRegistry::acquireBank(bool factory, COutputStream &stream) {
+    if (!isMaster)
+        return located(nullptr, __LINE__,
+                       "@tarnstr_CAudioParamRegistry_acquirePreset_NonMasterRegistry Acquiring bank in a non-master "
+                       "registry is an error.");
+    if (factory) {
+        if (CError *error = factoryBank->save(stream))
+            return located(error, __LINE__);
+        return nullptr;
+    }
+    CCriticalSectionLock hold(registryLock);
+    captureProgram(*sessionBank->at(currentProgram), true);
+    if (CError *error = sessionBank->save(stream))
+        return located(error, __LINE__);
+    return nullptr;
+}
+
+void CAudioParamRegistry::activateFirstProgram() {
+    if (!isMaster)
+        return;
+    CCriticalSectionLock hold(registryLock);
+    const CAudioPreset &first = *sessionBank->at(0);
+    applyLogged(first, false, true, nullptr, -1);
+    applyLogged(first, true, false, nullptr, -1);
+}
+
+// --- default preset, A/B and reset ---
+
+void CAudioParamRegistry::setDefaultPreset(CInputStream &stream) {
+    if (!isMaster)
+        return;
+    CAudioPreset preset;
+    if (CError *error = preset.load(stream)) {
+        logAndDelete(located(error, __LINE__));
+        return;
+    }
+    CCriticalSectionLock hold(registryLock);
+    applyLogged(preset, true, false, nullptr, -1);
+}
+
+void CAudioParamRegistry::activateDefaultPreset() {
+    if (!isMaster)
+        return;
+    CAudioParamUndoData *step = newUndoStep(CString("Master reset"));
+    {
+        CCriticalSectionLock hold(mapLock);
+        CAudioParamChangeContext context;
+        context.undo = step;
+        COwnQueue queue(collector, context);
+        for (const auto &node : params) {
+            CAudioParam &param = *node.value;
+            CAudioParamLock paramLock(param, nullptr);
+            if (param.info.defined && param.info.isStorable)
+                param.resetValues(-1, -1, &paramLock, context, false);
+        }
+        if (presetNameParam != nullptr) {
+            CAudioParamLock paramLock(*presetNameParam, nullptr);
+            presetNameParam->resetValues(-1, -1, &paramLock, context, false);
+        }
+    }
+    submit(step);
+}
+
+void CAudioParamRegistry::updateShadowPreset() {
+    CCriticalSectionLock hold(registryLock);
+    if (shadowPreset == nullptr) {
+        shadowPreset = new CAudioPreset();
+        if (shadowPreset == nullptr)
+            std::abort();
+    }
+    capturePreset(*shadowPreset, true, -1);
+    if (undo != nullptr) {
+        CAudioParamUndoHistory *copy = undo->copyHistory();
+        delete shadowHistory;
+        shadowHistory = copy;
+    }
+}
+
+void CAudioParamRegistry::exchangeShadowPreset() {
+    CCriticalSectionLock hold(registryLock);
+    if (shadowPreset == nullptr)
+        updateShadowPreset();
+    auto *current = new CAudioPreset();
+    if (current == nullptr)
+        std::abort();
+    capturePreset(*current, true, -1);
+    applyLogged(*shadowPreset, false, false, nullptr, -1);
+    // Only a master's presets carry a name; another registry keeps its name parameter as the values left it.
+    if (isMaster)
+        setPresetName(shadowPreset->name, false, true, true, this, nullptr, 0);
+    if (undo != nullptr) {
+        CCriticalSectionLock undoHold(undo->lock);
+        shadowHistory = undo->exchangeHistory(shadowHistory);
+        undo->notifyHistoryChanged();
+    }
+    delete shadowPreset;
+    shadowPreset = current;
+}
+
+const CRegistryRecord presetClassTable[] = {
+    {"audio:param-registry", CAudioParamRegistry::create, CAudioParamRegistry::buildAttrTable},
+    {"", nullptr, nullptr},
+};
+
+} // namespace tarn

@@ -2,6 +2,9 @@
 
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamNotification.h"
+#include "Core/CBridge.h"
 #include "Core/ObjectTreeFixture.h"
 #include "Support/DebugLogCapture.h"
 
@@ -291,6 +294,35 @@ TEST_F(ParamCollector, RemapEntriesLiveWhileAProcessHoldsThem) {
     EXPECT_EQ(collector->findRemap("p.mode"), nullptr);
     collector->dropRemap("p.mode");
     EXPECT_FALSE(collector->isRemapped("p.mode"));
+}
+
+// Hears the notifications of one parameter: the changed group and the originator.
+class CParamListener : public CBridge {
+public:
+    ~CParamListener() override { disconnect(); }
+    void onNotify(const CBridgeNotification *record) override {
+        const auto *n = static_cast<const CAudioParamNotification *>(record);
+        heard.push_back(str(n->param->getName()) + " g" + std::to_string(n->change->group));
+        EXPECT_EQ(n->payload, n->change->originator);
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(ParamCollector, ASubscriberOfAParameterHearsItsChangesOnly) {
+    CAudioParam *p = collector->acquireParam("plugin.p");
+    CAudioParam *q = collector->acquireParam("plugin.q");
+    CParamListener listener;
+    listener.connect(collector, p);
+    double value = 1.0;
+    for (CAudioParam *param : {p, q, p}) {
+        CAudioParamChange change;
+        change.group = param == q ? 0 : 2;
+        change.elementCount = 1;
+        change.elementSize = 1;
+        change.values = &value;
+        param->applyChange(change, nullptr, {});
+    }
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"plugin.p g2", "plugin.p g2"}));
 }
 
 // Two threads acquire overlapping names while registries claim them; every name ends up as one parameter,

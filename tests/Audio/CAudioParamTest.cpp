@@ -543,7 +543,10 @@ TEST_F(RuntimeParam, ADamagedBlockChangesNothing) {
     EXPECT_TRUE(collector.notified.empty());
 }
 
-TEST_F(RuntimeParam, ConcurrentWritersSerialise) {
+// Run under ThreadSanitizer with the other suites whose names end in "Threads".
+using RuntimeParamThreads = RuntimeParam;
+
+TEST_F(RuntimeParamThreads, ConcurrentWritersSerialise) {
     define({{0}});
     CRecordingHost host;
     std::atomic<int> done{0};

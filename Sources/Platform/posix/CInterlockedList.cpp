@@ -10,6 +10,14 @@
 #else
 #define TARN_LIST_ACCESS
 #endif
+// ThreadSanitizer sees the exchange only as an atomic builtin, not as an instruction written out; and the one
+// read of a link inside an entry that another thread may have popped and be writing meanwhile is the list's
+// known, harmless race (the exchange refuses what it read), so that read is left out of its view.
+#if defined(__SANITIZE_THREAD__)
+#define TARN_LIST_LINK_READ __attribute__((no_sanitize_thread))
+#else
+#define TARN_LIST_LINK_READ
+#endif
 
 namespace tarn {
 
@@ -35,7 +43,7 @@ TaggedHead loadHead(TaggedHead *head) {
 
 // 16-byte compare-and-swap; on failure `expected` receives the current head.
 bool exchangeHead(TaggedHead *head, TaggedHead &expected, TaggedHead desired) {
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
     bool swapped;
     __asm__ __volatile__("lock cmpxchg16b %[mem]"
                          : [mem] "+m"(*head), "=@ccz"(swapped), "+a"(expected.top), "+d"(expected.tag)
@@ -53,7 +61,7 @@ bool exchangeHead(TaggedHead *head, TaggedHead &expected, TaggedHead desired) {
 #endif
 }
 
-TARN_LIST_ACCESS uint64_t linkOf(uint64_t entry) {
+TARN_LIST_ACCESS TARN_LIST_LINK_READ uint64_t linkOf(uint64_t entry) {
     return __atomic_load_n(reinterpret_cast<uint64_t *>(static_cast<uintptr_t>(entry)), __ATOMIC_RELAXED);
 }
 

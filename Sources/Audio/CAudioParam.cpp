@@ -1,6 +1,7 @@
 #include "Audio/CAudioParam.h"
 
 #include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamCollectorBase.h"
 #include "Audio/CAudioParamLock.h"
 #include "Audio/CAudioParamNotification.h"
@@ -9,6 +10,7 @@
 #include "Core/CError.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
+#include "Core/CStringPair.h"
 #include "Core/DebugLog.h"
 
 #include <cstring>
@@ -185,6 +187,27 @@ void CAudioParam::setInfo(const CAudioParamInfo &description, CAudioParamLock *o
         applyChange(change, &paramLock, quiet);
         defaultSnapshot.applyChange(change);
     }
+}
+
+bool CAudioParam::ensureDefinition(const COwningArray<CStringPair> &remaps, CAudioParamLock *outer,
+                                   const CAudioParamChangeContext &context) {
+    if (info.defined)
+        return true;
+    const auto *finder = dynamic_cast<const CObject *>(collector);
+    if (finder == nullptr)
+        return false;
+    for (const CStringPair *pair : remaps) {
+        if (!name->startsWith(pair->first))
+            continue;
+        CString path("shared::");
+        path.append(pair->second);
+        path.append(name->substring(pair->first.length()));
+        if (auto *definition = dynamic_cast<CAudioParamDef *>(finder->findObject(path))) {
+            setInfo(definition->getInfo(), outer, context);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CAudioParam::setString(int32_t group, int32_t element, const CString &text, const void *originator,

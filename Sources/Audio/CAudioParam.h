@@ -19,6 +19,7 @@ class CAudioParamLock;
 class CAudioParamRegistry;
 class CAudioParamUndoData;
 class CError;
+class CStringPair;
 struct CAudioParamChange;
 
 // The live values of one named parameter of a plug-in instance. The collector owns one per full name and
@@ -49,6 +50,12 @@ public:
     // group and each further default group to its own group, into the values and the defaults alike, without
     // undo.
     void setInfo(const CAudioParamInfo &description, CAudioParamLock *outer, const CAudioParamChangeContext &context);
+    // The definition of a parameter that has none yet, through a registry's remap list: the first pair whose
+    // run-time prefix begins the full name (an empty prefix begins every name) and whose description prefix
+    // plus the rest of the name is the path of a definition in the shared description. True when the
+    // parameter is defined (already or now). The caller holds the lock (outer).
+    bool ensureDefinition(const COwningArray<CStringPair> &remaps, CAudioParamLock *outer,
+                          const CAudioParamChangeContext &context);
     // Writes one element of a defined string parameter; other parameters are left alone.
     void setString(int32_t group, int32_t element, const CString &text, const void *originator,
                    CAudioParamUndoData *undo, CAudioParamEventQueue *queue);

@@ -4,7 +4,6 @@
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamEventQueue.h"
 #include "Audio/CAudioParamLock.h"
 #include "Audio/CAudioParamNotification.h"
@@ -271,25 +270,6 @@ void CAudioParamRegistry::flushPendingParams() {
         params.findOrInsert(taken[i].name->substring(cut))->value = taken[i].param;
 }
 
-bool CAudioParamRegistry::ensureDefinition(CAudioParam &param, CAudioParamLock &held,
-                                           const CAudioParamChangeContext &context) {
-    if (param.info.defined)
-        return true;
-    const CString &name = param.getName();
-    for (const CStringPair *pair : remaps) {
-        if (!name.startsWith(pair->first))
-            continue;
-        CString path("shared::");
-        path.append(pair->second);
-        path.append(name.substring(pair->first.length()));
-        if (auto *definition = dynamic_cast<CAudioParamDef *>(findObject(path))) {
-            param.setInfo(definition->getInfo(), &held, context);
-            return true;
-        }
-    }
-    return false;
-}
-
 // --- values ---
 
 void CAudioParamRegistry::captureInto(CAudioPreset &preset, int32_t group, bool spreadPersistent) {
@@ -359,7 +339,7 @@ CError *CAudioParamRegistry::applyPreset(const CAudioPreset &preset, bool asDefa
             if (!asDefaults)
                 visited.findOrInsert(&param);
             CAudioParamLock paramLock(param, nullptr);
-            if (!ensureDefinition(param, paramLock, changeContext))
+            if (!param.ensureDefinition(remaps, &paramLock, changeContext))
                 continue;
             if (!param.info.isStorable && !(withPersistent && param.info.isPersistent))
                 continue;
@@ -375,7 +355,7 @@ CError *CAudioParamRegistry::applyPreset(const CAudioPreset &preset, bool asDefa
                 if (visited.find(&param) != nullptr)
                     continue;
                 CAudioParamLock paramLock(param, nullptr);
-                if (!ensureDefinition(param, paramLock, changeContext))
+                if (!param.ensureDefinition(remaps, &paramLock, changeContext))
                     continue;
                 if (param.info.isStorable || (withPersistent && param.info.isPersistent))
                     param.restoreDefaults(group, element, replacing, &paramLock, changeContext);
@@ -396,7 +376,7 @@ void CAudioParamRegistry::resetToDefaults(const CAudioParamChangeContext &contex
         for (const auto &node : params) {
             CAudioParam &param = *node.value;
             CAudioParamLock paramLock(param, nullptr);
-            if (ensureDefinition(param, paramLock, changeContext) && param.info.isStorable)
+            if (param.ensureDefinition(remaps, &paramLock, changeContext) && param.info.isStorable)
                 param.restoreDefaults(group, element, replacing, &paramLock, changeContext);
         }
     }
@@ -615,15 +595,18 @@ CError *CAudioParamRegistry::activatePreset(CInputStream &stream, bool withPersi
         return located(nullptr, __LINE__,
                        "@tarnstr_CAudioParamRegistry_activatePreset_IncompatiblePreset Incompatible preset.");
     CAudioParamUndoData *step = newUndoStep(activationLabel(group));
+    CError *failure;
     {
         CCriticalSectionLock hold(registryLock);
         CAudioParamChangeContext context;
         context.undo = step;
-        logAndDelete(applyPreset(preset, false, withPersistent, context, group, -1, false));
+        // A damaged entry stops the applying; what it changed before is named, undoable and heard like any
+        // activation, and the caller learns of the damage.
+        failure = applyPreset(preset, false, withPersistent, context, group, -1, false);
         setPresetName(preset.name, false, true, true, this, step, group == -1 ? 0 : group);
     }
     submit(step);
-    return nullptr;
+    return failure;
 }
 
 CError *CAudioParamRegistry::activateBank(CInputStream &stream, bool withPersistent) {
@@ -658,11 +641,11 @@ CError *CAudioParamRegistry::activateBank(CInputStream &stream, bool withPersist
         CAudioPreset program;
         program.copyFrom(*sessionBank->at(currentProgram));
         CAudioParamChangeContext context;
-        logAndDelete(applyPreset(program, false, withPersistent, context, -1, -1, false));
+        CError *failure = applyPreset(program, false, withPersistent, context, -1, -1, false);
         setPresetName(program.name, false, true, true, this, nullptr, 0);
-    } else {
-        notifyChange(this);
+        return failure;
     }
+    notifyChange(this);
     return nullptr;
 }
 

@@ -94,10 +94,6 @@ public:
     void finishAssignment() override;
     // Moves the claim list into the parameter map. The caller holds mapLock.
     void flushPendingParams();
-    // The parameter's definition through the remap list when it has none yet (the first pair whose run-time
-    // prefix begins the name and whose description path names a definition); true when it is defined. held
-    // is the caller's lock on the parameter.
-    bool ensureDefinition(CAudioParam &param, CAudioParamLock &held, const CAudioParamChangeContext &context);
 
     // --- values (the registry takes mapLock) ---
 
@@ -132,7 +128,12 @@ public:
                        CAudioParamUndoData *undo, int32_t group);
     void renamePreset(int32_t index, const CString &visibleName, const void *originator);
     void activateFactoryPreset(int32_t index);
+    // Reads a preset of this registry and applies it as one undo step, naming the program. A stream that
+    // does not read or a preset of another registry changes nothing; an entry that fails to apply stops the
+    // applying, the changes before it stay named, undoable and queued, and its error is returned.
     CError *activatePreset(CInputStream &stream, bool withPersistent, int32_t group);
+    // Reads a bank into the first programs (its first presets must all be this registry's) and applies the
+    // current program when the bank replaced it; errors as activatePreset. Needs the programs of a master.
     CError *activateBank(CInputStream &stream, bool withPersistent);
     CError *acquirePreset(bool factory, int32_t index, int32_t group, COutputStream &stream);
     CError *acquireBank(bool factory, COutputStream &stream);

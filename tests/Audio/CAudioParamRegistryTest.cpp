@@ -20,10 +20,12 @@
 #include "Core/ObjectTreeFixture.h"
 #include "Core/SharedTreeLoader.h"
 #include "Support/PresetBytes.h"
+#include "Support/StreamTestSupport.h"
 #include "Support/ScratchStores.h"
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,7 @@ protected:
             {element("core:object", "paramcvt", {}, {element("test:cvt-plain", "plain")}),
              element("core:object", "modMain", {},
                      {number("gain", "0", "10", "1", {{"is-storable", "true"}}),
+                      number("late", "0", "10", "2", {{"is-storable", "true"}}),
                       number("mode", "0", "3", "0", {{"is-storable", "true"}}),
                       number("model", "0", "12", "0",
                              {{"is-storable", "true"}, {"param-registry", "plugin.param-registry-model"}}),
@@ -443,7 +446,7 @@ TEST_F(ParamRegistry, PresetsOfAnotherRegistryAreRefused) {
     EXPECT_EQ(history(), Names{"Undo history start"});
 
     PresetBytes cut = program("818w:Loud", 8, 1, 1);
-    cut.resize(cut.size() - 5);
+    cut.erase(cut.end() - 5, cut.end());
     EXPECT_NE(activate(master, cut).find("Premature end"), std::string::npos);
 }
 
@@ -534,6 +537,131 @@ TEST_F(ParamRegistry, AFailingEntryStopsTheApplyingButItsChangesReachTheAudioSid
     for (CAudioParamEventQueue::Node *node = collector->pendingEvents->head; node != nullptr; node = node->next)
         gainQueued |= node->event->param == param("gain");
     EXPECT_TRUE(gainQueued) << "the audio side hears the change the editor and the host see";
+}
+
+// A host state whose preset is damaged part-way: what was applied before the damage is named, undoable and
+// heard, and the host learns of the damage.
+TEST_F(ParamRegistry, ADamagedPresetActivationReturnsItsErrorAndKeepsEngineAndEditorInStep) {
+    build();
+    collector->handOverChanges(0.0);
+    collector->handOverChanges(0.0);
+    PresetBytes damaged = presetStream("818w:Broken", {{"gain", valueBlock("audio.modMain.gain", {4})},
+                                                       {"mode", {1, 0, 0, 0, 'x'}},
+                                                       {"model", valueBlock("audio.modMain.model", {1})}});
+    EXPECT_NE(activate(master, damaged), "");
+    EXPECT_EQ(values("gain"), Values{4});
+    EXPECT_EQ(values("model"), Values{0});
+    EXPECT_EQ(str(master->getProgramName()), "818w:Broken");
+    EXPECT_EQ(textOf("preset-name"), "Broken");
+    EXPECT_EQ(history(), (Names{"Undo history start", "Master preset activate"}));
+    ASSERT_NE(collector->pendingEvents, nullptr);
+    bool gainQueued = false;
+    for (CAudioParamEventQueue::Node *node = collector->pendingEvents->head; node != nullptr; node = node->next)
+        gainQueued |= node->event->param == param("gain");
+    EXPECT_TRUE(gainQueued);
+    undo->setHistoryPos(0, true);
+    EXPECT_EQ(values("gain"), Values{1});
+
+    // The same damage in the current program of a bank.
+    PresetBytes bank = bankStream("B", {presetStream("818w:Cut", {{"gain", valueBlock("audio.modMain.gain", {6})},
+                                                                  {"mode", {1, 0, 0, 0, 'x'}}})});
+    CMemoryReader reader(bank.data(), static_cast<int32_t>(bank.size()));
+    EXPECT_NE(errorMessage(master->activateBank(reader, true)), "");
+    EXPECT_EQ(values("gain"), Values{6});
+    EXPECT_EQ(str(master->getProgramName()), "818w:Cut");
+}
+
+TEST_F(ParamRegistry, AShortBankReplacesTheFirstProgramsOnly) {
+    build();
+    master->setProgram(2, this);
+    edit("gain", 3, "edit");
+    CRegistryWatcher watcher;
+    watcher.connect(master, nullptr);
+    PresetBytes bank = bankStream("B", {program("818w:One", 5, 0, 0), program("818w:Two", 6, 0, 0)});
+    CMemoryReader reader(bank.data(), static_cast<int32_t>(bank.size()));
+    ASSERT_EQ(errorMessage(master->activateBank(reader, false)), "");
+    EXPECT_EQ(programs(), (Names{"818w:One", "818w:Two", "818w:Quiet"}));
+    EXPECT_EQ(values("gain"), Values{3}) << "the current program lies beyond the bank: nothing is applied";
+    EXPECT_EQ(history(), (Names{"Undo history start", "edit"}));
+    EXPECT_EQ(watcher.originators, std::vector<const void *>{master});
+    watcher.disconnect();
+
+    master->setProgram(1, this);
+    EXPECT_EQ(values("gain"), Values{6});
+}
+
+TEST_F(ParamRegistry, WritingAPresetCapturesTheLiveValuesOfTheCurrentProgram) {
+    build();
+    edit("gain", 2.5, "edit");
+    std::string error;
+    auto acquired = [&](CAudioParamRegistry *registry, bool factory, int32_t index, int32_t group) {
+        CMemoryWriteBuffer buffer;
+        error = errorMessage(registry->acquirePreset(factory, index, group, buffer));
+        CMemoryBlock block;
+        buffer.getContents(block, true);
+        auto preset = std::make_unique<CAudioPreset>();
+        CMemoryReader reader(block.data(), block.size());
+        if (error.empty()) {
+            EXPECT_EQ(errorMessage(preset->load(reader)), "");
+        }
+        return preset;
+    };
+    auto entry = [](const CAudioPreset &preset, const char *key) {
+        const auto *node = preset.entries.find(CString(key));
+        return node != nullptr ? test::contents(node->value) : Bytes();
+    };
+    const PresetBytes liveGain = valueBlock("audio.modMain.gain", {2.5});
+    auto current = acquired(master, false, -1, -1);
+    EXPECT_EQ(str(current->name), "818w:Default");
+    EXPECT_EQ(entry(*current, "gain"), Bytes(liveGain.begin(), liveGain.end()));
+    EXPECT_EQ(entry(*master->sessionBank->at(0), "gain"), Bytes(liveGain.begin(), liveGain.end()))
+        << "the program holds what is heard";
+    auto rom = acquired(master, true, 1, -1);
+    EXPECT_EQ(str(rom->name), "818w:Loud");
+    const PresetBytes romGain = valueBlock("audio.modMain.gain", {8});
+    EXPECT_EQ(entry(*rom, "gain"), Bytes(romGain.begin(), romGain.end()));
+
+    acquired(master, false, 3, -1);
+    EXPECT_EQ(error, "Invalid preset index 3 specified.");
+    acquired(master, true, -1, -1);
+    EXPECT_EQ(error, "Invalid preset index -1 specified.");
+
+    // Another registry writes its live values of one group without a name; a group its parameters do not
+    // have gives a preset without entries.
+    auto model = acquired(models, false, 0, 0);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(str(model->name), "");
+    EXPECT_EQ(model->entries.count(), 2);
+    EXPECT_EQ(acquired(models, false, 0, 3)->entries.count(), 0);
+}
+
+TEST_F(ParamRegistry, APresetEntryOfAParameterNotYetMadeCreatesAndDefinesIt) {
+    build();
+    ASSERT_EQ(param("late"), nullptr);
+    EXPECT_EQ(activate(master, presetStream("818w:Late", {{"late", valueBlock("audio.modMain.late", {7})}})), "");
+    ASSERT_NE(param("late"), nullptr);
+    EXPECT_TRUE(param("late")->info.defined);
+    EXPECT_EQ(values("late"), Values{7});
+    EXPECT_EQ(values("gain"), Values{1}) << "a parameter the preset does not list returns to its default";
+}
+
+TEST_F(ParamRegistry, PersistentValuesComeOnlyWithAHostStateRestore) {
+    build();
+    const PresetBytes state = program("818w:Saved", 4, 0, 0);
+    EXPECT_EQ(activate(master, state), "");
+    EXPECT_EQ(textOf("instance-name"), "From 818w:Default");
+    EXPECT_EQ(activate(master, state, -1, true), "");
+    EXPECT_EQ(textOf("instance-name"), "From 818w:Saved");
+
+    // A saved bank carries the persistent value in every program.
+    const PresetBytes saved = acquiredBank();
+    CAudioPresetBank bank;
+    CMemoryReader reader(saved.data(), static_cast<int32_t>(saved.size()));
+    ASSERT_EQ(errorMessage(bank.load(reader)), "");
+    for (const CAudioPreset *preset : bank.presets)
+        EXPECT_EQ(test::contents(preset->entries.find(CString("instance-name"))->value),
+                  test::contents(bank.at(0)->entries.find(CString("instance-name"))->value))
+            << str(preset->name);
 }
 
 TEST_F(ParamRegistry, TheNameParameterNamesTheCurrentProgramFromGroupZero) {

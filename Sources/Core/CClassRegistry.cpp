@@ -2,6 +2,7 @@
 
 #include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioVizCollector.h"
 #include "Audio/CORVELContextObject.h"
 #include "Audio/Filters/CAudioFilterGenClasses.h"
 #include "Core/CAttrDoubler.h"
@@ -41,6 +42,7 @@ const CRegistryRecord *const registryTables[] = {
     filterGenClassTable,
     paramClassTable,
     presetClassTable,
+    vizClassTable,
     uiClassTable,
     nullptr,
 };

@@ -746,7 +746,7 @@ void CAudioProcessBase::alignLatencies(bool rateChanged) {
                     }
                     delay->line.setOutputTap(0, 0.5);
                 } else if (rateChanged) {
-                    delay->line.clear();
+                    delay->line.reset();
                 }
                 delay->slot = &link->currentBlocks[i];
                 delay->line.setOutputTap(difference, 0.5);
@@ -950,7 +950,7 @@ void CAudioProcessBase::reset() {
         }
     }
     for (CAudioLinkDelay *delay : m_activeDelays)
-        delay->line.clear();
+        delay->line.reset();
 }
 
 // --- timed flags and private bindings ---

@@ -309,7 +309,7 @@ void CModUtilDelay::process(int32_t in, int32_t out, int32_t count) {
     m_inProcess = false;
 }
 
-void CModUtilDelay::clear() {
+void CModUtilDelay::reset() {
     releasePages();
     m_writePage = 0;
     m_writeOffset = 0;

@@ -77,7 +77,7 @@ public:
     void holdFirstSample(int32_t in);
     // Releases every page, rewinds the writer and makes the line fresh; a running cross-fade ends at once
     // with its pending change taken over.
-    void clear();
+    void reset();
 
     // Rebuilds the ring with n pages (at least one): the write page first, the pages behind it that still fit
     // at the end, nearest last, and the samples the write page held ahead of the writer moved to where their

@@ -188,7 +188,7 @@ TEST(CModUtilDelayTest, AChangeDuringAFadeWaitsForItsEndAndTheLastOneWins) {
     delete line;
 }
 
-TEST(CModUtilDelayTest, ClearingEndsTheFadeTakesThePendingDelayAndMakesTheLineFresh) {
+TEST(CModUtilDelayTest, ResetEndsTheFadeTakesThePendingDelayAndMakesTheLineFresh) {
     ContextPtr context(new CORVELContext());
     CModUtilDelay *line = new CModUtilDelay(context.get(), alignment());
     const std::vector<double> x = noise(600, 5);
@@ -197,7 +197,7 @@ TEST(CModUtilDelayTest, ClearingEndsTheFadeTakesThePendingDelayAndMakesTheLineFr
     line->setDelay(1100);
     line->setDelay(40);
     EXPECT_EQ(line->pageCount(), 2);
-    line->clear();
+    line->reset();
     EXPECT_TRUE(line->isFresh());
     EXPECT_FALSE(line->outputTap().crossFading);
     EXPECT_EQ(line->outputTap().delay, 40);

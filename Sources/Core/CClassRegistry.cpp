@@ -10,6 +10,7 @@
 #include "Core/CObject.h"
 #include "Core/CSharedAttribute.h"
 #include "Core/CTimer.h"
+#include "Other/CParamInterfaceClasses.h"
 #include "UI/CStdEventBridge.h"
 
 #include <cstring>
@@ -43,6 +44,7 @@ const CRegistryRecord *const registryTables[] = {
     paramClassTable,
     presetClassTable,
     vizClassTable,
+    interfaceClassTable,
     uiClassTable,
     nullptr,
 };

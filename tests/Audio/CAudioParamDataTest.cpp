@@ -105,6 +105,11 @@ TEST(CAudioParamDataTest, KeysGrowAndAreNeverReused) {
     set.removeItem(7);
     EXPECT_EQ(set.addString("c"), 3);
     EXPECT_EQ(keys(set), (std::vector<int32_t>{2, 3}));
+    Bytes expected;
+    put32(expected, 2);
+    put32(expected, 2), put32(expected, 1), putText(expected, "b");
+    put32(expected, 3), put32(expected, 1), putText(expected, "c");
+    EXPECT_EQ(saved(set), expected);
     EXPECT_EQ(set.copyItem(2, set), 4);
     EXPECT_EQ(test::text(set.getString(4)), "b");
     set.removeItem(2);
@@ -122,6 +127,14 @@ TEST(CAudioParamDataTest, LoadKeepsKeysInSignedOrder) {
     CAudioParamData set;
     ASSERT_EQ(loadBytes(set, bytes), nullptr);
     EXPECT_EQ(keys(set), (std::vector<int32_t>{-3, 5, 9}));
+    Bytes inOrder;
+    put32(inOrder, 3);
+    for (int32_t key : {-3, 5, 9}) {
+        put32(inOrder, static_cast<uint32_t>(key));
+        put32(inOrder, 1);
+        putText(inOrder, "x");
+    }
+    EXPECT_EQ(saved(set), inOrder);
     EXPECT_EQ(set.addRaw(), 10);
 
     Bytes negative;

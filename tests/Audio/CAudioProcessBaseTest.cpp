@@ -540,6 +540,72 @@ TEST(CAudioProcessBaseTest, FullTablesAndRingsRefuseWithAnError) {
     EXPECT_EQ(logged, 2);  // the link table and the ring, each once
 }
 
+// --- an exhausted pool ---
+
+TEST(CAudioProcessBaseTest, AnExhaustedPoolSilencesTheBlockAndTheGraphRunsOn) {
+    struct Case {
+        const char *name;
+        int32_t slotsLeft;  // free slots when the block starts
+    } cases[] = {
+        {"no slot: neither the sum nor the gain's output gets a buffer", 0},
+        {"one slot: the sum gets it, the gain's output does not", 1},
+    };
+    for (const Case &c : cases) {
+        test::DebugLogCapture log;
+        ContextPtr context(new CORVELContext());
+        ProcessPtr<GainProcess> first = makeProcess<GainProcess>(*context, 2.0);
+        ProcessPtr<GainProcess> second = makeProcess<GainProcess>(*context, 1.0);
+        ProcessPtr<SinkProcess> sink = makeProcess<SinkProcess>(*context);
+        Feeder a(*context, first->addInputPort(0, 0, 0.0));
+        Feeder b(*context, first->addInputPort(0, 0, 0.0));
+        ASSERT_EQ(first->addLink(second.get(), 0, 0), nullptr);
+        ASSERT_EQ(second->addLink(sink.get(), 0, 0), nullptr);
+        a.startSet({{0, 0, 0}});
+        b.startSet({{0, 0, 0}});
+        auto block = [&] {
+            a.appendConstant(32, 1.0);
+            b.appendConstant(32, 2.0);
+        };
+        auto run = [&] {
+            first->process();
+            second->process();
+            sink->process();
+        };
+        block();
+        run();
+
+        // Every other slot is taken while the next block runs.
+        block();
+        std::vector<int32_t> hoard;
+        while (CORVELContext::kSlotCount - context->statistics().buffersInUse > c.slotsLeft)
+            hoard.push_back(context->acquireBuffer(8));
+        run();
+        for (int32_t h : hoard) context->releaseBuffer(h);
+        EXPECT_GE(context->statistics().failedAcquisitions, 1) << c.name;
+        EXPECT_GE(context->statistics().skippedTasks, 1) << c.name;
+
+        block();
+        run();
+        block();
+        run();
+        // The block without buffers is silence, in its place in time; the blocks around it are whole.
+        ASSERT_EQ(sink->samples().size(), 4u * 32) << c.name;
+        for (int32_t i = 0; i < 4 * 32; ++i)
+            ASSERT_EQ(sink->samples()[static_cast<size_t>(i)], i / 32 == 1 ? 0.0 : 6.0) << c.name << " " << i;
+        EXPECT_EQ(context->statistics().buffersInUse, 0) << c.name;
+
+        // Each kind of failure is logged once.
+        int exhausted = 0;
+        int skipped = 0;
+        for (const std::string &line : log.lines()) {
+            exhausted += line.find("every buffer slot is in use") != std::string::npos;
+            skipped += line.find("missing buffer") != std::string::npos;
+        }
+        EXPECT_EQ(exhausted, 1) << c.name;
+        EXPECT_EQ(skipped, 1) << c.name;
+    }
+}
+
 // --- reset ---
 
 TEST(CAudioProcessBaseTest, ResetEmptiesTheLinksAndClearsTheDelays) {

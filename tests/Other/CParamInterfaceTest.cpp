@@ -1,6 +1,8 @@
 #include "Audio/CAudioInterfaceBase.h"
 #include "Audio/CAudioInterfaceClient.h"
 #include "Audio/CAudioInterfaceDataProvider.h"
+#include "Audio/CAudioInterfaceVizProcessor.h"
+#include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamCollector.h"
@@ -692,6 +694,103 @@ TEST_F(ParamInterface, RegistryNotificationsOnAnotherThreadMeetListenersComingAn
     stop = true;
     host.join();
     EXPECT_EQ(base->registryListenerCount(), 0);
+}
+
+// Takes the place of the exchange: keeps the size of each packet it is handed.
+class CPacketProbe : public CAudioInterfaceVizProcessor {
+public:
+    void startViz() override { events.push_back("start"); }
+    void stopViz() override { events.push_back("stop"); }
+    void clearViz() override { events.push_back("clear"); }
+    CError *readVizData(CInputStream &stream) override {
+        events.push_back("viz-data " + std::to_string(stream.bytesLeft()));
+        return stream.consume(static_cast<int32_t>(stream.bytesLeft()));
+    }
+    CError *readExportSlotNames(CInputStream &stream) override {
+        events.push_back("slot-names " + std::to_string(stream.bytesLeft()));
+        return nullptr;
+    }
+    double getVizFps() override { return 0.0; }
+    std::vector<std::string> events;
+};
+
+TEST_F(ParamInterface, AVizDataPacketWithoutRecordsIsTwelveBytesAndTheEngineSwitchesTheEditors) {
+    Editor &a = openEditor();
+    CPacketProbe probe;
+    a.client->setVizProcessor(&probe);
+    a.client->requestVizData();
+    a.client->requestExportSlotNames();
+    base->startViz(-1);
+    base->stopViz(-1);
+    base->clearClient();
+    EXPECT_EQ(probe.events, (Names{"viz-data 12", "slot-names 4", "start", "stop", "clear"}));
+    a.client->setVizProcessor(nullptr);
+    a.client->requestVizData();
+    EXPECT_EQ(probe.events.size(), 5u) << "without a processor the packet is accepted and dropped";
+}
+
+TEST_F(ParamInterface, ChangesOnAnotherThreadWaitForTheEditorsThreadInOrder) {
+    Editor &a = openEditor();
+    CParamProbe probe;
+    const int32_t id = a.client->listenParam("plugin.modMain.level", &probe);
+    const size_t posts = bridge.posts.size();
+    std::thread host([&] {
+        for (double v : {10.0, 20.0}) {
+            CAudioParam *p = param("level");
+            CAudioParamChange record;
+            CAudioParamLock hold(*p, nullptr);
+            p->info.describeChange(record);
+            record.elementCount = 1;
+            record.values = &v;
+            p->applyChange(record, &hold, CAudioParamChangeContext());
+        }
+    });
+    host.join();
+    EXPECT_EQ(probe.last, 0.0) << "nothing runs on the editor before its thread takes the queue";
+    EXPECT_EQ(a.connector->queuedCount(), 2);
+    EXPECT_EQ(bridge.posts.size(), posts + 2) << "each queued message is announced through the bridge";
+    probe.events.clear();
+    EXPECT_EQ(errorMessage(a.connector->runEvent("process-base-data")), "");
+    EXPECT_EQ(probe.events, (Names{"value g=0 v=10", "value g=0 v=20"}));
+    EXPECT_EQ(errorMessage(a.connector->runEvent("process-base-data")), "") << "a drained queue is no error";
+    a.client->unlistenParam(id);
+}
+
+TEST_F(ParamInterface, AClosingEditorUnlistensEverythingItHeldAndLateMessagesAreDropped) {
+    Editor &a = openEditor();
+    CParamProbe p1, p2, p3;
+    CRegistryProbe r1, r2;
+    int32_t rid = 0;
+    a.client->listenParam("plugin.modMain.gain", &p1);
+    a.client->listenParam("plugin.modMain.level", &p2);
+    a.client->listenParam("plugin.modMain.level", &p3);
+    a.client->listenRegistry("plugin.param-registry", &r1, &rid);
+    a.client->listenRegistry("plugin.param-registry-io", &r2, &rid);
+    EXPECT_GT(a.client->listenViz(-1, "meter"), 0);
+    EXPECT_EQ(base->paramListenerCount(), 4) << "three and the group names";
+    EXPECT_EQ(base->registryListenerCount(), 2);
+    EXPECT_EQ(base->vizListenerCount(), 1);
+
+    // A message that arrives after the client left and before its connector goes is dropped.
+    a.client->deinit();
+    EXPECT_EQ(base->paramListenerCount(), 0);
+    EXPECT_EQ(base->registryListenerCount(), 0);
+    EXPECT_EQ(base->vizListenerCount(), 0);
+    CInterfaceMessage late(CString("update-group-count"));
+    late.writeUInt32(5);
+    CMemoryBlock block;
+    late.takeBlock(block);
+    bool posted = false;
+    {
+        // Queued from another thread, so that it waits for the drain.
+        std::thread host([&] { a.connector->queueBaseData(block); posted = true; });
+        host.join();
+    }
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(errorMessage(a.connector->runEvent("process-base-data")), "No client object defined.");
+    EXPECT_EQ(a.connector->queuedCount(), 0);
+    closeEditor(a);
+    EXPECT_EQ(baseConnector->clientCount(), 0);
 }
 
 } // namespace

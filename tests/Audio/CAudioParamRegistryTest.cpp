@@ -184,6 +184,9 @@ protected:
                              {{"is-storable", "true"}, {"param-registry", "plugin.param-registry-model"}}),
                       text("preset-name", "Default"),
                       text("instance-name", "Unnamed instance", {{"is-persistent", "true"}}),
+                      number("elem-model", "0", "12", "0", {{"param-registry", "plugin.param-registry-elem"}}),
+                      element("core:object", "elem-params", {},
+                              {number("mu", "0", "200", "1", {{"is-storable", "true"}})}),
                       element("core:object", "model-params", {},
                               {number("mu", "0", "200", "1", {{"is-storable", "true"}}),
                                text("mode-name", "Default", {{"is-storable", "true"}})})})}));
@@ -239,6 +242,16 @@ protected:
                       {"param-collector", "^param-collector"},
                       {"param-undo", "^interface-base"},
                       {"def-name-remap", "plugin=audio"}})}));
+        if (elementRegistry)
+            description.children.back().children.push_back(
+                element("audio:param-registry", "param-registry-elem",
+                        {{"id", "TWKR"},
+                         {"hierarchy", "plugin.modMain.elem-params"},
+                         {"is-enumerated", "true"},
+                         {"is-element-enum", "true"},
+                         {"store-name", modelStore},
+                         {"param-collector", "^param-collector"},
+                         {"def-name-remap", "plugin=audio"}}));
         loadError = errorMessage(loader.load(root, description));
         if (!expectLoaded)
             return;
@@ -254,6 +267,9 @@ protected:
         ASSERT_NE(models, nullptr);
         for (const char *name : {"gain", "mode", "model", "instance-name", "model-params.mu", "model-params.mode-name"})
             collector->acquireParam((std::string("plugin.modMain.") + name).c_str());
+        if (elementRegistry)
+            for (const char *name : {"elem-model", "elem-params.mu"})
+                collector->acquireParam((std::string("plugin.modMain.") + name).c_str());
         collector->assignParams();
     }
 
@@ -335,6 +351,8 @@ protected:
     CTestInterface *undo = nullptr;
     CAudioParamRegistry *master = nullptr;
     CAudioParamRegistry *models = nullptr;
+    // build() adds a registry whose selector picks one tube model per element.
+    bool elementRegistry = false;
 };
 
 TEST_F(ParamRegistry, TheFirstProgramIsTheStartAndTheResetTarget) {
@@ -727,6 +745,35 @@ TEST_F(ParamRegistry, TheSelectorPicksTubeModelsByRoundedValue) {
     EXPECT_EQ(values("model-params.mu"), Values{1});
     EXPECT_EQ(textOf("model-params.mode-name"), "Default");
     EXPECT_EQ(param("model-params.mu")->valueSnapshot.getDefaultValues()[0], 1.0);
+}
+
+// An element selector: each element of the selector picks the tube model of the same element.
+TEST_F(ParamRegistry, AnElementSelectorPicksOneModelPerElement) {
+    elementRegistry = true;
+    build();
+    CAudioParam *selector = param("elem-model");
+    auto select = [&](int32_t first, std::vector<double> picks, bool replacing) {
+        CAudioParamChange change;
+        selector->info.describeChange(change);
+        change.firstElement = first;
+        change.elementCount = static_cast<int32_t>(picks.size());
+        change.isReplacing = replacing ? 1 : 0;
+        change.values = picks.empty() ? nullptr : picks.data();
+        change.dataSet = &selector->valueSnapshot.getItems();
+        selector->applyChange(change, nullptr, {});
+    };
+    select(0, {1, 0, 2.5}, true);
+    EXPECT_EQ(values("elem-params.mu"), (Values{20, 10, 40}));
+    // A value outside the bank sets its element back to the snapshot's defaults, which the selector's own
+    // first value (model A) made the common values.
+    select(2, {9}, false);
+    EXPECT_EQ(values("elem-params.mu"), (Values{20, 10, 10}));
+    // The last element of an exact change ends the group.
+    select(0, {3, 1}, true);
+    EXPECT_EQ(values("elem-params.mu"), (Values{40, 20}));
+    // An emptied selector group resets the whole group.
+    select(0, {}, true);
+    EXPECT_EQ(values("elem-params.mu"), Values{10});
 }
 
 TEST_F(ParamRegistry, ADamagedStoredListFallsBackToTheNextSource) {

@@ -793,5 +793,58 @@ TEST_F(ParamInterface, AClosingEditorUnlistensEverythingItHeldAndLateMessagesAre
     EXPECT_EQ(baseConnector->clientCount(), 0);
 }
 
+TEST_F(ParamInterface, MergeableStepsFoldAndResetsGoBackToTheDefaults) {
+    Editor &a = openEditor();
+    CParamProbe probe;
+    const int32_t id = a.client->listenParam("plugin.modMain.level", &probe);
+    // Two steps of one drag, mergeable under one key: one entry, the first label, the second's value.
+    for (double v : {10.0, 20.0}) {
+        const int32_t undo = a.client->createUndoData(v == 10.0 ? "Drag" : "Drag more", true, 5);
+        change(a, id, "level", v, undo);
+        a.client->submitUndoData(undo, "");
+    }
+    EXPECT_EQ(names(a.client->getUndoHistoryNames()), (Names{"Undo history start", "Drag"}));
+    a.client->setUndoHistoryPos(0);
+    EXPECT_EQ(value("level"), 0.0) << "undo takes the first step's before-value";
+    a.client->setUndoHistoryPos(1);
+    EXPECT_EQ(value("level"), 20.0) << "redo the second's after-value";
+
+    // Resets: one step, then nothing for a group past the count, then every group.
+    const int32_t undo = a.client->createUndoData("Reset", false, 0);
+    a.client->resetParam(id, 0, -1, undo, false);
+    a.client->submitUndoData(undo, "");
+    EXPECT_EQ(value("level"), 0.0);
+    EXPECT_EQ(names(a.client->getUndoHistoryNames()).back(), "Reset");
+    change(a, id, "level", 30, -1);
+    a.client->resetParam(id, 40, -1, -1, false);
+    EXPECT_EQ(value("level"), 30.0);
+    a.client->resetParam(id, -1, -1, -1, false);
+    EXPECT_EQ(value("level"), 0.0);
+    EXPECT_EQ(probe.last, 0.0);
+    EXPECT_EQ(provider.log.size(), 4u) << "resets begin no host edit: only the two drag steps begin and end";
+}
+
+TEST_F(ParamInterface, ABroadcastCopiesForAllButTheLastClientAndMovesTheBlockToIt) {
+    Editor &a = openEditor();
+    Editor &b = openEditor();
+    Editor &c = openEditor();
+    (void)a;
+    (void)b;
+    (void)c;
+    CInterfaceMessage message(CString("update-group-count"));
+    message.writeUInt32(6);
+    CMemoryBlock block;
+    message.takeBlock(block);
+    baseConnector->sendBaseData(CParamInterfaceBaseConnector::kAllClients, block);
+    EXPECT_TRUE(block.isEmpty()) << "the last client took the sender's block";
+    for (Editor *editor : {&a, &b, &c})
+        EXPECT_EQ(editor->client->getGroupCount(), 6);
+    CInterfaceMessage nobody(CString("update-group-count"));
+    nobody.writeUInt32(7);
+    nobody.takeBlock(block);
+    baseConnector->sendBaseData(99, block);
+    EXPECT_FALSE(block.isEmpty()) << "an id that is not registered takes nothing";
+}
+
 } // namespace
 } // namespace tarn::test

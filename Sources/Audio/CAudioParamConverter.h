@@ -15,7 +15,7 @@ class CAudioParamInfo;
 // objects of the shared description, shared by every parameter that names them; they keep no state of a
 // parameter and take no lock. Every operation reads the component's bounds from the description it is given.
 //
-// Never instantiated itself; the converter classes derive from it.
+// Never instantiated itself; the converter classes derive from it (Sources/Audio/Converters).
 class CAudioParamConverter : public CObject {
 public:
     // Slot 3: reads "label" and "is-discrete".
@@ -37,6 +37,30 @@ public:
     virtual double toPlainValue(const CAudioParamInfo &info, int32_t component, double x) const;
     // Slot 15: (v - min) / (max - min), not clamped.
     virtual double toNormalizedValue(const CAudioParamInfo &info, int32_t component, double v) const;
+
+    // The component's range as the description gives it: min and max in the order written.
+    static double getMin(const CAudioParamInfo &info, int32_t component);
+    static double getMax(const CAudioParamInfo &info, int32_t component);
+    // Keeps a value inside the closed range between the component's minimum and maximum, whichever of the
+    // two is larger.
+    static double keepInRange(const CAudioParamInfo &info, int32_t component, double value);
+
+    // The mappings that several classes share besides the linear pair. Logarithmic (gains, frequencies):
+    // min (max / min)^x and back ln(v / min) / ln(max / min); both bounds must be above 0. Square law:
+    // min + x^2 (max - min) and back the square root of |(v - min) / (max - min)|.
+    static double logToPlain(const CAudioParamInfo &info, int32_t component, double x);
+    static double logToNormalized(const CAudioParamInfo &info, int32_t component, double v);
+    static double squareToPlain(const CAudioParamInfo &info, int32_t component, double x);
+    static double squareToNormalized(const CAudioParamInfo &info, int32_t component, double v);
+
+    // The creator of a converter class: a new object of the class with the registry's class record.
+    template <class T>
+    static CObject *create(CObjectClass *record) {
+        T *object = new T();
+        if (object != nullptr)
+            object->setClassRecord(record);
+        return object;
+    }
 
     // The unit shown beside values ("dB", "Hz"); empty for unitless converters.
     CString label;

@@ -84,55 +84,9 @@ bool convertTextToBool(const CAttrValue &value, void *out) {
     return false;
 }
 
-// An optional "-" first, decimal digits, then at most one "," or "." followed by decimal digits only, up to
-// the end. The empty text and a lone "-" or separator give 0.
+// The decimal syntax of parseDecimal; long texts read with double precision.
 bool convertTextToReal(const CAttrValue &value, void *out) {
-    const CString &text = value.getText();
-    double &result = *static_cast<double *>(out);
-    result = 0.0;
-
-    // Up to 18 digits accumulate exactly in 64 bits; the integer part goes on in double precision beyond
-    // that, and further fraction digits are below double precision and only checked.
-    constexpr int exactDigits = 18;
-    uint64_t wholeExact = 0;
-    double wholeWide = 0.0;
-    int wholeDigits = 0;
-    uint64_t fraction = 0;
-    uint64_t divisor = 1;
-    int fractionDigits = 0;
-    bool negative = false;
-    bool inFraction = false;
-
-    int32_t length = text.length();
-    for (int32_t i = 0; i < length; ++i) {
-        uint32_t c = text.charAt(i);
-        if (c >= '0' && c <= '9') {
-            uint32_t digit = c - '0';
-            if (inFraction) {
-                if (fractionDigits < exactDigits) {
-                    fraction = fraction * 10 + digit;
-                    divisor *= 10;
-                    ++fractionDigits;
-                }
-            } else if (wholeDigits < exactDigits) {
-                wholeExact = wholeExact * 10 + digit;
-                ++wholeDigits;
-                wholeWide = static_cast<double>(wholeExact);
-            } else {
-                wholeWide = wholeWide * 10.0 + digit;
-                ++wholeDigits;
-            }
-        } else if (c == '-' && i == 0) {
-            negative = true;
-        } else if ((c == ',' || c == '.') && !inFraction) {
-            inFraction = true;
-        } else {
-            return false;
-        }
-    }
-    double x = wholeWide + static_cast<double>(fraction) / static_cast<double>(divisor);
-    result = negative && x != 0.0 ? -x : x;
-    return true;
+    return parseDecimal(value.getText(), *static_cast<double *>(out), false);
 }
 
 bool convertTextToInt(const CAttrValue &value, void *out) {

@@ -5,6 +5,7 @@
 #include "Audio/CAudioVizCollector.h"
 #include "Audio/CORVELContextObject.h"
 #include "Audio/Filters/CAudioFilterGenClasses.h"
+#include "Audio/ParamTypeTable.h"
 #include "Core/CAttrDoubler.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
@@ -45,6 +46,7 @@ const CRegistryRecord *const registryTables[] = {
     presetClassTable,
     vizClassTable,
     interfaceClassTable,
+    paramTypeClassTable,
     uiClassTable,
     nullptr,
 };

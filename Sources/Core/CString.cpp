@@ -57,7 +57,8 @@ int32_t findLastUnits(const Unit *units, int32_t length, const Needle *needle, i
     return -1;
 }
 
-template <typename Unit> int32_t parseUnits(const Unit *text, bool *ok) {
+// With inRange, a number outside the signed 32-bit range fails; otherwise the digits accumulate modulo 2^32.
+template <typename Unit> int32_t parseUnits(const Unit *text, bool *ok, bool inRange = false) {
     auto at = [text](int32_t i) { return static_cast<uint32_t>(static_cast<std::make_unsigned_t<Unit>>(text[i])); };
     auto fail = [ok]() {
         if (ok)
@@ -91,7 +92,9 @@ template <typename Unit> int32_t parseUnits(const Unit *text, bool *ok) {
     }
     if (at(i) == 0)
         return fail();
+    const uint64_t limit = negative ? 0x80000000u : 0x7FFFFFFFu;
     uint32_t value = 0;
+    uint64_t magnitude = 0;
     for (; at(i) != 0; ++i) {
         const uint32_t c = at(i);
         uint32_t digit;
@@ -106,6 +109,11 @@ template <typename Unit> int32_t parseUnits(const Unit *text, bool *ok) {
         if (digit >= radix)
             return fail();
         value = value * radix + digit;
+        if (inRange) {
+            magnitude = magnitude * radix + digit;
+            if (magnitude > limit)
+                return fail();
+        }
     }
     if (ok)
         *ok = true;
@@ -708,9 +716,72 @@ int32_t CString::toInt(int32_t defaultValue, bool *ok) const {
     return parsed ? value : defaultValue;
 }
 
+int32_t CString::toIntInRange(int32_t defaultValue, bool *ok) const {
+    bool parsed = false;
+    const int32_t value = m_wide ? parseUnits(text16(), &parsed, true) : parseUnits(text8(), &parsed, true);
+    if (ok)
+        *ok = parsed;
+    return parsed ? value : defaultValue;
+}
+
 int32_t parseInt(const char *text, bool *ok) { return parseUnits(text, ok); }
 
 int32_t parseInt(const char16_t *text, bool *ok) { return parseUnits(text, ok); }
+
+bool parseDecimal(const CString &text, double &value, bool exact64) {
+    value = 0.0;
+    // Up to 18 digits accumulate exactly in 64 bits. Beyond that the integer part goes on in double precision
+    // and further fraction digits, below double precision, are only checked; or, exact64, the text fails once
+    // the integer part leaves the signed 64-bit range or the fraction's power of ten would.
+    constexpr int kExactDigits = 18;
+    constexpr uint64_t kInt64Max = 0x7FFFFFFFFFFFFFFFull;
+    uint64_t wholeExact = 0;
+    double wholeWide = 0.0;
+    int wholeDigits = 0;
+    uint64_t fraction = 0;
+    uint64_t divisor = 1;
+    int fractionDigits = 0;
+    bool negative = false;
+    bool inFraction = false;
+
+    const int32_t length = text.length();
+    for (int32_t i = 0; i < length; ++i) {
+        const uint32_t c = text.charAt(i);
+        if (c >= '0' && c <= '9') {
+            const uint32_t digit = c - '0';
+            if (inFraction) {
+                if (fractionDigits < kExactDigits) {
+                    fraction = fraction * 10 + digit;
+                    divisor *= 10;
+                    ++fractionDigits;
+                } else if (exact64) {
+                    return false;
+                }
+            } else if (exact64) {
+                if (wholeExact > (kInt64Max - digit) / 10)
+                    return false;
+                wholeExact = wholeExact * 10 + digit;
+                wholeWide = static_cast<double>(wholeExact);
+            } else if (wholeDigits < kExactDigits) {
+                wholeExact = wholeExact * 10 + digit;
+                ++wholeDigits;
+                wholeWide = static_cast<double>(wholeExact);
+            } else {
+                wholeWide = wholeWide * 10.0 + digit;
+                ++wholeDigits;
+            }
+        } else if (c == '-' && i == 0) {
+            negative = true;
+        } else if ((c == ',' || c == '.') && !inFraction) {
+            inFraction = true;
+        } else {
+            return false;
+        }
+    }
+    const double x = wholeWide + static_cast<double>(fraction) / static_cast<double>(divisor);
+    value = negative && x != 0.0 ? -x : x;
+    return true;
+}
 
 double roundHalfAway(double x) { return x >= 0 ? std::floor(x + 0.5) : -std::floor(0.5 - x); }
 

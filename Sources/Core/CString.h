@@ -171,6 +171,9 @@ public:
     static CString fromReal(double value, int32_t decimals);
     // The integer this string denotes in the syntax of parseInt, or the default; ok (optional) tells which.
     int32_t toInt(int32_t defaultValue, bool *ok = nullptr) const;
+    // The same syntax, but a number outside the signed 32-bit range fails instead of wrapping ("0xFFFFFFFF",
+    // "2147483648" fail; "-2147483648" reads).
+    int32_t toIntInRange(int32_t defaultValue, bool *ok = nullptr) const;
 
 private:
     friend class CStringList;
@@ -196,6 +199,14 @@ extern const CString emptyString;
 // either case. Accumulates modulo 2^32. Any other character, or no digit, fails: 0 and *ok = false.
 int32_t parseInt(const char *text, bool *ok = nullptr);
 int32_t parseInt(const char16_t *text, bool *ok = nullptr);
+
+// Reads a whole text as a decimal number: an optional "-" first, decimal digits, then optionally one "," or
+// "." followed by decimal digits, nothing else (no blank, "+", exponent or unit). The empty text, "-", "." and
+// "-." read as 0; "5." is 5 and ",5" is 0.5. The characters are compared by code, whatever the locale and
+// the string's width. On failure returns false and value is 0. With exact64 the integer part and the
+// fraction are held in signed 64-bit integers, so an integer part above 9223372036854775807 or more than 18
+// fraction digits fail; without it longer texts read with double precision.
+bool parseDecimal(const CString &text, double &value, bool exact64);
 
 // Nearest integer value, halves away from zero: floor(x + 0.5) for x >= 0, -floor(0.5 - x) below.
 double roundHalfAway(double x);

@@ -609,6 +609,65 @@ TEST(CString, ParseInt) {
     EXPECT_EQ(CString("0x10").toInt(0), 16);
 }
 
+// The same syntax without wrapping: a number that no signed 32-bit integer holds fails.
+TEST(CString, ToIntInRange) {
+    struct Case {
+        const char *text;
+        bool ok;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"2147483647", true, 2147483647},   {"-2147483648", true, INT32_MIN}, {"0x7FFFFFFF", true, 2147483647},
+        {"-0x80000000", true, INT32_MIN},   {"#ff", true, 255},               {"007", true, 7},
+        {"2147483648", false, 0},           {"-2147483649", false, 0},        {"0xFFFFFFFF", false, 0},
+        {"0x80000000", false, 0},           {"4294967296", false, 0},         {"99999999999999999999", false, 0},
+        {"", false, 0},                     {"1.0", false, 0},
+    };
+    for (const Case &c : cases) {
+        bool ok = !c.ok;
+        EXPECT_EQ(CString(c.text).toIntInRange(-99, &ok), c.ok ? c.value : -99) << c.text;
+        EXPECT_EQ(ok, c.ok) << c.text;
+        CString wide(c.text);
+        wide.widen();
+        EXPECT_EQ(wide.toIntInRange(-99, &ok), c.ok ? c.value : -99) << c.text;
+    }
+    // The wrapping reader keeps its modulo arithmetic.
+    EXPECT_EQ(CString("0xFFFFFFFF").toInt(0), -1);
+}
+
+// Decimal texts: the attribute reading goes on in double precision, the exact reading refuses what its
+// 64-bit integers cannot hold.
+TEST(CString, ParseDecimal) {
+    struct Case {
+        const char *text;
+        bool okWide;
+        bool okExact;
+        double value;
+    };
+    const Case cases[] = {
+        {"1,5", true, true, 1.5},
+        {"-0", true, true, 0.0},
+        {"9223372036854775807", true, true, 9223372036854775807.0},
+        {"9223372036854775808", true, false, 9223372036854775808.0},
+        {"123456789012345678901234", true, false, 123456789012345678901234.0},
+        {"0.123456789012345678", true, true, 0.123456789012345678},
+        {"0.1234567890123456789", true, false, 0.123456789012345678},
+        {"1e5", false, false, 0.0},
+        {"1.2.3", false, false, 0.0},
+    };
+    for (const Case &c : cases) {
+        double value = 42.0;
+        EXPECT_EQ(parseDecimal(CString(c.text), value, false), c.okWide) << c.text;
+        EXPECT_DOUBLE_EQ(value, c.okWide ? c.value : 0.0) << c.text;
+        value = 42.0;
+        EXPECT_EQ(parseDecimal(CString(c.text), value, true), c.okExact) << c.text;
+        EXPECT_DOUBLE_EQ(value, c.okExact ? c.value : 0.0) << c.text;
+    }
+    double value = 1.0;
+    EXPECT_TRUE(parseDecimal(CString("-0"), value, true));
+    EXPECT_FALSE(std::signbit(value));
+}
+
 TEST(CString, AssignUtf8) {
     struct Case {
         const char *bytes;

@@ -1,0 +1,57 @@
+#include "Audio/Converters/CAudioParamConverterGain.h"
+
+#include "Audio/CAudioParamInfo.h"
+#include "Core/CError.h"
+
+#include <cmath>
+
+namespace tarn {
+
+namespace {
+const char kUnit[] = "Sources/Audio/Converters/CAudioParamConverterGain";
+}
+
+CError *CAudioParamConverterGain::init() {
+    if (CError *error = CObject::init())
+        return addError(error, kUnit, __LINE__, getName(), emptyString);
+    decimals = getAttrInt("decimals");
+    if (decimals < 0 || decimals > 10)
+        return addError(nullptr, kUnit, __LINE__, getName(),
+                        "@tarnstr_CAudioParamConverterGain_init_InvalidDecimals Invalid decimals %1 specified.",
+                        getAttrString("decimals"));
+    return nullptr;
+}
+
+double CAudioParamConverterGain::parseValue(const CAudioParamInfo &info, int32_t component, const CString &text,
+                                            uint8_t *ok) const {
+    double decibels = 0.0;
+    const bool good = parseDecimal(text, decibels, true);
+    if (ok != nullptr)
+        *ok = good ? 1 : 0;
+    return keepInRange(info, component, good ? std::exp(decibels / kDecibelsPerNeper) : getMin(info, component));
+}
+
+double CAudioParamConverterGain::parseDefinitionValue(const CAudioParamInfo &, int32_t, const CString &text,
+                                                      uint8_t *ok) const {
+    double decibels = 0.0;
+    const bool good = parseDecimal(text, decibels, true);
+    if (ok != nullptr)
+        *ok = good ? 1 : 0;
+    return good ? std::exp(decibels / kDecibelsPerNeper) : 1.0;
+}
+
+CString &CAudioParamConverterGain::formatValue(CString &out, const CAudioParamInfo &, int32_t, double value,
+                                               const CAudioParamData *, int32_t form) const {
+    out = CString::fromReal(std::log(value) * kDecibelsPerNeper, form == 1 ? 0 : decimals);
+    return out;
+}
+
+double CAudioParamConverterGain::toPlainValue(const CAudioParamInfo &info, int32_t component, double x) const {
+    return logToPlain(info, component, x);
+}
+
+double CAudioParamConverterGain::toNormalizedValue(const CAudioParamInfo &info, int32_t component, double v) const {
+    return logToNormalized(info, component, v);
+}
+
+} // namespace tarn

@@ -1,0 +1,38 @@
+#include "Audio/Converters/CAudioParamConverterPreset.h"
+
+#include "Audio/Converters/CAudioParamConverterEnum.h"
+
+namespace tarn {
+
+double CAudioParamConverterPreset::parseValue(const CAudioParamInfo &info, int32_t component, const CString &text,
+                                              uint8_t *ok) const {
+    return CAudioParamConverterEnum::parseIndexText(info, component, text, ok, true);
+}
+
+double CAudioParamConverterPreset::parseDefinitionValue(const CAudioParamInfo &info, int32_t component,
+                                                        const CString &text, uint8_t *ok) const {
+    return CAudioParamConverterEnum::parseIndexText(info, component, text, ok, false);
+}
+
+CString &CAudioParamConverterPreset::formatValue(CString &out, const CAudioParamInfo &info, int32_t component,
+                                                 double value, const CAudioParamData *, int32_t form) const {
+    return CAudioParamConverterEnum::formatIndex(out, stateNames, shortNames, info, component, value, form, true);
+}
+
+double CAudioParamConverterPreset::toPlainValue(const CAudioParamInfo &info, int32_t component, double x) const {
+    return roundHalfAway(CAudioParamConverter::toPlainValue(info, component, x));
+}
+
+void CAudioParamConverterPreset::setPresetNames(const CStringList &visibleNames) {
+    stateNames.clear();
+    shortNames.clear();
+    CStringList pieces;
+    for (const CString *name : visibleNames) {
+        const CString &visible = name != nullptr ? *name : emptyString;
+        stateNames.add(visible);
+        visible.split(pieces, ';', true);
+        shortNames.add(pieces.count() >= 2 ? *pieces[1] : visible);
+    }
+}
+
+} // namespace tarn

@@ -1,0 +1,30 @@
+#pragma once
+// The parameter part of the shared description (tests/data/Audio/SharedParams.xml, compiled beside it),
+// loaded into the shared root of an object-tree test.
+#include "Core/ObjectTreeFixture.h"
+
+#include <string>
+
+namespace tarn::test {
+
+inline CString sharedParamsPath() {
+    return CString((std::string(TARN_TEST_DATA_DIR) + "/Audio/SharedParams.desc").c_str());
+}
+
+class SharedParamsTree : public ObjectTree {
+protected:
+    void SetUp() override {
+        ObjectTree::SetUp();
+        ASSERT_EQ(errorMessage(shared->loadDescription(sharedParamsPath(), true)), "");
+    }
+
+    // The object at a path from the shared root, required to be a T.
+    template <class T>
+    T *sharedObject(const char *path) {
+        T *object = dynamic_cast<T *>(shared->findObject(path));
+        EXPECT_NE(object, nullptr) << path;
+        return object;
+    }
+};
+
+} // namespace tarn::test

@@ -3,6 +3,8 @@
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamCollectorBase.h"
+#include "Audio/CAudioParamFilter.h"
+#include "Audio/CAudioParamFilterGroup.h"
 #include "Audio/CAudioParamLock.h"
 #include "Audio/CAudioParamNotification.h"
 #include "Audio/CAudioParamRegistry.h"
@@ -60,7 +62,7 @@ void appendElement(ValueArray &out, const double *values, int32_t e, int32_t siz
 
 CAudioParam::CAudioParam() : name(&emptyString) {}
 
-CAudioParam::~CAudioParam() = default;
+CAudioParam::~CAudioParam() { CAudioParamFilterGroup::leave(*this); }
 
 void CAudioParam::setCollector(CAudioParamCollectorBase *owner, const CString *fullName) {
     collector = owner;
@@ -150,6 +152,36 @@ void CAudioParam::applyChange(const CAudioParamChange &change, CAudioParamLock *
         notification.lock = &paramLock;
         collector->notifyParamChange(notification);
     }
+    for (int32_t i = 0; i < filters.count(); ++i)
+        filters[i]->onSourceChange(*this, change, paramLock, context);
+}
+
+void CAudioParam::addFilter(CAudioParamFilter *filter, double time, CAudioParamLock &lock) {
+    filters.append(filter);
+    CAudioParamChangeContext context;
+    context.immediate = 1;
+    context.time = time;
+    CAudioParamChange change;
+    info.describeChange(change);
+    change.group = CAudioParamChange::kAllGroups;
+    change.firstElement = 0;
+    change.elementCount = valueSnapshot.getDefaultElementCount();
+    change.isReplacing = 1;
+    change.originator = this;
+    change.values = valueSnapshot.getDefaultValues();
+    change.dataSet = &info.items;
+    filter->onSourceChange(*this, change, lock, context);
+    for (int32_t i = 0; i < valueSnapshot.getGroupCount(); ++i) {
+        change.group = i;
+        takeGroup(change, valueSnapshot, i);
+        filter->onSourceChange(*this, change, lock, context);
+    }
+}
+
+void CAudioParam::removeFilter(CAudioParamFilter *filter) {
+    const int32_t index = filters.indexOf(filter);
+    if (index >= 0)
+        filters.remove(index);
 }
 
 void CAudioParam::setInfo(const CAudioParamInfo &description, CAudioParamLock *outer,
@@ -486,24 +518,26 @@ CError *CAudioParam::loadValues(const CMemoryBlock &block, CAudioParamLock *oute
             for (int32_t i = m; i < k; ++i)
                 context.undo->recordAfter(getName(), i, valueSnapshot, true);
         }
-        if (collector == nullptr)
-            return nullptr;
         for (int32_t i = 0; i < (m > k ? m : k); ++i) {
             CAudioParamChange change = changeOf(valueSnapshot, i, 0, true, this);
             if (i < m)
                 takeGroup(change, valueSnapshot, i);
             else
                 change.dataSet = &valueSnapshot.getItems();
-            collector->queueParamChange(*this, change, context);
-            if (i < m && presetRegistry != nullptr)
-                presetRegistry->onSelectorChange(change, context);
-            CAudioParamNotification notification;
-            notification.payload = change.originator;
-            notification.key = static_cast<int64_t>(reinterpret_cast<intptr_t>(this));
-            notification.param = this;
-            notification.change = &change;
-            notification.lock = &paramLock;
-            collector->notifyParamChange(notification);
+            if (collector != nullptr) {
+                collector->queueParamChange(*this, change, context);
+                if (i < m && presetRegistry != nullptr)
+                    presetRegistry->onSelectorChange(change, context);
+                CAudioParamNotification notification;
+                notification.payload = change.originator;
+                notification.key = static_cast<int64_t>(reinterpret_cast<intptr_t>(this));
+                notification.param = this;
+                notification.change = &change;
+                notification.lock = &paramLock;
+                collector->notifyParamChange(notification);
+            }
+            for (int32_t f = 0; f < filters.count(); ++f)
+                filters[f]->onSourceChange(*this, change, paramLock, context);
         }
         return nullptr;
     }

@@ -10,11 +10,14 @@
 #include "Core/CString.h"
 #include "Platform/CCriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace tarn {
 
 class CAudioParamCollectorBase;
+class CAudioParamFilter;
+class CAudioParamFilterGroup;
 class CAudioParamLock;
 class CAudioParamRegistry;
 class CAudioParamUndoData;
@@ -105,6 +108,19 @@ public:
     // Guards presetNameParams.
     CCriticalSection linkLock;
     CArray<CAudioParam *> presetNameParams;
+
+    // Filters: a filter attaches to each of its sources with the source's lock held (lock), and is told the
+    // current values at once, for every group (group 9999) and then group by group, as immediate changes at
+    // the time given.
+    void addFilter(CAudioParamFilter *filter, double time, CAudioParamLock &lock);
+    // Removes the filter's first entry; the caller holds the lock.
+    void removeFilter(CAudioParamFilter *filter);
+    // The filters that read this parameter, in the order they attached (not owned); guarded by lock. Every
+    // applied change runs them, last, still under the lock.
+    CArray<CAudioParamFilter *> filters;
+    // The lock of the parameters that filters connect with this one (see CAudioParamFilterGroup), taken
+    // before lock; null for a parameter no filter reads or writes.
+    std::atomic<CAudioParamFilterGroup *> filterGroup{nullptr};
 
 private:
     // One element of the default block of valueSnapshot (element 0 beyond its end); zeros when it has none.

@@ -2,6 +2,7 @@
 
 #include "Audio/CAudioExtParamHostBridge.h"
 #include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamFilterGroup.h"
 #include "Platform/CCriticalSection.h"
 
 #include <cstdlib>
@@ -14,14 +15,23 @@ CAudioParamLock::CAudioParamLock(CAudioParam &param, CAudioParamLock *outer)
         m_outer = outer->getOutermost();
         return;
     }
+    // A parameter that filters connect is locked behind its group's lock, so that every writer of the group
+    // takes the parameter locks behind one gate (see CAudioParamFilterGroup).
+    if (CAudioParamFilterGroup *group = param.filterGroup.load(std::memory_order_acquire)) {
+        m_group = &group->lock;
+        m_group->enter();
+    }
     m_section->enter();
 }
 
 CAudioParamLock::~CAudioParamLock() {
     DeferredList *deferred = m_deferred;
     m_deferred = nullptr;
-    if (m_outer == nullptr)
+    if (m_outer == nullptr) {
         m_section->leave();
+        if (m_group != nullptr)
+            m_group->leave();
+    }
     if (deferred == nullptr)
         return;
     // The section is free again, so a host that calls back into the plug-in finds the parameter unlocked.

@@ -16,7 +16,8 @@ class CCriticalSection;
 // index with the last value, and delivered after the section has been left, on the writing thread.
 class CAudioParamLock {
 public:
-    // Joins outer when it is a lock on the same parameter; otherwise enters the parameter's lock.
+    // Joins outer when it is a lock on the same parameter; otherwise enters the parameter's lock, after the
+    // lock of the parameter's filter group when it has one.
     CAudioParamLock(CAudioParam &param, CAudioParamLock *outer);
     // Ends the lock: an outermost lock leaves the section, then delivers the deferred host notifications.
     ~CAudioParamLock();
@@ -43,6 +44,8 @@ private:
 
     CAudioParamLock *m_outer;
     CCriticalSection *m_section;
+    // The filter group's lock when the parameter has a group, entered before m_section.
+    CCriticalSection *m_group = nullptr;
     CAudioParam &m_param;
     DeferredList *m_deferred = nullptr;
 };

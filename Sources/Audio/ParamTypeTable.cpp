@@ -1,5 +1,7 @@
 #include "Audio/ParamTypeTable.h"
 
+#include "Audio/CAudioParamAllocDef.h"
+#include "Audio/CAudioParamRemapDef.h"
 #include "Audio/Converters/CAudioParamConverterBW.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
@@ -9,6 +11,8 @@
 #include "Audio/Converters/CAudioParamConverterReal.h"
 #include "Audio/Converters/CAudioParamConverterText.h"
 #include "Audio/Converters/CAudioParamConverterTime.h"
+#include "Audio/ParamFilters/CAudioParamFilterInvertDef.h"
+#include "Audio/ParamFilters/CAudioParamFilterMultDef.h"
 #include "Core/CObject.h"
 
 namespace tarn {
@@ -24,6 +28,10 @@ const CRegistryRecord paramTypeClassTable[] = {
     {"audio:cvt-real", CAudioParamConverter::create<CAudioParamConverterReal>, CObject::buildAttrTable},
     {"audio:cvt-text", CAudioParamConverter::create<CAudioParamConverterText>, CObject::buildAttrTable},
     {"audio:cvt-time", CAudioParamConverter::create<CAudioParamConverterTime>, CObject::buildAttrTable},
+    {"audio:param-alloc", CAudioParamAllocDef::create, CObject::buildAttrTable},
+    {"audio:param-filter-invert", CAudioParamFilterInvertDef::create, CObject::buildAttrTable},
+    {"audio:param-filter-mult", CAudioParamFilterMultDef::create, CObject::buildAttrTable},
+    {"audio:param-remap", CAudioParamRemapDef::create, CObject::buildAttrTable},
     {"", nullptr, nullptr},
 };
 

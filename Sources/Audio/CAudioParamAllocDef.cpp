@@ -1,0 +1,33 @@
+#include "Audio/CAudioParamAllocDef.h"
+
+#include "Core/CError.h"
+
+namespace tarn {
+
+namespace {
+const char kUnit[] = "Sources/Audio/CAudioParamAllocDef";
+}
+
+CObject *CAudioParamAllocDef::create(CObjectClass *record) {
+    auto *object = new CAudioParamAllocDef();
+    if (object != nullptr)
+        object->setClassRecord(record);
+    return object;
+}
+
+CError *CAudioParamAllocDef::init() {
+    if (CError *error = CObject::init())
+        return addError(error, kUnit, __LINE__, getName(), emptyString);
+    paramName = getAttrString("param-name");
+    if (paramName.isEmpty())
+        return addError(nullptr, kUnit, __LINE__, getName(),
+                        "@tarnstr_CAudioParamAllocDef_init_InvalidParamName Invalid parameter name specified.");
+    index = getAttrInt("index");
+    useAllGroups = getAttrBool("use-all-groups");
+    useAllElements = getAttrBool("use-all-elements");
+    boundDefinition = nullptr;
+    boundScope = nullptr;
+    return nullptr;
+}
+
+} // namespace tarn

@@ -1,0 +1,25 @@
+#include "Audio/CAudioParamFilterDef.h"
+
+#include "Core/CError.h"
+
+namespace tarn {
+
+namespace {
+const char kUnit[] = "Sources/Audio/CAudioParamFilterDef";
+}
+
+CError *CAudioParamFilterDef::init() {
+    if (CError *error = CObject::init())
+        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+    getAttrString("src").split(sourceNames, ',', true);
+    if (sourceNames.isEmpty())
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CAudioParamFilterDef_init_NoSrcParams No source parameters defined.");
+    getAttrString("dst").split(destinationNames, ',', true);
+    if (destinationNames.isEmpty())
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CAudioParamFilterDef_init_NoDstParams No destination parameters defined.");
+    return nullptr;
+}
+
+} // namespace tarn

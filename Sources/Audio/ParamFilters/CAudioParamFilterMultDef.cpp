@@ -1,0 +1,16 @@
+#include "Audio/ParamFilters/CAudioParamFilterMultDef.h"
+
+#include "Audio/ParamFilters/CAudioParamFilterMult.h"
+
+namespace tarn {
+
+CAudioParamFilter *CAudioParamFilterMultDef::createFilter() const { return new CAudioParamFilterMult(); }
+
+CObject *CAudioParamFilterMultDef::create(CObjectClass *record) {
+    auto *object = new CAudioParamFilterMultDef();
+    if (object != nullptr)
+        object->setClassRecord(record);
+    return object;
+}
+
+} // namespace tarn

@@ -2,6 +2,7 @@
 
 #include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioProcessDef.h"
 #include "Audio/CAudioVizCollector.h"
 #include "Audio/CORVELContextObject.h"
 #include "Audio/Filters/CAudioFilterGenClasses.h"
@@ -47,6 +48,7 @@ const CRegistryRecord *const registryTables[] = {
     vizClassTable,
     interfaceClassTable,
     paramTypeClassTable,
+    processClassTable,
     uiClassTable,
     nullptr,
 };

@@ -8,6 +8,7 @@
 #include "Audio/CAudioParamFilterDef.h"
 #include "Audio/CAudioParamRemapDef.h"
 #include "Audio/CAudioProcessBase.h"
+#include "Audio/CAudioProcessStack.h"
 #include "Core/CError.h"
 #include "Core/CStringList.h"
 #include "Core/CStringPair.h"
@@ -104,7 +105,11 @@ CError *CAudioProcessDefBase::initChilds() {
 CError *CAudioProcessDefBase::createProcess(CAudioProcessBase **slot, const CString *name,
                                            const CAudioOwnerContext &owner, double time, int32_t groupIndex,
                                            int32_t instanceIndex, bool isInstance, bool inStack, bool noMultiband) {
-    CAudioProcessBase *process = newProcess();
+    CAudioProcessBase *process = nullptr;
+    if (isStacked && !isInstance)
+        process = new CAudioProcessStack();
+    else
+        process = newProcess();
     if (process == nullptr)
         return addError(nullptr, kUnit, __LINE__, getName(),
                         "@tarnstr_CAudioProcessDefBase_createProcess_NoProcess No process could be made of the "

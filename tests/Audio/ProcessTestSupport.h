@@ -170,6 +170,13 @@ protected:
     // Creates the process of "audio.<path>" as "plugin.<name>" (group 0, element 0) with a sink after it and
     // its input port 0 fed with channels of group 0; the creation's message.
     std::string create(const char *path, const char *name = "modMain", int32_t channels = 1) {
+        std::vector<Feeder::ChannelSpec> specs;
+        for (int32_t c = 0; c < channels; ++c)
+            specs.push_back({c, 0, 0});
+        return create(path, name, specs);
+    }
+    // The same with the input channels given (key, group, latency).
+    std::string create(const char *path, const char *name, const std::vector<Feeder::ChannelSpec> &specs) {
         processName = CString("plugin.") + CString(name);
         CAudioProcessDefBase *def = definition(path);
         if (def == nullptr)
@@ -181,9 +188,6 @@ protected:
         sink = makeProcess<SinkProcess>(context);
         delete process->addLink(sink.get(), 0, 0);
         feeder = std::make_unique<Feeder>(context, process->addInputPort(0, 0, 0.0));
-        std::vector<Feeder::ChannelSpec> specs;
-        for (int32_t c = 0; c < channels; ++c)
-            specs.push_back({c, 0, 0});
         feeder->startSet(specs);
         return message;
     }

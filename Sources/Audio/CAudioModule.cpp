@@ -1,0 +1,11 @@
+#include "Audio/CAudioModule.h"
+
+namespace tarn {
+
+CAudioModule::CAudioModule() = default;
+
+CAudioModule::~CAudioModule() = default;
+
+void CAudioModule::bindModuleParams() {}
+
+} // namespace tarn

@@ -1,0 +1,99 @@
+#pragma once
+// The frame shared by the terminal processes, the leaves of the graph that run DSP modules: the module
+// instances (one per input channel, or one over all channels with "is-terminal-whole"), the flat table of
+// modules the step walks, the spare modules and the instances cross-fading, the parameter table that maps
+// module parameter indexes to bindings, and the process's outputs rebuilt from the modules' outputs.
+//
+// The module code of each terminal (its updateParams and process) keeps the instances; the frame binds the
+// parameters, answers the modules' questions and rebuilds the tables. Audio thread only.
+#include "Audio/CAudioModuleInstance.h"
+#include "Audio/CAudioProcessBase.h"
+#include "Core/CArray.h"
+
+#include <cstdint>
+
+namespace tarn {
+
+class CAudioModule;
+class CAudioParamAllocDef;
+
+// One module parameter of a terminal: the binding of its allocation and the groups that changed in a step.
+struct CAudioModuleParamSlot {
+    int32_t index;
+    int32_t changedMask;
+    uint8_t smooth;
+    CAudioProcessParam *binding;
+};
+
+class CAudioProcessTerminalBase : public CAudioProcessBase {
+public:
+    // Most output channels (and output sources) of a terminal.
+    static constexpr int32_t kMaxOutputs = 32;
+    // Shortest cross-fade, seconds.
+    static constexpr double kMinCrossfadeLength = 0.0001;
+
+    CAudioProcessTerminalBase();
+    // Deletes the spare modules and the instances (the bindings belong to the parameter map), then the base.
+    ~CAudioProcessTerminalBase() override;
+
+    // Slot 1: one parameter-table entry per allocation, in index order, each bound; the cross-fade length.
+    CError *init() override;
+    // Slot 2: the base's reset, the timed flags dropped, every cross-fade ended at once (the previous modules
+    // become spares), the instance table rebuilt when it changed.
+    void reset() override;
+
+    // Slot 7: stores the binding of the parameter-table entry with that index in *binding. Without one the
+    // binding is null (the module uses its defaults) and the index is logged.
+    virtual void regModuleParam(uint32_t index, CAudioProcessParam **binding);
+    // Slot 8: for the input port with that number, the channel-table entries of the wanted (channel index,
+    // group) pairs: with one pair, a missing channel is replaced by the last channel of its group; with
+    // several, it stays null. Returns the port, or null (every result null) when it does not exist.
+    virtual CAudioProcessInput *getInputChannels(CAudioChannelRecord *const **results, const int32_t (*wanted)[2],
+                                                 int32_t count, uint32_t port);
+
+    // Binds one allocation: shared with the collector's parameter when its full name is remapped or its
+    // definition is global (listening for the process's group unless it is outside a stack, uses all groups
+    // or reads group 0; for its element unless it uses all elements or reads element 0), else private with
+    // the definition's defaults for the process's group and element. *binding is null when nothing could be
+    // bound.
+    void bindParams(const CAudioParamAllocDef *allocation, CAudioProcessParam **binding, int32_t *changedMask);
+    // Makes the process's output channels and its output sources the outputs of the instances' current
+    // modules, in instance order, and starts new block sets on the output links at the first module's output
+    // rate. Outputs beyond 32 are left out (logged once).
+    void rebuildOutputs();
+    // Lists the output sources again without touching the links (the modules' outputs moved).
+    void rebuildOutputSources();
+    // Rebuilds the flat module table: per instance its module and, while it fades, its previous module.
+    void rebuildInstanceTable();
+    // Hands this step's block of every output source on to the output links.
+    void handOutputs();
+
+    // A module object for an instance: the last spare one, else a new one set up for this process (its
+    // parameter bindings fetched). Null when none can be made.
+    CAudioModule *takeModule();
+    // Gives a module object back to the spares.
+    void addSpareModule(CAudioModule *module);
+
+    // --- state, read and written by the module code ---
+
+    uint8_t outputsChanged = 0;
+    uint8_t sourcesChanged = 0;
+    uint8_t instancesChanged = 0;
+    CAudioChannelRecord *outputSources[kMaxOutputs] = {};
+    int32_t outputSourceCount = 0;
+    COwningArray<CAudioModuleInstance, 4 * sizeof(void *)> instances;
+    // Null-terminated while not empty.
+    CArray<CAudioModule *, 4 * sizeof(void *)> instanceTable;
+    int32_t instanceTableCount = 0;
+    COwningArray<CAudioModule, 4 * sizeof(void *)> spareModules;
+    CArray<CAudioModuleInstance *, 4 * sizeof(void *)> fadingInstances;
+    int32_t crossfadeSamples = 0;
+    double crossfadeLength = kMinCrossfadeLength;
+    CArray<CAudioModuleParamSlot, 2 * sizeof(CAudioModuleParamSlot)> paramTable;
+
+protected:
+    // A new module object of the terminal's module class.
+    virtual CAudioModule *newModule() = 0;
+};
+
+} // namespace tarn

@@ -8,6 +8,7 @@
 #include "Audio/CAudioParamFilterDef.h"
 #include "Audio/CAudioParamRemapDef.h"
 #include "Audio/CAudioProcessBase.h"
+#include "Audio/CAudioProcessMB.h"
 #include "Audio/CAudioProcessStack.h"
 #include "Core/CError.h"
 #include "Core/CStringList.h"
@@ -106,7 +107,9 @@ CError *CAudioProcessDefBase::createProcess(CAudioProcessBase **slot, const CStr
                                            const CAudioOwnerContext &owner, double time, int32_t groupIndex,
                                            int32_t instanceIndex, bool isInstance, bool inStack, bool noMultiband) {
     CAudioProcessBase *process = nullptr;
-    if (isStacked && !isInstance)
+    if (isMultiband && !noMultiband)
+        process = new CAudioProcessMB();
+    else if (isStacked && !isInstance)
         process = new CAudioProcessStack();
     else
         process = newProcess();

@@ -1,5 +1,8 @@
 #include "Audio/ParamTypeTable.h"
 
+#include "Audio/CAudioCCTable.h"
+#include "Audio/CAudioExtParam.h"
+#include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamRemapDef.h"
 #include "Audio/Converters/CAudioParamConverterBW.h"
@@ -28,6 +31,9 @@ const CRegistryRecord paramTypeClassTable[] = {
     {"audio:cvt-real", CAudioParamConverter::create<CAudioParamConverterReal>, CObject::buildAttrTable},
     {"audio:cvt-text", CAudioParamConverter::create<CAudioParamConverterText>, CObject::buildAttrTable},
     {"audio:cvt-time", CAudioParamConverter::create<CAudioParamConverterTime>, CObject::buildAttrTable},
+    {"audio:cctable", CAudioCCTable::create, CObject::buildAttrTable},
+    {"audio:ext-param", CAudioExtParam::create, CObject::buildAttrTable},
+    {"audio:ext-param-list", CAudioExtParamList::create, CObject::buildAttrTable},
     {"audio:param-alloc", CAudioParamAllocDef::create, CObject::buildAttrTable},
     {"audio:param-filter-invert", CAudioParamFilterInvertDef::create, CObject::buildAttrTable},
     {"audio:param-filter-mult", CAudioParamFilterMultDef::create, CObject::buildAttrTable},

@@ -1,0 +1,89 @@
+#include "Audio/CAudioCCTable.h"
+
+#include "Audio/CAudioParamCollector.h"
+#include "Core/CApplicationData.h"
+#include "Core/CError.h"
+#include "Core/CLocalData.h"
+#include "Core/CMemoryReader.h"
+#include "Core/DebugLog.h"
+
+namespace tarn {
+
+namespace {
+const char kUnit[] = "Sources/Audio/CAudioCCTable";
+}
+
+CObject *CAudioCCTable::create(CObjectClass *record) {
+    auto *object = new CAudioCCTable();
+    if (object != nullptr)
+        object->setClassRecord(record);
+    return object;
+}
+
+const CString &CAudioCCTable::itemName() {
+    static const CString name("ccmap");
+    return name;
+}
+
+CError *CAudioCCTable::initChilds() {
+    if (CError *error = CObject::initChilds())
+        return addError(error, kUnit, __LINE__, getName(), emptyString);
+    CLocalData *store = CLocalData::get();
+    if (store != nullptr)
+        connect(store, &itemName());
+
+    CCriticalSectionLock hold(tableLock);
+    for (CAudioParam *&slot : slots)
+        slot = nullptr;
+    if (store == nullptr)
+        return nullptr;
+    CMemoryBlock data;
+    store->read(itemName(), data, CApplicationData::kTypeData, false);
+    if (data.isEmpty())
+        return nullptr;
+    if (CError *error = readEntries(data)) {
+        // A damaged item is the user's file, not a failure of the instance: log it, keep what was read.
+        logError(error);
+        delete error;
+    }
+    return nullptr;
+}
+
+CError *CAudioCCTable::readEntries(const CMemoryBlock &data) {
+    CMemoryReader reader(data.data(), data.size());
+    uint32_t count = 0;
+    if (CError *error = reader.readUInt32(count))
+        return addError(error, kUnit, __LINE__, getName(), emptyString);
+    const int32_t entries = static_cast<int32_t>(count);
+    if (entries <= 0)
+        return nullptr;
+
+    CAudioParamCollector *collector = nullptr;
+    const CString &collectorPath = getAttrString("param-collector");
+    collector = dynamic_cast<CAudioParamCollector *>(
+        findObject(collectorPath.isEmpty() ? CString("^param-collector") : collectorPath));
+
+    for (int32_t i = 0; i < entries; ++i) {
+        uint32_t controller = 0;
+        if (CError *error = reader.readUInt32(controller))
+            return addError(error, kUnit, __LINE__, getName(), emptyString);
+        CString name;
+        if (CError *error = reader.readString(name))
+            return addError(error, kUnit, __LINE__, getName(), emptyString);
+        if (controller >= static_cast<uint32_t>(kSlotCount)) {
+            debugLog(getName(), "ccmap entry %d: controller number %u is outside 0..127; skipped", i, controller);
+            continue;
+        }
+        slots[controller] = collector != nullptr && !name.isEmpty() ? collector->acquireParam(name) : nullptr;
+    }
+    return nullptr;
+}
+
+void CAudioCCTable::deinit() {
+    disconnect();
+    CObject::deinit();
+}
+
+void CAudioCCTable::onNotify(const CBridgeNotification *) {}
+
+} // namespace tarn

@@ -1,0 +1,200 @@
+#include "Audio/CAudioExtParam.h"
+
+#include "Audio/CAudioExtParamHostBridge.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamConverter.h"
+#include "Audio/CAudioParamLock.h"
+#include "Audio/CAudioParamNotification.h"
+#include "Core/CError.h"
+
+#include <cmath>
+
+namespace tarn {
+
+namespace {
+
+const char kUnit[] = "Sources/Audio/CAudioExtParam";
+
+using ValueArray = CArray<double, 16 * sizeof(double)>;
+
+// The common value a parameter holds for an element: entry `element`, else the first; 0 without any.
+double commonValue(const CAudioParamStorage &values, int32_t element) {
+    const int32_t common = values.getDefaultElementCount();
+    if (common == 0)
+        return 0.0;
+    return values.getDefaultValues()[element >= 0 && element < common ? element : 0];
+}
+
+// What the host is told is a host value: a number inside 0..1 (a parameter may be written beyond its range).
+double hostClamped(double normalized) {
+    if (std::isnan(normalized))
+        return 0.0;
+    return normalized < 0.0 ? 0.0 : normalized > 1.0 ? 1.0 : normalized;
+}
+
+} // namespace
+
+CObject *CAudioExtParam::create(CObjectClass *record) {
+    auto *object = new CAudioExtParam();
+    if (object != nullptr)
+        object->setClassRecord(record);
+    return object;
+}
+
+CError *CAudioExtParam::init() {
+    if (CError *error = CObject::init())
+        return addError(error, kUnit, __LINE__, getName(), emptyString);
+    hostValue.store(0.0);
+    hostBridge = nullptr;
+    if (CError *error = findObjectByAttr<CAudioParamCollector>(&collector, "param-collector", true))
+        return addError(error, kUnit, __LINE__, getName(), emptyString);
+    extName = getAttrString("ext-name");
+    if (extName.isEmpty() || extName.length() > kHostTextChars)
+        return addError(nullptr, kUnit, __LINE__, getName(),
+                        "@tarnstr_CAudioExtParam_attrExtName_LongName Externalized parameter name '%1' is too long",
+                        extName);
+    element = getAttrInt("element-index");
+    group = getAttrInt("group");
+    param = collector->acquireParam(getAttrString("param-name"));
+    connect(collector, param);
+    CAudioParamLock lock(*param, nullptr);
+    if (isUsable())
+        hostValue.store(hostClamped(param->info.converters[0]->toNormalizedValue(param->info, 0, elementValue())));
+    return nullptr;
+}
+
+void CAudioExtParam::deinit() {
+    disconnect();
+    CObject::deinit();
+}
+
+bool CAudioExtParam::isUsable() const {
+    const CAudioParamInfo &info = param->info;
+    return info.defined && info.elementSize == 1 && info.dataType == CAudioParamInfo::kNumeric &&
+           !info.converters.isEmpty() && info.converters[0] != nullptr;
+}
+
+double CAudioExtParam::elementValue() const {
+    const CAudioParamStorage &values = param->valueSnapshot;
+    if (!values.isInitialised())
+        return 0.0;
+    if (group >= 0 && group < values.getGroupCount() && element >= 0 && element < values.getElementCount(group))
+        return values.getValues(group)[element];
+    return commonValue(values, element);
+}
+
+void CAudioExtParam::setNormalizedValue(double value) {
+    if (param == nullptr || !std::isfinite(value))
+        return;
+    // Hosts send values outside 0..1 now and then; the mappings would extrapolate them past the range.
+    const double x = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+    CAudioParamLock lock(*param, nullptr);
+    if (!isUsable() || x == hostValue.load() || group < 0 || element < 0)
+        return;
+    hostValue.store(x);
+    const CAudioParamInfo &info = param->info;
+    const double plain = info.converters[0]->toPlainValue(info, 0, x);
+    const CAudioParamStorage &values = param->valueSnapshot;
+    const int32_t held = values.isInitialised() ? values.getElementCount(group) : 0;
+
+    CAudioParamChange change;
+    values.copyShapeTo(change);
+    change.group = group;
+    change.isReplacing = 0;
+    change.originator = static_cast<CObject *>(this);
+    change.dataSet = &values.getItems();
+    ValueArray written;
+    if (held < element) {
+        // The elements before the bound one take their common values, so the change leaves no gap.
+        for (int32_t i = held; i < element; ++i)
+            written.append(commonValue(values, i));
+        change.firstElement = held;
+    } else {
+        change.firstElement = element;
+    }
+    written.append(plain);
+    change.elementCount = written.count();
+    change.values = written.data();
+    param->applyChange(change, &lock, CAudioParamChangeContext{});
+}
+
+CString CAudioExtParam::getLabel() {
+    if (param == nullptr)
+        return CString();
+    CAudioParamLock lock(*param, nullptr);
+    return isUsable() ? param->info.converters[0]->label : CString();
+}
+
+CString CAudioExtParam::getDisplay() { return formatNormalizedValue(hostValue.load()); }
+
+CString CAudioExtParam::formatNormalizedValue(double value) {
+    CString text;
+    if (param == nullptr || std::isnan(value))
+        return text;
+    const double x = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+    CAudioParamLock lock(*param, nullptr);
+    if (!isUsable())
+        return text;
+    const CAudioParamInfo &info = param->info;
+    const CAudioParamConverter &converter = *info.converters[0];
+    converter.formatValue(text, info, 0, converter.toPlainValue(info, 0, x), &param->valueSnapshot.getItems(), 2);
+    return text;
+}
+
+double CAudioExtParam::parseNormalizedValue(const CString &text) {
+    if (param == nullptr)
+        return 0.5;
+    CAudioParamLock lock(*param, nullptr);
+    if (!isUsable())
+        return 0.5;
+    const CAudioParamInfo &info = param->info;
+    const CAudioParamConverter &converter = *info.converters[0];
+    uint8_t ok = 0;
+    double plain = converter.parseValue(info, 0, text, &ok);
+    if (!ok)
+        plain = commonValue(param->valueSnapshot, element);
+    return converter.toNormalizedValue(info, 0, plain);
+}
+
+void CAudioExtParam::onNotify(const CBridgeNotification *record) {
+    if (record != nullptr)
+        onParamChanged(*static_cast<const CAudioParamNotification *>(record));
+}
+
+void CAudioExtParam::onParamChanged(const CAudioParamNotification &notification) {
+    const CAudioParamChange *change = notification.change;
+    if (change == nullptr || param == nullptr || notification.param != param)
+        return;
+    if (change->group != CAudioParamChange::kAllGroups) {
+        if (change->originator == static_cast<const CObject *>(this) || change->group != group)
+            return;
+        if (element < change->firstElement ||
+            static_cast<int64_t>(element) >= static_cast<int64_t>(change->firstElement) + change->elementCount)
+            return;
+    }
+    if (!isUsable())
+        return;
+    const double raw = param->info.converters[0]->toNormalizedValue(param->info, 0, elementValue());
+    if (std::isnan(raw))
+        return;
+    const double normalized = hostClamped(raw);
+    if (normalized == hostValue.load())
+        return;
+    hostValue.store(normalized);
+    if (hostBridge != nullptr && notification.lock != nullptr)
+        notification.lock->deferHostNotification(hostBridge, hostIndex, normalized);
+}
+
+void CAudioExtParam::copyToHost(const CString &text, char *buffer, int32_t maxChars) {
+    if (buffer == nullptr || maxChars < 0)
+        return;
+    const int32_t n = text.length() < maxChars ? text.length() : maxChars;
+    for (int32_t i = 0; i < n; ++i)
+        buffer[i] = static_cast<char>(text.charAt(i) & 0xFF);
+    for (int32_t i = n; i <= maxChars; ++i)
+        buffer[i] = 0;
+}
+
+} // namespace tarn

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tarn::test {
 namespace {
 
@@ -70,6 +72,7 @@ TEST_F(ConverterObjects, LabelAndDiscreteFlag) {
 }
 
 TEST_F(ConverterObjects, DecimalsAndScaleChecked) {
+    const std::string hugeScale = "1" + std::string(400, '0') + ".5";
     struct Case {
         const char *type;
         const char *attr;
@@ -89,6 +92,8 @@ TEST_F(ConverterObjects, DecimalsAndScaleChecked) {
         {"audio:cvt-time", "scale", "0", "Invalid scale 0.0000 specified."},
         {"audio:cvt-time", "scale", "-2,5", "Invalid scale -2.5000 specified."},
         {"audio:cvt-time", "other", "1", "Invalid scale 0.0000 specified."},
+        // A decimal scale too large for a double reads as infinite and is refused like one of 0 or less.
+        {"audio:cvt-time", "scale", hugeScale.c_str(), "Invalid scale inf specified."},
     };
     for (const Case &c : cases) {
         CError *error = nullptr;

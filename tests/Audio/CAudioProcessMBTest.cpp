@@ -241,5 +241,57 @@ TEST_F(Multiband, InitNeedsBothParametersAndALowPassDefinition) {
     }
 }
 
+// Instances the factory cannot make leave holes in the band tables that nothing links or runs; the rest of
+// the cascade keeps working, and count changes step over the holes.
+TEST_F(Multiband, InstancesThatCannotBeMadeAreNeitherLinkedNorRun) {
+    struct Case {
+        const char *missing;  // the definition whose processes cannot be made
+        int32_t runList;      // at three bands
+    };
+    for (const Case &c : {Case{"lp", 2 + 1 + 1 + 1}, Case{"mb", 2 + 2}}) {
+        SCOPED_TRACE(c.missing);
+        parameter("plugin.mb.count", {{3.0}});
+        parameter("plugin.mb.freqs", {{200, 2000}});
+        auto attrs = [&](const char *name, Attrs more) {
+            if (std::string(name) == c.missing)
+                more.push_back({"fail-create", "true"});
+            return more;
+        };
+        ASSERT_EQ(load({gain("lp", attrs("lp", {{"gain", "2"}})), gain("hp", {{"gain", "3"}}),
+                        gain("mb", attrs("mb", {{"is-multiband", "true"}, {"multiband-freq-param", "freqs"},
+                                                {"multiband-count-param", "count"},
+                                                {"multiband-lp", "shared::audio.lp"},
+                                                {"multiband-hp", "shared::audio.hp"}}))}),
+                  "");
+        ASSERT_EQ(create("mb", "mb"), "");
+        run();
+        ASSERT_EQ(mb()->bandCount(), 3);
+        EXPECT_EQ(mb()->runListCount(), c.runList);
+        for (int32_t i = 0; i < mb()->runListCount(); ++i)
+            EXPECT_NE(mb()->runListEntry(i), nullptr);
+        if (std::string(c.missing) == "lp") {
+            EXPECT_EQ(mb()->lowPass(0, 0), nullptr);
+            ASSERT_NE(mb()->highPass(1, 0), nullptr);
+            // The last stage hangs on HP1, which hangs on HP0: it still receives the input.
+            EXPECT_EQ(produced(mb()->stage(2)), 64);
+            EXPECT_EQ(produced(mb()->stage(0)), 0);
+        } else {
+            for (int32_t band = 0; band < 3; ++band)
+                EXPECT_EQ(mb()->stage(band), nullptr);
+            EXPECT_EQ(produced(mb()->highPass(1, 0)), 64);
+        }
+        // 3 -> 2 -> 3 takes the holes out and puts them back.
+        setCount(2.0);
+        run();
+        EXPECT_EQ(mb()->bandCount(), 2);
+        setCount(3.0);
+        run();
+        EXPECT_EQ(mb()->bandCount(), 3);
+        EXPECT_EQ(mb()->runListCount(), c.runList);
+        TearDown();
+        SetUp();
+    }
+}
+
 } // namespace
 } // namespace tarn::test

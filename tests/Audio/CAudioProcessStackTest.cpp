@@ -2,8 +2,11 @@
 // stack parameter, and rebuilds that keep the instances whose place survives.
 #include "Audio/CAudioProcessStack.h"
 
+#include "Audio/CAudioLinkBuffer.h"
 #include "Audio/ProcessTestSupport.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,6 +214,26 @@ TEST_F(Stack, AnInstanceThatCannotBeMadeIsLeftOutOfTheWiring) {
     EXPECT_EQ(stack()->instance(0, 0, 0), nullptr);
     EXPECT_EQ(stack()->runListCount(), 0);
     EXPECT_EQ(stack()->routeCount(), 0);
+}
+
+TEST_F(Stack, PortsBeyondThirtyTwoInOneGroupAreLeftOut) {
+    resetGraphFaultReports();
+    parameter("plugin.sec.band-count", {{1.0}});
+    ASSERT_EQ(make({}), "");
+    // Ports 1 to 32 besides port 0: 33 port items would be needed in group 0's entry.
+    std::vector<std::unique_ptr<Feeder>> more;
+    for (int32_t port = 1; port <= 32; ++port) {
+        more.push_back(std::make_unique<Feeder>(context, process->addInputPort(port, 0, 0.0)));
+        more.back()->startSet({{0, 0, 0}});
+        more.back()->appendConstant(64, 1.0);
+    }
+    run();
+    ASSERT_EQ(stack()->groupEntryCount(), 1);
+    EXPECT_EQ(stack()->routeCount(), 32);
+    EXPECT_EQ(std::count(logLines.begin(), logLines.end(),
+                         "Audio graph: a stacked process had 32 input ports in one group; a further port was left out."),
+              1);
+    EXPECT_EQ(lastSample(), 2.0);
 }
 
 } // namespace

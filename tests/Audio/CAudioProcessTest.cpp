@@ -202,6 +202,7 @@ TEST_F(Container, ANodeCycleIsCut) {
               "");
     ASSERT_EQ(create("main"), "");
     run();
+    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), "process seq err"), 1);
     EXPECT_EQ(sequence(), (Names{"a"}));
     EXPECT_TRUE(sinkHolds(1.0));
 }

@@ -7,6 +7,7 @@
 // Audio thread only, like the terminal that owns it.
 #include "Audio/CAudioLinkBuffer.h"
 #include "Audio/CAudioProcessBase.h"
+#include "Audio/CAudioProcessParam.h"
 #include "Core/CCheckedObject.h"
 
 #include <cstdint>
@@ -34,6 +35,19 @@ public:
     // Slot 1, run once when a new module object is set up: the module fetches the bindings of its parameters
     // (CAudioProcessTerminalBase::regModuleParam). The base binds nothing.
     virtual void bindModuleParams();
+
+    // What the terminal frame (CAudioProcessTerminal) calls on its module class, found by name; a module class
+    // declares its own. applyParams: read the changed parameters (all with fullUpdate) and set up. attach: the
+    // object was given to an instance (made new or taken from the spares). processStep: write this step's
+    // output blocks (step samples) into the output records. The base does nothing.
+    void applyParams() {}
+    void attach() {}
+    void processStep() {}
+
+    // A module parameter's value at the module's group (group 0 for a group-0 binding) and its element plus
+    // the offset (element 0 for an element-0 binding); the fallback when the index is not bound or the
+    // parameter holds no values.
+    double paramValue(const CAudioProcessParam *param, double fallback, int32_t elementOffset = 0) const;
 
     // Set by the terminal when it makes the object.
     CAudioProcessTerminalBase *process = nullptr;

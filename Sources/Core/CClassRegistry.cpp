@@ -7,6 +7,7 @@
 #include "Audio/CORVELContextObject.h"
 #include "Audio/Filters/CAudioFilterGenClasses.h"
 #include "Audio/ParamTypeTable.h"
+#include "Audio/Processes/ModuleClassTable.h"
 #include "Core/CAttrDoubler.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
@@ -49,6 +50,7 @@ const CRegistryRecord *const registryTables[] = {
     interfaceClassTable,
     paramTypeClassTable,
     processClassTable,
+    moduleClassTable,
     uiClassTable,
     nullptr,
 };

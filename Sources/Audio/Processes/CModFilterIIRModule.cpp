@@ -1,0 +1,225 @@
+#include "Audio/Processes/CModFilterIIRModule.h"
+
+#include "Audio/CAudioParamAllocDef.h"
+#include "Audio/CAudioProcessDefBase.h"
+#include "Audio/CAudioProcessTerminalBase.h"
+#include "Audio/CORVELContext.h"
+#include "Audio/Filters/CAudioFilterGenArray.h"
+#include "Audio/Filters/CORVELFilterWorkspace.h"
+#include "Core/CError.h"
+#include "Core/DebugLog.h"
+
+#include <cmath>
+
+namespace tarn {
+
+namespace {
+
+int32_t roundSelector(double v) {
+    const double r = v < 0.0 ? -std::floor(0.5 - v) : std::floor(v + 0.5);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        return -1;
+    return static_cast<int32_t>(r);
+}
+
+} // namespace
+
+CModFilterIIRModule::CModFilterIIRModule() = default;
+
+CModFilterIIRModule::~CModFilterIIRModule() {
+    m_list.clear();
+    for (int32_t i = m_sections.count() - 1; i >= 0; --i)
+        if (m_sections[i].handle != -1 && m_sections[i].context != nullptr)
+            m_sections[i].context->releaseBuffer(m_sections[i].handle);
+    m_sections.clear();
+}
+
+void CModFilterIIRModule::bindModuleParams() {
+    changeFlags[0] = &m_selectorChanged;
+    process->regModuleParam(0, &m_selector);
+}
+
+void CModFilterIIRModule::bindGenArray() {
+    if (!m_bindPending)
+        return;
+    m_bindPending = 0;
+    if (definition == nullptr)
+        return;
+    if (CError *error = definition->findObjectByAttr(&m_genArray, "gen-array", false)) {
+        logError(error);
+        delete error;
+        m_genArray = nullptr;
+    }
+    if (m_genArray == nullptr) {
+        CString line("The 'gen-array' '");
+        line.append(definition->getAttrString("gen-array"));
+        line.append("' not found in '");
+        line.append(processName != nullptr ? *processName : emptyString);
+        line.append("'.");
+        writeDebugLog(line);
+    }
+    for (auto &node : definition->allocations) {
+        const CString &name = node.value->paramName;
+        if (name.equals("count") || name.equals("index") || name.equals("points"))
+            continue;
+        const int32_t k = node.key;
+        m_names.findOrInsert(name)->value = m_genParams.count();
+        if (k >= 0 && k < kMaxParams)
+            changeFlags[k] = &m_genChanged;
+        CAudioProcessParam *param = nullptr;
+        process->regModuleParam(static_cast<uint32_t>(k), &param);
+        m_genParams.append(param);
+    }
+}
+
+bool CModFilterIIRModule::valuesMissing() const {
+    for (const CAudioProcessParam *param : m_genParams)
+        if (param == nullptr || !param->hasValues())
+            return true;
+    return false;
+}
+
+void CModFilterIIRModule::discardSections() {
+    m_list.clear();
+    for (int32_t i = m_sections.count() - 1; i >= 0; --i)
+        if (m_sections[i].handle != -1 && m_sections[i].context != nullptr)
+            m_sections[i].context->releaseBuffer(m_sections[i].handle);
+    m_sections.clear();
+}
+
+// Steps 4 to 6 of the full build: the generator and all values afresh.
+void CModFilterIIRModule::select() {
+    m_reselect = 0;
+    // An unbound selector reads as 0.
+    m_selectedIndex = roundSelector(paramValue(m_selector, 0.0));
+    m_selected = m_genArray->getFilterGen(m_selectedIndex);
+    m_values.resize(m_genParams.count());
+    for (int32_t k = 0; k < m_genParams.count(); ++k)
+        m_values[k] = paramValue(m_genParams[k], 0.0);
+    if (m_selected != nullptr)
+        buildSections();
+    else
+        discardSections();
+}
+
+void CModFilterIIRModule::applyParams() {
+    if (fullUpdate) {
+        discardSections();
+        m_reselect = 1;
+    }
+    if (valuesMissing() || m_genArray == nullptr)
+        return;
+    if (m_reselect) {
+        select();
+        return;
+    }
+    bool change = false;
+    const int32_t index = roundSelector(paramValue(m_selector, 0.0));
+    if (index != m_selectedIndex) {
+        m_selectedIndex = index;
+        m_selected = m_genArray->getFilterGen(index);
+        discardSections();
+        change = true;
+    }
+    for (int32_t k = 0; k < m_genParams.count(); ++k) {
+        const double value = paramValue(m_genParams[k], 0.0);
+        if (!(value == m_values[k])) {
+            m_values[k] = value;
+            change = true;
+        }
+    }
+    if (m_selected == nullptr)
+        discardSections();
+    else if (change)
+        buildSections();
+}
+
+int32_t CModFilterIIRModule::coefficientsOf(CAudioFilterCoeffSet &set, int32_t &count, bool &temporary) {
+    temporary = false;
+    if (set.bufferHandle != -1) {
+        count = set.bufferCount;
+        return set.bufferHandle;
+    }
+    const int32_t n = set.numerator.count();
+    const int32_t d = set.denominator.count();
+    count = n + d;
+    const int32_t handle = context->acquireBuffer((n + d) * 8);
+    double *data = context->bufferSamples(handle);
+    if (data == nullptr)
+        return handle;
+    for (int32_t i = 0; i < n; ++i)
+        data[i] = set.numerator[i];
+    for (int32_t i = 0; i < d; ++i)
+        data[n + i] = set.denominator[i];
+    temporary = true;
+    return handle;
+}
+
+void CModFilterIIRModule::buildSections() {
+    m_list.clear();
+    m_selected->make(m_list, inputRate, m_values.data(), m_values.count(), m_names, context, nullptr);
+    if (m_list.sets.isEmpty())
+        return;
+    for (CAudioFilterCoeffSet *set : m_list.sets)
+        if (set->kernelSet == nullptr) {
+            discardSections();
+            return;
+        }
+    for (int32_t i = 0; i < m_list.sets.count(); ++i) {
+        CAudioFilterCoeffSet &set = *m_list.sets[i];
+        int32_t count = 0;
+        bool temporary = false;
+        const int32_t coefficients = coefficientsOf(set, count, temporary);
+        if (i == m_sections.count()) {
+            const CORVELFilterKernelSet &kernels = *set.kernelSet;
+            Section section{context, context->acquireBuffer(kernels.stateSize), kernels.initKernel,
+                            kernels.updateKernel, kernels.processKernel, kernels.stateSize};
+            m_sections.append(section);
+            context->queueKernel(*section.initKernel, count, inputRate, section.handle, coefficients);
+        } else {
+            const Section &section = m_sections[i];
+            context->queueKernel(*set.kernelSet->updateKernel, count, inputRate, section.handle, coefficients);
+        }
+        if (temporary)
+            context->releaseBuffer(coefficients);
+    }
+}
+
+void CModFilterIIRModule::restartSections() {
+    for (int32_t i = 0; i < m_list.sets.count() && i < m_sections.count(); ++i) {
+        CAudioFilterCoeffSet &set = *m_list.sets[i];
+        Section &section = m_sections[i];
+        int32_t count = 0;
+        bool temporary = false;
+        const int32_t coefficients = coefficientsOf(set, count, temporary);
+        if (section.handle != -1)
+            section.context->releaseBuffer(section.handle);
+        section.context = context;
+        section.handle = context->acquireBuffer(section.stateSize);
+        context->queueKernel(*section.initKernel, count, inputRate, section.handle, coefficients);
+        if (temporary)
+            context->releaseBuffer(coefficients);
+    }
+}
+
+void CModFilterIIRModule::processStep() {
+    if (inputCount < 1 || outputCount < 1)
+        return;
+    int32_t x = (*inputs[0])->handle;
+    if (m_sections.isEmpty()) {
+        context->addBufferReference(x);
+        outputs[0].handle = x;
+        return;
+    }
+    for (int32_t i = 0; i < m_sections.count(); ++i) {
+        const Section &section = m_sections[i];
+        const int32_t out = context->acquireBuffer(step * 8);
+        context->queueKernel(*section.processKernel, step, 0.0, out, section.handle, x);
+        if (i > 0)
+            context->releaseBuffer(x);
+        x = out;
+    }
+    outputs[0].handle = x;
+}
+
+} // namespace tarn

@@ -73,6 +73,8 @@ TEST_F(FIR, TheOutputAnnouncesTheDesignsDelayPlusTheBlock) {
         {{"firlp", "5", "1", kSteepLength, "10788", nullptr}, 44100.0, 258 + 32, true},
         {{"firlp", "7.5", "1", kSteepLength, "10788", nullptr}, 44100.0, 258 + 256, true},
         {{"firlp", "14", "1", kSteepLength, "10788", nullptr}, 44100.0, 258 + 16384, true},
+        // Two impulses are combined into one: both delays plus one block.
+        {{"firlp", "7", "1", kSoftLength, "12000", "2"}, 44100.0, 2 * 26 + 128, true},
         // No filter: nothing to count, no generator there, no array.
         {{"firlp", "7", "1", kSteepLength, "10788", "0"}, 44100.0, 0, false},
         {{"firlp", "7", "1", kSteepLength, "10788", "0.4"}, 44100.0, 0, false},

@@ -27,6 +27,7 @@ std::vector<TestElement> iirGenerators() {
                     {element("audio:fltgen-array", "std", {},
                              {item("off", "0", "bypass"), item("peaking", "1", "peak_zembraB"),
                               item("lo-shelf", "2", "ls_rbj"), item("hi-shelf", "3", "hs_rbj")}),
+                     element("audio:fltgen-array", "hp-first", {}, {item("hp-6db", "0", "hp1")}),
                      element("audio:fltgen-array", "hp1", {},
                              {item("off", "0", "bypass"), item("hp-6db", "1", "hp1"),
                               item("hp-12db", "2", "hp1b")})})};
@@ -80,6 +81,17 @@ TEST_F(IIR, TheRoundedSelectorPicksTheDesignAndItsSections) {
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(IIR, AnUnboundSelectorReadsAsZero) {
+    // No allocation at index 0: the selector is not bound, and item 0 (a high-pass here) is selected.
+    ASSERT_EQ(make("audio:modFilterIIR", {{"gen-array", "shared::audio.fltarray.hp-first"}},
+                   {moduleParam("freq", "7.0"), alloc(1, "freq")}, {{0, 0, 0}}, iirGenerators()),
+              "");
+    runConstant(64, 1.0);
+    EXPECT_EQ(module()->selectedIndex(), 0);
+    EXPECT_EQ(module()->sectionCount(), 1);
+    EXPECT_EQ(count("ORVEL_flthp1"), 1);
 }
 
 TEST_F(IIR, TheDCFilterRemovesAnOffsetAndAFrequencyChangeGlidesInPlace) {

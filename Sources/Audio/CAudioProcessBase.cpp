@@ -3,11 +3,15 @@
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamEvent.h"
+#include "Audio/CAudioParamFilter.h"
+#include "Audio/CAudioParamFilterDef.h"
 #include "Audio/CAudioParamProcessListener.h"
+#include "Audio/CAudioProcessDefBase.h"
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/ORVELArithmeticKernels.h"
 #include "Core/CError.h"
 #include "Core/CString.h"
+#include "Core/CStringList.h"
 #include "Core/PoolAlloc.h"
 
 #include <algorithm>
@@ -38,6 +42,11 @@ CAudioProcessBase::~CAudioProcessBase() {
         for (const CString *name : m_namesInUse)
             m_owner.collector->dropRemap(*name);
     m_namesInUse.clear();
+    while (!m_paramFilters.isEmpty()) {
+        CAudioParamFilter *filter = m_paramFilters.last();
+        m_paramFilters.remove(m_paramFilters.count() - 1);
+        delete filter;
+    }
     m_params.clear();
     m_linkList.clear();
     m_channelCopies.clear();
@@ -90,6 +99,28 @@ void CAudioProcessBase::registerRemap(const CString &name, const CString &target
         return;
     m_owner.collector->addRemap(name, target);
     m_namesInUse.add(name);
+}
+
+CError *CAudioProcessBase::addParamFilter(const CAudioParamFilterDef &definition) {
+    const CString &processName = m_name != nullptr ? *m_name : emptyString;
+    CAudioParamFilter *filter = definition.createFilter();
+    if (filter == nullptr)
+        return addError(nullptr, kSourcePath, __LINE__, processName, "Out of memory.");
+    CStringList sources;
+    CStringList destinations;
+    for (const CString *name : definition.sourceNames)
+        sources.add(CAudioProcessDefBase::resolveName(name != nullptr ? *name : emptyString, processName));
+    for (const CString *name : definition.destinationNames)
+        destinations.add(CAudioProcessDefBase::resolveName(name != nullptr ? *name : emptyString, processName));
+    CError *error = filter->init(&definition, m_owner.collector, sources, destinations);
+    if (error == nullptr)
+        error = filter->update(m_time);
+    if (error != nullptr) {
+        delete filter;
+        return addError(error, kSourcePath, __LINE__, processName, emptyString);
+    }
+    m_paramFilters.append(filter);
+    return nullptr;
 }
 
 void CAudioProcessBase::createMainInput() {

@@ -25,6 +25,8 @@ namespace tarn {
 class CAudioEnv;
 class CAudioParam;
 class CAudioParamCollector;
+class CAudioParamFilter;
+class CAudioParamFilterDef;
 class CAudioProcessBase;
 class CAudioProcessDefBase;
 class CError;
@@ -117,6 +119,14 @@ public:
     void setUp(const CAudioProcessSetup &setup);
     // Enters a remap pair in the collector (the name stands for the target) for as long as the process lives.
     void registerRemap(const CString &name, const CString &target);
+    // Makes the run-time parameter filter of a definition for this process: the definition's source and
+    // destination names made full against the process's name, the filter initialised with the collector and
+    // brought up to date at the process's time. The process owns the filter and destroys it (which detaches
+    // it from its sources) when it is destroyed itself. A filter that fails is destroyed and its error
+    // returned.
+    CError *addParamFilter(const CAudioParamFilterDef &definition);
+    int32_t paramFilterCount() const { return m_paramFilters.count(); }
+    CAudioParamFilter *paramFilter(int32_t index) const { return m_paramFilters[index]; }
 
     // --- wiring ---
 
@@ -350,6 +360,8 @@ private:
     CAudioParamProcessListener *m_registrations = nullptr;
     // Remapped names this process entered in the collector.
     CStringList m_namesInUse;
+    // The parameter filters the process made (addParamFilter), destroyed last first.
+    CArray<CAudioParamFilter *, 2 * sizeof(void *)> m_paramFilters;
     // Timed flags, with their records kept for reuse.
     CAudioTimedFlag *m_timedHead = nullptr;
     CAudioTimedFlag *m_timedTail = nullptr;

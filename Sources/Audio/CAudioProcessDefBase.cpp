@@ -141,6 +141,13 @@ CError *CAudioProcessDefBase::createProcess(CAudioProcessBase **slot, const CStr
                 process->registerRemap(resolveName(pair->first, *name), resolveName(pair->second, *name));
         if (owner.collector != nullptr)
             registerGlobalParams(*name, owner.collector, time);
+        // The filters come after the remaps and the global parameters, which their names may reach.
+        for (const CAudioParamFilterDef *filter : filters) {
+            if (CError *error = process->addParamFilter(*filter)) {
+                delete process;
+                return addError(error, kUnit, __LINE__, getName(), emptyString);
+            }
+        }
     }
 
     process->prepare();

@@ -55,7 +55,9 @@ public:
     // a multiband process for "is-multiband" unless noMultiband, else a stacked process for "is-stacked"
     // unless isInstance, else the definition's own class. The process is named by *name (which must outlive
     // it), starts at the time, binds the group and element instanceIndex + "stack-index-shift". Unless
-    // isInstance or noMultiband, the definition's global parameters are defined in the collector first.
+    // isInstance or noMultiband, the definition's global parameters are defined in the collector first and
+    // its parameter filters are made; a filter that fails deletes the process and its error is returned with
+    // the slot left as it was.
     // An error of the process's init is returned with the process left in the slot.
     CError *createProcess(CAudioProcessBase **slot, const CString *name, const CAudioOwnerContext &owner, double time,
                           int32_t groupIndex, int32_t instanceIndex, bool isInstance, bool inStack, bool noMultiband);

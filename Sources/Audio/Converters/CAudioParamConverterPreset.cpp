@@ -1,8 +1,33 @@
 #include "Audio/Converters/CAudioParamConverterPreset.h"
 
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioPresetBank.h"
+#include "Audio/CAudioPresetStore.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
+#include "Core/CError.h"
 
 namespace tarn {
+
+CError *CAudioParamConverterPreset::init() {
+    if (CError *error = CAudioParamConverter::init())
+        return addError(error, "Sources/Audio/Converters/CAudioParamConverterPreset", __LINE__, getFullName(),
+                        emptyString);
+    const CString &storeName = getAttrString("store-name");
+    if (storeName.isEmpty())
+        return nullptr;
+    CAudioPresetBank bank;
+    if (!CAudioPresetStore::readFirstBank(storeName, bank))
+        return nullptr;
+    CStringList visibleNames;
+    CString prefix;
+    CString visible;
+    for (const CAudioPreset *preset : bank.presets) {
+        splitPresetName(preset->name, prefix, visible);
+        visibleNames.add(visible);
+    }
+    setPresetNames(visibleNames);
+    return nullptr;
+}
 
 double CAudioParamConverterPreset::parseValue(const CAudioParamInfo &info, int32_t component, const CString &text,
                                               uint8_t *ok) const {

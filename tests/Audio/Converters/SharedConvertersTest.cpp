@@ -84,7 +84,8 @@ TEST_F(SharedConverters, TextsOfTheLoadedObjects) {
         {"audio.paramcvt.enum-oversampling", 0, 4, 1, 2, "1x"},
         {"audio.paramcvt-mode", 0, 1, 1, 2, "Lvl.dep"},
         {"audio.paramcvt.enum", 0, 7, 5, 0, "5"},
-        {"audio.paramcvt.enum-dedoz", 0, 12, 3, 0, "Reserve"},
+        // Past the seven stored tube models (ConverterPresetStoreTest names them).
+        {"audio.paramcvt.enum-dedoz", 0, 12, 9, 0, "Reserve"},
         {"audio.paramcvt.gain", 0.25, 4, 0.5011872336, 0, "-6.0"},
         {"audio.paramcvt.real", 1, 150, 58.5, 0, "58.50"},
         {"audio.paramcvt.percent", 0, 1, 0.25, 0, "25.0"},

@@ -8,6 +8,7 @@
 #include "Audio/Filters/CAudioFilterGenClasses.h"
 #include "Audio/ParamTypeTable.h"
 #include "Audio/Processes/ModuleClassTable.h"
+#include "Audio/Processes/RateClassTable.h"
 #include "Core/CAttrDoubler.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
@@ -51,6 +52,7 @@ const CRegistryRecord *const registryTables[] = {
     paramTypeClassTable,
     processClassTable,
     moduleClassTable,
+    rateClassTable,
     uiClassTable,
     nullptr,
 };

@@ -1,0 +1,17 @@
+#include "Audio/Processes/RateClassTable.h"
+
+#include "Audio/Processes/CModDecimator.h"
+#include "Audio/Processes/CModInterpolator.h"
+#include "Audio/Processes/CModResampler.h"
+#include "Core/CObject.h"
+
+namespace tarn {
+
+const CRegistryRecord rateClassTable[] = {
+    {"audio:modDecimator", CModDecimatorDef::create, CObject::buildAttrTable},
+    {"audio:modInterpolator", CModInterpolatorDef::create, CObject::buildAttrTable},
+    {"audio:modResampler", CModResamplerDef::create, CObject::buildAttrTable},
+    {"", nullptr, nullptr},
+};
+
+} // namespace tarn

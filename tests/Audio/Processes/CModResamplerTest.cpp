@@ -1,0 +1,313 @@
+// The resampler: the chain of two-times stages after the oversampling mode (and the host's mode in "Auto"),
+// its part names and order, the latency its stages announce, and what it does with definitions or parts that
+// are missing.
+#include "Audio/Processes/CModResampler.h"
+
+#include "Audio/ProcessTestSupport.h"
+#include "Support/DebugLogCapture.h"
+
+#include <string>
+#include <vector>
+
+namespace tarn::test {
+namespace {
+
+// A stand-in for the FIR low-pass parts: passes its input on at its rate, adding the latency of its
+// definition's attribute "latency" ("test:lat-filter"; "fail-create" makes no process).
+class LatencyFilter : public CAudioProcessBase {
+public:
+    explicit LatencyFilter(int32_t latency) : m_latency(latency) {}
+    void updateParams() override {
+        if (!isLayoutChanged())
+            return;
+        setOutputRate(sampleRate());
+        mirrorMainInput(*this, m_latency);
+    }
+    void process() override {
+        for (;;) {
+            if (!prepareStep())
+                return;
+            const CAudioProcessInput *port = mainInput();
+            for (int32_t c = 0; c < port->channelCount; ++c) {
+                const int32_t handle = port->channelTable[c]->handle;
+                context()->addBufferReference(handle);
+                handOutput(port->channels[c].key, handle, step());
+            }
+            advanceClock();
+            if (consumeInputs())
+                return;
+        }
+    }
+
+private:
+    int32_t m_latency;
+};
+
+class CLatencyFilterDef : public CAudioProcessDefBase {
+public:
+    static CObject *create(CObjectClass *record) {
+        auto *object = new CLatencyFilterDef();
+        object->setClassRecord(record);
+        return object;
+    }
+    CAudioProcessBase *newProcess() override {
+        return getAttrBool("fail-create") ? nullptr : new LatencyFilter(getAttrInt("latency"));
+    }
+};
+
+void registerLatencyFilter() {
+    CClassRegistry &registry = CClassRegistry::global();
+    if (registry.findCreator("test:lat-filter") != nullptr)
+        return;
+    auto *classRecord = new CObjectClass();
+    CObject::buildAttrTable(classRecord);
+    EXPECT_EQ(CObject::registerCreator("test:lat-filter", CLatencyFilterDef::create, classRecord), nullptr);
+}
+
+// The stage definitions of the shared description, with stand-ins for the low-passes that add the
+// latencies of the real steep (386) and soft (154) ones; and the converter the parameters name.
+std::vector<TestElement> stageDefinitions(bool withSoft = true) {
+    std::vector<TestElement> list{
+        element("core:object", "paramcvt", {}, {element("audio:cvt-real", "real", {{"is-discrete", "false"}})}),
+        element("audio:modInterpolator", "modUpsamplerInterpolator"),
+        element("audio:modDecimator", "modDownsamplerDecimator"),
+        element("test:lat-filter", "modResamplerFilterSteep", {{"latency", "386"}}),
+    };
+    if (withSoft)
+        list.push_back(element("test:lat-filter", "modResamplerFilterSoft", {{"latency", "154"}}));
+    return list;
+}
+
+TestElement realParam(const char *name, const char *def, Attrs more = {}) {
+    Attrs attrs{{"element-size", "1"}, {"min-values", "-10"}, {"max-values", "10"}, {"def-values", def},
+                {"converter", "shared::audio.paramcvt.real"}};
+    attrs.insert(attrs.end(), more.begin(), more.end());
+    return element("audio:param", name, std::move(attrs));
+}
+
+TestElement resampler(const char *name, const char *upsampler, bool allocate = true) {
+    Attrs attrs{{"use-all-param-groups", "true"}};
+    if (upsampler != nullptr)
+        attrs.push_back({"is-upsampler", upsampler});
+    std::vector<TestElement> children{realParam("mode", "1")};
+    if (allocate) {
+        children.push_back(element("audio:param-alloc", "alloc-mode", {{"index", "0"}, {"param-name", "mode"}}));
+        children.push_back(
+            element("audio:param-alloc", "alloc-host-mode", {{"index", "1"}, {"param-name", "host-mode"}}));
+    }
+    children.push_back(element("audio:param-remap", "remap-mode", {{"orig", "mode"}, {"new", "^oversampling"}}));
+    children.push_back(
+        element("audio:param-remap", "remap-host", {{"orig", "host-mode"}, {"new", "^host-oversampling-mode"}}));
+    return element("audio:modResampler", name, std::move(attrs), std::move(children));
+}
+
+// A container "main" with the two mode parameters, an up-sampler and a down-sampler in a row.
+TestElement chain() {
+    return element("audio:process-def", "main", {{"is-auto-links", "true"}},
+                   {realParam("oversampling", "1", {{"is-global", "true"}}),
+                    realParam("host-oversampling-mode", "0", {{"is-global", "true"}}), resampler("up", "true"),
+                    resampler("down", "false")});
+}
+
+class Resampler : public ProcessTree {
+protected:
+    void SetUp() override {
+        ProcessTree::SetUp();
+        registerLatencyFilter();
+    }
+    std::string make(std::vector<TestElement> extra = {}, bool withSoft = true) {
+        std::vector<TestElement> definitions = stageDefinitions(withSoft);
+        definitions.push_back(chain());
+        for (TestElement &e : extra)
+            definitions.push_back(std::move(e));
+        if (std::string message = load(std::move(definitions)); !message.empty())
+            return message;
+        return create("main", "modMain", 2);
+    }
+    CModResampler *part(const char *name) const {
+        CAudioProcessChild *child = container()->findChild(name);
+        return child != nullptr ? dynamic_cast<CModResampler *>(child->process) : nullptr;
+    }
+    // The names of a resampler's parts without the resampler's own name.
+    static std::vector<std::string> parts(const CModResampler *r) {
+        std::vector<std::string> names;
+        const std::string prefix = str(*r->name()) + ".";
+        for (int32_t i = 0; i < r->partCount(); ++i)
+            names.push_back(str(r->part(i).name).substr(prefix.size()));
+        return names;
+    }
+    static std::string kinds(const CModResampler *r) {
+        std::string text;
+        for (int32_t i = 0; i < r->partCount(); ++i) {
+            const CAudioProcessDefBase *d = r->part(i).process->definition();
+            const std::string n = str(d->getName());
+            text += n == "modResamplerFilterSteep"   ? "S"
+                    : n == "modResamplerFilterSoft" ? "s"
+                    : n == "modUpsamplerInterpolator" ? "I"
+                                                      : "D";
+        }
+        return text;
+    }
+    void mode(double oversampling, double host = -1) {
+        write("plugin.modMain.oversampling", {oversampling});
+        if (host >= 0)
+            write("plugin.modMain.host-oversampling-mode", {host});
+    }
+};
+
+TEST_F(Resampler, TheStageCountFollowsTheModeAndInAutoTheHostMode) {
+    struct Case {
+        double mode;
+        double host;
+        int32_t stages;
+    };
+    for (const Case &c : {Case{1, 3, 0}, Case{2, 3, 1}, Case{3, 0, 2}, Case{4, 0, 3}, Case{0, 2, 2}, Case{0, 0, 0},
+                          Case{2.5, 0, 2}, Case{2.49, 0, 1}, Case{0, 2.5, 3}, Case{0, -1, 0}, Case{-3, 0, 0},
+                          Case{9, 0, 3}, Case{0, 7, 3}})
+        EXPECT_EQ(CModResampler::stageCount(c.mode, c.host), c.stages) << c.mode << " " << c.host;
+}
+
+TEST_F(Resampler, EightTimesFromNothingNumbersThePartsInOrder) {
+    ASSERT_EQ(make(), "");
+    mode(4);
+    run();
+    EXPECT_EQ(parts(part("up")), (std::vector<std::string>{"modInterpDecim0", "modFilter1", "modInterpDecim2",
+                                                          "modFilter3", "modInterpDecim4", "modFilter5"}));
+    EXPECT_EQ(kinds(part("up")), "ISIsIs");
+    EXPECT_EQ(kinds(part("down")), "sDsDSD");
+    EXPECT_EQ(str(*part("up")->part(0).process->name()), "plugin.modMain.up.modInterpDecim0");
+}
+
+TEST_F(Resampler, ADownSamplerGoingEightTwoEightKeepsItsSteepStageNextToTheBaseRate) {
+    ASSERT_EQ(make(), "");
+    mode(4);
+    run();
+    mode(2);
+    run();
+    EXPECT_EQ(kinds(part("down")), "SD");
+    EXPECT_EQ(parts(part("down")), (std::vector<std::string>{"modFilter1", "modInterpDecim0"}));
+    mode(4);
+    run();
+    EXPECT_EQ(kinds(part("down")), "sDsDSD");
+    EXPECT_EQ(parts(part("down")), (std::vector<std::string>{"modFilter9", "modInterpDecim8", "modFilter7",
+                                                            "modInterpDecim6", "modFilter1", "modInterpDecim0"}));
+    EXPECT_EQ(part("down")->nextSerial(), 10);
+}
+
+TEST_F(Resampler, LatencyAndRateThroughBothResamplers) {
+    struct Case {
+        double mode;
+        int32_t up;
+        int32_t down;
+        double upRate;
+    };
+    for (const Case &c : {Case{1, 0, 0, 44100}, Case{2, 386, 386, 88200}, Case{3, 926, 463, 176400},
+                          Case{4, 2006, 502, 352800}}) {
+        ASSERT_EQ(make(), "");
+        SinkProcess probe;
+        CAudioProcessSetup setup;
+        setup.owner.context = &context;
+        probe.setUp(setup);
+        mode(c.mode);
+        run(64);
+        CModResampler *up = part("up");
+        delete up->addLink(&probe, 0, 0);
+        run(64);
+        probe.process();
+        EXPECT_EQ(probe.channelOf(0, 0).latency, c.up) << c.mode;
+        EXPECT_EQ(probe.sampleRate(), c.upRate) << c.mode;
+        EXPECT_EQ(sink->channelOf(0, 0).latency, c.down) << c.mode;
+        EXPECT_EQ(sink->sampleRate(), 44100.0) << c.mode;
+        up->removeLink(&probe, 0, 0);
+        probe.disconnect();
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Resampler, AtOneTimesTheInputPassesThroughAndChangesAreCutAtTheEvent) {
+    ASSERT_EQ(make(), "");
+    run(100);
+    EXPECT_EQ(part("up")->partCount(), 0);
+    EXPECT_EQ(sink->samples(0, 1), std::vector<double>(100, 2.0));
+    // At 2x the test filters pass the interpolator's 2x, 0 through; the decimator keeps the even samples.
+    mode(2);
+    run(100);
+    EXPECT_EQ(part("up")->partCount(), 2);
+    EXPECT_EQ(sink->samples(0, 1).size(), 200u);
+    EXPECT_EQ(sink->samples(0, 1).back(), 4.0);
+    mode(1);
+    run(100);
+    EXPECT_EQ(part("down")->partCount(), 0);
+    EXPECT_EQ(sink->samples(0, 1).back(), 2.0);
+}
+
+TEST_F(Resampler, InitNeedsEveryDefinitionEvenTheSoftOne) {
+    DebugLogCapture log;
+    ASSERT_EQ(make({}, false), "");
+    // The container logs the failed init of its children; the resamplers stay and pass their input on.
+    run();
+    std::string text;
+    for (const std::string &line : log.lines())
+        text += line + "\n";
+    EXPECT_NE(text.find("Unable to find object 'shared::audio.modResamplerFilterSoft'"), std::string::npos) << text;
+    EXPECT_NE(text.find("Sources/Audio/Processes/CModResampler( 31 )"), std::string::npos) << text;
+}
+
+TEST_F(Resampler, AWrongDefinitionClassFailsInit) {
+    std::vector<TestElement> definitions = stageDefinitions();
+    definitions[1] = element("core:object", "modUpsamplerInterpolator");
+    definitions.push_back(resampler("up", "true"));
+    ASSERT_EQ(load(std::move(definitions)), "");
+    const std::string message = create("up", "up");
+    EXPECT_NE(message.find("Incompatible type of object 'shared::audio.modUpsamplerInterpolator'"), std::string::npos)
+        << message;
+}
+
+TEST_F(Resampler, WithoutIsUpsamplerItIsADownSampler) {
+    std::vector<TestElement> definitions = stageDefinitions();
+    definitions.push_back(resampler("r", nullptr));
+    ASSERT_EQ(load(std::move(definitions)), "");
+    ASSERT_EQ(create("r", "r"), "");
+    EXPECT_FALSE(dynamic_cast<CModResampler *>(process)->isUpsampler());
+}
+
+TEST_F(Resampler, UnallocatedModesReadAsOneTimes) {
+    std::vector<TestElement> definitions = stageDefinitions();
+    definitions.push_back(resampler("r", "true", false));
+    ASSERT_EQ(load(std::move(definitions)), "");
+    ASSERT_EQ(create("r", "r"), "");
+    run();
+    EXPECT_EQ(dynamic_cast<CModResampler *>(process)->partCount(), 0);
+    EXPECT_EQ(sink->samples().size(), 64u);
+}
+
+TEST_F(Resampler, APartThatCannotBeMadeIsDroppedAndTheChainStaysWired) {
+    std::vector<TestElement> definitions = stageDefinitions();
+    definitions[4] = element("test:lat-filter", "modResamplerFilterSoft", {{"fail-create", "true"}});
+    definitions.push_back(chain());
+    ASSERT_EQ(load(std::move(definitions)), "");
+    ASSERT_EQ(create("main", "modMain", 1), "");
+    mode(4);
+    run(64);
+    // Only the steep stage could be made: 2x, with every sample arriving.
+    EXPECT_EQ(kinds(part("up")), "IS");
+    EXPECT_EQ(kinds(part("down")), "SD");
+    EXPECT_EQ(sink->samples().size(), 64u);
+    EXPECT_EQ(sink->channelOf(0, 0).latency, 386);
+}
+
+TEST_F(Resampler, AResetKeepsTheChainAndResetsTheParts) {
+    ASSERT_EQ(make(), "");
+    mode(3);
+    run(3);
+    CModResampler *down = part("down");
+    ASSERT_EQ(down->partCount(), 4);
+    process->reset();
+    EXPECT_EQ(down->partCount(), 4);
+    run(64);
+    EXPECT_EQ(sink->samples(0, 0).size(), 67u);
+}
+
+} // namespace
+} // namespace tarn::test

@@ -4,23 +4,23 @@
 # EmbedRules.cmake) are turned into their blobs first.
 include(${CMAKE_CURRENT_LIST_DIR}/EmbedRules.cmake)
 
-# The command that runs presetc, and what a step running it depends on. A native build builds the tool as
-# one of its targets (tools/presetc); a cross build cannot run its own binaries, so it builds the tool once
-# more for the build machine, as a project of its own in the build tree.
-function(tarn_presetc_command out_command out_depends)
+# The command that runs a generator tool of tools/ (presetc, descc), and what a step running it depends on. A
+# native build builds the tool as one of its targets; a cross build cannot run its own binaries, so it builds
+# the tool once more for the build machine, as a project of its own in the build tree.
+function(tarn_host_tool_command tool out_command out_depends)
   if(NOT CMAKE_CROSSCOMPILING)
-    set(${out_command} $<TARGET_FILE:presetc> PARENT_SCOPE)
-    set(${out_depends} presetc PARENT_SCOPE)
+    set(${out_command} $<TARGET_FILE:${tool}> PARENT_SCOPE)
+    set(${out_depends} ${tool} PARENT_SCOPE)
     return()
   endif()
-  set(host_dir ${CMAKE_BINARY_DIR}/host-tools/presetc)
-  set(exe ${host_dir}/presetc${CMAKE_HOST_EXECUTABLE_SUFFIX})
-  if(NOT TARGET presetc-host)
+  set(host_dir ${CMAKE_BINARY_DIR}/host-tools/${tool})
+  set(exe ${host_dir}/${tool}${CMAKE_HOST_EXECUTABLE_SUFFIX})
+  if(NOT TARGET ${tool}-host)
     include(ExternalProject)
     # The host project is configured without the cross toolchain; BUILD_ALWAYS lets its own build notice
     # changed framework units, and a build that changes nothing leaves the tool's time stamp alone.
-    ExternalProject_Add(presetc-host
-      SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools/presetc
+    ExternalProject_Add(${tool}-host
+      SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools/${tool}
       BINARY_DIR ${host_dir}
       CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
       INSTALL_COMMAND ""
@@ -28,7 +28,7 @@ function(tarn_presetc_command out_command out_depends)
       BUILD_BYPRODUCTS ${exe})
   endif()
   set(${out_command} ${exe} PARENT_SCOPE)
-  set(${out_depends} presetc-host ${exe} PARENT_SCOPE)
+  set(${out_depends} ${tool}-host ${exe} PARENT_SCOPE)
 endfunction()
 
 function(tarn_embed_resources out_var manifest)
@@ -47,12 +47,13 @@ function(tarn_embed_resources out_var manifest)
         set(path "${CMAKE_MATCH_2}")
         tarn_embedded_file("${name}" "${path}" "${base}" "${generated_dir}" file is_generated)
         if(is_generated)
-          tarn_presetc_command(presetc_command presetc_depends)
+          tarn_embedded_tool("${path}" tool)
+          tarn_host_tool_command(${tool} tool_command tool_depends)
           add_custom_command(
             OUTPUT ${file}
             COMMAND ${CMAKE_COMMAND} -E make_directory ${generated_dir}
-            COMMAND ${presetc_command} ${base}/${path} ${file}
-            DEPENDS ${base}/${path} ${presetc_depends}
+            COMMAND ${tool_command} ${base}/${path} ${file}
+            DEPENDS ${base}/${path} ${tool_depends}
             COMMENT "Generating embedded resource ${name}"
             VERBATIM)
           list(APPEND deps ${base}/${path})

@@ -2,6 +2,7 @@
 
 #include "Audio/Processes/CModDecimator.h"
 #include "Audio/Processes/CModInterpolator.h"
+#include "Audio/Processes/CModLatencyUniformer.h"
 #include "Audio/Processes/CModResampler.h"
 #include "Core/CObject.h"
 
@@ -10,6 +11,7 @@ namespace tarn {
 const CRegistryRecord rateClassTable[] = {
     {"audio:modDecimator", CModDecimatorDef::create, CObject::buildAttrTable},
     {"audio:modInterpolator", CModInterpolatorDef::create, CObject::buildAttrTable},
+    {"audio:modLatencyUniformer", CModLatencyUniformerDef::create, CObject::buildAttrTable},
     {"audio:modResampler", CModResamplerDef::create, CObject::buildAttrTable},
     {"", nullptr, nullptr},
 };

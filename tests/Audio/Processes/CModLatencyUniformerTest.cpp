@@ -1,0 +1,148 @@
+// The latency uniformer: the table of target latencies per sample rate and its grammar, the delay it adds
+// and the latency it reports, the log lines for rates it does not know and latencies above the target, and
+// its reset.
+#include "Audio/Processes/CModLatencyUniformer.h"
+
+#include "Audio/ProcessTestSupport.h"
+#include "Support/DebugLogCapture.h"
+
+#include <string>
+#include <vector>
+
+namespace tarn::test {
+namespace {
+
+const char kTable[] = "44100=1734;48000=1831;88200=2837;96000=3032;176400=5043;192000=5433;352800=9455;384000=10235";
+
+class LatencyUniformer : public ProcessTree {
+protected:
+    // Loads a uniformer with the table (no attribute for null) and makes it fed with the channels at the rate.
+    std::string make(const char *table, double rate, int32_t upstream, int32_t channels = 1) {
+        Attrs attrs{{"xfade-length", "0.015"}};
+        if (table != nullptr)
+            attrs.push_back({"latencies", table});
+        if (std::string message = load({element("audio:modLatencyUniformer", "u", attrs)}); !message.empty())
+            return message;
+        std::vector<Feeder::ChannelSpec> specs;
+        for (int32_t c = 0; c < channels; ++c)
+            specs.push_back({c, 0, upstream});
+        std::string message = create("u", "u", specs);
+        feeder->startSet(specs, rate);
+        return message;
+    }
+    CModLatencyUniformerDef *def() const { return definition<CModLatencyUniformerDef>("u"); }
+    std::string entries() const {
+        std::string text;
+        for (const CLatencyDef::Entry &e : def()->latencies)
+            text += std::to_string(e.rate) + "=" + std::to_string(e.samples) + ";";
+        return text;
+    }
+    // Runs n samples 1, 2, 3 ... (plus 1000 per channel).
+    void feed(int32_t n) {
+        feeder->append(n, [this](int32_t channel, int32_t i) { return 1.0 + i + 1000.0 * channel; });
+        process->process();
+        sink->process();
+    }
+    static std::string joined(const DebugLogCapture &log) {
+        std::string text;
+        for (const std::string &line : log.lines())
+            text += line + "\n";
+        return text;
+    }
+};
+
+TEST_F(LatencyUniformer, TheTableKeepsTheReadablePiecesInTheirOrder) {
+    struct Case {
+        const char *text;
+        const char *entries;
+    };
+    for (const Case &c : {Case{kTable, "44100=1734;48000=1831;88200=2837;96000=3032;176400=5043;192000=5433;"
+                                       "352800=9455;384000=10235;"},
+                          Case{"96000=3032;48000=1831", "96000=3032;48000=1831;"},
+                          Case{"#AC44=1734;0xac44=1734;$AC44=0X10", "44100=1734;44100=1734;44100=16;"},
+                          Case{"044100=01734", "44100=1734;"},
+                          Case{"0=5;-44100=5;44100=-1;44100;x=5;44100=12a;+44100=1734;44100 = 1734;0x=5;#=5",
+                               ""},
+                          Case{";;44100=1734;;48000=1831=7;", "44100=1734;48000=1831;"},
+                          Case{"44100=0;99999999999=5;1=2147483648", "44100=0;"},
+                          Case{"", ""}}) {
+        ASSERT_EQ(load({element("audio:modLatencyUniformer", "u", {{"latencies", c.text}})}), "");
+        EXPECT_EQ(entries(), c.entries) << c.text;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(LatencyUniformer, TheDelayPadsTheUpstreamLatencyToTheTarget) {
+    ASSERT_EQ(make(kTable, 44100.0, 1000, 2), "");
+    feed(800);
+    EXPECT_EQ(sink->channelOf(0, 0).latency, 1734);
+    const std::vector<double> &out = sink->samples(0, 1);
+    ASSERT_EQ(out.size(), 800u);
+    // 734 samples of silence, then the input.
+    EXPECT_EQ(out[733], 0.0);
+    EXPECT_EQ(out[734], 1001.0);
+    EXPECT_EQ(out[799], 1066.0);
+}
+
+TEST_F(LatencyUniformer, RatesPickTheFirstEntryAtOrAboveTheRoundedRate) {
+    struct Case {
+        double rate;
+        int32_t upstream;
+        int32_t reported;
+        const char *logged;  // expected text of the log, "" for none
+    };
+    for (const Case &c :
+         {Case{48000.0, 1831, 1831, ""}, Case{44100.4, 0, 1734, ""}, Case{50000.0, 0, 2837, ""},
+          Case{22050.0, 0, 1734, ""}, Case{384000.4, 0, 10235, ""},
+          Case{384000.5, 7, 7, "Unsupported sample rate 384000.500000 in LatencyUniformer\n"},
+          Case{400000.0, 12, 12, "Unsupported sample rate 400000.000000 in LatencyUniformer\n"},
+          Case{44100.0, 1800, 1734, "Too high latency 1800 at sample rate 44100.000000 in LatencyUniformer\n"}}) {
+        DebugLogCapture log;
+        ASSERT_EQ(make(kTable, c.rate, c.upstream), "");
+        feed(64);
+        EXPECT_EQ(sink->channelOf(0, 0).latency, c.reported) << c.rate;
+        EXPECT_EQ(joined(log), c.logged) << c.rate;
+        // No delay added when the rate is unknown or the latency too high: the input arrives at once.
+        if (*c.logged != '\0')
+            EXPECT_EQ(sink->samples(0, 0)[0], 1.0) << c.rate;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(LatencyUniformer, WithoutATableEveryRateIsUnsupported) {
+    DebugLogCapture log;
+    ASSERT_EQ(make(nullptr, 44100.0, 5), "");
+    feed(16);
+    EXPECT_EQ(joined(log), "Unsupported sample rate 44100.000000 in LatencyUniformer\n");
+    EXPECT_EQ(sink->channelOf(0, 0).latency, 5);
+}
+
+TEST_F(LatencyUniformer, ANewUpstreamLatencyRestartsTheLineWithTheNewDelay) {
+    ASSERT_EQ(make(kTable, 44100.0, 1000), "");
+    feed(1000);
+    feeder->startSet({{0, 0, 1700}});
+    feed(100);
+    EXPECT_EQ(sink->channelOf(0, 0).latency, 1734);
+    const std::vector<double> &out = sink->samples(0, 0);
+    ASSERT_EQ(out.size(), 1100u);
+    // The new line starts empty: 34 zeros, then the new stream (whose samples count on from 1001).
+    EXPECT_EQ(out[1033], 0.0);
+    EXPECT_EQ(out[1034], 1001.0);
+}
+
+TEST_F(LatencyUniformer, AResetEmptiesTheDelayLines) {
+    ASSERT_EQ(make(kTable, 48000.0, 1821), "");
+    feed(20);
+    EXPECT_EQ(sink->samples(0, 0)[10], 1.0);
+    process->reset();
+    feed(20);
+    const std::vector<double> &out = sink->samples(0, 0);
+    ASSERT_EQ(out.size(), 40u);
+    EXPECT_EQ(out[29], 0.0);
+    EXPECT_EQ(out[30], 21.0);
+}
+
+} // namespace
+} // namespace tarn::test

@@ -218,20 +218,10 @@ void enterScratch(const ScratchFolder &scratch, const TestElement *sharedDescrip
     }
 }
 
-TestElement sharedDescription() {
-    TestElement project;
-    project.tag = "core:object";
-    project.name = "project";
-    project.attrs = {{"app-name", "Emberline"}, {"window-width", "640"}};
-    TestElement root;
-    root.children.push_back(project);
-    return root;
-}
-
 std::string loadAndUnload() {
     ScratchFolder scratch;
-    TestElement description = sharedDescription();
-    enterScratch(scratch, &description);
+    // No description in the folder: start-up loads the embedded one.
+    enterScratch(scratch, nullptr);
     CLocalData::get()->writeString("ui-scale", "1,5", nullptr);
     StartUpLog log;
     platform::setFloatControlWord(platform::floatRoundDown, platform::floatRoundingMask);
@@ -261,6 +251,8 @@ std::string loadAndUnload() {
     CObject *project = shared->findObject("project");
     CHECK_THAT(project != nullptr, "the shared description was not loaded");
     CHECK_THAT(str(project->getAttrString("app-name")) == "Emberline", "project attributes missing");
+    CHECK_THAT(str(project->getAttrString("plugin-code")) == "818w", "not the product's shared description");
+    CHECK_THAT(shared->findObject("audio.modMain") != nullptr, "the engine's definitions are missing");
     CHECK_THAT(shared->getState() == CObject::kLoaded, "shared root in state " << shared->getState());
     CHECK_THAT(log.lines.size() == 1 && log.lines[0] == "Initializing application...",
                "start-up logged " << log.lines.size() << " lines");
@@ -299,25 +291,19 @@ std::string duplicateType() {
 
 TEST(ApplicationStartUp, ADuplicateRegistryTypeFailsStartUp) { EXPECT_IN_CHILD(duplicateType); }
 
-std::string missingSharedDescription() {
-    ScratchFolder scratch;
-    enterScratch(scratch, nullptr);
-    StartUpLog log;
-    CHECK_THAT(processAttach(nullptr), "start-up failed");
-    CHECK_THAT(application != nullptr, "no application object");
-    CHECK_THAT(CObject::getSharedRoot() != nullptr, "no shared root");
-    CHECK_THAT(log.lines.size() > 2, "the failed load was not logged");
-    bool located = false;
-    for (const std::string &line : log.lines)
-        located = located || line.rfind("Sources/Core/CApplication( ", 0) == 0;
-    CHECK_THAT(located, "the logged error does not name the application");
-    processDetach();
-    CHECK_THAT(log.lines.back() == "Finalizing application...", "unload was not logged");
-    return "";
-}
-
-TEST(ApplicationStartUp, ASharedDescriptionThatCannotBeLoadedIsOnlyLogged) {
-    EXPECT_IN_CHILD(missingSharedDescription);
+// The embedded description always exists; a description that cannot be found fails with the application's
+// location, and the shared root it made stays (empty).
+TEST(CApplicationWithoutSharedObject, ASharedDescriptionThatCannotBeLoadedFailsWithItsLocation) {
+    ASSERT_EQ(CObject::getSharedRoot(), nullptr);
+    ensureRegistry();
+    std::vector<std::string> entries = errorEntries(CApplication::initSharedObject("NoSuchDescription.xml"));
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().rfind("Sources/Core/CApplication( ", 0), 0u);
+    CObject *shared = CObject::getSharedRoot();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->getChildren().count(), 0);
+    CObject::setSharedRoot(nullptr);
+    releaseObject(shared);
 }
 
 #endif

@@ -1,4 +1,5 @@
 #include "Platform/Folders.h"
+#include "Support/EnvironmentVariable.h"
 #include "Support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 
 using namespace tarn::platform;
 using tarn::test::ScratchFolder;
+#ifndef _WIN32
+using tarn::test::EnvironmentVariable;
+#endif
 
 namespace {
 
@@ -52,25 +56,6 @@ TEST(PlatformFolders, ApplicationDataFoldersExistAsTexts) {
 }
 
 #ifndef _WIN32
-// Restores one environment variable when the test ends.
-class EnvironmentVariable {
-public:
-    explicit EnvironmentVariable(const char *name) : m_name(name) {
-        if (const char *value = std::getenv(name)) m_saved = value, m_wasSet = true;
-    }
-    ~EnvironmentVariable() {
-        if (m_wasSet) ::setenv(m_name, m_saved.c_str(), 1);
-        else ::unsetenv(m_name);
-    }
-    void set(const char *value) { ::setenv(m_name, value, 1); }
-    void unset() { ::unsetenv(m_name); }
-
-private:
-    const char *m_name;
-    std::string m_saved;
-    bool m_wasSet = false;
-};
-
 TEST(PlatformFolders, PosixFoldersFollowTheBaseDirectoryConvention) {
     EnvironmentVariable config("XDG_CONFIG_HOME"), dirs("XDG_CONFIG_DIRS"), home("HOME");
     std::u16string folder;

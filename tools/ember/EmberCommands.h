@@ -11,4 +11,12 @@ int runTree(int argc, char **argv);
 int runDesc(int argc, char **argv);
 // ember preset dump FILE-OR-RESOURCE
 int runPreset(int argc, char **argv);
+// ember render [--plugin PATH] [--in IN.wav] [--out OUT.wav] [options]
+int runRender(int argc, char **argv);
+// ember plugin-info [PATH]
+int runPluginInfo(int argc, char **argv);
+// ember host-test PATH
+int runHostTest(int argc, char **argv);
+// ember bench [--plugin PATH] [--peer PATH]
+int runBench(int argc, char **argv);
 }

@@ -19,6 +19,10 @@ const Command commands[] = {
     {"tree", "load a compiled description into an object tree and list it", ember::runTree},
     {"desc", "compile a description's XML source, or dump a compiled one", ember::runDesc},
     {"preset", "list the banks, presets and values of a preset, bank or preset list", ember::runPreset},
+    {"render", "render audio through the plug-in, loaded through its VST 2 entry point", ember::runRender},
+    {"plugin-info", "print what a VST 2 host learns of a plug-in", ember::runPluginInfo},
+    {"host-test", "check a VST 2 plug-in as a host: audio, automation, programs, state", ember::runHostTest},
+    {"bench", "measure the plug-in's processing cost against a peer plug-in", ember::runBench},
 };
 
 int usage(FILE *to) {

@@ -1,0 +1,172 @@
+// ember bench: the plug-in's processing cost through its VST 2 interface, as a host pays it: 60 s of stereo
+// 44.1 kHz audio in blocks of 512 frames, once per oversampling setting, and the same signal through a peer
+// plug-in (by default the triode stage of Debian's zam-plugins, when installed) in the same run. Prints CPU
+// seconds per second of audio and the ratio to the peer.
+#include "EmberCommands.h"
+#include "PluginHost.h"
+#include "PluginRun.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ember {
+
+namespace {
+
+const char kUsage[] =
+    "usage: ember bench [--plugin PATH] [--peer PATH|none] [--seconds S] [--settings LIST]\n"
+    "  LIST: values of the parameter Oversmp to measure, comma-separated (default Auto,1x,2x,4x,8x)\n"
+    "  PATH of the peer defaults to /usr/lib/vst/ZamTube-vst.so when it exists\n";
+
+struct Row {
+    std::string name;
+    double cpuSeconds = 0.0;
+};
+
+// CPU time of this process; the plug-in runs on the calling thread and starts none of its own.
+double cpuNow() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+Channels benchSignal(double rate, double seconds) {
+    const double pi = 3.14159265358979323846;
+    std::size_t frames = static_cast<std::size_t>(rate * seconds);
+    Channels signal(2, std::vector<double>(frames));
+    uint32_t seed = 1;
+    for (std::size_t i = 0; i < frames; ++i) {
+        double t = static_cast<double>(i) / rate;
+        seed = seed * 1664525u + 1013904223u;
+        double noise = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 0.05;
+        signal[0][i] = 0.4 * std::sin(2 * pi * 220.0 * t) + 0.2 * std::sin(2 * pi * 3300.0 * t) + noise;
+        signal[1][i] = 0.4 * std::sin(2 * pi * 330.0 * t) + 0.1 * std::sin(2 * pi * 5100.0 * t) - noise;
+    }
+    return signal;
+}
+
+bool measure(const PluginLibrary &library, const Channels &signal, const std::string &setting, Row &row,
+             std::string &error) {
+    HostSettings host;
+    host.sampleRate = 44100.0;
+    host.blockSize = 512;
+    host.processLevel = tarn::vst::kLevelRealtime;
+    std::unique_ptr<PluginInstance> plugin = PluginInstance::create(library, host, error);
+    if (!plugin)
+        return false;
+    offerChannelCount(*plugin, 2);
+    if (!setting.empty() && !applyParamSetting(*plugin, setting, error))
+        return false;
+    RunOptions options;
+    options.blockSize = 512;
+    options.compensate = false;
+    double start = cpuNow();
+    RunResult result = runPlugin(*plugin, signal, options);
+    row.cpuSeconds = cpuNow() - start;
+    return !result.output.empty();
+}
+
+} // namespace
+
+int runBench(int argc, char **argv) {
+    std::string pluginPath, peerPath = "/usr/lib/vst/ZamTube-vst.so", settingList = "Auto,1x,2x,4x,8x";
+#if defined(EMBER_DEFAULT_PLUGIN)
+    pluginPath = EMBER_DEFAULT_PLUGIN;
+#endif
+    double seconds = 60.0;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "ember bench: %s needs a value\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+        if (arg == "--plugin") pluginPath = argv[++i];
+        else if (arg == "--peer") peerPath = argv[++i];
+        else if (arg == "--settings") settingList = argv[++i];
+        else if (arg == "--seconds") {
+            seconds = std::strtod(argv[++i], nullptr);
+            if (!(seconds > 0.0 && seconds <= 3600.0)) {
+                std::fprintf(stderr, "ember bench: --seconds takes 0 to 3600\n");
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "ember bench: unknown argument '%s'\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+    std::string error;
+    std::unique_ptr<PluginLibrary> library = PluginLibrary::load(pluginPath, error);
+    if (!library) {
+        std::fprintf(stderr, "ember bench: %s\n", error.c_str());
+        return 1;
+    }
+    Channels signal = benchSignal(44100.0, seconds);
+    std::vector<Row> rows;
+    std::vector<std::string> settings;
+    {
+        std::unique_ptr<PluginInstance> probe = PluginInstance::create(*library, HostSettings{}, error);
+        if (!probe) {
+            std::fprintf(stderr, "ember bench: %s\n", error.c_str());
+            return 1;
+        }
+        std::string name = probe->effectName();
+        if (probe->findParam("Oversmp") >= 0) {
+            std::size_t from = 0;
+            while (from <= settingList.size()) {
+                std::size_t comma = settingList.find(',', from);
+                std::string value = settingList.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+                if (!value.empty())
+                    settings.push_back("Oversmp=" + value);
+                if (comma == std::string::npos)
+                    break;
+                from = comma + 1;
+            }
+        }
+        if (settings.empty())
+            settings.push_back("");
+        for (const std::string &setting : settings) {
+            Row row;
+            row.name = name + (setting.empty() ? "" : " " + setting.substr(8));
+            if (!measure(*library, signal, setting, row, error)) {
+                std::fprintf(stderr, "ember bench: %s: %s\n", row.name.c_str(), error.c_str());
+                return 1;
+            }
+            rows.push_back(row);
+        }
+    }
+    Row peer;
+    bool havePeer = false;
+    if (peerPath != "none" && std::ifstream(peerPath).good()) {
+        std::unique_ptr<PluginLibrary> peerLibrary = PluginLibrary::load(peerPath, error);
+        std::unique_ptr<PluginInstance> probe =
+            peerLibrary ? PluginInstance::create(*peerLibrary, HostSettings{}, error) : nullptr;
+        if (probe) {
+            peer.name = "peer " + probe->effectName();
+            probe.reset();
+            havePeer = measure(*peerLibrary, signal, "", peer, error);
+        }
+        if (!havePeer)
+            std::fprintf(stderr, "ember bench: peer '%s' not measured: %s\n", peerPath.c_str(), error.c_str());
+    }
+    std::printf("%.0f s of stereo 44.1 kHz audio, blocks of 512 frames, 32-bit, through the VST 2 interface\n",
+                seconds);
+    std::printf("| %-24s | %10s | %14s | %9s | %8s |\n", "plug-in / setting", "CPU s", "CPU s per s", "% of core",
+                "vs peer");
+    std::printf("|--------------------------|------------|----------------|-----------|----------|\n");
+    auto print = [&](const Row &row) {
+        double perSecond = row.cpuSeconds / seconds;
+        char ratio[32] = "-";
+        if (havePeer && peer.cpuSeconds > 0.0)
+            std::snprintf(ratio, sizeof ratio, "%.2fx", row.cpuSeconds / peer.cpuSeconds);
+        std::printf("| %-24s | %10.3f | %14.5f | %8.2f%% | %8s |\n", row.name.c_str(), row.cpuSeconds, perSecond,
+                    100.0 * perSecond, ratio);
+    };
+    for (const Row &row : rows)
+        print(row);
+    if (havePeer)
+        print(peer);
+    return 0;
+}
+
+} // namespace ember

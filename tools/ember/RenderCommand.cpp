@@ -1,0 +1,274 @@
+// ember render: hosts the plug-in through its VST 2 entry point, exactly as a host loads it, and renders
+// audio through it: a WAV file, or without one the tool's test signal through every factory program.
+#include "EmberCommands.h"
+#include "PluginHost.h"
+#include "PluginRun.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if defined(EMBER_WITH_SNDFILE)
+#include <sndfile.h>
+#endif
+
+namespace ember {
+
+namespace {
+
+const char kUsage[] =
+    "usage: ember render [--plugin PATH] [--in IN.wav] [--out OUT.wav] [--out-dir DIR] [--program N|NAME]\n"
+    "                    [--param NAME=VALUE]... [--oversampling VALUE] [--block N] [--rate HZ] [--double]\n"
+    "                    [--raw] [--check-state]\n"
+    "  Loads the plug-in library (default: the one built beside this tool) through VSTPluginMain, as a host\n"
+    "  does, and processes audio through it offline. Without --in it renders a test signal (a sine sweep and a\n"
+    "  chord) through every factory program, or through the program chosen, into DIR (default render-out).\n"
+    "  --param        a host parameter by name, with a normalised value (0..1) or a display text (\"OutGain=-3 dB\")\n"
+    "  --oversampling the same as --param Oversmp=VALUE\n"
+    "  --block        frames per process call (default 1024); --rate the sample rate without --in (48000)\n"
+    "  --double       64-bit processing; --raw keeps the plug-in's latency in the output\n"
+    "  --check-state  saves the instance's state after the settings, loads it into a fresh instance, renders\n"
+    "                 again and requires both outputs to be bit-identical\n";
+
+int usage(const char *problem) {
+    std::fprintf(stderr, "ember render: %s\n%s", problem, kUsage);
+    return 2;
+}
+
+int fail(const std::string &message) {
+    std::fprintf(stderr, "ember render: %s\n", message.c_str());
+    return 1;
+}
+
+#if defined(EMBER_WITH_SNDFILE)
+bool readWav(const std::string &path, Channels &signal, double &rate, std::string &error) {
+    SF_INFO info{};
+    SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        error = "cannot read '" + path + "': " + sf_strerror(nullptr);
+        return false;
+    }
+    std::vector<double> interleaved(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    sf_count_t got = sf_readf_double(file, interleaved.data(), info.frames);
+    sf_close(file);
+    rate = info.samplerate;
+    signal.assign(static_cast<std::size_t>(info.channels), std::vector<double>(static_cast<std::size_t>(got)));
+    for (sf_count_t i = 0; i < got; ++i)
+        for (int c = 0; c < info.channels; ++c)
+            signal[c][i] = interleaved[static_cast<std::size_t>(i) * info.channels + c];
+    return true;
+}
+
+bool writeWav(const std::string &path, const Channels &signal, double rate, std::string &error) {
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(rate);
+    info.channels = static_cast<int>(signal.size());
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        error = "cannot write '" + path + "': " + sf_strerror(nullptr);
+        return false;
+    }
+    const std::size_t frames = signal.empty() ? 0 : signal[0].size();
+    std::vector<double> interleaved(frames * signal.size());
+    for (std::size_t i = 0; i < frames; ++i)
+        for (std::size_t c = 0; c < signal.size(); ++c)
+            interleaved[i * signal.size() + c] = signal[c][i];
+    sf_count_t put = sf_writef_double(file, interleaved.data(), static_cast<sf_count_t>(frames));
+    sf_close(file);
+    if (put != static_cast<sf_count_t>(frames)) {
+        error = "cannot write all of '" + path + "'";
+        return false;
+    }
+    return true;
+}
+#else
+bool readWav(const std::string &, Channels &, double &, std::string &error) {
+    error = "this build reads no WAV files (built without libsndfile)";
+    return false;
+}
+bool writeWav(const std::string &, const Channels &, double, std::string &error) {
+    error = "this build writes no WAV files (built without libsndfile)";
+    return false;
+}
+#endif
+
+// A file name part from a program name: letters, digits and '-' only.
+std::string fileSafe(const std::string &name) {
+    std::string out;
+    for (char c : name)
+        out += (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-') ? c : '_';
+    return out.empty() ? std::string("program") : out;
+}
+
+struct Settings {
+    std::string plugin;
+    std::string in, out, outDir = "render-out", program;
+    std::vector<std::string> params;
+    RunOptions run;
+    double rate = 48000.0;
+    bool checkState = false;
+};
+
+// One instance, set up as asked: program first, then the parameters.
+std::unique_ptr<PluginInstance> makeInstance(const PluginLibrary &library, const Settings &settings, double rate,
+                                             int32_t channels, const std::string &program, std::string &error) {
+    HostSettings host;
+    host.sampleRate = rate;
+    host.blockSize = settings.run.blockSize;
+    std::unique_ptr<PluginInstance> plugin = PluginInstance::create(library, host, error);
+    if (!plugin)
+        return nullptr;
+    offerChannelCount(*plugin, channels);
+    if (!program.empty() && !selectProgram(*plugin, program, error))
+        return nullptr;
+    for (const std::string &setting : settings.params)
+        if (!applyParamSetting(*plugin, setting, error))
+            return nullptr;
+    return plugin;
+}
+
+// Renders one input through one program and writes the result; prints what a user needs to know.
+int renderOne(const PluginLibrary &library, const Settings &settings, const Channels &input, double rate,
+              const std::string &program, const std::string &outPath) {
+    std::string error;
+    int32_t channels = static_cast<int32_t>(input.size());
+    std::unique_ptr<PluginInstance> plugin = makeInstance(library, settings, rate, channels, program, error);
+    if (!plugin)
+        return fail(error);
+    std::string programName = plugin->currentProgramName();
+    std::vector<uint8_t> state = settings.checkState ? plugin->getChunk(true) : std::vector<uint8_t>();
+    RunResult result = runPlugin(*plugin, input, settings.run);
+    if (!writeWav(outPath, result.output, rate, error))
+        return fail(error);
+    std::printf("program %d '%s': latency %d samples (%.2f ms)%s; peak in %s, out %s -> %s\n",
+                static_cast<int>(plugin->dispatch(tarn::vst::kEffGetProgram)), programName.c_str(), result.latency,
+                1000.0 * result.latency / rate, settings.run.compensate ? ", compensated" : "",
+                formatDb(peakDb(input)).c_str(), formatDb(peakDb(result.output)).c_str(), outPath.c_str());
+    // What the output shows of the latency: 0 when compensated, the reported delay when raw.
+    int32_t lag = measureLag(input, result.output, std::max(result.latency * 2, 2048));
+    std::printf("  measured lag of the output behind the input: %d samples\n", lag);
+    if (result.ioChanges > 0)
+        std::printf("  the plug-in announced %d latency or channel change(s) while rendering\n", result.ioChanges);
+    if (!settings.checkState)
+        return 0;
+    // A fresh instance, given only the saved state, must render the same samples.
+    if (state.empty())
+        return fail("the plug-in gave no state blob");
+    HostSettings host;
+    host.sampleRate = rate;
+    host.blockSize = settings.run.blockSize;
+    std::unique_ptr<PluginInstance> fresh = PluginInstance::create(library, host, error);
+    if (!fresh)
+        return fail(error);
+    offerChannelCount(*fresh, channels);
+    if (!fresh->setChunk(true, state))
+        return fail("the fresh instance refused the saved state");
+    RunResult again = runPlugin(*fresh, input, settings.run);
+    if (again.output != result.output)
+        return fail("the fresh instance with the saved state rendered different samples");
+    std::printf("  state round trip: %zu bytes, fresh instance renders bit-identical output\n", state.size());
+    return 0;
+}
+
+} // namespace
+
+int runRender(int argc, char **argv) {
+    Settings settings;
+#if defined(EMBER_DEFAULT_PLUGIN)
+    settings.plugin = EMBER_DEFAULT_PLUGIN;
+#endif
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char *name) -> const char * {
+            if (i + 1 >= argc) {
+                usage((std::string(name) + " needs a value").c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--plugin") settings.plugin = value("--plugin");
+        else if (arg == "--in") settings.in = value("--in");
+        else if (arg == "--out") settings.out = value("--out");
+        else if (arg == "--out-dir") settings.outDir = value("--out-dir");
+        else if (arg == "--program") settings.program = value("--program");
+        else if (arg == "--param") settings.params.push_back(value("--param"));
+        else if (arg == "--oversampling") settings.params.push_back(std::string("Oversmp=") + value("--oversampling"));
+        else if (arg == "--block") {
+            char *end = nullptr;
+            long n = std::strtol(value("--block"), &end, 10);
+            if (*end != 0 || n < 1 || n > 65536)
+                return usage("--block takes a frame count from 1 to 65536");
+            settings.run.blockSize = static_cast<int32_t>(n);
+        } else if (arg == "--rate") {
+            char *end = nullptr;
+            double r = std::strtod(value("--rate"), &end);
+            if (*end != 0 || !(r >= 8000.0 && r <= 768000.0))
+                return usage("--rate takes a sample rate from 8000 to 768000");
+            settings.rate = r;
+        } else if (arg == "--double") settings.run.doublePrecision = true;
+        else if (arg == "--raw") settings.run.compensate = false;
+        else if (arg == "--check-state") settings.checkState = true;
+        else return usage(("unknown argument '" + arg + "'").c_str());
+    }
+    if (settings.plugin.empty())
+        return usage("no plug-in given (--plugin PATH)");
+
+    std::string error;
+    std::unique_ptr<PluginLibrary> library = PluginLibrary::load(settings.plugin, error);
+    if (!library)
+        return fail(error);
+
+    if (!settings.in.empty()) {
+        Channels input;
+        double rate = 0.0;
+        if (!readWav(settings.in, input, rate, error))
+            return fail(error);
+        std::string out = settings.out;
+        if (out.empty()) {
+            std::size_t dot = settings.in.rfind('.');
+            out = (dot == std::string::npos ? settings.in : settings.in.substr(0, dot)) + "-rendered.wav";
+        }
+        return renderOne(*library, settings, input, rate, settings.program, out);
+    }
+
+    // No input: the test signal through the chosen program, or through each factory program.
+    Channels input = testSignal(settings.rate);
+    std::string probeError;
+    std::unique_ptr<PluginInstance> probe = makeInstance(*library, Settings{}, settings.rate, 2, "", probeError);
+    if (!probe)
+        return fail(probeError);
+    const int32_t programs = std::max(probe->record().numPrograms, 1);
+    std::vector<std::string> names;
+    for (int32_t p = 0; p < programs; ++p)
+        names.push_back(probe->programName(p));
+    std::printf("%s by %s: %d in, %d out, %d parameters, %d programs\n", probe->effectName().c_str(),
+                probe->vendor().c_str(), probe->record().numInputs, probe->record().numOutputs,
+                probe->record().numParams, probe->record().numPrograms);
+    probe.reset();
+    std::error_code made;
+    std::filesystem::create_directories(settings.outDir, made);
+    if (made)
+        return fail("cannot make the folder '" + settings.outDir + "': " + made.message());
+    if (!writeWav(settings.outDir + "/input.wav", input, settings.rate, error))
+        return fail(error);
+    int status = 0;
+    for (int32_t p = 0; p < programs; ++p) {
+        if (!settings.program.empty() && settings.program != std::to_string(p) && settings.program != names[p])
+            continue;
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%02d-", p);
+        std::string out = settings.outDir + "/" + prefix + fileSafe(names[p]) + ".wav";
+        if (int code = renderOne(*library, settings, input, settings.rate, std::to_string(p), out))
+            status = code;
+    }
+    return status;
+}
+
+} // namespace ember

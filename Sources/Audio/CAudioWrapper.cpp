@@ -1,0 +1,250 @@
+#include "Audio/CAudioWrapper.h"
+
+#include "Audio/CAudioEnv.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamLock.h"
+#include "Audio/CORVELContextObject.h"
+#include "Core/Application.h"
+#include "Core/CApplication.h"
+#include "Core/CGlobalData.h"
+#include "Core/CObject.h"
+#include "Core/CStringList.h"
+
+#include <cmath>
+
+namespace tarn {
+
+namespace {
+
+const char *const kUnit = "Sources/Audio/CAudioWrapper";
+
+CError *located(CError *error, int32_t line) { return addError(error, kUnit, line, emptyString, emptyString); }
+
+CError *failure(int32_t line, const char *message, const CString &argument = emptyString) {
+    return addError(nullptr, kUnit, line, emptyString, message, argument);
+}
+
+// Pixels from a size in description units and the UI scale, halves away from zero.
+int32_t scaledPixels(double size) { return static_cast<int32_t>(roundHalfAway(uiScale * size)); }
+
+} // namespace
+
+CAudioWrapper::CAudioWrapper() = default;
+
+CAudioWrapper::~CAudioWrapper() {
+    if (m_root != nullptr)
+        releaseObject(m_root);
+}
+
+void CAudioWrapper::onExtParamChanged(int32_t hostIndex, double value) {
+    if (m_ready)
+        hostAutomate(hostIndex, static_cast<float>(value));
+}
+
+int32_t CAudioWrapper::hostSizeWindow(int32_t, int32_t) { return 0; }
+
+CError *CAudioWrapper::init() {
+    if (application == nullptr)
+        return failure(__LINE__, "@tarnstr_CAudioWrapper_init_NoApp No application object created.");
+    if (CError *error = application->initRootObject(&m_root, emptyString))
+        return located(error, __LINE__);
+
+    // The instance's engine tree, from the run-time template the shared description names.
+    CObject *audio = m_root->findObject("shared::audio");
+    const CString &tag = audio != nullptr ? audio->getAttrString("plugin-tag") : emptyString;
+    CObject *made = nullptr;
+    if (CError *error = m_root->createChild(&made, tag, "plugin", true, nullptr, nullptr))
+        return located(error, __LINE__);
+    if (CError *error = m_root->findObjectChecked(&m_plugin, "plugin"))
+        return located(error, __LINE__);
+    if (CError *error = m_root->findObjectChecked(&m_project, "shared::project"))
+        return located(error, __LINE__);
+
+    m_appName = m_project->getAttrString("app-name");
+    m_appVendor = m_project->getAttrString("app-vendor");
+    if (m_appName.isEmpty())
+        return failure(__LINE__, "@tarnstr_CAudioWrapper_init_PluginNameEmpty Plug-in name is empty.");
+    if (m_appVendor.isEmpty())
+        return failure(__LINE__, "@tarnstr_CAudioWrapper_init_VendorNameEmpty Vendor name is empty.");
+    m_intChannelCount = m_project->getAttrInt("plugin-intchannel-count");
+    if (m_intChannelCount < 1 || m_intChannelCount > 32)
+        return failure(__LINE__, "@tarnstr_CAudioWrapper_init_InvalidIntChannelCount Invalid "
+                                 "'plugin-intchannel-count' attribute value.");
+    m_groupCount = m_project->getAttrInt("plugin-group-count");
+    if (m_groupCount < 1 || m_groupCount > 8)
+        return failure(__LINE__, "@tarnstr_CAudioWrapper_init_InvalidGroupCount Invalid 'plugin-group-count' "
+                                 "attribute value.");
+    if (CError *error = acquirePluginCode())
+        return located(error, __LINE__);
+    if (CError *error = parseVersion())
+        return located(error, __LINE__);
+
+    // The engine objects of the instance tree.
+    if (CError *error = m_root->findObjectChecked(&m_contextObject, "plugin.orvel-context"))
+        return located(error, __LINE__);
+    m_context = m_contextObject->getContext();
+    if (CError *error = m_root->findObjectChecked(&m_env, "plugin.audio-env"))
+        return located(error, __LINE__);
+    if (CError *error = m_root->findObjectChecked(&m_collector, "plugin.param-collector"))
+        return located(error, __LINE__);
+
+    m_hostOversamplingMode = m_collector->acquireParam("plugin.modMain.host-oversampling-mode");
+    m_hostOffline = m_collector->acquireParam("plugin.modMain.host-offline");
+    m_hostLatencyChange = m_collector->acquireParam("plugin.modMain.host-latency-change");
+    m_rtOversamplingSetting = m_project->getAttrInt("auto-oversampling-rtmode");
+    m_isVizAlwaysActive = m_project->getAttrBool("is-viz-always-active");
+    m_useHostBpm = m_project->getAttrBool("use-host-bpm");
+    if (m_useHostBpm) {
+        m_lastTempo = -1.0;
+        m_hostBpm = m_collector->acquireParam("plugin.modMain.host-bpm");
+    }
+    m_useHostRecording = m_project->getAttrBool("use-host-recording");
+    if (m_useHostRecording) {
+        m_lastRecording = false;
+        m_hostRec = m_collector->acquireParam("plugin.modMain.host-rec");
+    }
+
+    // The editor's size in pixels, scaled by the product's UI scale.
+    m_windowWidth = scaledPixels(m_project->getAttrReal("window-width"));
+    m_windowHeight = scaledPixels(m_project->getAttrReal("window-height"));
+
+    // Maker-wide settings that shape every instance.
+    CGlobalData *global = CGlobalData::get();
+    m_oversamplingLevel = parseOversamplingLevel(global != nullptr ? global->readString("oversampling-level", "1")
+                                                                   : CString("1"));
+    m_force2ch = isSwitchOn(global != nullptr ? global->readString("force-2ch", "0") : CString("0"));
+
+    // The real-time oversampling mode, written when it differs from the initial mode 0.
+    int32_t rtMode = m_rtOversamplingSetting - 1;
+    if (rtMode != m_oversamplingMode) {
+        m_oversamplingMode = rtMode;
+        setHostParam(m_hostOversamplingMode, rtMode, m_env->engineTime, true);
+    }
+    return nullptr;
+}
+
+CError *CAudioWrapper::acquirePluginCode() {
+    const CString &text = m_project != nullptr ? m_project->getAttrString("plugin-code") : emptyString;
+    if (text.length() != 4)
+        return failure(__LINE__, "@tarnstr_CAudioWrapper_acquirePluginCode_PluginCodeError Invalid plug-in code in "
+                                 "string '%1'.",
+                       text);
+    uint32_t code = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        code = (code << 8) | (static_cast<uint32_t>(text.charAt(i)) & 0xFF);
+    m_pluginCode = code;
+    return nullptr;
+}
+
+CError *CAudioWrapper::parseVersion() {
+    const CString &text = m_project != nullptr ? m_project->getAttrString("app-version") : emptyString;
+    CStringList pieces;
+    text.split(pieces, '.', true);
+    const char *message = "@tarnstr_CAudioWrapper_parseVersion_InvalidVersion Invalid version specification in "
+                          "string '%1'.";
+    if (pieces.count() != 2 && pieces.count() != 3)
+        return failure(__LINE__, message, text);
+    auto piece = [&pieces](int32_t index) {
+        bool ok = false;
+        int32_t value = pieces[index]->toInt(0, &ok);
+        return ok ? value : -1;
+    };
+    m_versionMajor = piece(0);
+    m_versionMinor = piece(1);
+    m_versionPatch = pieces.count() == 3 ? piece(2) : 0;
+    if (m_versionMajor < 0 || m_versionMinor < 0 || m_versionPatch < 0)
+        return failure(__LINE__, message, text);
+    return nullptr;
+}
+
+bool CAudioWrapper::isSwitchOn(const CString &text) { return text.equals("1") || text.equals("true"); }
+
+int32_t CAudioWrapper::parseOversamplingLevel(const CString &text) {
+    bool ok = false;
+    int32_t level = text.toInt(0, &ok);
+    return ok ? level : 1;
+}
+
+int32_t CAudioWrapper::offlineOversamplingMode(double sampleRate, int32_t level) {
+    int32_t mode = sampleRate < 72000.0 ? level + 1 : (sampleRate < 144000.0 ? level : level - 1);
+    return mode < 0 ? 0 : (mode > 3 ? 3 : mode);
+}
+
+void CAudioWrapper::setHostParam(CAudioParam *param, double value, double time, bool timed) {
+    if (param == nullptr)
+        return;
+    CAudioParamLock lock(*param, nullptr);
+    const CAudioParamInfo &info = param->info;
+    if (!info.defined || info.dataType != CAudioParamInfo::kNumeric || info.elementSize < 1)
+        return;
+    // One element; the rest of an element of several components keeps the parameter's own values.
+    double values[1] = {value};
+    if (info.elementSize != 1)
+        return;
+    CAudioParamChange change;
+    change.group = 0;
+    change.firstElement = 0;
+    change.elementCount = 1;
+    change.originator = param;
+    change.elementSize = info.elementSize;
+    change.dataType = info.dataType;
+    change.isSingleGroup = info.isSingleGroup;
+    change.isSingleElement = info.isSingleElement;
+    change.definitionVersion = info.definitionVersion;
+    change.values = values;
+    CAudioParamChangeContext context;
+    context.time = timed ? time : 0.0;
+    param->applyChange(change, &lock, context);
+}
+
+void CAudioWrapper::writeLatencyFlag(double value) { setHostParam(m_hostLatencyChange, value, 0.0, false); }
+
+void CAudioWrapper::onLatencyChanged() {
+    m_latencyReportPending = true;
+    m_latencyAcknowledged = false;
+    writeLatencyFlag(1.0);
+}
+
+void CAudioWrapper::acknowledgeLatency() {
+    if (m_latencyAcknowledged)
+        return;
+    m_latencyReportPending = false;
+    m_latencyAcknowledged = true;
+    writeLatencyFlag(0.0);
+}
+
+void CAudioWrapper::setHostOffline(bool offline) {
+    double now = m_env != nullptr ? m_env->engineTime.load() : 0.0;
+    if (offline != m_lastOffline) {
+        m_lastOffline = offline;
+        setHostParam(m_hostOffline, offline ? 1.0 : 0.0, now, true);
+    }
+    double rate = m_env != nullptr ? m_env->sampleRate.load() : 44100.0;
+    int32_t mode = offline ? offlineOversamplingMode(rate, m_oversamplingLevel) : m_rtOversamplingSetting - 1;
+    if (mode != m_oversamplingMode) {
+        m_oversamplingMode = mode;
+        setHostParam(m_hostOversamplingMode, mode, now, true);
+    }
+}
+
+void CAudioWrapper::setHostBpm(double tempo) {
+    if (!m_useHostBpm)
+        return;
+    // A NaN on either side counts as a change.
+    if (tempo == m_lastTempo)
+        return;
+    m_lastTempo = tempo;
+    setHostParam(m_hostBpm, tempo, m_env != nullptr ? m_env->engineTime.load() : 0.0, true);
+}
+
+void CAudioWrapper::setHostRecording(bool recording) {
+    if (!m_useHostRecording || recording == m_lastRecording)
+        return;
+    m_lastRecording = recording;
+    setHostParam(m_hostRec, recording ? 1.0 : 0.0, m_env != nullptr ? m_env->engineTime.load() : 0.0, true);
+}
+
+} // namespace tarn

@@ -1,0 +1,148 @@
+#pragma once
+// The host-independent core of one plug-in instance: it builds the instance's engine tree from the shared
+// description's run-time template, reads the product settings ("shared::project") and the persisted
+// settings that shape an instance, turns the plug-in code and version texts into the numbers a host knows
+// the plug-in by, and writes the host-derived parameters (offline state, oversampling mode, latency change,
+// tempo, recording). A host binding derives from it and implements the host callbacks of the wrapper face.
+//
+// Threads: init and the setters of host-derived values run on the host's threads as the binding calls them;
+// each write holds only the written parameter's lock and delivers its host notifications after leaving it.
+#include "Audio/CAudioExtParamHostBridge.h"
+#include "Core/CError.h"
+#include "Core/CString.h"
+
+#include <cstdint>
+
+namespace tarn {
+
+class CAudioEnv;
+class CAudioParam;
+class CAudioParamCollector;
+class CORVELContext;
+class CORVELContextObject;
+class CObject;
+
+class CAudioWrapper : public CAudioExtParamHostBridge {
+public:
+    CAudioWrapper();
+    // Releases the instance tree; every pointer that init did not reach is still null.
+    ~CAudioWrapper() override;
+
+    CAudioWrapper(const CAudioWrapper &) = delete;
+    CAudioWrapper &operator=(const CAudioWrapper &) = delete;
+
+    // The host bridge's report of a changed host parameter: automation for the host once the instance is
+    // ready.
+    void onExtParamChanged(int32_t hostIndex, double value) override;
+
+    // The wrapper face, implemented by the host binding.
+    virtual int32_t hostAutomate(int32_t index, float value) = 0;
+    // Builds the instance (see the unit): the engine tree from the template named by "shared::audio"
+    // "plugin-tag", the project settings with their limits, the plug-in code and version, the engine objects,
+    // the host-derived parameters and the persisted settings. Every error ends it, with this unit's location.
+    virtual CError *init();
+    virtual void hostUpdateDisplay() = 0;
+    virtual void hostBeginEdit(int32_t index) = 0;
+    virtual void hostEndEdit(int32_t index) = 0;
+    // Asks the host to resize the editor; the core alone has no host and answers 0.
+    virtual int32_t hostSizeWindow(int32_t width, int32_t height);
+    // The engine's latency changed: the host is told at the end of the next block, and the parameter
+    // "host-latency-change" reads 1 until the host has been given the new delay.
+    virtual void onLatencyChanged();
+
+    // The plug-in code from the project's four-character "plugin-code" (first character most significant).
+    CError *acquirePluginCode();
+    // Major, minor and patch from the project's "app-version": two or three pieces split at ".", empty
+    // pieces skipped, each read by parseInt (-1 when it does not read), all three at least 0.
+    CError *parseVersion();
+    // The host's form of the version: major << 16 | minor << 8 | patch, unmasked.
+    int32_t getVendorVersion() const { return (m_versionMajor << 16) | (m_versionMinor << 8) | m_versionPatch; }
+
+    // The host's latency was told to it (at resume): the report is no longer pending and the parameter
+    // "host-latency-change" returns to 0.
+    void acknowledgeLatency();
+    // Offline rendering and the oversampling mode it implies; on every call the mode is computed again.
+    void setHostOffline(bool offline);
+    void setHostBpm(double tempo);
+    void setHostRecording(bool recording);
+    // Writes one value into element 0 of a host-derived parameter (numeric and described only), as its own
+    // originator, stamped with the engine time when timed; notifications after the lock.
+    void setHostParam(CAudioParam *param, double value, double time, bool timed);
+
+    // The oversampling mode for offline rendering at a sample rate with the offline level: one step more
+    // below 72 kHz, one less from 144 kHz on, limited to 0..3.
+    static int32_t offlineOversamplingMode(double sampleRate, int32_t level);
+    // A persisted switch: on for exactly "1" or "true".
+    static bool isSwitchOn(const CString &text);
+    // The persisted "oversampling-level": parseInt's syntax; a text that does not read counts as 1.
+    static int32_t parseOversamplingLevel(const CString &text);
+
+    // What init read and found; for the binding.
+    uint32_t getPluginCode() const { return m_pluginCode; }
+    int32_t getVersionMajor() const { return m_versionMajor; }
+    int32_t getVersionMinor() const { return m_versionMinor; }
+    int32_t getVersionPatch() const { return m_versionPatch; }
+    const CString &getAppName() const { return m_appName; }
+    const CString &getAppVendor() const { return m_appVendor; }
+    int32_t getInternalChannelCount() const { return m_intChannelCount; }
+    int32_t getGroupCount() const { return m_groupCount; }
+    int32_t getWindowWidth() const { return m_windowWidth; }
+    int32_t getWindowHeight() const { return m_windowHeight; }
+    bool isForce2ch() const { return m_force2ch; }
+    int32_t getOversamplingLevel() const { return m_oversamplingLevel; }
+    int32_t getOversamplingMode() const { return m_oversamplingMode; }
+    bool isReady() const { return m_ready; }
+    bool isLatencyReportPending() const { return m_latencyReportPending; }
+    CObject *getRoot() const { return m_root; }
+    CObject *getProject() const { return m_project; }
+    CAudioEnv *getEnv() const { return m_env; }
+    CAudioParamCollector *getCollector() const { return m_collector; }
+
+protected:
+    // Writes the latency flag at once (no time stamp).
+    void writeLatencyFlag(double value);
+
+    CObject *m_root = nullptr; // owned: the per-instance root
+    CObject *m_project = nullptr;
+    CObject *m_plugin = nullptr;
+    CORVELContextObject *m_contextObject = nullptr;
+    CORVELContext *m_context = nullptr;
+    CAudioEnv *m_env = nullptr;
+    CAudioParamCollector *m_collector = nullptr;
+
+    uint32_t m_pluginCode = 0;
+    int32_t m_versionMajor = 0;
+    int32_t m_versionMinor = 0;
+    int32_t m_versionPatch = 0;
+    CString m_appName;
+    CString m_appVendor;
+
+    int32_t m_intChannelCount = 0;
+    int32_t m_groupCount = 0;
+    bool m_force2ch = false;
+
+    // Host-derived parameters and their last written values.
+    CAudioParam *m_hostOversamplingMode = nullptr;
+    CAudioParam *m_hostOffline = nullptr;
+    CAudioParam *m_hostLatencyChange = nullptr;
+    CAudioParam *m_hostBpm = nullptr;
+    CAudioParam *m_hostRec = nullptr;
+    double m_lastTempo = -1.0;
+    bool m_lastRecording = false;
+    bool m_lastOffline = false;
+    int32_t m_oversamplingMode = 0;
+    int32_t m_rtOversamplingSetting = 0; // "auto-oversampling-rtmode"
+    int32_t m_oversamplingLevel = 1;     // persisted "oversampling-level"
+    bool m_useHostBpm = false;
+    bool m_useHostRecording = false;
+    bool m_isVizAlwaysActive = false;
+
+    int32_t m_windowWidth = 0;
+    int32_t m_windowHeight = 0;
+
+    bool m_latencyReportPending = true;
+    bool m_latencyAcknowledged = false;
+    bool m_ready = false;
+};
+
+} // namespace tarn

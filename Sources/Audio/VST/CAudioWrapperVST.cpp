@@ -1,0 +1,447 @@
+#include "Audio/VST/CAudioWrapperVST.h"
+
+#include "Core/CArray.h"
+#include "Core/CGlobalData.h"
+#include "Core/CObject.h"
+#include "Core/CSystem.h"
+#include "Core/DebugLog.h"
+#include "Platform/CCriticalSection.h"
+#include "Platform/CFloatControlGuard.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace tarn {
+
+using namespace vst;
+
+namespace {
+
+const char *const kUnit = "Sources/Audio/VST/CAudioWrapperVST";
+
+// The category names a description may give in "plugin-category-vst", with the values the host expects.
+const struct {
+    const char *name;
+    int32_t value;
+} kCategories[] = {{"kPlugCategUnknown", 0},     {"kPlugCategEffect", 1},       {"kPlugCategSynth", 2},
+                   {"kPlugCategAnalysis", 3},    {"kPlugCategMastering", 4},    {"kPlugCategSpacializer", 5},
+                   {"kPlugCategRoomFx", 6},      {"kPlugSurroundFx", 7},        {"kPlugCategRestoration", 8},
+                   {"kPlugCategOfflineProcess", 9}, {"kPlugCategShell", 10},    {"kPlugCategGenerator", 11}};
+
+// Vendor calls: the four-character code of the mouse-wheel call and its value, and the answer of the
+// value-text extensions.
+constexpr intptr_t kWheelVendor = 0x73744341; // 'stCA'
+constexpr intptr_t kWheelValue = 0x57686565;  // 'Whee'
+constexpr intptr_t kExtensionAnswer = 0xBEEF;
+
+std::atomic<bool> focusOnClick{true};
+
+// Every live instance: a host that calls with a closed or foreign record reaches nothing.
+struct CLiveInstances {
+    CCriticalSection lock;
+    CArray<CAudioWrapperVST *> list;
+};
+CLiveInstances &liveInstances() {
+    static CLiveInstances live;
+    return live;
+}
+
+void addLive(CAudioWrapperVST *instance) {
+    CLiveInstances &live = liveInstances();
+    CCriticalSectionLock hold(live.lock);
+    live.list.append(instance);
+}
+
+void removeLive(CAudioWrapperVST *instance) {
+    CLiveInstances &live = liveInstances();
+    CCriticalSectionLock hold(live.lock);
+    for (int32_t i = 0; i < live.list.count(); ++i)
+        if (live.list[i] == instance) {
+            live.list.remove(i);
+            return;
+        }
+}
+
+// A process-wide copy of an arrangement of any channel count (the record has room for eight speakers; a
+// host with more hands a larger block of the same shape).
+SpeakerArrangement *copyArrangement(const SpeakerArrangement *source) {
+    int32_t channels = source->numChannels < 0 ? 0 : source->numChannels;
+    std::size_t bytes = sizeof(SpeakerArrangement);
+    if (channels > 8)
+        bytes += static_cast<std::size_t>(channels - 8) * sizeof(SpeakerProperties);
+    auto *copy = static_cast<SpeakerArrangement *>(::operator new(bytes, std::nothrow));
+    if (copy != nullptr)
+        std::memcpy(static_cast<void *>(copy), source, bytes);
+    return copy;
+}
+
+void freeArrangement(SpeakerArrangement *&arrangement) {
+    ::operator delete(arrangement);
+    arrangement = nullptr;
+}
+
+// The record's entries: check the record, guard the floating-point word, keep exceptions inside.
+intptr_t dispatchEntry(EffectRecord *effect, int32_t opcode, int32_t index, intptr_t value, void *ptr, float opt) {
+    platform::CFloatControlGuard guard;
+    CAudioWrapperVST *self = CAudioWrapperVST::fromRecord(effect);
+    if (self == nullptr)
+        return 0;
+    try {
+        return self->dispatch({opcode, index, value, ptr, opt});
+    } catch (...) {
+        CString line("VST dispatcher: opcode ");
+        line.append(CString::fromInt(opcode));
+        line.append(CString(" ended in an exception."));
+        writeDebugLog(line);
+        return 0;
+    }
+}
+
+void setParameterEntry(EffectRecord *effect, int32_t, float) {
+    platform::CFloatControlGuard guard;
+    (void)CAudioWrapperVST::fromRecord(effect);
+}
+
+float getParameterEntry(EffectRecord *effect, int32_t) {
+    platform::CFloatControlGuard guard;
+    (void)CAudioWrapperVST::fromRecord(effect);
+    return 0.0f;
+}
+
+} // namespace
+
+CAudioWrapperVST::CAudioWrapperVST(HostCallback host) : m_host(host) {
+    m_record.magic = kEffectMagic;
+    m_record.dispatcher = dispatchEntry;
+    m_record.setParameter = setParameterEntry;
+    m_record.getParameter = getParameterEntry;
+    m_record.numPrograms = 1;
+    m_record.numParams = 1;
+    m_record.numInputs = 1;
+    m_record.numOutputs = 1;
+    m_record.ioRatio = 1.0f;
+    m_record.object = this;
+    m_record.version = 1;
+    m_labelLock = new CCriticalSection(4000);
+    addLive(this);
+}
+
+CAudioWrapperVST::~CAudioWrapperVST() {
+    removeLive(this);
+    freeArrangement(m_inputArrangement);
+    freeArrangement(m_outputArrangement);
+    delete m_processingLock;
+    delete[] m_labels;
+    delete m_labelLock;
+}
+
+CAudioWrapperVST *CAudioWrapperVST::fromRecord(EffectRecord *effect) {
+    if (effect == nullptr)
+        return nullptr;
+    CLiveInstances &live = liveInstances();
+    CCriticalSectionLock hold(live.lock);
+    for (CAudioWrapperVST *instance : live.list)
+        if (instance->getRecord() == effect)
+            return instance;
+    return nullptr;
+}
+
+EffectRecord *CAudioWrapperVST::create(HostCallback host) {
+    if (host == nullptr)
+        return nullptr;
+    // A host that does not tell its version gets no instance.
+    if (host(nullptr, kHostVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
+    platform::CFloatControlGuard guard;
+    auto *instance = new CAudioWrapperVST(host);
+    if (instance == nullptr)
+        return nullptr;
+    if (CError *error = instance->init()) {
+        CSystem::showFatalError(addError(error, kUnit, __LINE__, emptyString, emptyString));
+        delete instance;
+        return nullptr;
+    }
+    return instance->getRecord();
+}
+
+intptr_t CAudioWrapperVST::callHost(int32_t opcode, int32_t index, intptr_t value, void *ptr, float opt) {
+    return m_host != nullptr ? m_host(&m_record, opcode, index, value, ptr, opt) : 0;
+}
+
+bool CAudioWrapperVST::allowsMultichannel(int32_t hostVersion, bool force2ch, const CString &product) {
+    return hostVersion >= 2300 && !force2ch && !product.equals("Sony ACID Pro");
+}
+
+bool CAudioWrapperVST::wantsProcessingLock(const CString &setting, const CString &product) {
+    if (isSwitchOn(setting))
+        return true;
+    return product.matchWildcard("*WaveLab*") || product.matchWildcard("*Samplitude*") ||
+           product.matchWildcard("*Tracktion*");
+}
+
+bool CAudioWrapperVST::takesFocusOnClick() { return focusOnClick.load(); }
+
+CError *CAudioWrapperVST::init() {
+    if (CError *error = CAudioWrapper::init())
+        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+
+    // What the host says of itself; a host that answers 0 speaks the first version of the interface.
+    m_hostVersion = static_cast<int32_t>(callHost(kHostVersion));
+    if (m_hostVersion == 0)
+        m_hostVersion = 1;
+    char text[kProductTextSize + 1] = {};
+    if (callHost(kHostGetProductString, 0, 0, text) != 0) {
+        text[kProductTextSize] = 0;
+        m_hostProduct.assign(text);
+    }
+    std::memset(text, 0, sizeof text);
+    if (callHost(kHostGetVendorString, 0, 0, text) != 0) {
+        text[kVendorTextSize] = 0;
+        m_hostVendor.assign(text);
+    }
+    m_doublePrecision = false;
+    bool multichannel = allowsMultichannel(m_hostVersion, m_force2ch, m_hostProduct);
+
+    CGlobalData *global = CGlobalData::get();
+    CString sync = global != nullptr ? global->readString("vst-func-sync", "0") : CString("0");
+    if (wantsProcessingLock(sync, m_hostProduct)) {
+        delete m_processingLock;
+        m_processingLock = new CCriticalSection(4000);
+    }
+    // This vendor's hosts route keys to the plug-in themselves; taking the focus on a click would steal them.
+    focusOnClick.store(!m_hostVendor.equals("Steinberg"));
+
+    m_record.uniqueID = static_cast<int32_t>(m_pluginCode);
+    m_record.flags |= kFlagProgramChunks | kFlagCanReplacing | kFlagCanDoubleReplacing;
+    if (!multichannel)
+        m_intChannelCount = 2;
+    m_declaredInputs = m_intChannelCount;
+    m_declaredOutputs = m_intChannelCount;
+    m_record.numInputs = m_declaredInputs;
+    m_record.numOutputs = m_declaredOutputs;
+    setLabels(nullptr, m_declaredInputs);
+
+    m_rect.top = 0;
+    m_rect.left = 0;
+    m_rect.bottom = static_cast<int16_t>(m_windowHeight);
+    m_rect.right = static_cast<int16_t>(m_windowWidth);
+    m_record.flags |= kFlagHasEditor;
+    return nullptr;
+}
+
+void CAudioWrapperVST::setLabels(const SpeakerArrangement *arrangement, int32_t count) {
+    CCriticalSectionLock hold(*m_labelLock);
+    delete[] m_labels;
+    m_labels = nullptr;
+    m_labelCount = 0;
+    if (count <= 0)
+        return;
+    m_labels = new (std::nothrow) CString[count];
+    if (m_labels == nullptr)
+        return;
+    m_labelCount = count;
+    for (int32_t i = 0; i < count; ++i) {
+        if (arrangement != nullptr) {
+            char name[kSpeakerNameSize + 1] = {};
+            std::memcpy(name, arrangement->speakers[i].name, kSpeakerNameSize);
+            m_labels[i].assign(name);
+        } else {
+            m_labels[i] = CString("IN");
+            m_labels[i].append(CString::fromInt(i + 1));
+        }
+    }
+}
+
+CString CAudioWrapperVST::getChannelLabel(int32_t index) {
+    CCriticalSectionLock hold(*m_labelLock);
+    return index >= 0 && index < m_labelCount ? m_labels[index] : CString();
+}
+
+int32_t CAudioWrapperVST::getChannelLabelCount() {
+    CCriticalSectionLock hold(*m_labelLock);
+    return m_labelCount;
+}
+
+void CAudioWrapperVST::copyText(const CString &text, char *buffer, int32_t size) {
+    if (buffer == nullptr || size <= 0)
+        return;
+    std::memset(buffer, 0, static_cast<std::size_t>(size));
+    int32_t count = text.length() < size - 1 ? text.length() : size - 1;
+    for (int32_t i = 0; i < count; ++i)
+        buffer[i] = static_cast<char>(text.charAt(i) & 0xFF);
+}
+
+int32_t CAudioWrapperVST::hostAutomate(int32_t index, float value) {
+    if (!m_ready)
+        return 0;
+    return static_cast<int32_t>(callHost(kHostAutomate, index, 0, nullptr, value));
+}
+
+void CAudioWrapperVST::hostUpdateDisplay() { callHost(kHostUpdateDisplay); }
+void CAudioWrapperVST::hostBeginEdit(int32_t index) { callHost(kHostBeginEdit, index); }
+void CAudioWrapperVST::hostEndEdit(int32_t index) { callHost(kHostEndEdit, index); }
+
+int32_t CAudioWrapperVST::hostSizeWindow(int32_t width, int32_t height) {
+    m_rect.right = static_cast<int16_t>(width);
+    m_rect.bottom = static_cast<int16_t>(height);
+    return static_cast<int32_t>(callHost(kHostSizeWindow, width, height));
+}
+
+// One line per opcode: the named handler, or the interface's default answer.
+intptr_t CAudioWrapperVST::dispatch(const CDispatchArgs &args) {
+    switch (args.opcode) {
+    case kEffOpen: return 0;
+    case kEffClose: delete this; return 1;
+    case kEffSetSampleRate: return onSetSampleRate(args);
+    case kEffSetBlockSize: return onSetBlockSize(args);
+    case kEffEditGetRect: return onEditGetRect(args);
+    case kEffEditOpen: return onEditOpen(args);
+    case kEffEditClose: return 0;
+    case kEffEditIdle: return 0;
+    case kEffIdentify: return fourCC('N', 'v', 'E', 'f');
+    case kEffProcessEvents: return onProcessEvents(args);
+    case kEffCanBeAutomated: return onCanBeAutomated(args);
+    case kEffGetPlugCategory: return onGetPlugCategory(args);
+    case kEffSetSpeakerArrangement: return onSetSpeakerArrangement(args);
+    case kEffGetEffectName: return onGetEffectName(args);
+    case kEffGetVendorString: return onGetVendorString(args);
+    case kEffGetProductString: return onGetProductString(args);
+    case kEffGetVendorVersion: return onGetVendorVersion(args);
+    case kEffVendorSpecific: return onVendorSpecific(args);
+    case kEffCanDo: return onCanDo(args);
+    case kEffGetTailSize: return 0;
+    case kEffGetVstVersion: return onGetVstVersion(args);
+    case kEffGetSpeakerArrangement: return onGetSpeakerArrangement(args);
+    case kEffSetProcessPrecision: return onSetProcessPrecision(args);
+    default: return 0;
+    }
+}
+
+intptr_t CAudioWrapperVST::onSetSampleRate(const CDispatchArgs &args) {
+    m_sampleRate = args.opt;
+    return 0;
+}
+
+intptr_t CAudioWrapperVST::onSetBlockSize(const CDispatchArgs &args) {
+    m_blockSize = static_cast<int32_t>(args.value);
+    return 0;
+}
+
+intptr_t CAudioWrapperVST::onEditGetRect(const CDispatchArgs &args) {
+    if (args.ptr == nullptr)
+        return 0;
+    *static_cast<Rect **>(args.ptr) = &m_rect;
+    return 1;
+}
+
+// The editor description is not part of the library yet: without "ui.main-window.window-renderer" the
+// editor stays closed.
+intptr_t CAudioWrapperVST::onEditOpen(const CDispatchArgs &) { return 0; }
+
+intptr_t CAudioWrapperVST::onProcessEvents(const CDispatchArgs &) { return 1; }
+
+intptr_t CAudioWrapperVST::onCanBeAutomated(const CDispatchArgs &) { return 1; }
+
+intptr_t CAudioWrapperVST::onGetPlugCategory(const CDispatchArgs &) {
+    const CString &name = m_project != nullptr ? m_project->getAttrString("plugin-category-vst") : emptyString;
+    for (const auto &category : kCategories)
+        if (name.equals(category.name))
+            return category.value;
+    return 0;
+}
+
+// The host's layout for inputs and outputs: no more channels than declared, and outputs equal to the inputs
+// or mono or stereo. Null layouts are refused.
+intptr_t CAudioWrapperVST::onSetSpeakerArrangement(const CDispatchArgs &args) {
+    const auto *in = reinterpret_cast<const SpeakerArrangement *>(args.value);
+    const auto *out = static_cast<const SpeakerArrangement *>(args.ptr);
+    if (in == nullptr || out == nullptr)
+        return 0;
+    if (in->numChannels < 0 || in->numChannels > m_declaredInputs)
+        return 0;
+    if (out->numChannels < 0 || out->numChannels > m_declaredOutputs)
+        return 0;
+    if (out->numChannels != in->numChannels && out->numChannels != 1 && out->numChannels != 2)
+        return 0;
+    SpeakerArrangement *inCopy = copyArrangement(in);
+    SpeakerArrangement *outCopy = copyArrangement(out);
+    if (inCopy == nullptr || outCopy == nullptr) {
+        freeArrangement(inCopy);
+        freeArrangement(outCopy);
+        return 0;
+    }
+    freeArrangement(m_inputArrangement);
+    freeArrangement(m_outputArrangement);
+    m_inputArrangement = inCopy;
+    m_outputArrangement = outCopy;
+    setLabels(m_inputArrangement, m_inputArrangement->numChannels);
+    return 1;
+}
+
+intptr_t CAudioWrapperVST::onGetSpeakerArrangement(const CDispatchArgs &args) {
+    auto **in = reinterpret_cast<SpeakerArrangement **>(args.value);
+    auto **out = static_cast<SpeakerArrangement **>(args.ptr);
+    bool stored = m_inputArrangement != nullptr && m_outputArrangement != nullptr;
+    if (in != nullptr)
+        *in = stored ? m_inputArrangement : nullptr;
+    if (out != nullptr)
+        *out = stored ? m_outputArrangement : nullptr;
+    return stored ? 1 : 0;
+}
+
+intptr_t CAudioWrapperVST::onGetEffectName(const CDispatchArgs &args) {
+    copyText(m_appName, static_cast<char *>(args.ptr), kEffectNameSize);
+    return 1;
+}
+
+intptr_t CAudioWrapperVST::onGetVendorString(const CDispatchArgs &args) {
+    copyText(m_appVendor, static_cast<char *>(args.ptr), kVendorTextSize);
+    return 1;
+}
+
+intptr_t CAudioWrapperVST::onGetProductString(const CDispatchArgs &args) {
+    CString product(m_appVendor);
+    product.append(CString(" "));
+    product.append(m_appName);
+    copyText(product, static_cast<char *>(args.ptr), kProductTextSize);
+    return 1;
+}
+
+intptr_t CAudioWrapperVST::onGetVendorVersion(const CDispatchArgs &) { return getVendorVersion(); }
+
+intptr_t CAudioWrapperVST::onVendorSpecific(const CDispatchArgs &args) {
+    if (args.index == kWheelVendor)
+        return 0; // the mouse wheel reaches only an open editor
+    if (args.index == 27 || args.index == 7) {
+        if (args.ptr == nullptr)
+            return 0;
+        // No host parameter of this index: the text becomes empty.
+        static_cast<char *>(args.ptr)[0] = 0;
+        return kExtensionAnswer;
+    }
+    (void)kWheelValue;
+    return 0;
+}
+
+intptr_t CAudioWrapperVST::onCanDo(const CDispatchArgs &args) {
+    const char *text = static_cast<const char *>(args.ptr);
+    if (text == nullptr)
+        return 0;
+    if (!std::strcmp(text, "hasCockosExtensions"))
+        return static_cast<intptr_t>(0xBEEF0000u);
+    if (!std::strcmp(text, "receiveVstMidiEvent") || !std::strcmp(text, "receiveVstTimeInfo"))
+        return 1;
+    return 0;
+}
+
+intptr_t CAudioWrapperVST::onGetVstVersion(const CDispatchArgs &) { return kInterfaceVersion; }
+
+intptr_t CAudioWrapperVST::onSetProcessPrecision(const CDispatchArgs &args) {
+    if (args.value != kPrecision32 && args.value != kPrecision64)
+        return 0;
+    m_doublePrecision = args.value == kPrecision64;
+    return 1;
+}
+
+} // namespace tarn

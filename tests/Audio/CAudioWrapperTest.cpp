@@ -1,0 +1,256 @@
+#include "Audio/CAudioWrapper.h"
+
+#include "Audio/CAudioEnv.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Core/CApplication.h"
+#include "Core/ObjectTreeFixture.h"
+#include "Core/SharedTreeLoader.h"
+
+#include <string>
+#include <vector>
+
+namespace tarn::test {
+namespace {
+
+// The core with the host callbacks recorded.
+class CRecordingWrapper : public CAudioWrapper {
+public:
+    int32_t hostAutomate(int32_t index, float value) override {
+        automated.push_back(std::to_string(index) + "=" + std::to_string(value));
+        return 1;
+    }
+    void hostUpdateDisplay() override {}
+    void hostBeginEdit(int32_t) override {}
+    void hostEndEdit(int32_t) override {}
+    void useProject(CObject *project) { m_project = project; }
+    void setReady() { m_ready = true; }
+    std::vector<std::string> automated;
+};
+
+TestElement runtimeTemplate(const char *name, const char *type, TestElement rootElement) {
+    TestElement e;
+    e.tag = "template";
+    e.name = name;
+    e.isTemplate = true;
+    e.templateType = type;
+    e.children.push_back(std::move(rootElement));
+    return e;
+}
+
+using Attrs = std::vector<std::pair<std::string, std::string>>;
+
+Attrs shippedProject() {
+    return {{"app-name", "Emberline"},           {"app-vendor", "Tarnwell"},           {"app-version", "2.0"},
+            {"plugin-code", "818w"},             {"plugin-intchannel-count", "8"},    {"plugin-group-count", "8"},
+            {"auto-oversampling-rtmode", "1"},   {"is-viz-always-active", "true"},    {"window-width", "594"},
+            {"window-height", "215"}};
+}
+
+// A shared description with a project, the template's name, the host-derived parameters' definitions and
+// an instance template of the engine objects this core finds itself.
+class AudioWrapper : public ObjectTree {
+protected:
+    void SetUp() override {
+        ObjectTree::SetUp();
+        m_previousApp = application;
+        application = &m_app;
+    }
+    void TearDown() override {
+        application = m_previousApp;
+        ObjectTree::TearDown();
+    }
+
+    void describe(const Attrs &project) {
+        TestElement description;
+        description.children.push_back(element("core:object", "project", project));
+        description.children.push_back(element("core:object", "audio", {{"plugin-tag", "plugin"}}));
+        description.children.push_back(runtimeTemplate(
+            "plugin", "core:object",
+            element("core:object", "plugin", {},
+                    {element("audio:orvel-context", "orvel-context"), element("audio:audio-env", "audio-env"),
+                     element("audio:param-collector", "param-collector", {{"env", "^audio-env"}})})));
+        ASSERT_EQ(errorMessage(m_loader.load(shared, description)), "");
+    }
+
+    std::string initMessage(const Attrs &project) {
+        describe(project);
+        CRecordingWrapper wrapper;
+        return errorMessage(wrapper.init());
+    }
+
+    CApplication m_app;
+    CApplication *m_previousApp = nullptr;
+    DescriptionLoader m_loader;
+};
+
+Attrs with(Attrs attrs, const std::string &key, const char *value) {
+    for (auto it = attrs.begin(); it != attrs.end(); ++it)
+        if (it->first == key) {
+            if (value == nullptr)
+                attrs.erase(it);
+            else
+                it->second = value;
+            return attrs;
+        }
+    if (value != nullptr)
+        attrs.emplace_back(key, value);
+    return attrs;
+}
+
+TEST_F(AudioWrapper, InitBuildsTheInstanceTreeAndReadsTheProject) {
+    describe(shippedProject());
+    CRecordingWrapper wrapper;
+    ASSERT_EQ(errorMessage(wrapper.init()), "");
+    EXPECT_EQ(wrapper.getPluginCode(), 0x38313877u); // "818w"
+    EXPECT_EQ(wrapper.getVendorVersion(), 0x20000);
+    EXPECT_EQ(str(wrapper.getAppName()), "Emberline");
+    EXPECT_EQ(wrapper.getInternalChannelCount(), 8);
+    EXPECT_EQ(wrapper.getGroupCount(), 8);
+    EXPECT_EQ(wrapper.getWindowWidth(), 594);
+    EXPECT_EQ(wrapper.getWindowHeight(), 215);
+    EXPECT_EQ(wrapper.getOversamplingLevel(), 1); // no stores in this process: the default text
+    EXPECT_FALSE(wrapper.isForce2ch());
+    EXPECT_EQ(wrapper.getOversamplingMode(), 0); // "auto-oversampling-rtmode" 1 writes nothing
+    ASSERT_NE(wrapper.getRoot(), nullptr);
+    EXPECT_NE(wrapper.getRoot()->findObject("plugin.audio-env"), nullptr);
+    EXPECT_NE(wrapper.getEnv(), nullptr);
+    EXPECT_FALSE(wrapper.isReady());
+    EXPECT_TRUE(wrapper.isLatencyReportPending());
+}
+
+TEST_F(AudioWrapper, InitRefusesProjectsOutsideTheLimitsInOrder) {
+    const Attrs base = shippedProject();
+    struct Case {
+        Attrs project;
+        const char *message;
+    } cases[] = {
+        {with(with(base, "app-name", ""), "app-vendor", ""), "Plug-in name is empty."},
+        {with(base, "app-vendor", nullptr), "Vendor name is empty."},
+        {with(base, "plugin-intchannel-count", nullptr), "Invalid 'plugin-intchannel-count' attribute value."},
+        {with(base, "plugin-intchannel-count", "33"), "Invalid 'plugin-intchannel-count' attribute value."},
+        {with(base, "plugin-group-count", "0"), "Invalid 'plugin-group-count' attribute value."},
+        {with(base, "plugin-group-count", "9"), "Invalid 'plugin-group-count' attribute value."},
+        {with(base, "plugin-code", "abc"), "Invalid plug-in code in string 'abc'."},
+        {with(base, "plugin-code", nullptr), "Invalid plug-in code in string ''."},
+        {with(base, "app-version", "1.2.3.4"), "Invalid version specification in string '1.2.3.4'."},
+        {with(base, "app-version", "1.-2"), "Invalid version specification in string '1.-2'."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(initMessage(c.project), c.message);
+    }
+    TearDown();
+    SetUp();
+    EXPECT_EQ(initMessage(with(base, "plugin-intchannel-count", "32")), "");
+}
+
+TEST_F(AudioWrapper, AMissingTemplateOrApplicationEndsInit) {
+    describe(with(shippedProject(), "app-name", "x"));
+    shared->findObject("audio")->setAttr("plugin-tag", "nothing", true);
+    CRecordingWrapper wrapper;
+    EXPECT_EQ(errorMessage(wrapper.init()), "Run-time template 'nothing' does not exist.");
+    application = nullptr;
+    CRecordingWrapper other;
+    EXPECT_EQ(errorMessage(other.init()), "No application object created.");
+}
+
+TEST_F(AudioWrapper, PluginCodeAndVersionTexts) {
+    CObject *project = add(shared, "core:object", "project");
+    CRecordingWrapper wrapper;
+    wrapper.useProject(project);
+    struct Code {
+        const char *text;
+        uint32_t code; // 0: refused
+    } codes[] = {{"abcd", 0x61626364u}, {"818w", 0x38313877u}, {"abc", 0}, {"abcde", 0}, {"", 0}};
+    for (const Code &c : codes) {
+        SCOPED_TRACE(c.text);
+        project->setAttr("plugin-code", c.text, true);
+        std::string message = errorMessage(wrapper.acquirePluginCode());
+        if (c.code != 0)
+            EXPECT_EQ(wrapper.getPluginCode(), c.code);
+        else
+            EXPECT_EQ(message, std::string("Invalid plug-in code in string '") + c.text + "'.");
+    }
+    struct Version {
+        const char *text;
+        int32_t host; // -1: refused
+    } versions[] = {{"2.0", 0x20000}, {"1.23", 0x11700}, {"2.5.1", 0x20501}, {"1..2", 0x10200}, {".1.2.", 0x10200},
+                    {"0x1.#10.$f", 0x1100F}, {"1.010", 0x10A00}, {"1.2.3.4", -1}, {"1", -1}, {"", -1},
+                    {"1.-2", -1}, {"1.2x", -1}, {"1.0x", -1}, {"1.g", -1}};
+    for (const Version &v : versions) {
+        SCOPED_TRACE(v.text);
+        project->setAttr("app-version", v.text, true);
+        std::string message = errorMessage(wrapper.parseVersion());
+        if (v.host >= 0) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(wrapper.getVendorVersion(), v.host);
+        } else {
+            EXPECT_EQ(message, std::string("Invalid version specification in string '") + v.text + "'.");
+        }
+    }
+    // A minor number of 256 or more overlaps the major's bits in the host's form.
+    project->setAttr("app-version", "1.512", true);
+    EXPECT_EQ(errorMessage(wrapper.parseVersion()), "");
+    EXPECT_EQ(wrapper.getVendorVersion(), 0x30000);
+}
+
+TEST_F(AudioWrapper, PersistedSettingTexts) {
+    struct Level {
+        const char *text;
+        int32_t level;
+    } levels[] = {{"0x2", 2}, {"#A", 10}, {"-1", -1}, {"2x", 1}, {"", 1}, {"0", 0}, {"0x", 1}, {"3", 3}};
+    for (const Level &l : levels) {
+        SCOPED_TRACE(l.text);
+        EXPECT_EQ(CAudioWrapper::parseOversamplingLevel(l.text), l.level);
+    }
+    for (const char *on : {"1", "true"})
+        EXPECT_TRUE(CAudioWrapper::isSwitchOn(on));
+    for (const char *off : {"0", "false", "yes", "TRUE", "1 ", ""})
+        EXPECT_FALSE(CAudioWrapper::isSwitchOn(off));
+}
+
+TEST_F(AudioWrapper, OfflineOversamplingModeFollowsTheRateAndLevel) {
+    struct Case {
+        double rate;
+        int32_t level, mode;
+    } cases[] = {{44100, 1, 2}, {96000, 1, 1}, {192000, 1, 0}, {72000, 1, 1}, {144000, 1, 0},
+                 {71999, 1, 2}, {44100, 3, 3}, {192000, 0, 0}, {44100, -5, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " level " + std::to_string(c.level));
+        EXPECT_EQ(CAudioWrapper::offlineOversamplingMode(c.rate, c.level), c.mode);
+    }
+}
+
+TEST_F(AudioWrapper, HostDerivedParametersAreWrittenOnlyOnChange) {
+    describe(with(shippedProject(), "auto-oversampling-rtmode", "3"));
+    CRecordingWrapper wrapper;
+    ASSERT_EQ(errorMessage(wrapper.init()), "");
+    // "auto-oversampling-rtmode" 3 writes mode 2 at start-up (an undescribed parameter keeps no value).
+    EXPECT_EQ(wrapper.getOversamplingMode(), 2);
+    wrapper.getEnv()->sampleRate = 96000.0;
+    wrapper.setHostOffline(true);
+    EXPECT_EQ(wrapper.getOversamplingMode(), 1);
+    wrapper.setHostOffline(false);
+    EXPECT_EQ(wrapper.getOversamplingMode(), 2);
+    wrapper.onLatencyChanged();
+    EXPECT_TRUE(wrapper.isLatencyReportPending());
+    wrapper.acknowledgeLatency();
+    EXPECT_FALSE(wrapper.isLatencyReportPending());
+    wrapper.onLatencyChanged();
+    EXPECT_TRUE(wrapper.isLatencyReportPending());
+}
+
+TEST_F(AudioWrapper, HostParameterReportsReachTheHostOnlyWhenReady) {
+    CRecordingWrapper wrapper;
+    wrapper.onExtParamChanged(3, 0.25);
+    EXPECT_TRUE(wrapper.automated.empty());
+    wrapper.setReady();
+    wrapper.onExtParamChanged(3, 0.25);
+    EXPECT_EQ(wrapper.automated, std::vector<std::string>{"3=0.250000"});
+}
+
+} // namespace
+} // namespace tarn::test

@@ -1,0 +1,299 @@
+#include "Audio/VST/CAudioWrapperVST.h"
+
+#include "Core/CApplication.h"
+#include "Core/ObjectTreeFixture.h"
+#include "Core/SharedTreeLoader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace tarn::test {
+namespace {
+
+using namespace vst;
+
+// What the test host answers, and what it heard.
+struct TestHost {
+    intptr_t version = 2400;
+    std::string product;
+    std::string vendor;
+    std::vector<std::string> heard;
+};
+TestHost *currentHost = nullptr;
+
+intptr_t hostCallback(EffectRecord *, int32_t opcode, int32_t index, intptr_t value, void *ptr, float) {
+    TestHost &host = *currentHost;
+    switch (opcode) {
+    case kHostVersion: return host.version;
+    case kHostGetProductString:
+        if (host.product.empty())
+            return 0;
+        std::strcpy(static_cast<char *>(ptr), host.product.c_str());
+        return 1;
+    case kHostGetVendorString:
+        if (host.vendor.empty())
+            return 0;
+        std::strcpy(static_cast<char *>(ptr), host.vendor.c_str());
+        return 1;
+    default:
+        host.heard.push_back(std::to_string(opcode) + ":" + std::to_string(index) + ":" + std::to_string(value));
+        return 1;
+    }
+}
+
+TestElement runtimeTemplate(const char *name, const char *type, TestElement rootElement) {
+    TestElement e;
+    e.tag = "template";
+    e.name = name;
+    e.isTemplate = true;
+    e.templateType = type;
+    e.children.push_back(std::move(rootElement));
+    return e;
+}
+
+class AudioWrapperVST : public ObjectTree {
+protected:
+    void SetUp() override {
+        ObjectTree::SetUp();
+        m_previousApp = application;
+        application = &m_app;
+        currentHost = &m_host;
+        TestElement description;
+        description.children.push_back(element(
+            "core:object", "project",
+            {{"app-name", "Emberline"}, {"app-vendor", "Tarnwell"}, {"app-version", "2.0"}, {"plugin-code", "818w"},
+             {"plugin-intchannel-count", "8"}, {"plugin-group-count", "8"}, {"auto-oversampling-rtmode", "1"},
+             {"plugin-category-vst", "kPlugCategEffect"}, {"window-width", "594"}, {"window-height", "215"}}));
+        description.children.push_back(element("core:object", "audio", {{"plugin-tag", "plugin"}}));
+        description.children.push_back(runtimeTemplate(
+            "plugin", "core:object",
+            element("core:object", "plugin", {},
+                    {element("audio:orvel-context", "orvel-context"), element("audio:audio-env", "audio-env"),
+                     element("audio:param-collector", "param-collector", {{"env", "^audio-env"}})})));
+        ASSERT_EQ(errorMessage(m_loader.load(shared, description)), "");
+    }
+    void TearDown() override {
+        for (EffectRecord *effect : m_made)
+            if (CAudioWrapperVST::fromRecord(effect) != nullptr)
+                effect->dispatcher(effect, kEffClose, 0, 0, nullptr, 0.0f);
+        application = m_previousApp;
+        currentHost = nullptr;
+        ObjectTree::TearDown();
+    }
+
+    EffectRecord *make() {
+        EffectRecord *effect = CAudioWrapperVST::create(hostCallback);
+        if (effect != nullptr)
+            m_made.push_back(effect);
+        return effect;
+    }
+    static CAudioWrapperVST &of(EffectRecord *effect) { return *CAudioWrapperVST::fromRecord(effect); }
+    static intptr_t call(EffectRecord *effect, int32_t opcode, int32_t index = 0, intptr_t value = 0,
+                         void *ptr = nullptr, float opt = 0.0f) {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+
+    TestHost m_host;
+    CApplication m_app;
+    CApplication *m_previousApp = nullptr;
+    DescriptionLoader m_loader;
+    std::vector<EffectRecord *> m_made;
+};
+
+TEST_F(AudioWrapperVST, AHostWithoutAVersionGetsNoInstance) {
+    m_host.version = 0;
+    EXPECT_EQ(make(), nullptr);
+    EXPECT_EQ(CAudioWrapperVST::create(nullptr), nullptr);
+}
+
+TEST_F(AudioWrapperVST, TheRecordDeclaresThePlugIn) {
+    EffectRecord *effect = make();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->magic, kEffectMagic);
+    EXPECT_EQ(effect->uniqueID, fourCC('8', '1', '8', 'w'));
+    EXPECT_EQ(effect->numInputs, 8);
+    EXPECT_EQ(effect->numOutputs, 8);
+    const int32_t flags = kFlagHasEditor | kFlagProgramChunks | kFlagCanReplacing | kFlagCanDoubleReplacing;
+    EXPECT_EQ(effect->flags & flags, flags);
+    EXPECT_EQ(effect->hostReserved1, 0);
+    char text[80];
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(call(effect, kEffGetEffectName, 0, 0, text), 1);
+    EXPECT_STREQ(text, "Emberline");
+    EXPECT_EQ(text[kEffectNameSize - 1], 0);
+    EXPECT_EQ(text[kEffectNameSize], 'x'); // nothing written beyond the interface's size
+    call(effect, kEffGetProductString, 0, 0, text);
+    EXPECT_STREQ(text, "Tarnwell Emberline");
+    call(effect, kEffGetVendorString, 0, 0, text);
+    EXPECT_STREQ(text, "Tarnwell");
+    EXPECT_EQ(call(effect, kEffGetVendorVersion), 0x20000);
+    EXPECT_EQ(call(effect, kEffGetVstVersion), 2400);
+    EXPECT_EQ(call(effect, kEffGetPlugCategory), 1);
+    Rect *rect = nullptr;
+    EXPECT_EQ(call(effect, kEffEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right, 594);
+    EXPECT_EQ(rect->bottom, 215);
+    // The editor description is not in the library: opening answers false.
+    EXPECT_EQ(call(effect, kEffEditOpen), 0);
+    EXPECT_EQ(of(effect).getChannelLabelCount(), 8);
+    EXPECT_EQ(str(of(effect).getChannelLabel(0)), "IN1");
+    EXPECT_EQ(str(of(effect).getChannelLabel(7)), "IN8");
+}
+
+TEST_F(AudioWrapperVST, HostQuirksAtStartUp) {
+    struct Case {
+        intptr_t version;
+        const char *product;
+        const char *vendor;
+        int32_t channels;
+        bool lock;
+        bool focus;
+    } cases[] = {
+        {2400, "", "", 8, false, true},
+        {2299, "", "", 2, false, true},
+        {2300, "", "", 8, false, true},
+        {2400, "Sony ACID Pro", "", 2, false, true},
+        {2400, "Sony ACID Pro 7", "", 8, false, true},
+        {2400, "My WaveLab 9", "", 8, true, true},
+        {2400, "Samplitude", "", 8, true, true},
+        {2400, "tracktion", "", 8, false, true},
+        {2400, "", "Steinberg", 8, false, false},
+        {2400, "", "Steinberg Media", 8, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.product) + "/" + c.vendor + "/" + std::to_string(c.version));
+        m_host.version = c.version;
+        m_host.product = c.product;
+        m_host.vendor = c.vendor;
+        EffectRecord *effect = make();
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->numInputs, c.channels);
+        EXPECT_EQ(effect->numOutputs, c.channels);
+        EXPECT_EQ(of(effect).hasProcessingLock(), c.lock);
+        EXPECT_EQ(CAudioWrapperVST::takesFocusOnClick(), c.focus);
+        EXPECT_EQ(str(of(effect).getHostProduct()), c.product);
+    }
+    for (const char *on : {"1", "true"})
+        EXPECT_TRUE(CAudioWrapperVST::wantsProcessingLock(on, ""));
+    for (const char *off : {"0", "false", "TRUE", "yes"})
+        EXPECT_FALSE(CAudioWrapperVST::wantsProcessingLock(off, "Cubase"));
+    EXPECT_TRUE(CAudioWrapperVST::wantsProcessingLock("0", "WaveLab"));
+    EXPECT_FALSE(CAudioWrapperVST::allowsMultichannel(2400, true, ""));
+}
+
+TEST_F(AudioWrapperVST, SpeakerArrangements) {
+    EffectRecord *effect = make();
+    ASSERT_NE(effect, nullptr);
+    SpeakerArrangement *gotIn = reinterpret_cast<SpeakerArrangement *>(1), *gotOut = gotIn;
+    EXPECT_EQ(call(effect, kEffGetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&gotIn), &gotOut), 0);
+    EXPECT_EQ(gotIn, nullptr);
+    EXPECT_EQ(gotOut, nullptr);
+    struct Case {
+        int32_t in, out;
+        intptr_t answer;
+    } cases[] = {{8, 8, 1}, {2, 2, 1}, {8, 1, 1}, {8, 4, 0}, {9, 9, 0}, {2, 8, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.in) + " in, " + std::to_string(c.out) + " out");
+        std::vector<unsigned char> inBytes(sizeof(SpeakerArrangement) + 8 * sizeof(SpeakerProperties));
+        SpeakerArrangement out{};
+        // A host with more than eight channels hands a larger block of the same shape.
+        auto *bigIn = reinterpret_cast<SpeakerArrangement *>(inBytes.data());
+        bigIn->numChannels = c.in;
+        for (int32_t s = 0; s < c.in && s < 8; ++s)
+            std::snprintf(bigIn->speakers[s].name, kSpeakerNameSize, "Sp%d", s);
+        out.numChannels = c.out;
+        EXPECT_EQ(call(effect, kEffSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(bigIn), &out), c.answer);
+    }
+    // The last accepted layout (8 in, 1 out) is kept, and its speaker names became the channel labels.
+    EXPECT_EQ(call(effect, kEffGetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&gotIn), &gotOut), 1);
+    ASSERT_NE(gotIn, nullptr);
+    EXPECT_EQ(gotIn->numChannels, 8);
+    EXPECT_EQ(gotOut->numChannels, 1);
+    EXPECT_EQ(of(effect).getChannelLabelCount(), 8);
+    EXPECT_EQ(str(of(effect).getChannelLabel(1)), "Sp1");
+    // Null layouts are refused and keep what was there.
+    SpeakerArrangement two{};
+    two.numChannels = 2;
+    EXPECT_EQ(call(effect, kEffSetSpeakerArrangement, 0, 0, &two), 0);
+    EXPECT_EQ(call(effect, kEffSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&two), nullptr), 0);
+    EXPECT_EQ(of(effect).getChannelLabelCount(), 8);
+}
+
+TEST_F(AudioWrapperVST, PrecisionCapabilitiesAndVendorCalls) {
+    EffectRecord *effect = make();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(call(effect, kEffSetProcessPrecision, 0, kPrecision64), 1);
+    EXPECT_TRUE(of(effect).isDoublePrecision());
+    EXPECT_EQ(call(effect, kEffSetProcessPrecision, 0, 2), 0);
+    EXPECT_TRUE(of(effect).isDoublePrecision());
+    EXPECT_EQ(call(effect, kEffSetProcessPrecision, 0, kPrecision32), 1);
+    EXPECT_FALSE(of(effect).isDoublePrecision());
+
+    struct Can {
+        const char *text;
+        intptr_t answer;
+    } cans[] = {{"hasCockosExtensions", static_cast<intptr_t>(0xBEEF0000u)},
+                {"receiveVstMidiEvent", 1},
+                {"receiveVstTimeInfo", 1},
+                {"receiveVstEvents", 0},
+                {"ReceiveVstTimeInfo", 0}};
+    for (const Can &c : cans) {
+        char text[64];
+        std::strcpy(text, c.text);
+        EXPECT_EQ(call(effect, kEffCanDo, 0, 0, text), c.answer) << c.text;
+    }
+    EXPECT_EQ(call(effect, kEffCanDo), 0);
+
+    char text[16] = "0.5";
+    EXPECT_EQ(call(effect, kEffVendorSpecific, 27, 11, text), 0xBEEF);
+    EXPECT_STREQ(text, "");
+    std::strcpy(text, "abc");
+    EXPECT_EQ(call(effect, kEffVendorSpecific, 7, -1, text, 0.5f), 0xBEEF);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(call(effect, kEffVendorSpecific, 27, 0, nullptr), 0);
+    EXPECT_EQ(call(effect, kEffVendorSpecific, 0x73744341, 0x57686565, nullptr, 1.0f), 0);
+    EXPECT_EQ(call(effect, kEffVendorSpecific, 12, 0, text), 0);
+    Events none{};
+    EXPECT_EQ(call(effect, kEffProcessEvents, 0, 0, &none), 1);
+}
+
+TEST_F(AudioWrapperVST, TheShimsReachOnlyLiveInstances) {
+    EffectRecord *effect = make();
+    ASSERT_NE(effect, nullptr);
+    EffectRecord foreign = *effect;
+    EXPECT_EQ(foreign.dispatcher(&foreign, kEffGetVendorVersion, 0, 0, nullptr, 0.0f), 0);
+    EXPECT_EQ(effect->dispatcher(nullptr, kEffGetVendorVersion, 0, 0, nullptr, 0.0f), 0);
+    auto dispatcher = effect->dispatcher;
+    EXPECT_EQ(call(effect, kEffClose), 1);
+    // The host calls again with the closed record: nothing is touched.
+    EXPECT_EQ(dispatcher(effect, kEffGetVendorVersion, 0, 0, nullptr, 0.0f), 0);
+    EXPECT_EQ(CAudioWrapperVST::fromRecord(effect), nullptr);
+}
+
+TEST_F(AudioWrapperVST, HostTextsAreBoundedToTheirBuffers) {
+    struct Case {
+        const char16_t *text;
+        int32_t size;
+        const char *expected;
+    } cases[] = {{u"Bypass", 8, "Bypass"},
+                 {u"OutGain", 8, "OutGain"},
+                 {u"OutGainX", 8, "OutGain"},
+                 {u"\u0141ow", 8, "Aow"}, // a 16-bit character keeps its low byte (0x41)
+                 {u"", 8, ""}};
+    for (const Case &c : cases) {
+        char buffer[16];
+        std::memset(buffer, 'x', sizeof buffer);
+        CAudioWrapperVST::copyText(CString(c.text), buffer, c.size);
+        EXPECT_STREQ(buffer, c.expected);
+        for (int32_t i = static_cast<int32_t>(std::strlen(c.expected)); i < c.size; ++i)
+            EXPECT_EQ(buffer[i], 0);
+        EXPECT_EQ(buffer[c.size], 'x');
+    }
+    CAudioWrapperVST::copyText(CString("x"), nullptr, 8); // a null buffer is left alone
+}
+
+} // namespace
+} // namespace tarn::test

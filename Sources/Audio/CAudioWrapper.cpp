@@ -6,12 +6,19 @@
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamLock.h"
+#include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioPresetBank.h"
+#include "Audio/CAudioVizCollector.h"
 #include "Audio/CORVELContextObject.h"
+#include "Core/CMemoryReader.h"
+#include "Core/CMemoryWriteBuffer.h"
 #include "Core/Application.h"
 #include "Core/CApplication.h"
 #include "Core/CGlobalData.h"
 #include "Core/CObject.h"
 #include "Core/CStringList.h"
+#include "Core/CBridgeBase.h"
 
 #include <cmath>
 
@@ -32,9 +39,10 @@ int32_t scaledPixels(double size) { return static_cast<int32_t>(roundHalfAway(ui
 
 } // namespace
 
-CAudioWrapper::CAudioWrapper() = default;
+CAudioWrapper::CAudioWrapper() { m_programBridge.setOwner(this); }
 
 CAudioWrapper::~CAudioWrapper() {
+    m_programBridge.disconnect();
     if (m_root != nullptr)
         releaseObject(m_root);
 }
@@ -89,6 +97,10 @@ CError *CAudioWrapper::init() {
     if (CError *error = m_root->findObjectChecked(&m_env, "plugin.audio-env"))
         return located(error, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_collector, "plugin.param-collector"))
+        return located(error, __LINE__);
+    if (CError *error = m_root->findObjectChecked(&m_vizCollector, "plugin.viz-collector"))
+        return located(error, __LINE__);
+    if (CError *error = m_root->findObjectChecked(&m_registry, "plugin.param-registry"))
         return located(error, __LINE__);
 
     m_hostOversamplingMode = m_collector->acquireParam("plugin.modMain.host-oversampling-mode");
@@ -198,6 +210,86 @@ void CAudioWrapper::setHostParam(CAudioParam *param, double value, double time, 
     CAudioParamChangeContext context;
     context.time = timed ? time : 0.0;
     param->applyChange(change, &lock, context);
+}
+
+void CAudioWrapper::CProgramChangeBridge::onNotify(const CBridgeNotification *record) {
+    CAudioWrapper *owner = getOwner();
+    if (owner != nullptr && record != nullptr && record->payload != owner && owner->m_ready)
+        owner->hostUpdateDisplay();
+}
+
+void CAudioWrapper::activate() {
+    if (m_registry != nullptr)
+        m_programBridge.connect(m_registry, nullptr);
+    if (m_collector != nullptr)
+        m_collector->assignParams();
+    m_ready = true;
+}
+
+namespace {
+
+constexpr uint32_t kProgramBlobId = 0x73727061; // "aprs"
+constexpr uint32_t kBankBlobId = 0x6B6E6261;    // "abnk"
+constexpr int32_t kChunkHeaderSize = 16;
+
+} // namespace
+
+CError *CAudioWrapper::acquireChunk(CMemoryBlock &block, bool isPreset, bool withHeader) {
+    if (m_registry == nullptr)
+        return failure(__LINE__, "@tarnstr_CAudioWrapper_acquireChunk_NoRegistry No program registry.");
+    CMemoryWriteBuffer buffer(2048);
+    CError *error = isPreset ? m_registry->acquirePreset(false, -1, -1, buffer) : m_registry->acquireBank(false, buffer);
+    if (error != nullptr)
+        return located(error, __LINE__);
+    buffer.getContents(block, true);
+    if (withHeader) {
+        for (int32_t i = 0; i < kChunkHeaderSize / 4; ++i)
+            if (CError *written = buffer.writeUInt32(0))
+                return located(written, __LINE__);
+    }
+    if (CError *written = buffer.writeCompressedData(block, isPreset ? kProgramBlobId : kBankBlobId))
+        return located(written, __LINE__);
+    buffer.getContents(block, true);
+    return nullptr;
+}
+
+CError *CAudioWrapper::applyChunk(const void *data, int32_t size, bool isPreset, bool withHeader) {
+    if (m_registry == nullptr)
+        return failure(__LINE__, "@tarnstr_CAudioWrapper_applyChunk_NoRegistry No program registry.");
+    // Hosts that keep an empty state hand back a header alone, or nothing.
+    if (withHeader && size <= kChunkHeaderSize)
+        return nullptr;
+    if (data == nullptr || size <= 0)
+        return failure(__LINE__, "@tarnstr_CAudioWrapper_applyChunk_NoData Empty state data.");
+    const uint8_t *bytes = static_cast<const uint8_t *>(data);
+    if (withHeader) {
+        bytes += kChunkHeaderSize;
+        size -= kChunkHeaderSize;
+    }
+    CMemoryReader reader(bytes, size);
+    CMemoryBlock inflated;
+    if (CError *error = reader.readCompressedData(inflated, isPreset ? kProgramBlobId : kBankBlobId))
+        return located(error, __LINE__);
+    // The data must read whole before anything is applied: a preset or bank that does not read changes
+    // nothing.
+    {
+        CMemoryReader check(inflated.data(), inflated.size());
+        CError *error = nullptr;
+        if (isPreset) {
+            CAudioPreset preset;
+            error = preset.load(check);
+        } else {
+            CAudioPresetBank bank;
+            error = bank.load(check);
+        }
+        if (error != nullptr)
+            return located(error, __LINE__);
+    }
+    CMemoryReader stream(inflated.data(), inflated.size());
+    CError *error = isPreset ? m_registry->activatePreset(stream, true, -1) : m_registry->activateBank(stream, true);
+    if (error != nullptr)
+        return located(error, __LINE__);
+    return nullptr;
 }
 
 void CAudioWrapper::writeLatencyFlag(double value) { setHostParam(m_hostLatencyChange, value, 0.0, false); }

@@ -9,6 +9,8 @@
 // each write holds only the written parameter's lock and delivers its host notifications after leaving it.
 #include "Audio/CAudioExtParamHostBridge.h"
 #include "Core/CError.h"
+#include "Core/CMemoryBlock.h"
+#include "Core/COwnedBridge.h"
 #include "Core/CString.h"
 
 #include <cstdint>
@@ -18,12 +20,21 @@ namespace tarn {
 class CAudioEnv;
 class CAudioParam;
 class CAudioParamCollector;
+class CAudioParamRegistry;
+class CAudioVizCollector;
 class CORVELContext;
 class CORVELContextObject;
 class CObject;
 
 class CAudioWrapper : public CAudioExtParamHostBridge {
 public:
+    // Hears the program registry: a program change or name that the core did not make itself updates the
+    // host's display once the instance is ready.
+    class CProgramChangeBridge : public COwnedBridge<CAudioWrapper> {
+    public:
+        void onNotify(const CBridgeNotification *record) override;
+    };
+
     CAudioWrapper();
     // Releases the instance tree; every pointer that init did not reach is still null.
     ~CAudioWrapper() override;
@@ -49,6 +60,18 @@ public:
     // The engine's latency changed: the host is told at the end of the next block, and the parameter
     // "host-latency-change" reads 1 until the host has been given the new delay.
     virtual void onLatencyChanged();
+
+    // The last step of start-up: the program registry's notifications reach the host, the registries are
+    // offered their parameters, and the instance is ready: from now on host notifications are sent.
+    void activate();
+
+    // The host's state blob: 16 zero bytes, then a compressed block "aprs" of the current state (program)
+    // or "abnk" of the session bank, without the 16 bytes when withHeader is off.
+    CError *acquireChunk(CMemoryBlock &block, bool isPreset, bool withHeader);
+    // Applies a state blob from the host. With the header, 16 bytes or fewer are accepted and ignored. A blob
+    // that does not read whole (a wrong identifier, a size that does not fit, a damaged stream, data that is
+    // not a preset or bank of this plug-in) is refused and changes nothing.
+    CError *applyChunk(const void *data, int32_t size, bool isPreset, bool withHeader);
 
     // The plug-in code from the project's four-character "plugin-code" (first character most significant).
     CError *acquirePluginCode();
@@ -97,6 +120,7 @@ public:
     CObject *getProject() const { return m_project; }
     CAudioEnv *getEnv() const { return m_env; }
     CAudioParamCollector *getCollector() const { return m_collector; }
+    CAudioParamRegistry *getRegistry() const { return m_registry; }
 
 protected:
     // Writes the latency flag at once (no time stamp).
@@ -109,6 +133,9 @@ protected:
     CORVELContext *m_context = nullptr;
     CAudioEnv *m_env = nullptr;
     CAudioParamCollector *m_collector = nullptr;
+    CAudioVizCollector *m_vizCollector = nullptr;
+    CAudioParamRegistry *m_registry = nullptr;
+    CProgramChangeBridge m_programBridge;
 
     uint32_t m_pluginCode = 0;
     int32_t m_versionMajor = 0;

@@ -6,6 +6,7 @@
 #include "Core/CApplication.h"
 #include "Core/ObjectTreeFixture.h"
 #include "Core/SharedTreeLoader.h"
+#include "Support/WrapperDescription.h"
 
 #include <string>
 #include <vector>
@@ -28,24 +29,7 @@ public:
     std::vector<std::string> automated;
 };
 
-TestElement runtimeTemplate(const char *name, const char *type, TestElement rootElement) {
-    TestElement e;
-    e.tag = "template";
-    e.name = name;
-    e.isTemplate = true;
-    e.templateType = type;
-    e.children.push_back(std::move(rootElement));
-    return e;
-}
-
-using Attrs = std::vector<std::pair<std::string, std::string>>;
-
-Attrs shippedProject() {
-    return {{"app-name", "Emberline"},           {"app-vendor", "Tarnwell"},           {"app-version", "2.0"},
-            {"plugin-code", "818w"},             {"plugin-intchannel-count", "8"},    {"plugin-group-count", "8"},
-            {"auto-oversampling-rtmode", "1"},   {"is-viz-always-active", "true"},    {"window-width", "594"},
-            {"window-height", "215"}};
-}
+using Attrs = WrapperAttrs;
 
 // A shared description with a project, the template's name, the host-derived parameters' definitions and
 // an instance template of the engine objects this core finds itself.
@@ -62,15 +46,7 @@ protected:
     }
 
     void describe(const Attrs &project) {
-        TestElement description;
-        description.children.push_back(element("core:object", "project", project));
-        description.children.push_back(element("core:object", "audio", {{"plugin-tag", "plugin"}}));
-        description.children.push_back(runtimeTemplate(
-            "plugin", "core:object",
-            element("core:object", "plugin", {},
-                    {element("audio:orvel-context", "orvel-context"), element("audio:audio-env", "audio-env"),
-                     element("audio:param-collector", "param-collector", {{"env", "^audio-env"}})})));
-        ASSERT_EQ(errorMessage(m_loader.load(shared, description)), "");
+        ASSERT_EQ(errorMessage(m_loader.load(shared, wrapperDescription(project))), "");
     }
 
     std::string initMessage(const Attrs &project) {

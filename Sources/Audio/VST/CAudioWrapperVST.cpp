@@ -1,5 +1,8 @@
 #include "Audio/VST/CAudioWrapperVST.h"
 
+#include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioPreset.h"
+#include "Audio/VST/CAudioWrapperVSTEditor.h"
 #include "Core/CArray.h"
 #include "Core/CGlobalData.h"
 #include "Core/CObject.h"
@@ -9,6 +12,9 @@
 #include "Platform/CFloatControlGuard.h"
 
 #include <atomic>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -129,11 +135,14 @@ CAudioWrapperVST::CAudioWrapperVST(HostCallback host) : m_host(host) {
 
 CAudioWrapperVST::~CAudioWrapperVST() {
     removeLive(this);
+    if (m_editor != nullptr)
+        m_editor->close();
     freeArrangement(m_inputArrangement);
     freeArrangement(m_outputArrangement);
     delete m_processingLock;
     delete[] m_labels;
     delete m_labelLock;
+    delete m_editor;
 }
 
 CAudioWrapperVST *CAudioWrapperVST::fromRecord(EffectRecord *effect) {
@@ -213,6 +222,9 @@ CError *CAudioWrapperVST::init() {
     focusOnClick.store(!m_hostVendor.equals("Steinberg"));
 
     m_record.uniqueID = static_cast<int32_t>(m_pluginCode);
+    m_record.numPrograms = m_registry->getProgramCount();
+    // The host's parameters are the entries of the instance's host parameter list.
+    m_record.numParams = 0;
     m_record.flags |= kFlagProgramChunks | kFlagCanReplacing | kFlagCanDoubleReplacing;
     if (!multichannel)
         m_intChannelCount = 2;
@@ -222,10 +234,9 @@ CError *CAudioWrapperVST::init() {
     m_record.numOutputs = m_declaredOutputs;
     setLabels(nullptr, m_declaredInputs);
 
-    m_rect.top = 0;
-    m_rect.left = 0;
-    m_rect.bottom = static_cast<int16_t>(m_windowHeight);
-    m_rect.right = static_cast<int16_t>(m_windowWidth);
+    activate();
+    m_editor = new CAudioWrapperVSTEditor(m_windowWidth, m_windowHeight);
+    m_editor->setEngineRoot(m_root);
     m_record.flags |= kFlagHasEditor;
     return nullptr;
 }
@@ -283,8 +294,9 @@ void CAudioWrapperVST::hostBeginEdit(int32_t index) { callHost(kHostBeginEdit, i
 void CAudioWrapperVST::hostEndEdit(int32_t index) { callHost(kHostEndEdit, index); }
 
 int32_t CAudioWrapperVST::hostSizeWindow(int32_t width, int32_t height) {
-    m_rect.right = static_cast<int16_t>(width);
-    m_rect.bottom = static_cast<int16_t>(height);
+    if (m_editor == nullptr)
+        return 1;
+    m_editor->setSize(width, height);
     return static_cast<int32_t>(callHost(kHostSizeWindow, width, height));
 }
 
@@ -293,15 +305,22 @@ intptr_t CAudioWrapperVST::dispatch(const CDispatchArgs &args) {
     switch (args.opcode) {
     case kEffOpen: return 0;
     case kEffClose: delete this; return 1;
+    case kEffSetProgram: return onSetProgram(args);
+    case kEffGetProgram: return onGetProgram(args);
+    case kEffSetProgramName: return onSetProgramName(args);
+    case kEffGetProgramName: return onGetProgramName(args);
     case kEffSetSampleRate: return onSetSampleRate(args);
     case kEffSetBlockSize: return onSetBlockSize(args);
     case kEffEditGetRect: return onEditGetRect(args);
     case kEffEditOpen: return onEditOpen(args);
-    case kEffEditClose: return 0;
-    case kEffEditIdle: return 0;
+    case kEffEditClose: return onEditClose(args);
+    case kEffEditIdle: return onEditIdle(args);
     case kEffIdentify: return fourCC('N', 'v', 'E', 'f');
+    case kEffGetChunk: return onGetChunk(args);
+    case kEffSetChunk: return onSetChunk(args);
     case kEffProcessEvents: return onProcessEvents(args);
     case kEffCanBeAutomated: return onCanBeAutomated(args);
+    case kEffGetProgramNameIndexed: return onGetProgramNameIndexed(args);
     case kEffGetPlugCategory: return onGetPlugCategory(args);
     case kEffSetSpeakerArrangement: return onSetSpeakerArrangement(args);
     case kEffGetEffectName: return onGetEffectName(args);
@@ -328,16 +347,97 @@ intptr_t CAudioWrapperVST::onSetBlockSize(const CDispatchArgs &args) {
     return 0;
 }
 
+// The editor's rectangle has the interface's layout.
+static_assert(sizeof(CEditorRect) == sizeof(Rect) && offsetof(CEditorRect, bottom) == offsetof(Rect, bottom) &&
+                  offsetof(CEditorRect, right) == offsetof(Rect, right),
+              "editor rectangle layout");
+
 intptr_t CAudioWrapperVST::onEditGetRect(const CDispatchArgs &args) {
-    if (args.ptr == nullptr)
+    if (args.ptr == nullptr || m_editor == nullptr)
         return 0;
-    *static_cast<Rect **>(args.ptr) = &m_rect;
+    const CEditorRect *rect = nullptr;
+    m_editor->getRect(&rect);
+    *static_cast<const CEditorRect **>(args.ptr) = rect;
     return 1;
 }
 
-// The editor description is not part of the library yet: without "ui.main-window.window-renderer" the
-// editor stays closed.
-intptr_t CAudioWrapperVST::onEditOpen(const CDispatchArgs &) { return 0; }
+intptr_t CAudioWrapperVST::onEditOpen(const CDispatchArgs &args) {
+    return m_editor != nullptr && m_editor->open(args.ptr) ? 1 : 0;
+}
+
+intptr_t CAudioWrapperVST::onEditClose(const CDispatchArgs &) {
+    if (m_editor != nullptr)
+        m_editor->close();
+    return 0;
+}
+
+intptr_t CAudioWrapperVST::onEditIdle(const CDispatchArgs &) {
+    if (m_editor != nullptr)
+        m_editor->idle();
+    return 0;
+}
+
+intptr_t CAudioWrapperVST::onSetProgram(const CDispatchArgs &args) {
+    // The host's index is checked against the program count before it reaches the registry.
+    if (args.value >= 0 && args.value < m_record.numPrograms)
+        m_registry->setProgram(static_cast<int32_t>(args.value), &m_record);
+    return 0;
+}
+
+intptr_t CAudioWrapperVST::onGetProgram(const CDispatchArgs &) { return m_registry->getProgram(); }
+
+intptr_t CAudioWrapperVST::onSetProgramName(const CDispatchArgs &args) {
+    const char *text = static_cast<const char *>(args.ptr);
+    if (text == nullptr)
+        return 0;
+    // The host's text may lack its terminator: read at most the interface's program name length.
+    char name[kProgramNameSize] = {};
+    std::strncpy(name, text, kProgramNameSize - 1);
+    CString full(m_registry->id);
+    full.append(CString(":"));
+    full.append(CString(name));
+    CCriticalSectionLock hold(m_registry->registryLock);
+    m_registry->setPresetName(full, true, true, true, &m_record, nullptr, 0);
+    return 0;
+}
+
+intptr_t CAudioWrapperVST::onGetProgramName(const CDispatchArgs &args) {
+    CString prefix, visible;
+    splitPresetName(m_registry->getProgramName(), prefix, visible);
+    copyText(visible, static_cast<char *>(args.ptr), kProgramNameSize);
+    return 0;
+}
+
+intptr_t CAudioWrapperVST::onGetProgramNameIndexed(const CDispatchArgs &args) {
+    CString prefix, visible;
+    splitPresetName(m_registry->getProgramNameIndexed(args.index), prefix, visible);
+    copyText(visible, static_cast<char *>(args.ptr), kProgramNameSize);
+    return 1;
+}
+
+intptr_t CAudioWrapperVST::onGetChunk(const CDispatchArgs &args) {
+    void **data = static_cast<void **>(args.ptr);
+    if (data == nullptr)
+        return 0;
+    if (CError *error = acquireChunk(m_chunk, args.index != 0, true)) {
+        delete error;
+        *data = nullptr;
+        return 0;
+    }
+    *data = m_chunk.data();
+    return m_chunk.size();
+}
+
+intptr_t CAudioWrapperVST::onSetChunk(const CDispatchArgs &args) {
+    // The size comes from the host as a pointer-sized value: one beyond 32 bits is refused, not cut.
+    if (args.value < 0 || args.value > INT32_MAX)
+        return 0;
+    if (CError *error = applyChunk(args.ptr, static_cast<int32_t>(args.value), args.index != 0, true)) {
+        delete error;
+        return 0;
+    }
+    return 1;
+}
 
 intptr_t CAudioWrapperVST::onProcessEvents(const CDispatchArgs &) { return 1; }
 
@@ -412,7 +512,7 @@ intptr_t CAudioWrapperVST::onGetVendorVersion(const CDispatchArgs &) { return ge
 
 intptr_t CAudioWrapperVST::onVendorSpecific(const CDispatchArgs &args) {
     if (args.index == kWheelVendor)
-        return 0; // the mouse wheel reaches only an open editor
+        return args.value == kWheelValue && m_editor != nullptr && m_editor->onWheel(args.opt) ? 1 : 0;
     if (args.index == 27 || args.index == 7) {
         if (args.ptr == nullptr)
             return 0;
@@ -420,7 +520,6 @@ intptr_t CAudioWrapperVST::onVendorSpecific(const CDispatchArgs &args) {
         static_cast<char *>(args.ptr)[0] = 0;
         return kExtensionAnswer;
     }
-    (void)kWheelValue;
     return 0;
 }
 

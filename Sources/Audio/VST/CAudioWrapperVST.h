@@ -18,6 +18,7 @@
 
 namespace tarn {
 
+class CAudioWrapperVSTEditor;
 class CCriticalSection;
 
 class CAudioWrapperVST : public CAudioWrapper {
@@ -70,6 +71,7 @@ public:
     int32_t getDeclaredInputs() const { return m_declaredInputs; }
     int32_t getDeclaredOutputs() const { return m_declaredOutputs; }
     bool isDoublePrecision() const { return m_doublePrecision; }
+    CAudioWrapperVSTEditor *getEditor() const { return m_editor; }
     // The channel labels, one per input channel: the host's speaker names, else "IN1", "IN2", ...
     CString getChannelLabel(int32_t index);
     int32_t getChannelLabelCount();
@@ -83,6 +85,15 @@ private:
     void setLabels(const vst::SpeakerArrangement *arrangement, int32_t count);
 
     // Dispatcher handlers, one per opcode this binding answers.
+    intptr_t onSetProgram(const CDispatchArgs &args);
+    intptr_t onGetProgram(const CDispatchArgs &args);
+    intptr_t onSetProgramName(const CDispatchArgs &args);
+    intptr_t onGetProgramName(const CDispatchArgs &args);
+    intptr_t onGetProgramNameIndexed(const CDispatchArgs &args);
+    intptr_t onGetChunk(const CDispatchArgs &args);
+    intptr_t onSetChunk(const CDispatchArgs &args);
+    intptr_t onEditClose(const CDispatchArgs &args);
+    intptr_t onEditIdle(const CDispatchArgs &args);
     intptr_t onSetSampleRate(const CDispatchArgs &args);
     intptr_t onSetBlockSize(const CDispatchArgs &args);
     intptr_t onEditGetRect(const CDispatchArgs &args);
@@ -105,7 +116,8 @@ private:
     vst::HostCallback m_host;
     float m_sampleRate = 44100.0f;
     int32_t m_blockSize = 1024;
-    vst::Rect m_rect{};
+    CAudioWrapperVSTEditor *m_editor = nullptr; // owned; made at start-up
+    CMemoryBlock m_chunk;                       // the last state blob handed to the host
 
     CCriticalSection *m_processingLock = nullptr;
     vst::SpeakerArrangement *m_inputArrangement = nullptr;  // owned copies, null until the host sets them

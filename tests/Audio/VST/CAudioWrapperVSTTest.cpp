@@ -1,8 +1,10 @@
 #include "Audio/VST/CAudioWrapperVST.h"
 
 #include "Core/CApplication.h"
+#include "Core/CResourceReader.h"
 #include "Core/ObjectTreeFixture.h"
 #include "Core/SharedTreeLoader.h"
+#include "Support/WrapperDescription.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,16 +45,6 @@ intptr_t hostCallback(EffectRecord *, int32_t opcode, int32_t index, intptr_t va
     }
 }
 
-TestElement runtimeTemplate(const char *name, const char *type, TestElement rootElement) {
-    TestElement e;
-    e.tag = "template";
-    e.name = name;
-    e.isTemplate = true;
-    e.templateType = type;
-    e.children.push_back(std::move(rootElement));
-    return e;
-}
-
 class AudioWrapperVST : public ObjectTree {
 protected:
     void SetUp() override {
@@ -60,18 +52,8 @@ protected:
         m_previousApp = application;
         application = &m_app;
         currentHost = &m_host;
-        TestElement description;
-        description.children.push_back(element(
-            "core:object", "project",
-            {{"app-name", "Emberline"}, {"app-vendor", "Tarnwell"}, {"app-version", "2.0"}, {"plugin-code", "818w"},
-             {"plugin-intchannel-count", "8"}, {"plugin-group-count", "8"}, {"auto-oversampling-rtmode", "1"},
-             {"plugin-category-vst", "kPlugCategEffect"}, {"window-width", "594"}, {"window-height", "215"}}));
-        description.children.push_back(element("core:object", "audio", {{"plugin-tag", "plugin"}}));
-        description.children.push_back(runtimeTemplate(
-            "plugin", "core:object",
-            element("core:object", "plugin", {},
-                    {element("audio:orvel-context", "orvel-context"), element("audio:audio-env", "audio-env"),
-                     element("audio:param-collector", "param-collector", {{"env", "^audio-env"}})})));
+        CResourceReader::buildIndex(); // the factory bank is embedded
+        TestElement description = wrapperDescription(shippedProject());
         ASSERT_EQ(errorMessage(m_loader.load(shared, description)), "");
     }
     void TearDown() override {
@@ -131,13 +113,6 @@ TEST_F(AudioWrapperVST, TheRecordDeclaresThePlugIn) {
     EXPECT_EQ(call(effect, kEffGetVendorVersion), 0x20000);
     EXPECT_EQ(call(effect, kEffGetVstVersion), 2400);
     EXPECT_EQ(call(effect, kEffGetPlugCategory), 1);
-    Rect *rect = nullptr;
-    EXPECT_EQ(call(effect, kEffEditGetRect, 0, 0, &rect), 1);
-    ASSERT_NE(rect, nullptr);
-    EXPECT_EQ(rect->right, 594);
-    EXPECT_EQ(rect->bottom, 215);
-    // The editor description is not in the library: opening answers false.
-    EXPECT_EQ(call(effect, kEffEditOpen), 0);
     EXPECT_EQ(of(effect).getChannelLabelCount(), 8);
     EXPECT_EQ(str(of(effect).getChannelLabel(0)), "IN1");
     EXPECT_EQ(str(of(effect).getChannelLabel(7)), "IN8");
@@ -271,6 +246,128 @@ TEST_F(AudioWrapperVST, TheShimsReachOnlyLiveInstances) {
     // The host calls again with the closed record: nothing is touched.
     EXPECT_EQ(dispatcher(effect, kEffGetVendorVersion, 0, 0, nullptr, 0.0f), 0);
     EXPECT_EQ(CAudioWrapperVST::fromRecord(effect), nullptr);
+}
+
+std::string programName(EffectRecord *effect, int32_t index) {
+    char text[64];
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(effect->dispatcher(effect, kEffGetProgramNameIndexed, index, -1, text, 0.0f), 1);
+    EXPECT_EQ(text[kProgramNameSize], 'x');
+    return text;
+}
+
+TEST_F(AudioWrapperVST, ProgramsAreTheRegistrysSessionPrograms) {
+    EffectRecord *effect = make();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->numPrograms, 8);
+    const char *names[] = {"Default",  "Dense Lows", "Vintage Brightness", "Pleasant Grittyness", "Swishy Saturation",
+                           "Solidify", "Warm Round Bass", "Crispy Highs"};
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(programName(effect, i), names[i]);
+    EXPECT_EQ(programName(effect, 8), "");
+    EXPECT_EQ(programName(effect, -1), "");
+
+    m_host.heard.clear();
+    EXPECT_EQ(call(effect, kEffGetProgram), 0);
+    call(effect, kEffSetProgram, 0, 3);
+    EXPECT_EQ(call(effect, kEffGetProgram), 3);
+    call(effect, kEffSetProgram, 0, 8); // beyond the programs: ignored
+    call(effect, kEffSetProgram, 0, -1);
+    EXPECT_EQ(call(effect, kEffGetProgram), 3);
+    // The binding's own program change reaches the host's display.
+    EXPECT_EQ(m_host.heard, std::vector<std::string>{"42:0:0"});
+    char text[64];
+    call(effect, kEffGetProgramName, 0, 0, text);
+    EXPECT_STREQ(text, "Pleasant Grittyness");
+
+    char longName[] = "A program name of thirty chars";
+    call(effect, kEffSetProgramName, 0, 0, longName);
+    call(effect, kEffGetProgramName, 0, 0, text);
+    EXPECT_STREQ(text, "A program name of thirt");
+    EXPECT_EQ(programName(effect, 3), "A program name of thirt");
+    EXPECT_EQ(programName(effect, 2), "Vintage Brightness");
+}
+
+std::vector<uint8_t> chunk(EffectRecord *effect, bool program) {
+    void *data = nullptr;
+    intptr_t size = effect->dispatcher(effect, kEffGetChunk, program ? 1 : 0, 0, &data, 0.0f);
+    if (data == nullptr || size <= 0)
+        return {};
+    return std::vector<uint8_t>(static_cast<uint8_t *>(data), static_cast<uint8_t *>(data) + size);
+}
+
+intptr_t setChunk(EffectRecord *effect, bool program, std::vector<uint8_t> blob) {
+    return effect->dispatcher(effect, kEffSetChunk, program ? 1 : 0, static_cast<intptr_t>(blob.size()), blob.data(),
+                              0.0f);
+}
+
+TEST_F(AudioWrapperVST, StateBlobsRoundTripAndDamagedOnesChangeNothing) {
+    EffectRecord *source = make();
+    EffectRecord *target = make();
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    call(source, kEffSetProgram, 0, 5);
+    std::vector<uint8_t> program = chunk(source, true);
+    std::vector<uint8_t> bank = chunk(source, false);
+    ASSERT_GT(program.size(), 28u);
+    ASSERT_GT(bank.size(), 28u);
+    EXPECT_EQ(std::vector<uint8_t>(program.begin(), program.begin() + 16), std::vector<uint8_t>(16, 0));
+    EXPECT_EQ(std::string(program.begin() + 16, program.begin() + 20), "aprs");
+    EXPECT_EQ(std::string(bank.begin() + 16, bank.begin() + 20), "abnk");
+
+    char text[64];
+    auto currentName = [&](EffectRecord *effect) {
+        call(effect, kEffGetProgramName, 0, 0, text);
+        return std::string(text);
+    };
+    // Refused: the other kind, a cut blob, a damaged stream, a size beyond 32 bits; nothing changes.
+    std::vector<uint8_t> cut(program.begin(), program.begin() + static_cast<long>(program.size() - 4));
+    std::vector<uint8_t> damaged = program;
+    damaged[program.size() / 2 + 14] ^= 0xFF;
+    std::vector<uint8_t> seventeen(17, 0);
+    EXPECT_EQ(setChunk(target, false, program), 0);
+    EXPECT_EQ(setChunk(target, true, bank), 0);
+    EXPECT_EQ(setChunk(target, true, cut), 0);
+    EXPECT_EQ(setChunk(target, true, damaged), 0);
+    EXPECT_EQ(setChunk(target, true, seventeen), 0);
+    EXPECT_EQ(call(target, kEffSetChunk, 1, static_cast<intptr_t>(1) << 40, program.data()), 0);
+    EXPECT_EQ(call(target, kEffSetChunk, 1, 100, nullptr), 0);
+    EXPECT_EQ(currentName(target), "Default");
+    // A header alone, or nothing, is accepted and ignored.
+    EXPECT_EQ(setChunk(target, true, std::vector<uint8_t>(16, 0xAB)), 1);
+    EXPECT_EQ(call(target, kEffSetChunk, 1, 0, nullptr), 1);
+    EXPECT_EQ(currentName(target), "Default");
+
+    // The header's bytes are not read; the program blob becomes the current state.
+    std::vector<uint8_t> marked = program;
+    for (int i = 0; i < 16; ++i)
+        marked[i] = static_cast<uint8_t>(i + 1);
+    EXPECT_EQ(setChunk(target, true, marked), 1);
+    EXPECT_EQ(currentName(target), "Solidify");
+    EXPECT_EQ(chunk(target, true), program);
+
+    // The bank brings every program; the current one is stored into it first.
+    EffectRecord *third = make();
+    call(source, kEffSetProgramName, 0, 0, const_cast<char *>("Renamed"));
+    EXPECT_EQ(setChunk(third, false, chunk(source, false)), 1);
+    EXPECT_EQ(programName(third, 5), "Renamed");
+}
+
+TEST_F(AudioWrapperVST, TheEditorAnswersItsRectangleAndStaysClosedWithoutItsDescription) {
+    EffectRecord *effect = make();
+    ASSERT_NE(effect, nullptr);
+    Rect *rect = nullptr;
+    EXPECT_EQ(call(effect, kEffEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->right, 594);
+    EXPECT_EQ(rect->bottom, 215);
+    EXPECT_EQ(of(effect).hostSizeWindow(800, 300), 1);
+    EXPECT_EQ(rect->right, 800);
+    EXPECT_EQ(rect->bottom, 300);
+    EXPECT_EQ(call(effect, kEffEditIdle), 0);
+    EXPECT_EQ(call(effect, kEffVendorSpecific, 0x73744341, 0x57686565, nullptr, -1.0f), 0);
+    EXPECT_EQ(call(effect, kEffEditClose), 0);
 }
 
 TEST_F(AudioWrapperVST, HostTextsAreBoundedToTheirBuffers) {

@@ -1,0 +1,88 @@
+#pragma once
+// The shared description the tests of the plug-in wrapper load: the project as shipped, the template name,
+// the definition the visualisation collector needs, and a run-time template "plugin" with the engine objects
+// the wrapper finds, its program registry reading the embedded factory bank.
+#include "Audio/CAudioParamConverter.h"
+#include "Core/ObjectTreeFixture.h"
+#include "Core/SharedTreeLoader.h"
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarn::test {
+
+// A plain number converter ("test:wrapper-number").
+class CWrapperNumberConverter : public CAudioParamConverter {
+public:
+    static CObject *create(CObjectClass *record) {
+        auto *object = new CWrapperNumberConverter();
+        object->setClassRecord(record);
+        return object;
+    }
+    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text, uint8_t *ok) const override {
+        return parseDefinitionValue(info, component, text, ok);
+    }
+    double parseDefinitionValue(const CAudioParamInfo &, int32_t, const CString &text, uint8_t *ok) const override {
+        if (ok != nullptr)
+            *ok = 1;
+        return text.isEmpty() ? 0.0 : std::atof(str(text).c_str());
+    }
+    CString &formatValue(CString &out, const CAudioParamInfo &, int32_t, double value, const CAudioParamData *,
+                         int32_t) const override {
+        out = CString::fromReal(value, 2);
+        return out;
+    }
+};
+
+using WrapperAttrs = std::vector<std::pair<std::string, std::string>>;
+
+inline WrapperAttrs shippedProject() {
+    return {{"app-name", "Emberline"},        {"app-vendor", "Tarnwell"},           {"app-version", "2.0"},
+            {"plugin-code", "818w"},          {"plugin-intchannel-count", "8"},    {"plugin-group-count", "8"},
+            {"auto-oversampling-rtmode", "1"}, {"is-viz-always-active", "true"},   {"window-width", "594"},
+            {"window-height", "215"},         {"plugin-category-vst", "kPlugCategEffect"}};
+}
+
+inline TestElement wrapperTemplate(const char *name, const char *type, TestElement rootElement) {
+    TestElement e;
+    e.tag = "template";
+    e.name = name;
+    e.isTemplate = true;
+    e.templateType = type;
+    e.children.push_back(std::move(rootElement));
+    return e;
+}
+
+inline TestElement wrapperDescription(const WrapperAttrs &project) {
+    CClassRegistry &registry = CClassRegistry::global();
+    if (registry.findCreator("test:wrapper-number") == nullptr) {
+        auto *record = new CObjectClass();
+        CObject::buildAttrTable(record);
+        EXPECT_EQ(CObject::registerCreator("test:wrapper-number", CWrapperNumberConverter::create, record), nullptr);
+    }
+    TestElement description;
+    description.children.push_back(element("core:object", "project", project));
+    description.children.push_back(element(
+        "core:object", "audio", {{"plugin-tag", "plugin"}},
+        {element("core:object", "paramcvt", {}, {element("test:wrapper-number", "num")}),
+         element("audio:param", "param-enable-viz",
+                 {{"element-size", "1"}, {"min-values", "0"}, {"max-values", "1"}, {"def-values", "0"},
+                  {"converter", "shared::audio.paramcvt.num"}})}));
+    description.children.push_back(wrapperTemplate(
+        "plugin", "core:object",
+        element("core:object", "plugin", {},
+                {element("audio:orvel-context", "orvel-context"), element("audio:audio-env", "audio-env"),
+                 element("audio:param-collector", "param-collector", {{"env", "^audio-env"}}),
+                 element("audio:viz-collector", "viz-collector",
+                         {{"env", "^audio-env"}, {"param-collector", "^param-collector"}, {"export-slot-param", ""}}),
+                 element("audio:param-registry", "param-registry",
+                         {{"id", "818w"}, {"hierarchy", "plugin.modMain"}, {"is-master", "true"},
+                          {"preset-naming", "Master preset"}, {"preset-name-param", "plugin.modMain.preset-name"},
+                          {"file", "FactoryROM.cbf"}, {"param-collector", "^param-collector"},
+                          {"def-name-prefix", ""}, {"def-name-remap", "plugin=audio"}})})));
+    return description;
+}
+
+} // namespace tarn::test

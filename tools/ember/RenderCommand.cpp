@@ -241,7 +241,9 @@ int runRender(int argc, char **argv) {
     // No input: the test signal through the chosen program, or through each factory program.
     Channels input = testSignal(settings.rate);
     std::string probeError;
-    std::unique_ptr<PluginInstance> probe = makeInstance(*library, Settings{}, settings.rate, 2, "", probeError);
+    // The settings are tried on a first instance, so that a wrong name fails before any file is written.
+    std::unique_ptr<PluginInstance> probe =
+        makeInstance(*library, settings, settings.rate, 2, settings.program, probeError);
     if (!probe)
         return fail(probeError);
     const int32_t programs = std::max(probe->record().numPrograms, 1);

@@ -6,7 +6,10 @@
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamLock.h"
+#include "Audio/CAudioInterfaceBase.h"
+#include "Audio/CAudioParamData.h"
 #include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioParamUndoData.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
 #include "Audio/CAudioVizCollector.h"
@@ -39,12 +42,13 @@ int32_t scaledPixels(double size) { return static_cast<int32_t>(roundHalfAway(ui
 
 } // namespace
 
-CAudioWrapper::CAudioWrapper() { m_programBridge.setOwner(this); }
+CAudioWrapper::CAudioWrapper() : m_labelLock(new CCriticalSection(4000)) { m_programBridge.setOwner(this); }
 
 CAudioWrapper::~CAudioWrapper() {
     m_programBridge.disconnect();
     if (m_root != nullptr)
         releaseObject(m_root);
+    delete m_labelLock;
 }
 
 void CAudioWrapper::onExtParamChanged(int32_t hostIndex, double value) {
@@ -100,6 +104,8 @@ CError *CAudioWrapper::init() {
         return located(error, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_vizCollector, "plugin.viz-collector"))
         return located(error, __LINE__);
+    if (CError *error = m_root->findObjectChecked(&m_interface, "plugin.interface-base"))
+        return located(error, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_registry, "plugin.param-registry"))
         return located(error, __LINE__);
 
@@ -128,6 +134,12 @@ CError *CAudioWrapper::init() {
     m_oversamplingLevel = parseOversamplingLevel(global != nullptr ? global->readString("oversampling-level", "1")
                                                                    : CString("1"));
     m_force2ch = isSwitchOn(global != nullptr ? global->readString("force-2ch", "0") : CString("0"));
+
+    // The starting layout: one channel in and out, no side chain, to be announced at the first priming.
+    m_inputChannelCount = 1;
+    m_outputChannelCount = 1;
+    m_sideChainChannelCount = 0;
+    m_channelConfigChanged = true;
 
     // The real-time oversampling mode, written when it differs from the initial mode 0.
     int32_t rtMode = m_rtOversamplingSetting - 1;
@@ -219,6 +231,8 @@ void CAudioWrapper::CProgramChangeBridge::onNotify(const CBridgeNotification *re
 }
 
 void CAudioWrapper::activate() {
+    if (m_interface != nullptr)
+        m_interface->setDataProvider(this);
     if (m_registry != nullptr)
         m_programBridge.connect(m_registry, nullptr);
     if (m_collector != nullptr)
@@ -290,6 +304,110 @@ CError *CAudioWrapper::applyChunk(const void *data, int32_t size, bool isPreset,
     if (error != nullptr)
         return located(error, __LINE__);
     return nullptr;
+}
+
+uint32_t CAudioWrapper::getInternalChannelCount() { return static_cast<uint32_t>(m_intChannelCount); }
+uint32_t CAudioWrapper::getGroupCount() { return static_cast<uint32_t>(m_groupCount); }
+
+uint32_t CAudioWrapper::getInputChannelCount() {
+    CCriticalSectionLock hold(m_env->lock);
+    return static_cast<uint32_t>(m_inputChannelCount);
+}
+
+uint32_t CAudioWrapper::getOutputChannelCount() {
+    CCriticalSectionLock hold(m_env->lock);
+    return static_cast<uint32_t>(m_outputChannelCount);
+}
+
+uint32_t CAudioWrapper::getSideChainChannelCount() {
+    CCriticalSectionLock hold(m_env->lock);
+    return static_cast<uint32_t>(m_sideChainChannelCount);
+}
+
+double CAudioWrapper::getSampleRate() {
+    CCriticalSectionLock hold(m_env->lock);
+    return m_env->sampleRate;
+}
+
+// Host parameters are bound through the instance's host parameter list; an element that no host parameter
+// is bound to reaches the host not at all.
+void CAudioWrapper::beginParamEdit(CAudioParam *, int32_t, int32_t) {}
+void CAudioWrapper::endParamEdit(CAudioParam *, int32_t, int32_t) {}
+
+void CAudioWrapper::setChannelLabels(const CStringList *names, int32_t count) {
+    CCriticalSectionLock hold(*m_labelLock);
+    m_labels.resize(count < 0 ? 0 : count);
+    for (int32_t i = 0; i < m_labels.count(); ++i) {
+        if (names != nullptr && i < names->count() && (*names)[i] != nullptr) {
+            *m_labels[i] = *(*names)[i];
+        } else {
+            *m_labels[i] = CString("IN");
+            m_labels[i]->append(CString::fromInt(i + 1));
+        }
+    }
+}
+
+CString CAudioWrapper::getChannelLabel(int32_t index) {
+    CCriticalSectionLock hold(*m_labelLock);
+    return index >= 0 && index < m_labels.count() ? *m_labels[index] : CString();
+}
+
+int32_t CAudioWrapper::getChannelLabelCount() {
+    CCriticalSectionLock hold(*m_labelLock);
+    return m_labels.count();
+}
+
+void CAudioWrapper::importChannelLabels() {
+    if (m_collector == nullptr)
+        return;
+    CAudioParam *param = m_collector->acquireParam("plugin.modMain.io-params.in-channel-names");
+    if (param == nullptr)
+        return;
+    CAudioParamUndoData *undo = nullptr;
+    {
+        CAudioParamLock lock(*param, nullptr);
+        CAudioParamData items;
+        double keys[32];
+        int32_t count = 0;
+        {
+            CCriticalSectionLock hold(*m_labelLock);
+            count = m_labels.count() < 32 ? m_labels.count() : 32;
+            if (count == 0)
+                return;
+            int32_t equal = 0;
+            for (int32_t i = 0; i < count; ++i)
+                if (param->getString(0, i) == *m_labels[i])
+                    ++equal;
+            if (equal == count)
+                return;
+            for (int32_t i = 0; i < count; ++i)
+                keys[i] = items.addString(*m_labels[i]);
+        }
+        const CAudioParamInfo &info = param->info;
+        if (!info.defined || info.elementSize != 1 || info.dataType != CAudioParamInfo::kString)
+            return;
+        undo = new CAudioParamUndoData(CString("Channel label import"));
+        CAudioParamChange change;
+        change.group = 0;
+        change.firstElement = 0;
+        change.elementCount = count;
+        change.originator = this;
+        change.elementSize = info.elementSize;
+        change.dataType = info.dataType;
+        change.isSingleGroup = info.isSingleGroup;
+        change.isSingleElement = info.isSingleElement;
+        change.definitionVersion = info.definitionVersion;
+        change.values = keys;
+        change.dataSet = &items;
+        CAudioParamChangeContext context;
+        context.undo = undo;
+        param->applyChange(change, &lock, context);
+    }
+    // The undo owner's lock comes before any parameter's: the step is submitted after the parameter's lock.
+    if (m_interface != nullptr)
+        m_interface->submitUndoData(undo, false);
+    else
+        delete undo;
 }
 
 void CAudioWrapper::writeLatencyFlag(double value) { setHostParam(m_hostLatencyChange, value, 0.0, false); }

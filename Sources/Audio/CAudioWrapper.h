@@ -8,16 +8,20 @@
 // Threads: init and the setters of host-derived values run on the host's threads as the binding calls them;
 // each write holds only the written parameter's lock and delivers its host notifications after leaving it.
 #include "Audio/CAudioExtParamHostBridge.h"
+#include "Audio/CAudioInterfaceDataProvider.h"
 #include "Core/CError.h"
 #include "Core/CMemoryBlock.h"
 #include "Core/COwnedBridge.h"
 #include "Core/CString.h"
+#include "Core/CStringList.h"
 
 #include <cstdint>
 
 namespace tarn {
 
 class CAudioEnv;
+class CAudioInterfaceBase;
+class CCriticalSection;
 class CAudioParam;
 class CAudioParamCollector;
 class CAudioParamRegistry;
@@ -26,7 +30,7 @@ class CORVELContext;
 class CORVELContextObject;
 class CObject;
 
-class CAudioWrapper : public CAudioExtParamHostBridge {
+class CAudioWrapper : public CAudioExtParamHostBridge, public CAudioInterfaceDataProvider {
 public:
     // Hears the program registry: a program change or name that the core did not make itself updates the
     // host's display once the instance is ready.
@@ -73,6 +77,25 @@ public:
     // not a preset or bank of this plug-in) is refused and changes nothing.
     CError *applyChunk(const void *data, int32_t size, bool isPreset, bool withHeader);
 
+    // The data provider of the engine-side interface: channel counts and the sample rate (read under the
+    // environment's lock), edit gestures on host parameters, and the import of the channel labels.
+    uint32_t getInternalChannelCount() override;
+    uint32_t getGroupCount() override;
+    uint32_t getInputChannelCount() override;
+    uint32_t getOutputChannelCount() override;
+    uint32_t getSideChainChannelCount() override;
+    double getSampleRate() override;
+    void beginParamEdit(CAudioParam *param, int32_t group, int32_t element) override;
+    void endParamEdit(CAudioParam *param, int32_t group, int32_t element) override;
+    // Copies the channel labels into "plugin.modMain.io-params.in-channel-names" as one undo step "Channel
+    // label import", when any differs and the parameter holds one text per element.
+    void importChannelLabels() override;
+
+    // The channel labels: the speaker names of a host's layout, else "IN1", "IN2", ... for count channels.
+    void setChannelLabels(const CStringList *names, int32_t count);
+    CString getChannelLabel(int32_t index);
+    int32_t getChannelLabelCount();
+
     // The plug-in code from the project's four-character "plugin-code" (first character most significant).
     CError *acquirePluginCode();
     // Major, minor and patch from the project's "app-version": two or three pieces split at ".", empty
@@ -107,8 +130,6 @@ public:
     int32_t getVersionPatch() const { return m_versionPatch; }
     const CString &getAppName() const { return m_appName; }
     const CString &getAppVendor() const { return m_appVendor; }
-    int32_t getInternalChannelCount() const { return m_intChannelCount; }
-    int32_t getGroupCount() const { return m_groupCount; }
     int32_t getWindowWidth() const { return m_windowWidth; }
     int32_t getWindowHeight() const { return m_windowHeight; }
     bool isForce2ch() const { return m_force2ch; }
@@ -134,6 +155,7 @@ protected:
     CAudioEnv *m_env = nullptr;
     CAudioParamCollector *m_collector = nullptr;
     CAudioVizCollector *m_vizCollector = nullptr;
+    CAudioInterfaceBase *m_interface = nullptr;
     CAudioParamRegistry *m_registry = nullptr;
     CProgramChangeBridge m_programBridge;
 
@@ -147,6 +169,13 @@ protected:
     int32_t m_intChannelCount = 0;
     int32_t m_groupCount = 0;
     bool m_force2ch = false;
+    // The engine's channel layout; written under the environment's lock.
+    int32_t m_inputChannelCount = 0;
+    int32_t m_outputChannelCount = 0;
+    int32_t m_sideChainChannelCount = 0;
+    bool m_channelConfigChanged = false;
+    CCriticalSection *m_labelLock = nullptr;
+    CStringList m_labels;
 
     // Host-derived parameters and their last written values.
     CAudioParam *m_hostOversamplingMode = nullptr;

@@ -81,8 +81,8 @@ TEST_F(AudioWrapper, InitBuildsTheInstanceTreeAndReadsTheProject) {
     EXPECT_EQ(wrapper.getPluginCode(), 0x38313877u); // "818w"
     EXPECT_EQ(wrapper.getVendorVersion(), 0x20000);
     EXPECT_EQ(str(wrapper.getAppName()), "Emberline");
-    EXPECT_EQ(wrapper.getInternalChannelCount(), 8);
-    EXPECT_EQ(wrapper.getGroupCount(), 8);
+    EXPECT_EQ(wrapper.getInternalChannelCount(), 8u);
+    EXPECT_EQ(wrapper.getGroupCount(), 8u);
     EXPECT_EQ(wrapper.getWindowWidth(), 594);
     EXPECT_EQ(wrapper.getWindowHeight(), 215);
     EXPECT_EQ(wrapper.getOversamplingLevel(), 1); // no stores in this process: the default text

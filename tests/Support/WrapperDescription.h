@@ -69,7 +69,12 @@ inline TestElement wrapperDescription(const WrapperAttrs &project) {
         {element("core:object", "paramcvt", {}, {element("test:wrapper-number", "num")}),
          element("audio:param", "param-enable-viz",
                  {{"element-size", "1"}, {"min-values", "0"}, {"max-values", "1"}, {"def-values", "0"},
-                  {"converter", "shared::audio.paramcvt.num"}})}));
+                  {"converter", "shared::audio.paramcvt.num"}}),
+         element("core:object", "modMain", {},
+                 {element("core:object", "io-params", {},
+                          {element("audio:param", "in-channel-names",
+                                   {{"element-size", "1"}, {"data-type", "string"}, {"def-values", "IN1"},
+                                    {"converter", "shared::audio.paramcvt.num"}})})})}));
     description.children.push_back(wrapperTemplate(
         "plugin", "core:object",
         element("core:object", "plugin", {},
@@ -77,10 +82,15 @@ inline TestElement wrapperDescription(const WrapperAttrs &project) {
                  element("audio:param-collector", "param-collector", {{"env", "^audio-env"}}),
                  element("audio:viz-collector", "viz-collector",
                          {{"env", "^audio-env"}, {"param-collector", "^param-collector"}, {"export-slot-param", ""}}),
+                 element("other:param-interface-base-connector-uni", "interface-base-connector"),
+                 element("audio:interface-base", "interface-base",
+                         {{"base-connector", "^interface-base-connector"}, {"undo-count-max", "32"},
+                          {"param-collector", "^param-collector"}, {"viz-collector", "^viz-collector"}}),
                  element("audio:param-registry", "param-registry",
                          {{"id", "818w"}, {"hierarchy", "plugin.modMain"}, {"is-master", "true"},
                           {"preset-naming", "Master preset"}, {"preset-name-param", "plugin.modMain.preset-name"},
                           {"file", "FactoryROM.cbf"}, {"param-collector", "^param-collector"},
+                          {"param-undo", "^interface-base"},
                           {"def-name-prefix", ""}, {"def-name-remap", "plugin=audio"}})})));
     return description;
 }

@@ -129,7 +129,6 @@ CAudioWrapperVST::CAudioWrapperVST(HostCallback host) : m_host(host) {
     m_record.ioRatio = 1.0f;
     m_record.object = this;
     m_record.version = 1;
-    m_labelLock = new CCriticalSection(4000);
     addLive(this);
 }
 
@@ -140,8 +139,6 @@ CAudioWrapperVST::~CAudioWrapperVST() {
     freeArrangement(m_inputArrangement);
     freeArrangement(m_outputArrangement);
     delete m_processingLock;
-    delete[] m_labels;
-    delete m_labelLock;
     delete m_editor;
 }
 
@@ -232,46 +229,13 @@ CError *CAudioWrapperVST::init() {
     m_declaredOutputs = m_intChannelCount;
     m_record.numInputs = m_declaredInputs;
     m_record.numOutputs = m_declaredOutputs;
-    setLabels(nullptr, m_declaredInputs);
+    setChannelLabels(nullptr, m_declaredInputs);
 
     activate();
     m_editor = new CAudioWrapperVSTEditor(m_windowWidth, m_windowHeight);
     m_editor->setEngineRoot(m_root);
     m_record.flags |= kFlagHasEditor;
     return nullptr;
-}
-
-void CAudioWrapperVST::setLabels(const SpeakerArrangement *arrangement, int32_t count) {
-    CCriticalSectionLock hold(*m_labelLock);
-    delete[] m_labels;
-    m_labels = nullptr;
-    m_labelCount = 0;
-    if (count <= 0)
-        return;
-    m_labels = new (std::nothrow) CString[count];
-    if (m_labels == nullptr)
-        return;
-    m_labelCount = count;
-    for (int32_t i = 0; i < count; ++i) {
-        if (arrangement != nullptr) {
-            char name[kSpeakerNameSize + 1] = {};
-            std::memcpy(name, arrangement->speakers[i].name, kSpeakerNameSize);
-            m_labels[i].assign(name);
-        } else {
-            m_labels[i] = CString("IN");
-            m_labels[i].append(CString::fromInt(i + 1));
-        }
-    }
-}
-
-CString CAudioWrapperVST::getChannelLabel(int32_t index) {
-    CCriticalSectionLock hold(*m_labelLock);
-    return index >= 0 && index < m_labelCount ? m_labels[index] : CString();
-}
-
-int32_t CAudioWrapperVST::getChannelLabelCount() {
-    CCriticalSectionLock hold(*m_labelLock);
-    return m_labelCount;
 }
 
 void CAudioWrapperVST::copyText(const CString &text, char *buffer, int32_t size) {
@@ -475,7 +439,15 @@ intptr_t CAudioWrapperVST::onSetSpeakerArrangement(const CDispatchArgs &args) {
     freeArrangement(m_outputArrangement);
     m_inputArrangement = inCopy;
     m_outputArrangement = outCopy;
-    setLabels(m_inputArrangement, m_inputArrangement->numChannels);
+    CStringList names;
+    names.resize(m_inputArrangement->numChannels);
+    for (int32_t i = 0; i < names.count(); ++i) {
+        // A speaker's name may fill its field without a terminator.
+        char name[kSpeakerNameSize + 1] = {};
+        std::memcpy(name, m_inputArrangement->speakers[i].name, kSpeakerNameSize);
+        names[i]->assign(name);
+    }
+    setChannelLabels(&names, names.count());
     return 1;
 }
 

@@ -72,9 +72,6 @@ public:
     int32_t getDeclaredOutputs() const { return m_declaredOutputs; }
     bool isDoublePrecision() const { return m_doublePrecision; }
     CAudioWrapperVSTEditor *getEditor() const { return m_editor; }
-    // The channel labels, one per input channel: the host's speaker names, else "IN1", "IN2", ...
-    CString getChannelLabel(int32_t index);
-    int32_t getChannelLabelCount();
 
     // Copies a text for the host: 8-bit (a wider character keeps its low byte), at most size - 1 characters,
     // the rest of the size bytes zero. A null buffer is left alone.
@@ -82,7 +79,6 @@ public:
 
 private:
     intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void *ptr = nullptr, float opt = 0.0f);
-    void setLabels(const vst::SpeakerArrangement *arrangement, int32_t count);
 
     // Dispatcher handlers, one per opcode this binding answers.
     intptr_t onSetProgram(const CDispatchArgs &args);
@@ -128,9 +124,6 @@ private:
     int32_t m_hostVersion = 0;
     int32_t m_declaredInputs = 0;
     int32_t m_declaredOutputs = 0;
-    CCriticalSection *m_labelLock = nullptr;
-    CString *m_labels = nullptr;
-    int32_t m_labelCount = 0;
 };
 
 } // namespace tarn

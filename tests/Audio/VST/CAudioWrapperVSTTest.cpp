@@ -1,5 +1,8 @@
 #include "Audio/VST/CAudioWrapperVST.h"
 
+#include "Audio/CAudioInterfaceBase.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
 #include "Core/CApplication.h"
 #include "Core/CResourceReader.h"
 #include "Core/ObjectTreeFixture.h"
@@ -368,6 +371,43 @@ TEST_F(AudioWrapperVST, TheEditorAnswersItsRectangleAndStaysClosedWithoutItsDesc
     EXPECT_EQ(call(effect, kEffEditIdle), 0);
     EXPECT_EQ(call(effect, kEffVendorSpecific, 0x73744341, 0x57686565, nullptr, -1.0f), 0);
     EXPECT_EQ(call(effect, kEffEditClose), 0);
+}
+
+TEST_F(AudioWrapperVST, TheEngineInterfaceReadsTheWrapperAndImportsTheChannelLabels) {
+    EffectRecord *effect = make();
+    ASSERT_NE(effect, nullptr);
+    CAudioWrapperVST &wrapper = of(effect);
+    auto *interface = dynamic_cast<CAudioInterfaceBase *>(wrapper.getRoot()->findObject("plugin.interface-base"));
+    ASSERT_NE(interface, nullptr);
+    EXPECT_EQ(interface->getDataProvider(), static_cast<CAudioInterfaceDataProvider *>(&wrapper));
+    EXPECT_EQ(wrapper.getInternalChannelCount(), 8u);
+    EXPECT_EQ(wrapper.getGroupCount(), 8u);
+    EXPECT_EQ(wrapper.getInputChannelCount(), 1u);
+    EXPECT_EQ(wrapper.getOutputChannelCount(), 1u);
+    EXPECT_EQ(wrapper.getSideChainChannelCount(), 0u);
+    EXPECT_EQ(wrapper.getSampleRate(), 44100.0);
+
+    auto history = [&] {
+        CStringList names;
+        interface->getHistoryNames(names);
+        std::string text;
+        for (int32_t i = 0; i < names.count(); ++i)
+            text += str(*names[i]) + ";";
+        return text;
+    };
+    // The parameter is made after the first program was applied; the next program change gives it its
+    // definition, as it does to every parameter the master registry holds.
+    CAudioParam *param = wrapper.getCollector()->acquireParam("plugin.modMain.io-params.in-channel-names");
+    ASSERT_NE(param, nullptr);
+    call(effect, kEffSetProgram, 0, 1);
+    ASSERT_TRUE(param->info.defined);
+    wrapper.importChannelLabels();
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(str(param->getString(0, i)), "IN" + std::to_string(i + 1));
+    EXPECT_EQ(history(), "Undo history start;Channel label import;");
+    // Equal labels change nothing and add no step.
+    wrapper.importChannelLabels();
+    EXPECT_EQ(history(), "Undo history start;Channel label import;");
 }
 
 TEST_F(AudioWrapperVST, HostTextsAreBoundedToTheirBuffers) {

@@ -6,6 +6,9 @@
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamLock.h"
+#include "Audio/CAudioCCTable.h"
+#include "Audio/CAudioExtParam.h"
+#include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioInterfaceBase.h"
 #include "Audio/CAudioParamData.h"
 #include "Audio/CAudioParamRegistry.h"
@@ -35,6 +38,14 @@ CError *located(CError *error, int32_t line) { return addError(error, kUnit, lin
 
 CError *failure(int32_t line, const char *message, const CString &argument = emptyString) {
     return addError(nullptr, kUnit, line, emptyString, message, argument);
+}
+
+// The parameter index map's key: the parameter's full name and element x 256 + group.
+CString paramIndexKey(const CAudioParam *param, int32_t group, int32_t element) {
+    CString key(param->getName());
+    key.append(CString("|"));
+    key.append(CString::fromInt(element * 256 + group));
+    return key;
 }
 
 // Pixels from a size in description units and the UI scale, halves away from zero.
@@ -106,6 +117,10 @@ CError *CAudioWrapper::init() {
         return located(error, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_interface, "plugin.interface-base"))
         return located(error, __LINE__);
+    if (CError *error = m_root->findObjectChecked(&m_extParams, "plugin.ext-param-list"))
+        return located(error, __LINE__);
+    if (CError *error = m_root->findObjectChecked(&m_ccTable, "plugin.cctable"))
+        return located(error, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_registry, "plugin.param-registry"))
         return located(error, __LINE__);
 
@@ -134,6 +149,16 @@ CError *CAudioWrapper::init() {
     m_oversamplingLevel = parseOversamplingLevel(global != nullptr ? global->readString("oversampling-level", "1")
                                                                    : CString("1"));
     m_force2ch = isSwitchOn(global != nullptr ? global->readString("force-2ch", "0") : CString("0"));
+
+    // The host parameters report to this wrapper under their list index; a later entry for the same element
+    // takes the index over.
+    for (int32_t i = 0; i < m_extParams->params.count(); ++i) {
+        CAudioExtParam *ext = m_extParams->params[i];
+        ext->hostBridge = this;
+        ext->hostIndex = i;
+        if (ext->param != nullptr)
+            m_paramIndex.findOrInsert(paramIndexKey(ext->param, ext->group, ext->element))->value = i;
+    }
 
     // The starting layout: one channel in and out, no side chain, to be announced at the first priming.
     m_inputChannelCount = 1;
@@ -329,10 +354,26 @@ double CAudioWrapper::getSampleRate() {
     return m_env->sampleRate;
 }
 
-// Host parameters are bound through the instance's host parameter list; an element that no host parameter
-// is bound to reaches the host not at all.
-void CAudioWrapper::beginParamEdit(CAudioParam *, int32_t, int32_t) {}
-void CAudioWrapper::endParamEdit(CAudioParam *, int32_t, int32_t) {}
+int32_t CAudioWrapper::findHostIndex(const CAudioParam *param, int32_t group, int32_t element) const {
+    if (param == nullptr)
+        return -1;
+    const auto *node = m_paramIndex.find(paramIndexKey(param, group, element));
+    return node != nullptr ? node->value : -1;
+}
+
+// An element that no host parameter is bound to reaches the host not at all, nor does any before start-up
+// has ended.
+void CAudioWrapper::beginParamEdit(CAudioParam *param, int32_t group, int32_t element) {
+    int32_t index = findHostIndex(param, group, element);
+    if (index >= 0 && m_ready)
+        hostBeginEdit(index);
+}
+
+void CAudioWrapper::endParamEdit(CAudioParam *param, int32_t group, int32_t element) {
+    int32_t index = findHostIndex(param, group, element);
+    if (index >= 0 && m_ready)
+        hostEndEdit(index);
+}
 
 void CAudioWrapper::setChannelLabels(const CStringList *names, int32_t count) {
     CCriticalSectionLock hold(*m_labelLock);

@@ -14,12 +14,15 @@
 #include "Core/COwnedBridge.h"
 #include "Core/CString.h"
 #include "Core/CStringList.h"
+#include "Core/CTreeMap.h"
 
 #include <cstdint>
 
 namespace tarn {
 
+class CAudioCCTable;
 class CAudioEnv;
+class CAudioExtParamList;
 class CAudioInterfaceBase;
 class CCriticalSection;
 class CAudioParam;
@@ -142,6 +145,9 @@ public:
     CAudioEnv *getEnv() const { return m_env; }
     CAudioParamCollector *getCollector() const { return m_collector; }
     CAudioParamRegistry *getRegistry() const { return m_registry; }
+    CAudioExtParamList *getExtParams() const { return m_extParams; }
+    // The host index of the host parameter bound to that element of that group of a parameter, or -1.
+    int32_t findHostIndex(const CAudioParam *param, int32_t group, int32_t element) const;
 
 protected:
     // Writes the latency flag at once (no time stamp).
@@ -156,6 +162,10 @@ protected:
     CAudioParamCollector *m_collector = nullptr;
     CAudioVizCollector *m_vizCollector = nullptr;
     CAudioInterfaceBase *m_interface = nullptr;
+    CAudioExtParamList *m_extParams = nullptr;
+    CAudioCCTable *m_ccTable = nullptr;
+    // Host index by parameter and element x 256 + group ("<full name>|<key>"); written by init only.
+    CTreeMap<CString, int32_t> m_paramIndex;
     CAudioParamRegistry *m_registry = nullptr;
     CProgramChangeBridge m_programBridge;
 

@@ -1,5 +1,7 @@
 #include "Audio/VST/CAudioWrapperVST.h"
 
+#include "Audio/CAudioExtParam.h"
+#include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/VST/CAudioWrapperVSTEditor.h"
@@ -15,6 +17,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -104,15 +107,29 @@ intptr_t dispatchEntry(EffectRecord *effect, int32_t opcode, int32_t index, intp
     }
 }
 
-void setParameterEntry(EffectRecord *effect, int32_t, float) {
+void setParameterEntry(EffectRecord *effect, int32_t index, float value) {
     platform::CFloatControlGuard guard;
-    (void)CAudioWrapperVST::fromRecord(effect);
+    CAudioWrapperVST *self = CAudioWrapperVST::fromRecord(effect);
+    if (self == nullptr)
+        return;
+    try {
+        self->setParameter(index, value);
+    } catch (...) {
+        writeDebugLog(CString("VST setParameter ended in an exception."));
+    }
 }
 
-float getParameterEntry(EffectRecord *effect, int32_t) {
+float getParameterEntry(EffectRecord *effect, int32_t index) {
     platform::CFloatControlGuard guard;
-    (void)CAudioWrapperVST::fromRecord(effect);
-    return 0.0f;
+    CAudioWrapperVST *self = CAudioWrapperVST::fromRecord(effect);
+    if (self == nullptr)
+        return 0.0f;
+    try {
+        return self->getParameter(index);
+    } catch (...) {
+        writeDebugLog(CString("VST getParameter ended in an exception."));
+        return 0.0f;
+    }
 }
 
 } // namespace
@@ -221,7 +238,7 @@ CError *CAudioWrapperVST::init() {
     m_record.uniqueID = static_cast<int32_t>(m_pluginCode);
     m_record.numPrograms = m_registry->getProgramCount();
     // The host's parameters are the entries of the instance's host parameter list.
-    m_record.numParams = 0;
+    m_record.numParams = m_extParams->params.count();
     m_record.flags |= kFlagProgramChunks | kFlagCanReplacing | kFlagCanDoubleReplacing;
     if (!multichannel)
         m_intChannelCount = 2;
@@ -273,6 +290,9 @@ intptr_t CAudioWrapperVST::dispatch(const CDispatchArgs &args) {
     case kEffGetProgram: return onGetProgram(args);
     case kEffSetProgramName: return onSetProgramName(args);
     case kEffGetProgramName: return onGetProgramName(args);
+    case kEffGetParamLabel: return onGetParamText(args);
+    case kEffGetParamDisplay: return onGetParamText(args);
+    case kEffGetParamName: return onGetParamText(args);
     case kEffSetSampleRate: return onSetSampleRate(args);
     case kEffSetBlockSize: return onSetBlockSize(args);
     case kEffEditGetRect: return onEditGetRect(args);
@@ -299,6 +319,34 @@ intptr_t CAudioWrapperVST::dispatch(const CDispatchArgs &args) {
     case kEffSetProcessPrecision: return onSetProcessPrecision(args);
     default: return 0;
     }
+}
+
+void CAudioWrapperVST::setParameter(int32_t index, float value) {
+    if (m_extParams != nullptr && index >= 0 && index < m_extParams->params.count())
+        m_extParams->params[index]->setNormalizedValue(value);
+}
+
+float CAudioWrapperVST::getParameter(int32_t index) {
+    if (m_extParams == nullptr || index < 0 || index >= m_extParams->params.count())
+        return 0.0f;
+    return static_cast<float>(m_extParams->params[index]->hostValue.load());
+}
+
+// Label, display text and name of a host parameter, at most 7 characters; empty for an index out of range.
+intptr_t CAudioWrapperVST::onGetParamText(const CDispatchArgs &args) {
+    char *text = static_cast<char *>(args.ptr);
+    if (text == nullptr)
+        return 0;
+    if (m_extParams == nullptr || args.index < 0 || args.index >= m_extParams->params.count()) {
+        copyText(emptyString, text, kParamTextSize);
+        return 0;
+    }
+    CAudioExtParam *ext = m_extParams->params[args.index];
+    CString made = args.opcode == kEffGetParamLabel ? ext->getLabel()
+                   : args.opcode == kEffGetParamDisplay ? ext->getDisplay()
+                                                        : ext->extName;
+    copyText(made, text, kParamTextSize);
+    return 0;
 }
 
 intptr_t CAudioWrapperVST::onSetSampleRate(const CDispatchArgs &args) {
@@ -486,10 +534,29 @@ intptr_t CAudioWrapperVST::onVendorSpecific(const CDispatchArgs &args) {
     if (args.index == kWheelVendor)
         return args.value == kWheelValue && m_editor != nullptr && m_editor->onWheel(args.opt) ? 1 : 0;
     if (args.index == 27 || args.index == 7) {
-        if (args.ptr == nullptr)
+        char *text = static_cast<char *>(args.ptr);
+        if (text == nullptr)
             return 0;
-        // No host parameter of this index: the text becomes empty.
-        static_cast<char *>(args.ptr)[0] = 0;
+        bool valid = m_extParams != nullptr && args.value >= 0 && args.value < m_extParams->params.count();
+        if (!valid) {
+            text[0] = 0;
+            return kExtensionAnswer;
+        }
+        CAudioExtParam *ext = m_extParams->params[static_cast<int32_t>(args.value)];
+        if (args.index == 7) {
+            copyText(ext->formatNormalizedValue(args.opt), text, kParamTextSize);
+            return kExtensionAnswer;
+        }
+        // Text to value: the host's text is replaced by the normalised value with six decimals. The value is
+        // held to 0..1, so the text never needs more than the nine bytes of "1.000000".
+        char typed[256] = {};
+        std::strncpy(typed, text, sizeof typed - 1);
+        double value = ext->parseNormalizedValue(CString(typed));
+        if (!(value >= 0.0))
+            value = 0.0;
+        if (value > 1.0)
+            value = 1.0;
+        std::snprintf(text, 9, "%f", value);
         return kExtensionAnswer;
     }
     return 0;

@@ -46,6 +46,9 @@ public:
 
     vst::EffectRecord *getRecord() { return &m_record; }
     intptr_t dispatch(const CDispatchArgs &args);
+    // The host's parameter calls: index range checked, normalised values.
+    void setParameter(int32_t index, float value);
+    float getParameter(int32_t index);
 
     // Wrapper face.
     int32_t hostAutomate(int32_t index, float value) override;
@@ -90,6 +93,7 @@ private:
     intptr_t onSetChunk(const CDispatchArgs &args);
     intptr_t onEditClose(const CDispatchArgs &args);
     intptr_t onEditIdle(const CDispatchArgs &args);
+    intptr_t onGetParamText(const CDispatchArgs &args);
     intptr_t onSetSampleRate(const CDispatchArgs &args);
     intptr_t onSetBlockSize(const CDispatchArgs &args);
     intptr_t onEditGetRect(const CDispatchArgs &args);

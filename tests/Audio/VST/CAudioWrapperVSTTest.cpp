@@ -410,6 +410,60 @@ TEST_F(AudioWrapperVST, TheEngineInterfaceReadsTheWrapperAndImportsTheChannelLab
     EXPECT_EQ(history(), "Undo history start;Channel label import;");
 }
 
+std::string paramText(EffectRecord *effect, int32_t opcode, int32_t index) {
+    char text[32];
+    std::memset(text, 'x', sizeof text);
+    effect->dispatcher(effect, opcode, index, 0, text, 0.0f);
+    EXPECT_EQ(text[kParamTextSize], 'x');
+    return text;
+}
+
+TEST_F(AudioWrapperVST, HostParametersAreTheHostParameterList) {
+    EffectRecord *effect = make();
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->numParams, 2);
+    EXPECT_EQ(paramText(effect, kEffGetParamName, 0), "Gain");
+    EXPECT_EQ(paramText(effect, kEffGetParamName, 1), "Mix");
+    EXPECT_EQ(paramText(effect, kEffGetParamName, 2), "");
+    EXPECT_EQ(paramText(effect, kEffGetParamDisplay, -1), "");
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.5f);
+    EXPECT_EQ(effect->getParameter(effect, 2), 0.0f);
+    EXPECT_EQ(effect->getParameter(effect, -1), 0.0f);
+
+    m_host.heard.clear();
+    effect->setParameter(effect, 0, 0.25f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.25f);
+    EXPECT_EQ(paramText(effect, kEffGetParamDisplay, 0), "2.50");
+    effect->setParameter(effect, 2, 0.75f); // out of range: nothing
+    effect->setParameter(effect, -1, 0.75f);
+    // The host's own write is not echoed back as automation.
+    for (const std::string &heard : m_host.heard)
+        EXPECT_NE(heard.rfind("0:", 0), 0u) << heard;
+
+    // The value-text extensions.
+    char text[32] = "7.5";
+    EXPECT_EQ(call(effect, kEffVendorSpecific, 27, 0, text), 0xBEEF);
+    EXPECT_STREQ(text, "0.750000");
+    std::strcpy(text, "0.5");
+    EXPECT_EQ(call(effect, kEffVendorSpecific, 27, 2, text), 0xBEEF);
+    EXPECT_STREQ(text, "");
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(call(effect, kEffVendorSpecific, 7, 0, text, 0.5f), 0xBEEF);
+    EXPECT_STREQ(text, "5.00");
+    EXPECT_EQ(text[kParamTextSize], 'x');
+
+    // Edit gestures reach the host for bound elements only.
+    CAudioWrapperVST &wrapper = of(effect);
+    CAudioParam *mix = wrapper.getCollector()->acquireParam("plugin.modMain.test-mix");
+    m_host.heard.clear();
+    wrapper.beginParamEdit(mix, 0, 0);
+    wrapper.endParamEdit(mix, 0, 0);
+    wrapper.beginParamEdit(mix, 1, 0); // group 1: no host parameter
+    wrapper.beginParamEdit(mix, 0, 1); // element 1: none either
+    wrapper.beginParamEdit(nullptr, 0, 0);
+    EXPECT_EQ(m_host.heard, (std::vector<std::string>{"43:1:0", "44:1:0"}));
+}
+
 TEST_F(AudioWrapperVST, HostTextsAreBoundedToTheirBuffers) {
     struct Case {
         const char16_t *text;

@@ -91,7 +91,7 @@ bool convertTextToReal(const CAttrValue &value, void *out) {
 
 bool convertTextToInt(const CAttrValue &value, void *out) {
     bool ok = false;
-    *static_cast<int32_t *>(out) = value.getText().toInt(0, &ok);
+    *static_cast<int32_t *>(out) = value.getText().toIntBits(0, &ok);
     return ok;
 }
 
@@ -168,7 +168,7 @@ void CAttrValue::dropText() {
 
 void CAttrValue::setFromText(const CString &text) {
     bool isInteger = false;
-    int32_t integer = text.toInt(0, &isInteger);
+    int32_t integer = text.toIntBits(0, &isInteger);
     if (isInteger) {
         setInt(integer);
     } else if (text.isEmpty()) {

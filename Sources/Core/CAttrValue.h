@@ -46,8 +46,9 @@ public:
     CAttrValue &operator=(const CAttrValue &other);
     ~CAttrValue();
 
-    // Types a text: an integer in the syntax of parseInt becomes an integer, the empty text none, exactly
-    // "true" or "false" a boolean, anything else a text (a copy of the argument, of its width).
+    // Types a text: an integer in the syntax of parseInt that 32 bits hold (CString::toIntBits) becomes an
+    // integer, the empty text none, exactly "true" or "false" a boolean, anything else a text (a copy of the
+    // argument, of its width).
     void setFromText(const CString &text);
     void setBool(bool value);
     void setReal(double value);

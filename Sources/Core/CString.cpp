@@ -58,7 +58,11 @@ int32_t findLastUnits(const Unit *units, int32_t length, const Needle *needle, i
 }
 
 // With inRange, a number outside the signed 32-bit range fails; otherwise the digits accumulate modulo 2^32.
-template <typename Unit> int32_t parseUnits(const Unit *text, bool *ok, bool inRange = false) {
+// How far a parsed whole number may reach: any length wrapping modulo 2^32, whatever 32 bits hold (signed down
+// to -2^31, up to 2^32-1 read as its bit pattern), or the signed 32-bit range only.
+enum class IntReach { wrap, bits, signedRange };
+
+template <typename Unit> int32_t parseUnits(const Unit *text, bool *ok, IntReach reach = IntReach::wrap) {
     auto at = [text](int32_t i) { return static_cast<uint32_t>(static_cast<std::make_unsigned_t<Unit>>(text[i])); };
     auto fail = [ok]() {
         if (ok)
@@ -92,7 +96,7 @@ template <typename Unit> int32_t parseUnits(const Unit *text, bool *ok, bool inR
     }
     if (at(i) == 0)
         return fail();
-    const uint64_t limit = negative ? 0x80000000u : 0x7FFFFFFFu;
+    const uint64_t limit = negative ? 0x80000000u : reach == IntReach::bits ? 0xFFFFFFFFu : 0x7FFFFFFFu;
     uint32_t value = 0;
     uint64_t magnitude = 0;
     for (; at(i) != 0; ++i) {
@@ -109,7 +113,7 @@ template <typename Unit> int32_t parseUnits(const Unit *text, bool *ok, bool inR
         if (digit >= radix)
             return fail();
         value = value * radix + digit;
-        if (inRange) {
+        if (reach != IntReach::wrap) {
             magnitude = magnitude * radix + digit;
             if (magnitude > limit)
                 return fail();
@@ -718,7 +722,16 @@ int32_t CString::toInt(int32_t defaultValue, bool *ok) const {
 
 int32_t CString::toIntInRange(int32_t defaultValue, bool *ok) const {
     bool parsed = false;
-    const int32_t value = m_wide ? parseUnits(text16(), &parsed, true) : parseUnits(text8(), &parsed, true);
+    const int32_t value = m_wide ? parseUnits(text16(), &parsed, IntReach::signedRange)
+                                : parseUnits(text8(), &parsed, IntReach::signedRange);
+    if (ok)
+        *ok = parsed;
+    return parsed ? value : defaultValue;
+}
+
+int32_t CString::toIntBits(int32_t defaultValue, bool *ok) const {
+    bool parsed = false;
+    const int32_t value = m_wide ? parseUnits(text16(), &parsed, IntReach::bits) : parseUnits(text8(), &parsed, IntReach::bits);
     if (ok)
         *ok = parsed;
     return parsed ? value : defaultValue;

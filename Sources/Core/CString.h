@@ -174,6 +174,9 @@ public:
     // The same syntax, but a number outside the signed 32-bit range fails instead of wrapping ("0xFFFFFFFF",
     // "2147483648" fail; "-2147483648" reads).
     int32_t toIntInRange(int32_t defaultValue, bool *ok = nullptr) const;
+    // The same syntax for a number that 32 bits hold: signed down to -2^31 or up to 2^32-1, read as its bit
+    // pattern ("0xFFFFFFFF" and "4294967295" read -1); a longer one fails instead of wrapping ("4294967296").
+    int32_t toIntBits(int32_t defaultValue, bool *ok = nullptr) const;
 
 private:
     friend class CStringList;

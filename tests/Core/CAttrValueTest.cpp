@@ -57,6 +57,11 @@ TEST(CAttrValueTest, SetFromTextTypesTheText) {
         {"1,5", CAttrValue::typeText, 0},     {" 42", CAttrValue::typeText, 0},
         {"12a", CAttrValue::typeText, 0},     {"0x", CAttrValue::typeText, 0},
         {"Arial Bold", CAttrValue::typeText, 0},
+        // What 32 bits hold is an integer (a large one as its bit pattern); a longer number stays a text.
+        {"4294967295", CAttrValue::typeInt, -1},  {"0xFFFFFFFF", CAttrValue::typeInt, -1},
+        {"-2147483648", CAttrValue::typeInt, INT32_MIN}, {"4294967296", CAttrValue::typeText, 0},
+        {"4294967297", CAttrValue::typeText, 0},  {"-2147483649", CAttrValue::typeText, 0},
+        {"0x100000000", CAttrValue::typeText, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -113,6 +118,8 @@ TEST(CAttrValueTest, ReadsOfTextTypedValues) {
         {"TRUE", false, 0.0, 0, "TRUE", T},
         {"True", false, 0.0, 0, "True", T},
         {"true ", false, 0.0, 0, "true ", T},
+        // Too long for 32 bits: a real, never a wrapped integer.
+        {"4294967297", false, 4294967297.0, 0, "4294967297", R | T},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -187,7 +194,7 @@ TEST(CAttrValueTest, RealsOutsideTheIntegerRangeReadAsTheNearestEnd) {
     EXPECT_FALSE(nan.getBool());
 }
 
-// (A run of digits alone is typed as an integer; these carry a separator and stay texts.)
+// (A run of digits that 32 bits hold is typed as an integer; these carry a separator and stay texts.)
 TEST(CAttrValueTest, LongDigitRunsReadAsRealsWithoutOverflow) {
     struct Case {
         const char *text;

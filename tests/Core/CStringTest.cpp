@@ -635,6 +635,31 @@ TEST(CString, ToIntInRange) {
     EXPECT_EQ(CString("0xFFFFFFFF").toInt(0), -1);
 }
 
+// The same syntax for whatever 32 bits hold: large numbers read as their bit pattern, longer ones fail.
+TEST(CString, ToIntBits) {
+    struct Case {
+        const char *text;
+        bool ok;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"4294967295", true, -1},         {"0xFFFFFFFF", true, -1},       {"2147483648", true, INT32_MIN},
+        {"-2147483648", true, INT32_MIN}, {"#ff", true, 255},             {"-17", true, -17},
+        {"4294967296", false, 0},         {"4294967297", false, 0},       {"0x100000000", false, 0},
+        {"-2147483649", false, 0},        {"99999999999999999999", false, 0}, {"", false, 0},
+    };
+    for (const Case &c : cases) {
+        for (bool widened : {false, true}) {
+            CString text(c.text);
+            if (widened)
+                text.widen();
+            bool ok = !c.ok;
+            EXPECT_EQ(text.toIntBits(-99, &ok), c.ok ? c.value : -99) << c.text;
+            EXPECT_EQ(ok, c.ok) << c.text;
+        }
+    }
+}
+
 // Decimal texts: the attribute reading goes on in double precision, the exact reading refuses what its
 // 64-bit integers cannot hold.
 TEST(CString, ParseDecimal) {

@@ -111,7 +111,7 @@ CError *CAudioInterfaceBase::onListenViz() {
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
         return addError(error, kUnit, __LINE__, getFullName(), emptyString);
     // A slot number from the message that names no slot registers nothing.
-    if (slot != -1 && (slot < 0 || slot >= CAudioVizSlotManager::kSlotCount))
+    if (slot != -1 && !CAudioVizSlotManager::isSlotNumber(slot))
         return nullptr;
     if (m_vizCollector == nullptr)
         return nullptr;

@@ -58,11 +58,7 @@ void CAudioInterfaceClient::buildAttrTable(CObjectClass *record) {
                      TARN_EVENT_WRAPPER(CAudioInterfaceClient, onImportChannelLabels, kUnit));
 }
 
-void CAudioInterfaceClient::sendClientId(const char *name) {
-    CInterfaceMessage message{CString(name)};
-    message.writeInt32(getClientId());
-    send(message);
-}
+void CAudioInterfaceClient::sendClientId(const char *name) { sendInt(name, getClientId()); }
 
 CError *CAudioInterfaceClient::init() {
     if (CError *error = CParamInterfaceClient::init())
@@ -86,11 +82,8 @@ CError *CAudioInterfaceClient::init() {
 }
 
 void CAudioInterfaceClient::deinit() {
-    for (auto &entry : m_vizListeners) {
-        CInterfaceMessage message(CString("unlisten-viz"));
-        message.writeInt32(entry.key);
-        send(message);
-    }
+    for (auto &entry : m_vizListeners)
+        sendInt("unlisten-viz", entry.key);
     m_vizListeners.clear();
     CParamInterfaceClient::deinit();
 }
@@ -153,9 +146,7 @@ int32_t CAudioInterfaceClient::listenViz(int32_t exportSlot, const CString &name
 void CAudioInterfaceClient::unlistenViz(int32_t listenerId) {
     if (m_vizListeners.find(listenerId) == nullptr)
         return;
-    CInterfaceMessage message(CString("unlisten-viz"));
-    message.writeInt32(listenerId);
-    send(message);
+    sendInt("unlisten-viz", listenerId);
     m_vizListeners.remove(listenerId);
 }
 

@@ -28,8 +28,6 @@ const char kEnableSuffix[] = "-enable";
 const char kGroupNamesParam[] = "plugin.modMain.io-params.group-names";
 const char kInstanceNameParam[] = "plugin.modMain.instance-name";
 
-bool isSlotNumber(int32_t slot) { return slot >= 0 && slot < CAudioVizSlotManager::kSlotCount; }
-
 // Element 0 of group g as the parameter holds it: the group's own first value, else the first default; 0
 // for a parameter without a definition. The caller holds the parameter's lock.
 double groupValue(const CAudioParam &param, int32_t g) {
@@ -375,31 +373,22 @@ CAudioVizCollector::CVizNameEntry *CAudioVizCollector::acquireVizName(const CStr
     return &entry;
 }
 
-void CAudioVizCollector::listenViz(CVizNameEntry *entry) {
+void CAudioVizCollector::queueListen(CVizNameEntry *entry, int32_t delta) {
     if (entry == nullptr)
         return;
     CCriticalSectionLock guard(pendingListenLock);
     for (OwnDelta &pending : pendingListens) {
         if (pending.entry == entry) {
-            ++pending.delta;
+            pending.delta += delta;
             return;
         }
     }
-    pendingListens.append({entry, 1});
+    pendingListens.append({entry, delta});
 }
 
-void CAudioVizCollector::unlistenViz(CVizNameEntry *entry) {
-    if (entry == nullptr)
-        return;
-    CCriticalSectionLock guard(pendingListenLock);
-    for (OwnDelta &pending : pendingListens) {
-        if (pending.entry == entry) {
-            --pending.delta;
-            return;
-        }
-    }
-    pendingListens.append({entry, -1});
-}
+void CAudioVizCollector::listenViz(CVizNameEntry *entry) { queueListen(entry, 1); }
+
+void CAudioVizCollector::unlistenViz(CVizNameEntry *entry) { queueListen(entry, -1); }
 
 void CAudioVizCollector::queueSlotListen(int32_t slot, const CString &name, int32_t delta) {
     CCriticalSectionLock guard(slotListenLock);
@@ -419,7 +408,7 @@ void CAudioVizCollector::queueSlotListen(int32_t slot, const CString &name, int3
 
 void CAudioVizCollector::listenSlotViz(int32_t slot, const CString &name) {
     // A number from a message that names no slot touches neither the manager nor the collector.
-    if (!isSlotNumber(slot))
+    if (!CAudioVizSlotManager::isSlotNumber(slot))
         return;
     if (slotManager != nullptr)
         slotManager->addListen(slot, name);
@@ -427,7 +416,7 @@ void CAudioVizCollector::listenSlotViz(int32_t slot, const CString &name) {
 }
 
 void CAudioVizCollector::unlistenSlotViz(int32_t slot, const CString &name) {
-    if (!isSlotNumber(slot))
+    if (!CAudioVizSlotManager::isSlotNumber(slot))
         return;
     if (slotManager != nullptr)
         slotManager->addUnlisten(slot, name);

@@ -192,6 +192,8 @@ private:
     void setEnable(const CVizNameEntry *entry, double value);
     // The eight wished slot numbers.
     void readWishes(int32_t wishes[kExportSlots]);
+    // Queues an own listen delta for the next update.
+    void queueListen(CVizNameEntry *entry, int32_t delta);
     // Queues a slot listen delta for writeVizData to merge.
     void queueSlotListen(int32_t slot, const CString &name, int32_t delta);
     // Merges the taken pending slot listens into slotListens.

@@ -4,7 +4,6 @@
 #include "Core/CInputStream.h"
 #include "Core/CMemoryBlock.h"
 #include "Core/COutputStream.h"
-#include "Core/CPosInputStream.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,28 +23,10 @@ CError *located(CError *error, int line) { return addError(error, kUnit, line, e
 
 CString decimal(uint64_t value) { return CString::fromReal(static_cast<double>(value), 0); }
 
-// The bytes a positioned stream still holds; false for a stream that cannot tell.
-bool bytesLeft(CInputStream &stream, int64_t &left) {
-    auto *positioned = dynamic_cast<CPosInputStream *>(&stream);
-    if (positioned == nullptr)
-        return false;
-    int64_t position = 0;
-    int64_t size = 0;
-    CError *error = positioned->getPosition(position);
-    if (error == nullptr)
-        error = positioned->getSize(size);
-    if (error != nullptr) {
-        delete error;
-        return false;
-    }
-    left = std::max<int64_t>(size - position, 0);
-    return true;
-}
-
 // Fails, before anything is read, when a positioned stream holds fewer than count bytes.
 CError *checkBytesLeft(CInputStream &stream, uint64_t count, int line) {
-    int64_t left = 0;
-    if (bytesLeft(stream, left) && count > static_cast<uint64_t>(left))
+    const int64_t left = stream.bytesLeft();
+    if (left >= 0 && count > static_cast<uint64_t>(left))
         return addError(nullptr, kUnit, line, emptyString,
                         "@tarnstr_CAudioVizData_read_PastEnd Visualisation data of %1 bytes reaches past the %2 "
                         "bytes left.",
@@ -265,8 +246,7 @@ CError *CAudioVizDataSpectrum::read(CInputStream &stream) {
     if (CError *error = checkBytesLeft(stream, static_cast<uint64_t>(bytes), __LINE__))
         return error;
 
-    int64_t left = 0;
-    if (bytes <= kPiece || bytesLeft(stream, left)) {
+    if (bytes <= kPiece || stream.bytesLeft() >= 0) {
         if (!allocateValues(static_cast<int32_t>(count)))
             return addError(nullptr, kUnit, __LINE__, emptyString,
                             "@tarnstr_CAudioVizDataSpectrum_read_NoMemory Unable to allocate %1 spectrum values.",

@@ -9,8 +9,6 @@ namespace {
 
 const char kUnit[] = "Sources/Audio/CAudioVizSlotManager";
 
-bool isSlotNumber(int32_t slot) { return slot >= 0 && slot < CAudioVizSlotManager::kSlotCount; }
-
 // The process-wide statics: the creation lock, then the holder of the manager pointer. Statics of one unit
 // are destroyed in reverse order, so at unload the manager goes first and the creation lock after it.
 CCriticalSection creationLock;

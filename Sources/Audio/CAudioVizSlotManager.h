@@ -29,6 +29,8 @@ class COutputStream;
 class CAudioVizSlotManager {
 public:
     static constexpr int32_t kSlotCount = 48;
+    // Whether a number (from a message or a parameter) names a slot.
+    static bool isSlotNumber(int32_t slot) { return slot >= 0 && slot < kSlotCount; }
 
     // Slot number to name, as a collector wishes to name the slots it exports.
     using NameMap = CTreeMap<int32_t, CString>;

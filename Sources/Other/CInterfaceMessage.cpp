@@ -5,6 +5,7 @@
 #include "Core/CMemoryReader.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"
+#include "Core/CStringList.h"
 
 namespace tarn {
 
@@ -31,6 +32,12 @@ void CInterfaceMessage::writeUInt32(uint32_t value) { check(m_buffer.writeUInt32
 void CInterfaceMessage::writeDouble(double value) { check(m_buffer.writeDouble(value)); }
 
 void CInterfaceMessage::writeString(const CString &text) { check(m_buffer.writeString(text)); }
+
+void CInterfaceMessage::writeStrings(const CStringList &list) {
+    writeInt32(list.count());
+    for (const CString *text : list)
+        writeString(*text);
+}
 
 void CInterfaceMessage::takeBlock(CMemoryBlock &block) { m_buffer.getContents(block, true); }
 

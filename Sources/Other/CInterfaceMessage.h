@@ -22,6 +22,7 @@ class CInputStream;
 class CMemoryReader;
 class CObject;
 class CString;
+class CStringList;
 
 class CInterfaceMessage {
 public:
@@ -35,6 +36,8 @@ public:
     void writeInt32(int32_t value) { writeUInt32(static_cast<uint32_t>(value)); }
     void writeDouble(double value);
     void writeString(const CString &text);
+    // A list: its count, then each string.
+    void writeStrings(const CStringList &list);
     // The payload stream, for fields with writers of their own (snapshots, descriptions, presets, banks);
     // pass their result to check.
     COutputStream &stream() { return m_buffer; }

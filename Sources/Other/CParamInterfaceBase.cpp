@@ -396,9 +396,7 @@ void CParamInterfaceBase::sendUndoHistory(int32_t clientId) {
     const int32_t position = getHistoryNames(names);
     CInterfaceMessage message(CString("update-undo-history"));
     message.writeInt32(position);
-    message.writeInt32(names.count());
-    for (const CString *name : names)
-        message.writeString(*name);
+    message.writeStrings(names);
     send(clientId, message);
 }
 
@@ -433,9 +431,7 @@ void CParamInterfaceBase::sendRegistryNames(CRegistryListener &listener, bool fa
     message.writeUInt32(factory ? 1 : 0);
     message.writeString(registry->id);
     message.writeInt32(current);
-    message.writeInt32(names.count());
-    for (const CString *name : names)
-        message.writeString(*name);
+    message.writeStrings(names);
     send(clientOf(listener.listenerId), message);
 }
 
@@ -614,28 +610,24 @@ CError *CParamInterfaceBase::onSetDefaultPreset() {
     return nullptr;
 }
 
-CError *CParamInterfaceBase::onActivateDefaultPreset() {
+CError *CParamInterfaceBase::runOnRegistry(int32_t line, void (CAudioParamRegistry::*action)()) {
     CAudioParamRegistry *registry = nullptr;
-    if (CError *error = openRegistry(__LINE__, &registry))
+    if (CError *error = openRegistry(line, &registry))
         return error;
-    registry->activateDefaultPreset();
+    (registry->*action)();
     return nullptr;
+}
+
+CError *CParamInterfaceBase::onActivateDefaultPreset() {
+    return runOnRegistry(__LINE__, &CAudioParamRegistry::activateDefaultPreset);
 }
 
 CError *CParamInterfaceBase::onExchangeShadowPreset() {
-    CAudioParamRegistry *registry = nullptr;
-    if (CError *error = openRegistry(__LINE__, &registry))
-        return error;
-    registry->exchangeShadowPreset();
-    return nullptr;
+    return runOnRegistry(__LINE__, &CAudioParamRegistry::exchangeShadowPreset);
 }
 
 CError *CParamInterfaceBase::onUpdateShadowPreset() {
-    CAudioParamRegistry *registry = nullptr;
-    if (CError *error = openRegistry(__LINE__, &registry))
-        return error;
-    registry->updateShadowPreset();
-    return nullptr;
+    return runOnRegistry(__LINE__, &CAudioParamRegistry::updateShadowPreset);
 }
 
 } // namespace tarn

@@ -120,6 +120,8 @@ protected:
     CError *located(CError *error, int32_t line) const;
     // Reads a listener id and finds its registry (the opening of the program and preset handlers).
     CError *openRegistry(int32_t line, CAudioParamRegistry **registry, int32_t *listenerId = nullptr);
+    // openRegistry, then one of the registry's operations that take nothing more from the message.
+    CError *runOnRegistry(int32_t line, void (CAudioParamRegistry::*action)());
     void sendRegistryNames(CRegistryListener &listener, bool factory);
 
 private:

@@ -62,9 +62,7 @@ CError *CParamInterfaceClient::init() {
         m_connector->setClientObject(this);
         m_clientId = m_connector->getClientId();
     }
-    CInterfaceMessage message(CString("request-undo-history"));
-    message.writeInt32(m_clientId);
-    send(message);
+    sendInt("request-undo-history", m_clientId);
     return nullptr;
 }
 
@@ -77,11 +75,8 @@ void CParamInterfaceClient::detachFromConnector() {
 
 void CParamInterfaceClient::deinit() {
     if (m_connector != nullptr) {
-        for (auto &entry : m_paramListeners) {
-            CInterfaceMessage message(CString("unlisten-param"));
-            message.writeInt32(entry.key);
-            send(message);
-        }
+        for (auto &entry : m_paramListeners)
+            sendInt("unlisten-param", entry.key);
         for (auto &entry : m_registryListeners)
             sendUnlistenRegistry(entry.key);
         // A gesture cut short by the editor's close: its step is submitted as it stands, which ends its host
@@ -106,6 +101,26 @@ bool CParamInterfaceClient::send(CInterfaceMessage &message) {
     return m_connector->sendClientData(block);
 }
 
+bool CParamInterfaceClient::sendInt(const char *name, int32_t value) {
+    CInterfaceMessage message{CString(name)};
+    message.writeInt32(value);
+    return send(message);
+}
+
+CError *CParamInterfaceClient::readNames(CStringList &names) {
+    int32_t count = 0;
+    if (CError *error = CInterfaceMessage::readInt32(messageReader, count))
+        return located(error, __LINE__);
+    if (CError *error = checkCount(messageReader, count, 4, __LINE__))
+        return located(error, __LINE__);
+    for (int32_t i = 0; i < count; ++i) {
+        CString *name = names.add(emptyString);
+        if (CError *error = messageReader.readString(*name))
+            return located(error, __LINE__);
+    }
+    return nullptr;
+}
+
 // --- parameters ---
 
 int32_t CParamInterfaceClient::listenParam(const CString &name, CParamInterfaceParamListener *listener) {
@@ -125,9 +140,7 @@ int32_t CParamInterfaceClient::listenParam(const CString &name, CParamInterfaceP
 void CParamInterfaceClient::unlistenParam(int32_t listenerId) {
     if (m_paramListeners.find(listenerId) == nullptr)
         return;
-    CInterfaceMessage message(CString("unlisten-param"));
-    message.writeInt32(listenerId);
-    send(message);
+    sendInt("unlisten-param", listenerId);
     m_paramListeners.remove(listenerId);
 }
 
@@ -206,9 +219,7 @@ int32_t CParamInterfaceClient::createUndoData(const CString &label, bool mergeab
 
 void CParamInterfaceClient::removeUndoData(int32_t undoId) {
     m_openUndoData.remove(undoId);
-    CInterfaceMessage message(CString("remove-undo-data"));
-    message.writeInt32(undoId);
-    send(message);
+    sendInt("remove-undo-data", undoId);
 }
 
 void CParamInterfaceClient::submitUndoData(int32_t undoId, const CString &label) {
@@ -220,9 +231,7 @@ void CParamInterfaceClient::submitUndoData(int32_t undoId, const CString &label)
 }
 
 void CParamInterfaceClient::setUndoHistoryPos(int32_t position) {
-    CInterfaceMessage message(CString("set-undo-history-pos"));
-    message.writeInt32(position);
-    send(message);
+    sendInt("set-undo-history-pos", position);
 }
 
 CError *CParamInterfaceClient::onUpdateUndoHistory() {
@@ -231,16 +240,8 @@ CError *CParamInterfaceClient::onUpdateUndoHistory() {
     if (CError *error = CInterfaceMessage::readInt32(messageReader, position))
         return located(error, __LINE__);
     m_historyPos = position;
-    int32_t count = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, count))
-        return located(error, __LINE__);
-    if (CError *error = checkCount(messageReader, count, 4, __LINE__))
-        return located(error, __LINE__);
-    for (int32_t i = 0; i < count; ++i) {
-        CString *label = m_historyNames.add(emptyString);
-        if (CError *error = messageReader.readString(*label))
-            return located(error, __LINE__);
-    }
+    if (CError *error = readNames(m_historyNames))
+        return error;
     if (CError *error = notify("undo-history-changed"))
         return located(error, __LINE__);
     return nullptr;
@@ -274,9 +275,7 @@ void CParamInterfaceClient::unlistenRegistry(int32_t listenerId) {
 }
 
 void CParamInterfaceClient::sendUnlistenRegistry(int32_t listenerId) {
-    CInterfaceMessage message(CString("unlisten-registry"));
-    message.writeInt32(listenerId);
-    send(message);
+    sendInt("unlisten-registry", listenerId);
 }
 
 CError *CParamInterfaceClient::onUpdateRegistry() {
@@ -288,23 +287,16 @@ CError *CParamInterfaceClient::onUpdateRegistry() {
         return nullptr;
     uint32_t kind = 0;
     CString registryId;
-    int32_t current = 0, count = 0;
+    int32_t current = 0;
     if (CError *error = messageReader.readUInt32(kind))
         return located(error, __LINE__);
     if (CError *error = messageReader.readString(registryId))
         return located(error, __LINE__);
     if (CError *error = CInterfaceMessage::readInt32(messageReader, current))
         return located(error, __LINE__);
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, count))
-        return located(error, __LINE__);
-    if (CError *error = checkCount(messageReader, count, 4, __LINE__))
-        return located(error, __LINE__);
     CStringList names;
-    for (int32_t i = 0; i < count; ++i) {
-        CString *name = names.add(emptyString);
-        if (CError *error = messageReader.readString(*name))
-            return located(error, __LINE__);
-    }
+    if (CError *error = readNames(names))
+        return error;
     if (node->value.listener != nullptr)
         node->value.listener->onRegistryUpdate(kind != 0, registryId, names, current);
     return nullptr;
@@ -395,21 +387,15 @@ void CParamInterfaceClient::setDefaultPreset(int32_t listenerId, const CAudioPre
 }
 
 void CParamInterfaceClient::activateDefaultPreset(int32_t listenerId) {
-    CInterfaceMessage message(CString("activate-default-preset"));
-    message.writeInt32(listenerId);
-    send(message);
+    sendInt("activate-default-preset", listenerId);
 }
 
 void CParamInterfaceClient::exchangeShadowPreset(int32_t listenerId) {
-    CInterfaceMessage message(CString("exchange-shadow-preset"));
-    message.writeInt32(listenerId);
-    send(message);
+    sendInt("exchange-shadow-preset", listenerId);
 }
 
 void CParamInterfaceClient::updateShadowPreset(int32_t listenerId) {
-    CInterfaceMessage message(CString("update-shadow-preset"));
-    message.writeInt32(listenerId);
-    send(message);
+    sendInt("update-shadow-preset", listenerId);
 }
 
 } // namespace tarn

@@ -88,6 +88,8 @@ public:
 
     // Hands a finished message to the connector; false without a connector or when the engine failed it.
     bool send(CInterfaceMessage &message);
+    // A message whose only field is one 32-bit value; as send.
+    bool sendInt(const char *name, int32_t value);
 
     static void buildAttrTable(CObjectClass *record);
 
@@ -96,6 +98,9 @@ public:
 
 protected:
     CError *located(CError *error, int32_t line) const;
+    // A list written by CInterfaceMessage::writeStrings, appended to names; a count the bytes left cannot hold
+    // fails before anything is added.
+    CError *readNames(CStringList &names);
     // The next id of a kind: the client's range, 1 + count, wrapping within it past the ids in use.
     template <class Map>
     int32_t allocateId(int32_t &count, const Map &inUse) const;

@@ -14,6 +14,7 @@
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/ObjectTreeFixture.h"
+#include "Support/DecimalConverter.h"
 #include "Support/StreamTestSupport.h"
 
 #include <cmath>
@@ -23,28 +24,7 @@
 namespace tarn::test {
 namespace {
 
-// Plain decimal numbers, enough for the definitions of these tests.
-class CDecimalConverter : public CAudioParamConverter {
-public:
-    static CObject *create(CObjectClass *record) {
-        auto *object = new CDecimalConverter();
-        object->setClassRecord(record);
-        return object;
-    }
-    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text, uint8_t *ok) const override {
-        return parseDefinitionValue(info, component, text, ok);
-    }
-    double parseDefinitionValue(const CAudioParamInfo &, int32_t, const CString &text, uint8_t *ok) const override {
-        if (ok != nullptr)
-            *ok = 1;
-        return text.isEmpty() ? 0.0 : std::atof(str(text).c_str());
-    }
-    CString &formatValue(CString &out, const CAudioParamInfo &, int32_t, double value, const CAudioParamData *,
-                         int32_t) const override {
-        out = CString::fromReal(value, 2);
-        return out;
-    }
-};
+using CTwoPlaceConverter = CDecimalConverter<2>;
 
 // Counts the changes of one parameter and keeps the last value of group 0, element 0.
 class CChangeCounter : public CBridge {
@@ -103,7 +83,7 @@ protected:
         if (registry.findCreator("test:cvt-decimal") == nullptr) {
             auto *record = new CObjectClass();
             CObject::buildAttrTable(record);
-            EXPECT_EQ(CObject::registerCreator("test:cvt-decimal", CDecimalConverter::create, record), nullptr);
+            EXPECT_EQ(CObject::registerCreator("test:cvt-decimal", CTwoPlaceConverter::create, record), nullptr);
         }
         CObject *audio = add(shared, "core:object", "audio");
         CObject *paramcvt = add(audio, "core:object", "paramcvt");

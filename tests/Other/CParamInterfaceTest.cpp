@@ -21,6 +21,7 @@
 #include "Other/CParamInterfaceListeners.h"
 #include "Other/CParamInterfaceUni.h"
 #include "Platform/ThreadId.h"
+#include "Support/DecimalConverter.h"
 #include "Support/ScratchStores.h"
 #include "UI/CVizExchange.h"
 
@@ -37,28 +38,8 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-class CIfaceConverter : public CAudioParamConverter {
-public:
-    static CObject *create(CObjectClass *record) {
-        auto *object = new CIfaceConverter();
-        object->setClassRecord(record);
-        return object;
-    }
-    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text, uint8_t *ok) const override {
-        return parseDefinitionValue(info, component, text, ok);
-    }
-    double parseDefinitionValue(const CAudioParamInfo &, int32_t, const CString &text, uint8_t *ok) const override {
-        if (ok != nullptr)
-            *ok = 1;
-        return text.isEmpty() ? 0.0 : std::atof(str(text).c_str());
-    }
-    CString &formatValue(CString &out, const CAudioParamInfo &, int32_t, double value, const CAudioParamData *,
-                         int32_t) const override {
-        out = "G";
-        out.append(CString::fromReal(value, 0));
-        return out;
-    }
-};
+// Values show as "G" and a whole number.
+using CIfaceConverter = CDecimalConverter<0, 'G'>;
 
 // The binding's face as the interface sees it: fixed counts and rate, and a log of the host's gestures.
 class CTestProvider : public CAudioInterfaceDataProvider {

@@ -49,6 +49,13 @@ public:
     // parameter holds no values.
     double paramValue(const CAudioProcessParam *param, double fallback, int32_t elementOffset = 0) const;
 
+    // A numeric choice from a parameter value: the nearest integer, halves away from zero; invalid when that
+    // is outside the int32_t range (or not a number).
+    static int32_t roundedChoice(double value, int32_t invalid);
+
+    // Hands a block on by reference as output 0 (a module with nothing to do).
+    void passThrough(int32_t handle);
+
     // Set by the terminal when it makes the object.
     CAudioProcessTerminalBase *process = nullptr;
     const CString *processName = nullptr;

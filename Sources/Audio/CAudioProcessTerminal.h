@@ -16,8 +16,7 @@
 #include "Audio/CAudioProcessTerminalBase.h"
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/ORVELArithmeticKernels.h"
-
-#include <cmath>
+#include "Core/CString.h"
 
 namespace tarn {
 
@@ -84,9 +83,7 @@ public:
                 int32_t latencies[kMaxOutputs];
                 for (int32_t k = 0; k < module->outputCount; ++k)
                     latencies[k] = module->outputs[k].latency;
-                static_cast<Module *>(module)->applyParams();
-                module->changed = 0;
-                module->fullUpdate = 0;
+                applyNow(*module);
                 for (int32_t k = 0; k < module->outputCount; ++k)
                     if (module->outputs[k].latency != latencies[k])
                         outputsChanged = 1;
@@ -148,28 +145,23 @@ public:
         }
     }
 
-    // Numeric choices from parameter values: the nearest integer, halves away from zero.
-    static double roundHalfAway(double v) { return v < 0.0 ? -std::floor(0.5 - v) : std::floor(v + 0.5); }
-
 protected:
     CAudioModule *newModule() override { return new Module(); }
 
-    // Ends every cross-fade at once: the previous modules become spares.
-    void endAllFades() {
-        for (CAudioModuleInstance *instance : fadingInstances)
-            finishFade(*instance);
-        fadingInstances.clear();
+    // The module reads its changed parameters now (all of them with its full-update flag).
+    static void applyNow(CAudioModule &module) {
+        static_cast<Module &>(module).applyParams();
+        module.changed = 0;
+        module.fullUpdate = 0;
     }
 
-    void finishFade(CAudioModuleInstance &instance) {
-        instance.fading = 0;
-        instance.fadeEnded = 0;
-        instance.changePending = 0;
-        instance.releaseCrossfadeBuffers();
-        if (instance.previousModule != nullptr) {
-            addSpareModule(instance.previousModule);
-            instance.previousModule = nullptr;
-        }
+    // A new instance around the module, for the group and the input channel (-1: all channels).
+    void addInstance(CAudioModule *module, int32_t group, int32_t channel) {
+        CAudioModuleInstance *instance = instances.appendNew();
+        instance->module = module;
+        module->groupIndex = group;
+        module->channelIndex = channel;
+        instance->fading = 0;
         instancesChanged = 1;
     }
 
@@ -183,12 +175,7 @@ protected:
             if (instances.isEmpty()) {
                 CAudioModule *module = takeModule();
                 if (module != nullptr) {
-                    CAudioModuleInstance *instance = instances.appendNew();
-                    instance->module = module;
-                    module->groupIndex = m_groupIndex;
-                    module->channelIndex = -1;
-                    instance->fading = 0;
-                    instancesChanged = 1;
+                    addInstance(module, m_groupIndex, -1);
                     attached.append(static_cast<Module *>(module));
                 }
             }
@@ -236,12 +223,7 @@ protected:
                 CAudioModule *module = takeModule();
                 if (module == nullptr)
                     continue;
-                CAudioModuleInstance *instance = instances.appendNew();
-                instance->module = module;
-                module->groupIndex = group[ch];
-                module->channelIndex = ch;
-                instance->fading = 0;
-                instancesChanged = 1;
+                addInstance(module, group[ch], ch);
                 attached.append(static_cast<Module *>(module));
             }
             for (CAudioModuleInstance *instance : instances) {
@@ -265,9 +247,7 @@ protected:
         CAudioModule *fresh = takeModule();
         if (fresh == nullptr) {
             // Nothing to replace it with: keep the current module and apply the change in place.
-            static_cast<Module *>(previous)->applyParams();
-            previous->changed = 0;
-            previous->fullUpdate = 0;
+            applyNow(*previous);
             instance.fading = 0;
             instance.changePending = 0;
             return false;
@@ -292,9 +272,7 @@ protected:
         for (const CAudioModuleParamSlot &slot : paramTable)
             markChanged(*fresh, slot.index);
         fresh->fullUpdate = 1;
-        static_cast<Module *>(fresh)->applyParams();
-        fresh->changed = 0;
-        fresh->fullUpdate = 0;
+        applyNow(*fresh);
         for (const CAudioModuleParamSlot &slot : paramTable)
             clearChanged(*fresh, slot.index);
         bool layoutDiffers = fresh->outputCount != previous->outputCount;

@@ -180,16 +180,7 @@ void CAudioProcessTerminalBase::handOutputs() {
 void CAudioProcessTerminalBase::reset() {
     CAudioProcessBase::reset();
     dropTimedFlags();
-    for (CAudioModuleInstance *instance : fadingInstances) {
-        instance->fading = 0;
-        instance->releaseCrossfadeBuffers();
-        if (instance->previousModule != nullptr) {
-            spareModules.append(instance->previousModule);
-            instance->previousModule = nullptr;
-        }
-        instancesChanged = 1;
-    }
-    fadingInstances.clear();
+    endAllFades();
     if (instancesChanged) {
         instancesChanged = 0;
         rebuildInstanceTable();
@@ -217,6 +208,22 @@ CAudioModule *CAudioProcessTerminalBase::takeModule() {
 void CAudioProcessTerminalBase::addSpareModule(CAudioModule *module) {
     if (module != nullptr)
         spareModules.append(module);
+}
+
+void CAudioProcessTerminalBase::finishFade(CAudioModuleInstance &instance) {
+    instance.fading = 0;
+    instance.fadeEnded = 0;
+    instance.changePending = 0;
+    instance.releaseCrossfadeBuffers();
+    addSpareModule(instance.previousModule);
+    instance.previousModule = nullptr;
+    instancesChanged = 1;
+}
+
+void CAudioProcessTerminalBase::endAllFades() {
+    for (CAudioModuleInstance *instance : fadingInstances)
+        finishFade(*instance);
+    fadingInstances.clear();
 }
 
 } // namespace tarn

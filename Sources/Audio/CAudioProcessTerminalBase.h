@@ -73,6 +73,10 @@ public:
     CAudioModule *takeModule();
     // Gives a module object back to the spares.
     void addSpareModule(CAudioModule *module);
+    // Ends the instance's cross-fade at once: its buffers released, the previous module back to the spares.
+    void finishFade(CAudioModuleInstance &instance);
+    // Ends every cross-fade at once (the previous modules become spares).
+    void endAllFades();
 
     // --- state, read and written by the module code ---
 

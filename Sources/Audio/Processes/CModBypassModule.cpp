@@ -1,20 +1,14 @@
 #include "Audio/Processes/CModBypassModule.h"
 
-#include "Audio/CAudioEnv.h"
 #include "Audio/CAudioProcessTerminalBase.h"
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELDenormalKernels.h"
-
-#include <cstring>
 
 namespace tarn {
 
 CModBypassModule::CModBypassModule() = default;
 
-CModBypassModule::~CModBypassModule() {
-    if (m_seedHandle != -1 && m_seedContext != nullptr)
-        m_seedContext->releaseBuffer(m_seedHandle);
-}
+CModBypassModule::~CModBypassModule() = default;
 
 void CModBypassModule::bindModuleParams() {
     changeFlags[0] = &m_enableChanged;
@@ -56,17 +50,10 @@ void CModBypassModule::applyParams() {
         }
         m_muted = soloed && !own ? 1 : 0;
     }
-    if (m_muted && m_seedHandle == -1 && context != nullptr) {
-        m_seedContext = context;
-        m_seedHandle = context->acquireBuffer(4);
-        if (void *seed = context->bufferData(m_seedHandle)) {
-            const int32_t value = CAudioEnv::takeNoiseSeed();
-            std::memcpy(seed, &value, sizeof value);
-        }
-    } else if (!m_muted && m_seedHandle != -1) {
-        m_seedContext->releaseBuffer(m_seedHandle);
-        m_seedHandle = -1;
-    }
+    if (m_muted && !m_noise.isHeld() && context != nullptr)
+        m_noise.seed(context);
+    else if (!m_muted)
+        m_noise.release();
 }
 
 void CModBypassModule::processStep() {
@@ -75,13 +62,12 @@ void CModBypassModule::processStep() {
     if (m_muted) {
         const int32_t out = context->acquireBuffer(step * 8);
         outputs[0].handle = out;
-        context->queueKernel(ORVEL_denormn, step, 0.0, out, m_seedHandle);
+        context->queueKernel(ORVEL_denormn, step, 0.0, out, m_noise.handle());
         return;
     }
     const CAudioChannelRecord *dry = m_dry != nullptr ? *m_dry : nullptr;
     const int32_t handle = m_bypassed && dry != nullptr ? dry->handle : (*inputs[0])->handle;
-    context->addBufferReference(handle);
-    outputs[0].handle = handle;
+    passThrough(handle);
 }
 
 } // namespace tarn

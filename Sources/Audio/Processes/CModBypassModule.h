@@ -4,13 +4,13 @@
 // another channel group is soloed ("group-solo"), or when it should pass the dry signal but has no dry
 // channel, it outputs denormal-level noise. Switching is smooth through the frame's module replacement.
 #include "Audio/CAudioModule.h"
+#include "Audio/Processes/CModUtilNoiseSeed.h"
 
 namespace tarn {
 
 class CModBypassModule : public CAudioModule {
 public:
     CModBypassModule();
-    // Releases the noise state.
     ~CModBypassModule() override;
 
     // Indexes 0 "enable", 1 "group-solo".
@@ -22,7 +22,7 @@ public:
 
     bool isBypassed() const { return m_bypassed != 0; }
     bool isMuted() const { return m_muted != 0; }
-    int32_t seedHandle() const { return m_seedHandle; }
+    int32_t seedHandle() const { return m_noise.handle(); }
 
 private:
     CAudioProcessParam *m_enable = nullptr;
@@ -31,8 +31,7 @@ private:
     uint8_t m_groupSoloChanged = 0;
     uint8_t m_bypassed = 0;
     uint8_t m_muted = 0;
-    CORVELContext *m_seedContext = nullptr;
-    int32_t m_seedHandle = -1;
+    CModUtilNoiseSeed m_noise;
     CAudioChannelRecord *const *m_dry = nullptr;
 };
 

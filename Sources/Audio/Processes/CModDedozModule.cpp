@@ -4,7 +4,6 @@
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELDedozKernels.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace tarn {
@@ -14,13 +13,6 @@ namespace {
 // The values of the record's first thirteen fields when a parameter holds none.
 constexpr double kDefaults[CModDedozModule::kParamCount] = {58.5, 1.23, 659.0, 267.0, 1849.0, 0.5, 5.5,
                                                             180.0, 1.0, 0.5, 0.0, 0.5, 0.5};
-
-int32_t roundToInt(double v) {
-    const double r = v < 0.0 ? -std::floor(0.5 - v) : std::floor(v + 0.5);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0))
-        return 0;
-    return static_cast<int32_t>(r);
-}
 
 } // namespace
 
@@ -56,7 +48,7 @@ void CModDedozModule::applyParams() {
     for (int32_t i = 0; i < kParamCount; ++i) {
         const double value = paramValue(m_params[i], kDefaults[i]);
         if (i == CORVELDedozKernels::kMode) {
-            const int32_t mode = roundToInt(value);
+            const int32_t mode = roundedChoice(value, 0);
             std::memcpy(&record[i], &mode, sizeof mode);
         } else {
             record[i] = value;
@@ -72,8 +64,7 @@ void CModDedozModule::processStep() {
     const CAudioChannelRecord *partner = m_secondInput != nullptr ? *m_secondInput : nullptr;
     if (partner == nullptr || partner->handle == -1 || m_recordHandle == -1) {
         // No partner channel: the signal passes unchanged rather than through a stale or missing block.
-        context->addBufferReference(in);
-        outputs[0].handle = in;
+        passThrough(in);
         return;
     }
     const int32_t out = context->acquireBuffer(step * 8);

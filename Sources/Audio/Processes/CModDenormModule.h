@@ -2,24 +2,23 @@
 // The denormal guard of one channel: adds noise of plus or minus 1e-11 to every sample, from a generator
 // state of its own that carries on from step to step. It has no parameters.
 #include "Audio/CAudioModule.h"
+#include "Audio/Processes/CModUtilNoiseSeed.h"
 
 namespace tarn {
 
 class CModDenormModule : public CAudioModule {
 public:
     CModDenormModule();
-    // Releases the noise state.
     ~CModDenormModule() override;
 
     // Seeds a new noise state (the previous one, if any, is released): the object was given to an instance.
     void attach();
     void processStep();
 
-    int32_t seedHandle() const { return m_seedHandle; }
+    int32_t seedHandle() const { return m_noise.handle(); }
 
 private:
-    CORVELContext *m_seedContext = nullptr;
-    int32_t m_seedHandle = -1;
+    CModUtilNoiseSeed m_noise;
 };
 
 } // namespace tarn

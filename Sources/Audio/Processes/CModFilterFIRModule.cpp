@@ -1,7 +1,5 @@
 #include "Audio/Processes/CModFilterFIRModule.h"
 
-#include "Audio/CAudioParamAllocDef.h"
-#include "Audio/CAudioProcessDefBase.h"
 #include "Audio/CAudioProcessTerminalBase.h"
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CAudioFilterGenArray.h"
@@ -11,18 +9,9 @@
 #include "Core/CError.h"
 #include "Core/DebugLog.h"
 
-#include <cmath>
-
 namespace tarn {
 
 namespace {
-
-int32_t roundToInt(double v, int32_t invalid) {
-    const double r = v < 0.0 ? -std::floor(0.5 - v) : std::floor(v + 0.5);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0))
-        return invalid;
-    return static_cast<int32_t>(r);
-}
 
 const char *const kPointNames[3] = {"points", "points2", "points3"};
 const char *const kPointValueNames[4] = {"element-size", "element-count", "element-count2", "element-count3"};
@@ -47,43 +36,15 @@ double CModFilterFIRModule::own(int32_t index, double fallback, int32_t offset) 
     return paramValue(m_own[index], fallback, offset);
 }
 
-void CModFilterFIRModule::bindGenArray() {
-    if (!m_bindPending)
+void CModFilterFIRModule::attach() {
+    if (!bindGenArray({"count", "index", "latency", "fixsr"}))
         return;
-    m_bindPending = 0;
-    if (definition == nullptr)
-        return;
-    if (CError *error = definition->findObjectByAttr(&m_genArray, "gen-array", false)) {
-        logError(error);
-        delete error;
-        m_genArray = nullptr;
-    }
-    if (m_genArray == nullptr) {
-        CString line("The 'gen-array' '");
-        line.append(definition->getAttrString("gen-array"));
-        line.append("' not found in '");
-        line.append(processName != nullptr ? *processName : emptyString);
-        line.append("'.");
-        writeDebugLog(line);
-    }
     bool found[3] = {false, false, false};
-    for (auto &node : definition->allocations) {
-        const CString &name = node.value->paramName;
-        if (name.equals("count") || name.equals("index") || name.equals("latency") || name.equals("fixsr"))
-            continue;
-        const int32_t p = m_genParams.count();
-        for (int32_t k = 0; k < 3; ++k)
-            if (name.equals(kPointNames[k])) {
-                m_pointPositions[k] = p;
-                found[k] = true;
-            }
-        m_names.findOrInsert(name)->value = p;
-        if (node.key >= 0 && node.key < kMaxParams)
-            changeFlags[node.key] = &m_genChanged;
-        CAudioProcessParam *param = nullptr;
-        process->regModuleParam(static_cast<uint32_t>(node.key), &param);
-        m_genParams.append(param);
-    }
+    for (int32_t k = 0; k < 3; ++k)
+        if (const auto *node = m_names.find(CString(kPointNames[k]))) {
+            m_pointPositions[k] = node->value;
+            found[k] = true;
+        }
     m_pointValueCount = 0;
     if (!found[0])
         return;
@@ -141,9 +102,8 @@ void CModFilterFIRModule::applyParams() {
         outputs[0].latency = latency;
     if (m_genArray == nullptr || context == nullptr)
         return;
-    for (const CAudioProcessParam *param : m_genParams)
-        if (param == nullptr || !param->hasValues())
-            return;
+    if (genValuesMissing())
+        return;
     const int32_t n = m_genParams.count();
     CArray<double, 8 * sizeof(double)> values;
     values.resize(n + m_pointValueCount);
@@ -153,10 +113,10 @@ void CModFilterFIRModule::applyParams() {
     int32_t total = 0;
     for (int32_t k = 0; k < 3; ++k)
         gatherPointData(calls, m_pointPositions[k], scratch, points, total, values.data());
-    const int32_t count = roundToInt(own(kCount, 1.0), 0);
+    const int32_t count = roundedChoice(own(kCount, 1.0), 0);
     CAudioFilterCoeffList list;
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t index = roundToInt(own(kIndex, 0.0, i), -1);
+        const int32_t index = roundedChoice(own(kIndex, 0.0, i), -1);
         const CAudioFilterGen *generator = m_genArray->getFilterGen(index);
         if (generator == nullptr)
             continue;
@@ -189,7 +149,7 @@ void CModFilterFIRModule::applyParams() {
         return;
     if (impulses > 1)
         writeDebugLog(CString("FIR filter combining was not implemented yet!"));
-    int32_t exponent = roundToInt(own(kLatency, 7.0), 7);
+    int32_t exponent = roundedChoice(own(kLatency, 7.0), 7);
     if (exponent < kMinBlockExponent)
         exponent = kMinBlockExponent;
     if (exponent > kMaxBlockExponent)
@@ -230,8 +190,7 @@ void CModFilterFIRModule::processStep() {
         return;
     const int32_t in = (*inputs[0])->handle;
     if (m_holder == nullptr) {
-        context->addBufferReference(in);
-        outputs[0].handle = in;
+        passThrough(in);
         return;
     }
     const int32_t out = context->acquireBuffer(step * 8);

@@ -4,16 +4,14 @@
 // at 44100 Hz with "fixsr"), and an FFT-partitioned convolver with blocks of 2^"latency" samples runs them.
 // The output announces the filter's delay plus the block size as added latency. Without a filter the input
 // block is handed on by reference.
-#include "Audio/CAudioModule.h"
-#include "Audio/Filters/CAudioFilterGen.h"
+#include "Audio/Processes/CModFilterGenModule.h"
 #include "Core/CArray.h"
 
 namespace tarn {
 
-class CAudioFilterGenArray;
 class CModUtilConvolver;
 
-class CModFilterFIRModule : public CAudioModule {
+class CModFilterFIRModule : public CModFilterGenModule {
 public:
     // Own parameter indexes.
     enum { kCount = 0, kIndex, kLatency, kFixedRate, kOwnParams };
@@ -27,18 +25,17 @@ public:
 
     // Indexes 0 "count", 1 "index", 2 "latency", 3 "fixsr".
     void bindModuleParams() override;
-    // Once per module object: the generator array and the generator parameters.
-    void bindGenArray();
     // Designs the impulse and sets up a new convolver, pending until the next step.
     void applyParams();
-    void attach() { bindGenArray(); }
+    // Once per module object: the generator array, the generator parameters and the positions of the point
+    // data.
+    void attach();
     void processStep();
     // The current convolver primes itself again from the next block's first sample (the process's reset).
     void requestInput();
 
     bool hasFilter() const { return m_holder != nullptr; }
     const CModUtilConvolver *holder() const { return m_holder; }
-    const CAudioFilterGenArray *generatorArray() const { return m_genArray; }
 
 private:
     // Fills the point data of "points", "points2" or "points3" (see the .cpp).
@@ -48,11 +45,6 @@ private:
 
     CAudioProcessParam *m_own[kOwnParams] = {};
     uint8_t m_ownChanged[kOwnParams] = {};
-    uint8_t m_bindPending = 1;
-    CAudioFilterValueNames m_names;
-    CAudioFilterGenArray *m_genArray = nullptr;
-    CArray<CAudioProcessParam *, 4 * sizeof(void *)> m_genParams;
-    uint8_t m_genChanged = 0;
     CModUtilConvolver *m_holder = nullptr;
     int32_t m_pointPositions[3] = {-1, -1, -1};
     int32_t m_pointValueCount = 0;

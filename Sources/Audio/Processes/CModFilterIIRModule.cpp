@@ -1,82 +1,19 @@
 #include "Audio/Processes/CModFilterIIRModule.h"
 
-#include "Audio/CAudioParamAllocDef.h"
-#include "Audio/CAudioProcessDefBase.h"
 #include "Audio/CAudioProcessTerminalBase.h"
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CAudioFilterGenArray.h"
 #include "Audio/Filters/CORVELFilterWorkspace.h"
-#include "Core/CError.h"
-#include "Core/DebugLog.h"
-
-#include <cmath>
 
 namespace tarn {
 
-namespace {
-
-int32_t roundSelector(double v) {
-    const double r = v < 0.0 ? -std::floor(0.5 - v) : std::floor(v + 0.5);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0))
-        return -1;
-    return static_cast<int32_t>(r);
-}
-
-} // namespace
-
 CModFilterIIRModule::CModFilterIIRModule() = default;
 
-CModFilterIIRModule::~CModFilterIIRModule() {
-    m_list.clear();
-    for (int32_t i = m_sections.count() - 1; i >= 0; --i)
-        if (m_sections[i].handle != -1 && m_sections[i].context != nullptr)
-            m_sections[i].context->releaseBuffer(m_sections[i].handle);
-    m_sections.clear();
-}
+CModFilterIIRModule::~CModFilterIIRModule() { discardSections(); }
 
 void CModFilterIIRModule::bindModuleParams() {
     changeFlags[0] = &m_selectorChanged;
     process->regModuleParam(0, &m_selector);
-}
-
-void CModFilterIIRModule::bindGenArray() {
-    if (!m_bindPending)
-        return;
-    m_bindPending = 0;
-    if (definition == nullptr)
-        return;
-    if (CError *error = definition->findObjectByAttr(&m_genArray, "gen-array", false)) {
-        logError(error);
-        delete error;
-        m_genArray = nullptr;
-    }
-    if (m_genArray == nullptr) {
-        CString line("The 'gen-array' '");
-        line.append(definition->getAttrString("gen-array"));
-        line.append("' not found in '");
-        line.append(processName != nullptr ? *processName : emptyString);
-        line.append("'.");
-        writeDebugLog(line);
-    }
-    for (auto &node : definition->allocations) {
-        const CString &name = node.value->paramName;
-        if (name.equals("count") || name.equals("index") || name.equals("points"))
-            continue;
-        const int32_t k = node.key;
-        m_names.findOrInsert(name)->value = m_genParams.count();
-        if (k >= 0 && k < kMaxParams)
-            changeFlags[k] = &m_genChanged;
-        CAudioProcessParam *param = nullptr;
-        process->regModuleParam(static_cast<uint32_t>(k), &param);
-        m_genParams.append(param);
-    }
-}
-
-bool CModFilterIIRModule::valuesMissing() const {
-    for (const CAudioProcessParam *param : m_genParams)
-        if (param == nullptr || !param->hasValues())
-            return true;
-    return false;
 }
 
 void CModFilterIIRModule::discardSections() {
@@ -91,7 +28,7 @@ void CModFilterIIRModule::discardSections() {
 void CModFilterIIRModule::select() {
     m_reselect = 0;
     // An unbound selector reads as 0.
-    m_selectedIndex = roundSelector(paramValue(m_selector, 0.0));
+    m_selectedIndex = roundedChoice(paramValue(m_selector, 0.0), -1);
     m_selected = m_genArray->getFilterGen(m_selectedIndex);
     m_values.resize(m_genParams.count());
     for (int32_t k = 0; k < m_genParams.count(); ++k)
@@ -107,14 +44,14 @@ void CModFilterIIRModule::applyParams() {
         discardSections();
         m_reselect = 1;
     }
-    if (valuesMissing() || m_genArray == nullptr)
+    if (genValuesMissing() || m_genArray == nullptr)
         return;
     if (m_reselect) {
         select();
         return;
     }
     bool change = false;
-    const int32_t index = roundSelector(paramValue(m_selector, 0.0));
+    const int32_t index = roundedChoice(paramValue(m_selector, 0.0), -1);
     if (index != m_selectedIndex) {
         m_selectedIndex = index;
         m_selected = m_genArray->getFilterGen(index);
@@ -207,8 +144,7 @@ void CModFilterIIRModule::processStep() {
         return;
     int32_t x = (*inputs[0])->handle;
     if (m_sections.isEmpty()) {
-        context->addBufferReference(x);
-        outputs[0].handle = x;
+        passThrough(x);
         return;
     }
     for (int32_t i = 0; i < m_sections.count(); ++i) {

@@ -5,17 +5,15 @@
 // sections, each with its state in a context buffer. Designs of the same generator glide the running sections
 // to the new coefficients; a new selection or a full update starts them from cleared history. Without
 // sections the input block is handed on by reference.
-#include "Audio/CAudioModule.h"
 #include "Audio/Filters/CAudioFilterCoeffList.h"
-#include "Audio/Filters/CAudioFilterGen.h"
+#include "Audio/Processes/CModFilterGenModule.h"
 #include "Core/CArray.h"
 
 namespace tarn {
 
-class CAudioFilterGenArray;
 struct CORVELKernel;
 
-class CModFilterIIRModule : public CAudioModule {
+class CModFilterIIRModule : public CModFilterGenModule {
 public:
     // One running section: its state buffer and the kernels of the kernel set it was made for.
     struct Section {
@@ -33,12 +31,11 @@ public:
 
     // Index 0, the selector.
     void bindModuleParams() override;
-    // Once per module object: the generator array and the generator parameters.
-    void bindGenArray();
     // With the full-update flag every section is discarded and the generator selected afresh; otherwise a new
     // selector value selects anew and new values redesign (gliding the running sections).
     void applyParams();
-    void attach() { bindGenArray(); }
+    // Once per module object: the generator array and the generator parameters.
+    void attach() { bindGenArray({"count", "index", "points"}); }
     void processStep();
     // Every section starts again from cleared history with the coefficients of the last design (the
     // process's reset).
@@ -47,10 +44,8 @@ public:
     int32_t sectionCount() const { return m_sections.count(); }
     int32_t selectedIndex() const { return m_selectedIndex; }
     const CAudioFilterGen *selectedGenerator() const { return m_selected; }
-    const CAudioFilterGenArray *generatorArray() const { return m_genArray; }
 
 private:
-    bool valuesMissing() const;
     void select();
     void discardSections();
     void buildSections();
@@ -59,11 +54,6 @@ private:
 
     CAudioProcessParam *m_selector = nullptr;
     uint8_t m_selectorChanged = 0;
-    uint8_t m_bindPending = 1;
-    CAudioFilterValueNames m_names;
-    CAudioFilterGenArray *m_genArray = nullptr;
-    CArray<CAudioProcessParam *, 4 * sizeof(void *)> m_genParams;
-    uint8_t m_genChanged = 0;
     uint8_t m_reselect = 0;
     int32_t m_selectedIndex = 0;
     CAudioFilterGen *m_selected = nullptr;

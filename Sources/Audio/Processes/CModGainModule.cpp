@@ -1,22 +1,17 @@
 #include "Audio/Processes/CModGainModule.h"
 
-#include "Audio/CAudioEnv.h"
 #include "Audio/CAudioProcessTerminalBase.h"
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELDenormalKernels.h"
 #include "Audio/Filters/ORVELArithmeticKernels.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace tarn {
 
 CModGainModule::CModGainModule() = default;
 
-CModGainModule::~CModGainModule() {
-    if (m_seedHandle != -1 && m_seedContext != nullptr)
-        m_seedContext->releaseBuffer(m_seedHandle);
-}
+CModGainModule::~CModGainModule() = default;
 
 void CModGainModule::bindModuleParams() {
     changeFlags[0] = &m_gainChanged;
@@ -32,17 +27,10 @@ void CModGainModule::applyParams() {
     const double sign = paramValue(m_phaseInvert, 0.0) >= 0.5 ? -1.0 : 1.0;
     m_factor = m_muted ? 0.0 : sign * paramValue(m_gain, 1.0);
     m_active = (m_muted || !(std::fabs(m_factor - 1.0) <= 2.220446049250313e-16)) ? 1 : 0;
-    if (m_muted && m_seedHandle == -1 && context != nullptr) {
-        m_seedContext = context;
-        m_seedHandle = context->acquireBuffer(4);
-        if (int32_t *seed = static_cast<int32_t *>(context->bufferData(m_seedHandle))) {
-            const int32_t value = CAudioEnv::takeNoiseSeed();
-            std::memcpy(seed, &value, sizeof value);
-        }
-    } else if (!m_muted && m_seedHandle != -1) {
-        m_seedContext->releaseBuffer(m_seedHandle);
-        m_seedHandle = -1;
-    }
+    if (m_muted && !m_noise.isHeld() && context != nullptr)
+        m_noise.seed(context);
+    else if (!m_muted)
+        m_noise.release();
 }
 
 void CModGainModule::processStep() {
@@ -50,14 +38,13 @@ void CModGainModule::processStep() {
         return;
     const int32_t in = (*inputs[0])->handle;
     if (!m_active) {
-        context->addBufferReference(in);
-        outputs[0].handle = in;
+        passThrough(in);
         return;
     }
     const int32_t out = context->acquireBuffer(step * 8);
     outputs[0].handle = out;
     if (m_muted)
-        context->queueKernel(ORVEL_denormn, step, 0.0, out, m_seedHandle);
+        context->queueKernel(ORVEL_denormn, step, 0.0, out, m_noise.handle());
     else
         context->queueKernel(ORVEL_mulc, step, m_factor, out, in);
 }

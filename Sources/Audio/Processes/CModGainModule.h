@@ -3,13 +3,13 @@
 // "phaseinvert", or with "mute" replaces the signal by denormal-level noise. At unity the input block is
 // handed on by reference.
 #include "Audio/CAudioModule.h"
+#include "Audio/Processes/CModUtilNoiseSeed.h"
 
 namespace tarn {
 
 class CModGainModule : public CAudioModule {
 public:
     CModGainModule();
-    // Releases the noise state.
     ~CModGainModule() override;
 
     // Indexes 0 "gain", 1 "mute", 2 "phaseinvert".
@@ -21,7 +21,7 @@ public:
     double factor() const { return m_factor; }
     bool isMuted() const { return m_muted != 0; }
     bool isActive() const { return m_active != 0; }
-    int32_t seedHandle() const { return m_seedHandle; }
+    int32_t seedHandle() const { return m_noise.handle(); }
 
 private:
     CAudioProcessParam *m_gain = nullptr;
@@ -33,8 +33,7 @@ private:
     uint8_t m_muted = 0;
     uint8_t m_active = 0;
     double m_factor = 1.0;
-    CORVELContext *m_seedContext = nullptr;
-    int32_t m_seedHandle = -1;
+    CModUtilNoiseSeed m_noise;
 };
 
 } // namespace tarn

@@ -71,8 +71,7 @@ void CModLatencyUniformerModule::processStep() {
         return;
     const int32_t input = (*inputs[0])->handle;
     if (m_delay == nullptr) {
-        context->addBufferReference(input);
-        outputs[0].handle = input;
+        passThrough(input);
         return;
     }
     const int32_t out = context->acquireBuffer(step * 8);

@@ -19,15 +19,8 @@ const char kUnit[] = "Sources/Audio/CAudioExtParam";
 
 using ValueArray = CArray<double, 16 * sizeof(double)>;
 
-// The common value a parameter holds for an element: entry `element`, else the first; 0 without any.
-double commonValue(const CAudioParamStorage &values, int32_t element) {
-    const int32_t common = values.getDefaultElementCount();
-    if (common == 0)
-        return 0.0;
-    return values.getDefaultValues()[element >= 0 && element < common ? element : 0];
-}
-
-// What the host is told is a host value: a number inside 0..1 (a parameter may be written beyond its range).
+// A host value: a number inside 0..1, 0 for one that is not a number (a parameter may be written beyond its
+// range, and hosts send values outside 0..1 now and then).
 double hostClamped(double normalized) {
     if (std::isnan(normalized))
         return 0.0;
@@ -77,19 +70,14 @@ bool CAudioExtParam::isUsable() const {
 }
 
 double CAudioExtParam::elementValue() const {
-    const CAudioParamStorage &values = param->valueSnapshot;
-    if (!values.isInitialised())
-        return 0.0;
-    if (group >= 0 && group < values.getGroupCount() && element >= 0 && element < values.getElementCount(group))
-        return values.getValues(group)[element];
-    return commonValue(values, element);
+    return param->valueSnapshot.isInitialised() ? param->valueAt(group, element) : 0.0;
 }
 
 void CAudioExtParam::setNormalizedValue(double value) {
     if (param == nullptr || !std::isfinite(value))
         return;
     // Hosts send values outside 0..1 now and then; the mappings would extrapolate them past the range.
-    const double x = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+    const double x = hostClamped(value);
     CAudioParamLock lock(*param, nullptr);
     if (!isUsable() || x == hostValue.load() || group < 0 || element < 0)
         return;
@@ -109,7 +97,7 @@ void CAudioExtParam::setNormalizedValue(double value) {
     if (held < element) {
         // The elements before the bound one take their common values, so the change leaves no gap.
         for (int32_t i = held; i < element; ++i)
-            written.append(commonValue(values, i));
+            written.append(param->valueAt(-1, i));
         change.firstElement = held;
     } else {
         change.firstElement = element;
@@ -133,7 +121,7 @@ CString CAudioExtParam::formatNormalizedValue(double value) {
     CString text;
     if (param == nullptr || std::isnan(value))
         return text;
-    const double x = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+    const double x = hostClamped(value);
     CAudioParamLock lock(*param, nullptr);
     if (!isUsable())
         return text;
@@ -154,7 +142,7 @@ double CAudioExtParam::parseNormalizedValue(const CString &text) {
     uint8_t ok = 0;
     double plain = converter.parseValue(info, 0, text, &ok);
     if (!ok)
-        plain = commonValue(param->valueSnapshot, element);
+        plain = param->valueAt(-1, element);
     return converter.toNormalizedValue(info, 0, plain);
 }
 

@@ -80,6 +80,16 @@ void CAudioParam::commonElement(int32_t element, ValueArray &out) const {
     appendElement(out, valueSnapshot.getDefaultValues(), element >= 0 && element < common ? element : 0, size);
 }
 
+double CAudioParam::valueAt(int32_t group, int32_t index) const {
+    const CAudioParamStorage &values = valueSnapshot;
+    if (group >= 0 && group < values.getGroupCount() && index >= 0 && index < values.getElementCount(group))
+        return values.getValues(group)[index];
+    const int32_t common = values.getDefaultElementCount();
+    if (index >= 0 && index < common)
+        return values.getDefaultValues()[index];
+    return common > 0 ? values.getDefaultValues()[0] : 0.0;
+}
+
 void CAudioParam::applyChange(const CAudioParamChange &change, CAudioParamLock *outer,
                               const CAudioParamChangeContext &context) {
     CAudioParamLock paramLock(*this, outer);
@@ -140,9 +150,14 @@ void CAudioParam::applyChange(const CAudioParamChange &change, CAudioParamLock *
         valueSnapshot.applyChange(change);
     }
 
+    announceChange(change, paramLock, context, true);
+}
+
+void CAudioParam::announceChange(const CAudioParamChange &change, CAudioParamLock &paramLock,
+                                 const CAudioParamChangeContext &context, bool selects) {
     if (collector != nullptr) {
         collector->queueParamChange(*this, change, context);
-        if (presetRegistry != nullptr)
+        if (selects && presetRegistry != nullptr)
             presetRegistry->onSelectorChange(change, context);
         CAudioParamNotification notification;
         notification.payload = change.originator;
@@ -524,20 +539,7 @@ CError *CAudioParam::loadValues(const CMemoryBlock &block, CAudioParamLock *oute
                 takeGroup(change, valueSnapshot, i);
             else
                 change.dataSet = &valueSnapshot.getItems();
-            if (collector != nullptr) {
-                collector->queueParamChange(*this, change, context);
-                if (i < m && presetRegistry != nullptr)
-                    presetRegistry->onSelectorChange(change, context);
-                CAudioParamNotification notification;
-                notification.payload = change.originator;
-                notification.key = static_cast<int64_t>(reinterpret_cast<intptr_t>(this));
-                notification.param = this;
-                notification.change = &change;
-                notification.lock = &paramLock;
-                collector->notifyParamChange(notification);
-            }
-            for (int32_t f = 0; f < filters.count(); ++f)
-                filters[f]->onSourceChange(*this, change, paramLock, context);
+            announceChange(change, paramLock, context, i < m);
         }
         return nullptr;
     }

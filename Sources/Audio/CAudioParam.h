@@ -109,6 +109,10 @@ public:
     CCriticalSection linkLock;
     CArray<CAudioParam *> presetNameParams;
 
+    // One value of a parameter of element size 1: the group's value at the index, else the common value at
+    // the index, else the first common value (0 without any). The caller holds the lock.
+    double valueAt(int32_t group, int32_t index) const;
+
     // Filters: a filter attaches to each of its sources with the source's lock held (lock), and is told the
     // current values at once, for every group (group 9999) and then group by group, as immediate changes at
     // the time given.
@@ -123,6 +127,10 @@ public:
     std::atomic<CAudioParamFilterGroup *> filterGroup{nullptr};
 
 private:
+    // Hands an applied change on, under paramLock: queued and told to the collector's listeners (and, when
+    // selects, to the preset registry the parameter selects in), then run through the filters that read it.
+    void announceChange(const CAudioParamChange &change, CAudioParamLock &paramLock,
+                        const CAudioParamChangeContext &context, bool selects);
     // One element of the default block of valueSnapshot (element 0 beyond its end); zeros when it has none.
     void commonElement(int32_t element, CArray<double, 16 * sizeof(double)> &out) const;
 };

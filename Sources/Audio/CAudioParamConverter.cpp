@@ -39,6 +39,19 @@ double CAudioParamConverter::keepInRange(const CAudioParamInfo &info, int32_t co
     return value < lo ? lo : value > hi ? hi : value;
 }
 
+double CAudioParamConverter::parsedInRange(const CAudioParamInfo &info, int32_t component, bool good, double value,
+                                           uint8_t *ok) {
+    if (ok != nullptr)
+        *ok = good ? 1 : 0;
+    return keepInRange(info, component, good ? value : info.minValues[component]);
+}
+
+double CAudioParamConverter::parsedOr(bool good, double value, double fallback, uint8_t *ok) {
+    if (ok != nullptr)
+        *ok = good ? 1 : 0;
+    return good ? value : fallback;
+}
+
 double CAudioParamConverter::logToPlain(const CAudioParamInfo &info, int32_t component, double x) {
     const double min = info.minValues[component];
     const double max = info.maxValues[component];

@@ -44,6 +44,13 @@ public:
     // Keeps a value inside the closed range between the component's minimum and maximum, whichever of the
     // two is larger.
     static double keepInRange(const CAudioParamInfo &info, int32_t component, double value);
+    // The ends of the number parsers, once the text is read (good) and turned into a plain value: ok (may be
+    // null) is set to 1 for a well-formed text and to 0 otherwise. parsedInRange keeps the value inside the
+    // component's range, giving the component's minimum for an ill-formed text; parsedOr gives the value
+    // unbounded, or the class's fallback for an ill-formed text.
+    static double parsedInRange(const CAudioParamInfo &info, int32_t component, bool good, double value,
+                                uint8_t *ok);
+    static double parsedOr(bool good, double value, double fallback, uint8_t *ok);
 
     // The mappings that several classes share besides the linear pair. Logarithmic (gains, frequencies):
     // min (max / min)^x and back ln(v / min) / ln(max / min); both bounds must be above 0. Square law:

@@ -222,7 +222,7 @@ void CAudioParamFilter::apply(const CAudioParamChange &change, CAudioParamLock *
         const int32_t index = first + i;
         const int32_t computed = computeValue(group, index, outputs);
         for (int32_t d = 0; d < destinations.count(); ++d)
-            values[d].append(d < computed ? outputs[d] : valueAt(*destinations[d], group, index));
+            values[d].append(d < computed ? outputs[d] : destinations[d]->valueAt(group, index));
     }
     for (int32_t d = 0; d < destinations.count(); ++d) {
         CAudioParam &destination = *destinations[d];
@@ -240,15 +240,5 @@ void CAudioParamFilter::apply(const CAudioParamChange &change, CAudioParamLock *
 }
 
 int32_t CAudioParamFilter::computeValue(int32_t, int32_t, double *) const { return 0; }
-
-double CAudioParamFilter::valueAt(const CAudioParam &param, int32_t group, int32_t index) {
-    const CAudioParamStorage &values = param.valueSnapshot;
-    if (group >= 0 && group < values.getGroupCount() && index >= 0 && index < values.getElementCount(group))
-        return values.getValues(group)[index];
-    const int32_t common = values.getDefaultElementCount();
-    if (index >= 0 && index < common)
-        return values.getDefaultValues()[index];
-    return common > 0 ? values.getDefaultValues()[0] : 0.0;
-}
 
 } // namespace tarn

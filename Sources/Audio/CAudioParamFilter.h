@@ -70,10 +70,6 @@ public:
     void onSourceChange(CAudioParam &source, const CAudioParamChange &change, CAudioParamLock &sourceLock,
                         const CAudioParamChangeContext &context);
 
-    // The value a filter reads of a parameter: the group's value at the index, else the common value at the
-    // index, else the first common value (0 without any).
-    static double valueAt(const CAudioParam &param, int32_t group, int32_t index);
-
     bool attached = false;
     const CAudioParamFilterDef *definition = nullptr;
     CAudioParamCollector *collector = nullptr;

@@ -4,7 +4,12 @@
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamConverter.h"
+#include "Audio/CAudioParamFilter.h"
+#include "Audio/CAudioParamFilterDef.h"
 #include "Audio/CAudioParamLock.h"
+#include "Core/ObjectTreeFixture.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
@@ -55,6 +60,20 @@ inline void write(CAudioParam &param, int32_t group, int32_t first, const Values
     CAudioParamChangeContext context;
     context.undo = undo;
     param.applyChange(change, nullptr, context);
+}
+
+// A filter of the definition over the parameters, initialised and attached at the time given.
+inline std::unique_ptr<CAudioParamFilter> attachFilter(const CAudioParamFilterDef &def, std::vector<CAudioParam *> from,
+                                                       std::vector<CAudioParam *> to, double time) {
+    std::unique_ptr<CAudioParamFilter> filter(def.createFilter());
+    CArray<CAudioParam *> sources, destinations;
+    for (CAudioParam *p : from)
+        sources.append(p);
+    for (CAudioParam *p : to)
+        destinations.append(p);
+    EXPECT_EQ(errorMessage(filter->initParams(&def, nullptr, sources, destinations)), "");
+    EXPECT_EQ(errorMessage(filter->update(time)), "");
+    return filter;
 }
 
 // The values of a group (the common values for group -1).

@@ -38,15 +38,7 @@ protected:
     // A filter of the definition over the parameters, initialised and attached.
     std::unique_ptr<CAudioParamFilter> attach(const CAudioParamFilterDef &def, std::vector<CAudioParam *> from,
                                               std::vector<CAudioParam *> to) {
-        std::unique_ptr<CAudioParamFilter> filter(def.createFilter());
-        CArray<CAudioParam *> sources, destinations;
-        for (CAudioParam *p : from)
-            sources.append(p);
-        for (CAudioParam *p : to)
-            destinations.append(p);
-        EXPECT_EQ(errorMessage(filter->initParams(&def, nullptr, sources, destinations)), "");
-        EXPECT_EQ(errorMessage(filter->update(0.5)), "");
-        return filter;
+        return attachFilter(def, std::move(from), std::move(to), 0.5);
     }
 
     const CAudioParamFilterDef &invertDef() {

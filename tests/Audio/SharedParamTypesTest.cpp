@@ -89,16 +89,7 @@ TEST_F(SharedParamTypes, TheProductsFiltersFollowTheirSources) {
         p->param.setInfo(sharedObject<CAudioParamDef>(path.c_str())->info, nullptr, {});
     }
     auto make = [&](const char *path, std::vector<CAudioParam *> from, std::vector<CAudioParam *> to) {
-        auto *def = sharedObject<CAudioParamFilterDef>(path);
-        std::unique_ptr<CAudioParamFilter> filter(def->createFilter());
-        CArray<CAudioParam *> sources, destinations;
-        for (CAudioParam *p : from)
-            sources.append(p);
-        for (CAudioParam *p : to)
-            destinations.append(p);
-        EXPECT_EQ(errorMessage(filter->initParams(def, nullptr, sources, destinations)), "");
-        EXPECT_EQ(errorMessage(filter->update(0.0)), "");
-        return filter;
+        return attachFilter(*sharedObject<CAudioParamFilterDef>(path), std::move(from), std::move(to), 0.0);
     };
     auto inverter = make("audio.modMain.modEmberline.filter-em-gain-inv", {&emGain.param}, {&emGainInv.param});
     auto mixer = make("audio.modMain.modEmberline.filter-eq-gain-in", {&emGain.param, &eqGain.param}, {&eqGainIn.param});

@@ -8,18 +8,14 @@ double CAudioParamConverterBW::parseValue(const CAudioParamInfo &info, int32_t c
                                           uint8_t *ok) const {
     double value = 0.0;
     const bool good = parseDecimal(text, value, true);
-    if (ok != nullptr)
-        *ok = good ? 1 : 0;
-    return keepInRange(info, component, good ? value : getMin(info, component));
+    return parsedInRange(info, component, good, value, ok);
 }
 
 double CAudioParamConverterBW::parseDefinitionValue(const CAudioParamInfo &, int32_t, const CString &text,
                                                     uint8_t *ok) const {
     double value = 0.0;
     const bool good = parseDecimal(text, value, true);
-    if (ok != nullptr)
-        *ok = good ? 1 : 0;
-    return good ? value : 0.001;
+    return parsedOr(good, value, 0.001, ok);
 }
 
 CString &CAudioParamConverterBW::formatValue(CString &out, const CAudioParamInfo &, int32_t, double value,

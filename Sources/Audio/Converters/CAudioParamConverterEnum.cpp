@@ -43,12 +43,10 @@ void CAudioParamConverterEnum::setStateNamesText(const CString &text) {
 double CAudioParamConverterEnum::parseIndexText(const CAudioParamInfo &info, int32_t component, const CString &text,
                                                 uint8_t *ok, bool bounded) {
     bool good = false;
-    const int32_t index = text.toIntInRange(0, &good);
-    if (ok != nullptr)
-        *ok = good ? 1 : 0;
+    const double index = text.toIntInRange(0, &good);
     if (!bounded)
-        return good ? static_cast<double>(index) : 0.0;
-    return keepInRange(info, component, good ? static_cast<double>(index) : roundHalfAway(getMin(info, component)));
+        return parsedOr(good, index, 0.0, ok);
+    return keepInRange(info, component, parsedOr(good, index, roundHalfAway(getMin(info, component)), ok));
 }
 
 CString &CAudioParamConverterEnum::formatIndex(CString &out, const CStringList &names, const CStringList &shortForms,

@@ -51,18 +51,14 @@ double CAudioParamConverterFreq::parseValue(const CAudioParamInfo &info, int32_t
                                             uint8_t *ok) const {
     double value = 0.0;
     const bool good = parseFrequency(text, value);
-    if (ok != nullptr)
-        *ok = good ? 1 : 0;
-    return keepInRange(info, component, good ? value : getMin(info, component));
+    return parsedInRange(info, component, good, value, ok);
 }
 
 double CAudioParamConverterFreq::parseDefinitionValue(const CAudioParamInfo &, int32_t, const CString &text,
                                                       uint8_t *ok) const {
     double value = 0.0;
     const bool good = parseFrequency(text, value);
-    if (ok != nullptr)
-        *ok = good ? 1 : 0;
-    return good ? value : 0.0;
+    return parsedOr(good, value, 0.0, ok);
 }
 
 CString &CAudioParamConverterFreq::formatValue(CString &out, const CAudioParamInfo &, int32_t, double value,

@@ -26,18 +26,14 @@ double CAudioParamConverterGain::parseValue(const CAudioParamInfo &info, int32_t
                                             uint8_t *ok) const {
     double decibels = 0.0;
     const bool good = parseDecimal(text, decibels, true);
-    if (ok != nullptr)
-        *ok = good ? 1 : 0;
-    return keepInRange(info, component, good ? std::exp(decibels / kDecibelsPerNeper) : getMin(info, component));
+    return parsedInRange(info, component, good, std::exp(decibels / kDecibelsPerNeper), ok);
 }
 
 double CAudioParamConverterGain::parseDefinitionValue(const CAudioParamInfo &, int32_t, const CString &text,
                                                       uint8_t *ok) const {
     double decibels = 0.0;
     const bool good = parseDecimal(text, decibels, true);
-    if (ok != nullptr)
-        *ok = good ? 1 : 0;
-    return good ? std::exp(decibels / kDecibelsPerNeper) : 1.0;
+    return parsedOr(good, std::exp(decibels / kDecibelsPerNeper), 1.0, ok);
 }
 
 CString &CAudioParamConverterGain::formatValue(CString &out, const CAudioParamInfo &, int32_t, double value,

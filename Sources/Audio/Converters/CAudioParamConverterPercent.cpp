@@ -8,18 +8,14 @@ double CAudioParamConverterPercent::parseValue(const CAudioParamInfo &info, int3
                                                uint8_t *ok) const {
     double value = 0.0;
     const bool good = parseDecimal(text, value, true);
-    if (ok != nullptr)
-        *ok = good ? 1 : 0;
-    return keepInRange(info, component, good ? value * 0.01 : getMin(info, component));
+    return parsedInRange(info, component, good, value * 0.01, ok);
 }
 
 double CAudioParamConverterPercent::parseDefinitionValue(const CAudioParamInfo &, int32_t, const CString &text,
                                                          uint8_t *ok) const {
     double value = 0.0;
     const bool good = parseDecimal(text, value, true);
-    if (ok != nullptr)
-        *ok = good ? 1 : 0;
-    return good ? value * 0.01 : 0.0;
+    return parsedOr(good, value * 0.01, 0.0, ok);
 }
 
 CString &CAudioParamConverterPercent::formatValue(CString &out, const CAudioParamInfo &, int32_t, double value,

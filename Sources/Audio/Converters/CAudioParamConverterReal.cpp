@@ -24,18 +24,14 @@ double CAudioParamConverterReal::parseValue(const CAudioParamInfo &info, int32_t
                                             uint8_t *ok) const {
     double value = 0.0;
     const bool good = parseDecimal(text, value, true);
-    if (ok != nullptr)
-        *ok = good ? 1 : 0;
-    return keepInRange(info, component, good ? value : getMin(info, component));
+    return parsedInRange(info, component, good, value, ok);
 }
 
 double CAudioParamConverterReal::parseDefinitionValue(const CAudioParamInfo &, int32_t, const CString &text,
                                                       uint8_t *ok) const {
     double value = 0.0;
     const bool good = parseDecimal(text, value, true);
-    if (ok != nullptr)
-        *ok = good ? 1 : 0;
-    return good ? value : 0.0;
+    return parsedOr(good, value, 0.0, ok);
 }
 
 CString &CAudioParamConverterReal::formatValue(CString &out, const CAudioParamInfo &, int32_t, double value,

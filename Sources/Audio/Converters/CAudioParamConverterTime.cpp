@@ -29,18 +29,14 @@ double CAudioParamConverterTime::parseValue(const CAudioParamInfo &info, int32_t
                                             uint8_t *ok) const {
     double value = 0.0;
     const bool good = parseDecimal(text, value, true);
-    if (ok != nullptr)
-        *ok = good ? 1 : 0;
-    return keepInRange(info, component, good ? value * scale : getMin(info, component));
+    return parsedInRange(info, component, good, value * scale, ok);
 }
 
 double CAudioParamConverterTime::parseDefinitionValue(const CAudioParamInfo &, int32_t, const CString &text,
                                                       uint8_t *ok) const {
     double value = 0.0;
     const bool good = parseDecimal(text, value, true);
-    if (ok != nullptr)
-        *ok = good ? 1 : 0;
-    return good ? value * scale : 0.0;
+    return parsedOr(good, value * scale, 0.0, ok);
 }
 
 CString &CAudioParamConverterTime::formatValue(CString &out, const CAudioParamInfo &, int32_t, double value,

@@ -1,5 +1,6 @@
 #include "Audio/ParamFilters/CAudioParamFilterMult.h"
 
+#include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamFilterDef.h"
 #include "Core/CError.h"
 
@@ -19,8 +20,8 @@ CError *CAudioParamFilterMult::initParams(const CAudioParamFilterDef *def, CAudi
 }
 
 int32_t CAudioParamFilterMult::computeValue(int32_t group, int32_t index, double *outputs) const {
-    const double a = valueAt(*sources[0], group, index);
-    const double b = valueAt(*sources[1], group, index);
+    const double a = sources[0]->valueAt(group, index);
+    const double b = sources[1]->valueAt(group, index);
     outputs[0] = isDivision ? a / b : a * b;
     return 1;
 }

@@ -164,15 +164,15 @@ void CAudioProcess::disconnect() {
 
 void CAudioProcess::rebuildSequence() {
     m_cycleReported = false;
-    for (auto &node : m_childrenByName)
-        for (CAudioProcessConnection &connection : node.value->connections) {
+    auto startCounts = [](CAudioProcessConnections &list) {
+        for (CAudioProcessConnection &connection : list) {
             connection.previousCount = connection.count;
             connection.count = 0;
         }
-    for (CAudioProcessConnection &connection : m_outputConnections) {
-        connection.previousCount = connection.count;
-        connection.count = 0;
-    }
+    };
+    for (CAudioProcessChild *child : m_children)
+        startCounts(child->connections);
+    startCounts(m_outputConnections);
 
     computeConnections();
 
@@ -182,12 +182,7 @@ void CAudioProcess::rebuildSequence() {
     for (CAudioProcessChild *child : m_children) {
         if (child->connections.isEmpty())
             continue;
-        const CAudioProcessConnection *first = nullptr;
-        for (const CAudioProcessConnection &connection : child->connections)
-            if (connection.destinationPort == 0 && connection.count >= 1) {
-                first = &connection;
-                break;
-            }
+        const CAudioProcessConnection *first = firstInputConnection(*child);
         if (first != nullptr && (first->source == nullptr || reachesInput(first->source)))
             continue;
         for (CAudioProcessConnection &connection : child->connections)
@@ -347,14 +342,16 @@ void CAudioProcess::addThroughNode(CAudioProcessChild *node, CAudioProcessChild 
     }
 }
 
+const CAudioProcessConnection *CAudioProcess::firstInputConnection(const CAudioProcessChild &child) {
+    for (const CAudioProcessConnection &connection : child.connections)
+        if (connection.destinationPort == 0 && connection.count >= 1)
+            return &connection;
+    return nullptr;
+}
+
 bool CAudioProcess::reachesInput(const CAudioProcessChild *child) const {
     for (int32_t steps = 0; steps <= m_children.count(); ++steps) {
-        const CAudioProcessConnection *first = nullptr;
-        for (const CAudioProcessConnection &connection : child->connections)
-            if (connection.destinationPort == 0 && connection.count >= 1) {
-                first = &connection;
-                break;
-            }
+        const CAudioProcessConnection *first = firstInputConnection(*child);
         if (first == nullptr)
             return false;
         if (first->source == nullptr)

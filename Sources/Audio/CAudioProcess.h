@@ -128,6 +128,8 @@ private:
                         int32_t depth = 0);
     // Sets the count of every connection fed by the child to 0.
     void clearConnectionsFrom(const CAudioProcessChild *source);
+    // The child's first active connection into its port 0, or null.
+    static const CAudioProcessConnection *firstInputConnection(const CAudioProcessChild &child);
     // Follows the port-0 connections back to the input; a walk longer than the children (a cycle) fails.
     bool reachesInput(const CAudioProcessChild *child) const;
     void applyConnections(CAudioProcessChild *target, CAudioProcessConnections &list);

@@ -103,15 +103,7 @@ int32_t CAudioProcessMB::readGroup() const { return m_definition != nullptr && m
 
 int32_t CAudioProcessMB::usableBandCount() const {
     const int32_t group = readGroup();
-    double wanted = 1.0;
-    if (m_count != nullptr && m_count->snapshot.isInitialised()) {
-        const CAudioParamStorage &snapshot = m_count->snapshot;
-        if (group < snapshot.getGroupCount() && snapshot.getElementCount(group) >= 1)
-            wanted = snapshot.getValues(group)[0];
-        else
-            wanted = snapshot.getDefaultCount() > 0 ? snapshot.getDefaultValues()[0] : 0.0;
-    }
-    wanted = roundHalfAway(wanted);
+    const double wanted = roundHalfAway(m_count != nullptr && m_count->hasValues() ? m_count->value(group, 0) : 1.0);
 
     const double *frequencies = nullptr;
     int32_t frequencyCount = 0;

@@ -178,13 +178,8 @@ void CAudioProcessStack::rebuild() {
                 if (slot->instance != nullptr)
                     m_runList.append(slot->instance);
         entry->portIndex.clear();
-        for (int32_t p = 0; p < inputCount(); ++p) {
-            int32_t index = -1;
-            for (int32_t i = 0; i < entry->items.count(); ++i)
-                if (entry->items[i].port == static_cast<int32_t>(input(p)->number))
-                    index = i;
-            entry->portIndex.append(index);
-        }
+        for (int32_t p = 0; p < inputCount(); ++p)
+            entry->portIndex.append(itemOfPort(*entry, input(p)->number));
     }
     buildRouting();
 }
@@ -207,11 +202,15 @@ void CAudioProcessStack::dropInstance(CAudioProcessBase *instance, bool isOutput
     delete instance;
 }
 
+int32_t CAudioProcessStack::itemOfPort(const GroupEntry &entry, uint32_t port) {
+    for (int32_t i = entry.items.count() - 1; i >= 0; --i)
+        if (entry.items[i].port == static_cast<int32_t>(port))
+            return i;
+    return -1;
+}
+
 void CAudioProcessStack::syncPortItem(GroupEntry &entry, CAudioProcessInput &port) {
-    int32_t index = -1;
-    for (int32_t i = 0; i < entry.items.count(); ++i)
-        if (entry.items[i].port == static_cast<int32_t>(port.number))
-            index = i;
+    int32_t index = itemOfPort(entry, port.number);
     if (index < 0) {
         if (entry.items.count() >= kMaxPortItems) {
             reportGraphFaultOnce(kFaultPortItems, "Audio graph: a stacked process had 32 input ports in one "
@@ -285,23 +284,27 @@ void CAudioProcessStack::addChannel(GroupEntry &entry, int32_t channel) {
     entry.chainToChannel[chain] = channel;
     const int32_t levels = entry.levels.count();
     for (int32_t l = 0; l < levels; ++l) {
-        auto *slot = new Slot();
-        if (slot == nullptr)
-            continue;
-        slot->instance = makeInstance(entry, l);
-        entry.levels[l]->slots.append(slot);
-        if (l == 0) {
-            addHeadLinks(entry, *slot);
-        } else {
-            CAudioProcessBase *previous = entry.levels[l - 1]->slots.count() > chain
-                                              ? entry.levels[l - 1]->slots[chain]->instance
-                                              : nullptr;
-            if (previous != nullptr && slot->instance != nullptr)
-                logAndDelete(previous->addLink(slot->instance, 0, 0));
-        }
-        if (l == levels - 1 && slot->instance != nullptr)
+        Slot *slot = addSlot(entry, l, chain);
+        if (l == levels - 1 && slot != nullptr && slot->instance != nullptr)
             logAndDelete(addOutputForward(slot->instance));
     }
+}
+
+CAudioProcessStack::Slot *CAudioProcessStack::addSlot(GroupEntry &entry, int32_t level, int32_t chain) {
+    auto *slot = new Slot();
+    if (slot == nullptr)
+        return nullptr;
+    slot->instance = makeInstance(entry, level);
+    entry.levels[level]->slots.append(slot);
+    if (level == 0) {
+        addHeadLinks(entry, *slot);
+        return slot;
+    }
+    const Level &before = *entry.levels[level - 1];
+    CAudioProcessBase *previous = chain < before.slots.count() ? before.slots[chain]->instance : nullptr;
+    if (previous != nullptr && slot->instance != nullptr)
+        logAndDelete(previous->addLink(slot->instance, 0, 0));
+    return slot;
 }
 
 void CAudioProcessStack::removeChain(GroupEntry &entry, int32_t chain) {
@@ -328,16 +331,8 @@ bool CAudioProcessStack::wantedLevels(const GroupEntry &entry, int32_t &levels) 
         levels = 1;
         return true;
     }
-    const CAudioParamStorage &snapshot = m_stackParam->snapshot;
-    double value = 1.0;
-    if (snapshot.isInitialised()) {
-        const int32_t group = m_definition->isGroup0 ? 0 : entry.group;
-        if (group < snapshot.getGroupCount() && snapshot.getElementCount(group) >= 1)
-            value = snapshot.getValues(group)[0];
-        else
-            value = snapshot.getDefaultCount() > 0 ? snapshot.getDefaultValues()[0] : 0.0;
-    }
-    const double rounded = roundHalfAway(value);
+    const int32_t group = m_definition->isGroup0 ? 0 : entry.group;
+    const double rounded = roundHalfAway(m_stackParam->hasValues() ? m_stackParam->value(group, 0) : 1.0);
     // A negative count, or one that is no count at all, leaves the levels as they are.
     if (!(rounded >= 0.0 && rounded <= INT32_MAX))
         return false;
@@ -380,28 +375,9 @@ void CAudioProcessStack::rebuildLevels(GroupEntry &entry) {
             if (level == nullptr)
                 break;
             entry.levels.append(level);
-            for (int32_t k = 0; k < entry.chainCount; ++k) {
-                auto *slot = new Slot();
-                if (slot == nullptr)
-                    continue;
-                slot->instance = makeInstance(entry, l);
-                level->slots.append(slot);
-                if (l == 0) {
-                    slot->links.resize(entry.items.count());
-                } else {
-                    CAudioProcessBase *previous = entry.levels[l - 1]->slots[k]->instance;
-                    if (previous != nullptr && slot->instance != nullptr)
-                        logAndDelete(previous->addLink(slot->instance, 0, 0));
-                }
-            }
+            for (int32_t k = 0; k < entry.chainCount; ++k)
+                addSlot(entry, l, k);
         }
-        if (current == 0 && !entry.levels.isEmpty())
-            for (int32_t i = 0; i < entry.items.count(); ++i) {
-                if (entry.items[i].channelCount == 0)
-                    continue;
-                for (Slot *slot : entry.levels[0]->slots)
-                    slot->links[i] = addInternalLink(slot->instance, entry.items[i].port);
-            }
     }
     if (!entry.levels.isEmpty())
         for (Slot *slot : entry.levels.last()->slots)

@@ -115,6 +115,11 @@ private:
     void buildRouting();
     // The number of levels the stack parameter asks for in an entry; false for a value that is no count.
     bool wantedLevels(const GroupEntry &entry, int32_t &levels) const;
+    // The index of the entry's item for an input port, or -1.
+    static int32_t itemOfPort(const GroupEntry &entry, uint32_t port);
+    // A new slot for a chain at a level: its instance, at level 0 the head's internal links, above it the link
+    // from the chain's instance one level down (null when the slot cannot be made).
+    Slot *addSlot(GroupEntry &entry, int32_t level, int32_t chain);
     // A new instance of the stack's definition for a level of an entry (null when its creation failed).
     CAudioProcessBase *makeInstance(const GroupEntry &entry, int32_t level);
     // A level-0 slot of a new chain: an internal link on the head for every port item with channels.

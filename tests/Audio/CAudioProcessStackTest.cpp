@@ -68,7 +68,7 @@ TEST_F(Stack, WithoutAStackParameterEveryGroupRunsOneInstanceOnItsOwnChannels) {
         EXPECT_EQ(instance->groupIndex(), entry);
         EXPECT_EQ(instance->elementIndex(), 1);
         EXPECT_TRUE(instance->isInstance());
-        EXPECT_TRUE(instance->inStack());
+        EXPECT_TRUE(instance->isInStack());
         EXPECT_EQ(instance->name(), "plugin.modMain.sec");
         // Two channels of its own group each.
         ASSERT_NE(instance->mainInput(), nullptr);

@@ -27,50 +27,23 @@ inline std::vector<std::string> &processLog() {
     return log;
 }
 
-// out = in * gain on every channel of port 0 (other ports are drained); counts the samples it produced, so
-// that a process made anew is told from one that kept running.
-class TestGainProcess : public CAudioProcessBase {
+// A gain (out = in * gain on port 0, counting the samples it produced, so that a process made anew is told
+// from one that kept running) that logs its init and deletion.
+class TestGainProcess : public GainProcess {
 public:
-    explicit TestGainProcess(double gain) : m_gain(gain) {}
+    TestGainProcess(double gain, int32_t latency, bool failInit)
+        : GainProcess(gain, latency), m_failInit(failInit) {}
     ~TestGainProcess() override { processLog().push_back("delete " + name()); }
 
     CError *init() override {
         processLog().push_back("init " + name());
-        return failInit ? addError(nullptr, "test", 1, emptyString, "init failed") : nullptr;
-    }
-    void updateParams() override {
-        if (isLayoutChanged())
-            mirrorMainInput(*this, latency);
-    }
-    void process() override {
-        for (;;) {
-            if (!prepareStep())
-                return;
-            const CAudioProcessInput *port = mainInput();
-            for (int32_t c = 0; c < port->channelCount; ++c) {
-                const int32_t out = context()->acquireBuffer(step() * 8);
-                context()->queueKernel(ORVEL_mulc, step(), m_gain, out, port->channelTable[c]->handle);
-                handOutput(port->channels[c].key, out, step());
-            }
-            produced += step();
-            advanceClock();
-            if (consumeInputs())
-                return;
-        }
+        return m_failInit ? addError(nullptr, "test", 1, emptyString, "init failed") : nullptr;
     }
 
     std::string name() const { return m_name != nullptr ? str(*m_name) : std::string(); }
-    int32_t groupIndex() const { return m_groupIndex; }
-    int32_t elementIndex() const { return m_elementIndex; }
-    bool isInstance() const { return m_isInstance; }
-    bool inStack() const { return m_inStack; }
-
-    int64_t produced = 0;
-    int32_t latency = 0;
-    bool failInit = false;
 
 private:
-    double m_gain;
+    bool m_failInit;
 };
 
 // "test:mod-gain": attributes "gain" (default 1), "latency" (samples added to the output's latency),
@@ -85,10 +58,8 @@ public:
     CAudioProcessBase *newProcess() override {
         if (getAttrBool("fail-create"))
             return nullptr;
-        auto *process = new TestGainProcess(hasAttr("gain") ? getAttrReal("gain") : 1.0);
-        process->latency = getAttrInt("latency");
-        process->failInit = getAttrBool("fail-init");
-        return process;
+        return new TestGainProcess(hasAttr("gain") ? getAttrReal("gain") : 1.0, getAttrInt("latency"),
+                                   getAttrBool("fail-init"));
     }
 };
 

@@ -46,7 +46,7 @@ inline void mirrorMainInput(CAudioProcessBase &process, int32_t extraLatency) {
     process.restartOutputs();
 }
 
-// out = in * gain per channel of the main input, each step into a new buffer.
+// out = in * gain per channel of the main input, each step into a new buffer; counts the samples it produced.
 class GainProcess : public CAudioProcessBase {
 public:
     explicit GainProcess(double gain = 1.0, int32_t latency = 0) : m_gain(gain), m_latency(latency) {}
@@ -66,11 +66,14 @@ public:
                 context()->queueKernel(ORVEL_mulc, step(), m_gain, out, port->channelTable[c]->handle);
                 handOutput(port->channels[c].key, out, step());
             }
+            produced += step();
             advanceClock();
             if (consumeInputs())
                 return;
         }
     }
+
+    int64_t produced = 0;
 
 private:
     double m_gain;

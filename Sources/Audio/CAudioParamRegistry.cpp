@@ -20,15 +20,12 @@
 #include "Core/DebugLog.h"
 
 #include <cstdlib>
-#include <string>
 
 namespace tarn {
 
 namespace {
 
 const char kUnit[] = "Sources/Audio/CAudioParamRegistry";
-
-CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
 
 void logAndDelete(CError *error) {
     if (error == nullptr)
@@ -85,9 +82,7 @@ void CAudioParamRegistryNameBridge::onNotify(const CBridgeNotification *record) 
         CAudioParamLock hold(param, notification->lock);
         if (!param.info.defined)
             return;
-        name = registry->id;
-        name.append(":");
-        name.append(param.getString(0, 0));
+        name = registry->fullPresetName(param.getString(0, 0));
     }
     CCriticalSectionLock hold(registry->registryLock);
     registry->setPresetName(name, false, true, false, registry, nullptr, 0);
@@ -181,11 +176,8 @@ CError *CAudioParamRegistry::init() {
         }
         factoryBank->name = CString(kFactoryBankName);
         sessionBank->name = CString(kSessionBankName);
-        if (sessionBank->count() == 0) {
-            CString name = id;
-            name.append(":Default");
-            sessionBank->append(name);
-        }
+        if (sessionBank->count() == 0)
+            sessionBank->append(fullPresetName(CString("Default")));
         programHistories.resize(sessionBank->count());
 
         CMemoryBlock stored;
@@ -272,7 +264,12 @@ void CAudioParamRegistry::flushPendingParams() {
 
 // --- values ---
 
-void CAudioParamRegistry::captureInto(CAudioPreset &preset, int32_t group, bool spreadPersistent) {
+void CAudioParamRegistry::captureInto(CAudioPreset &preset, bool withName, int32_t group, bool spreadPersistent) {
+    preset.clear();
+    if (withName && isMaster) {
+        CCriticalSectionLock hold(registryLock);
+        preset.name = sessionBank->at(currentProgram)->name;
+    }
     CCriticalSectionLock hold(mapLock);
     flushPendingParams();
     for (const auto &node : params) {
@@ -295,22 +292,15 @@ void CAudioParamRegistry::captureInto(CAudioPreset &preset, int32_t group, bool 
 }
 
 void CAudioParamRegistry::capturePreset(CAudioPreset &preset, bool withName, int32_t group) {
-    preset.clear();
-    if (withName && isMaster) {
-        CCriticalSectionLock hold(registryLock);
-        preset.name = sessionBank->at(currentProgram)->name;
-    }
-    captureInto(preset, group, false);
+    captureInto(preset, withName, group, false);
 }
 
 void CAudioParamRegistry::captureProgram(CAudioPreset &program, bool withName) {
     if (!isMaster)
         return;
+    // The spreading writes into the other programs.
     CCriticalSectionLock hold(registryLock);
-    program.clear();
-    if (withName)
-        program.name = sessionBank->at(currentProgram)->name;
-    captureInto(program, -1, true);
+    captureInto(program, withName, -1, true);
 }
 
 CError *CAudioParamRegistry::applyPreset(const CAudioPreset &preset, bool asDefaults, bool withPersistent,
@@ -349,18 +339,8 @@ CError *CAudioParamRegistry::applyPreset(const CAudioPreset &preset, bool asDefa
                 break;
             }
         }
-        if (failure == nullptr && !asDefaults) {
-            for (const auto &node : params) {
-                CAudioParam &param = *node.value;
-                if (visited.find(&param) != nullptr)
-                    continue;
-                CAudioParamLock paramLock(param, nullptr);
-                if (!param.ensureDefinition(remaps, &paramLock, changeContext))
-                    continue;
-                if (param.info.isStorable || (withPersistent && param.info.isPersistent))
-                    param.restoreDefaults(group, element, replacing, &paramLock, changeContext);
-            }
-        }
+        if (failure == nullptr && !asDefaults)
+            restoreDefaultsExcept(&visited, withPersistent, changeContext, group, element, replacing);
     }
     flushPendingParams();
     return failure;
@@ -373,14 +353,24 @@ void CAudioParamRegistry::resetToDefaults(const CAudioParamChangeContext &contex
     CAudioParamChangeContext changeContext = context;
     {
         COwnQueue queue(collector, changeContext);
-        for (const auto &node : params) {
-            CAudioParam &param = *node.value;
-            CAudioParamLock paramLock(param, nullptr);
-            if (param.ensureDefinition(remaps, &paramLock, changeContext) && param.info.isStorable)
-                param.restoreDefaults(group, element, replacing, &paramLock, changeContext);
-        }
+        restoreDefaultsExcept(nullptr, false, changeContext, group, element, replacing);
     }
     flushPendingParams();
+}
+
+void CAudioParamRegistry::restoreDefaultsExcept(const CTreeMap<CAudioParam *> *skipped, bool withPersistent,
+                                                const CAudioParamChangeContext &context, int32_t group,
+                                                int32_t element, bool replacing) {
+    for (const auto &node : params) {
+        CAudioParam &param = *node.value;
+        if (skipped != nullptr && skipped->find(&param) != nullptr)
+            continue;
+        CAudioParamLock paramLock(param, nullptr);
+        if (!param.ensureDefinition(remaps, &paramLock, context))
+            continue;
+        if (param.info.isStorable || (withPersistent && param.info.isPersistent))
+            param.restoreDefaults(group, element, replacing, &paramLock, context);
+    }
 }
 
 void CAudioParamRegistry::onSelectorChange(const CAudioParamChange &change, const CAudioParamChangeContext &context) {
@@ -536,32 +526,24 @@ void CAudioParamRegistry::setProgram(int32_t index, const void *originator) {
         return;
     capturePreset(*sessionBank->at(currentProgram), false, -1);
     if (undo != nullptr) {
-        CCriticalSectionLock undoHold(undo->lock);
-        CAudioParamUndoHistory *parked = undo->exchangeHistory(programHistories[index]);
+        CAudioParamUndoHistory *parked = undo->exchangeHistory(programHistories[index], true);
         programHistories[index] = nullptr;
         delete programHistories[currentProgram];
         programHistories[currentProgram] = parked;
-        undo->notifyHistoryChanged();
     }
     currentProgram = index;
     CAudioPreset program;
     program.copyFrom(*sessionBank->at(index));
     applyLogged(program, false, false, nullptr, -1);
-    if (presetNameParam != nullptr) {
-        CString prefix;
-        CString visible;
-        splitPresetName(program.name, prefix, visible);
-        presetNameParam->setString(0, 0, visible, this, nullptr, nullptr);
-    }
+    // The program keeps its stored name; only the name parameter follows it.
+    setPresetName(program.name, false, false, true, this, nullptr, 0);
     notifyChange(originator);
 }
 
 void CAudioParamRegistry::renamePreset(int32_t index, const CString &visibleName, const void *originator) {
     if (!isMaster)
         return;
-    CString fullName = id;
-    fullName.append(":");
-    fullName.append(visibleName);
+    const CString fullName = fullPresetName(visibleName);
     CCriticalSectionLock hold(registryLock);
     if (index == currentProgram) {
         setPresetName(fullName, true, true, true, originator, nullptr, 0);
@@ -574,39 +556,56 @@ void CAudioParamRegistry::renamePreset(int32_t index, const CString &visibleName
 void CAudioParamRegistry::activateFactoryPreset(int32_t index) {
     if (!isMaster)
         return;
-    CCriticalSectionLock hold(registryLock);
-    const CAudioPreset *preset = factoryBank->at(index);
-    if (preset == nullptr)
-        return;
-    CAudioParamUndoData *step = newUndoStep(CString("ROM preset activate"));
-    applyLogged(*preset, false, false, step, -1);
-    setPresetName(preset->name, false, true, true, this, step, 0);
-    submit(step);
+    // The factory bank does not change after init.
+    if (const CAudioPreset *preset = factoryBank->at(index))
+        logAndDelete(activateAsStep(*preset, CString("ROM preset activate"), false, -1));
 }
 
 CError *CAudioParamRegistry::activatePreset(CInputStream &stream, bool withPersistent, int32_t group) {
     CAudioPreset preset;
     if (CError *error = preset.load(stream))
         return located(error, __LINE__);
-    CString prefix;
-    CString visible;
-    splitPresetName(preset.name, prefix, visible);
-    if (prefix != id)
+    if (!isOwnPreset(preset.name))
         return located(nullptr, __LINE__,
                        "@tarnstr_CAudioParamRegistry_activatePreset_IncompatiblePreset Incompatible preset.");
-    CAudioParamUndoData *step = newUndoStep(activationLabel(group));
+    return activateAsStep(preset, activationLabel(group), withPersistent, group);
+}
+
+CError *CAudioParamRegistry::activateAsStep(const CAudioPreset &preset, const CString &label, bool withPersistent,
+                                            int32_t group) {
+    CAudioParamUndoData *step = newUndoStep(label);
     CError *failure;
     {
         CCriticalSectionLock hold(registryLock);
-        CAudioParamChangeContext context;
-        context.undo = step;
-        // A damaged entry stops the applying; what it changed before is named, undoable and heard like any
-        // activation, and the caller learns of the damage.
-        failure = applyPreset(preset, false, withPersistent, context, group, -1, false);
-        setPresetName(preset.name, false, true, true, this, step, group == -1 ? 0 : group);
+        failure = applyNamed(preset, withPersistent, step, group);
     }
     submit(step);
     return failure;
+}
+
+CError *CAudioParamRegistry::applyNamed(const CAudioPreset &preset, bool withPersistent, CAudioParamUndoData *step,
+                                        int32_t group) {
+    CAudioParamChangeContext context;
+    context.undo = step;
+    // A damaged entry stops the applying; what it changed before is named, undoable and heard like any
+    // activation, and the caller learns of the damage.
+    CError *failure = applyPreset(preset, false, withPersistent, context, group, -1, false);
+    setPresetName(preset.name, false, true, true, this, step, group == -1 ? 0 : group);
+    return failure;
+}
+
+bool CAudioParamRegistry::isOwnPreset(const CString &fullName) const {
+    CString prefix;
+    CString visible;
+    splitPresetName(fullName, prefix, visible);
+    return prefix == id;
+}
+
+CString CAudioParamRegistry::fullPresetName(const CString &visibleName) const {
+    CString name = id;
+    name.append(":");
+    name.append(visibleName);
+    return name;
 }
 
 CError *CAudioParamRegistry::activateBank(CInputStream &stream, bool withPersistent) {
@@ -620,10 +619,7 @@ CError *CAudioParamRegistry::activateBank(CInputStream &stream, bool withPersist
     CCriticalSectionLock hold(registryLock);
     const int32_t n = bank.count() < sessionBank->count() ? bank.count() : sessionBank->count();
     for (int32_t i = 0; i < n; ++i) {
-        CString prefix;
-        CString visible;
-        splitPresetName(bank.at(i)->name, prefix, visible);
-        if (prefix != id)
+        if (!isOwnPreset(bank.at(i)->name))
             return located(nullptr, __LINE__,
                            "@tarnstr_CAudioParamRegistry_activateBank_IncompatibleBank Incompatible bank.");
     }
@@ -633,51 +629,39 @@ CError *CAudioParamRegistry::activateBank(CInputStream &stream, bool withPersist
         programHistories[i] = nullptr;
     }
     if (currentProgram < n) {
-        if (undo != nullptr) {
-            CCriticalSectionLock undoHold(undo->lock);
-            delete undo->exchangeHistory(nullptr);
-            undo->notifyHistoryChanged();
-        }
+        if (undo != nullptr)
+            delete undo->exchangeHistory(nullptr, true);
         CAudioPreset program;
         program.copyFrom(*sessionBank->at(currentProgram));
-        CAudioParamChangeContext context;
-        CError *failure = applyPreset(program, false, withPersistent, context, -1, -1, false);
-        setPresetName(program.name, false, true, true, this, nullptr, 0);
-        return failure;
+        return applyNamed(program, withPersistent, nullptr, -1);
     }
     notifyChange(this);
     return nullptr;
 }
 
 CError *CAudioParamRegistry::acquirePreset(bool factory, int32_t index, int32_t group, COutputStream &stream) {
-    if (isMaster && factory) {
-        const CAudioPreset *preset = factoryBank->at(index);
-        if (preset == nullptr)
-            return located(nullptr, __LINE__,
-                           "@tarnstr_CAudioParamRegistry_acquirePreset_PresetIndexError Invalid preset index %1 "
-                           "specified.",
-                           decimal(index));
-        if (CError *error = preset->save(stream))
-            return located(error, __LINE__);
-        return nullptr;
-    }
+    if (isMaster && factory)
+        return savePreset(factoryBank->at(index), index, stream);
     CCriticalSectionLock hold(registryLock);
     if (isMaster) {
         const int32_t program = index == -1 ? currentProgram : index;
-        if (sessionBank->at(program) == nullptr)
-            return located(nullptr, __LINE__,
-                           "@tarnstr_CAudioParamRegistry_acquirePreset_PresetIndexError Invalid preset index %1 "
-                           "specified.",
-                           decimal(index));
-        if (program == currentProgram)
-            capturePreset(*sessionBank->at(program), true, -1);
-        if (CError *error = sessionBank->at(program)->save(stream))
-            return located(error, __LINE__);
-        return nullptr;
+        CAudioPreset *stored = sessionBank->at(program);
+        if (stored != nullptr && program == currentProgram)
+            capturePreset(*stored, true, -1);
+        return savePreset(stored, index, stream);
     }
     CAudioPreset preset;
     capturePreset(preset, false, group);
-    if (CError *error = preset.save(stream))
+    return savePreset(&preset, index, stream);
+}
+
+CError *CAudioParamRegistry::savePreset(const CAudioPreset *preset, int32_t index, COutputStream &stream) {
+    if (preset == nullptr)
+        return located(nullptr, __LINE__,
+                       "@tarnstr_CAudioParamRegistry_acquirePreset_PresetIndexError Invalid preset index %1 "
+                       "specified.",
+                       CString::fromInt(index));
+    if (CError *error = preset->save(stream))
         return located(error, __LINE__);
     return nullptr;
 }
@@ -772,11 +756,8 @@ void CAudioParamRegistry::exchangeShadowPreset() {
     // Only a master's presets carry a name; another registry keeps its name parameter as the values left it.
     if (isMaster)
         setPresetName(shadowPreset->name, false, true, true, this, nullptr, 0);
-    if (undo != nullptr) {
-        CCriticalSectionLock undoHold(undo->lock);
-        shadowHistory = undo->exchangeHistory(shadowHistory);
-        undo->notifyHistoryChanged();
-    }
+    if (undo != nullptr)
+        shadowHistory = undo->exchangeHistory(shadowHistory, true);
     delete shadowPreset;
     shadowPreset = current;
 }

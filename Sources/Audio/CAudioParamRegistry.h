@@ -110,6 +110,8 @@ public:
                         const CAudioParamChangeContext &context, int32_t group, int32_t element, bool replacing);
     // Every storable parameter back to its description defaults.
     void resetToDefaults(const CAudioParamChangeContext &context, int32_t group, int32_t element, bool replacing);
+    // The full name of a preset of this registry: the id, ":" and the visible name.
+    CString fullPresetName(const CString &visibleName) const;
     // An enumerated registry's reaction to its selector parameter's change: the user bank's preset at the
     // value's index, or the defaults.
     void onSelectorChange(const CAudioParamChange &change, const CAudioParamChangeContext &context);
@@ -173,9 +175,10 @@ public:
     CAudioPresetBank *userBank = nullptr;
 
 private:
-    // Writes the value block of every storable or persistent parameter (of one group, or every group for -1)
-    // into the preset; with spreadPersistent the persistent ones into every other program too.
-    void captureInto(CAudioPreset &preset, int32_t group, bool spreadPersistent);
+    // Empties the preset (naming it after the current program withName, in a master) and writes the value
+    // block of every storable or persistent parameter (of one group, or every group for -1) into it; with
+    // spreadPersistent the persistent ones into every other program too (the caller holds registryLock).
+    void captureInto(CAudioPreset &preset, bool withName, int32_t group, bool spreadPersistent);
     // Notifies the subscribers under key 0 with the originator.
     void notifyChange(const void *originator);
     // The undo step of an operation, or null without an undo object.
@@ -186,6 +189,20 @@ private:
                      int32_t group);
     // The label of a preset activation for a group (-1: every group).
     CString activationLabel(int32_t group);
+    // Applies a preset as current values and names the program after it, as one undo step of that label
+    // (activateAsStep takes registryLock; applyNamed records into the step given, the caller holds
+    // registryLock). The error of a failing entry is returned; the changes before it stay named.
+    CError *activateAsStep(const CAudioPreset &preset, const CString &label, bool withPersistent, int32_t group);
+    CError *applyNamed(const CAudioPreset &preset, bool withPersistent, CAudioParamUndoData *step, int32_t group);
+    // restoreDefaults of every defined storable parameter (and persistent one, withPersistent) that is not in
+    // skipped (null: none skipped). The caller holds mapLock.
+    void restoreDefaultsExcept(const CTreeMap<CAudioParam *> *skipped, bool withPersistent,
+                               const CAudioParamChangeContext &context, int32_t group, int32_t element,
+                               bool replacing);
+    // Writes the preset into the stream; a null preset is the invalid index.
+    CError *savePreset(const CAudioPreset *preset, int32_t index, COutputStream &stream);
+    // True when the full preset name carries this registry's id as its prefix.
+    bool isOwnPreset(const CString &fullName) const;
     CError *located(CError *error, int32_t line, const char *message = nullptr, const CString &argument = CString());
 };
 

@@ -123,21 +123,18 @@ void CAudioParamUndo::applyStep(const CAudioParamUndoData &step, bool redo) {
     delete queue;
 }
 
-CAudioParamUndoHistory *CAudioParamUndo::exchangeHistory(CAudioParamUndoHistory *other) {
+CAudioParamUndoHistory *CAudioParamUndo::exchangeHistory(CAudioParamUndoHistory *other, bool notify) {
     CCriticalSectionLock hold(lock);
     CAudioParamUndoHistory *taken = m_history;
     m_history = other;
+    if (notify)
+        onHistoryChanged();
     return taken;
 }
 
 CAudioParamUndoHistory *CAudioParamUndo::copyHistory() {
     CCriticalSectionLock hold(lock);
     return m_history != nullptr ? m_history->clone() : nullptr;
-}
-
-void CAudioParamUndo::notifyHistoryChanged() {
-    CCriticalSectionLock hold(lock);
-    onHistoryChanged();
 }
 
 } // namespace tarn

@@ -51,12 +51,10 @@ public:
     void setHistoryPos(int32_t target, bool notify);
 
     // For the registries: puts another history in place of the current one (either may be null) and returns
-    // the one taken out; notifies nobody. copyHistory makes a deep copy of the current one (null when there
-    // is none). Both take the lock.
-    CAudioParamUndoHistory *exchangeHistory(CAudioParamUndoHistory *other);
+    // the one taken out; with notify, onHistoryChanged runs afterwards. copyHistory makes a deep copy of the
+    // current one (null when there is none). Both take the lock.
+    CAudioParamUndoHistory *exchangeHistory(CAudioParamUndoHistory *other, bool notify = false);
     CAudioParamUndoHistory *copyHistory();
-    // Runs onHistoryChanged under the lock.
-    void notifyHistoryChanged();
 
     int32_t getUndoCountMax() const { return m_undoCountMax; }
     // The history as it stands (null before the first step); read it under the lock.

@@ -154,6 +154,51 @@ bool CApplicationData::readFrom(CInputStream &source, CMemoryBlock &out, uint32_
     return false;
 }
 
+template <typename Take>
+bool CApplicationData::readSources(const CString &name, Take take) {
+    // The folders are tried where they are known, even when the user folder cannot be written: the library's
+    // folder and the embedded default always are.
+    const CString *folders[] = {&m_userFolder, &m_commonFolder};
+    for (const CString *folder : folders) {
+        if (folder->isEmpty())
+            continue;
+        CFileReader reader;
+        const CString path = *folder + name;
+        CError *error = reader.open(path, 0);
+        if (error != nullptr) {
+            delete error;
+            continue;
+        }
+        const bool taken = take(reader, path);
+        closeLogged(reader);
+        if (taken)
+            return true;
+    }
+    const CString &module = m_hasBaseFolders ? m_baseFolders.module : moduleFolder;
+    if (!module.isEmpty()) {
+        CFileReader reader;
+        CString path = folderText(module);
+        path.append(m_moduleSubFolder);
+        path.append(name);
+        CError *error = reader.open(path, 0);
+        if (error == nullptr) {
+            const bool taken = take(reader, path);
+            closeLogged(reader);
+            if (taken)
+                return true;
+        } else {
+            delete error;
+        }
+    }
+    // Only the embedded table: a file of that name in the current folder is no default of ours.
+    const CString resource = m_resourcePrefix + name;
+    if (const CResourceEntry *entry = CResourceReader::findResource(resource)) {
+        CMemoryReader reader(entry->data, entry->size);
+        return take(reader, resource);
+    }
+    return false;
+}
+
 void CApplicationData::read(const CString &name, CMemoryBlock &out, uint32_t type, bool force) {
     CCriticalSectionLock hold(m_storeLock);
     lookUpFolders();
@@ -167,50 +212,12 @@ void CApplicationData::read(const CString &name, CMemoryBlock &out, uint32_t typ
         return;
     }
 
-    // The first source that opens is the only one read. The folders are tried where they are known, even
-    // when the user folder cannot be written: the library's folder and the embedded default always are.
-    bool opened = false, ok = false;
-    const CString *folders[] = {&m_userFolder, &m_commonFolder};
-    for (const CString *folder : folders) {
-        if (folder->isEmpty())
-            continue;
-        CFileReader reader;
-        CError *error = reader.open(*folder + name, 0);
-        if (error != nullptr) {
-            delete error;
-            continue;
-        }
-        opened = true;
-        ok = readFrom(reader, out, type);
-        closeLogged(reader);
-        break;
-    }
-    if (!opened) {
-        const CString &module = m_hasBaseFolders ? m_baseFolders.module : moduleFolder;
-        if (!module.isEmpty()) {
-            CFileReader reader;
-            CString path = folderText(module);
-            path.append(m_moduleSubFolder);
-            path.append(name);
-            CError *error = reader.open(path, 0);
-            if (error == nullptr) {
-                opened = true;
-                ok = readFrom(reader, out, type);
-                closeLogged(reader);
-            } else {
-                delete error;
-            }
-        }
-    }
-    if (!opened) {
-        // Only the embedded table: a file of that name in the current folder is no default of ours.
-        if (const CResourceEntry *entry = CResourceReader::findResource(m_resourcePrefix + name)) {
-            CMemoryReader reader(entry->data, entry->size);
-            opened = true;
-            ok = readFrom(reader, out, type);
-        }
-    }
-
+    // The first source that opens is the only one read.
+    bool ok = false;
+    readSources(name, [&](CInputStream &source, const CString &) {
+        ok = readFrom(source, out, type);
+        return true;
+    });
     if (ok) {
         CachedItem &item = m_cache.findOrInsert(id)->value;
         item.type = type;
@@ -293,43 +300,7 @@ void CApplicationData::readChecked(const CString &name, CMemoryBlock &out, uint3
         delete error;
     }
 
-    bool ok = false;
-    const CString *folders[] = {&m_userFolder, &m_commonFolder};
-    for (const CString *folder : folders) {
-        if (ok || folder->isEmpty())
-            continue;
-        CFileReader reader;
-        const CString path = *folder + name;
-        CError *error = reader.open(path, 0);
-        if (error != nullptr) {
-            delete error;
-            continue;
-        }
-        ok = accept(reader, path);
-        closeLogged(reader);
-    }
-    const CString &module = m_hasBaseFolders ? m_baseFolders.module : moduleFolder;
-    if (!ok && !module.isEmpty()) {
-        CFileReader reader;
-        CString path = folderText(module);
-        path.append(m_moduleSubFolder);
-        path.append(name);
-        CError *error = reader.open(path, 0);
-        if (error == nullptr) {
-            ok = accept(reader, path);
-            closeLogged(reader);
-        } else {
-            delete error;
-        }
-    }
-    if (!ok) {
-        const CString resource = m_resourcePrefix + name;
-        if (const CResourceEntry *entry = CResourceReader::findResource(resource)) {
-            CMemoryReader reader(entry->data, entry->size);
-            ok = accept(reader, resource);
-        }
-    }
-    if (!ok) {
+    if (!readSources(name, accept)) {
         out.clear();
         return;
     }

@@ -108,6 +108,10 @@ private:
     int32_t itemId(const CString &name);
     void lookUpFolders();
     bool readFrom(CInputStream &source, CMemoryBlock &out, uint32_t type);
+    // Offers the item's sources that open, in their order (the user's and the all-users folder, the library's
+    // folder, the embedded table), to take(source, where) until it returns true; true when one did.
+    template <typename Take>
+    bool readSources(const CString &name, Take take);
     bool writeFile(const CString &name, const CMemoryBlock &data, uint32_t type);
 
     CString m_storeFolder;

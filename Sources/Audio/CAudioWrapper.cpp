@@ -15,6 +15,12 @@
 #include "Audio/CAudioParamUndoData.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
+#include "Audio/CAudioLinkBuffer.h"
+#include "Audio/CAudioLinkQueue.h"
+#include "Audio/CAudioProcessBase.h"
+#include "Audio/CAudioProcessDefBase.h"
+#include "Audio/CORVELContext.h"
+#include "Audio/Processes/CModOutput.h"
 #include "Audio/CAudioVizCollector.h"
 #include "Audio/CORVELContextObject.h"
 #include "Core/CMemoryReader.h"
@@ -22,11 +28,15 @@
 #include "Core/Application.h"
 #include "Core/CApplication.h"
 #include "Core/CGlobalData.h"
+#include "Core/CLocalData.h"
+#include "Audio/CAudioParamConverter.h"
+#include "Audio/CAudioParamNotification.h"
 #include "Core/CObject.h"
 #include "Core/CStringList.h"
 #include "Core/CBridgeBase.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace tarn {
 
@@ -53,10 +63,25 @@ int32_t scaledPixels(double size) { return static_cast<int32_t>(roundHalfAway(ui
 
 } // namespace
 
-CAudioWrapper::CAudioWrapper() : m_labelLock(new CCriticalSection(4000)) { m_programBridge.setOwner(this); }
+CAudioWrapper::CAudioWrapper()
+    : m_mainName("plugin.modMain"), m_outputName("plugin.modOutput"), m_labelLock(new CCriticalSection(4000)) {
+    m_programBridge.setOwner(this);
+}
 
 CAudioWrapper::~CAudioWrapper() {
+    if (m_context != nullptr)
+        m_context->flush();
     m_programBridge.disconnect();
+    // The global settings leave their subscriptions before the parameters they hold go with the tree.
+    for (int32_t i = m_globalParams.count() - 1; i >= 0; --i)
+        delete m_globalParams[i];
+    m_globalParams.clear();
+    if (m_mainProcess != nullptr)
+        m_mainProcess->disconnect();
+    delete m_mainProcess;
+    if (m_outputProcess != nullptr)
+        m_outputProcess->disconnect();
+    delete m_outputProcess;
     if (m_root != nullptr)
         releaseObject(m_root);
     delete m_labelLock;
@@ -123,6 +148,11 @@ CError *CAudioWrapper::init() {
         return located(error, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_registry, "plugin.param-registry"))
         return located(error, __LINE__);
+    if (CError *error = m_root->findObjectChecked(&m_mainDef, "shared::audio.modMain"))
+        return located(error, __LINE__);
+    if (CError *error = m_root->findObjectChecked(&m_outputDef, "shared::audio.modOutput"))
+        return located(error, __LINE__);
+    const CAudioOwnerContext owner{m_env, m_context, m_collector};
 
     m_hostOversamplingMode = m_collector->acquireParam("plugin.modMain.host-oversampling-mode");
     m_hostOffline = m_collector->acquireParam("plugin.modMain.host-offline");
@@ -140,6 +170,17 @@ CError *CAudioWrapper::init() {
         m_hostRec = m_collector->acquireParam("plugin.modMain.host-rec");
     }
 
+    // The graph: the main process, then the output process, which must be the output module.
+    if (CError *error = m_mainDef->createProcess(&m_mainProcess, &m_mainName, owner, 0.0, 0, 0, false, false, false))
+        return located(error, __LINE__);
+    if (CError *error =
+            m_outputDef->createProcess(&m_outputProcess, &m_outputName, owner, 0.0, 0, 0, false, false, false))
+        return located(error, __LINE__);
+    m_output = dynamic_cast<CModOutput *>(m_outputProcess);
+    if (m_output == nullptr)
+        return failure(__LINE__, "@tarnstr_CAudioWrapper_init_InvalidOutProcessType Output process object "
+                                 "'shared::audio.modOutput' is not of required 'CModOutput' type.");
+
     // The editor's size in pixels, scaled by the product's UI scale.
     m_windowWidth = scaledPixels(m_project->getAttrReal("window-width"));
     m_windowHeight = scaledPixels(m_project->getAttrReal("window-height"));
@@ -149,6 +190,31 @@ CError *CAudioWrapper::init() {
     m_oversamplingLevel = parseOversamplingLevel(global != nullptr ? global->readString("oversampling-level", "1")
                                                                    : CString("1"));
     m_force2ch = isSwitchOn(global != nullptr ? global->readString("force-2ch", "0") : CString("0"));
+
+    // Settings shared by every instance: the product's own and the maker-wide ones.
+    const struct {
+        const char *param;
+        bool makerWide;
+        const char *item;
+    } globals[] = {{"plugin.modMain.lp-oversampling-enable", false, "lp-oversampling-enable"},
+                   {"plugin.modMain.meter-rmstime", false, "integration-time"},
+                   {"plugin.modMain.meter-releasetime", false, "release-time"},
+                   {"plugin.modMain.meter-peaktime", false, "peak-level-hold-time"},
+                   {"plugin.modMain.denorm-enable", true, "denorm-enable"}};
+    for (const auto &global : globals) {
+        CApplicationData *store = global.makerWide ? static_cast<CApplicationData *>(CGlobalData::get())
+                                                   : static_cast<CApplicationData *>(CLocalData::get());
+        if (store == nullptr)
+            continue;
+        auto *setting = new CGlobalParam();
+        m_globalParams.append(setting);
+        setting->bind(m_collector, CString(global.param), store, CString(global.item));
+    }
+
+    // The main input port, and the main process's output into the output module.
+    m_mainInput = m_mainProcess->addInputPort(0, 0, 0.0);
+    if (CError *error = m_mainProcess->addLink(m_outputProcess, 0, 0))
+        return located(error, __LINE__);
 
     // The host parameters report to this wrapper under their list index; a later entry for the same element
     // takes the index over.
@@ -249,6 +315,104 @@ void CAudioWrapper::setHostParam(CAudioParam *param, double value, double time, 
     param->applyChange(change, &lock, context);
 }
 
+CAudioWrapper::CGlobalParam::~CGlobalParam() {
+    m_data.disconnect();
+    disconnect();
+}
+
+void CAudioWrapper::CGlobalParam::bind(CAudioParamCollector *collector, const CString &path, CApplicationData *store,
+                                       const CString &item) {
+    m_store = store;
+    m_item = item;
+    m_param = collector != nullptr ? collector->acquireParam(path) : nullptr;
+    if (m_param == nullptr)
+        return;
+    {
+        CAudioParamLock lock(*m_param, nullptr);
+        const CAudioParamInfo &info = m_param->info;
+        if (info.defined && !info.converters.isEmpty()) {
+            const CAudioParamStorage &values = m_param->valueSnapshot;
+            const double value = values.getDefaultCount() > 0 ? values.getDefaultValues()[0] : 0.0;
+            info.converters[0]->formatValue(m_defaultText, info, 0, value, &values.getItems(), 0);
+        }
+        connect(collector, m_param);
+        applyText(readItem(), &lock);
+    }
+    m_data.owner = this;
+    m_data.connect(store, &m_item);
+}
+
+CString CAudioWrapper::CGlobalParam::readItem() {
+    if (m_store == nullptr)
+        return m_defaultText;
+    CMemoryBlock block;
+    m_store->read(m_item, block, CApplicationData::kTypeText, false);
+    if (block.isEmpty())
+        return m_defaultText;
+    CString text;
+    CMemoryReader reader(block.data(), block.size());
+    if (CError *error = reader.readString(text)) {
+        logError(error);
+        delete error;
+        return m_defaultText;
+    }
+    return text.isEmpty() ? m_defaultText : text;
+}
+
+void CAudioWrapper::CGlobalParam::applyText(const CString &text, CAudioParamLock *outer) {
+    if (m_param == nullptr)
+        return;
+    CAudioParamLock lock(*m_param, outer);
+    const CAudioParamInfo &info = m_param->info;
+    if (!info.defined || info.converters.isEmpty() || info.elementSize != 1 ||
+        info.dataType != CAudioParamInfo::kNumeric)
+        return;
+    uint8_t ok = 0;
+    double values[1] = {info.converters[0]->parseValue(info, 0, text, &ok)};
+    if (!ok)
+        return;
+    CAudioParamChange change;
+    change.group = 0;
+    change.firstElement = 0;
+    change.elementCount = 1;
+    change.originator = this;
+    change.elementSize = info.elementSize;
+    change.dataType = info.dataType;
+    change.isSingleGroup = info.isSingleGroup;
+    change.isSingleElement = info.isSingleElement;
+    change.definitionVersion = info.definitionVersion;
+    change.values = values;
+    m_param->applyChange(change, &lock, CAudioParamChangeContext{});
+}
+
+void CAudioWrapper::CGlobalParam::onNotify(const CBridgeNotification *record) {
+    if (record == nullptr || record->payload == this || m_param == nullptr || m_store == nullptr)
+        return;
+    const auto *notification = static_cast<const CAudioParamNotification *>(record);
+    CAudioParamLock lock(*m_param, notification->lock);
+    const CAudioParamInfo &info = m_param->info;
+    const CAudioParamStorage &values = m_param->valueSnapshot;
+    if (!info.defined || info.converters.isEmpty() || values.getGroupCount() < 1 || values.getElementCount(0) < 1)
+        return;
+    CString text;
+    info.converters[0]->formatValue(text, info, 0, values.getValues(0)[0], &values.getItems(), 0);
+    CMemoryWriteBuffer buffer(2048);
+    if (CError *error = buffer.writeString(text)) {
+        logError(error);
+        delete error;
+        return;
+    }
+    CMemoryBlock block;
+    buffer.getContents(block, false);
+    m_store->write(m_item, block, this, CApplicationData::kTypeText);
+}
+
+void CAudioWrapper::CGlobalParam::CDataBridge::onNotify(const CBridgeNotification *record) {
+    if (owner == nullptr || record == nullptr || record->payload == owner)
+        return;
+    owner->applyText(owner->readItem(), nullptr);
+}
+
 void CAudioWrapper::CProgramChangeBridge::onNotify(const CBridgeNotification *record) {
     CAudioWrapper *owner = getOwner();
     if (owner != nullptr && record != nullptr && record->payload != owner && owner->m_ready)
@@ -262,7 +426,137 @@ void CAudioWrapper::activate() {
         m_programBridge.connect(m_registry, nullptr);
     if (m_collector != nullptr)
         m_collector->assignParams();
+    // Primed twice and left stopped: the host's first resume starts it.
+    startEngine();
+    stopEngine();
     m_ready = true;
+}
+
+void CAudioWrapper::setSampleRate(double rate) {
+    if (m_env == nullptr)
+        return;
+    {
+        CCriticalSectionLock hold(m_env->lock);
+        if (m_env->sampleRate.load() == rate)
+            return;
+        m_env->sampleRate = rate;
+        m_channelConfigChanged = true;
+    }
+    if (m_interface != nullptr)
+        m_interface->updateSampleRate(-1);
+}
+
+void CAudioWrapper::startEngine() {
+    if (m_env == nullptr)
+        return;
+    {
+        CCriticalSectionLock hold(m_env->lock);
+        if (m_env->active.load() != 0)
+            return;
+        m_env->active = 1;
+    }
+    if (m_interface != nullptr) {
+        m_interface->startViz(-1);
+        if (!m_isVizAlwaysActive)
+            m_interface->clearClient();
+    }
+    primeEngine();
+    if (m_context != nullptr)
+        m_context->flush();
+}
+
+void CAudioWrapper::stopEngine() {
+    if (m_env == nullptr)
+        return;
+    {
+        CCriticalSectionLock hold(m_env->lock);
+        if (m_env->active.load() == 0)
+            return;
+        m_env->active = 0;
+    }
+    primeEngine();
+    if (m_mainProcess != nullptr)
+        m_mainProcess->reset();
+    if (m_outputProcess != nullptr)
+        m_outputProcess->reset();
+    if (m_interface != nullptr && !m_isVizAlwaysActive)
+        m_interface->stopViz(-1);
+    if (m_vizCollector != nullptr)
+        m_vizCollector->discardQueuedData();
+    if (m_interface != nullptr && m_isVizAlwaysActive)
+        m_interface->clearClient();
+    if (m_context != nullptr)
+        m_context->flush();
+}
+
+void CAudioWrapper::primeEngine() {
+    if (m_mainProcess == nullptr || m_mainInput == nullptr || m_context == nullptr)
+        return;
+    const double rate = m_env->sampleRate.load();
+    if (m_channelConfigChanged) {
+        m_channelConfigChanged = false;
+        if (m_interface != nullptr)
+            m_interface->updateIoChannelCounts(-1);
+        // A new layout of the input channels at the current rate; the following input is queued on it.
+        if (CAudioLinkBuffer *set = m_mainInput->startBlockSet(rate))
+            for (int32_t c = 0; c < m_inputChannelCount; ++c)
+                set->addChannel(c, 0, 0);
+    }
+    if (m_vizCollector != nullptr)
+        m_vizCollector->update();
+    m_collector->handOverChanges(m_env->engineTime.load());
+    for (int32_t c = 0; c < m_inputChannelCount; ++c) {
+        const int32_t handle = m_context->acquireBuffer(static_cast<int32_t>(sizeof(double)));
+        if (handle == -1)
+            continue;
+        m_context->bufferSamples(handle)[0] = 0.0;
+        m_mainInput->append(c, handle, 1);
+        m_context->releaseBuffer(handle);
+    }
+    const uint32_t latencyBefore = m_env->outputLatency.load();
+    m_mainProcess->process();
+    // The primed sample leaves the graph unheard.
+    while (m_outputProcess->prepareStep()) {
+        m_context->flush();
+        m_outputProcess->advanceClock();
+        if (m_outputProcess->consumeInputs())
+            break;
+    }
+    m_env->engineTime = m_env->engineTime.load() + 1.0 / rate;
+    if (m_env->outputLatency.load() != latencyBefore)
+        onLatencyChanged();
+}
+
+void CAudioWrapper::processChunks(const void *const *inputs, void *const *outputs, int32_t frames, bool is64) {
+    if (m_mainProcess == nullptr || m_mainInput == nullptr || m_context == nullptr || m_output == nullptr)
+        return;
+    const int32_t mainInputs = m_inputChannelCount - m_sideChainChannelCount;
+    for (int32_t offset = 0; offset < frames;) {
+        const int32_t m = frames - offset < kChunkFrames ? frames - offset : kChunkFrames;
+        for (int32_t c = 0; c < mainInputs; ++c) {
+            const int32_t handle = m_context->acquireBuffer(m * static_cast<int32_t>(sizeof(double)));
+            if (handle == -1)
+                continue;
+            double *data = m_context->bufferSamples(handle);
+            const void *source = inputs == nullptr ? nullptr : (m_inputsInterleaved ? inputs[0] : inputs[c]);
+            const std::ptrdiff_t stride = m_inputsInterleaved ? mainInputs : 1;
+            const std::ptrdiff_t first = m_inputsInterleaved ? static_cast<std::ptrdiff_t>(offset) * stride + c : offset;
+            for (int32_t i = 0; i < m; ++i) {
+                if (source == nullptr)
+                    data[i] = 0.0;
+                else if (is64)
+                    data[i] = static_cast<const double *>(source)[first + i * stride];
+                else
+                    data[i] = static_cast<const float *>(source)[first + i * stride];
+            }
+            m_mainInput->append(c, handle, m);
+            m_context->releaseBuffer(handle);
+        }
+        m_mainProcess->process();
+        m_output->outputs64 = is64;
+        m_output->writeHostOutputs(outputs, m, offset);
+        offset += m;
+    }
 }
 
 namespace {

@@ -9,6 +9,8 @@
 // each write holds only the written parameter's lock and delivers its host notifications after leaving it.
 #include "Audio/CAudioExtParamHostBridge.h"
 #include "Audio/CAudioInterfaceDataProvider.h"
+#include "Core/CArray.h"
+#include "Core/CBridge.h"
 #include "Core/CError.h"
 #include "Core/CMemoryBlock.h"
 #include "Core/COwnedBridge.h"
@@ -22,13 +24,19 @@ namespace tarn {
 
 class CAudioCCTable;
 class CAudioEnv;
+class CAudioLinkQueue;
+class CAudioProcessBase;
+class CAudioProcessDefBase;
+class CModOutput;
 class CAudioExtParamList;
 class CAudioInterfaceBase;
 class CCriticalSection;
 class CAudioParam;
 class CAudioParamCollector;
+class CAudioParamLock;
 class CAudioParamRegistry;
 class CAudioVizCollector;
+class CApplicationData;
 class CORVELContext;
 class CORVELContextObject;
 class CObject;
@@ -40,6 +48,45 @@ public:
     class CProgramChangeBridge : public COwnedBridge<CAudioWrapper> {
     public:
         void onNotify(const CBridgeNotification *record) override;
+    };
+
+    // A setting that holds for every instance: a parameter of the instance kept equal, both ways, to a text
+    // item of a settings store. A change of the parameter (not made by the setting itself) writes the item;
+    // a write of the item (not made by this setting) sets the parameter, in every instance of the process.
+    // A parameter without its description stays inert; a text its converter does not accept changes nothing.
+    class CGlobalParam : public CBridge {
+    public:
+        // The store side: hears writes of the item.
+        class CDataBridge : public CBridge {
+        public:
+            void onNotify(const CBridgeNotification *record) override;
+            CGlobalParam *owner = nullptr;
+        };
+
+        CGlobalParam() = default;
+        // Leaves both subscriptions, the store's first.
+        ~CGlobalParam() override;
+
+        // Binds the parameter of the path to the store's item: the item's text (or, when it is missing or
+        // empty, the text of the parameter's default) is applied, and both sides are subscribed.
+        void bind(CAudioParamCollector *collector, const CString &path, CApplicationData *store, const CString &item);
+        // The parameter side.
+        void onNotify(const CBridgeNotification *record) override;
+
+        CAudioParam *getParam() const { return m_param; }
+        const CString &getDefaultText() const { return m_defaultText; }
+
+    private:
+        // The item's text, or the default text when the item is missing or empty.
+        CString readItem();
+        // The text through the parameter's first converter into element 0, untimed, as this setting.
+        void applyText(const CString &text, CAudioParamLock *outer);
+
+        CAudioParam *m_param = nullptr;
+        CApplicationData *m_store = nullptr;
+        CString m_item;
+        CString m_defaultText;
+        CDataBridge m_data;
     };
 
     CAudioWrapper();
@@ -71,6 +118,23 @@ public:
     // The last step of start-up: the program registry's notifications reach the host, the registries are
     // offered their parameters, and the instance is ready: from now on host notifications are sent.
     void activate();
+
+    // The engine: start (active, editors told, primed, kernels run) and stop (inactive, primed, queued input
+    // dropped, queued visualisation data discarded); both do nothing when the engine already is in that
+    // state. Priming announces a changed channel layout, hands the parameter changes over and runs one
+    // silent sample through the graph, whose output is drained; a latency change it shows is reported.
+    void startEngine();
+    void stopEngine();
+    void primeEngine();
+    // A new sample rate for the environment (exact comparison); the editors are told and the next priming
+    // rebuilds the input layout.
+    void setSampleRate(double rate);
+    // Runs frames samples of the host's buffers through the graph in chunks of at most kChunkFrames, each
+    // chunk's input queued on the main input port (null channels and a null table read as silence) and the
+    // output module's output copied back; 64-bit or 32-bit samples after is64. The caller hands the
+    // parameter changes over before and advances the engine time after.
+    void processChunks(const void *const *inputs, void *const *outputs, int32_t frames, bool is64);
+    static constexpr int32_t kChunkFrames = 512;
 
     // The host's state blob: 16 zero bytes, then a compressed block "aprs" of the current state (program)
     // or "abnk" of the session bank, without the 16 bytes when withHeader is off.
@@ -146,6 +210,11 @@ public:
     CAudioParamCollector *getCollector() const { return m_collector; }
     CAudioParamRegistry *getRegistry() const { return m_registry; }
     CAudioExtParamList *getExtParams() const { return m_extParams; }
+    CAudioProcessBase *getMainProcess() const { return m_mainProcess; }
+    CModOutput *getOutputModule() const { return m_output; }
+    bool isChannelConfigChanged() const { return m_channelConfigChanged; }
+    int32_t getGlobalParamCount() const { return m_globalParams.count(); }
+    CGlobalParam *getGlobalParam(int32_t index) const { return m_globalParams[index]; }
     // The host index of the host parameter bound to that element of that group of a parameter, or -1.
     int32_t findHostIndex(const CAudioParam *param, int32_t group, int32_t element) const;
 
@@ -168,6 +237,26 @@ protected:
     CTreeMap<CString, int32_t> m_paramIndex;
     CAudioParamRegistry *m_registry = nullptr;
     CProgramChangeBridge m_programBridge;
+
+    // The graph: the main process "plugin.modMain" linked into the output process "plugin.modOutput" (both
+    // owned), and the main input port's incoming link, whose current block set is the channel layout.
+    CAudioProcessDefBase *m_mainDef = nullptr;
+    CAudioProcessDefBase *m_outputDef = nullptr;
+    CAudioProcessBase *m_mainProcess = nullptr;
+    CAudioProcessBase *m_outputProcess = nullptr;
+    CModOutput *m_output = nullptr;
+    CAudioLinkQueue *m_mainInput = nullptr;
+    CString m_mainName;
+    CString m_outputName;
+    // The global settings, owned, in binding order.
+    CArray<CGlobalParam *> m_globalParams;
+    // The host's sample formats.
+    bool m_inputs64 = false;
+    bool m_inputsInterleaved = false;
+    bool m_sideChain64 = false;
+    bool m_sideChainInterleaved = false;
+    bool m_outputs64 = false;
+    bool m_outputsInterleaved = false;
 
     uint32_t m_pluginCode = 0;
     int32_t m_versionMajor = 0;

@@ -6,6 +6,11 @@
 #include "Core/CApplication.h"
 #include "Core/ObjectTreeFixture.h"
 #include "Core/SharedTreeLoader.h"
+#include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamChangeContext.h"
+#include "Core/CGlobalData.h"
+#include "Core/CLocalData.h"
+#include "Support/ScratchStores.h"
 #include "Support/WrapperDescription.h"
 
 #include <string>
@@ -217,6 +222,57 @@ TEST_F(AudioWrapper, HostDerivedParametersAreWrittenOnlyOnChange) {
     EXPECT_FALSE(wrapper.isLatencyReportPending());
     wrapper.onLatencyChanged();
     EXPECT_TRUE(wrapper.isLatencyReportPending());
+}
+
+double valueOf(CAudioParam *param) {
+    return param != nullptr && param->valueSnapshot.getGroupCount() > 0 && param->valueSnapshot.getElementCount(0) > 0
+               ? param->valueSnapshot.getValues(0)[0]
+               : -1.0;
+}
+
+void setValue(CAudioParam *param, double value) {
+    double values[1] = {value};
+    CAudioParamChange change;
+    change.group = 0;
+    change.firstElement = 0;
+    change.elementCount = 1;
+    change.values = values;
+    param->valueSnapshot.copyShapeTo(change);
+    param->applyChange(change, nullptr, CAudioParamChangeContext{});
+}
+
+TEST_F(AudioWrapper, GlobalSettingsFollowTheirStoresInEveryInstance) {
+    ScratchStores stores;
+    describe(shippedProject());
+    // A product item stored before the instance exists is read at start-up.
+    CLocalData::get()->writeString(CString("integration-time"), CString("250"), nullptr);
+    CRecordingWrapper first, second;
+    ASSERT_EQ(errorMessage(first.init()), "");
+    ASSERT_EQ(errorMessage(second.init()), "");
+    ASSERT_EQ(first.getGlobalParamCount(), 5);
+    auto param = [](CRecordingWrapper &wrapper, const char *name) {
+        return wrapper.getCollector()->findParam(CString(name));
+    };
+    EXPECT_EQ(valueOf(param(first, "plugin.modMain.meter-rmstime")), 250.0);
+    // Without an item, the description's default; its text is kept as the default text.
+    EXPECT_EQ(valueOf(param(first, "plugin.modMain.denorm-enable")), 1.0);
+    EXPECT_EQ(str(first.getGlobalParam(4)->getDefaultText()), "1.00");
+    // An undescribed setting stays inert.
+    EXPECT_EQ(str(first.getGlobalParam(0)->getDefaultText()), "");
+    EXPECT_EQ(str(CLocalData::get()->readString(CString("lp-oversampling-enable"), CString("none"))), "none");
+
+    // Editing the parameter writes the maker-wide item, which sets the other instance's parameter.
+    setValue(param(first, "plugin.modMain.denorm-enable"), 0.0);
+    EXPECT_EQ(str(CGlobalData::get()->readString(CString("denorm-enable"), CString("none"))), "0.00");
+    EXPECT_EQ(valueOf(param(second, "plugin.modMain.denorm-enable")), 0.0);
+    // A write of the item from elsewhere reaches both.
+    CGlobalData::get()->writeString(CString("denorm-enable"), CString("1"), nullptr);
+    EXPECT_EQ(valueOf(param(first, "plugin.modMain.denorm-enable")), 1.0);
+    EXPECT_EQ(valueOf(param(second, "plugin.modMain.denorm-enable")), 1.0);
+    // An emptied item brings the default back.
+    CGlobalData::get()->writeString(CString("denorm-enable"), CString(""), nullptr);
+    setValue(param(second, "plugin.modMain.meter-rmstime"), 40.0);
+    EXPECT_EQ(valueOf(param(first, "plugin.modMain.meter-rmstime")), 40.0);
 }
 
 TEST_F(AudioWrapper, HostParameterReportsReachTheHostOnlyWhenReady) {

@@ -1,8 +1,12 @@
 #pragma once
 // The shared description the tests of the plug-in wrapper load: the project as shipped, the template name,
-// the definition the visualisation collector needs, and a run-time template "plugin" with the engine objects
-// the wrapper finds, its program registry reading the embedded factory bank.
+// the definition the visualisation collector needs, a main process that passes its input through a step
+// recorder and an output process, and a run-time template "plugin" with the engine objects the wrapper
+// finds, its program registry reading the embedded factory bank.
 #include "Audio/CAudioParamConverter.h"
+#include "Audio/CORVELContext.h"
+#include "Audio/Processes/CAudioModuleDef.h"
+#include "Audio/Processes/CModNode.h"
 #include "Core/ObjectTreeFixture.h"
 #include "Core/SharedTreeLoader.h"
 
@@ -36,6 +40,33 @@ public:
     }
 };
 
+// "test:wrapper-steps": hands its input on like a node and records the length of every step it runs.
+class CWrapperStepRecorder : public CModNode {
+public:
+    static std::vector<int32_t> &steps() {
+        static std::vector<int32_t> recorded;
+        return recorded;
+    }
+    void process() override {
+        for (;;) {
+            if (!prepareStep())
+                return;
+            steps().push_back(step());
+            const CAudioProcessInput *port = mainInput();
+            for (int32_t c = 0; port != nullptr && c < port->channelCount; ++c) {
+                const CAudioChannelRecord *record = port->channelTable[c];
+                if (record == nullptr || record->handle == -1)
+                    continue;
+                context()->addBufferReference(record->handle);
+                handOutput(port->channels[c].key, record->handle, step());
+            }
+            advanceClock();
+            if (consumeInputs())
+                return;
+        }
+    }
+};
+
 using WrapperAttrs = std::vector<std::pair<std::string, std::string>>;
 
 inline WrapperAttrs shippedProject() {
@@ -62,6 +93,12 @@ inline TestElement wrapperDescription(const WrapperAttrs &project) {
         CObject::buildAttrTable(record);
         EXPECT_EQ(CObject::registerCreator("test:wrapper-number", CWrapperNumberConverter::create, record), nullptr);
     }
+    if (registry.findCreator("test:wrapper-steps") == nullptr) {
+        auto *record = new CObjectClass();
+        CObject::buildAttrTable(record);
+        EXPECT_EQ(CObject::registerCreator("test:wrapper-steps", CAudioModuleDef<CWrapperStepRecorder>::create, record),
+                  nullptr);
+    }
     TestElement description;
     description.children.push_back(element("core:object", "project", project));
     description.children.push_back(element(
@@ -70,8 +107,17 @@ inline TestElement wrapperDescription(const WrapperAttrs &project) {
          element("audio:param", "param-enable-viz",
                  {{"element-size", "1"}, {"min-values", "0"}, {"max-values", "1"}, {"def-values", "0"},
                   {"converter", "shared::audio.paramcvt.num"}}),
-         element("core:object", "modMain", {},
-                 {element("audio:param", "test-gain",
+         element("audio:modOutput", "modOutput", {{"bypass-state-id", "-1"}}),
+         element("audio:process-def", "modMain",
+                 {{"is-auto-links", "true"}, {"use-time-shift", "true"}, {"bypass-state-id", "-1"}},
+                 {element("test:wrapper-steps", "steps", {{"bypass-state-id", "-1"}}),
+                  element("audio:param", "denorm-enable",
+                          {{"element-size", "1"}, {"min-values", "0"}, {"max-values", "1"}, {"def-values", "1"},
+                           {"converter", "shared::audio.paramcvt.num"}, {"is-global", "true"}}),
+                  element("audio:param", "meter-rmstime",
+                          {{"element-size", "1"}, {"min-values", "1"}, {"max-values", "1000"}, {"def-values", "2"},
+                           {"converter", "shared::audio.paramcvt.num"}, {"is-global", "true"}}),
+                  element("audio:param", "test-gain",
                           {{"element-size", "1"}, {"min-values", "0"}, {"max-values", "10"}, {"def-values", "5"},
                            {"converter", "shared::audio.paramcvt.num"}}),
                   element("audio:param", "test-mix",

@@ -1,9 +1,13 @@
 #include "Audio/VST/CAudioWrapperVST.h"
 
+#include "Audio/CAudioEnv.h"
 #include "Audio/CAudioExtParam.h"
 #include "Audio/CAudioExtParamList.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioVizCollector.h"
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioPreset.h"
+#include "Audio/Processes/CModOutput.h"
 #include "Audio/VST/CAudioWrapperVSTEditor.h"
 #include "Core/CArray.h"
 #include "Core/CGlobalData.h"
@@ -15,6 +19,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -132,6 +137,46 @@ float getParameterEntry(EffectRecord *effect, int32_t index) {
     }
 }
 
+template <class Sample>
+void processEntry(EffectRecord *effect, Sample **inputs, Sample **outputs, int32_t frames) {
+    platform::CFloatControlGuard guard;
+    CAudioWrapperVST *self = CAudioWrapperVST::fromRecord(effect);
+    if (self == nullptr)
+        return;
+    try {
+        self->processBlock(reinterpret_cast<const void *const *>(inputs), reinterpret_cast<void *const *>(outputs),
+                           frames, sizeof(Sample) == sizeof(double));
+    } catch (...) {
+        writeDebugLog(CString("VST process call ended in an exception."));
+    }
+}
+
+void processReplacingEntry(EffectRecord *effect, float **inputs, float **outputs, int32_t frames) {
+    processEntry(effect, inputs, outputs, frames);
+}
+
+void processDoubleReplacingEntry(EffectRecord *effect, double **inputs, double **outputs, int32_t frames) {
+    processEntry(effect, inputs, outputs, frames);
+}
+
+// Holds the optional processing lock for a scope.
+class CProcessingHold {
+public:
+    explicit CProcessingHold(CCriticalSection *lock) : m_lock(lock) {
+        if (m_lock != nullptr)
+            m_lock->enter();
+    }
+    ~CProcessingHold() {
+        if (m_lock != nullptr)
+            m_lock->leave();
+    }
+    CProcessingHold(const CProcessingHold &) = delete;
+    CProcessingHold &operator=(const CProcessingHold &) = delete;
+
+private:
+    CCriticalSection *m_lock;
+};
+
 } // namespace
 
 CAudioWrapperVST::CAudioWrapperVST(HostCallback host) : m_host(host) {
@@ -139,6 +184,8 @@ CAudioWrapperVST::CAudioWrapperVST(HostCallback host) : m_host(host) {
     m_record.dispatcher = dispatchEntry;
     m_record.setParameter = setParameterEntry;
     m_record.getParameter = getParameterEntry;
+    m_record.processReplacing = processReplacingEntry;
+    m_record.processDoubleReplacing = processDoubleReplacingEntry;
     m_record.numPrograms = 1;
     m_record.numParams = 1;
     m_record.numInputs = 1;
@@ -295,6 +342,7 @@ intptr_t CAudioWrapperVST::dispatch(const CDispatchArgs &args) {
     case kEffGetParamName: return onGetParamText(args);
     case kEffSetSampleRate: return onSetSampleRate(args);
     case kEffSetBlockSize: return onSetBlockSize(args);
+    case kEffMainsChanged: return onMainsChanged(args);
     case kEffEditGetRect: return onEditGetRect(args);
     case kEffEditOpen: return onEditOpen(args);
     case kEffEditClose: return onEditClose(args);
@@ -579,7 +627,116 @@ intptr_t CAudioWrapperVST::onSetProcessPrecision(const CDispatchArgs &args) {
     if (args.value != kPrecision32 && args.value != kPrecision64)
         return 0;
     m_doublePrecision = args.value == kPrecision64;
+    m_inputs64 = m_doublePrecision;
+    m_inputsInterleaved = false;
+    m_sideChain64 = false;
+    m_sideChainInterleaved = false;
+    if (m_sideChainChannelCount != 0) {
+        CCriticalSectionLock hold(m_env->lock);
+        m_sideChainChannelCount = 0;
+        m_channelConfigChanged = true;
+    }
+    m_outputs64 = m_doublePrecision;
+    m_outputsInterleaved = false;
+    if (m_output != nullptr) {
+        m_output->outputs64 = m_outputs64;
+        m_output->outputsInterleaved = m_outputsInterleaved;
+        m_output->outputCount = m_outputChannelCount;
+    }
     return 1;
+}
+
+intptr_t CAudioWrapperVST::onMainsChanged(const CDispatchArgs &args) {
+    if (args.value != 0)
+        resume();
+    else
+        suspend();
+    return 0;
+}
+
+void CAudioWrapperVST::checkOffline() {
+    const bool offline = callHost(kHostGetCurrentProcessLevel) == kLevelOffline;
+    if (offline != m_lastOfflineLevel) {
+        m_lastOfflineLevel = offline;
+        setHostOffline(offline);
+    }
+}
+
+void CAudioWrapperVST::suspend() {
+    CProcessingHold hold(m_processingLock);
+    stopEngine();
+}
+
+void CAudioWrapperVST::resume() {
+    CProcessingHold hold(m_processingLock);
+    if (m_blockSize > 0)
+        m_env->maxBlockSize = static_cast<uint32_t>(m_blockSize);
+    // A rate the engine cannot run at (not a number, infinite, zero or below, absurdly high) is refused: the
+    // environment keeps the rate it has.
+    const double rate = m_sampleRate;
+    if (std::isfinite(rate) && rate > 0.0 && rate <= kMaxSampleRate)
+        setSampleRate(rate);
+    else
+        writeDebugLog(CString("VST resume: the host's sample rate is refused; the previous rate is kept."));
+    checkOffline();
+
+    const int32_t inputs = m_inputArrangement != nullptr ? m_inputArrangement->numChannels : m_declaredInputs;
+    const int32_t outputs = m_outputArrangement != nullptr ? m_outputArrangement->numChannels : m_declaredOutputs;
+    m_inputs64 = m_doublePrecision;
+    m_inputsInterleaved = false;
+    m_sideChain64 = false;
+    m_sideChainInterleaved = false;
+    if (inputs != m_inputChannelCount || m_sideChainChannelCount != 0) {
+        CCriticalSectionLock lock(m_env->lock);
+        m_inputChannelCount = inputs;
+        m_sideChainChannelCount = 0;
+        m_channelConfigChanged = true;
+    }
+    m_outputs64 = m_doublePrecision;
+    m_outputsInterleaved = false;
+    if (outputs != m_outputChannelCount) {
+        CCriticalSectionLock lock(m_env->lock);
+        m_outputChannelCount = outputs;
+        m_channelConfigChanged = true;
+    }
+    m_output->outputs64 = m_outputs64;
+    m_output->outputsInterleaved = m_outputsInterleaved;
+    m_output->outputCount = m_outputChannelCount;
+
+    startEngine();
+    m_record.initialDelay = static_cast<int32_t>(m_env->outputLatency.load());
+    acknowledgeLatency();
+}
+
+void CAudioWrapperVST::processBlock(const void *const *inputs, void *const *outputs, int32_t frames, bool is64) {
+    CProcessingHold hold(m_processingLock);
+    checkOffline();
+    if (m_useHostBpm || m_useHostRecording) {
+        intptr_t wanted = (m_useHostBpm ? kTimeTempoValid : 0) |
+                          (m_useHostRecording ? (kTimeTransportPlaying | kTimeTransportCycleActive |
+                                                 kTimeTransportRecording)
+                                              : 0);
+        if (const auto *time = reinterpret_cast<const TimeInfo *>(callHost(kHostGetTime, 0, wanted))) {
+            if ((time->flags & kTimeTempoValid) != 0)
+                setHostBpm(time->tempo);
+            if (m_useHostRecording)
+                setHostRecording((time->flags & kTimeTransportRecording) != 0);
+        }
+    }
+    const uint32_t latencyBefore = m_env->outputLatency.load();
+    if (m_vizCollector != nullptr)
+        m_vizCollector->update();
+    m_collector->handOverChanges(m_env->engineTime.load());
+    if (frames > 0)
+        processChunks(inputs, outputs, frames, is64);
+    m_env->engineTime = m_env->engineTime.load() + static_cast<double>(frames > 0 ? frames : 0) /
+                                                       m_env->sampleRate.load();
+    if (m_env->outputLatency.load() != latencyBefore)
+        onLatencyChanged();
+    if (m_latencyReportPending) {
+        m_latencyReportPending = false;
+        callHost(kHostIOChanged);
+    }
 }
 
 } // namespace tarn

@@ -50,6 +50,18 @@ public:
     void setParameter(int32_t index, float value);
     float getParameter(int32_t index);
 
+    // The host switches processing off (suspend) and on (resume): resume takes the host's block size and
+    // sample rate (a rate that is not finite, not positive or above kMaxSampleRate is refused and the
+    // previous one kept), the process level, the channel counts of the stored arrangements or the declared
+    // ones, starts the engine and reports its latency as the initial delay.
+    void suspend();
+    void resume();
+    // Both process entries: frames of the host's buffers through the engine in chunks, 64-bit samples when
+    // the host called the 64-bit entry; the engine time advances and a changed latency is reported to the
+    // host at the block's end.
+    void processBlock(const void *const *inputs, void *const *outputs, int32_t frames, bool is64);
+    static constexpr double kMaxSampleRate = 1.0e6;
+
     // Wrapper face.
     int32_t hostAutomate(int32_t index, float value) override;
     void hostUpdateDisplay() override;
@@ -111,6 +123,10 @@ private:
     intptr_t onCanDo(const CDispatchArgs &args);
     intptr_t onGetVstVersion(const CDispatchArgs &args);
     intptr_t onSetProcessPrecision(const CDispatchArgs &args);
+    intptr_t onMainsChanged(const CDispatchArgs &args);
+
+    // The host's process level is offline rendering; a change is handed to the core.
+    void checkOffline();
 
     vst::EffectRecord m_record{};
     vst::HostCallback m_host;
@@ -123,6 +139,7 @@ private:
     vst::SpeakerArrangement *m_inputArrangement = nullptr;  // owned copies, null until the host sets them
     vst::SpeakerArrangement *m_outputArrangement = nullptr;
     bool m_doublePrecision = false;
+    bool m_lastOfflineLevel = false;
     CString m_hostProduct;
     CString m_hostVendor;
     int32_t m_hostVersion = 0;

@@ -1,5 +1,6 @@
 #include "Audio/VST/CAudioWrapperVST.h"
 
+#include "Audio/CAudioEnv.h"
 #include "Audio/CAudioInterfaceBase.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
@@ -9,7 +10,9 @@
 #include "Core/SharedTreeLoader.h"
 #include "Support/WrapperDescription.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +25,8 @@ using namespace vst;
 // What the test host answers, and what it heard.
 struct TestHost {
     intptr_t version = 2400;
+    intptr_t level = kLevelRealtime;
+    int32_t levelQueries = 0;
     std::string product;
     std::string vendor;
     std::vector<std::string> heard;
@@ -32,6 +37,7 @@ intptr_t hostCallback(EffectRecord *, int32_t opcode, int32_t index, intptr_t va
     TestHost &host = *currentHost;
     switch (opcode) {
     case kHostVersion: return host.version;
+    case kHostGetCurrentProcessLevel: ++host.levelQueries; return host.level;
     case kHostGetProductString:
         if (host.product.empty())
             return 0;
@@ -462,6 +468,143 @@ TEST_F(AudioWrapperVST, HostParametersAreTheHostParameterList) {
     wrapper.beginParamEdit(mix, 0, 1); // element 1: none either
     wrapper.beginParamEdit(nullptr, 0, 0);
     EXPECT_EQ(m_host.heard, (std::vector<std::string>{"43:1:0", "44:1:0"}));
+}
+
+// Buffers of a host block: one per channel, the input a ramp that differs per channel.
+template <class Sample>
+struct HostBlock {
+    HostBlock(int32_t channels, int32_t frames)
+        : in(static_cast<size_t>(channels), std::vector<Sample>(static_cast<size_t>(frames))),
+          out(static_cast<size_t>(channels), std::vector<Sample>(static_cast<size_t>(frames), Sample(7))) {
+        for (size_t c = 0; c < in.size(); ++c)
+            for (size_t i = 0; i < in[c].size(); ++i)
+                in[c][i] = static_cast<Sample>(0.001 * static_cast<double>(i % 500) + 0.1 * static_cast<double>(c));
+        for (auto &channel : in)
+            inPointers.push_back(channel.data());
+        for (auto &channel : out)
+            outPointers.push_back(channel.data());
+    }
+    std::vector<std::vector<Sample>> in, out;
+    std::vector<Sample *> inPointers, outPointers;
+};
+
+void resume(EffectRecord *effect, float rate, intptr_t block) {
+    effect->dispatcher(effect, kEffSetSampleRate, 0, 0, nullptr, rate);
+    effect->dispatcher(effect, kEffSetBlockSize, 0, block, nullptr, 0.0f);
+    effect->dispatcher(effect, kEffMainsChanged, 0, 1, nullptr, 0.0f);
+}
+
+TEST_F(AudioWrapperVST, BlocksRunInChunksOf512InBothPrecisions) {
+    EffectRecord *effect = make();
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(effect->processReplacing, nullptr);
+    ASSERT_NE(effect->processDoubleReplacing, nullptr);
+    CAudioEnv *env = of(effect).getEnv();
+    resume(effect, 44100.0f, 1100);
+    EXPECT_EQ(env->active.load(), 1);
+    EXPECT_EQ(env->maxBlockSize.load(), 1100u);
+    EXPECT_EQ(effect->initialDelay, 0); // the test graph has no latency
+
+    // 32-bit: the block runs as 512, 512 and 76 frames; the pass-through graph gives the input back.
+    HostBlock<float> block(8, 1100);
+    block.inPointers[1] = nullptr; // silence on that channel only
+    const double before = env->engineTime.load();
+    CWrapperStepRecorder::steps().clear();
+    effect->processReplacing(effect, block.inPointers.data(), block.outPointers.data(), 1100);
+    EXPECT_EQ(CWrapperStepRecorder::steps(), (std::vector<int32_t>{512, 512, 76}));
+    EXPECT_DOUBLE_EQ(env->engineTime.load() - before, 1100.0 / 44100.0);
+    EXPECT_EQ(block.out[0], block.in[0]);
+    EXPECT_EQ(block.out[1], std::vector<float>(1100, 0.0f));
+    EXPECT_EQ(block.out[7], block.in[7]);
+
+    // A block of no frames runs no chunk and leaves the time where it was.
+    CWrapperStepRecorder::steps().clear();
+    const double atEmpty = env->engineTime.load();
+    effect->processReplacing(effect, block.inPointers.data(), block.outPointers.data(), 0);
+    EXPECT_TRUE(CWrapperStepRecorder::steps().empty());
+    EXPECT_EQ(env->engineTime.load(), atEmpty);
+
+    // 64-bit: after the host picks that precision, samples pass without conversion.
+    EXPECT_EQ(call(effect, kEffSetProcessPrecision, 0, kPrecision64), 1);
+    HostBlock<double> wide(8, 700);
+    wide.in[3][5] = 0.1234567890123456789;
+    effect->processDoubleReplacing(effect, wide.inPointers.data(), wide.outPointers.data(), 700);
+    for (size_t c = 0; c < 8; ++c)
+        EXPECT_EQ(wide.out[c], wide.in[c]) << "channel " << c;
+
+    // A null table of inputs is silence; null outputs are skipped.
+    std::vector<double *> nulls(8, nullptr);
+    effect->processDoubleReplacing(effect, nullptr, nulls.data(), 300);
+    effect->processDoubleReplacing(effect, nullptr, wide.outPointers.data(), 300);
+    EXPECT_EQ(wide.out[0][0], 0.0);
+    EXPECT_EQ(wide.out[0][299], 0.0);
+    EXPECT_EQ(wide.out[0][300], wide.in[0][300]); // beyond the block: untouched
+}
+
+TEST_F(AudioWrapperVST, ExtraOutputChannelsGetSilence) {
+    EffectRecord *effect = make();
+    ASSERT_NE(effect, nullptr);
+    SpeakerArrangement in{}, out{};
+    in.numChannels = 1;
+    out.numChannels = 2;
+    ASSERT_EQ(call(effect, kEffSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out), 1);
+    resume(effect, 48000.0f, 512);
+    EXPECT_EQ(of(effect).getInputChannelCount(), 1u);
+    EXPECT_EQ(of(effect).getOutputChannelCount(), 2u);
+    HostBlock<float> block(2, 600);
+    effect->processReplacing(effect, block.inPointers.data(), block.outPointers.data(), 600);
+    EXPECT_EQ(block.out[0], block.in[0]);
+    EXPECT_EQ(block.out[1], std::vector<float>(600, 0.0f));
+}
+
+TEST_F(AudioWrapperVST, SuspendAndResumeDriveTheEngineAndRefuseImpossibleRates) {
+    EffectRecord *effect = make();
+    ASSERT_NE(effect, nullptr);
+    CAudioEnv *env = of(effect).getEnv();
+    // Start-up primed the engine twice and left it stopped.
+    EXPECT_EQ(env->active.load(), 0);
+    EXPECT_DOUBLE_EQ(env->engineTime.load(), 2.0 / 44100.0);
+    resume(effect, 48000.0f, 256);
+    EXPECT_EQ(env->sampleRate.load(), 48000.0);
+    EXPECT_EQ(env->active.load(), 1);
+    // A second resume without a suspend primes nothing more.
+    const double running = env->engineTime.load();
+    call(effect, kEffMainsChanged, 0, 1);
+    EXPECT_EQ(env->engineTime.load(), running);
+    call(effect, kEffMainsChanged, 0, 0);
+    EXPECT_EQ(env->active.load(), 0);
+
+    // A rate that is not a number, infinite, not positive or absurdly high is refused at resume.
+    const float refused[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 0.0f, -44100.0f, 5.0e6f, 1.0e30f};
+    for (float rate : refused) {
+        SCOPED_TRACE(rate);
+        resume(effect, rate, 256);
+        EXPECT_EQ(env->sampleRate.load(), 48000.0);
+        EXPECT_EQ(env->active.load(), 1);
+        HostBlock<float> block(8, 100);
+        effect->processReplacing(effect, block.inPointers.data(), block.outPointers.data(), 100);
+        EXPECT_EQ(block.out[2], block.in[2]);
+        call(effect, kEffMainsChanged, 0, 0);
+    }
+    resume(effect, 96000.0f, 256);
+    EXPECT_EQ(env->sampleRate.load(), 96000.0);
+}
+
+TEST_F(AudioWrapperVST, TheProcessLevelSetsTheOfflineState) {
+    EffectRecord *effect = make();
+    ASSERT_NE(effect, nullptr);
+    CAudioParam *offline = of(effect).getCollector()->findParam(CString("plugin.modMain.host-offline"));
+    ASSERT_NE(offline, nullptr);
+    resume(effect, 44100.0f, 512);
+    m_host.level = kLevelOffline;
+    HostBlock<float> block(8, 64);
+    effect->processReplacing(effect, block.inPointers.data(), block.outPointers.data(), 64);
+    EXPECT_EQ(m_host.levelQueries > 0, true);
+    EXPECT_EQ(of(effect).getOversamplingMode(), 2); // offline at 44.1 kHz with level 1
+    m_host.level = kLevelRealtime;
+    effect->processReplacing(effect, block.inPointers.data(), block.outPointers.data(), 64);
+    EXPECT_EQ(of(effect).getOversamplingMode(), 0);
 }
 
 TEST_F(AudioWrapperVST, HostTextsAreBoundedToTheirBuffers) {

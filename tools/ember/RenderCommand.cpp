@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -171,8 +173,24 @@ int renderOne(const PluginLibrary &library, const Settings &settings, const Chan
     if (!fresh->setChunk(true, state))
         return fail("the fresh instance refused the saved state");
     RunResult again = runPlugin(*fresh, input, settings.run);
-    if (again.output != result.output)
-        return fail("the fresh instance with the saved state rendered different samples");
+    if (again.output != result.output) {
+        // Where the two renderings part, and by how much at most.
+        double largest = 0.0;
+        size_t first = SIZE_MAX, firstChannel = 0;
+        for (size_t c = 0; c < result.output.size() && c < again.output.size(); ++c)
+            for (size_t i = 0; i < result.output[c].size() && i < again.output[c].size(); ++i) {
+                const double difference = std::fabs(static_cast<double>(result.output[c][i]) - again.output[c][i]);
+                if (difference > 0.0 && i < first) {
+                    first = i;
+                    firstChannel = c;
+                }
+                largest = std::max(largest, difference);
+            }
+        char detail[160];
+        std::snprintf(detail, sizeof detail, " (first at frame %zu of channel %zu, largest difference %.3g)",
+                      first == SIZE_MAX ? size_t(0) : first, firstChannel, largest);
+        return fail(std::string("the fresh instance with the saved state rendered different samples") + detail);
+    }
     std::printf("  state round trip: %zu bytes, fresh instance renders bit-identical output\n", state.size());
     return 0;
 }

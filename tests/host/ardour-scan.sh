@@ -14,8 +14,25 @@ scanner=/usr/lib/ardour7/ardour-vst-scanner
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# A plug-in built with the sanitizers needs their runtimes loaded first in a host that was built without.
+preload=""
+if readelf -d "$plugin" 2>/dev/null | grep -q 'NEEDED.*libasan'; then
+  preload="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
+fi
+
 log=$work/scan.log
-XDG_CACHE_HOME=$work LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 60 "$scanner" -f -v "$plugin" >"$log" 2>&1
+XDG_CACHE_HOME=$work LD_LIBRARY_PATH=/usr/lib/ardour7 LD_PRELOAD=$preload ASAN_OPTIONS=detect_leaks=0 \
+  "$scanner" -f -v "$plugin" >"$log" 2>&1 &
+scan=$!
+# At most 60 s. With the sanitizer runtimes preloaded, one of the host's libraries can hang in its exit
+# handlers after the scan is done: once the cache is saved, the scan has ended.
+for _ in $(seq 600); do
+  kill -0 "$scan" 2>/dev/null || break
+  if [ -n "$preload" ] && grep -q "Saved VST2 plugin cache" "$log"; then break; fi
+  sleep 0.1
+done
+kill "$scan" 2>/dev/null
+wait "$scan" 2>/dev/null
 status=0
 fail() { echo "FAIL $*"; status=1; }
 

@@ -185,10 +185,14 @@ int runHostTest(int argc, char **argv) {
         if (programBlob.empty() || bankBlob.empty())
             return 1;
         check(fresh->setChunk(true, programBlob), "a fresh instance accepts the program blob");
-        bool sameValues = true;
+        // Compared by display: a plug-in may keep the host's raw value of a stepped parameter while the fresh
+        // instance reports the step it stands for.
+        std::string differing;
         for (int32_t i = 0; i < r.numParams; ++i)
-            sameValues = sameValues && source->getParam(i) == fresh->getParam(i);
-        check(sameValues, "the fresh instance reports the same parameter values");
+            if (source->paramDisplay(i) != fresh->paramDisplay(i))
+                differing += (differing.empty() ? ": not " : ", ") + source->paramName(i) + " ('" +
+                             source->paramDisplay(i) + "' against '" + fresh->paramDisplay(i) + "')";
+        check(differing.empty(), "the fresh instance shows the same parameter values" + differing);
         Channels a = processUneven(*source, input, false);
         Channels b = processUneven(*fresh, input, false);
         check(a == b, "the fresh instance renders bit-identical output");

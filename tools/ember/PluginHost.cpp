@@ -27,6 +27,8 @@ const HostSettings *creating = nullptr;
 
 // Room well beyond the interface's text sizes, so that a plug-in that writes past them does no harm.
 constexpr int32_t kTextRoom = 512;
+// Values scanned for a display text the plug-in does not read back: 0, 1/1000, ... 1.
+constexpr int32_t kDisplayScanSteps = 1000;
 
 // Whether a value text given by a user names what the plug-in shows: the unit label may be left out or
 // added, blanks and case do not count, and numbers match within the display's rounding.
@@ -198,6 +200,17 @@ bool PluginInstance::parseValue(int32_t index, const std::string &text, float &n
     // A text the plug-in could not read gives the current value: the value found must show the text.
     std::string shown;
     if (displayOf(index, normalised, shown) && !sameValueText(text, shown, paramLabel(index))) {
+        // A stepped parameter may show names it does not read back (a list of settings): the first value
+        // of a fine scan that shows the text is taken.
+        const std::string label = paramLabel(index);
+        for (int32_t step = 0; step <= kDisplayScanSteps; ++step) {
+            const float candidate = static_cast<float>(step) / kDisplayScanSteps;
+            std::string candidateText;
+            if (displayOf(index, candidate, candidateText) && sameValueText(text, candidateText, label)) {
+                normalised = candidate;
+                return true;
+            }
+        }
         error = "'" + text + "' is not a value of " + paramName(index) + " (it reads as '" + shown + "')";
         return false;
     }

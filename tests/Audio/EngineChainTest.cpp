@@ -220,13 +220,17 @@ TEST_F(EngineChain, SwitchingOversamplingRestartsTheChainAndThenGivesTheDelayedS
     // input delayed by the latency. A change of the oversampling setting changes the rate between the
     // resamplers: the processes there restart (no fade), and the latency uniformer starts a new, empty line
     // whose delay pads the new upstream latency. The output is the old signal up to the switch, then as many
-    // zeros as the new padding, then what the restarted chain gives while it fills, and from the full latency
-    // after the switch on the input again.
+    // zeros as the new padding, then what the restarted chain gives while it fills (never above the input's
+    // peak), and from the full latency after the switch on the input again.
     struct Case {
         int32_t from;
         int32_t to;
     };
-    const std::vector<double> input = sine(100.0, 0.5, 44100.0, 4096 * 6);
+    constexpr double kInputPeak = 0.5;
+    // What the low-passes' ringing may add to the input's peak as the signal sets in (measured: at most
+    // 0.0068 away from the delayed input in the 400 samples after the full latency).
+    constexpr double kRingingMargin = 0.01;
+    const std::vector<double> input = sine(100.0, kInputPeak, 44100.0, 4096 * 6);
     for (const Case &c : {Case{1, 2}, Case{2, 1}, Case{3, 4}, Case{4, 1}}) {
         ASSERT_EQ(engine.start(), "");
         ASSERT_TRUE(engine.setParam("plugin.modMain.denorm-enable", {0.0}));
@@ -254,13 +258,26 @@ TEST_F(EngineChain, SwitchingOversamplingRestartsTheChainAndThenGivesTheDelayedS
         const size_t zeros = static_cast<size_t>(kLatency44k - upstream);
         for (size_t i = switchAt; i < switchAt + zeros; ++i)
             ASSERT_EQ(out[i], 0.0) << c.from << " to " << c.to << " sample " << i;
-        EXPECT_NE(out[switchAt + zeros + 400], 0.0) << c.from << " to " << c.to;
-        // The restarted chain's filters and alignment lines start as if the stream had always held its first
-        // sample; its filters settle within a few hundred samples of the full latency.
+        // The restarted chain fills from silence: new resampler stages start empty, so while the paths fill
+        // nothing louder than the input comes out, only the low-passes' ringing as the signal sets in. From
+        // 1x every stage is new and the output stays silent until the signal's own onset (its filters' first
+        // taps reach a little ahead of the full latency). Stages that stay (4x to 8x) still hold the signal
+        // from before the switch, which comes out delayed as usual. Switching to 1x, the dry path's alignment
+        // line, new at the changed rate, reads as the first dry sample until the dry signal reaches it.
+        double filling = 0.0;
+        for (size_t i = switchAt + zeros; i < switchAt + kLatency44k + 400; ++i)
+            filling = std::max(filling, std::fabs(out[i]));
+        EXPECT_LE(filling, kInputPeak + kRingingMargin) << c.from << " to " << c.to;
+        if (c.from == 1) {
+            for (size_t i = switchAt + zeros; i < switchAt + kLatency44k - 200; ++i)
+                ASSERT_LT(std::fabs(out[i]), 1e-9) << c.from << " to " << c.to << " sample " << i;
+        }
+        // Its filters settle within a few hundred samples of the full latency.
         const double after = worstAgainstDelayed(out, input, switchAt + kLatency44k + 400, kLatency44k);
         EXPECT_LE(after, c.to == 1 ? 0.0 : 0.01) << c.from << " to " << c.to;
-        std::printf("switch %d -> %d: %zu zeros (upstream latency %d), input again after %d samples (error %.2g)\n",
-                    c.from, c.to, zeros, upstream, kLatency44k + 400, after);
+        std::printf("switch %d -> %d: %zu zeros (upstream latency %d), peak %.6f while filling, input again after "
+                    "%d samples (error %.2g)\n",
+                    c.from, c.to, zeros, upstream, filling, kLatency44k + 400, after);
         engine.stop();
     }
 }

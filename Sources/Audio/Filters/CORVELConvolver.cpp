@@ -165,4 +165,10 @@ void CORVELConvolver::requestInput() {
         stage->requestInput();
 }
 
+void CORVELConvolver::setSilentPriming(bool silent) {
+    m_silentPriming = silent;
+    for (CORVELConvolverStage *stage : m_stages)
+        stage->setSilentPriming(silent);
+}
+
 } // namespace tarn

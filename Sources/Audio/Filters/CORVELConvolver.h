@@ -60,6 +60,10 @@ public:
     void queueBlock(int32_t input, int32_t output, int32_t n);
     // Makes every stage prime itself again from the first sample of the next block (the owner's reset).
     void requestInput();
+    // With silent priming every stage primes as if its input had been silent forever, at the first block and
+    // after requestInput alike: the output rises from zero. Off by default (primed from the first sample).
+    void setSilentPriming(bool silent);
+    bool primesFromSilence() const { return m_silentPriming; }
 
 private:
     CORVELConvolver(CORVELContext *context, int32_t blockLength);
@@ -68,6 +72,7 @@ private:
     int32_t m_blockLength;
     COwningArray<CORVELConvolverStage> m_stages;
     Plan m_plan;
+    bool m_silentPriming = false;
 };
 
 } // namespace tarn

@@ -169,13 +169,22 @@ void CORVELConvolverStage::queueInput(int32_t input) {
     if (!m_needsInput)
         return;
     const int32_t n = m_partitionLength;
-    m_context->queueKernel(ORVEL_mulc, 1, 2.0 * n, m_inputScalar, input);
-    m_context->queueKernel(ORVEL_mul2, 1, 0.0, m_steadyScalar, m_inputScalar, m_dcSum);
     m_leftToFill = n;
     m_leftInBlock = n;
-    m_priming = 1;
-    m_context->queueKernel(ORVEL_filld, n, 0.0, m_previousBlock, input);
-    m_context->queueKernel(ORVEL_filld, n, 0.0, handleOf(m_outputNode), m_steadyScalar);
+    if (m_silentPriming) {
+        // Silence forever before this block: no history, no pre-history to add at the first frame.
+        m_context->queueKernel(ORVEL_fill0, 1, 0.0, m_inputScalar);
+        m_context->queueKernel(ORVEL_fill0, 1, 0.0, m_steadyScalar);
+        m_priming = 0;
+        m_context->queueKernel(ORVEL_fill0, n, 0.0, m_previousBlock);
+        m_context->queueKernel(ORVEL_fill0, n, 0.0, handleOf(m_outputNode));
+    } else {
+        m_context->queueKernel(ORVEL_mulc, 1, 2.0 * n, m_inputScalar, input);
+        m_context->queueKernel(ORVEL_mul2, 1, 0.0, m_steadyScalar, m_inputScalar, m_dcSum);
+        m_priming = 1;
+        m_context->queueKernel(ORVEL_filld, n, 0.0, m_previousBlock, input);
+        m_context->queueKernel(ORVEL_filld, n, 0.0, handleOf(m_outputNode), m_steadyScalar);
+    }
     for (CORVELSpectrumNode *node = m_accumulators.head; node != nullptr; node = node->next)
         node->binsWritten = 0;
     m_needsInput = 0;

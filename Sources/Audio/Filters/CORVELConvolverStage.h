@@ -43,12 +43,16 @@ public:
     CError *init(const CORVELImpulseSource &source, int32_t start);
 
     // While the stage needs input: primes it from the first sample x0 of the block, as if the input had been
-    // x0 forever. Otherwise nothing.
+    // x0 forever, or with silent priming as if it had been silent forever (all history cleared). Otherwise
+    // nothing.
     void queueInput(int32_t input);
     // Consumes n input samples and writes (first stage) or adds n output samples.
     void queueConvolution(int32_t input, int32_t output, int32_t n);
     // Makes the next queueInput prime the stage again.
     void requestInput() { m_needsInput = 1; }
+    // Whether priming starts from silence instead of the block's first sample (off by default).
+    void setSilentPriming(bool silent) { m_silentPriming = silent ? 1 : 0; }
+    bool primesFromSilence() const { return m_silentPriming != 0; }
 
     bool needsInput() const { return m_needsInput != 0; }
     int32_t order() const { return m_order; }
@@ -88,6 +92,7 @@ private:
     int32_t m_leftToFill;
     int32_t m_leftInBlock;
     uint8_t m_priming;
+    uint8_t m_silentPriming = 0;
     CORVELSpectrumList m_accumulators;
     CORVELSpectrumList m_impulseSpectra;
     CORVELSpectrumList m_free;

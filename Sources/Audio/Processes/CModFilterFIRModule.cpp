@@ -5,6 +5,7 @@
 #include "Audio/Filters/CAudioFilterGenArray.h"
 #include "Audio/Filters/CORVELConvolver.h"
 #include "Audio/Filters/CORVELImpulseSource.h"
+#include "Audio/Processes/CModFilterFIR.h"
 #include "Audio/Processes/CModUtilConvolver.h"
 #include "Core/CError.h"
 #include "Core/DebugLog.h"
@@ -174,6 +175,8 @@ void CModFilterFIRModule::applyParams() {
         delete empty;
         return;
     }
+    if (const auto *owner = dynamic_cast<const CModFilterFIR *>(process))
+        convolver->setSilentPriming(owner->startsSilent());
     m_holder = new CModUtilConvolver(context, block, empty);
     if (m_holder == nullptr) {
         delete empty;

@@ -1,5 +1,6 @@
 #include "Audio/Processes/CModResampler.h"
 
+#include "Audio/Processes/CModFilterFIR.h"
 #include "Core/CError.h"
 #include "Core/CString.h"
 
@@ -87,6 +88,10 @@ bool CModResampler::addStage() {
         removePart(first);
         return false;
     }
+    // A new stage starts from nothing: its low-pass primes from silence, not from the first sample of a stream
+    // that only begins now (the interpolator's zero-stuffed one would stand for twice its level).
+    if (auto *lowPass = dynamic_cast<CModFilterFIR *>(part(second).process))
+        lowPass->setSilentStart(true);
     return true;
 }
 

@@ -116,14 +116,16 @@ protected:
     }
 };
 
-// y[t] = sum h[m] x[t - delay - m], with x equal to its first sample before time 0.
-std::vector<double> directConvolution(const std::vector<double> &h, const std::vector<double> &x, int32_t delay) {
+// y[t] = sum h[m] x[t - delay - m], with x equal to its first sample before time 0 (or 0 with silentBefore).
+std::vector<double> directConvolution(const std::vector<double> &h, const std::vector<double> &x, int32_t delay,
+                                      bool silentBefore = false) {
     std::vector<double> y(x.size());
+    const double before = silentBefore ? 0.0 : x[0];
     for (size_t t = 0; t < x.size(); ++t) {
         double sum = 0.0;
         for (size_t m = 0; m < h.size(); ++m) {
             const int64_t k = int64_t(t) - delay - int64_t(m);
-            sum += h[m] * (k < 0 ? x[0] : x[size_t(k)]);
+            sum += h[m] * (k < 0 ? before : x[size_t(k)]);
         }
         y[t] = sum;
     }
@@ -187,6 +189,42 @@ TEST_F(ConvolverTest, RequestedInputPrimesEveryStageAgain) {
     convolver->requestInput();
     const std::vector<double> y = run(*convolver, std::vector<double>(2000, -0.5), {48});
     for (size_t t = 0; t < y.size(); ++t) ASSERT_NEAR(y[t], -0.5 * sum, 1e-12) << t;
+}
+
+TEST_F(ConvolverTest, SilentPrimingStartsFromNothingAtFirstAndAfterRequestedInput) {
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    struct Case {
+        int32_t block;
+        int32_t impulse;
+        std::vector<int32_t> steps;
+    };
+    // One stage, two stages, several partitions per stage, steps across block boundaries.
+    for (const Case &c : {Case{64, 64, {64}}, Case{64, 1000, {64}}, Case{32, 300, {1, 31, 64}},
+                          Case{128, 5000, {128, 333}}}) {
+        std::vector<double> h(c.impulse);
+        for (double &v : h) v = dist(rng);
+        ConvolverPtr convolver = make(c.block, h);
+        ASSERT_NE(convolver, nullptr);
+        convolver->setSilentPriming(true);
+        ASSERT_TRUE(convolver->primesFromSilence());
+        for (int32_t k = 0; k < convolver->stageCount(); ++k) ASSERT_TRUE(convolver->stage(k)->primesFromSilence());
+        std::vector<double> x(c.impulse + 2 * CORVELConvolver::latencyFor(c.block) + 500);
+        for (double &v : x) v = 0.5 + 0.25 * dist(rng);
+        const std::vector<double> expected = directConvolution(h, x, convolver->latency(), true);
+        const double tolerance = 1e-12 * (1.0 + maxAbs(expected)) * std::sqrt(double(c.impulse) + 1.0) * 10;
+        // The first stream, then again after a history of other samples: the same output from silence.
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1) {
+                run(*convolver, std::vector<double>(3000, -0.9), c.steps);
+                convolver->requestInput();
+            }
+            const std::vector<double> y = run(*convolver, x, c.steps);
+            for (size_t t = 0; t < y.size(); ++t)
+                ASSERT_NEAR(y[t], expected[t], tolerance)
+                    << "block " << c.block << " impulse " << c.impulse << " round " << round << " t " << t;
+        }
+    }
 }
 
 TEST_F(ConvolverTest, KernelTraceOfOneBlockOfATwoPartitionStage) {

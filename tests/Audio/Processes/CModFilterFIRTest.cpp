@@ -1,8 +1,12 @@
 // The FIR filter module: the announced latency of the low-pass and Hilbert designs (generator delay plus
-// block size), the Hilbert pair aligned to it, pass-through without a filter, and the re-priming reset.
+// block size), the Hilbert pair aligned to it, pass-through without a filter, the re-priming reset and the
+// silent start of a resampler's low-pass.
 #include "Audio/Processes/CModFilterFIR.h"
 
 #include "Audio/Processes/ModuleTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace tarn::test {
 namespace {
@@ -138,6 +142,34 @@ TEST_F(FIR, AfterAResetTheConvolverPrimesFromTheNextBlock) {
     for (size_t i = before; i < o.size(); ++i)
         ASSERT_NEAR(o[i], o.back(), 1e-9) << i - before;
     EXPECT_NEAR(o.back(), 0.75, 0.05);
+}
+
+TEST_F(FIR, ASilentStartRisesFromZeroInTheFirstStreamAndAfterEveryReset) {
+    // The steep low-pass as a resampler makes it; its convolver primes from silence, so a constant comes out
+    // as the filter's step response: zeros for the block, a rise with its ringing, then the constant.
+    ASSERT_EQ(makeFIR({"firlp", "7", "1", kSteepLength, "10788", nullptr}), "");
+    fir()->setSilentStart(true);
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            // After a long constant: a reset forgets it.
+            process->reset();
+            sink->reset();
+        }
+        const size_t before = out().size();
+        for (int i = 0; i < 12; ++i)
+            runConstant(128, 0.75);
+        const std::vector<double> &o = out();
+        ASSERT_EQ(o.size(), before + 12 * 128);
+        for (size_t i = before; i < before + 128; ++i)
+            ASSERT_NEAR(o[i], 0.0, 1e-12) << "round " << round << " sample " << i - before;
+        double top = 0.0;
+        for (size_t i = before; i < o.size(); ++i)
+            top = std::max(top, std::fabs(o[i]));
+        // The step response's overshoot stays within a tenth of the level; primed from the first sample the
+        // same filter would hold the constant from the first output sample on.
+        EXPECT_LE(top, 0.75 * 1.1) << round;
+        EXPECT_NEAR(o.back(), 0.75, 0.01) << round;
+    }
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // The resampler: the chain of two-times stages after the oversampling mode (and the host's mode in "Auto"),
-// its part names and order, the latency its stages announce, and what it does with definitions or parts that
-// are missing.
+// its part names and order, the latency its stages announce, what it does with definitions or parts that
+// are missing, and the silent start of the stages it adds.
 #include "Audio/Processes/CModResampler.h"
 
 #include "Audio/ProcessTestSupport.h"
+#include "Audio/Processes/CModFilterFIR.h"
 #include "Support/DebugLogCapture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarn::test {
@@ -75,6 +79,39 @@ std::vector<TestElement> stageDefinitions(bool withSoft = true) {
     };
     if (withSoft)
         list.push_back(element("test:lat-filter", "modResamplerFilterSoft", {{"latency", "154"}}));
+    return list;
+}
+
+// The same with the real low-passes: FIR filters of the low-pass design with the steep and soft shapes.
+std::vector<TestElement> realStageDefinitions() {
+    auto param = [](const char *name, const char *def) {
+        return element("audio:param", name,
+                       {{"element-size", "1"}, {"min-values", "-100000"}, {"max-values", "100000"},
+                        {"def-values", def}, {"converter", "shared::audio.paramcvt.real"}});
+    };
+    auto lowPass = [&](const char *name, const char *length) {
+        return element("audio:modFilterFIR", name,
+                       {{"gen-array", "shared::audio.fltarray.firlp"}, {"is-smooth-update", "true"},
+                        {"xfade-length", "0.015"}},
+                       {param("latency", "7"), param("fixsr", "1"), param("length", length),
+                        param("freq", "10788"), param("power", "1"),
+                        element("audio:param-alloc", "alloc-count", {{"index", "0"}, {"param-name", "count"}}),
+                        element("audio:param-alloc", "alloc-index", {{"index", "1"}, {"param-name", "index"}}),
+                        element("audio:param-alloc", "alloc-latency", {{"index", "2"}, {"param-name", "latency"}}),
+                        element("audio:param-alloc", "alloc-fixsr", {{"index", "3"}, {"param-name", "fixsr"}}),
+                        element("audio:param-alloc", "alloc-length", {{"index", "4"}, {"param-name", "length"}}),
+                        element("audio:param-alloc", "alloc-freq", {{"index", "5"}, {"param-name", "freq"}}),
+                        element("audio:param-alloc", "alloc-power", {{"index", "6"}, {"param-name", "power"}})});
+    };
+    std::vector<TestElement> list = stageDefinitions();
+    list.resize(3);
+    list.push_back(element("core:object", "flt", {}, {element("audio:fltgen-firlp", "firlp")}));
+    list.push_back(element("core:object", "fltarray", {},
+                           {element("audio:fltgen-array", "firlp", {},
+                                    {element("audio:fltgen-array-item", "lowpass",
+                                             {{"index", "0"}, {"fltgen", "shared::audio.flt.firlp"}})})}));
+    list.push_back(lowPass("modResamplerFilterSteep", "0.005736961451247166"));
+    list.push_back(lowPass("modResamplerFilterSoft", "0.00068027210884354"));
     return list;
 }
 
@@ -240,6 +277,69 @@ TEST_F(Resampler, AtOneTimesTheInputPassesThroughAndChangesAreCutAtTheEvent) {
     run(100);
     EXPECT_EQ(part("down")->partCount(), 0);
     EXPECT_EQ(sink->samples(0, 1).back(), 2.0);
+}
+
+TEST_F(Resampler, NewStagesStartFromSilenceSoAConstantRisesFromZeroAfterASwitch) {
+    // A constant 1 (channel 0) and 2 (channel 1) through both resamplers with the real low-passes, switched
+    // from 1x to 2x and then to 8x while running. The up-sampler's interpolator stuffs zeros at twice the gain:
+    // a low-pass primed from that stream's first sample would hold twice the level; started from silence the
+    // output rises from zero with the filters' step response.
+    std::vector<TestElement> definitions = realStageDefinitions();
+    definitions.push_back(chain());
+    ASSERT_EQ(load(std::move(definitions)), "");
+    ASSERT_EQ(create("main", "modMain", 2), "");
+    run(512);
+    // A probe on the up-sampler's output (unlinked again however the test ends).
+    SinkProcess probe;
+    CAudioProcessSetup setup;
+    setup.owner.context = &context;
+    probe.setUp(setup);
+    struct Unlink {
+        CModResampler *up;
+        SinkProcess *probe;
+        ~Unlink() {
+            up->removeLink(probe, 0, 0);
+            probe->disconnect();
+        }
+    } unlink{part("up"), &probe};
+    delete part("up")->addLink(&probe, 0, 0);
+    run(512);
+    probe.process();
+    ASSERT_EQ(sink->samples(0, 0).size(), 1024u);
+    ASSERT_EQ(probe.samples(0, 0).back(), 1.0);
+    for (double oversampling : {2.0, 4.0}) {
+        const size_t upBefore = probe.samples(0, 0).size();
+        const size_t downBefore = sink->samples(0, 0).size();
+        mode(oversampling);
+        for (int i = 0; i < 16; ++i) {
+            run(256);
+            probe.process();
+        }
+        for (CModResampler *r : {part("up"), part("down")})
+            for (int32_t i = 0; i < r->partCount(); ++i)
+                if (const auto *lowPass = dynamic_cast<const CModFilterFIR *>(r->part(i).process)) {
+                    EXPECT_TRUE(lowPass->startsSilent()) << str(*lowPass->name());
+                }
+        for (int32_t channel = 0; channel < 2; ++channel) {
+            const double level = 1.0 + channel;
+            for (const auto &[out, from] : {std::pair{&probe.samples(0, channel), upBefore},
+                                            std::pair{&sink->samples(0, channel), downBefore}}) {
+                ASSERT_GT(out->size(), from + 3000);
+                // From 1x every stage is new: the first samples after the switch are silence.
+                if (oversampling == 2.0) {
+                    EXPECT_NEAR((*out)[from], 0.0, 1e-12) << oversampling << " channel " << channel;
+                }
+                double top = 0.0;
+                for (size_t i = from; i < out->size(); ++i)
+                    top = std::max(top, std::fabs((*out)[i]));
+                // The step response's overshoot (measured 13.6 % at the up-sampler's output, 1.8 % after both
+                // resamplers at 2x; 12.3 % and 7.5 % at 8x); primed from the stream's first sample the up-sampler
+                // would hold twice the level.
+                EXPECT_LE(top, level * 1.2) << oversampling << " channel " << channel;
+                EXPECT_NEAR(out->back(), level, 1e-3 * level) << oversampling << " channel " << channel;
+            }
+        }
+    }
 }
 
 TEST_F(Resampler, InitNeedsEveryDefinitionEvenTheSoftOne) {

@@ -3,42 +3,18 @@
 // the definition the visualisation collector needs, a main process that passes its input through a step
 // recorder and an output process, and a run-time template "plugin" with the engine objects the wrapper
 // finds, its program registry reading the embedded factory bank.
-#include "Audio/CAudioParamConverter.h"
 #include "Audio/CORVELContext.h"
 #include "Audio/Processes/CAudioModuleDef.h"
 #include "Audio/Processes/CModNode.h"
 #include "Core/ObjectTreeFixture.h"
 #include "Core/SharedTreeLoader.h"
+#include "Support/DecimalConverter.h"
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tarn::test {
-
-// A plain number converter ("test:wrapper-number").
-class CWrapperNumberConverter : public CAudioParamConverter {
-public:
-    static CObject *create(CObjectClass *record) {
-        auto *object = new CWrapperNumberConverter();
-        object->setClassRecord(record);
-        return object;
-    }
-    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text, uint8_t *ok) const override {
-        return parseDefinitionValue(info, component, text, ok);
-    }
-    double parseDefinitionValue(const CAudioParamInfo &, int32_t, const CString &text, uint8_t *ok) const override {
-        if (ok != nullptr)
-            *ok = 1;
-        return text.isEmpty() ? 0.0 : std::atof(str(text).c_str());
-    }
-    CString &formatValue(CString &out, const CAudioParamInfo &, int32_t, double value, const CAudioParamData *,
-                         int32_t) const override {
-        out = CString::fromReal(value, 2);
-        return out;
-    }
-};
 
 // "test:wrapper-steps": hands its input on like a node and records the length of every step it runs.
 class CWrapperStepRecorder : public CModNode {
@@ -91,7 +67,7 @@ inline TestElement wrapperDescription(const WrapperAttrs &project) {
     if (registry.findCreator("test:wrapper-number") == nullptr) {
         auto *record = new CObjectClass();
         CObject::buildAttrTable(record);
-        EXPECT_EQ(CObject::registerCreator("test:wrapper-number", CWrapperNumberConverter::create, record), nullptr);
+        EXPECT_EQ(CObject::registerCreator("test:wrapper-number", CDecimalConverter<2>::create, record), nullptr);
     }
     if (registry.findCreator("test:wrapper-steps") == nullptr) {
         auto *record = new CObjectClass();

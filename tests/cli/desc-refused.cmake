@@ -40,3 +40,17 @@ refused(bodyname "<d><template name=\"t\"><a name=\"x\"/></template></d>" "Eleme
 refused(emptytype "<d><template name=\"t\" type=\"\"/></d>" "has an empty type")
 refused(astral "<d>\n<a v=\"&#x1F600;\"/></d>" "Character U\\+1F600 in '[^']*astral.xml' at line 2 lies above U\\+FFFF")
 ember(1 "Unable to read the description source '[^']*missing.xml'" desc compile "${WORK}/missing.xml" "${WORK}/m.desc")
+
+# The build's description compiler refuses a damaged source the same way: the file and the reason on stderr,
+# exit code 1, no output file.
+if(NOT DESCC STREQUAL "")
+  file(WRITE "${WORK}/build-malformed.xml" "<d>\n<a></d>")
+  execute_process(COMMAND "${DESCC}" "${WORK}/build-malformed.xml" "${WORK}/build-malformed.desc"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "^descc: [^\n]*build-malformed.xml: .*is not well-formed XML \\(line 2\\)")
+    message(FATAL_ERROR "descc on a malformed source: exit ${rc}\n${out}${err}")
+  endif()
+  if(EXISTS "${WORK}/build-malformed.desc")
+    message(FATAL_ERROR "descc left an output file for a refused source")
+  endif()
+endif()

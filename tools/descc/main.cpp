@@ -7,6 +7,7 @@
 // Exit code 0 on success, 1 when the source is wrong or the output cannot be written, 2 for wrong usage. The
 // output is replaced in one step and only when its bytes change, so an unchanged description relinks nothing.
 #include "CDescriptionCompiler.h"
+#include "ToolText.h"
 
 #include "Core/CError.h"
 #include "Core/CMemoryBlock.h"
@@ -24,18 +25,6 @@
 using namespace tarn;
 
 namespace {
-
-std::string utf8(const CString &text) {
-    CMemoryWriteBuffer buffer;
-    if (CError *error = buffer.writeString(text)) {
-        delete error;
-        return std::string();
-    }
-    CMemoryBlock block;
-    buffer.getContents(block, true);
-    return block.size() > 4 ? std::string(reinterpret_cast<const char *>(block.data()) + 4, block.size() - 4)
-                            : std::string();
-}
 
 int fail(const std::string &message) {
     std::fprintf(stderr, "descc: %s\n", message.c_str());
@@ -76,13 +65,7 @@ int main(int argc, char **argv) {
     }
     CMemoryWriteBuffer compiled;
     if (CError *error = ember::CDescriptionCompiler::compile(argv[1], compiled)) {
-        CString text;
-        getErrorText(error, text, true);
-        delete error;
-        std::string message = utf8(text);
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-            message.pop_back();
-        return fail(std::string(argv[1]) + ": " + message);
+        return fail(std::string(argv[1]) + ": " + ember::errorText(error, true));
     }
     CMemoryBlock bytes;
     compiled.getContents(bytes, true);

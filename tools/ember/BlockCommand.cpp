@@ -1,6 +1,7 @@
 // ember block: packs a file into a compressed block and unpacks one, through the core runtime's streams, so
 // that blocks made by other tools can be checked and blocks for tests can be made.
 #include "EmberCommands.h"
+#include "ToolText.h"
 
 #include "Core/CError.h"
 #include "Core/CFileReader.h"
@@ -30,27 +31,8 @@ int usage(const char *problem) {
     return 2;
 }
 
-// The text as UTF-8, through the encoder of stored strings.
-std::string utf8(const CString &text) {
-    CMemoryWriteBuffer buffer;
-    CError *error = buffer.writeString(text);
-    if (error != nullptr) {
-        delete error;
-        return std::string();
-    }
-    CMemoryBlock block;
-    buffer.getContents(block, true);
-    return block.size() > 4 ? std::string(reinterpret_cast<const char *>(block.data()) + 4, block.size() - 4)
-                            : std::string();
-}
-
 int fail(CError *error) {
-    CString text;
-    getErrorText(error, text, false);
-    std::string message = utf8(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-        message.pop_back();
-    std::fprintf(stderr, "ember block: %s\n", message.c_str());
+    std::fprintf(stderr, "ember block: %s\n", errorText(error, false).c_str());
     return 1;
 }
 

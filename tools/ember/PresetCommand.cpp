@@ -1,6 +1,7 @@
 // ember preset: lists what a preset file, bank file or stored preset list holds (an embedded resource of that
 // name first, else the file), through the framework's own readers.
 #include "EmberCommands.h"
+#include "ToolText.h"
 
 #include "Audio/CAudioParamStorage.h"
 #include "Audio/CAudioPreset.h"
@@ -32,31 +33,8 @@ int usage(const char *problem) {
     return 2;
 }
 
-// The text as UTF-8, through the encoder of stored strings.
-std::string utf8(const CString &text) {
-    CMemoryWriteBuffer buffer;
-    CError *error = buffer.writeString(text);
-    if (error != nullptr) {
-        delete error;
-        return std::string();
-    }
-    CMemoryBlock block;
-    buffer.getContents(block, true);
-    return block.size() > 4 ? std::string(reinterpret_cast<const char *>(block.data()) + 4, block.size() - 4)
-                            : std::string();
-}
-
-std::string errorText(CError *error) {
-    CString text;
-    getErrorText(error, text, false);
-    std::string message = utf8(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-        message.pop_back();
-    return message;
-}
-
 int fail(CError *error) {
-    std::fprintf(stderr, "ember preset: %s\n", errorText(error).c_str());
+    std::fprintf(stderr, "ember preset: %s\n", errorText(error, false).c_str());
     return 1;
 }
 
@@ -112,7 +90,7 @@ std::string entryValues(const CMemoryBlock &block, std::string &definition) {
     CMemoryReader reader(block.data(), block.size());
     CString name;
     if (CError *error = reader.readString(name))
-        return "<unreadable: " + errorText(error) + ">";
+        return "<unreadable: " + errorText(error, false) + ">";
     definition = utf8(name);
     // The header (version, element size, data type) tells the shape to read the block with.
     const uint8_t *header = reader.getData();
@@ -124,7 +102,7 @@ std::string entryValues(const CMemoryBlock &block, std::string &definition) {
     CAudioParamStorage values;
     values.reset(static_cast<int32_t>(elementSize), dataType, 0, 0, 0);
     if (CError *error = values.load(reader))
-        return "<unreadable: " + errorText(error) + ">";
+        return "<unreadable: " + errorText(error, false) + ">";
     std::string out;
     const int32_t groups = values.getGroupCount();
     for (int32_t g = 0; g < groups; ++g) {

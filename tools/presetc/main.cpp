@@ -19,6 +19,7 @@
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CString.h"
 #include "Platform/FileReplace.h"
+#include "ToolText.h"
 
 #include <charconv>
 #include <cmath>
@@ -75,26 +76,8 @@ std::string g_sourceName;
     throw Failure{g_sourceName + ":" + std::to_string(line) + ": " + message};
 }
 
-// The text as UTF-8, through the encoder of stored strings.
-std::string utf8(const CString &text) {
-    CMemoryWriteBuffer buffer;
-    if (CError *error = buffer.writeString(text)) {
-        delete error;
-        return std::string();
-    }
-    CMemoryBlock block;
-    buffer.getContents(block, true);
-    return block.size() > 4 ? std::string(reinterpret_cast<const char *>(block.data()) + 4, block.size() - 4)
-                            : std::string();
-}
-
 [[noreturn]] void failWith(CError *error, const std::string &what) {
-    CString text;
-    getErrorText(error, text, false);
-    std::string message = utf8(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-        message.pop_back();
-    throw Failure{what + ": " + message};
+    throw Failure{what + ": " + ember::errorText(error, false)};
 }
 
 CString fromUtf8(const std::string &text) {

@@ -114,8 +114,8 @@ TEST_F(AudioWrapper, InitRefusesProjectsOutsideTheLimitsInOrder) {
         {with(base, "plugin-group-count", "9"), "Invalid 'plugin-group-count' attribute value."},
         {with(base, "plugin-code", "abc"), "Invalid plug-in code in string 'abc'."},
         {with(base, "plugin-code", nullptr), "Invalid plug-in code in string ''."},
-        {with(base, "app-version", "1.2.3.4"), "Invalid version specification in string '1.2.3.4'."},
-        {with(base, "app-version", "1.-2"), "Invalid version specification in string '1.-2'."},
+        {with(base, "app-version", "1.2.3.4"), "Invalid version text in string '1.2.3.4'."},
+        {with(base, "app-version", "1.-2"), "Invalid version text in string '1.-2'."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -169,7 +169,7 @@ TEST_F(AudioWrapper, PluginCodeAndVersionTexts) {
             EXPECT_EQ(message, "");
             EXPECT_EQ(wrapper.getVendorVersion(), v.host);
         } else {
-            EXPECT_EQ(message, std::string("Invalid version specification in string '") + v.text + "'.");
+            EXPECT_EQ(message, std::string("Invalid version text in string '") + v.text + "'.");
         }
     }
     // A minor number of 256 or more overlaps the major's bits in the host's form.

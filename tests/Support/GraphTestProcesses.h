@@ -80,12 +80,17 @@ private:
     int32_t m_latency;
 };
 
-// Hands each step's input blocks on by reference, without a kernel.
+// Hands each step's input blocks on by reference, without a kernel, at the input's rate, adding the given
+// latency to what it announces.
 class PassProcess : public CAudioProcessBase {
 public:
+    explicit PassProcess(int32_t latency = 0) : m_latency(latency) {}
+
     void updateParams() override {
-        if (isLayoutChanged())
-            mirrorMainInput(*this, 0);
+        if (!isLayoutChanged())
+            return;
+        setOutputRate(sampleRate());
+        mirrorMainInput(*this, m_latency);
     }
 
     void process() override {
@@ -103,6 +108,9 @@ public:
                 return;
         }
     }
+
+private:
+    int32_t m_latency;
 };
 
 // Keeps the samples of every channel of every port, the step lengths, and what each layout update saw.

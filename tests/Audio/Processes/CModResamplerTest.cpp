@@ -16,37 +16,8 @@
 namespace tarn::test {
 namespace {
 
-// A stand-in for the FIR low-pass parts: passes its input on at its rate, adding the latency of its
-// definition's attribute "latency" ("test:lat-filter"; "fail-create" makes no process).
-class LatencyFilter : public CAudioProcessBase {
-public:
-    explicit LatencyFilter(int32_t latency) : m_latency(latency) {}
-    void updateParams() override {
-        if (!isLayoutChanged())
-            return;
-        setOutputRate(sampleRate());
-        mirrorMainInput(*this, m_latency);
-    }
-    void process() override {
-        for (;;) {
-            if (!prepareStep())
-                return;
-            const CAudioProcessInput *port = mainInput();
-            for (int32_t c = 0; c < port->channelCount; ++c) {
-                const int32_t handle = port->channelTable[c]->handle;
-                context()->addBufferReference(handle);
-                handOutput(port->channels[c].key, handle, step());
-            }
-            advanceClock();
-            if (consumeInputs())
-                return;
-        }
-    }
-
-private:
-    int32_t m_latency;
-};
-
+// A stand-in for the FIR low-pass parts ("test:lat-filter"): passes its input on at its rate, adding the
+// latency of its definition's attribute "latency" ("fail-create" makes no process).
 class CLatencyFilterDef : public CAudioProcessDefBase {
 public:
     static CObject *create(CObjectClass *record) {
@@ -55,7 +26,7 @@ public:
         return object;
     }
     CAudioProcessBase *newProcess() override {
-        return getAttrBool("fail-create") ? nullptr : new LatencyFilter(getAttrInt("latency"));
+        return getAttrBool("fail-create") ? nullptr : new PassProcess(getAttrInt("latency"));
     }
 };
 

@@ -53,4 +53,15 @@ void logError(const CError *error) {
     for (const CString *entry : *error) writeDebugLog(entry ? *entry : emptyString);
 }
 
+void logAndRelease(CError *error) {
+    if (!error) return;
+    logError(error);
+    delete error;
+}
+
+CError *withLocation(CError *error, const CString &sourcePath, int32_t line, const CString &context) {
+    if (!error) return nullptr;
+    return addError(error, sourcePath, line, context, emptyString);
+}
+
 } // namespace tarn

@@ -32,4 +32,13 @@ bool getErrorText(CError *error, CString &text, bool allEntries);
 // Writes every entry as one debug-log line, without a context. The error stays the caller's.
 void logError(const CError *error);
 
+// The one way to end an error that nobody passes on: writes every entry to the debug log and deletes it.
+// A null error (success) does nothing. Not for the audio thread, whose faults are recorded and logged later.
+void logAndRelease(CError *error);
+
+// The one way to pass an error on: appends the caller's location ("<sourcePath>( <line> )", with " // context"
+// when the context is not empty) and returns the error. A null error stays null, so a call site may wrap any
+// result: return withLocation(step(), kUnit, __LINE__);
+CError *withLocation(CError *error, const CString &sourcePath, int32_t line, const CString &context = emptyString);
+
 } // namespace tarn

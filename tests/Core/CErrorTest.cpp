@@ -125,4 +125,23 @@ TEST(CError, LogErrorWritesEachEntryAsALineAndKeepsTheError) {
     EXPECT_EQ(capture.lines().size(), 2u);
 }
 
+TEST(CError, LogAndReleaseLogsEveryEntryAndLeavesSuccessAlone) {
+    test::DebugLogCapture capture;
+    logAndRelease(nullptr);
+    EXPECT_TRUE(capture.lines().empty());
+    logAndRelease(addError(nullptr, P, 7, emptyString, "Lost."));  // leak-checked: the error is gone
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Lost.", "Sources/Core/CTimer( 7 )"}));
+}
+
+TEST(CError, WithLocationPassesAnErrorOnAndKeepsSuccessNull) {
+    EXPECT_EQ(withLocation(nullptr, P, 9), nullptr);
+    CError *error = addError(nullptr, P, 1, emptyString, "Inner.");
+    EXPECT_EQ(withLocation(error, P, 9), error);
+    EXPECT_EQ(withLocation(error, P, 12, "a.b"), error);
+    EXPECT_EQ(entries(error), (std::vector<std::u16string>{u"Inner.", u"Sources/Core/CTimer( 1 )",
+                                                          u"Sources/Core/CTimer( 9 )",
+                                                          u"Sources/Core/CTimer( 12 ) // a.b"}));
+    delete error;
+}
+
 } // namespace

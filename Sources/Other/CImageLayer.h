@@ -29,7 +29,7 @@ public:
     CImageLayer() = default;
     CImageLayer(const CImageLayer &) = delete;
     CImageLayer &operator=(const CImageLayer &) = delete;
-    ~CImageLayer();
+    ~CImageLayer() = default;
 
     CError *read(CInputStream &stream);
     CError *write(COutputStream &stream) const;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -153,6 +154,30 @@ TEST(CRasterBuffer, CrossingsInOneStrokeKeepTheLargerCoverageWhileTwoStrokesBlen
     EXPECT_EQ(redAt(twice, 6, 5), 191); // 127 + floor(128 * 128 / 256)
     EXPECT_EQ(redAt(twice, 4, 5), 127);
     EXPECT_EQ(redAt(twice, 6, 8), 127);
+}
+
+TEST(CRasterBuffer, GapsBetweenSparseStampsStayUncoveredWhateverTheGridHeldBefore) {
+    // Step length 2.5 with a one-pixel stamp: seven stamps 2.25 pixels apart along 18 pixels.
+    CBrush sparse;
+    makeDot(sparse, 255, 10.0);
+    CBrush dense;
+    makeDot(dense, 255);
+    CColor red;
+    fillFlatRamp(red, 255, 0, 0, 1.0);
+    const std::vector<int32_t> covered{2, 4, 6, 8, 11, 13, 15};
+    for (const bool leftward : {false, true}) {
+        CLinearBitmap bitmap;
+        paint(bitmap, 32, 16, {0, 0, 0, 0});
+        // An earlier stroke leaves full coverage in the grid's bytes of the whole row.
+        stroke(bitmap, horizontal(0.5, 31.5, 5.5), dense, {0, 0, 32, 16}, &red, 1.0);
+        paint(bitmap, 32, 16, {0, 0, 0, 0});
+        const std::vector<CPoint> points = leftward ? horizontal(16.0, -2.0, 5.5) : horizontal(2.5, 20.5, 5.5);
+        stroke(bitmap, points, sparse, {0, 0, 32, 16}, &red, 1.0);
+        for (int32_t x = 0; x < 32; ++x) {
+            const bool isCovered = std::find(covered.begin(), covered.end(), x) != covered.end();
+            EXPECT_EQ(redAt(bitmap, x, 5), isCovered ? 254 : 0) << (leftward ? "leftward " : "") << x;
+        }
+    }
 }
 
 TEST(CRasterBuffer, OnlyWhatCrossesTheClipIsDrawn) {

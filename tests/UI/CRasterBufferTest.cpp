@@ -156,6 +156,20 @@ TEST(CRasterBuffer, CrossingsInOneStrokeKeepTheLargerCoverageWhileTwoStrokesBlen
     EXPECT_EQ(redAt(twice, 6, 8), 127);
 }
 
+TEST(CRasterBuffer, OverlappingStampsOfOneStrokeKeepTheLargerCoverage) {
+    // Each stamp covers its pixel fully and the one to its right by a quarter; drawn leftwards, every stamp
+    // overlaps the full pixel of the one before with its quarter.
+    CBrush brush;
+    makeBrush(brush, 4.0, 2, 0, 0.5, {255, 64, 0, 0});
+    CColor red;
+    fillFlatRamp(red, 255, 0, 0, 1.0);
+    CLinearBitmap bitmap;
+    paint(bitmap, 32, 16, {0, 0, 0, 0});
+    stroke(bitmap, horizontal(10.5, 2.5, 5.5), brush, {0, 0, 32, 16}, &red, 1.0);
+    for (int32_t x = 0; x < 16; ++x)
+        EXPECT_EQ(redAt(bitmap, x, 5), x >= 3 && x <= 10 ? 254 : x == 11 ? 63 : 0) << x;
+}
+
 TEST(CRasterBuffer, GapsBetweenSparseStampsStayUncoveredWhateverTheGridHeldBefore) {
     // Step length 2.5 with a one-pixel stamp: seven stamps 2.25 pixels apart along 18 pixels.
     CBrush sparse;
@@ -276,6 +290,7 @@ TEST(CRasterBuffer, HostileStrokesDrawNothing) {
     add("point at infinity").points = {{2.5, 5.5}, {kInfinity, 5.5}};
     add("NaN point between good ones").points = {{2.5, 5.5}, {kNaN, 5.5}, {20.5, 5.5}};
     add("NaN coordinate").points = {{2.5, kNaN}, {20.5, 5.5}};
+    add("infinite last point after a good segment").points = {{2.5, 5.5}, {20.5, 5.5}, {20.5, -kInfinity}};
     add("more stamps than 32 bits count").size = 1e-12;
     add("brush without stamps").stamps = {};
     add("stamp size 0").stampSize = 0;

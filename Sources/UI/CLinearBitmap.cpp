@@ -31,9 +31,6 @@ inline uint32_t loadPixel(const uint8_t *p) {
 
 inline void storePixel(uint8_t *p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-// d + floor((s - d) * a / 256), the blend of the fills and of plain partly transparent pixels.
-inline uint8_t mix8(int32_t d, int32_t s, int32_t a) { return static_cast<uint8_t>(d + (((s - d) * a) >> 8)); }
-
 // ---- image layers ----
 
 inline uint32_t readU32(const uint8_t *p) {
@@ -50,9 +47,7 @@ inline void layerBlend(uint8_t *d, int32_t r, int32_t g, int32_t b, int32_t a, i
         d[1] = static_cast<uint8_t>(d[1] + (((g - d[1]) * aq) >> 23));
         d[2] = static_cast<uint8_t>(d[2] + (((r - d[2]) * aq) >> 23));
     } else {
-        d[0] = mix8(d[0], b, a);
-        d[1] = mix8(d[1], g, a);
-        d[2] = mix8(d[2], r, a);
+        CLinearBitmap::mixPixel(d, r, g, b, a);
     }
 }
 
@@ -72,10 +67,12 @@ inline void layerOpaque(uint8_t *d, int32_t r, int32_t g, int32_t b, int32_t q) 
 template <int Channels, bool Scaled>
 inline void drawRun(uint8_t *dst, const uint8_t *src, int64_t n, int32_t type, const CColor &colour, int32_t q) {
     const uint8_t *ramp = colour.ramp();
+    // One-channel layers draw in ramp entry 255 throughout; read it once, as every store could alias it.
+    const int32_t red = ramp[255], green = ramp[256 + 255], blue = ramp[512 + 255];
     if (type == 1) {
         for (int64_t i = 0; i < n; ++i, dst += 4, src += Channels) {
             if constexpr (Channels == 1) {
-                if (src[0]) layerBlend<Scaled>(dst, ramp[255], ramp[256 + 255], ramp[512 + 255], src[0], q);
+                if (src[0]) layerBlend<Scaled>(dst, red, green, blue, src[0], q);
             } else if constexpr (Channels == 2) {
                 const int32_t index = src[0];
                 if (src[1]) layerBlend<Scaled>(dst, ramp[index], ramp[256 + index], ramp[512 + index], src[1], q);
@@ -85,7 +82,7 @@ inline void drawRun(uint8_t *dst, const uint8_t *src, int64_t n, int32_t type, c
         }
     } else if (type == 2) {
         if constexpr (Channels == 1) {
-            for (int64_t i = 0; i < n; ++i, dst += 4) layerOpaque<Scaled>(dst, ramp[255], ramp[511], ramp[767], q);
+            for (int64_t i = 0; i < n; ++i, dst += 4) layerOpaque<Scaled>(dst, red, green, blue, q);
         } else if constexpr (Channels == 2) {
             for (int64_t i = 0; i < n; ++i, dst += 4, ++src)
                 layerOpaque<Scaled>(dst, ramp[*src], ramp[256 + *src], ramp[512 + *src], q);
@@ -228,11 +225,7 @@ void CLinearBitmap::fillRect(const CPixelRect &rect, const CColor *colour, int32
                 static_cast<uint32_t>(b) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(r) << 16;
             for (; p < rowEnd; p += 4) storePixel(p, (loadPixel(p) & kByte3) | rgb);
         } else {
-            for (; p < rowEnd; p += 4) {
-                p[0] = mix8(p[0], b, a);
-                p[1] = mix8(p[1], g, a);
-                p[2] = mix8(p[2], r, a);
-            }
+            for (; p < rowEnd; p += 4) mixPixel(p, r, g, b, a);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "UI/CPoint.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tarn {
 
@@ -50,6 +51,19 @@ public:
     // clip, in ramp entry rampIndex of the colour. Degenerate input draws nothing.
     void drawPolyline(const CPoint *points, int32_t count, int32_t offsetX, int32_t offsetY, const CBrush &brush,
                       const CPixelRect &clip, const CColor *colour, int32_t rampIndex, double opacity);
+
+    // d + floor((s - d) * a / 256) for blue, green and red of one pixel (a from 0 to 256), byte 3 kept. Blue and
+    // red share one word in 16-bit lanes: d * (256 - a) + s * a stays below 2^16, so no lane carries into the
+    // next, and one multiplication serves two channels.
+    static void mixPixel(uint8_t *pixel, uint32_t red, uint32_t green, uint32_t blue, uint32_t a) {
+        uint32_t v;
+        std::memcpy(&v, pixel, 4);
+        const uint32_t keep = 256 - a;
+        const uint32_t blueRed = (((v & 0x00FF00FFu) * keep + (red << 16 | blue) * a) >> 8) & 0x00FF00FFu;
+        const uint32_t greenByte = (((v >> 8) & 0xFFu) * keep + green * a) & 0xFF00u;
+        v = (v & 0xFF000000u) | blueRed | greenByte;
+        std::memcpy(pixel, &v, 4);
+    }
 
     // An opacity product as the primitives take it: clamped to [0, 1], NaN as 0, so the integers taken from
     // it always lie in their range.

@@ -256,9 +256,7 @@ void CRasterBuffer::blendToBitmap(CLinearBitmap &bitmap, const CPixelRect &clip,
             if (a == 0) continue;
             uint8_t *px = d + static_cast<intptr_t>(x) * 4;
             if (p >= 32768) {
-                px[0] = static_cast<uint8_t>(px[0] + (((blue - px[0]) * a) >> 8));
-                px[1] = static_cast<uint8_t>(px[1] + (((green - px[1]) * a) >> 8));
-                px[2] = static_cast<uint8_t>(px[2] + (((red - px[2]) * a) >> 8));
+                CLinearBitmap::mixPixel(px, red, green, blue, a);
             } else {
                 const int32_t ap = a * p;
                 px[0] = static_cast<uint8_t>(px[0] + (((blue - px[0]) * ap) >> 23));

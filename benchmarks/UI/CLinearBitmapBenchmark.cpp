@@ -55,20 +55,21 @@ void codeLayer(CImageLayer &layer, const std::vector<uint8_t> &indexAlpha, int32
     block[1] = static_cast<uint8_t>(height >> 8);
     auto typeOf = [](uint8_t alpha) { return alpha < 4 ? 0 : alpha > 248 ? 2 : 1; };
     for (int32_t y = 0; y < height; ++y) {
+        const uint8_t *row = &indexAlpha[static_cast<size_t>(y) * width * 2];
+        auto alphaAt = [row](int32_t column) { return row[column * 2 + 1]; };
         const uint32_t offset = static_cast<uint32_t>(block.size());
         bool visible = false;
         int32_t x = 0;
         while (x < width) {
-            const uint8_t *pixel = &indexAlpha[(static_cast<size_t>(y) * width + x) * 2];
-            const int type = typeOf(pixel[1]);
+            const int type = typeOf(alphaAt(x));
             int32_t length = 1;
-            while (x + length < width && length < 8191 && typeOf(indexAlpha[(static_cast<size_t>(y) * width + x + length) * 2 + 1]) == type)
-                ++length;
-            const uint32_t code = static_cast<uint32_t>(type) + 8u * static_cast<uint32_t>(length) + (length > 31 ? 4u : 0u);
+            while (x + length < width && length < 8191 && typeOf(alphaAt(x + length)) == type) ++length;
+            const uint32_t code =
+                static_cast<uint32_t>(type) + 8u * static_cast<uint32_t>(length) + (length > 31 ? 4u : 0u);
             block.push_back(static_cast<uint8_t>(code));
             if (length > 31) block.push_back(static_cast<uint8_t>(code >> 8));
             for (int32_t i = 0; i < length; ++i) {
-                const uint8_t *p = &indexAlpha[(static_cast<size_t>(y) * width + x + i) * 2];
+                const uint8_t *p = &row[(x + i) * 2];
                 if (type == 1) {
                     block.push_back(p[0]);
                     block.push_back(p[1]);
@@ -80,7 +81,8 @@ void codeLayer(CImageLayer &layer, const std::vector<uint8_t> &indexAlpha, int32
             x += length;
         }
         const uint32_t rowOffset = visible ? offset : 0;
-        for (int i = 0; i < 4; ++i) block[2 + 4 * static_cast<size_t>(y) + i] = static_cast<uint8_t>(rowOffset >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            block[2 + 4 * static_cast<size_t>(y) + i] = static_cast<uint8_t>(rowOffset >> (8 * i));
     }
     layer.pixels.assign(block.data(), static_cast<int32_t>(block.size()));
     layer.channels = 2;
@@ -164,7 +166,8 @@ void BM_DrawImageLayer(benchmark::State &state, double opacity) {
     const CPixelRect clip{0, 0, kSide, kSide};
     for (auto _ : state) {
         for (int32_t y = 0; y < kSide; y += kSector)
-            for (int32_t x = 0; x < kSide; x += kSector) bitmap.drawImageLayer(layer, x, y, clip, &colour, opacity, false);
+            for (int32_t x = 0; x < kSide; x += kSector)
+                bitmap.drawImageLayer(layer, x, y, clip, &colour, opacity, false);
         benchmark::DoNotOptimize(bitmap.pixels);
         benchmark::ClobberMemory();
     }

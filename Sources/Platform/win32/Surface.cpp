@@ -1,9 +1,10 @@
 #include "Platform/Surface.h"
 #include "Platform/win32/Win32.h"
 
+// Failures report the number GetLastError gives as it is (the frame buffer's messages quote it), even 0.
+
 namespace tarn::platform {
 
-// The messages of the frame buffer quote the number GetLastError gives, whatever it is.
 void flushSurfaceDrawing() { ::GdiFlush(); }
 
 SurfaceContext createSurfaceContext(SystemError *error) {

@@ -5,6 +5,7 @@
 #include "UI/CPixelRect.h"
 #include "UI/CPoint.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tarn {
@@ -15,6 +16,10 @@ class CLinearBitmap;
 
 class CRasterBuffer {
 public:
+    // Lives in the pooled allocator; a failed allocation yields null.
+    static void *operator new(std::size_t size) noexcept;
+    static void operator delete(void *block) noexcept;
+
     // Sizes the grid for a bitmap of this size (powers of two above each side, kept while the bit lengths
     // stay). False when the coverage bytes cannot be had: the stroke is then skipped.
     bool fitTo(int32_t bitmapWidth, int32_t bitmapHeight);
@@ -26,6 +31,12 @@ public:
                        double opacity);
 
 private:
+    uint8_t *row(int32_t gridRow) { return m_coverage.data() + static_cast<size_t>(gridRow) * m_rowStride; }
+    bool clipSegment(double &x0, double &y0, double &x1, double &y1) const;
+    void stampSegment(double x0, double y0, double x1, double y1);
+    void placeStamp(int32_t fixedX, int32_t fixedY);
+    void mergeRow(uint8_t *gridRow, int32_t column, const uint8_t *stampRow);
+
     double m_clipLeft = 0.0, m_clipTop = 0.0, m_clipRight = 0.0, m_clipBottom = 0.0;
     const uint8_t *m_stamps = nullptr;
     double m_stepLength = 0.0;

@@ -1,5 +1,4 @@
-// CAudioProcessBase: life, set-up, ports, the output side and the steps (start, end, reset); the wiring,
-// layout, latency alignment, parameters and timed flags have topic files of their own.
+// CAudioProcessBase: life, set-up, ports, the output side and the steps (start, end, reset).
 #include "Audio/CAudioProcessBase.h"
 
 #include "Audio/CAudioParamCollector.h"

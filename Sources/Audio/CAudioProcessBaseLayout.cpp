@@ -1,5 +1,4 @@
-// CAudioProcessBase: layout, the ports' channels, rate and input latency worked out from what the links carry,
-// the flat lists of the fast step start, and the clock offsets of links from other clocks.
+// CAudioProcessBase: input layout (port channels, rate, input latency), fast-path lists and clock offsets.
 #include "Audio/CAudioProcessBase.h"
 
 #include "Audio/CORVELContext.h"

@@ -1,5 +1,4 @@
-// CAudioProcessBase: parameters, the bindings of runtime and private parameters and the changes that fall due in
-// a step (events and timed flags).
+// CAudioProcessBase: parameter bindings and the changes (events, timed flags) that fall due in a step.
 #include "Audio/CAudioProcessBase.h"
 
 #include "Audio/CAudioParam.h"

@@ -304,6 +304,7 @@ CError *CAudioWrapperVST::init() {
     }
     std::memset(text, 0, sizeof text);
     if (callHost(kHostGetVendorString, 0, 0, text) != 0) {
+        // Host quirk: the same for the vendor text.
         text[kVendorTextSize] = 0;
         m_hostVendor.assign(text);
     }

@@ -294,6 +294,10 @@ protected:
     CAudioEnv *m_env = nullptr;
 
 private:
+    // The code of the process's own errors, and the size of one sample of a kernel buffer.
+    static constexpr const char *kBaseUnit = "Sources/Audio/CAudioProcessBase";
+    static constexpr int32_t kBaseSampleBytes = static_cast<int32_t>(sizeof(double));
+
     struct ChannelCopy {
         CAudioLinkBlock **source;
         CAudioChannelRecord **entry;
@@ -321,10 +325,18 @@ private:
     void feedForward(CAudioInputForward &forward, CAudioProcessInput &port);
     // Starts a new block set on a forward's queue with one channel per port channel.
     void restartForward(CAudioInputForward &forward, const CAudioProcessInput &port);
+    // The one start of a block set, for output links and forwards alike: a new set at the rate on the queue
+    // with one channel per record (key, group, latency). Null when there is no queue or no room for a set.
+    template <class Record>
+    static CAudioLinkBuffer *startBlockSet(CAudioLinkQueue *queue, double rate, const Record *channels, int32_t count);
     void rebuildFlatLists();
     void rebuildActiveDelays();
     void markDestinationDead(const CAudioProcessLink &link);
     CAudioTimedFlag *takeTimedFlag();
+    // Sets the flags whose time falls before end and returns their records for reuse.
+    void setDueTimedFlags(double end);
+    // The time of the earliest pending timed flag; false when none is pending.
+    bool nextTimedFlagTime(double &time) const;
 
     COwningArray<CAudioProcessInput, 4 * sizeof(void *)> m_inputs;
     CAudioProcessInput *m_mainInput = nullptr;
@@ -371,5 +383,15 @@ private:
     CArray<unsigned char *, 2 * sizeof(void *)> m_privateKeyBlocks;
     int32_t m_privateKeysUsed = 0;
 };
+
+template <class Record>
+CAudioLinkBuffer *CAudioProcessBase::startBlockSet(CAudioLinkQueue *queue, double rate, const Record *channels,
+                                                  int32_t count) {
+    CAudioLinkBuffer *set = queue != nullptr ? queue->startBlockSet(rate) : nullptr;
+    if (set != nullptr)
+        for (int32_t c = 0; c < count; ++c)
+            set->addChannel(channels[c].key, channels[c].group, channels[c].latency);
+    return set;
+}
 
 } // namespace tarn

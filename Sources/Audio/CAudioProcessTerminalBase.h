@@ -4,8 +4,9 @@
 // modules the step walks, the spare modules and the instances cross-fading, the parameter table that maps
 // module parameter indexes to bindings, and the process's outputs rebuilt from the modules' outputs.
 //
-// The module code of each terminal (its updateParams and process) keeps the instances; the frame binds the
-// parameters, answers the modules' questions and rebuilds the tables. Audio thread only.
+// The module code keeps the instances: updateParams and the instance and cross-fade work here, for every module
+// class alike; the step loop in CAudioProcessTerminal, which calls the module class directly. The frame binds
+// the parameters, answers the modules' questions and rebuilds the tables. Audio thread only.
 #include "Audio/CAudioModuleInstance.h"
 #include "Audio/CAudioProcessBase.h"
 #include "Core/CArray.h"
@@ -41,6 +42,10 @@ public:
     // Slot 2: the base's reset, the timed flags dropped, every cross-fade ended at once (the previous modules
     // become spares), the instance table rebuilt when it changed.
     void reset() override;
+    // Slot 3: layout changes rebuild the instances and update every module in place with all parameters;
+    // parameter changes update in place or, for smooth ones, replace the modules with a cross-fade; ended
+    // fades are cleaned up (or the change that waited for them starts the next one); tables are rebuilt.
+    void updateParams() override;
 
     // Slot 7: stores the binding of the parameter-table entry with that index in *binding. Without one the
     // binding is null (the module uses its defaults) and the index is logged.
@@ -96,8 +101,28 @@ public:
     CArray<CAudioModuleParamSlot, 2 * sizeof(CAudioModuleParamSlot)> paramTable;
 
 protected:
-    // A new module object of the terminal's module class.
+    // What depends on the module class, supplied by CAudioProcessTerminal: a new module object, and the
+    // class's applyParams and attach run on one.
     virtual CAudioModule *newModule() = 0;
+    virtual void applyModuleParams(CAudioModule &module) = 0;
+    virtual void attachModule(CAudioModule &module) = 0;
+
+    // The module reads its changed parameters now (all of them with its full-update flag).
+    void applyNow(CAudioModule &module);
+    // A new instance around the module, for the group and the input channel (-1: all channels).
+    void addInstance(CAudioModule *module, int32_t group, int32_t channel);
+    // Keeps the instances in step with input port 0: one per channel (one for all channels in whole mode),
+    // modules of vanished channels back to the spares, each module's inputs and outputs set afresh.
+    void rebuildInstances();
+    // Replaces the current module of an instance by a freshly configured one; true when a cross-fade starts.
+    bool replaceModule(CAudioModuleInstance &instance);
+    // One step of a fading instance: the previous module's output during the delay, then the raised-cosine
+    // blend into the new module's output, then the new output; the blocks replace the new module's outputs.
+    void crossfadeInstance(CAudioModuleInstance &instance);
+
+private:
+    // Rates, latency and output records of a module from its inputs.
+    void setUpModule(CAudioModule &module, const CAudioProcessInput *port);
 };
 
 } // namespace tarn

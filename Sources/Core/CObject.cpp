@@ -35,17 +35,29 @@ bool hasReference(const CString &text) {
     return open >= 0 && text.find('}', open + 1) >= 0;
 }
 
-void destroyError(CError *error) {
-    logError(error);
-    delete error;
-}
-
 // An 8-bit copy of a text for printf-style log lines (the low byte of each character).
 CString narrowText(const CString &text) {
     CString narrow(text);
     if (narrow.isWide())
         narrow.narrow();
     return narrow;
+}
+
+// A child's name, or a segment of a path: the base name and, after the first "#", the selector (an order id;
+// in a path also "+n", "-n" or nothing).
+struct CChildName {
+    CString base;
+    CString selector;
+    bool hasSelector;
+    // The order id the name carries: 0 without a selector.
+    int32_t orderId() const { return hasSelector ? selector.toInt(0) : 0; }
+};
+
+CChildName parseChildName(const CString &name) {
+    const int32_t hash = name.find('#');
+    if (hash < 0)
+        return {name, CString(), false};
+    return {name.substring(0, hash), name.substring(hash + 1), true};
 }
 
 CAttrHandler boundHandler(const CAttrValue &value) {
@@ -94,8 +106,6 @@ void CObject::setClassRecord(CObjectClass *record) {
 }
 
 int32_t CObject::getNotifyId() const { return m_notifyServer->getId(); }
-
-CError *CObject::chain(CError *error, int line) const { return addError(error, kUnit, line, m_fullName, emptyString); }
 
 CError *CObject::findError(const char *message, const CString &first, const CString &second, const CString &third,
                            int line) const {
@@ -197,9 +207,9 @@ CError *CObject::addChild(CObject **child, const CString &tagOrTemplate, const C
 
     // Order id: the first child of a base name keeps the plain name, the others count up from the last id
     // handed out.
-    int32_t hash = name.find('#');
-    CString base = hash < 0 ? name : name.substring(0, hash);
-    int32_t id = hash < 0 ? 0 : name.substring(hash + 1).toInt(0);
+    const CChildName parsed = parseChildName(name);
+    const CString &base = parsed.base;
+    int32_t id = parsed.orderId();
     auto *counter = m_childNameCounters.find(base);
     ChildIdMap &ids = m_childrenByName.findOrInsert(base)->value;
     if (counter == nullptr) {
@@ -228,7 +238,7 @@ CError *CObject::addChild(CObject **child, const CString &tagOrTemplate, const C
     appendChild(made);
 
     if (CError *error = onAddChild(made))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, m_fullName);
     return nullptr;
 }
 
@@ -270,7 +280,7 @@ void CObject::releaseBridged() {
     params.findOrInsert("listener-id")->value.setInt(m_parent->m_listenerId);
     params.findOrInsert("listener-proc")->value.setFromText("release-child-bridged");
     if (CError *error = bridge->post(params))
-        destroyError(error);
+        logAndRelease(error);
 }
 
 // --- lifecycle ---
@@ -278,12 +288,12 @@ void CObject::releaseBridged() {
 CError *CObject::init() {
     if (m_sourceTemplate != nullptr) {
         if (CError *error = readTemplate(true))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
     }
     if (m_creationAttrs != nullptr && !m_readOnly) {
         for (auto &entry : *m_creationAttrs) {
             if (CError *error = setAttrValue(entry.key, entry.value, false))
-                return chain(chain(error, __LINE__), __LINE__);
+                return withLocation(withLocation(error, kUnit, __LINE__, m_fullName), kUnit, __LINE__, m_fullName);
         }
     }
     m_state = kInitialised;
@@ -295,12 +305,12 @@ CError *CObject::initAttrs() {
         CAttrValue *list = m_deferred;
         m_deferred = nullptr;
         if (CError *error = runDeferred(list))
-            return chain(chain(error, __LINE__), __LINE__);
+            return withLocation(withLocation(error, kUnit, __LINE__, m_fullName), kUnit, __LINE__, m_fullName);
     }
     m_state = kAttrsApplied;
     if (m_sourceTemplate != nullptr) {
         if (CError *error = readTemplate(false))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
     }
     return nullptr;
 }
@@ -370,37 +380,36 @@ const CString &CObject::getAttrString(const CString &name) const {
 
 CError *CObject::storeAttr(const CString &name, CAttrValue &entry, bool runNow) {
     if (CError *error = invokeAttrHandler(name, entry, runNow))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, m_fullName);
     if (CError *error = notifyAttrWatchers(name, entry))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, m_fullName);
     return nullptr;
 }
 
-CError *CObject::setAttr(const CString &name, const CString &text, bool runNow) {
-    if (m_readOnly || name.isEmpty())
-        return nullptr;
-    CAttrValue *entry;
-    if (hasReference(text)) {
-        CString expanded = expandRefs(name, text);
-        entry = &m_attrs.findOrInsert(name)->value;
-        entry->setFromText(expanded);
-    } else {
-        entry = &m_attrs.findOrInsert(name)->value;
-        entry->setFromText(text);
-    }
-    return storeAttr(name, *entry, runNow);
-}
+bool CObject::acceptsAttr(const CString &name) const { return !m_readOnly && !name.isEmpty(); }
 
-CError *CObject::setAttrText(const CString &name, const CString &text, bool runNow) {
-    if (m_readOnly || name.isEmpty())
+CError *CObject::storeText(const CString &name, const CString &text, bool runNow, bool expand) {
+    if (!acceptsAttr(name))
         return nullptr;
+    // Expanded before the entry exists: a reference to the attribute itself reads the value it had until now
+    // (or an ancestor's), not an empty new entry.
+    const bool expanding = expand && hasReference(text);
+    const CString expanded = expanding ? expandRefs(name, text) : CString();
     CAttrValue &entry = m_attrs.findOrInsert(name)->value;
-    entry.setFromText(text);
+    entry.setFromText(expanding ? expanded : text);
     return storeAttr(name, entry, runNow);
 }
 
+CError *CObject::setAttr(const CString &name, const CString &text, bool runNow) {
+    return storeText(name, text, runNow, true);
+}
+
+CError *CObject::setAttrText(const CString &name, const CString &text, bool runNow) {
+    return storeText(name, text, runNow, false);
+}
+
 CError *CObject::setAttrInt(const CString &name, int32_t value, bool runNow) {
-    if (m_readOnly || name.isEmpty())
+    if (!acceptsAttr(name))
         return nullptr;
     CAttrValue &entry = m_attrs.findOrInsert(name)->value;
     entry.setInt(value);
@@ -408,7 +417,7 @@ CError *CObject::setAttrInt(const CString &name, int32_t value, bool runNow) {
 }
 
 CError *CObject::setAttrReal(const CString &name, double value, bool runNow) {
-    if (m_readOnly || name.isEmpty())
+    if (!acceptsAttr(name))
         return nullptr;
     CAttrValue &entry = m_attrs.findOrInsert(name)->value;
     entry.setReal(value);
@@ -420,7 +429,7 @@ CError *CObject::setAttrValue(const CString &name, const CAttrValue &value, bool
 }
 
 CError *CObject::storeValue(const CString &name, const CAttrValue &value, bool runNow, bool expand) {
-    if (m_readOnly || name.isEmpty())
+    if (!acceptsAttr(name))
         return nullptr;
     CAttrValue &entry = m_attrs.findOrInsert(name)->value;
     if (&entry != &value) {
@@ -431,11 +440,7 @@ CError *CObject::storeValue(const CString &name, const CAttrValue &value, bool r
             entry = value;
         }
     }
-    if (CError *error = invokeAttrHandler(name, entry, runNow))
-        return chain(error, __LINE__);
-    if (CError *error = notifyAttrWatchers(name, entry))
-        return chain(error, __LINE__);
-    return nullptr;
+    return storeAttr(name, entry, runNow);
 }
 
 CError *CObject::setAttrs(const CAttrMap &attrs, bool runDeferredHandlers) {
@@ -443,13 +448,13 @@ CError *CObject::setAttrs(const CAttrMap &attrs, bool runDeferredHandlers) {
         return nullptr;
     for (auto &entry : attrs) {
         if (CError *error = setAttrValue(entry.key, entry.value, false))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
     }
     if (runDeferredHandlers && !m_readOnly) {
         CAttrValue *list = m_deferred;
         m_deferred = nullptr;
         if (CError *error = runDeferred(list))
-            return chain(chain(error, __LINE__), __LINE__);
+            return withLocation(withLocation(error, kUnit, __LINE__, m_fullName), kUnit, __LINE__, m_fullName);
     }
     return nullptr;
 }
@@ -462,7 +467,7 @@ CError *CObject::invokeAttrHandler(const CString &name, CAttrValue &value, bool 
         return nullptr;
     if (runNow) {
         if (CError *error = handler(this, value))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
         return nullptr;
     }
     if (!value.isQueued()) {
@@ -502,7 +507,7 @@ CError *CObject::notifyAttrWatchers(const CString &name, const CAttrValue &value
             error = watcher->onWatchedAttr(this, localName, value);
         }
         if (error != nullptr) {
-            result = chain(error, __LINE__);
+            result = withLocation(error, kUnit, __LINE__, m_fullName);
             break;
         }
     }
@@ -714,15 +719,15 @@ CString &CObject::resolveFullName(CString &output, const CString &path) const {
 }
 
 CObject *CObject::findChild(const CString &segment) const {
-    int32_t hash = segment.find('#');
-    auto *node = m_childrenByName.find(hash < 0 ? segment : segment.substring(0, hash));
+    const CChildName parsed = parseChildName(segment);
+    auto *node = m_childrenByName.find(parsed.base);
     if (node == nullptr || node->value.isEmpty())
         return nullptr;
     const ChildIdMap &ids = node->value;
-    if (hash < 0)
+    if (!parsed.hasSelector)
         return ids.first()->value;
 
-    CString selector = segment.substring(hash + 1);
+    const CString &selector = parsed.selector;
     if (selector.isEmpty())
         return ids.last()->value;
     uint32_t lead = selector.charAt(0);
@@ -733,7 +738,7 @@ CObject *CObject::findChild(const CString &segment) const {
             entry = lead == '+' ? ids.next(entry) : ids.prev(entry);
         return entry != nullptr ? entry->value : nullptr;
     }
-    auto *entry = ids.find(selector.toInt(0));
+    auto *entry = ids.find(parsed.orderId());
     return entry != nullptr ? entry->value : nullptr;
 }
 
@@ -750,7 +755,7 @@ CError *CObject::runEvent(const CString &eventName, CAttrMap &params) {
         return addError(nullptr, kUnit, __LINE__, m_fullName,
                         "@tarnstr_CObject_runEvent_UnknownEvent Unknown event '%1'.", eventName);
     if (CError *error = node->value.run(this, params))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, m_fullName);
     return nullptr;
 }
 
@@ -790,7 +795,7 @@ CError *CObject::notifyWithParams(const CString &eventName, CAttrMap &params, bo
     if (m_notifyServer == nullptr)
         return nullptr;
     if (CError *error = m_notifyServer->notify(m_fullName, eventName, params, post))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, m_fullName);
     return nullptr;
 }
 
@@ -803,7 +808,7 @@ void CObject::runEventBridged(const CString &sender, const CString &handlerName,
     params.findOrInsert("listener-id")->value.setInt(m_listenerId);
     params.findOrInsert("listener-proc")->value.setFromText(handlerName);
     if (CError *error = bridge->post(params))
-        destroyError(error);
+        logAndRelease(error);
 }
 
 // --- withdrawal ---
@@ -814,12 +819,9 @@ void CObject::removeChild(CObject *child) {
     if (index >= 0)
         m_children.remove(index);
 
-    const CString &name = child->getAttrString("name");
-    int32_t hash = name.find('#');
-    CString base = hash < 0 ? name : name.substring(0, hash);
-    int32_t id = hash < 0 ? 0 : name.substring(hash + 1).toInt(0);
-    auto *filed = m_childrenByName.find(base);
-    auto *entry = filed != nullptr ? filed->value.find(id) : nullptr;
+    const CChildName parsed = parseChildName(child->getAttrString("name"));
+    auto *filed = m_childrenByName.find(parsed.base);
+    auto *entry = filed != nullptr ? filed->value.find(parsed.orderId()) : nullptr;
     if (entry == nullptr || entry->value != child) {
         // The name no longer leads to where the child was filed; look for the child itself.
         entry = nullptr;
@@ -878,7 +880,7 @@ CError *CObject::onWatchedAttr(CObject *, const CString &name, const CAttrValue 
     // The source expanded its text when it was set; what arrives here is a value, never text to interpret, so
     // braces that a source holds (a settings item, say) cannot reach further objects or bind them.
     if (CError *error = storeValue(name, value, true, false))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, m_fullName);
     return nullptr;
 }
 
@@ -894,11 +896,11 @@ CError *CObject::releaseChildBridged(CAttrMap &params) {
 CError *CObject::loadDescription(const CString &resourceName, bool runInit) {
     CResourceReader reader;
     if (CError *error = reader.open(resourceName))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, m_fullName);
 
     int64_t size = 0;
     if (CError *error = reader.getSize(size))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, m_fullName);
     if (size > INT32_MAX)
         return addError(nullptr, kUnit, __LINE__, m_fullName,
                         "@tarnstr_CObject_loadDescription_TooLarge Description '%1' is too large.", resourceName);
@@ -906,31 +908,31 @@ CError *CObject::loadDescription(const CString &resourceName, bool runInit) {
     CDescriptionStringTable *strings = nullptr;
     if (const uint8_t *inPlace = reader.getData()) {
         if (CError *error = CDescriptionStringTable::create(strings, inPlace, static_cast<int32_t>(size)))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
     } else {
         // A description read from a file: the table keeps the bytes, and every template copies its body.
         CMemoryBlock copy;
         if (CError *error = reader.read(copy.allocate(static_cast<int32_t>(size)), static_cast<int32_t>(size)))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
         if (CError *error = CDescriptionStringTable::create(strings, copy))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
     }
 
     CDescriptionCursor cursor = strings->rootCursor();
     CError *error = readNode(cursor, strings, strings->isBorrowed(), runInit, true, false, false);
     strings->release();
-    return error != nullptr ? chain(error, __LINE__) : nullptr;
+    return error != nullptr ? withLocation(error, kUnit, __LINE__, m_fullName) : nullptr;
 }
 
 CError *CObject::readNode(CDescriptionCursor &cursor, CDescriptionStringTable *strings, bool borrowed, bool runInit,
                           bool isRoot, bool skipAttrs, bool skipChildren) {
     if (isRoot) {
         if (CError *error = cursor.skipTypeIndex())
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
     }
     uint8_t kind = 0;
     if (CError *error = cursor.readKind(kind))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, m_fullName);
 
     if (kind != 0) {
         // The root element of a template body must be an element: a template there would make every instance
@@ -941,59 +943,59 @@ CError *CObject::readNode(CDescriptionCursor &cursor, CDescriptionStringTable *s
         CTemplateRecord *record = new CTemplateRecord();
         if (CError *error = record->read(cursor, strings, borrowed)) {
             delete record;
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
         }
         delete m_templateData;
         m_templateData = record;
         if (CError *error = initAttrs())
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
         if (CError *error = initChilds())
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
         m_state = kLoaded;
         return nullptr;
     }
 
     int32_t attrCount = 0;
     if (CError *error = cursor.readCount(attrCount))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, m_fullName);
     if (skipAttrs) {
         if (CError *error = cursor.skipAttributes(attrCount))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
     } else {
         for (int32_t i = 0; i < attrCount; ++i) {
             const CString *name = nullptr;
             const CString *value = nullptr;
             if (CError *error = cursor.readAttribute(*strings, name, value))
-                return chain(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__, m_fullName);
             // Empty and "false" values only matter for an attribute the object holds already.
             if ((value->isEmpty() || value->equals("false")) && !hasAttr(*name))
                 continue;
             if (CError *error = setAttr(*name, *value, false))
-                return chain(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__, m_fullName);
         }
     }
 
     if (runInit) {
         if (CError *error = init())
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
         if (CError *error = initAttrs())
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
     }
 
     if (!skipChildren) {
         int32_t childCount = 0;
         if (CError *error = cursor.readCount(childCount))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
         for (int32_t i = 0; i < childCount; ++i) {
             const CString *tag = nullptr;
             const CString *name = nullptr;
             if (CError *error = cursor.readChild(*strings, tag, name))
-                return chain(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__, m_fullName);
             CObject *child = nullptr;
             if (CError *error = addChild(&child, *tag, *name, false)) {
                 if (child != nullptr)
                     releaseObject(child);
-                return chain(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__, m_fullName);
             }
             CError *error = cursor.enterNode();
             if (error == nullptr) {
@@ -1002,7 +1004,7 @@ CError *CObject::readNode(CDescriptionCursor &cursor, CDescriptionStringTable *s
             }
             if (error != nullptr) {
                 releaseObject(child);
-                return chain(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__, m_fullName);
             }
             // A template is filed under the name the description gives it, so that of two templates of one
             // name the later one counts, although the object of the later one is named with an order id.
@@ -1013,7 +1015,7 @@ CError *CObject::readNode(CDescriptionCursor &cursor, CDescriptionStringTable *s
 
     if (runInit) {
         if (CError *error = initChilds())
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
         m_state = kLoaded;
     }
     return nullptr;
@@ -1035,7 +1037,7 @@ CError *CObject::createFromTemplate(CObject **child, const CString &templateName
             made = nullptr;
         }
         *child = made;
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, m_fullName);
     }
     if (!typeOk(made)) {
         releaseObject(made);
@@ -1049,18 +1051,18 @@ CError *CObject::createFromTemplate(CObject **child, const CString &templateName
     if (attrs != nullptr) {
         if (CError *error = made->setAttrs(*attrs, false)) {
             made->m_creationAttrs = nullptr;
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, m_fullName);
         }
     }
     CError *error = made->init();
     // The map belongs to the caller and is applied only here.
     made->m_creationAttrs = nullptr;
     if (error != nullptr)
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, m_fullName);
     if (CError *error = made->initAttrs())
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, m_fullName);
     if (CError *error = made->initChilds())
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, m_fullName);
     return nullptr;
 }
 

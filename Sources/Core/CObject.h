@@ -27,8 +27,8 @@ class CTemplateRecord;
 // directly while they are linked.
 //
 // Lifecycle states: 0 created, 1 after init, 2 after initAttrs, 3 after initChilds, 4 loaded (set only by the
-// description loader). Derived classes override slots 1 to 3 calling the base first, and slot 7 calling the
-// base last; their own virtual operations follow slot 10.
+// description loader). Derived classes override init, initAttrs and initChilds calling the base first, and
+// deinit calling the base last.
 class CObject : public CCheckedObject {
 public:
     // Children of one parent by order id, per base name.
@@ -51,30 +51,29 @@ public:
     // children nor touches other objects: releaseObject and deinit have done that.
     ~CObject() override;
 
-    // --- virtual operations, in slot order (slot 0 is the destructor) ---
+    // --- virtual operations ---
 
-    // Slot 1: applies the source template's root attributes, then the creation attributes, handlers
-    // deferred; state 1.
+    // Applies the source template's root attributes, then the creation attributes, handlers deferred; state 1.
     virtual CError *init();
-    // Slot 2: runs the deferred attribute handlers, the one queued last first; state 2; then creates the
-    // source template's children.
+    // Runs the deferred attribute handlers, the one queued last first; state 2; then creates the source
+    // template's children.
     virtual CError *initAttrs();
-    // Slot 3: read-only exactly when no shared root exists; state 3. Never fails.
+    // Read-only exactly when no shared root exists; state 3. Never fails.
     virtual CError *initChilds();
-    // Slot 4: a child was linked. Returns null.
+    // A child was linked. Returns null.
     virtual CError *onAddChild(CObject *child);
-    // Slot 5: unlinks a child without releasing it.
+    // Unlinks a child without releasing it.
     virtual void removeChild(CObject *child);
-    // Slot 6: a child is about to be unlinked. Does nothing.
+    // A child is about to be unlinked. Does nothing.
     virtual void onRemoveChild(CObject *child);
-    // Slot 7: withdraws every subscription and attribute binding of the object.
+    // Withdraws every subscription and attribute binding of the object.
     virtual void deinit();
-    // Slot 8: asks the parent, if any, to unlink this object.
+    // Asks the parent, if any, to unlink this object.
     virtual void detachFromParent();
-    // Slot 9: an attribute this object binds to changed on `watched`; name is this object's own name for it.
+    // An attribute this object binds to changed on `watched`; name is this object's own name for it.
     // Sets that attribute with its handler run at once.
     virtual CError *onWatchedAttr(CObject *watched, const CString &name, const CAttrValue &value);
-    // Slot 10, the handler of "release-child-bridged": releases the object that "sender" names. Returns null.
+    // The handler of "release-child-bridged": releases the object that "sender" names. Returns null.
     virtual CError *releaseChildBridged(CAttrMap &params);
 
     // --- registry ---
@@ -263,7 +262,13 @@ private:
     CError *runDeferred(CAttrValue *list);
     // Reads the source template's root attributes (attrsOnly) or its children into this instance.
     CError *readTemplate(bool attrsOnly);
+    // The prelude of every attribute setter: false (nothing is set) on a read-only object or for an empty name.
+    bool acceptsAttr(const CString &name) const;
+    // The ending of every attribute setter: the entry holds the new value; its handler runs now or is deferred,
+    // then its watchers are told.
     CError *storeAttr(const CString &name, CAttrValue &entry, bool runNow);
+    // setAttr (expand set) and setAttrText (expand clear).
+    CError *storeText(const CString &name, const CString &text, bool runNow, bool expand);
     // setAttrValue, with expand clear taking a text value as it stands.
     CError *storeValue(const CString &name, const CAttrValue &value, bool runNow, bool expand);
     CError *createFromTemplate(CObject **child, const CString &templateName, const CString &childName,
@@ -271,9 +276,13 @@ private:
                                int castLine);
     CError *findError(const char *message, const CString &first, const CString &second, const CString &third,
                       int line) const;
-    CError *chain(CError *error, int line) const;
+    // The lines under which the lookup templates report, fixed so that they do not move with this header.
+    static constexpr int kCheckedFindLine = 708;
+    static constexpr int kCheckedCastLine = 717;
+    static constexpr int kByAttrEmptyLine = 754;
+    static constexpr int kByAttrFindLine = 765;
+    static constexpr int kByAttrCastLine = 774;
 
-    // Members, in the order of the object's layout.
     CObjectClass *m_classRecord;
     CAttrMap m_attrs;
     CAttrValue *m_deferred;
@@ -315,12 +324,12 @@ CError *CObject::findObjectChecked(T **output, const CString &path) const {
     CObject *found = findObject(path);
     if (found == nullptr)
         return findError("@tarnstr_CObject_findObjectChecked_FindError Unable to find object '%1' ('%2')", path,
-                         resolveFullName(path), emptyString, __LINE__);
+                         resolveFullName(path), emptyString, kCheckedFindLine);
     T *typed = dynamic_cast<T *>(found);
     *output = typed;
     if (typed == nullptr)
         return findError("@tarnstr_CObject_findObjectChecked_CastError Incompatible type of object '%1' ('%2')",
-                         path, resolveFullName(path), emptyString, __LINE__);
+                         path, resolveFullName(path), emptyString, kCheckedCastLine);
     return nullptr;
 }
 
@@ -332,19 +341,19 @@ CError *CObject::findObjectByAttr(T **output, const CString &attrName, bool requ
         if (!required)
             return nullptr;
         return findError("@tarnstr_CObject_findObjectByAttr_AttrEmpty Object name attribute '%1' cannot be empty.",
-                         attrName, emptyString, emptyString, __LINE__);
+                         attrName, emptyString, emptyString, kByAttrEmptyLine);
     }
     CObject *found = findObject(path);
     if (found == nullptr)
         return findError("@tarnstr_CObject_findObjectByAttr_FindError Name attribute '%1' refers to a "
                          "non-existent object '%2' ('%3')",
-                         attrName, path, resolveFullName(path), __LINE__);
+                         attrName, path, resolveFullName(path), kByAttrFindLine);
     T *typed = dynamic_cast<T *>(found);
     *output = typed;
     if (typed == nullptr)
         return findError("@tarnstr_CObject_findObjectByAttr_CastError Name attribute '%1' refers to object '%2' "
                          "('%3') of incompatible type.",
-                         attrName, path, resolveFullName(path), __LINE__);
+                         attrName, path, resolveFullName(path), kByAttrCastLine);
     return nullptr;
 }
 

@@ -540,6 +540,30 @@ TEST(CAudioProcessBaseTest, FullTablesAndRingsRefuseWithAnError) {
     EXPECT_EQ(logged, 2);  // the link table and the ring, each once
 }
 
+TEST(CAudioProcessBaseTest, APassThroughThatCannotComeBackIsLoggedWhereItWasRefused) {
+    resetGraphFaultReports();
+    test::DebugLogCapture log;
+    ContextPtr context(new CORVELContext());
+    ProcessPtr<ContainerProcess> container = makeProcess<ContainerProcess>(*context);
+    std::vector<ProcessPtr<SinkProcess>> children;
+    for (int i = 0; i < CAudioProcessInput::kMaxForwards; ++i) {
+        children.push_back(makeProcess<SinkProcess>(*context));
+        ASSERT_EQ(container->addInputForward(0, children.back().get(), 0), nullptr);
+    }
+    ProcessPtr<GainProcess> child = makeProcess<GainProcess>(*context);
+    ProcessPtr<SinkProcess> sink = makeProcess<SinkProcess>(*context);
+    ASSERT_EQ(container->addOutputForward(child.get()), nullptr);
+    ASSERT_EQ(container->addLink(sink.get(), 0, 0), nullptr);
+    ASSERT_TRUE(log.lines().empty());
+    // Without its output forward the container would pass port 0 through to the sink, but the port is full.
+    container->removeOutputForward(child.get());
+    EXPECT_EQ(container->mainInput()->forwardCount, CAudioProcessInput::kMaxForwards);
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0], "An input port holds at most 64 forwards.");
+    EXPECT_EQ(log.lines()[1].rfind("Sources/Audio/CAudioProcessBase( ", 0), 0u);
+    EXPECT_EQ(log.lines()[1].find("( 0 )"), std::string::npos);
+}
+
 // --- an exhausted pool ---
 
 TEST(CAudioProcessBaseTest, AnExhaustedPoolSilencesTheBlockAndTheGraphRunsOn) {

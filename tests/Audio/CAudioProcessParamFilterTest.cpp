@@ -119,7 +119,7 @@ TEST_F(ProcessFilters, ARefusedFilterDeletesTheNewProcessAndTheSlotKeepsWhatItHe
         bool base = false;
         bool creator = false;
         for (const std::string &entry : entries) {
-            base = base || entry.find("Sources/Audio/CAudioProcessBase") != std::string::npos;
+            base = base || entry.rfind("Sources/Audio/CAudioProcessBase( 186 )", 0) == 0;
             creator = creator || entry.find("Sources/Audio/CAudioProcessDefBase") != std::string::npos;
         }
         EXPECT_TRUE(base && creator);

@@ -22,8 +22,6 @@ protected:
     CObject *caller = nullptr;
 };
 
-std::string location(const std::string &entry) { return entry.substr(0, entry.find("( ")); }
-
 TEST_F(CObjectLookup, ByPathChecksTheClass) {
     CRecorder *found = nullptr;
     EXPECT_EQ(caller->findObjectChecked(&found, "ui.der"), nullptr);
@@ -39,14 +37,14 @@ TEST_F(CObjectLookup, ByPathChecksTheClass) {
     EXPECT_EQ(found, nullptr);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0], "Incompatible type of object '^.other' ('ui.other')");
-    EXPECT_EQ(location(entries[1]), "Sources/Core/CObject");
-    EXPECT_NE(entries[1].find(" ) // ui.caller"), std::string::npos);
+    EXPECT_EQ(entries[1], "Sources/Core/CObject( 717 ) // ui.caller");
 
     found = recorder;
     entries = errorEntries(caller->findObjectChecked(&found, "ui.gone.deeper"));
     EXPECT_EQ(found, recorder);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0], "Unable to find object 'ui.gone.deeper' ('ui.gone.deeper')");
+    EXPECT_EQ(entries[1], "Sources/Core/CObject( 708 ) // ui.caller");
 }
 
 TEST_F(CObjectLookup, ByAttributeNamesTheAttributeAndThePath) {
@@ -55,20 +53,24 @@ TEST_F(CObjectLookup, ByAttributeNamesTheAttributeAndThePath) {
         bool required;
         const char *message; // "" for success
         CObject *expected;
+        const char *location; // of a failure
     };
     CRecorder *none = nullptr;
+    const char *const empty = "Sources/Core/CObject( 754 ) // ui.holder";
+    const char *const missing = "Sources/Core/CObject( 765 ) // ui.holder";
+    const char *const incompatible = "Sources/Core/CObject( 774 ) // ui.holder";
     const Case cases[] = {
-        {nullptr, false, "", none},
-        {nullptr, true, "Object name attribute 'target' cannot be empty.", none},
-        {"", false, "", none},
-        {"", true, "Object name attribute 'target' cannot be empty.", none},
-        {"ui.der", true, "", derived},
-        {"^.rec", false, "", recorder},
+        {nullptr, false, "", none, ""},
+        {nullptr, true, "Object name attribute 'target' cannot be empty.", none, empty},
+        {"", false, "", none, ""},
+        {"", true, "Object name attribute 'target' cannot be empty.", none, empty},
+        {"ui.der", true, "", derived, ""},
+        {"^.rec", false, "", recorder, ""},
         {"^.nothing", false, "Name attribute 'target' refers to a non-existent object '^.nothing' ('ui.nothing')",
-         recorder},
-        {" ", false, "Name attribute 'target' refers to a non-existent object ' ' (' ')", recorder},
+         recorder, missing},
+        {" ", false, "Name attribute 'target' refers to a non-existent object ' ' (' ')", recorder, missing},
         {"ui.other", true, "Name attribute 'target' refers to object 'ui.other' ('ui.other') of incompatible type.",
-         none},
+         none, incompatible},
     };
     for (const Case &c : cases) {
         CObject *holder = add(ui, "core:object", "holder");
@@ -82,8 +84,7 @@ TEST_F(CObjectLookup, ByAttributeNamesTheAttributeAndThePath) {
         } else {
             ASSERT_EQ(entries.size(), 2u) << c.message;
             EXPECT_EQ(entries[0], c.message);
-            EXPECT_EQ(location(entries[1]), "Sources/Core/CObject");
-            EXPECT_NE(entries[1].find(" ) // ui.holder"), std::string::npos);
+            EXPECT_EQ(entries[1], c.location);
         }
         EXPECT_EQ(found, c.expected) << (c.value ? c.value : "(missing)");
         releaseObject(holder);
@@ -105,7 +106,7 @@ TEST_F(CObjectLookup, CallersPassTheErrorOnWithTheirLocations) {
     std::vector<std::string> entries = errorEntries(error);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0], "Unable to find object 'ui.missing' ('ui.missing')");
-    EXPECT_EQ(location(entries[1]), "Sources/Core/CObject");
+    EXPECT_EQ(entries[1], "Sources/Core/CObject( 708 ) // ui.caller");
     EXPECT_EQ(entries[2], "Sources/UI/CSomeView( 10 ) // ui.caller");
 }
 

@@ -38,16 +38,48 @@ const char *const kUnit = "Sources/Audio/VST/CAudioWrapperVST";
 const struct {
     const char *name;
     int32_t value;
-} kCategories[] = {{"kPlugCategUnknown", 0},     {"kPlugCategEffect", 1},       {"kPlugCategSynth", 2},
-                   {"kPlugCategAnalysis", 3},    {"kPlugCategMastering", 4},    {"kPlugCategSpacializer", 5},
-                   {"kPlugCategRoomFx", 6},      {"kPlugSurroundFx", 7},        {"kPlugCategRestoration", 8},
-                   {"kPlugCategOfflineProcess", 9}, {"kPlugCategShell", 10},    {"kPlugCategGenerator", 11}};
+} kCategories[] = {{"kPlugCategUnknown", kCategoryUnknown},
+                   {"kPlugCategEffect", kCategoryEffect},
+                   {"kPlugCategSynth", kCategorySynth},
+                   {"kPlugCategAnalysis", kCategoryAnalysis},
+                   {"kPlugCategMastering", kCategoryMastering},
+                   {"kPlugCategSpacializer", kCategorySpatializer},
+                   {"kPlugCategRoomFx", kCategoryRoomFx},
+                   {"kPlugSurroundFx", kCategorySurroundFx},
+                   {"kPlugCategRestoration", kCategoryRestoration},
+                   {"kPlugCategOfflineProcess", kCategoryOfflineProcess},
+                   {"kPlugCategShell", kCategoryShell},
+                   {"kPlugCategGenerator", kCategoryGenerator}};
 
-// Vendor calls: the four-character code of the mouse-wheel call and its value, and the answer of the
-// value-text extensions.
-constexpr intptr_t kWheelVendor = 0x73744341; // 'stCA'
-constexpr intptr_t kWheelValue = 0x57686565;  // 'Whee'
+// The plug-in's own version in its record, and the answer to the host's identify call.
+constexpr int32_t kRecordVersion = 1;
+constexpr intptr_t kIdentifyAnswer = fourCC('N', 'v', 'E', 'f');
+
+// Hosts of an interface version below this one get two channels.
+constexpr int32_t kMultichannelHostVersion = 2300;
+// A host product that gets two channels whatever version it reports.
+const char *const kTwoChannelProduct = "Sony ACID Pro";
+// Host products known to call processing and suspend/resume at the same time: they get the processing lock.
+const char *const kConcurrentHostPatterns[] = {"*WaveLab*", "*Samplitude*", "*Tracktion*"};
+constexpr uint32_t kProcessingLockSpin = 4000;
+// The host vendor whose hosts route keys to the plug-in themselves.
+const char *const kKeyRoutingVendor = "Steinberg";
+
+// Vendor calls: the four-character code of the mouse-wheel call and its value, the capability text of the
+// value-text extensions with the answer that says they are there, and the answer of the extension calls.
+constexpr intptr_t kWheelVendor = fourCC('s', 't', 'C', 'A');
+constexpr intptr_t kWheelValue = fourCC('W', 'h', 'e', 'e');
+const char *const kExtensionsCapability = "hasCockosExtensions";
+constexpr intptr_t kExtensionsPresent = static_cast<intptr_t>(0xBEEF0000u);
 constexpr intptr_t kExtensionAnswer = 0xBEEF;
+// The host's text of a value, read up to this many bytes; the normalised value written back ("1.000000" at
+// most, with its terminator).
+constexpr std::size_t kTypedTextSize = 256;
+constexpr std::size_t kNormalizedTextSize = sizeof "1.000000";
+
+// The speakers an arrangement record has room for; a host with more channels hands a larger block.
+constexpr int32_t kRecordSpeakers =
+    static_cast<int32_t>(sizeof(SpeakerArrangement::speakers) / sizeof(SpeakerProperties));
 
 std::atomic<bool> focusOnClick{true};
 
@@ -77,13 +109,13 @@ void removeLive(CAudioWrapperVST *instance) {
         }
 }
 
-// A process-wide copy of an arrangement of any channel count (the record has room for eight speakers; a
-// host with more hands a larger block of the same shape).
+// A process-wide copy of an arrangement of any channel count.
 SpeakerArrangement *copyArrangement(const SpeakerArrangement *source) {
     int32_t channels = source->numChannels < 0 ? 0 : source->numChannels;
     std::size_t bytes = sizeof(SpeakerArrangement);
-    if (channels > 8)
-        bytes += static_cast<std::size_t>(channels - 8) * sizeof(SpeakerProperties);
+    // Host quirk: beyond the record's speakers the host's block is larger than the record; copy all of it.
+    if (channels > kRecordSpeakers)
+        bytes += static_cast<std::size_t>(channels - kRecordSpeakers) * sizeof(SpeakerProperties);
     auto *copy = static_cast<SpeakerArrangement *>(::operator new(bytes, std::nothrow));
     if (copy != nullptr)
         std::memcpy(static_cast<void *>(copy), source, bytes);
@@ -192,7 +224,7 @@ CAudioWrapperVST::CAudioWrapperVST(HostCallback host) : m_host(host) {
     m_record.numOutputs = 1;
     m_record.ioRatio = 1.0f;
     m_record.object = this;
-    m_record.version = 1;
+    m_record.version = kRecordVersion;
     addLive(this);
 }
 
@@ -220,7 +252,7 @@ CAudioWrapperVST *CAudioWrapperVST::fromRecord(EffectRecord *effect) {
 EffectRecord *CAudioWrapperVST::create(HostCallback host) {
     if (host == nullptr)
         return nullptr;
-    // A host that does not tell its version gets no instance.
+    // Host quirk: a host that does not tell its version is not one we can serve; it gets no instance.
     if (host(nullptr, kHostVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
     platform::CFloatControlGuard guard;
@@ -228,7 +260,7 @@ EffectRecord *CAudioWrapperVST::create(HostCallback host) {
     if (instance == nullptr)
         return nullptr;
     if (CError *error = instance->init()) {
-        CSystem::showFatalError(addError(error, kUnit, __LINE__, emptyString, emptyString));
+        CSystem::showFatalError(withLocation(error, kUnit, __LINE__));
         delete instance;
         return nullptr;
     }
@@ -240,33 +272,39 @@ intptr_t CAudioWrapperVST::callHost(int32_t opcode, int32_t index, intptr_t valu
 }
 
 bool CAudioWrapperVST::allowsMultichannel(int32_t hostVersion, bool force2ch, const CString &product) {
-    return hostVersion >= 2300 && !force2ch && !product.equals("Sony ACID Pro");
+    // Host quirk: older hosts, and one product of any version, cannot take more than a stereo pair.
+    return hostVersion >= kMultichannelHostVersion && !force2ch && !product.equals(kTwoChannelProduct);
 }
 
 bool CAudioWrapperVST::wantsProcessingLock(const CString &setting, const CString &product) {
     if (isSwitchOn(setting))
         return true;
-    return product.matchWildcard("*WaveLab*") || product.matchWildcard("*Samplitude*") ||
-           product.matchWildcard("*Tracktion*");
+    // Host quirk: these hosts process on one thread while they suspend or resume on another.
+    bool matches = false;
+    for (const char *pattern : kConcurrentHostPatterns)
+        matches = product.matchWildcard(pattern) || matches;
+    return matches;
 }
 
 bool CAudioWrapperVST::takesFocusOnClick() { return focusOnClick.load(); }
 
 CError *CAudioWrapperVST::init() {
     if (CError *error = CAudioWrapper::init())
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
 
-    // What the host says of itself; a host that answers 0 speaks the first version of the interface.
+    // Host quirk: a host of the interface's first version answers 0 to the version call.
     m_hostVersion = static_cast<int32_t>(callHost(kHostVersion));
     if (m_hostVersion == 0)
         m_hostVersion = 1;
     char text[kProductTextSize + 1] = {};
     if (callHost(kHostGetProductString, 0, 0, text) != 0) {
+        // Host quirk: a host may fill the whole buffer without a terminator.
         text[kProductTextSize] = 0;
         m_hostProduct.assign(text);
     }
     std::memset(text, 0, sizeof text);
     if (callHost(kHostGetVendorString, 0, 0, text) != 0) {
+        // Host quirk: the same for the vendor text.
         text[kVendorTextSize] = 0;
         m_hostVendor.assign(text);
     }
@@ -277,10 +315,11 @@ CError *CAudioWrapperVST::init() {
     CString sync = global != nullptr ? global->readString("vst-func-sync", "0") : CString("0");
     if (wantsProcessingLock(sync, m_hostProduct)) {
         delete m_processingLock;
-        m_processingLock = new CCriticalSection(4000);
+        m_processingLock = new CCriticalSection(kProcessingLockSpin);
     }
-    // This vendor's hosts route keys to the plug-in themselves; taking the focus on a click would steal them.
-    focusOnClick.store(!m_hostVendor.equals("Steinberg"));
+    // Host quirk: this vendor's hosts route keys to the plug-in themselves; taking the focus on a click would
+    // steal them.
+    focusOnClick.store(!m_hostVendor.equals(kKeyRoutingVendor));
 
     m_record.uniqueID = static_cast<int32_t>(m_pluginCode);
     m_record.numPrograms = m_registry->getProgramCount();
@@ -347,7 +386,7 @@ intptr_t CAudioWrapperVST::dispatch(const CDispatchArgs &args) {
     case kEffEditOpen: return onEditOpen(args);
     case kEffEditClose: return onEditClose(args);
     case kEffEditIdle: return onEditIdle(args);
-    case kEffIdentify: return fourCC('N', 'v', 'E', 'f');
+    case kEffIdentify: return kIdentifyAnswer;
     case kEffGetChunk: return onGetChunk(args);
     case kEffSetChunk: return onSetChunk(args);
     case kEffProcessEvents: return onProcessEvents(args);
@@ -450,7 +489,7 @@ intptr_t CAudioWrapperVST::onSetProgramName(const CDispatchArgs &args) {
     const char *text = static_cast<const char *>(args.ptr);
     if (text == nullptr)
         return 0;
-    // The host's text may lack its terminator: read at most the interface's program name length.
+    // Host quirk: the host's text may lack its terminator; read at most the interface's program name length.
     char name[kProgramNameSize] = {};
     std::strncpy(name, text, kProgramNameSize - 1);
     CString full(m_registry->id);
@@ -480,7 +519,7 @@ intptr_t CAudioWrapperVST::onGetChunk(const CDispatchArgs &args) {
     if (data == nullptr)
         return 0;
     if (CError *error = acquireChunk(m_chunk, args.index != 0, true)) {
-        delete error;
+        logAndRelease(error);
         *data = nullptr;
         return 0;
     }
@@ -489,11 +528,11 @@ intptr_t CAudioWrapperVST::onGetChunk(const CDispatchArgs &args) {
 }
 
 intptr_t CAudioWrapperVST::onSetChunk(const CDispatchArgs &args) {
-    // The size comes from the host as a pointer-sized value: one beyond 32 bits is refused, not cut.
+    // Host quirk: the size comes as a pointer-sized value; one beyond 32 bits is refused, not cut.
     if (args.value < 0 || args.value > INT32_MAX)
         return 0;
     if (CError *error = applyChunk(args.ptr, static_cast<int32_t>(args.value), args.index != 0, true)) {
-        delete error;
+        logAndRelease(error);
         return 0;
     }
     return 1;
@@ -512,7 +551,7 @@ intptr_t CAudioWrapperVST::onGetPlugCategory(const CDispatchArgs &) {
 }
 
 // The host's layout for inputs and outputs: no more channels than declared, and outputs equal to the inputs
-// or mono or stereo. Null layouts are refused.
+// or mono or stereo. Null layouts (which some hosts send) are refused.
 intptr_t CAudioWrapperVST::onSetSpeakerArrangement(const CDispatchArgs &args) {
     const auto *in = reinterpret_cast<const SpeakerArrangement *>(args.value);
     const auto *out = static_cast<const SpeakerArrangement *>(args.ptr);
@@ -538,7 +577,7 @@ intptr_t CAudioWrapperVST::onSetSpeakerArrangement(const CDispatchArgs &args) {
     CStringList names;
     names.resize(m_inputArrangement->numChannels);
     for (int32_t i = 0; i < names.count(); ++i) {
-        // A speaker's name may fill its field without a terminator.
+        // Host quirk: a speaker's name may fill its field without a terminator.
         char name[kSpeakerNameSize + 1] = {};
         std::memcpy(name, m_inputArrangement->speakers[i].name, kSpeakerNameSize);
         names[i]->assign(name);
@@ -579,9 +618,12 @@ intptr_t CAudioWrapperVST::onGetProductString(const CDispatchArgs &args) {
 intptr_t CAudioWrapperVST::onGetVendorVersion(const CDispatchArgs &) { return getVendorVersion(); }
 
 intptr_t CAudioWrapperVST::onVendorSpecific(const CDispatchArgs &args) {
+    // Host quirk: a host that keeps the wheel messages of the editor window hands the movement on here.
     if (args.index == kWheelVendor)
         return args.value == kWheelValue && m_editor != nullptr && m_editor->onWheel(args.opt) ? 1 : 0;
-    if (args.index == 27 || args.index == 7) {
+    // Host quirk: the value-text extensions reuse the opcodes of the parameter display and of text to value
+    // as the index of a vendor call, for any value of a parameter (value: the parameter index).
+    if (args.index == kEffString2Parameter || args.index == kEffGetParamDisplay) {
         char *text = static_cast<char *>(args.ptr);
         if (text == nullptr)
             return 0;
@@ -591,20 +633,20 @@ intptr_t CAudioWrapperVST::onVendorSpecific(const CDispatchArgs &args) {
             return kExtensionAnswer;
         }
         CAudioExtParam *ext = m_extParams->params[static_cast<int32_t>(args.value)];
-        if (args.index == 7) {
+        if (args.index == kEffGetParamDisplay) {
             copyText(ext->formatNormalizedValue(args.opt), text, kParamTextSize);
             return kExtensionAnswer;
         }
         // Text to value: the host's text is replaced by the normalised value with six decimals. The value is
         // held to 0..1, so the text never needs more than the nine bytes of "1.000000".
-        char typed[256] = {};
+        char typed[kTypedTextSize] = {};
         std::strncpy(typed, text, sizeof typed - 1);
         double value = ext->parseNormalizedValue(CString(typed));
         if (!(value >= 0.0))
             value = 0.0;
         if (value > 1.0)
             value = 1.0;
-        std::snprintf(text, 9, "%f", value);
+        std::snprintf(text, kNormalizedTextSize, "%f", value);
         return kExtensionAnswer;
     }
     return 0;
@@ -614,8 +656,9 @@ intptr_t CAudioWrapperVST::onCanDo(const CDispatchArgs &args) {
     const char *text = static_cast<const char *>(args.ptr);
     if (text == nullptr)
         return 0;
-    if (!std::strcmp(text, "hasCockosExtensions"))
-        return static_cast<intptr_t>(0xBEEF0000u);
+    // Host quirk: hosts with the value-text extensions ask for them by this text and want this answer, not 1.
+    if (!std::strcmp(text, kExtensionsCapability))
+        return kExtensionsPresent;
     if (!std::strcmp(text, "receiveVstMidiEvent") || !std::strcmp(text, "receiveVstTimeInfo"))
         return 1;
     return 0;

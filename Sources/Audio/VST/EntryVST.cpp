@@ -32,8 +32,10 @@ TARN_PLUGIN_EXPORT tarn::vst::EffectRecord *VSTPluginMain(tarn::vst::HostCallbac
 // program, the library would receive an argument count here instead of a callback: a value that cannot be a
 // code address is refused before anything calls it.
 TARN_PLUGIN_EXPORT tarn::vst::EffectRecord *vstMainEntry(tarn::vst::HostCallback host) __asm__("main");
+// No code lives in the lowest 64 KiB of an address space; an argument count always falls below.
+constexpr std::uintptr_t kLowestCodeAddress = 0x10000;
 tarn::vst::EffectRecord *vstMainEntry(tarn::vst::HostCallback host) {
-    if (reinterpret_cast<std::uintptr_t>(host) < 0x10000)
+    if (reinterpret_cast<std::uintptr_t>(host) < kLowestCodeAddress)
         return nullptr;
     return createEffect(host);
 }

@@ -8,6 +8,7 @@
 #include "Core/CResourceReader.h"
 #include "Core/ObjectTreeFixture.h"
 #include "Core/SharedTreeLoader.h"
+#include "Support/DebugLogCapture.h"
 #include "Support/WrapperDescription.h"
 
 #include <cmath>
@@ -360,6 +361,19 @@ TEST_F(AudioWrapperVST, StateBlobsRoundTripAndDamagedOnesChangeNothing) {
     call(source, kEffSetProgramName, 0, 0, const_cast<char *>("Renamed"));
     EXPECT_EQ(setChunk(third, false, chunk(source, false)), 1);
     EXPECT_EQ(programName(third, 5), "Renamed");
+}
+
+TEST_F(AudioWrapperVST, ARefusedStateBlobLeavesItsErrorInTheLog) {
+    EffectRecord *effect = make();
+    ASSERT_NE(effect, nullptr);
+    std::vector<uint8_t> program = chunk(effect, true);
+    ASSERT_FALSE(program.empty());
+    DebugLogCapture log;
+    EXPECT_EQ(setChunk(effect, false, program), 0);
+    bool located = false;
+    for (const std::string &line : log.lines())
+        located = located || line.rfind("Sources/Audio/CAudioWrapper( ", 0) == 0;
+    EXPECT_TRUE(located);
 }
 
 TEST_F(AudioWrapperVST, TheEditorAnswersItsRectangleAndStaysClosedWithoutItsDescription) {

@@ -57,11 +57,11 @@ void CAudioParamCollector::buildAttrTable(CObjectClass *record) { CObject::build
 
 CError *CAudioParamCollector::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CAudioEnv *found = nullptr;
     if (CError *error = findObjectByAttr(&found, "env", true)) {
         env = nullptr;
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     }
     env = found;
     isAssigned = 0;

@@ -46,8 +46,6 @@ struct CStartupGuard {
 
 CStartupGuard *startupGuard = nullptr;
 
-CError *passOn(CError *error, int line) { return addError(error, kUnit, line, emptyString, emptyString); }
-
 } // namespace
 
 bool processAttach(platform::ModuleHandle module) {
@@ -83,11 +81,11 @@ CError *AppInit() {
     readUIScale(uiScale);
 
     if (CError *error = timerClass.init(kPluginClassPrefix))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = windowClass.init(kClassPrefix))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = fileDialog.init(kPluginClassPrefix))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
 
     application = new CApplication();
     if (CError *error = application->init()) {

@@ -43,10 +43,7 @@ CError *CApplication::init() {
     if (CError *error = CClassRegistry::global().fill())
         return error;
     CResourceReader::buildIndex();
-    if (CError *error = initSharedObject("SharedData.xml")) {
-        logError(error);
-        delete error;
-    }
+    logAndRelease(initSharedObject("SharedData.xml"));
     return nullptr;
 }
 
@@ -65,7 +62,7 @@ CError *CApplication::initSharedObject(const CString &name) {
     root->setNotifyServer(nullptr);
     CError *error = name.isEmpty() ? initEmptyRoot(root) : root->loadDescription(name, true);
     if (error != nullptr)
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -79,7 +76,7 @@ CError *CApplication::initRootObject(CObject **root, const CString &name) {
     CError *error = name.isEmpty() ? initEmptyRoot(made) : made->loadDescription(name, true);
     if (error != nullptr) {
         releaseObject(made);
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     }
     *root = made;
     return nullptr;

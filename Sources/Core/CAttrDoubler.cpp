@@ -32,7 +32,7 @@ void CAttrDoubler::buildAttrTable(CObjectClass *record) {
 
 CError *CAttrDoubler::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
 
     // Only the blank separates; tabs and line breaks belong to the paths.
     const CString &text = getAttrString("target");
@@ -77,7 +77,7 @@ CError *CAttrDoubler::attrValue(CAttrValue &) {
         // The text is copied as it stands: it was expanded when "value" was set.
         CString text(getAttrString("value"));
         if (CError *error = target->setAttrText(m_attributeName, text, true))
-            return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+            return withLocation(error, kUnit, __LINE__, getFullName());
     }
     return nullptr;
 }

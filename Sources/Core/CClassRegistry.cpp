@@ -114,7 +114,7 @@ CError *CClassRegistry::fill(const CRegistryRecord *const *tables) {
             m_classes.append(classRecord);
             record->builder(classRecord);
             if (CError *error = registerCreator(typeName, record->creator, classRecord))
-                return addError(error, "Sources/Core/CApplication", __LINE__, emptyString, emptyString);
+                return withLocation(error, "Sources/Core/CApplication", __LINE__);
         }
     }
     return nullptr;

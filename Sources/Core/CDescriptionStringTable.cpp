@@ -17,7 +17,7 @@ CError *CDescriptionStringTable::create(CDescriptionStringTable *&table, const u
     CDescriptionStringTable *made = new CDescriptionStringTable;
     if (CError *error = made->readStrings(bytes, size)) {
         delete made;
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     }
     table = made;
     return nullptr;
@@ -28,7 +28,7 @@ CError *CDescriptionStringTable::create(CDescriptionStringTable *&table, CMemory
     CDescriptionStringTable *made = new CDescriptionStringTable;
     if (CError *error = made->readStrings(bytes.data(), bytes.size())) {
         delete made;
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     }
     // Small contents are copied into the table's inline bytes, so the block pointer is taken afterwards.
     made->m_own.takeFrom(bytes);
@@ -46,8 +46,7 @@ void CDescriptionStringTable::release() {
 CDescriptionCursor CDescriptionStringTable::rootCursor() const {
     CDescriptionCursor cursor(m_block - 8, m_size);
     // readStrings made sure that the root record lies inside the bytes.
-    if (CError *error = cursor.skip(m_rootOffset))
-        delete error;
+    logAndRelease(cursor.skip(m_rootOffset));
     return cursor;
 }
 
@@ -64,7 +63,7 @@ CError *CDescriptionStringTable::readStrings(const uint8_t *bytes, int32_t size)
     if (error == nullptr)
         error = header.readUInt32(blockSize);
     if (error != nullptr)
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
 
     if (blockSize > static_cast<uint32_t>(size - kSmallestDescription))
         return addError(nullptr, kUnit, __LINE__, emptyString,
@@ -87,7 +86,7 @@ CError *CDescriptionStringTable::readStrings(const uint8_t *bytes, int32_t size)
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t raw = 0;
         if ((error = header.readUInt32(raw)) != nullptr)
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
         int32_t offset = static_cast<int32_t>(raw);
         if (offset < textsStart || offset >= textsEnd)
             return addError(nullptr, kUnit, __LINE__, emptyString,

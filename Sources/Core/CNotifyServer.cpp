@@ -23,8 +23,6 @@ ServerRegistry &registry() {
     return instance;
 }
 
-CError *chain(CError *error, int32_t line) { return addError(error, kUnit, line, emptyString, emptyString); }
-
 } // namespace
 
 CNotifyServer::CNotifyServer() : m_id(0), m_nextListenerId(0) {
@@ -136,7 +134,7 @@ CError *CNotifyServer::dispatch(EventRecord &record, DeliveryList &list, CAttrMa
             params.findOrInsert("listener-id")->value.setInt(listener->getListenerId());
             params.findOrInsert("listener-proc")->value.setFromText(registration.value.handlerName);
             if (CError *error = bridge->post(params))
-                return chain(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__);
         } else {
             list.entries.append(Delivery{listener, entry.handler, entry.paramHandler, entry.takesParams});
         }
@@ -149,7 +147,7 @@ CError *CNotifyServer::dispatch(EventRecord &record, DeliveryList &list, CAttrMa
         ++list.position;
         CError *error = call.takesParams ? call.paramHandler(call.listener, params) : call.handler(call.listener);
         if (error != nullptr)
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     }
     return nullptr;
 }
@@ -162,7 +160,7 @@ CError *CNotifyServer::notifyById(int32_t serverId, const CString &senderFullNam
     if (node == nullptr)
         return nullptr;
     if (CError *error = node->value->notify(senderFullName, eventName, params, true))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 

@@ -18,8 +18,6 @@ ResourceIndex &resourceIndex() {
     return index;
 }
 
-CError *passOn(CError *error, int line) { return addError(error, kUnit, line, emptyString, emptyString); }
-
 } // namespace
 
 void CResourceReader::buildIndex(const CEmbeddedResource *table) {
@@ -54,7 +52,7 @@ CError *CResourceReader::open(const CString &name) {
     auto *file = new CFileReader;
     m_inner = file;
     if (CError *error = file->open(name, 0))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -69,7 +67,7 @@ CError *CResourceReader::consume(int32_t count) {
     if (m_inner == nullptr)
         return notOpen(__LINE__);
     if (CError *error = m_inner->consume(count))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -77,7 +75,7 @@ CError *CResourceReader::read(void *buffer, int32_t count) {
     if (m_inner == nullptr)
         return notOpen(__LINE__);
     if (CError *error = m_inner->read(buffer, count))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -85,7 +83,7 @@ CError *CResourceReader::readStreamed(void *buffer, int32_t &count) {
     if (m_inner == nullptr)
         return notOpen(__LINE__);
     if (CError *error = m_inner->readStreamed(buffer, count))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -93,7 +91,7 @@ CError *CResourceReader::getPosition(int64_t &position) {
     if (m_inner == nullptr)
         return notOpen(__LINE__);
     if (CError *error = m_inner->getPosition(position))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -101,7 +99,7 @@ CError *CResourceReader::setPosition(int64_t position) {
     if (m_inner == nullptr)
         return notOpen(__LINE__);
     if (CError *error = m_inner->setPosition(position))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -109,7 +107,7 @@ CError *CResourceReader::getSize(int64_t &size) {
     if (m_inner == nullptr)
         return notOpen(__LINE__);
     if (CError *error = m_inner->getSize(size))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 

@@ -110,20 +110,16 @@ void CParamInterfaceBase::buildAttrTable(CObjectClass *record) {
     record->addEvent("update-shadow-preset", TARN_EVENT_WRAPPER(CParamInterfaceBase, onUpdateShadowPreset, kUnit));
 }
 
-CError *CParamInterfaceBase::located(CError *error, int32_t line) const {
-    return addError(error, kUnit, line, getFullName(), emptyString);
-}
-
 CError *CParamInterfaceBase::init() {
     if (CError *error = CAudioParamUndo::init())
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = findObjectByAttr(&m_connector, "base-connector", true)) {
         m_connector = nullptr;
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     }
     if (CError *error = findObjectByAttr(&collector, "param-collector", true)) {
         collector = nullptr;
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     }
     return nullptr;
 }
@@ -187,9 +183,9 @@ CError *CParamInterfaceBase::onListenParam() {
     CString name;
     int32_t listenerId = 0;
     if (CError *error = messageReader.readString(name))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (collector == nullptr)
         return nullptr;
 
@@ -225,7 +221,7 @@ CError *CParamInterfaceBase::onListenParam() {
 CError *CParamInterfaceBase::onUnlistenParam() {
     int32_t listenerId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CCriticalSectionLock hold(lock);
     auto *node = m_paramListeners.find(listenerId);
     if (node == nullptr)
@@ -239,13 +235,13 @@ CError *CParamInterfaceBase::onChangeParam() {
     int32_t listenerId = 0;
     int32_t undoId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = CInterfaceMessage::readInt32(messageReader, undoId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CAudioParamStorage::CChangeHolder holder;
     CAudioParamChange change;
     if (CError *error = CAudioParamStorage::read(holder, messageReader, change))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     change.originator = nullptr;
 
     CCriticalSectionLock hold(lock);
@@ -291,7 +287,7 @@ CError *CParamInterfaceBase::onResetParam() {
     int32_t listenerId = 0, group = 0, element = 0, undoId = 0, firstDefault = 0;
     for (int32_t *field : {&listenerId, &group, &element, &undoId, &firstDefault})
         if (CError *error = CInterfaceMessage::readInt32(messageReader, *field))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
 
     CCriticalSectionLock hold(lock);
     auto *node = m_paramListeners.find(listenerId);
@@ -326,13 +322,13 @@ CError *CParamInterfaceBase::onCreateUndoData() {
     CString label;
     int32_t mergeable = 0, mergeKey = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, undoId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = messageReader.readString(label))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = CInterfaceMessage::readInt32(messageReader, mergeable))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = CInterfaceMessage::readInt32(messageReader, mergeKey))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CCriticalSectionLock hold(lock);
     auto *record = new CAudioParamUndoData(label);
     record->isMergeable = mergeable != 0 ? 1 : 0;
@@ -350,7 +346,7 @@ CError *CParamInterfaceBase::onCreateUndoData() {
 CError *CParamInterfaceBase::onRemoveUndoData() {
     int32_t undoId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, undoId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CCriticalSectionLock hold(lock);
     auto *node = m_undoData.find(undoId);
     if (node == nullptr)
@@ -364,9 +360,9 @@ CError *CParamInterfaceBase::onSubmitUndoData() {
     int32_t undoId = 0;
     CString label;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, undoId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = messageReader.readString(label))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CCriticalSectionLock hold(lock);
     auto *node = m_undoData.find(undoId);
     if (node == nullptr)
@@ -405,7 +401,7 @@ void CParamInterfaceBase::onHistoryChanged() { sendUndoHistory(CParamInterfaceBa
 CError *CParamInterfaceBase::onRequestUndoHistory() {
     int32_t clientId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, clientId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     sendUndoHistory(clientId);
     return nullptr;
 }
@@ -413,7 +409,7 @@ CError *CParamInterfaceBase::onRequestUndoHistory() {
 CError *CParamInterfaceBase::onSetUndoHistoryPos() {
     int32_t position = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, position))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     setHistoryPos(position, true);
     return nullptr;
 }
@@ -450,9 +446,9 @@ CError *CParamInterfaceBase::onListenRegistry() {
     CString name;
     int32_t listenerId = 0;
     if (CError *error = messageReader.readString(name))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     // Found before the interface lock: the collector's and the registries' locks never come inside it here.
     CAudioParamRegistry *registry =
         collector != nullptr ? dynamic_cast<CAudioParamRegistry *>(collector->findRegistry(name)) : nullptr;
@@ -483,7 +479,7 @@ CError *CParamInterfaceBase::onListenRegistry() {
 CError *CParamInterfaceBase::onUnlistenRegistry() {
     int32_t listenerId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CCriticalSectionLock hold(lock);
     auto *node = m_registryListeners.find(listenerId);
     if (node == nullptr)
@@ -510,11 +506,11 @@ CError *CParamInterfaceBase::getRegistry(int32_t listenerId, CAudioParamRegistry
 CError *CParamInterfaceBase::openRegistry(int32_t line, CAudioParamRegistry **registry, int32_t *listenerIdOut) {
     int32_t listenerId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, line);
+        return withLocation(error, kUnit, line, getFullName());
     if (listenerIdOut != nullptr)
         *listenerIdOut = listenerId;
     if (CError *error = getRegistry(listenerId, registry))
-        return located(error, line);
+        return withLocation(error, kUnit, line, getFullName());
     return nullptr;
 }
 
@@ -524,7 +520,7 @@ CError *CParamInterfaceBase::onSetCurrentProgram() {
     if (CError *error = openRegistry(__LINE__, &registry))
         return error;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, index))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     registry->setProgram(index, this);
     return nullptr;
 }
@@ -536,9 +532,9 @@ CError *CParamInterfaceBase::onRenamePreset() {
     if (CError *error = openRegistry(__LINE__, &registry))
         return error;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, index))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = messageReader.readString(name))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     registry->renamePreset(index, name, this);
     return nullptr;
 }
@@ -549,7 +545,7 @@ CError *CParamInterfaceBase::onActivateFactoryPreset() {
     if (CError *error = openRegistry(__LINE__, &registry))
         return error;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, index))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     registry->activateFactoryPreset(index);
     return nullptr;
 }
@@ -560,9 +556,9 @@ CError *CParamInterfaceBase::onActivatePreset() {
     if (CError *error = openRegistry(__LINE__, &registry))
         return error;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, group))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = registry->activatePreset(messageReader, false, group))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 
@@ -570,16 +566,16 @@ CError *CParamInterfaceBase::onRequestPreset() {
     int32_t listenerId = 0, tag = 0, factory = 0, index = 0, group = 0;
     for (int32_t *field : {&listenerId, &tag, &factory, &index, &group})
         if (CError *error = CInterfaceMessage::readInt32(messageReader, *field))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
     CAudioParamRegistry *registry = nullptr;
     if (CError *error = getRegistry(listenerId, &registry))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CInterfaceMessage message(CString("registry-data"));
     message.writeInt32(listenerId);
     message.writeInt32(tag);
     message.writeUInt32(1);
     if (CError *error = registry->acquirePreset(factory != 0, index, group, message.stream()))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     send(clientOf(listenerId), message);
     return nullptr;
 }
@@ -588,16 +584,16 @@ CError *CParamInterfaceBase::onRequestBank() {
     int32_t listenerId = 0, tag = 0, factory = 0;
     for (int32_t *field : {&listenerId, &tag, &factory})
         if (CError *error = CInterfaceMessage::readInt32(messageReader, *field))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
     CAudioParamRegistry *registry = nullptr;
     if (CError *error = getRegistry(listenerId, &registry))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CInterfaceMessage message(CString("registry-data"));
     message.writeInt32(listenerId);
     message.writeInt32(tag);
     message.writeUInt32(0);
     if (CError *error = registry->acquireBank(factory != 0, message.stream()))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     send(clientOf(listenerId), message);
     return nullptr;
 }

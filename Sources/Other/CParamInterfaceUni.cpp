@@ -87,7 +87,7 @@ CObject *CParamInterfaceClientConnectorUni::create(CObjectClass *record) {
 
 CError *CParamInterfaceClientConnectorUni::init() {
     if (CError *error = CParamInterfaceClientConnector::init())
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
 
     const CObject *start = getRoot();
     if (const CAttrValue *pointer = start->findAttr("BaseConnectorRootPtr")) {
@@ -100,7 +100,7 @@ CError *CParamInterfaceClientConnectorUni::init() {
     const CString &path = getAttrString("base-connector");
     CParamInterfaceBaseConnectorUni *base = nullptr;
     if (CError *error = start->findObjectChecked(&base, path))
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
 
     const int32_t id = base->registerClient(this);
     if (id < 0)
@@ -130,7 +130,7 @@ bool CParamInterfaceClientConnectorUni::sendClientData(CMemoryBlock &block) {
     CError *error = m_baseConnector->processClientData(block);
     if (error == nullptr)
         return true;
-    delete error;
+    delete error; // not logged: the result tells the sender, which decides whether it matters
     return false;
 }
 

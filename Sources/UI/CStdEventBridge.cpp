@@ -42,7 +42,7 @@ CError *CStdEventBridge::handleEvent(CAttrMap &params) {
         return nullptr;
     CString procedure(textOf(params, "listener-proc"));
     if (CError *error = listener->runEvent(procedure, params))
-        return addError(error, kObjectUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kObjectUnit, __LINE__, getFullName());
     return nullptr;
 }
 

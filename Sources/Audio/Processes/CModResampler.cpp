@@ -36,18 +36,18 @@ CModResampler::CModResampler() { m_numberedNames = true; }
 
 CError *CModResampler::init() {
     if (CError *error = CModProcessSeq::init())
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     if (m_definition == nullptr)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CModResampler_init_NoDefinition The resampler has no definition.");
     m_isUpsampler = m_definition->getAttrBool("is-upsampler");
     const CString stage(m_isUpsampler ? "shared::audio.modUpsamplerInterpolator" : "shared::audio.modDownsamplerDecimator");
     if (CError *error = m_definition->findObjectChecked(&m_stageDefinition, stage))
-        return addError(error, kUnit, 25, emptyString, emptyString);
+        return withLocation(error, kUnit, 25);
     if (CError *error = m_definition->findObjectChecked(&m_steepDefinition, CString("shared::audio.modResamplerFilterSteep")))
-        return addError(error, kUnit, 28, emptyString, emptyString);
+        return withLocation(error, kUnit, 28);
     if (CError *error = m_definition->findObjectChecked(&m_softDefinition, CString("shared::audio.modResamplerFilterSoft")))
-        return addError(error, kUnit, 31, emptyString, emptyString);
+        return withLocation(error, kUnit, 31);
     return nullptr;
 }
 

@@ -25,7 +25,8 @@ CAudioInterfaceBase::~CAudioInterfaceBase() { delete m_exportSlotNameListener; }
 
 CObject *CAudioInterfaceBase::create(CObjectClass *record) {
     auto *object = new CAudioInterfaceBase();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 
@@ -55,6 +56,9 @@ CError *CAudioInterfaceBase::init() {
     }
     delete m_exportSlotNameListener;
     m_exportSlotNameListener = new CExportSlotNameListener();
+    if (m_exportSlotNameListener == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CAudioInterfaceBase_init_NoMemory Out of memory for the export slot listener.");
     m_exportSlotNameListener->setOwner(this);
     m_exportSlotNameListener->connect(m_vizCollector, nullptr);
     return nullptr;

@@ -37,7 +37,8 @@ CAudioInterfaceClient::CAudioInterfaceClient() { m_groupNamesListener.client = t
 
 CObject *CAudioInterfaceClient::create(CObjectClass *record) {
     auto *object = new CAudioInterfaceClient();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 

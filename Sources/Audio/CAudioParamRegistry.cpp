@@ -115,7 +115,10 @@ CError *CAudioParamRegistry::init() {
     hierarchyPrefix.append(".");
     definitionPrefix = getAttrString("def-name-prefix");
     if (!definitionPrefix.isEmpty()) {
-        remaps.append(new CStringPair(CString(), definitionPrefix));
+        auto *pair = new CStringPair(CString(), definitionPrefix);
+        if (pair == nullptr)
+            return failure(__LINE__, "@tarnstr_CAudioParamRegistry_init_NoMemory Out of memory for a name remapping.");
+        remaps.append(pair);
         definitionPrefix.append(".");
     }
     const CString &remapText = getAttrString("def-name-remap");
@@ -129,7 +132,11 @@ CError *CAudioParamRegistry::init() {
                 return failure(__LINE__,
                                "@tarnstr_CAudioParamRegistry_init_InvalidRemap Invalid remapping string '%1' defined.",
                                remapText);
-            remaps.append(new CStringPair(*parts[0], *parts[1]));
+            auto *pair = new CStringPair(*parts[0], *parts[1]);
+            if (pair == nullptr)
+                return failure(__LINE__,
+                               "@tarnstr_CAudioParamRegistry_init_NoMemory Out of memory for a name remapping.");
+            remaps.append(pair);
         }
     }
     isMaster = getAttrBool("is-master");

@@ -205,6 +205,8 @@ CError *CAudioWrapper::init() {
         if (store == nullptr)
             continue;
         auto *setting = new CGlobalParam();
+        if (setting == nullptr)
+            return failure(__LINE__, "@tarnstr_CAudioWrapper_init_NoMemory Out of memory for a global setting.");
         m_globalParams.append(setting);
         setting->bind(m_collector, CString(global.param), store, CString(global.item));
     }
@@ -718,6 +720,8 @@ void CAudioWrapper::importChannelLabels() {
         if (!info.defined || info.elementSize != 1 || info.dataType != CAudioParamInfo::kString)
             return;
         undo = new CAudioParamUndoData(CString("Channel label import"));
+        if (undo == nullptr)
+            return;
         CAudioParamChange change;
         change.group = 0;
         change.firstElement = 0;

@@ -51,6 +51,8 @@ CStartupGuard *startupGuard = nullptr;
 bool processAttach(platform::ModuleHandle module) {
     moduleHandle = module;
     startupGuard = new CStartupGuard();
+    if (startupGuard == nullptr)
+        return false;
     if (CError *error = AppInit()) {
         CSystem::showFatalError(error);
         startupGuard->failed = 1;
@@ -88,6 +90,9 @@ CError *AppInit() {
         return withLocation(error, kUnit, __LINE__);
 
     application = new CApplication();
+    if (application == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_AppInit_NoMemory Out of memory for the application object.");
     if (CError *error = application->init()) {
         CApplication::finalize(application);
         application = nullptr;

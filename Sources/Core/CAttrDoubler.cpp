@@ -21,7 +21,8 @@ bool holds(const CObject *tree, const CObject *wanted) {
 
 CObject *CAttrDoubler::create(CObjectClass *record) {
     CAttrDoubler *object = new CAttrDoubler();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 

@@ -111,6 +111,9 @@ CError *CClassRegistry::fill(const CRegistryRecord *const *tables) {
         for (const CRegistryRecord *record = *table; record->creator != nullptr; ++record) {
             CString typeName(record->typeName);
             CObjectClass *classRecord = new CObjectClass();
+            if (classRecord == nullptr)
+                return addError(nullptr, "Sources/Core/CApplication", __LINE__, emptyString,
+                                "@tarnstr_CClassRegistry_fill_NoMemory Out of memory for the class of '%1'.", typeName);
             m_classes.append(classRecord);
             record->builder(classRecord);
             if (CError *error = registerCreator(typeName, record->creator, classRecord))

@@ -15,6 +15,9 @@ constexpr int32_t kSmallestDescription = 12;
 CError *CDescriptionStringTable::create(CDescriptionStringTable *&table, const uint8_t *bytes, int32_t size) {
     table = nullptr;
     CDescriptionStringTable *made = new CDescriptionStringTable;
+    if (made == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_CDescriptionStringTable_create_NoMemory Out of memory for a string table.");
     if (CError *error = made->readStrings(bytes, size)) {
         delete made;
         return withLocation(error, kUnit, __LINE__);
@@ -26,6 +29,9 @@ CError *CDescriptionStringTable::create(CDescriptionStringTable *&table, const u
 CError *CDescriptionStringTable::create(CDescriptionStringTable *&table, CMemoryBlock &bytes) {
     table = nullptr;
     CDescriptionStringTable *made = new CDescriptionStringTable;
+    if (made == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_CDescriptionStringTable_create_NoMemory Out of memory for a string table.");
     if (CError *error = made->readStrings(bytes.data(), bytes.size())) {
         delete made;
         return withLocation(error, kUnit, __LINE__);
@@ -101,6 +107,9 @@ CError *CDescriptionStringTable::readStrings(const uint8_t *bytes, int32_t size)
                             "terminated inside the string block.",
                             CDescriptionCursor::decimal(i), CString::fromInt(offset));
         CString *converted = new CString;
+        if (converted == nullptr)
+            return addError(nullptr, kUnit, __LINE__, emptyString,
+                            "@tarnstr_CDescriptionStringTable_create_NoMemory Out of memory for a string table.");
         converted->assignUtf8(text);
         m_strings.append(converted);
     }

@@ -3,6 +3,7 @@
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CObjectEventBridge.h"
+#include "Core/DebugLog.h"
 #include "Platform/ThreadId.h"
 
 namespace tarn {
@@ -58,6 +59,13 @@ CNotifyServer::EventRecord *CNotifyServer::findRecord(const CString &eventName, 
 void CNotifyServer::addListener(CObject *listener, const CEventEntry &entry, const CString &handlerName,
                                 const CString &senderFullName, const CString &eventName) {
     EventRecord *record = findRecord(eventName, true);
+    if (record == nullptr) {
+        CString line("Out of memory for the event '");
+        line.append(eventName);
+        line.append("'; a subscription was not made.");
+        writeDebugLog(line);
+        return;
+    }
     CCriticalSectionLock hold(record->lock);
     ListenerEntry &registration = record->senders.findOrInsert(senderFullName)->value.findOrInsert(listener)->value;
     registration.entry = entry;

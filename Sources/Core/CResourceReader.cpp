@@ -47,9 +47,11 @@ CError *CResourceReader::open(const CString &name) {
     m_inner = nullptr;
     if (const CResourceEntry *entry = findResource(name)) {
         m_inner = new CMemoryReader(entry->data, entry->size);
-        return nullptr;
+        return m_inner != nullptr ? nullptr : notOpen(__LINE__);
     }
     auto *file = new CFileReader;
+    if (file == nullptr)
+        return notOpen(__LINE__);
     m_inner = file;
     if (CError *error = file->open(name, 0))
         return withLocation(error, kUnit, __LINE__);

@@ -18,7 +18,8 @@ CSharedAttribute::~CSharedAttribute() { m_bridge.disconnect(); }
 
 CObject *CSharedAttribute::create(CObjectClass *record) {
     CSharedAttribute *object = new CSharedAttribute();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 

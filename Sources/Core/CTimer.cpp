@@ -25,7 +25,8 @@ bool near(double a, double b) { return std::fabs(a - b) <= kEpsilon; }
 
 CObject *CTimer::create(CObjectClass *record) {
     CTimer *timer = new CTimer();
-    timer->setClassRecord(record);
+    if (timer != nullptr)
+        timer->setClassRecord(record);
     return timer;
 }
 

@@ -78,7 +78,8 @@ CParamInterfaceBase::~CParamInterfaceBase() {
 
 CObject *CParamInterfaceBase::create(CObjectClass *record) {
     auto *object = new CParamInterfaceBase();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 
@@ -263,6 +264,9 @@ CError *CParamInterfaceBase::onChangeParam() {
             auto *entry = record->params.findOrInsert(param.getName(), &inserted);
             if (entry->value == nullptr)
                 entry->value = new CAudioParamUndoParam();
+            if (entry->value == nullptr)
+                return addError(nullptr, kUnit, __LINE__, getFullName(),
+                                "@tarnstr_CParamInterfaceBase_onChangeParam_NoMemory Out of memory for an undo record.");
             for (int32_t e = change.firstElement; e < change.firstElement + change.elementCount; ++e) {
                 const int32_t key = e * 256 + change.group;
                 bool added = false;
@@ -331,6 +335,9 @@ CError *CParamInterfaceBase::onCreateUndoData() {
         return withLocation(error, kUnit, __LINE__, getFullName());
     CCriticalSectionLock hold(lock);
     auto *record = new CAudioParamUndoData(label);
+    if (record == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CParamInterfaceBase_onCreateUndoData_NoMemory Out of memory for an undo step.");
     record->isMergeable = mergeable != 0 ? 1 : 0;
     record->mergeId = mergeKey;
     auto *node = m_undoData.findOrInsert(undoId);

@@ -23,7 +23,8 @@ CParamInterfaceBaseConnectorUni::~CParamInterfaceBaseConnectorUni() {
 
 CObject *CParamInterfaceBaseConnectorUni::create(CObjectClass *record) {
     auto *object = new CParamInterfaceBaseConnectorUni();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 
@@ -81,7 +82,8 @@ CParamInterfaceClientConnectorUni::~CParamInterfaceClientConnectorUni() { unregi
 
 CObject *CParamInterfaceClientConnectorUni::create(CObjectClass *record) {
     auto *object = new CParamInterfaceClientConnectorUni();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 

@@ -26,7 +26,8 @@ CVizExchange::~CVizExchange() = default;
 
 CObject *CVizExchange::create(CObjectClass *record) {
     auto *object = new CVizExchange();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 

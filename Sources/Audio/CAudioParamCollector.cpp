@@ -320,6 +320,7 @@ void CAudioParamCollector::removeProcessListener(CAudioParamProcessListener *rec
 }
 
 void CAudioParamCollector::handOverChanges(double timePosition) {
+    CDebugLogDeferral deferral; // the host's audio thread, once per block
     CAudioParamEventQueue *detached;
     {
         CEnvLock hold(env);

@@ -14,6 +14,7 @@
 #include "Core/CError.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/COutputStream.h"
+#include "Core/DebugLog.h"
 
 #include <cmath>
 #include <utility>
@@ -165,6 +166,7 @@ void CAudioVizCollector::deinit() {
 // --- per block ---
 
 void CAudioVizCollector::update() {
+    CDebugLogDeferral deferral; // the host's audio thread, once per block
     if (slotManager != nullptr) {
         uint8_t resolve;
         {

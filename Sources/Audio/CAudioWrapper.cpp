@@ -34,6 +34,7 @@
 #include "Core/CObject.h"
 #include "Core/CStringList.h"
 #include "Core/CBridgeBase.h"
+#include "Core/DebugLog.h"
 
 #include <cmath>
 #include <cstddef>
@@ -83,6 +84,7 @@ CAudioWrapper::~CAudioWrapper() {
     if (m_root != nullptr)
         releaseObject(m_root);
     delete m_labelLock;
+    flushDeferredDebugLog();
 }
 
 void CAudioWrapper::onExtParamChanged(int32_t hostIndex, double value) {
@@ -445,6 +447,8 @@ void CAudioWrapper::setSampleRate(double rate) {
 }
 
 void CAudioWrapper::startEngine() {
+    // Resume and suspend come on the host's dispatcher thread: what processing kept for the log goes out now.
+    flushDeferredDebugLog();
     if (m_env == nullptr)
         return;
     {
@@ -464,6 +468,7 @@ void CAudioWrapper::startEngine() {
 }
 
 void CAudioWrapper::stopEngine() {
+    flushDeferredDebugLog();
     if (m_env == nullptr)
         return;
     {
@@ -523,9 +528,13 @@ void CAudioWrapper::primeEngine() {
     m_env->engineTime = m_env->engineTime.load() + 1.0 / rate;
     if (m_env->outputLatency.load() != latencyBefore)
         onLatencyChanged();
+    // Priming runs where the engine starts and stops, not on the audio thread: the hand-over's lines go out.
+    flushDeferredDebugLog();
 }
 
 void CAudioWrapper::processChunks(const void *const *inputs, void *const *outputs, int32_t frames, bool is64) {
+    // The host's audio thread: faults found in the graph are logged at the next flush, not here.
+    CDebugLogDeferral deferral;
     if (m_mainProcess == nullptr || m_mainInput == nullptr || m_context == nullptr || m_output == nullptr)
         return;
     const int32_t mainInputs = m_inputChannelCount - m_sideChainChannelCount;
@@ -762,6 +771,7 @@ void CAudioWrapper::acknowledgeLatency() {
 }
 
 void CAudioWrapper::setHostOffline(bool offline) {
+    CDebugLogDeferral deferral; // also called at the start of each host block
     double now = m_env != nullptr ? m_env->engineTime.load() : 0.0;
     if (offline != m_lastOffline) {
         m_lastOffline = offline;
@@ -776,6 +786,7 @@ void CAudioWrapper::setHostOffline(bool offline) {
 }
 
 void CAudioWrapper::setHostBpm(double tempo) {
+    CDebugLogDeferral deferral; // the host's audio thread
     if (!m_useHostBpm)
         return;
     // A NaN on either side counts as a change.
@@ -786,6 +797,7 @@ void CAudioWrapper::setHostBpm(double tempo) {
 }
 
 void CAudioWrapper::setHostRecording(bool recording) {
+    CDebugLogDeferral deferral; // the host's audio thread
     if (!m_useHostRecording || recording == m_lastRecording)
         return;
     m_lastRecording = recording;

@@ -21,8 +21,32 @@ void setDebugLogHook(DebugLogHook hook, void *context);
 
 // Appends the line (its 8-bit form: the low byte of each unit) and CR LF to the log file, which is opened
 // and closed again for each line. Does nothing while the log is off; a file that cannot be opened is
-// skipped.
+// skipped. On a thread that defers its lines (below) the line is only kept for the next flush.
 void writeDebugLog(const CString &line);
+
+// The audio thread must not wait for the file or for the log's lock. While a thread defers, each of its
+// lines (its 8-bit form, cut at kDeferredLineLimit) goes into a fixed record in memory, without a lock or
+// an allocation, and the hook and the file get it only when another thread flushes. The record holds
+// kDeferredLines lines; further lines are counted and the flush says how many were lost.
+constexpr int32_t kDeferredLines = 64;
+constexpr int32_t kDeferredLineLimit = 255;
+// For the calling thread; returns the previous state.
+bool setDebugLogDeferred(bool deferred);
+// Writes the kept lines, from every thread, in the order they came, then the count of lost lines if any.
+// On a thread that defers it writes nothing.
+void flushDeferredDebugLog();
+
+// Defers the calling thread's lines while it exists; nests.
+class CDebugLogDeferral {
+public:
+    CDebugLogDeferral() : m_previous(setDebugLogDeferred(true)) {}
+    ~CDebugLogDeferral() { setDebugLogDeferred(m_previous); }
+    CDebugLogDeferral(const CDebugLogDeferral &) = delete;
+    CDebugLogDeferral &operator=(const CDebugLogDeferral &) = delete;
+
+private:
+    bool m_previous;
+};
 
 // Formats one line printf-style; with a non-empty context the line reads "text // context". Cut, never
 // overflowed, at the limits above.

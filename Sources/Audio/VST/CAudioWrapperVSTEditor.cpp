@@ -4,6 +4,7 @@
 #include "Core/CAttrValue.h"
 #include "Core/CObject.h"
 #include "Core/CSystem.h"
+#include "Core/DebugLog.h"
 #include "UI/CHostDrivenView.h"
 
 namespace tarn {
@@ -90,6 +91,8 @@ void CAudioWrapperVSTEditor::close() {
 }
 
 void CAudioWrapperVSTEditor::idle() {
+    // The host's user-interface thread, often: what the audio thread kept for the log goes out here.
+    flushDeferredDebugLog();
     if (m_renderer != nullptr)
         m_renderer->onHostIdle();
 }

@@ -92,7 +92,7 @@ CError *CInputZipStream::read(void *buffer, int32_t count) {
     m_zlib.avail_out = static_cast<uInt>(count);
     while (m_zlib.avail_out > 0) {
         if (m_zlib.avail_in == 0) {
-            bool available;
+            bool available = false;
             if (CError *error = refill(available))
                 return withLocation(error, kUnit, __LINE__);
             if (!available)
@@ -128,7 +128,7 @@ CError *CInputZipStream::checkEnd() {
         if (result != Z_OK && !(result == Z_BUF_ERROR && m_zlib.avail_in == 0))
             return inflateError(__LINE__, result);
         if (m_zlib.avail_in == 0) {
-            bool available;
+            bool available = false;
             if (CError *error = refill(available))
                 return withLocation(error, kUnit, __LINE__);
             if (!available)

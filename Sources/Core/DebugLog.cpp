@@ -51,7 +51,8 @@ struct DeferredLog {
 static_assert((kDeferredLines & (kDeferredLines - 1)) == 0, "the positions wrap by the record count");
 
 constinit DeferredLog g_deferred;
-thread_local bool t_deferring = false;
+// Deferral scopes open in the process.
+constinit std::atomic<int32_t> g_deferrals{0};
 
 uint64_t slotOf(uint64_t position) { return position % kDeferredLines; }
 
@@ -103,22 +104,50 @@ bool takeLine(char (&text)[kDeferredLineLimit + 1]) {
     return true;
 }
 
-} // namespace
-
-bool setDebugLogDeferred(bool deferred) {
-    const bool previous = t_deferring;
-    t_deferring = deferred;
-    return previous;
+// The hook and the file; the log's lock is held.
+void emitLine(DebugLogState &s, const CString &line) {
+    // A line the hook writes itself goes to the file only, or the hook would call itself without end.
+    thread_local bool inHook = false;
+    if (s.hook && !inHook) {
+        inHook = true;
+        s.hook(s.hookContext, line);
+        inHook = false;
+    }
+    if (s.path.empty()) return;
+    if (s.firstWrite) {
+        std::remove(s.path.c_str());
+        s.firstWrite = false;
+    }
+    std::FILE *file = std::fopen(s.path.c_str(), "ab");
+    if (!file) return;
+    CString narrowLine(line);
+    if (narrowLine.isWide()) narrowLine.narrow();
+    std::fwrite(narrowLine.text8(), 1, static_cast<std::size_t>(narrowLine.length()), file);
+    std::fwrite("\r\n", 1, 2, file);
+    std::fclose(file);
 }
 
-void flushDeferredDebugLog() {
-    if (t_deferring)
-        return;
+// The kept lines, oldest first, and the count of the lost ones; the log's lock is held.
+void emitKeptLines(DebugLogState &s) {
     char text[kDeferredLineLimit + 1];
     while (takeLine(text))
-        writeDebugLog(CString(text));
-    if (const uint32_t lost = g_deferred.lost.exchange(0, std::memory_order_relaxed))
-        debugLog(emptyString, "%u further lines were lost: the record of deferred lines was full.", lost);
+        emitLine(s, CString(text));
+    if (const uint32_t lost = g_deferred.lost.exchange(0, std::memory_order_relaxed)) {
+        std::snprintf(text, sizeof text, "%u further lines were lost: the record of deferred lines was full.", lost);
+        emitLine(s, CString(text));
+    }
+}
+
+} // namespace
+
+CDebugLogDeferral::CDebugLogDeferral() { g_deferrals.fetch_add(1, std::memory_order_acq_rel); }
+
+CDebugLogDeferral::~CDebugLogDeferral() { g_deferrals.fetch_sub(1, std::memory_order_acq_rel); }
+
+void flushDeferredDebugLog() {
+    DebugLogState &s = state();
+    CCriticalSectionLock hold(s.lock);
+    emitKeptLines(s);
 }
 
 void setDebugLogPath(const char *path) {
@@ -142,32 +171,15 @@ void setDebugLogHook(DebugLogHook hook, void *context) {
 }
 
 void writeDebugLog(const CString &line) {
-    if (t_deferring) {
+    if (g_deferrals.load(std::memory_order_acquire) > 0) {
         keepLine(line);
         return;
     }
     DebugLogState &s = state();
     // Lines from several threads go out whole and one after the other.
     CCriticalSectionLock hold(s.lock);
-    // A line the hook writes itself goes to the file only, or the hook would call itself without end.
-    thread_local bool inHook = false;
-    if (s.hook && !inHook) {
-        inHook = true;
-        s.hook(s.hookContext, line);
-        inHook = false;
-    }
-    if (s.path.empty()) return;
-    if (s.firstWrite) {
-        std::remove(s.path.c_str());
-        s.firstWrite = false;
-    }
-    std::FILE *file = std::fopen(s.path.c_str(), "ab");
-    if (!file) return;
-    CString narrowLine(line);
-    if (narrowLine.isWide()) narrowLine.narrow();
-    std::fwrite(narrowLine.text8(), 1, static_cast<std::size_t>(narrowLine.length()), file);
-    std::fwrite("\r\n", 1, 2, file);
-    std::fclose(file);
+    emitKeptLines(s);
+    emitLine(s, line);
 }
 
 void debugLog(const CString &context, const char *format, ...) {

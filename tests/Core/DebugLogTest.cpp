@@ -110,7 +110,6 @@ TEST(DebugLogDeferred, LinesWaitForAFlushOnAnotherThreadAndKeepTheirOrder) {
         writeDebugLog("first");
         debugLog("ui.knob", "second %d", 2);
         writeDebugLog(CString(u"wide \u20ac"));
-        flushDeferredDebugLog(); // a deferring thread writes nothing
     });
     audio.join();
     EXPECT_TRUE(capture.lines().empty());
@@ -121,7 +120,9 @@ TEST(DebugLogDeferred, LinesWaitForAFlushOnAnotherThreadAndKeepTheirOrder) {
     EXPECT_EQ(capture.lines().size(), 3u);
 }
 
-TEST(DebugLogDeferred, DeferralNestsAndEndsWithItsScope) {
+// While one thread processes, the lines of the others wait too, so that the record keeps their order; once
+// nothing is processed, the next line brings the kept ones out first.
+TEST(DebugLogDeferred, DeferralNestsAndTheNextLineAfterItWritesTheKeptOnesFirst) {
     test::DebugLogCapture capture;
     {
         CDebugLogDeferral outer;
@@ -129,13 +130,14 @@ TEST(DebugLogDeferred, DeferralNestsAndEndsWithItsScope) {
             CDebugLogDeferral inner;
             writeDebugLog("inner");
         }
+        std::thread other([] { writeDebugLog("another thread"); });
+        other.join();
         writeDebugLog("outer");
         EXPECT_TRUE(capture.lines().empty());
     }
-    writeDebugLog("at once");
-    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"at once"}));
-    flushDeferredDebugLog();
-    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"at once", "inner", "outer"}));
+    writeDebugLog("after");
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"inner", "another thread", "outer", "after"}));
+    EXPECT_EQ(capture.threads(), std::vector<std::thread::id>(4, std::this_thread::get_id()));
 }
 
 TEST(DebugLogDeferred, AFullRecordCountsTheLostLinesAndLongLinesAreCut) {

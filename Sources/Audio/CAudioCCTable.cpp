@@ -27,7 +27,7 @@ const CString &CAudioCCTable::itemName() {
 
 CError *CAudioCCTable::initChilds() {
     if (CError *error = CObject::initChilds())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     CLocalData *store = CLocalData::get();
     if (store != nullptr)
         connect(store, &itemName());
@@ -41,11 +41,8 @@ CError *CAudioCCTable::initChilds() {
     store->read(itemName(), data, CApplicationData::kTypeData, false);
     if (data.isEmpty())
         return nullptr;
-    if (CError *error = readEntries(data)) {
-        // A damaged item is the user's file, not a failure of the instance: log it, keep what was read.
-        logError(error);
-        delete error;
-    }
+    // A damaged item is the user's file, not a failure of the instance: log it, keep what was read.
+    logAndRelease(readEntries(data));
     return nullptr;
 }
 
@@ -53,7 +50,7 @@ CError *CAudioCCTable::readEntries(const CMemoryBlock &data) {
     CMemoryReader reader(data.data(), data.size());
     uint32_t count = 0;
     if (CError *error = reader.readUInt32(count))
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     const int32_t entries = static_cast<int32_t>(count);
     if (entries <= 0)
         return nullptr;
@@ -66,10 +63,10 @@ CError *CAudioCCTable::readEntries(const CMemoryBlock &data) {
     for (int32_t i = 0; i < entries; ++i) {
         uint32_t controller = 0;
         if (CError *error = reader.readUInt32(controller))
-            return addError(error, kUnit, __LINE__, getName(), emptyString);
+            return withLocation(error, kUnit, __LINE__, getName());
         CString name;
         if (CError *error = reader.readString(name))
-            return addError(error, kUnit, __LINE__, getName(), emptyString);
+            return withLocation(error, kUnit, __LINE__, getName());
         if (controller >= static_cast<uint32_t>(kSlotCount)) {
             debugLog(getName(), "ccmap entry %d: controller number %u is outside 0..127; skipped", i, controller);
             continue;

@@ -21,7 +21,7 @@ CAudioEnv::~CAudioEnv() = default;
 
 CError *CAudioEnv::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     vizFps = getAttrReal("viz-fps");
     return nullptr;
 }

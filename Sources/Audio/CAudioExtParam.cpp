@@ -38,11 +38,11 @@ CObject *CAudioExtParam::create(CObjectClass *record) {
 
 CError *CAudioExtParam::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     hostValue.store(0.0);
     hostBridge = nullptr;
     if (CError *error = findObjectByAttr<CAudioParamCollector>(&collector, "param-collector", true))
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     extName = getAttrString("ext-name");
     if (extName.isEmpty() || extName.length() > kHostTextChars)
         return addError(nullptr, kUnit, __LINE__, getName(),

@@ -25,7 +25,8 @@ CAudioInterfaceBase::~CAudioInterfaceBase() { delete m_exportSlotNameListener; }
 
 CObject *CAudioInterfaceBase::create(CObjectClass *record) {
     auto *object = new CAudioInterfaceBase();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 
@@ -48,13 +49,16 @@ void CAudioInterfaceBase::buildAttrTable(CObjectClass *record) {
 
 CError *CAudioInterfaceBase::init() {
     if (CError *error = CParamInterfaceBase::init())
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = findObjectByAttr(&m_vizCollector, "viz-collector", true)) {
         m_vizCollector = nullptr;
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     }
     delete m_exportSlotNameListener;
     m_exportSlotNameListener = new CExportSlotNameListener();
+    if (m_exportSlotNameListener == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CAudioInterfaceBase_init_NoMemory Out of memory for the export slot listener.");
     m_exportSlotNameListener->setOwner(this);
     m_exportSlotNameListener->connect(m_vizCollector, nullptr);
     return nullptr;
@@ -95,7 +99,7 @@ void CAudioInterfaceBase::endParamEdit(CAudioParam *param, int32_t group, int32_
 
 CError *CAudioInterfaceBase::readClientId(int32_t &clientId, int32_t line) {
     if (CError *error = CInterfaceMessage::readInt32(messageReader, clientId))
-        return addError(error, kUnit, line, getFullName(), emptyString);
+        return withLocation(error, kUnit, line, getFullName());
     return nullptr;
 }
 
@@ -105,11 +109,11 @@ CError *CAudioInterfaceBase::onListenViz() {
     int32_t slot = 0, listenerId = 0;
     CString name;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, slot))
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = messageReader.readString(name))
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     // A slot number from the message that names no slot registers nothing.
     if (slot != -1 && !CAudioVizSlotManager::isSlotNumber(slot))
         return nullptr;
@@ -135,7 +139,7 @@ CError *CAudioInterfaceBase::onListenViz() {
 CError *CAudioInterfaceBase::onUnlistenViz() {
     int32_t listenerId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CCriticalSectionLock hold(lock);
     auto *node = m_vizListeners.find(listenerId);
     if (node == nullptr || m_vizCollector == nullptr)
@@ -156,7 +160,7 @@ CError *CAudioInterfaceBase::onRequestVizData() {
         return nullptr;
     CInterfaceMessage message(CString("viz-data"));
     if (CError *error = m_vizCollector->writeVizData(message.stream()))
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     send(clientId, message);
     return nullptr;
 }

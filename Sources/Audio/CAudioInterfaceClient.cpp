@@ -16,7 +16,7 @@ const char kUnit[] = "Sources/Audio/CAudioInterfaceClient";
 
 CError *CAudioInterfaceClient::CGroupNamesParamListener::onParamInfo(CInputStream &stream) {
     if (CError *error = client->m_groupNamesInfo.load(stream))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -37,7 +37,8 @@ CAudioInterfaceClient::CAudioInterfaceClient() { m_groupNamesListener.client = t
 
 CObject *CAudioInterfaceClient::create(CObjectClass *record) {
     auto *object = new CAudioInterfaceClient();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 
@@ -62,7 +63,7 @@ void CAudioInterfaceClient::sendClientId(const char *name) { sendInt(name, getCl
 
 CError *CAudioInterfaceClient::init() {
     if (CError *error = CParamInterfaceClient::init())
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     m_internalChannelCount = 2;
     m_groupCount = 2;
     m_inputChannelCount = 2;
@@ -112,7 +113,7 @@ CError *CAudioInterfaceClient::onVizData() {
     if (m_vizProcessor == nullptr)
         return nullptr;
     if (CError *error = m_vizProcessor->readVizData(messageReader))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 
@@ -120,7 +121,7 @@ CError *CAudioInterfaceClient::onExportSlotNames() {
     if (m_vizProcessor == nullptr)
         return nullptr;
     if (CError *error = m_vizProcessor->readExportSlotNames(messageReader))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 
@@ -155,20 +156,20 @@ void CAudioInterfaceClient::unlistenViz(int32_t listenerId) {
 CError *CAudioInterfaceClient::onUpdateInternalChannelCount() {
     int32_t count = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, count))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     m_internalChannelCount = count;
     if (CError *error = notify("update-internal-channel-count"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 
 CError *CAudioInterfaceClient::onUpdateGroupCount() {
     int32_t count = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, count))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     m_groupCount = count;
     if (CError *error = notify("update-group-count"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 
@@ -176,12 +177,12 @@ CError *CAudioInterfaceClient::onUpdateIoChannelCounts() {
     int32_t counts[3] = {};
     for (int32_t &count : counts)
         if (CError *error = CInterfaceMessage::readInt32(messageReader, count))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
     m_inputChannelCount = counts[0];
     m_outputChannelCount = counts[1];
     m_sideChainChannelCount = counts[2];
     if (CError *error = notify("update-io-channel-counts"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 
@@ -189,15 +190,15 @@ CError *CAudioInterfaceClient::onUpdateSampleRate() {
     int32_t sequence = 0;
     double rate = 0.0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, sequence))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = messageReader.readDouble(rate))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (sequence < m_lastSampleRateSequence)
         return nullptr;
     m_lastSampleRateSequence = sequence;
     m_sampleRate = rate;
     if (CError *error = notify("update-sample-rate"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 

@@ -96,7 +96,8 @@ private:
 };
 
 // Writes a line to the debug log the first time a kind of graph fault happens in this process, so that an
-// overflowing table or ring is seen without flooding the log from the audio thread.
+// overflowing table or ring is seen without flooding the log; on the audio thread the line waits in memory
+// for the next flush (flushDeferredDebugLog), so processing never touches the log file.
 void reportGraphFaultOnce(uint32_t kind, const char *text);
 // Forgets which faults were reported (for tests).
 void resetGraphFaultReports();

@@ -497,11 +497,11 @@ CError *CAudioParam::loadValues(const CMemoryBlock &block, CAudioParamLock *oute
     CMemoryReader reader(block.data(), block.size());
     CString storedName;
     if (CError *error = reader.readString(storedName))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
 
     if (intoDefaults) {
         if (CError *error = defaultSnapshot.load(reader))
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
         defaultSnapshot.clampToRange(info);
         return nullptr;
     }
@@ -515,7 +515,7 @@ CError *CAudioParam::loadValues(const CMemoryBlock &block, CAudioParamLock *oute
     else
         stored.setShape(info);
     if (CError *error = stored.load(reader))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     stored.clampToRange(info);
 
     if (group == -1) {
@@ -606,11 +606,7 @@ void CAudioParam::saveValues(CMemoryBlock &block, CAudioParamLock *outer, int32_
     CError *error = buffer.writeString(stored);
     if (error == nullptr)
         error = valueSnapshot.save(buffer, group);
-    if (error != nullptr) {
-        error = addError(error, kUnit, __LINE__, emptyString, emptyString);
-        logError(error);
-        delete error;
-    }
+    logAndRelease(withLocation(error, kUnit, __LINE__));
     buffer.getContents(block, true);
 }
 

@@ -17,7 +17,7 @@ CObject *CAudioParamAllocDef::create(CObjectClass *record) {
 
 CError *CAudioParamAllocDef::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     paramName = getAttrString("param-name");
     if (paramName.isEmpty())
         return addError(nullptr, kUnit, __LINE__, getName(),

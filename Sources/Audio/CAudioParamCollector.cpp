@@ -57,11 +57,11 @@ void CAudioParamCollector::buildAttrTable(CObjectClass *record) { CObject::build
 
 CError *CAudioParamCollector::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CAudioEnv *found = nullptr;
     if (CError *error = findObjectByAttr(&found, "env", true)) {
         env = nullptr;
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     }
     env = found;
     isAssigned = 0;
@@ -320,6 +320,7 @@ void CAudioParamCollector::removeProcessListener(CAudioParamProcessListener *rec
 }
 
 void CAudioParamCollector::handOverChanges(double timePosition) {
+    CDebugLogDeferral deferral; // the host's audio thread, once per block
     CAudioParamEventQueue *detached;
     {
         CEnvLock hold(env);

@@ -13,7 +13,7 @@ const char kUnit[] = "Sources/Audio/CAudioParamConverter";
 
 CError *CAudioParamConverter::initChilds() {
     if (CError *error = CObject::initChilds())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     label = getAttrString("label");
     isDiscrete = getAttrBool("is-discrete") ? 1 : 0;
     return nullptr;

@@ -116,14 +116,14 @@ void CAudioParamData::takeFrom(CAudioParamData &other) {
 
 CError *CAudioParamData::save(COutputStream &stream) const {
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(m_items.count())))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     for (const auto &node : m_items) {
         if (CError *error = stream.writeUInt32(static_cast<uint32_t>(node.key)))
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.writeUInt32(static_cast<uint32_t>(node.value->getType())))
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = node.value->save(stream))
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
     }
     return nullptr;
 }
@@ -134,7 +134,7 @@ CError *CAudioParamData::load(CInputStream &stream) {
     CAudioParamData loaded;
     uint32_t count;
     if (CError *error = stream.readUInt32(count))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     if (static_cast<int32_t>(count) > 0) {
         // Every record takes at least 12 bytes, so a count larger than the data ends at the stream's end
         // instead of allocating ahead of it.
@@ -142,12 +142,12 @@ CError *CAudioParamData::load(CInputStream &stream) {
             uint32_t rawKey;
             uint32_t type;
             if (CError *error = stream.readUInt32(rawKey))
-                return addError(error, kUnit, __LINE__, emptyString, emptyString);
+                return withLocation(error, kUnit, __LINE__);
             auto key = static_cast<int32_t>(rawKey);
             if (key > loaded.m_lastKey)
                 loaded.m_lastKey = key;
             if (CError *error = stream.readUInt32(type))
-                return addError(error, kUnit, __LINE__, emptyString, emptyString);
+                return withLocation(error, kUnit, __LINE__);
             CAudioParamDataItem *item;
             if (type == CAudioParamDataItem::kTypeString)
                 item = checked(new CAudioParamDataItemString());
@@ -160,7 +160,7 @@ CError *CAudioParamData::load(CInputStream &stream) {
             CError *error = item->load(stream);
             if (error != nullptr) {
                 delete item;
-                return addError(error, kUnit, __LINE__, emptyString, emptyString);
+                return withLocation(error, kUnit, __LINE__);
             }
             ItemMap::Node *node = loaded.m_items.findOrInsert(key);
             delete node->value;

@@ -14,17 +14,17 @@ CAudioParamDataItem *CAudioParamDataItemRaw::clone() const { return new CAudioPa
 
 CError *CAudioParamDataItemRaw::save(COutputStream &stream) const {
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(data.size())))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     if (data.size() > 0)
         if (CError *error = stream.write(data.data(), data.size()))
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
 CError *CAudioParamDataItemRaw::load(CInputStream &stream) {
     if (CError *error = stream.readBlob(data)) {
         data.clear();
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     }
     return nullptr;
 }

@@ -14,13 +14,13 @@ CAudioParamDataItem *CAudioParamDataItemString::clone() const { return new CAudi
 
 CError *CAudioParamDataItemString::save(COutputStream &stream) const {
     if (CError *error = stream.writeString(text))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
 CError *CAudioParamDataItemString::load(CInputStream &stream) {
     if (CError *error = stream.readString(text))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 

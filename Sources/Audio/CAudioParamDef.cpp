@@ -38,7 +38,7 @@ CObject *CAudioParamDef::create(CObjectClass *record) {
 
 CError *CAudioParamDef::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
 
     info.elementSize = getAttrInt("element-size");
     if (info.elementSize < 1)
@@ -73,11 +73,11 @@ CError *CAudioParamDef::init() {
     }
 
     if (CError *error = info.parseConverterNames())
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = info.convertMinMaxValues(getAttrString("min-values"), getAttrString("max-values")))
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = info.parseDefValues(getAttrString("def-values")))
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (info.defaultGroups.isEmpty())
         return addError(nullptr, kUnit, __LINE__, getFullName(),
                         "@tarnstr_CAudioParamDef_init_NoDefValues No default values specified.");

@@ -10,7 +10,7 @@ const char kUnit[] = "Sources/Audio/CAudioParamFilterDef";
 
 CError *CAudioParamFilterDef::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     getAttrString("src").split(sourceNames, ',', true);
     if (sourceNames.isEmpty())
         return addError(nullptr, kUnit, __LINE__, getFullName(),

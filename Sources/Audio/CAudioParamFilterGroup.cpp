@@ -2,8 +2,6 @@
 
 #include "Audio/CAudioParam.h"
 
-#include <cstdlib>
-
 namespace tarn {
 
 void CAudioParamFilterGroup::join(CAudioParam *const *params, int32_t count) {
@@ -14,8 +12,6 @@ void CAudioParamFilterGroup::join(CAudioParam *const *params, int32_t count) {
             groups.append(group);
     }
     CAudioParamFilterGroup *target = groups.isEmpty() ? new CAudioParamFilterGroup() : groups[0];
-    if (target == nullptr)
-        std::abort();
     for (int32_t g = 1; g < groups.count(); ++g) {
         CAudioParamFilterGroup *merged = groups[g];
         for (CAudioParam *member : merged->m_members) {

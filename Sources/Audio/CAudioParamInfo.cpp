@@ -19,8 +19,6 @@ const char kUnit[] = "Sources/Audio/CAudioParamInfo";
 
 CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
 
-CError *chain(CError *error, int line) { return addError(error, kUnit, line, emptyString, emptyString); }
-
 CError *newError(int line, const char *message, const CString &a1 = emptyString, const CString &a2 = emptyString) {
     return addError(nullptr, kUnit, line, emptyString, message, a1, a2);
 }
@@ -197,41 +195,41 @@ CError *CAudioParamInfo::parseDefValues(const CString &text) {
 CError *CAudioParamInfo::save(COutputStream &stream) const {
     if (!defined) {
         if (CError *error = stream.writeUInt32(0))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         return nullptr;
     }
     const uint32_t head[] = {
         1, isGlobal != 0, isStorable != 0, isPersistent != 0, isDiscrete != 0, isUndoDisabled != 0};
     for (uint32_t v : head)
         if (CError *error = stream.writeUInt32(v))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     for (const CString *text : {&visualName, &name, &registryPath})
         if (CError *error = stream.writeString(*text))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     const uint32_t shape[] = {static_cast<uint32_t>(elementSize), dataType, isSingleGroup != 0, isSingleElement != 0,
                               definitionVersion};
     for (uint32_t v : shape)
         if (CError *error = stream.writeUInt32(v))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     for (int32_t c = 0; c < elementSize; ++c) {
         const CString *converterName = c < converterNames.count() ? converterNames[c] : nullptr;
         if (CError *error = stream.writeString(converterName != nullptr ? *converterName : emptyString))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.writeDouble(c < minValues.count() ? minValues[c] : 0.0))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.writeDouble(c < maxValues.count() ? maxValues[c] : 0.0))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     }
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(defaultGroups.count())))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
 
     if (dataType == kNumeric) {
         for (const CAudioParamValueArray *row : defaultGroups) {
             if (CError *error = stream.writeUInt32(static_cast<uint32_t>(row->count())))
-                return chain(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__);
             for (double v : *row)
                 if (CError *error = stream.writeDouble(v))
-                    return chain(error, __LINE__);
+                    return withLocation(error, kUnit, __LINE__);
         }
         return nullptr;
     }
@@ -242,7 +240,7 @@ CError *CAudioParamInfo::save(COutputStream &stream) const {
     CMemoryWriteBuffer keys;
     for (const CAudioParamValueArray *row : defaultGroups) {
         if (CError *error = keys.writeUInt32(static_cast<uint32_t>(row->count())))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         for (double v : *row) {
             int32_t key;
             int32_t newKey;
@@ -251,13 +249,13 @@ CError *CAudioParamInfo::save(COutputStream &stream) const {
             else
                 newKey = dataType == kRaw ? fresh.addRaw() : fresh.addString(emptyString);
             if (CError *error = keys.writeUInt32(static_cast<uint32_t>(newKey)))
-                return chain(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__);
         }
     }
     if (CError *error = fresh.save(stream))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = keys.writeToStream(stream))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -265,7 +263,7 @@ CError *CAudioParamInfo::load(CInputStream &stream) {
     defined = 0;
     uint32_t version;
     if (CError *error = stream.readUInt32(version))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (version == 0)
         return nullptr;
     if (version != 1)
@@ -277,7 +275,7 @@ CError *CAudioParamInfo::load(CInputStream &stream) {
     uint32_t head[5];
     for (uint32_t &v : head)
         if (CError *error = stream.readUInt32(v))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     read.isGlobal = head[0] != 0;
     read.isStorable = head[1] != 0;
     read.isPersistent = head[2] != 0;
@@ -285,11 +283,11 @@ CError *CAudioParamInfo::load(CInputStream &stream) {
     read.isUndoDisabled = head[4] != 0;
     for (CString *text : {&read.visualName, &read.name, &read.registryPath})
         if (CError *error = stream.readString(*text))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     uint32_t shape[5];
     for (uint32_t &v : shape)
         if (CError *error = stream.readUInt32(v))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     read.elementSize = static_cast<int32_t>(shape[0]);
     read.dataType = shape[1];
     read.isSingleGroup = shape[2] != 0;
@@ -305,32 +303,32 @@ CError *CAudioParamInfo::load(CInputStream &stream) {
         double min;
         double max;
         if (CError *error = stream.readString(converterName))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.readDouble(min))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.readDouble(max))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         read.converterNames.add(converterName);
         read.minValues.append(min);
         read.maxValues.append(max);
     }
     if (CError *error = read.parseConverterNames())
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
 
     uint32_t groupCount;
     if (CError *error = stream.readUInt32(groupCount))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (groupCount > static_cast<uint32_t>(CAudioParamStorage::kMaxGroups))
         return newError(__LINE__, "@tarnstr_CAudioParamInfo_load_GroupCountError Group count %1 out of range.",
                         decimal(groupCount));
     CAudioParamData received;
     if (read.dataType != kNumeric)
         if (CError *error = received.load(stream))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     for (uint32_t g = 0; g < groupCount; ++g) {
         uint32_t n;
         if (CError *error = stream.readUInt32(n))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (n > static_cast<uint32_t>(CAudioParamStorage::kMaxValues))
             return newError(__LINE__, "@tarnstr_CAudioParamInfo_load_CountError Value count %1 out of range.",
                             decimal(n));
@@ -340,13 +338,13 @@ CError *CAudioParamInfo::load(CInputStream &stream) {
             if (read.dataType == kNumeric) {
                 double v;
                 if (CError *error = stream.readDouble(v))
-                    return chain(error, __LINE__);
+                    return withLocation(error, kUnit, __LINE__);
                 row.append(v);
                 continue;
             }
             uint32_t key;
             if (CError *error = stream.readUInt32(key))
-                return chain(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__);
             if (received.findItem(static_cast<int32_t>(key)) == nullptr)
                 return newError(__LINE__, "@tarnstr_CAudioParamInfo_load_KeyError Item key %1 not found.",
                                 decimal(static_cast<int32_t>(key)));

@@ -5,8 +5,6 @@
 #include "Audio/CAudioParamFilterGroup.h"
 #include "Platform/CCriticalSection.h"
 
-#include <cstdlib>
-
 namespace tarn {
 
 CAudioParamLock::CAudioParamLock(CAudioParam &param, CAudioParamLock *outer)
@@ -45,8 +43,6 @@ void CAudioParamLock::deferHostNotification(CAudioExtParamHostBridge *bridge, in
     CAudioParamLock *outermost = getOutermost();
     if (outermost->m_deferred == nullptr) {
         outermost->m_deferred = new DeferredList();
-        if (outermost->m_deferred == nullptr)
-            std::abort();
     }
     for (Deferred &entry : *outermost->m_deferred) {
         if (entry.bridge == bridge && entry.hostIndex == hostIndex) {

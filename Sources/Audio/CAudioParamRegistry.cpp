@@ -27,13 +27,6 @@ namespace {
 
 const char kUnit[] = "Sources/Audio/CAudioParamRegistry";
 
-void logAndDelete(CError *error) {
-    if (error == nullptr)
-        return;
-    logError(error);
-    delete error;
-}
-
 // The index a selector value stands for: the value rounded half away from zero; -1 for what is no index.
 int32_t selectorIndex(double value) {
     const double rounded = roundHalfAway(value);
@@ -110,20 +103,22 @@ CObject *CAudioParamRegistry::create(CObjectClass *record) {
 
 void CAudioParamRegistry::buildAttrTable(CObjectClass *record) { CObject::buildAttrTable(record); }
 
-CError *CAudioParamRegistry::located(CError *error, int32_t line, const char *message, const CString &argument) {
-    return addError(error, kUnit, line, getFullName(), message != nullptr ? CString(message) : emptyString,
-                    argument);
+CError *CAudioParamRegistry::failure(int32_t line, const char *message, const CString &argument) {
+    return addError(nullptr, kUnit, line, getFullName(), CString(message), argument);
 }
 
 CError *CAudioParamRegistry::init() {
     if (CError *error = CObject::init())
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
 
     hierarchyPrefix = getAttrString("hierarchy");
     hierarchyPrefix.append(".");
     definitionPrefix = getAttrString("def-name-prefix");
     if (!definitionPrefix.isEmpty()) {
-        remaps.append(new CStringPair(CString(), definitionPrefix));
+        auto *pair = new CStringPair(CString(), definitionPrefix);
+        if (pair == nullptr)
+            return failure(__LINE__, "@tarnstr_CAudioParamRegistry_init_NoMemory Out of memory for a name remapping.");
+        remaps.append(pair);
         definitionPrefix.append(".");
     }
     const CString &remapText = getAttrString("def-name-remap");
@@ -134,10 +129,14 @@ CError *CAudioParamRegistry::init() {
         for (const CString *piece : pieces) {
             piece->split(parts, '=', true);
             if (parts.count() != 2)
-                return located(nullptr, __LINE__,
+                return failure(__LINE__,
                                "@tarnstr_CAudioParamRegistry_init_InvalidRemap Invalid remapping string '%1' defined.",
                                remapText);
-            remaps.append(new CStringPair(*parts[0], *parts[1]));
+            auto *pair = new CStringPair(*parts[0], *parts[1]);
+            if (pair == nullptr)
+                return failure(__LINE__,
+                               "@tarnstr_CAudioParamRegistry_init_NoMemory Out of memory for a name remapping.");
+            remaps.append(pair);
         }
     }
     isMaster = getAttrBool("is-master");
@@ -145,7 +144,7 @@ CError *CAudioParamRegistry::init() {
     isElementEnum = getAttrBool("is-element-enum");
     id = getAttrString("id");
     if (CError *error = findObjectByAttr(&collector, "param-collector", true))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     presetNaming = getAttrString("preset-naming");
 
     CCriticalSectionLock hold(registryLock);
@@ -168,7 +167,7 @@ CError *CAudioParamRegistry::init() {
         if (!file.isEmpty()) {
             if (CError *error = factoryBank->loadResource(file)) {
                 // The registry runs on with one default program.
-                logAndDelete(located(error, __LINE__));
+                logAndRelease(withLocation(error, kUnit, __LINE__, getFullName()));
                 factoryBank->copyFrom(*sessionBank);
             } else {
                 sessionBank->copyFrom(*factoryBank);
@@ -187,7 +186,7 @@ CError *CAudioParamRegistry::init() {
             CAudioPreset preset;
             CMemoryReader reader(stored.data(), stored.size());
             if (CError *error = preset.load(reader))
-                logAndDelete(located(error, __LINE__));
+                logAndRelease(withLocation(error, kUnit, __LINE__, getFullName()));
             else
                 sessionBank->at(0)->copyFrom(preset);
         }
@@ -208,7 +207,7 @@ CError *CAudioParamRegistry::init() {
 
 CError *CAudioParamRegistry::initChilds() {
     if (CError *error = CObject::initChilds())
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (presetNameParam != nullptr) {
         nameBridge.setOwner(this);
         nameBridge.connect(collector, presetNameParam);
@@ -335,7 +334,7 @@ CError *CAudioParamRegistry::applyPreset(const CAudioPreset &preset, bool asDefa
                 continue;
             if (CError *error = param.loadValues(entry.value, &paramLock, asDefaults, changeContext, group, element,
                                                  replacing)) {
-                failure = located(error, __LINE__);
+                failure = withLocation(error, kUnit, __LINE__, getFullName());
                 break;
             }
         }
@@ -391,7 +390,7 @@ void CAudioParamRegistry::onSelectorChange(const CAudioParamChange &change, cons
         if (change.firstElement > 0)
             return;
         if (const CAudioPreset *preset = presetAt(0))
-            logAndDelete(applyPreset(*preset, false, false, selection, change.group, -1, false));
+            logAndRelease(applyPreset(*preset, false, false, selection, change.group, -1, false));
         else
             resetToDefaults(selection, change.group, -1, false);
         return;
@@ -404,7 +403,7 @@ void CAudioParamRegistry::onSelectorChange(const CAudioParamChange &change, cons
         const int32_t element = change.firstElement + i;
         const bool replacing = i == change.elementCount - 1 && change.isReplacing != 0;
         if (const CAudioPreset *preset = presetAt(i))
-            logAndDelete(applyPreset(*preset, false, false, selection, change.group, element, replacing));
+            logAndRelease(applyPreset(*preset, false, false, selection, change.group, element, replacing));
         else
             resetToDefaults(selection, change.group, element, replacing);
     }
@@ -435,7 +434,7 @@ void CAudioParamRegistry::applyLogged(const CAudioPreset &preset, bool asDefault
                                       CAudioParamUndoData *step, int32_t group) {
     CAudioParamChangeContext context;
     context.undo = step;
-    logAndDelete(applyPreset(preset, asDefaults, withPersistent, context, group, -1, false));
+    logAndRelease(applyPreset(preset, asDefaults, withPersistent, context, group, -1, false));
 }
 
 CString CAudioParamRegistry::activationLabel(int32_t group) {
@@ -558,15 +557,15 @@ void CAudioParamRegistry::activateFactoryPreset(int32_t index) {
         return;
     // The factory bank does not change after init.
     if (const CAudioPreset *preset = factoryBank->at(index))
-        logAndDelete(activateAsStep(*preset, CString("ROM preset activate"), false, -1));
+        logAndRelease(activateAsStep(*preset, CString("ROM preset activate"), false, -1));
 }
 
 CError *CAudioParamRegistry::activatePreset(CInputStream &stream, bool withPersistent, int32_t group) {
     CAudioPreset preset;
     if (CError *error = preset.load(stream))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (!isOwnPreset(preset.name))
-        return located(nullptr, __LINE__,
+        return failure(__LINE__,
                        "@tarnstr_CAudioParamRegistry_activatePreset_IncompatiblePreset Incompatible preset.");
     return activateAsStep(preset, activationLabel(group), withPersistent, group);
 }
@@ -610,17 +609,17 @@ CString CAudioParamRegistry::fullPresetName(const CString &visibleName) const {
 
 CError *CAudioParamRegistry::activateBank(CInputStream &stream, bool withPersistent) {
     if (sessionBank == nullptr)
-        return located(nullptr, __LINE__,
+        return failure(__LINE__,
                        "@tarnstr_CAudioParamRegistry_activateBank_NoSessionBank Activating a bank in a registry "
                        "without programs is an error.");
     CAudioPresetBank bank;
     if (CError *error = bank.load(stream))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CCriticalSectionLock hold(registryLock);
     const int32_t n = bank.count() < sessionBank->count() ? bank.count() : sessionBank->count();
     for (int32_t i = 0; i < n; ++i) {
         if (!isOwnPreset(bank.at(i)->name))
-            return located(nullptr, __LINE__,
+            return failure(__LINE__,
                            "@tarnstr_CAudioParamRegistry_activateBank_IncompatibleBank Incompatible bank.");
     }
     for (int32_t i = 0; i < n; ++i) {
@@ -657,29 +656,29 @@ CError *CAudioParamRegistry::acquirePreset(bool factory, int32_t index, int32_t 
 
 CError *CAudioParamRegistry::savePreset(const CAudioPreset *preset, int32_t index, COutputStream &stream) {
     if (preset == nullptr)
-        return located(nullptr, __LINE__,
+        return failure(__LINE__,
                        "@tarnstr_CAudioParamRegistry_acquirePreset_PresetIndexError Invalid preset index %1 "
                        "specified.",
                        CString::fromInt(index));
     if (CError *error = preset->save(stream))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 
 CError *CAudioParamRegistry::acquireBank(bool factory, COutputStream &stream) {
     if (!isMaster)
-        return located(nullptr, __LINE__,
+        return failure(__LINE__,
                        "@tarnstr_CAudioParamRegistry_acquirePreset_NonMasterRegistry Acquiring bank in a non-master "
                        "registry is an error.");
     if (factory) {
         if (CError *error = factoryBank->save(stream))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
         return nullptr;
     }
     CCriticalSectionLock hold(registryLock);
     captureProgram(*sessionBank->at(currentProgram), true);
     if (CError *error = sessionBank->save(stream))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 
@@ -699,7 +698,7 @@ void CAudioParamRegistry::setDefaultPreset(CInputStream &stream) {
         return;
     CAudioPreset preset;
     if (CError *error = preset.load(stream)) {
-        logAndDelete(located(error, __LINE__));
+        logAndRelease(withLocation(error, kUnit, __LINE__, getFullName()));
         return;
     }
     CCriticalSectionLock hold(registryLock);

@@ -203,7 +203,8 @@ private:
     CError *savePreset(const CAudioPreset *preset, int32_t index, COutputStream &stream);
     // True when the full preset name carries this registry's id as its prefix.
     bool isOwnPreset(const CString &fullName) const;
-    CError *located(CError *error, int32_t line, const char *message = nullptr, const CString &argument = CString());
+    // A new error with the message, this unit's location at the line and the registry's full name.
+    CError *failure(int32_t line, const char *message, const CString &argument = CString());
 };
 
 // The registry records of the preset area.

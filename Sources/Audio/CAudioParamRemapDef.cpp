@@ -39,7 +39,7 @@ CStringPair *CAudioParamRemapDef::addRemap() {
 
 CError *CAudioParamRemapDef::initChilds() {
     if (CError *error = CObject::initChilds())
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
 
     const CString &orig = getAttrString("orig");
     const CString &target = getAttrString("new");

@@ -26,8 +26,6 @@ constexpr int32_t kReadPiece = 4096;
 
 CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
 
-CError *chain(CError *error, int line) { return addError(error, kUnit, line, emptyString, emptyString); }
-
 // Reads count doubles (or u32 keys, as doubles) into values, growing it as the data arrives.
 template <class Array>
 CError *readValues(CInputStream &stream, Array &values, int64_t count, bool asKeys) {
@@ -379,23 +377,23 @@ CError *CAudioParamStorage::save(COutputStream &stream, int32_t group) const {
     const int32_t firstGroup = group < 0 ? 0 : group;
     const int32_t groupCount = group < 0 ? m_groups.count() : 1;
     if (CError *error = stream.writeUInt32(1))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(size)))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeUInt32(m_dataType))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(groupCount)))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
 
     if (!hasItems()) {
         for (int32_t g = firstGroup; g < firstGroup + groupCount; ++g) {
             const int32_t n = getElementCount(g);
             if (CError *error = stream.writeUInt32(static_cast<uint32_t>(n)))
-                return chain(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__);
             const double *values = getValues(g);
             for (int32_t i = 0; i < n * size; ++i)
                 if (CError *error = stream.writeDouble(values[i]))
-                    return chain(error, __LINE__);
+                    return withLocation(error, kUnit, __LINE__);
         }
         return nullptr;
     }
@@ -407,16 +405,16 @@ CError *CAudioParamStorage::save(COutputStream &stream, int32_t group) const {
     for (int32_t g = firstGroup; g < firstGroup + groupCount; ++g) {
         const int32_t n = getElementCount(g);
         if (CError *error = sections.writeUInt32(static_cast<uint32_t>(n)))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         const double *values = getValues(g);
         for (int32_t e = 0; e < n; ++e)
             if (CError *error = sections.writeUInt32(static_cast<uint32_t>(exportItem(values[e], fresh))))
-                return chain(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__);
     }
     if (CError *error = fresh.save(stream))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = sections.writeToStream(stream))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -426,15 +424,15 @@ CError *CAudioParamStorage::load(CInputStream &stream) {
     uint32_t dataType;
     uint32_t groupCount;
     if (CError *error = stream.readUInt32(version))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (version != 1)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CAudioParamStorage_load_VersionError Unsupported data set version %1.",
                         decimal(version));
     if (CError *error = stream.readUInt32(elementSize))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.readUInt32(dataType))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (elementSize != static_cast<uint32_t>(m_elementSize) || dataType != m_dataType)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CAudioParamStorage_load_FormatError Unsupported storage format (esize=%1, "
@@ -446,7 +444,7 @@ CError *CAudioParamStorage::load(CInputStream &stream) {
                         "dtype=%2; should be: esize=%3, dtype=%4).",
                         decimal(elementSize), decimal(dataType), decimal(m_elementSize), decimal(m_dataType));
     if (CError *error = stream.readUInt32(groupCount))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (groupCount > static_cast<uint32_t>(kMaxGroups))
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CAudioParamStorage_load_GroupCountError Group count %1 out of range.",
@@ -457,19 +455,19 @@ CError *CAudioParamStorage::load(CInputStream &stream) {
     CAudioParamData loadedItems;
     if (hasItems())
         if (CError *error = loadedItems.load(stream))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     COwningArray<CArray<double, 16 * sizeof(double)>> loaded;
     for (uint32_t g = 0; g < groupCount; ++g) {
         uint32_t n;
         if (CError *error = stream.readUInt32(n))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         int64_t values = hasItems() ? static_cast<int64_t>(n) : static_cast<int64_t>(n) * size;
         if (values > kMaxValues)
             return countError(__LINE__, n);
         auto *array = new CArray<double, 16 * sizeof(double)>();
         loaded.append(array);
         if (CError *error = readValues(stream, *array, values, hasItems()))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (hasItems()) {
             for (double v : *array) {
                 int32_t key = static_cast<int32_t>(v);
@@ -509,13 +507,13 @@ CError *CAudioParamStorage::write(const CAudioParamChange &change, COutputStream
                                 change.definitionVersion};
     for (uint32_t field : fields)
         if (CError *error = stream.writeUInt32(field))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     const int32_t count = change.elementCount > 0 ? change.elementCount : 0;
     if (change.dataType == CAudioParamInfo::kNumeric) {
         const int64_t n = static_cast<int64_t>(count) * (change.elementSize > 0 ? change.elementSize : 0);
         for (int64_t i = 0; i < n; ++i)
             if (CError *error = stream.writeDouble(change.values[i]))
-                return chain(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__);
         return nullptr;
     }
     CAudioParamData fresh;
@@ -528,10 +526,10 @@ CError *CAudioParamStorage::write(const CAudioParamChange &change, COutputStream
         else
             newKey = change.dataType == CAudioParamInfo::kRaw ? fresh.addRaw() : fresh.addString(emptyString);
         if (CError *error = stream.writeUInt32(static_cast<uint32_t>(newKey)))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     }
     if (CError *error = fresh.save(stream))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -539,7 +537,7 @@ CError *CAudioParamStorage::read(CChangeHolder &holder, CInputStream &stream, CA
     uint32_t fields[9];
     for (uint32_t &field : fields)
         if (CError *error = stream.readUInt32(field))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     CAudioParamChange read;
     read.group = static_cast<int32_t>(fields[0]);
     read.firstElement = static_cast<int32_t>(fields[1]);
@@ -560,11 +558,11 @@ CError *CAudioParamStorage::read(CChangeHolder &holder, CInputStream &stream, CA
 
     holder.items.clear();
     if (CError *error = readValues(stream, holder.values, n, items))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (items) {
         CAudioParamData received;
         if (CError *error = received.load(stream))
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         for (double &v : holder.values) {
             int32_t key = static_cast<int32_t>(v);
             if (received.findItem(key) == nullptr)

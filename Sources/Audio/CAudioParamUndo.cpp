@@ -24,7 +24,7 @@ CAudioParamUndo::~CAudioParamUndo() { delete m_history; }
 
 CError *CAudioParamUndo::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     const int32_t count = getAttrInt("undo-count-max");
     m_undoCountMax = count < kMinUndoCount ? kMinUndoCount : count;
     return nullptr;

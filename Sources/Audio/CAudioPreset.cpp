@@ -22,8 +22,6 @@ constexpr int64_t kMinEntryBytes = 8;
 
 CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
 
-CError *passOn(CError *error, int32_t line) { return addError(error, kUnit, line, emptyString, emptyString); }
-
 } // namespace
 
 void *CAudioPreset::operator new(std::size_t size) noexcept { return poolAlloc(size); }
@@ -32,17 +30,17 @@ void CAudioPreset::operator delete(void *block) noexcept { poolFree(block); }
 
 CError *CAudioPreset::save(COutputStream &stream) const {
     if (CError *error = stream.writeString(name))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(entries.count())))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     for (const auto &entry : entries) {
         if (CError *error = stream.writeString(entry.key))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.writeUInt32(static_cast<uint32_t>(entry.value.size())))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (entry.value.size() > 0)
             if (CError *error = stream.write(entry.value.data(), entry.value.size()))
-                return passOn(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__);
     }
     return nullptr;
 }
@@ -51,10 +49,10 @@ CError *CAudioPreset::load(CInputStream &stream) {
     // Read completely into a preset of its own first, so that damage changes nothing here.
     CAudioPreset loaded;
     if (CError *error = stream.readString(loaded.name))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     uint32_t count;
     if (CError *error = stream.readUInt32(count))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (static_cast<int32_t>(count) > 0) {
         const int64_t left = stream.bytesLeft();
         if (left >= 0 && static_cast<int64_t>(count) > left / kMinEntryBytes)
@@ -65,10 +63,10 @@ CError *CAudioPreset::load(CInputStream &stream) {
         CString key;
         for (uint32_t i = 0; i < count; ++i) {
             if (CError *error = stream.readString(key))
-                return passOn(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__);
             // Filled as the bytes arrive: a byte count beyond the data fails before it is allocated.
             if (CError *error = stream.readBlob(loaded.acquireEntry(key)))
-                return passOn(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__);
         }
     }
     copyFrom(loaded);
@@ -78,13 +76,13 @@ CError *CAudioPreset::load(CInputStream &stream) {
 CError *CAudioPreset::loadFile(const CString &fileName) {
     CResourceReader reader;
     if (CError *error = reader.open(fileName))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     CMemoryBlock inflated;
     if (CError *error = reader.readCompressedData(inflated, CApplicationData::kTypePreset))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     CMemoryReader memory(inflated.data(), inflated.size());
     if (CError *error = load(memory))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -121,7 +119,7 @@ bool CAudioPreset::entryUsesFeature(const CMemoryBlock &value, int32_t rule) {
     if (error == nullptr)
         error = stored.load(reader);
     if (error != nullptr) {
-        delete error;
+        logAndRelease(error);
         return false;
     }
     const int32_t n = stored.getElementCount(0);

@@ -22,8 +22,6 @@ constexpr int64_t kMinBankBytes = 8;
 
 CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
 
-CError *passOn(CError *error, int32_t line) { return addError(error, kUnit, line, emptyString, emptyString); }
-
 // A count read from the stream, of records of at least minBytes each: refused when negative (top bit set) or
 // when the bytes left cannot hold that many records.
 CError *checkCount(CInputStream &stream, uint32_t count, int64_t minBytes, const char *what, const CString &owner,
@@ -49,12 +47,12 @@ void CAudioPresetBank::operator delete(void *block) noexcept { poolFree(block); 
 
 CError *CAudioPresetBank::save(COutputStream &stream) const {
     if (CError *error = stream.writeString(name))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(presets.count())))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     for (const CAudioPreset *preset : presets)
         if (CError *error = preset->save(stream))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -62,15 +60,15 @@ CError *CAudioPresetBank::load(CInputStream &stream) {
     // Read completely into a bank of its own first, so that damage changes nothing here.
     CAudioPresetBank loaded;
     if (CError *error = stream.readString(loaded.name))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     uint32_t count;
     if (CError *error = stream.readUInt32(count))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = checkCount(stream, count, kMinPresetBytes, "preset", loaded.name, __LINE__))
         return error;
     for (uint32_t i = 0; i < count; ++i)
         if (CError *error = loaded.append(emptyString)->load(stream))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
 
     // The preset objects at indices both banks have stay; the others are taken over or deleted.
     name = loaded.name;
@@ -88,13 +86,13 @@ CError *CAudioPresetBank::load(CInputStream &stream) {
 CError *CAudioPresetBank::loadResource(const CString &fileName) {
     CResourceReader reader;
     if (CError *error = reader.open(fileName))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     CMemoryBlock inflated;
     if (CError *error = reader.readCompressedData(inflated, kBlockId))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     CMemoryReader memory(inflated.data(), inflated.size());
     if (CError *error = load(memory))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -128,11 +126,11 @@ CError *CAudioPresetBank::readFirstOfList(CInputStream &stream, CAudioPresetBank
     found = false;
     uint32_t count;
     if (CError *error = stream.readUInt32(count))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (static_cast<int32_t>(count) <= 0)
         return nullptr;
     if (CError *error = bank.load(stream))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     found = true;
     return nullptr;
 }
@@ -140,7 +138,7 @@ CError *CAudioPresetBank::readFirstOfList(CInputStream &stream, CAudioPresetBank
 CError *CAudioPresetBank::readList(CInputStream &stream, COwningArray<CAudioPresetBank> &banks) {
     uint32_t count;
     if (CError *error = stream.readUInt32(count))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = checkCount(stream, count, kMinBankBytes, "bank", CString("preset list"), __LINE__))
         return error;
     COwningArray<CAudioPresetBank> loaded;
@@ -150,7 +148,7 @@ CError *CAudioPresetBank::readList(CInputStream &stream, COwningArray<CAudioPres
             std::abort();
         loaded.append(bank);
         if (CError *error = bank->load(stream))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     }
     banks.clear();
     for (int32_t i = 0; i < loaded.count(); ++i) {
@@ -162,10 +160,10 @@ CError *CAudioPresetBank::readList(CInputStream &stream, COwningArray<CAudioPres
 
 CError *CAudioPresetBank::writeList(COutputStream &stream, const CAudioPresetBank *const *banks, int32_t bankCount) {
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(bankCount)))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     for (int32_t i = 0; i < bankCount; ++i)
         if (CError *error = banks[i]->save(stream))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 

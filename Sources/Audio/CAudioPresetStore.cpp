@@ -24,7 +24,7 @@ CError *firstBankReads(const CMemoryBlock &data, void *context) {
     auto &first = *static_cast<FirstBank *>(context);
     CMemoryReader reader(data.data(), data.size());
     if (CError *error = CAudioPresetBank::readFirstOfList(reader, first.bank, first.found))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 

@@ -14,14 +14,6 @@ namespace {
 
 const char kUnit[] = "Sources/Audio/CAudioProcess";
 
-// Errors of the graph's own rebuild go to the debug log; the rebuild goes on.
-void logAndDelete(CError *error) {
-    if (error == nullptr)
-        return;
-    logError(error);
-    delete error;
-}
-
 } // namespace
 
 // --- child records ---
@@ -62,7 +54,7 @@ CError *CAudioProcess::init() {
         if (child->isPrototype)
             continue;
         if (CError *error = addProcess(child))
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
     }
     for (const CAudioProcessBypassStateDef *state : definition->bypassStates)
         addBypassState(state);
@@ -409,16 +401,16 @@ void CAudioProcess::applyConnections(CAudioProcessChild *target, CAudioProcessCo
         CAudioProcessChild *source = connection.source;
         if (source == nullptr) {
             if (targetProcess != nullptr)
-                delete addInputForward(connection.sourcePort, targetProcess, connection.destinationPort);
+                logAndRelease(addInputForward(connection.sourcePort, targetProcess, connection.destinationPort));
             continue;
         }
         takeIntoRunSet(source);
         if (source->process == nullptr)
             continue;
         if (target == nullptr) {
-            logAndDelete(addOutputForward(source->process));
+            logAndRelease(addOutputForward(source->process));
         } else if (targetProcess != nullptr) {
-            logAndDelete(
+            logAndRelease(
                 source->process->addLink(targetProcess, connection.destinationPort, connection.sourcePort));
         }
     }
@@ -432,7 +424,7 @@ void CAudioProcess::takeIntoRunSet(CAudioProcessChild *child) {
         return;
     CError *error = child->definition->createProcess(&child->process, &child->fullName, owner(), time(),
                                                       m_groupIndex, m_elementIndex, false, m_inStack, false);
-    logAndDelete(error);
+    logAndRelease(error);
 }
 
 void CAudioProcess::releaseFromRunSet(CAudioProcessChild *child) {

@@ -95,7 +95,7 @@ bool CAudioProcessBypassStateDef::parseRange(CAudioBypassRange &range, const CSt
 
 CError *CAudioProcessBypassStateDef::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     id = getAttrInt("id");
     param = getAttrString("param");
     if (param.isEmpty())

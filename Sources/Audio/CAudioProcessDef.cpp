@@ -33,7 +33,7 @@ CObject *CAudioProcessDef::create(CObjectClass *record) {
 
 CError *CAudioProcessDef::initChilds() {
     if (CError *error = CAudioProcessDefBase::initChilds())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     isAutoLinks = getAttrBool("is-auto-links");
     for (CObject *child : getChildren()) {
         if (auto *definition = dynamic_cast<CAudioProcessDefBase *>(child))

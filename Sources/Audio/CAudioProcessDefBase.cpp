@@ -36,7 +36,7 @@ CAudioProcessDefBase::~CAudioProcessDefBase() {
 
 CError *CAudioProcessDefBase::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     multibandFreqParam = getAttrString("multiband-freq-param");
     multibandCountParam = getAttrString("multiband-count-param");
     stackParam = getAttrString("stack-param");
@@ -65,7 +65,7 @@ CError *CAudioProcessDefBase::init() {
 
 CError *CAudioProcessDefBase::initChilds() {
     if (CError *error = CObject::initChilds())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     auto addParam = [this](CAudioParamDef *definition, const CString &suffix) {
         auto *entry = new CAudioProcessDefParam();
         if (entry == nullptr)
@@ -145,7 +145,7 @@ CError *CAudioProcessDefBase::createProcess(CAudioProcessBase **slot, const CStr
         for (const CAudioParamFilterDef *filter : filters) {
             if (CError *error = process->addParamFilter(*filter)) {
                 delete process;
-                return addError(error, kUnit, __LINE__, getName(), emptyString);
+                return withLocation(error, kUnit, __LINE__, getName());
             }
         }
     }
@@ -154,7 +154,7 @@ CError *CAudioProcessDefBase::createProcess(CAudioProcessBase **slot, const CStr
     delete *slot;
     *slot = process;
     if (CError *error = process->init())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     return nullptr;
 }
 

@@ -43,7 +43,7 @@ CObject *CAudioProcessLinkDef::create(CObjectClass *record) {
 
 CError *CAudioProcessLinkDef::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     const CString &source = getAttrString("src");
     if (source.isEmpty())
         return addError(nullptr, kUnit, __LINE__, getName(),

@@ -12,13 +12,6 @@ namespace {
 
 const char kUnit[] = "Sources/Audio/CAudioProcessMB";
 
-void logAndDelete(CError *error) {
-    if (error == nullptr)
-        return;
-    logError(error);
-    delete error;
-}
-
 } // namespace
 
 // --- bands ---
@@ -69,7 +62,7 @@ CError *CAudioProcessMB::init() {
     };
     m_preDefinition = optional("multiband-pre");
     if (CError *error = m_definition->findObjectByAttr(&m_lowPassDefinition, "multiband-lp", true))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     m_highPassDefinition = optional("multiband-hp");
     m_lowPassName = name + CString(".lp");
     m_highPassName = name + CString(".hp");
@@ -316,12 +309,13 @@ void CAudioProcessMB::appendBand(bool isLast) {
     band->stage = makeInstance(m_definition, &m_stageName, band->index);
     syncBandPorts(*band, isLast, m_portMask, kConnect);
     if (band->stage != nullptr)
-        logAndDelete(addOutputForward(band->stage));
+        logAndRelease(addOutputForward(band->stage));
 }
 
 CAudioProcessBase *CAudioProcessMB::makeInstance(CAudioProcessDefBase *definition, const CString *name, int32_t band) {
     CAudioProcessBase *instance = nullptr;
-    logAndDelete(definition->createProcess(&instance, name, owner(), time(), m_groupIndex, band, true, m_inStack, true));
+    logAndRelease(
+        definition->createProcess(&instance, name, owner(), time(), m_groupIndex, band, true, m_inStack, true));
     return instance;
 }
 
@@ -341,7 +335,7 @@ void CAudioProcessMB::dropInstance(CAudioProcessBase *&instance) {
 
 void CAudioProcessMB::link(CAudioProcessBase *from, CAudioProcessBase *to, int32_t port) {
     if (from != nullptr && to != nullptr)
-        logAndDelete(from->addLink(to, port, 0));
+        logAndRelease(from->addLink(to, port, 0));
 }
 
 void CAudioProcessMB::unlink(CAudioProcessBase *from, CAudioProcessBase *to, int32_t port) {
@@ -351,7 +345,7 @@ void CAudioProcessMB::unlink(CAudioProcessBase *from, CAudioProcessBase *to, int
 
 void CAudioProcessMB::forward(int32_t port, CAudioProcessBase *to, int32_t toPort) {
     if (to != nullptr)
-        logAndDelete(addInputForward(port, to, toPort));
+        logAndRelease(addInputForward(port, to, toPort));
 }
 
 void CAudioProcessMB::unforward(int32_t port, CAudioProcessBase *to, int32_t toPort) {

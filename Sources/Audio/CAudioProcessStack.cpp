@@ -13,13 +13,6 @@ namespace tarn {
 
 namespace {
 
-void logAndDelete(CError *error) {
-    if (error == nullptr)
-        return;
-    logError(error);
-    delete error;
-}
-
 // Faults of the stack's fixed tables, each reported once (see reportGraphFaultOnce).
 constexpr uint32_t kFaultGroup = 1u << 20;
 constexpr uint32_t kFaultPortItems = 1u << 21;
@@ -286,7 +279,7 @@ void CAudioProcessStack::addChannel(GroupEntry &entry, int32_t channel) {
     for (int32_t l = 0; l < levels; ++l) {
         Slot *slot = addSlot(entry, l, chain);
         if (l == levels - 1 && slot != nullptr && slot->instance != nullptr)
-            logAndDelete(addOutputForward(slot->instance));
+            logAndRelease(addOutputForward(slot->instance));
     }
 }
 
@@ -303,7 +296,7 @@ CAudioProcessStack::Slot *CAudioProcessStack::addSlot(GroupEntry &entry, int32_t
     const Level &before = *entry.levels[level - 1];
     CAudioProcessBase *previous = chain < before.slots.count() ? before.slots[chain]->instance : nullptr;
     if (previous != nullptr && slot->instance != nullptr)
-        logAndDelete(previous->addLink(slot->instance, 0, 0));
+        logAndRelease(previous->addLink(slot->instance, 0, 0));
     return slot;
 }
 
@@ -382,12 +375,12 @@ void CAudioProcessStack::rebuildLevels(GroupEntry &entry) {
     if (!entry.levels.isEmpty())
         for (Slot *slot : entry.levels.last()->slots)
             if (slot->instance != nullptr)
-                logAndDelete(addOutputForward(slot->instance));
+                logAndRelease(addOutputForward(slot->instance));
 }
 
 CAudioProcessBase *CAudioProcessStack::makeInstance(const GroupEntry &entry, int32_t level) {
     CAudioProcessBase *instance = nullptr;
-    logAndDelete(m_definition->createProcess(&instance, m_name, owner(), time(), entry.group, level, true, true,
+    logAndRelease(m_definition->createProcess(&instance, m_name, owner(), time(), entry.group, level, true, true,
                                              false));
     return instance;
 }

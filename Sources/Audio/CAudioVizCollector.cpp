@@ -14,6 +14,7 @@
 #include "Core/CError.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/COutputStream.h"
+#include "Core/DebugLog.h"
 
 #include <cmath>
 #include <utility>
@@ -95,24 +96,20 @@ CObject *CAudioVizCollector::create(CObjectClass *record) {
 
 void CAudioVizCollector::buildAttrTable(CObjectClass *record) { CObject::buildAttrTable(record); }
 
-CError *CAudioVizCollector::located(CError *error, int line) const {
-    return addError(error, kUnit, line, getFullName(), emptyString);
-}
-
 CError *CAudioVizCollector::init() {
     if (CError *error = CObject::init())
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CObject *shared = getSharedRoot();
     if (shared == nullptr)
         return addError(nullptr, kUnit, __LINE__, getFullName(),
                         "@tarnstr_CObject_findObjectChecked_FindError Unable to find object '%1' ('%2')",
                         "audio.param-enable-viz", "audio.param-enable-viz");
     if (CError *error = shared->findObjectChecked(&enableDef, "audio.param-enable-viz"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = findObjectByAttr(&env, "env", true))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = findObjectByAttr(&paramCollector, "param-collector", true))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
 
     const CString &exportParamName = getAttrString("export-slot-param");
     if (exportParamName.isEmpty()) {
@@ -169,6 +166,7 @@ void CAudioVizCollector::deinit() {
 // --- per block ---
 
 void CAudioVizCollector::update() {
+    CDebugLogDeferral deferral; // the host's audio thread, once per block
     if (slotManager != nullptr) {
         uint8_t resolve;
         {
@@ -481,21 +479,21 @@ bool CAudioVizCollector::exportRecord(int32_t exportSlot, const CString &name, C
 CError *CAudioVizCollector::writeEntry(COutputStream &stream, const CString &name, CAudioVizData *const *list,
                                        int32_t count) {
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(count)))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = stream.writeString(name))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     // Each payload goes through a scratch buffer so that its size can precede it.
     CMemoryWriteBuffer scratch(CMemoryWriteBuffer::defaultChunkSize);
     for (int32_t i = 0; i < count; ++i) {
         const CAudioVizData *record = list[i];
         if (CError *error = record->write(scratch))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
         if (CError *error = stream.writeUInt32(record->type))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
         if (CError *error = stream.writeUInt32(static_cast<uint32_t>(scratch.size())))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
         if (CError *error = scratch.writeToStream(stream))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
         scratch.clear();
     }
     return nullptr;
@@ -519,7 +517,7 @@ CError *CAudioVizCollector::writeSlotRecords(COutputStream &stream) {
             while (item != nullptr && !item->wasDeliveredTo(instanceKey)) {
                 CAudioVizQueueItem *older = item->previous;
                 if (CError *error = writeEntry(stream, listened.key, &item->record, 1))
-                    return located(error, __LINE__);
+                    return withLocation(error, kUnit, __LINE__, getFullName());
                 if (item->delivered.count() + 1 >= item->requiredDeliveries) {
                     queue.unlink(item);
                     delete item;
@@ -542,14 +540,14 @@ CError *CAudioVizCollector::writeVizData(COutputStream &stream) {
     }
     CError *result = nullptr;
     if (CError *error = stream.writeDouble(env->engineTime))
-        result = located(error, __LINE__);
+        result = withLocation(error, kUnit, __LINE__, getFullName());
     if (result == nullptr && taken != nullptr) {
         for (const auto &entry : *taken) {
             // An empty list would read as the terminator.
             if (entry.value.isEmpty())
                 continue;
             if (CError *error = writeEntry(stream, entry.key, entry.value.data(), entry.value.count())) {
-                result = located(error, __LINE__);
+                result = withLocation(error, kUnit, __LINE__, getFullName());
                 break;
             }
         }
@@ -573,11 +571,11 @@ CError *CAudioVizCollector::writeVizData(COutputStream &stream) {
             delete pending;
         }
         if (CError *error = writeSlotRecords(stream))
-            result = located(error, __LINE__);
+            result = withLocation(error, kUnit, __LINE__, getFullName());
     }
     if (result == nullptr) {
         if (CError *error = stream.writeUInt32(0))
-            result = located(error, __LINE__);
+            result = withLocation(error, kUnit, __LINE__, getFullName());
     }
     delete taken;
     return result;
@@ -586,11 +584,11 @@ CError *CAudioVizCollector::writeVizData(COutputStream &stream) {
 CError *CAudioVizCollector::writeExportSlotNames(COutputStream &stream) {
     if (slotManager == nullptr) {
         if (CError *error = stream.writeUInt32(0))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
         return nullptr;
     }
     if (CError *error = slotManager->writeSlotNames(stream))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 

@@ -203,7 +203,6 @@ private:
     // Writes, under each listened slot's queue lock, the queued items of listened names this instance has not
     // had yet, and retires the items whose deliveries are complete.
     CError *writeSlotRecords(COutputStream &stream);
-    CError *located(CError *error, int line) const;
 };
 
 } // namespace tarn

@@ -19,8 +19,6 @@ const char kUnit[] = "Sources/Audio/CAudioVizData";
 // entry's own size or count never decides an allocation before its bytes have arrived.
 constexpr int32_t kPiece = 64 * 1024;
 
-CError *located(CError *error, int line) { return addError(error, kUnit, line, emptyString, emptyString); }
-
 CString decimal(uint64_t value) { return CString::fromReal(static_cast<double>(value), 0); }
 
 // Fails, before anything is read, when a positioned stream holds fewer than count bytes.
@@ -50,29 +48,29 @@ CAudioVizData::~CAudioVizData() = default;
 
 CError *CAudioVizData::write(COutputStream &stream) const {
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(channel)))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(group)))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(aux)))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeDouble(time))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(index)))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
 CError *CAudioVizData::read(CInputStream &stream) {
     if (CError *error = readInt(stream, channel))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = readInt(stream, group))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = readInt(stream, aux))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.readDouble(time))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = readInt(stream, index))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -80,9 +78,9 @@ CError *CAudioVizData::readRecord(CInputStream &stream, CAudioVizData *&record) 
     uint32_t typeId;
     uint32_t size;
     if (CError *error = stream.readUInt32(typeId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.readUInt32(size))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
 
     CAudioVizData *made = nullptr;
     switch (typeId) {
@@ -104,7 +102,7 @@ CError *CAudioVizData::readRecord(CInputStream &stream, CAudioVizData *&record) 
     if (made != nullptr) {
         if (CError *error = made->read(stream)) {
             delete made;
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         }
         delete record;
         record = made;
@@ -124,7 +122,7 @@ CError *CAudioVizData::readRecord(CInputStream &stream, CAudioVizData *&record) 
     while (left > 0) {
         int32_t piece = std::min(left, kPiece);
         if (CError *error = stream.read(room, piece))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         left -= piece;
     }
     delete record;
@@ -136,21 +134,21 @@ CError *CAudioVizData::readRecord(CInputStream &stream, CAudioVizData *&record) 
 
 CError *CAudioVizDataMeter::write(COutputStream &stream) const {
     if (CError *error = CAudioVizData::write(stream))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeDouble(real1))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeDouble(real2))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
 CError *CAudioVizDataMeter::read(CInputStream &stream) {
     if (CError *error = CAudioVizData::read(stream))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.readDouble(real1))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.readDouble(real2))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -158,21 +156,21 @@ CError *CAudioVizDataMeter::read(CInputStream &stream) {
 
 CError *CAudioVizDataInfo::write(COutputStream &stream) const {
     if (CError *error = CAudioVizData::write(stream))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeString(text))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeUInt32(int1))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
 CError *CAudioVizDataInfo::read(CInputStream &stream) {
     if (CError *error = CAudioVizData::read(stream))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.readString(text))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.readUInt32(int1))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -212,28 +210,28 @@ bool CAudioVizDataSpectrum::setValues(const double *values, int32_t count) {
 
 CError *CAudioVizDataSpectrum::write(COutputStream &stream) const {
     if (CError *error = CAudioVizData::write(stream))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(m_count)))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.write(m_values, m_count * static_cast<int32_t>(sizeof(double))))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeDouble(real1))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeUInt32(int1))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeUInt32(int2))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeDouble(real2))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
 CError *CAudioVizDataSpectrum::read(CInputStream &stream) {
     if (CError *error = CAudioVizData::read(stream))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     uint32_t count;
     if (CError *error = stream.readUInt32(count))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
 
     // The count comes from outside: it must make a byte length that fits a signed 32-bit size and that the
     // stream can still deliver before the old values go or anything is allocated.
@@ -253,7 +251,7 @@ CError *CAudioVizDataSpectrum::read(CInputStream &stream) {
                             decimal(count));
         if (CError *error = stream.read(m_values, bytes)) {
             freeValues();
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         }
     } else {
         // A stream that cannot tell its length: the block grows only with bytes that arrived, and ends at
@@ -279,7 +277,7 @@ CError *CAudioVizDataSpectrum::read(CInputStream &stream) {
             }
             if (CError *error = stream.read(block + filled, piece)) {
                 std::free(block);
-                return located(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__);
             }
             filled += piece;
         }
@@ -288,13 +286,13 @@ CError *CAudioVizDataSpectrum::read(CInputStream &stream) {
     }
 
     if (CError *error = stream.readDouble(real1))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.readUInt32(int1))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.readUInt32(int2))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.readDouble(real2))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -302,25 +300,25 @@ CError *CAudioVizDataSpectrum::read(CInputStream &stream) {
 
 CError *CAudioVizDataRGB::write(COutputStream &stream) const {
     if (CError *error = CAudioVizData::write(stream))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeDouble(red))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeDouble(green))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeDouble(blue))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
 CError *CAudioVizDataRGB::read(CInputStream &stream) {
     if (CError *error = CAudioVizData::read(stream))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.readDouble(red))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.readDouble(green))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.readDouble(blue))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 

@@ -133,14 +133,14 @@ CError *CAudioVizSlotManager::writeSlotNames(COutputStream &stream) {
             ++named;
     }
     if (CError *error = stream.writeUInt32(named))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     for (int32_t j = 0; j < kSlotCount; ++j) {
         if (slotNames[j].isEmpty())
             continue;
         if (CError *error = stream.writeUInt32(static_cast<uint32_t>(j)))
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.writeString(slotNames[j]))
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
     }
     return nullptr;
 }

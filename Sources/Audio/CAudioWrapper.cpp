@@ -34,6 +34,7 @@
 #include "Core/CObject.h"
 #include "Core/CStringList.h"
 #include "Core/CBridgeBase.h"
+#include "Core/DebugLog.h"
 
 #include <cmath>
 #include <cstddef>
@@ -43,8 +44,6 @@ namespace tarn {
 namespace {
 
 const char *const kUnit = "Sources/Audio/CAudioWrapper";
-
-CError *located(CError *error, int32_t line) { return addError(error, kUnit, line, emptyString, emptyString); }
 
 CError *failure(int32_t line, const char *message, const CString &argument = emptyString) {
     return addError(nullptr, kUnit, line, emptyString, message, argument);
@@ -85,6 +84,7 @@ CAudioWrapper::~CAudioWrapper() {
     if (m_root != nullptr)
         releaseObject(m_root);
     delete m_labelLock;
+    flushDeferredDebugLog();
 }
 
 void CAudioWrapper::onExtParamChanged(int32_t hostIndex, double value) {
@@ -98,18 +98,18 @@ CError *CAudioWrapper::init() {
     if (application == nullptr)
         return failure(__LINE__, "@tarnstr_CAudioWrapper_init_NoApp No application object created.");
     if (CError *error = application->initRootObject(&m_root, emptyString))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
 
     // The instance's engine tree, from the run-time template the shared description names.
     CObject *audio = m_root->findObject("shared::audio");
     const CString &tag = audio != nullptr ? audio->getAttrString("plugin-tag") : emptyString;
     CObject *made = nullptr;
     if (CError *error = m_root->createChild(&made, tag, "plugin", true, nullptr, nullptr))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_plugin, "plugin"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_project, "shared::project"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
 
     m_appName = m_project->getAttrString("app-name");
     m_appVendor = m_project->getAttrString("app-vendor");
@@ -126,32 +126,32 @@ CError *CAudioWrapper::init() {
         return failure(__LINE__, "@tarnstr_CAudioWrapper_init_InvalidGroupCount Invalid 'plugin-group-count' "
                                  "attribute value.");
     if (CError *error = acquirePluginCode())
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = parseVersion())
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
 
     // The engine objects of the instance tree.
     if (CError *error = m_root->findObjectChecked(&m_contextObject, "plugin.orvel-context"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     m_context = m_contextObject->getContext();
     if (CError *error = m_root->findObjectChecked(&m_env, "plugin.audio-env"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_collector, "plugin.param-collector"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_vizCollector, "plugin.viz-collector"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_interface, "plugin.interface-base"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_extParams, "plugin.ext-param-list"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_ccTable, "plugin.cctable"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_registry, "plugin.param-registry"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_mainDef, "shared::audio.modMain"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = m_root->findObjectChecked(&m_outputDef, "shared::audio.modOutput"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     const CAudioOwnerContext owner{m_env, m_context, m_collector};
 
     m_hostOversamplingMode = m_collector->acquireParam("plugin.modMain.host-oversampling-mode");
@@ -172,10 +172,10 @@ CError *CAudioWrapper::init() {
 
     // The graph: the main process, then the output process, which must be the output module.
     if (CError *error = m_mainDef->createProcess(&m_mainProcess, &m_mainName, owner, 0.0, 0, 0, false, false, false))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error =
             m_outputDef->createProcess(&m_outputProcess, &m_outputName, owner, 0.0, 0, 0, false, false, false))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     m_output = dynamic_cast<CModOutput *>(m_outputProcess);
     if (m_output == nullptr)
         return failure(__LINE__, "@tarnstr_CAudioWrapper_init_InvalidOutProcessType Output process object "
@@ -207,6 +207,8 @@ CError *CAudioWrapper::init() {
         if (store == nullptr)
             continue;
         auto *setting = new CGlobalParam();
+        if (setting == nullptr)
+            return failure(__LINE__, "@tarnstr_CAudioWrapper_init_NoMemory Out of memory for a global setting.");
         m_globalParams.append(setting);
         setting->bind(m_collector, CString(global.param), store, CString(global.item));
     }
@@ -214,7 +216,7 @@ CError *CAudioWrapper::init() {
     // The main input port, and the main process's output into the output module.
     m_mainInput = m_mainProcess->addInputPort(0, 0, 0.0);
     if (CError *error = m_mainProcess->addLink(m_outputProcess, 0, 0))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
 
     // The host parameters report to this wrapper under their list index; a later entry for the same element
     // takes the index over.
@@ -352,8 +354,7 @@ CString CAudioWrapper::CGlobalParam::readItem() {
     CString text;
     CMemoryReader reader(block.data(), block.size());
     if (CError *error = reader.readString(text)) {
-        logError(error);
-        delete error;
+        logAndRelease(error);
         return m_defaultText;
     }
     return text.isEmpty() ? m_defaultText : text;
@@ -398,8 +399,7 @@ void CAudioWrapper::CGlobalParam::onNotify(const CBridgeNotification *record) {
     info.converters[0]->formatValue(text, info, 0, values.getValues(0)[0], &values.getItems(), 0);
     CMemoryWriteBuffer buffer(2048);
     if (CError *error = buffer.writeString(text)) {
-        logError(error);
-        delete error;
+        logAndRelease(error);
         return;
     }
     CMemoryBlock block;
@@ -447,6 +447,8 @@ void CAudioWrapper::setSampleRate(double rate) {
 }
 
 void CAudioWrapper::startEngine() {
+    // Resume and suspend come on the host's dispatcher thread: what processing kept for the log goes out now.
+    flushDeferredDebugLog();
     if (m_env == nullptr)
         return;
     {
@@ -466,6 +468,7 @@ void CAudioWrapper::startEngine() {
 }
 
 void CAudioWrapper::stopEngine() {
+    flushDeferredDebugLog();
     if (m_env == nullptr)
         return;
     {
@@ -525,9 +528,13 @@ void CAudioWrapper::primeEngine() {
     m_env->engineTime = m_env->engineTime.load() + 1.0 / rate;
     if (m_env->outputLatency.load() != latencyBefore)
         onLatencyChanged();
+    // Priming runs where the engine starts and stops, not on the audio thread: the hand-over's lines go out.
+    flushDeferredDebugLog();
 }
 
 void CAudioWrapper::processChunks(const void *const *inputs, void *const *outputs, int32_t frames, bool is64) {
+    // The host's audio thread: faults found in the graph are logged at the next flush, not here.
+    CDebugLogDeferral deferral;
     if (m_mainProcess == nullptr || m_mainInput == nullptr || m_context == nullptr || m_output == nullptr)
         return;
     const int32_t mainInputs = m_inputChannelCount - m_sideChainChannelCount;
@@ -573,15 +580,15 @@ CError *CAudioWrapper::acquireChunk(CMemoryBlock &block, bool isPreset, bool wit
     CMemoryWriteBuffer buffer(2048);
     CError *error = isPreset ? m_registry->acquirePreset(false, -1, -1, buffer) : m_registry->acquireBank(false, buffer);
     if (error != nullptr)
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     buffer.getContents(block, true);
     if (withHeader) {
         for (int32_t i = 0; i < kChunkHeaderSize / 4; ++i)
             if (CError *written = buffer.writeUInt32(0))
-                return located(written, __LINE__);
+                return withLocation(written, kUnit, __LINE__);
     }
     if (CError *written = buffer.writeCompressedData(block, isPreset ? kProgramBlobId : kBankBlobId))
-        return located(written, __LINE__);
+        return withLocation(written, kUnit, __LINE__);
     buffer.getContents(block, true);
     return nullptr;
 }
@@ -602,7 +609,7 @@ CError *CAudioWrapper::applyChunk(const void *data, int32_t size, bool isPreset,
     CMemoryReader reader(bytes, size);
     CMemoryBlock inflated;
     if (CError *error = reader.readCompressedData(inflated, isPreset ? kProgramBlobId : kBankBlobId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     // The data must read whole before anything is applied: a preset or bank that does not read changes
     // nothing.
     {
@@ -616,12 +623,12 @@ CError *CAudioWrapper::applyChunk(const void *data, int32_t size, bool isPreset,
             error = bank.load(check);
         }
         if (error != nullptr)
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     }
     CMemoryReader stream(inflated.data(), inflated.size());
     CError *error = isPreset ? m_registry->activatePreset(stream, true, -1) : m_registry->activateBank(stream, true);
     if (error != nullptr)
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -722,6 +729,8 @@ void CAudioWrapper::importChannelLabels() {
         if (!info.defined || info.elementSize != 1 || info.dataType != CAudioParamInfo::kString)
             return;
         undo = new CAudioParamUndoData(CString("Channel label import"));
+        if (undo == nullptr)
+            return;
         CAudioParamChange change;
         change.group = 0;
         change.firstElement = 0;
@@ -762,6 +771,7 @@ void CAudioWrapper::acknowledgeLatency() {
 }
 
 void CAudioWrapper::setHostOffline(bool offline) {
+    CDebugLogDeferral deferral; // also called at the start of each host block
     double now = m_env != nullptr ? m_env->engineTime.load() : 0.0;
     if (offline != m_lastOffline) {
         m_lastOffline = offline;
@@ -776,6 +786,7 @@ void CAudioWrapper::setHostOffline(bool offline) {
 }
 
 void CAudioWrapper::setHostBpm(double tempo) {
+    CDebugLogDeferral deferral; // the host's audio thread
     if (!m_useHostBpm)
         return;
     // A NaN on either side counts as a change.
@@ -786,6 +797,7 @@ void CAudioWrapper::setHostBpm(double tempo) {
 }
 
 void CAudioWrapper::setHostRecording(bool recording) {
+    CDebugLogDeferral deferral; // the host's audio thread
     if (!m_useHostRecording || recording == m_lastRecording)
         return;
     m_lastRecording = recording;

@@ -123,6 +123,8 @@ public:
     // dropped, queued visualisation data discarded); both do nothing when the engine already is in that
     // state. Priming announces a changed channel layout, hands the parameter changes over and runs one
     // silent sample through the graph, whose output is drained; a latency change it shows is reported.
+    // Start, stop and priming run on the host's dispatcher thread and write the debug-log lines that the
+    // audio thread kept (see processChunks).
     void startEngine();
     void stopEngine();
     void primeEngine();
@@ -132,7 +134,9 @@ public:
     // Runs frames samples of the host's buffers through the graph in chunks of at most kChunkFrames, each
     // chunk's input queued on the main input port (null channels and a null table read as silence) and the
     // output module's output copied back; 64-bit or 32-bit samples after is64. The caller hands the
-    // parameter changes over before and advances the engine time after.
+    // parameter changes over before and advances the engine time after. The host's audio thread: its
+    // debug-log lines (and those of the host-derived setters) are kept in memory until the next engine start
+    // or stop or editor idle writes them.
     void processChunks(const void *const *inputs, void *const *outputs, int32_t frames, bool is64);
     static constexpr int32_t kChunkFrames = 512;
 

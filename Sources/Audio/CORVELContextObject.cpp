@@ -19,7 +19,7 @@ CORVELContextObject::~CORVELContextObject() { delete m_context; }
 
 CError *CORVELContextObject::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     if (m_context == nullptr) {
         m_context = new CORVELContext();
         if (m_context == nullptr)

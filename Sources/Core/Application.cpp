@@ -46,13 +46,13 @@ struct CStartupGuard {
 
 CStartupGuard *startupGuard = nullptr;
 
-CError *passOn(CError *error, int line) { return addError(error, kUnit, line, emptyString, emptyString); }
-
 } // namespace
 
 bool processAttach(platform::ModuleHandle module) {
     moduleHandle = module;
     startupGuard = new CStartupGuard();
+    if (startupGuard == nullptr)
+        return false;
     if (CError *error = AppInit()) {
         CSystem::showFatalError(error);
         startupGuard->failed = 1;
@@ -83,13 +83,16 @@ CError *AppInit() {
     readUIScale(uiScale);
 
     if (CError *error = timerClass.init(kPluginClassPrefix))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = windowClass.init(kClassPrefix))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = fileDialog.init(kPluginClassPrefix))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
 
     application = new CApplication();
+    if (application == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_AppInit_NoMemory Out of memory for the application object.");
     if (CError *error = application->init()) {
         CApplication::finalize(application);
         application = nullptr;

@@ -43,10 +43,7 @@ CError *CApplication::init() {
     if (CError *error = CClassRegistry::global().fill())
         return error;
     CResourceReader::buildIndex();
-    if (CError *error = initSharedObject("SharedData.xml")) {
-        logError(error);
-        delete error;
-    }
+    logAndRelease(initSharedObject("SharedData.xml"));
     return nullptr;
 }
 
@@ -60,12 +57,15 @@ CError *CApplication::initSharedObject(const CString &name) {
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CApplication_initSharedObject Shared object already exists.");
     CObject *root = new CObject();
+    if (root == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_CApplication_initSharedObject_NoMemory Out of memory for the shared object.");
     CObject::setSharedRoot(root);
     root->initRoot();
     root->setNotifyServer(nullptr);
     CError *error = name.isEmpty() ? initEmptyRoot(root) : root->loadDescription(name, true);
     if (error != nullptr)
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -74,12 +74,21 @@ CError *CApplication::initRootObject(CObject **root, const CString &name) {
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CApplication_initRootObject No shared object created.");
     CObject *made = new CObject();
+    if (made == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_CApplication_initRootObject_NoMemory Out of memory for a root object.");
     made->initRoot();
-    made->setNotifyServer(new CNotifyServer());
+    auto *server = new CNotifyServer();
+    if (server == nullptr) {
+        releaseObject(made);
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_CApplication_initRootObject_NoMemory Out of memory for a root object.");
+    }
+    made->setNotifyServer(server);
     CError *error = name.isEmpty() ? initEmptyRoot(made) : made->loadDescription(name, true);
     if (error != nullptr) {
         releaseObject(made);
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     }
     *root = made;
     return nullptr;

@@ -37,10 +37,7 @@ CString folderText(const CString &given) {
 }
 
 void closeLogged(CFileReader &reader) {
-    if (CError *error = reader.close()) {
-        logError(error);
-        delete error;
-    }
+    logAndRelease(reader.close());
 }
 
 // Closes a writer; false when closing failed (logged), since the file's contents may then be incomplete.
@@ -48,8 +45,7 @@ bool closeLogged(CFileWriter &writer) {
     CError *error = writer.close();
     if (error == nullptr)
         return true;
-    logError(error);
-    delete error;
+    logAndRelease(error);
     return false;
 }
 
@@ -150,7 +146,7 @@ bool CApplicationData::readFrom(CInputStream &source, CMemoryBlock &out, uint32_
     CError *error = source.readCompressedData(out, type);
     if (error == nullptr)
         return true;
-    delete error;
+    delete error; // a damaged or wrongly typed block is not logged: the read yields no block
     return false;
 }
 
@@ -166,7 +162,7 @@ bool CApplicationData::readSources(const CString &name, Take take) {
         const CString path = *folder + name;
         CError *error = reader.open(path, 0);
         if (error != nullptr) {
-            delete error;
+            delete error; // a missing file is the usual case, not a fault: not logged
             continue;
         }
         const bool taken = take(reader, path);
@@ -187,7 +183,7 @@ bool CApplicationData::readSources(const CString &name, Take take) {
             if (taken)
                 return true;
         } else {
-            delete error;
+            delete error; // a missing file is the usual case, not a fault: not logged
         }
     }
     // Only the embedded table: a file of that name in the current folder is no default of ours.
@@ -244,13 +240,13 @@ bool CApplicationData::writeFile(const CString &name, const CMemoryBlock &data, 
     CString temporary = temporaryPath(path);
     CFileWriter writer;
     if (CError *error = writer.open(temporary, 0, false)) {
-        delete error;
+        delete error; // an unwritable folder is not logged; the write does not notify
         return false;
     }
     CError *error = writer.writeCompressedData(data, type);
     bool closed = closeLogged(writer);
     if (error != nullptr || !closed) {
-        delete error;
+        delete error; // a failed block write is not logged (a failed close was); the former file stays
         removeFile(temporary);
         return false;
     }
@@ -280,8 +276,7 @@ void CApplicationData::readChecked(const CString &name, CMemoryBlock &out, uint3
                          "@tarnstr_CApplicationData_readChecked_Damaged Settings item '%1' from '%2' is damaged; "
                          "the next source is read.",
                          name, where);
-        logError(error);
-        delete error;
+        logAndRelease(error);
         out.clear();
         return false;
     };
@@ -297,7 +292,7 @@ void CApplicationData::readChecked(const CString &name, CMemoryBlock &out, uint3
             out = cached->value.data;
             return;
         }
-        delete error;
+        logAndRelease(error);
     }
 
     if (!readSources(name, accept)) {
@@ -341,19 +336,13 @@ CString CApplicationData::readString(const CString &name, const CString &default
         return defaultText;
     CString text;
     CMemoryReader reader(block.data(), block.size());
-    if (CError *error = reader.readString(text)) {
-        logError(error);
-        delete error;
-    }
+    logAndRelease(reader.readString(text));
     return text;
 }
 
 void CApplicationData::writeString(const CString &name, const CString &text, const void *writer) {
     CMemoryWriteBuffer buffer;
-    if (CError *error = buffer.writeString(text)) {
-        logError(error);
-        delete error;
-    }
+    logAndRelease(buffer.writeString(text));
     CMemoryBlock contents;
     buffer.getContents(contents, false);
     write(name, contents, writer, kTypeText);

@@ -82,6 +82,9 @@ public:
     // Creates a value-initialised record (numbers zero, pointers null), appends it and returns it.
     Record *appendNew() requires Owning {
         Record *record = new Record();
+        // A record type with a pooled allocator may get no memory: like storage that cannot grow, that ends it.
+        if (record == nullptr)
+            std::abort();
         append(record);
         return record;
     }

@@ -21,7 +21,8 @@ bool holds(const CObject *tree, const CObject *wanted) {
 
 CObject *CAttrDoubler::create(CObjectClass *record) {
     CAttrDoubler *object = new CAttrDoubler();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 
@@ -32,7 +33,7 @@ void CAttrDoubler::buildAttrTable(CObjectClass *record) {
 
 CError *CAttrDoubler::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
 
     // Only the blank separates; tabs and line breaks belong to the paths.
     const CString &text = getAttrString("target");
@@ -77,7 +78,7 @@ CError *CAttrDoubler::attrValue(CAttrValue &) {
         // The text is copied as it stands: it was expanded when "value" was set.
         CString text(getAttrString("value"));
         if (CError *error = target->setAttrText(m_attributeName, text, true))
-            return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+            return withLocation(error, kUnit, __LINE__, getFullName());
     }
     return nullptr;
 }

@@ -111,10 +111,13 @@ CError *CClassRegistry::fill(const CRegistryRecord *const *tables) {
         for (const CRegistryRecord *record = *table; record->creator != nullptr; ++record) {
             CString typeName(record->typeName);
             CObjectClass *classRecord = new CObjectClass();
+            if (classRecord == nullptr)
+                return addError(nullptr, "Sources/Core/CApplication", __LINE__, emptyString,
+                                "@tarnstr_CClassRegistry_fill_NoMemory Out of memory for the class of '%1'.", typeName);
             m_classes.append(classRecord);
             record->builder(classRecord);
             if (CError *error = registerCreator(typeName, record->creator, classRecord))
-                return addError(error, "Sources/Core/CApplication", __LINE__, emptyString, emptyString);
+                return withLocation(error, "Sources/Core/CApplication", __LINE__);
         }
     }
     return nullptr;

@@ -62,20 +62,20 @@ CError *CDescriptionCursor::skip(uint32_t count) {
 
 CError *CDescriptionCursor::skipTypeIndex() {
     if (CError *error = skip(4))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
 CError *CDescriptionCursor::readKind(uint8_t &kind) {
     if (CError *error = readUInt8(kind))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
 CError *CDescriptionCursor::readCount(int32_t &count) {
     uint16_t value = 0;
     if (CError *error = readUInt16(value))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     count = value;
     return nullptr;
 }
@@ -84,7 +84,7 @@ CError *CDescriptionCursor::readString(const CDescriptionStringTable &strings, c
     const uint8_t *start = m_position;
     uint16_t index = 0;
     if (CError *error = readUInt16(index))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     text = strings.string(index);
     if (text != nullptr)
         return nullptr;
@@ -104,12 +104,12 @@ CError *CDescriptionCursor::readAttribute(const CDescriptionStringTable &strings
     if (error == nullptr)
         return nullptr;
     m_position = start;
-    return addError(error, kUnit, __LINE__, emptyString, emptyString);
+    return withLocation(error, kUnit, __LINE__);
 }
 
 CError *CDescriptionCursor::skipAttributes(int32_t count) {
     if (CError *error = skip(4 * static_cast<uint32_t>(count)))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -122,7 +122,7 @@ CError *CDescriptionCursor::readChild(const CDescriptionStringTable &strings, co
     if (error == nullptr)
         return nullptr;
     m_position = start;
-    return addError(error, kUnit, __LINE__, emptyString, emptyString);
+    return withLocation(error, kUnit, __LINE__);
 }
 
 CError *CDescriptionCursor::readTemplate(const CDescriptionStringTable &strings, const CString *&type,
@@ -133,7 +133,7 @@ CError *CDescriptionCursor::readTemplate(const CDescriptionStringTable &strings,
         error = readUInt32(length);
     if (error != nullptr) {
         m_position = start;
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     }
     if (length > static_cast<uint32_t>(remaining())) {
         int32_t at = offset();

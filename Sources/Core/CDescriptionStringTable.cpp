@@ -15,9 +15,12 @@ constexpr int32_t kSmallestDescription = 12;
 CError *CDescriptionStringTable::create(CDescriptionStringTable *&table, const uint8_t *bytes, int32_t size) {
     table = nullptr;
     CDescriptionStringTable *made = new CDescriptionStringTable;
+    if (made == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_CDescriptionStringTable_create_NoMemory Out of memory for a string table.");
     if (CError *error = made->readStrings(bytes, size)) {
         delete made;
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     }
     table = made;
     return nullptr;
@@ -26,9 +29,12 @@ CError *CDescriptionStringTable::create(CDescriptionStringTable *&table, const u
 CError *CDescriptionStringTable::create(CDescriptionStringTable *&table, CMemoryBlock &bytes) {
     table = nullptr;
     CDescriptionStringTable *made = new CDescriptionStringTable;
+    if (made == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_CDescriptionStringTable_create_NoMemory Out of memory for a string table.");
     if (CError *error = made->readStrings(bytes.data(), bytes.size())) {
         delete made;
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     }
     // Small contents are copied into the table's inline bytes, so the block pointer is taken afterwards.
     made->m_own.takeFrom(bytes);
@@ -46,8 +52,7 @@ void CDescriptionStringTable::release() {
 CDescriptionCursor CDescriptionStringTable::rootCursor() const {
     CDescriptionCursor cursor(m_block - 8, m_size);
     // readStrings made sure that the root record lies inside the bytes.
-    if (CError *error = cursor.skip(m_rootOffset))
-        delete error;
+    logAndRelease(cursor.skip(m_rootOffset));
     return cursor;
 }
 
@@ -64,7 +69,7 @@ CError *CDescriptionStringTable::readStrings(const uint8_t *bytes, int32_t size)
     if (error == nullptr)
         error = header.readUInt32(blockSize);
     if (error != nullptr)
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
 
     if (blockSize > static_cast<uint32_t>(size - kSmallestDescription))
         return addError(nullptr, kUnit, __LINE__, emptyString,
@@ -87,7 +92,7 @@ CError *CDescriptionStringTable::readStrings(const uint8_t *bytes, int32_t size)
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t raw = 0;
         if ((error = header.readUInt32(raw)) != nullptr)
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
         int32_t offset = static_cast<int32_t>(raw);
         if (offset < textsStart || offset >= textsEnd)
             return addError(nullptr, kUnit, __LINE__, emptyString,
@@ -102,6 +107,9 @@ CError *CDescriptionStringTable::readStrings(const uint8_t *bytes, int32_t size)
                             "terminated inside the string block.",
                             CDescriptionCursor::decimal(i), CString::fromInt(offset));
         CString *converted = new CString;
+        if (converted == nullptr)
+            return addError(nullptr, kUnit, __LINE__, emptyString,
+                            "@tarnstr_CDescriptionStringTable_create_NoMemory Out of memory for a string table.");
         converted->assignUtf8(text);
         m_strings.append(converted);
     }

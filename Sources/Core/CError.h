@@ -2,8 +2,8 @@
 // The error value of the whole framework: every fallible operation returns a CError pointer, null meaning
 // success. The entries are, oldest first, the message of the innermost failure and the locations (and any
 // further messages) added by each caller on the way up. Whoever holds a non-null error owns it: it passes
-// it on as its result, or consumes it with getErrorText or CSystem::showFatalError, or deletes it after
-// logError.
+// it on as its result (withLocation), or consumes it with getErrorText or CSystem::showFatalError, or ends
+// it with logAndRelease.
 #include "Core/CStringList.h"
 
 #include <cstdint>
@@ -33,7 +33,8 @@ bool getErrorText(CError *error, CString &text, bool allEntries);
 void logError(const CError *error);
 
 // The one way to end an error that nobody passes on: writes every entry to the debug log and deletes it.
-// A null error (success) does nothing. Not for the audio thread, whose faults are recorded and logged later.
+// A null error (success) does nothing. While audio is processed the entries wait in memory for the next
+// flush, and no file is touched (Core/DebugLog.h).
 void logAndRelease(CError *error);
 
 // The one way to pass an error on: appends the caller's location ("<sourcePath>( <line> )", with " // context"

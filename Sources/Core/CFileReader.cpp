@@ -21,15 +21,12 @@ std::u16string CFileReader::systemPath(const CString &path) {
 }
 
 CFileReader::~CFileReader() {
-    if (CError *error = close()) {
-        logError(error);
-        delete error;
-    }
+    logAndRelease(close());
 }
 
 CError *CFileReader::open(const CString &path, int32_t flags) {
     if (CError *error = close())
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     std::u16string nativePath = systemPath(path);
     platform::FileHandle handle;
     if (platform::SystemError e =

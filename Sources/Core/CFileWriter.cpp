@@ -17,15 +17,12 @@ CString number(platform::SystemError error) { return decimal(error); }
 } // namespace
 
 CFileWriter::~CFileWriter() {
-    if (CError *error = close()) {
-        logError(error);
-        delete error;
-    }
+    logAndRelease(close());
 }
 
 CError *CFileWriter::open(const CString &path, int32_t flags, bool append) {
     if (CError *error = close())
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     std::u16string nativePath = CFileReader::systemPath(path);
     platform::FileHandle handle;
     platform::FileMode mode = append ? platform::FileMode::writeKeep : platform::FileMode::writeTruncate;
@@ -44,7 +41,7 @@ CError *CFileWriter::open(const CString &path, int32_t flags, bool append) {
             platform::closeFile(m_handle);
             m_handle = platform::invalidFileHandle;
             m_fileName.resize(0, false);
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
         }
     }
     return nullptr;

@@ -103,7 +103,7 @@ CError *CInputStream::readStreamed(void *buffer, int32_t &count) { return read(b
 CError *CInputStream::readUInt32(uint32_t &value) {
     uint8_t bytes[4];
     if (CError *error = read(bytes, 4))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     value = littleEndian32(bytes);
     return nullptr;
 }
@@ -111,7 +111,7 @@ CError *CInputStream::readUInt32(uint32_t &value) {
 CError *CInputStream::readDouble(double &value) {
     uint8_t bytes[8];
     if (CError *error = read(bytes, 8))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     uint64_t bits = static_cast<uint64_t>(littleEndian32(bytes)) | static_cast<uint64_t>(littleEndian32(bytes + 4)) << 32;
     std::memcpy(&value, &bits, sizeof value);
     return nullptr;
@@ -121,7 +121,7 @@ CError *CInputStream::readString(CString &text) {
     text.resize(0, false);
     uint32_t length;
     if (CError *error = readUInt32(length))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     auto count = static_cast<int32_t>(length);
     if (count > kMaxStringBytes)
         return addError(nullptr, kUnit, __LINE__, emptyString,
@@ -157,18 +157,18 @@ CError *CInputStream::readString(CString &text) {
         poolFree(units);
     }
     if (error != nullptr)
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
 CError *CInputStream::readBlob(CMemoryBlock &block) {
     uint32_t length;
     if (CError *error = readUInt32(length))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     if (length <= static_cast<uint32_t>(kBlobPiece)) {
         uint8_t *data = block.allocate(static_cast<int32_t>(length));
         if (CError *error = read(data, static_cast<int32_t>(length)))
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
         return nullptr;
     }
 
@@ -194,7 +194,7 @@ CError *CInputStream::readBlob(CMemoryBlock &block) {
         }
         if (CError *error = read(data + filled, static_cast<int32_t>(piece))) {
             poolFree(data);
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
         }
         filled += piece;
     }
@@ -205,13 +205,13 @@ CError *CInputStream::readBlob(CMemoryBlock &block) {
 CError *CInputStream::skipBlob() {
     uint32_t length;
     if (CError *error = readUInt32(length))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     // consume counts in signed 32 bits: a length with the top bit set is skipped in two steps.
     int64_t left = length;
     while (left > 0) {
         auto piece = static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX));
         if (CError *error = consume(piece))
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
         left -= piece;
     }
     return nullptr;
@@ -220,7 +220,7 @@ CError *CInputStream::skipBlob() {
 CError *CInputStream::readCompressedData(CMemoryBlock &block, uint32_t expectedId) {
     uint8_t id[4];
     if (CError *error = read(id, 4))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     if (littleEndian32(id) != expectedId)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CInputStream_readCompressedData_InvalidData Invalid ID encountered when reading "
@@ -230,10 +230,10 @@ CError *CInputStream::readCompressedData(CMemoryBlock &block, uint32_t expectedI
 
     uint8_t sizeBytes[4];
     if (CError *error = read(sizeBytes, 4))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     uint32_t check;
     if (CError *error = readUInt32(check))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     auto computed = static_cast<uint32_t>(adler32(adler32(0L, Z_NULL, 0), sizeBytes, 4));
     if (computed != check)
         return addError(nullptr, kUnit, __LINE__, emptyString,
@@ -255,9 +255,9 @@ CError *CInputStream::readCompressedData(CMemoryBlock &block, uint32_t expectedI
             int64_t position = 0;
             int64_t total = 0;
             if (CError *error = positioned->getPosition(position))
-                return addError(error, kUnit, __LINE__, emptyString, emptyString);
+                return withLocation(error, kUnit, __LINE__);
             if (CError *error = positioned->getSize(total))
-                return addError(error, kUnit, __LINE__, emptyString, emptyString);
+                return withLocation(error, kUnit, __LINE__);
             int64_t left = total > position ? total - position : 0;
             if (static_cast<int64_t>(size) > left * kMaxInflateRatio)
                 return addError(nullptr, kUnit, __LINE__, emptyString,
@@ -270,15 +270,15 @@ CError *CInputStream::readCompressedData(CMemoryBlock &block, uint32_t expectedI
     uint8_t *data = block.allocate(static_cast<int32_t>(size));
     CInputZipStream zip;
     if (CError *error = zip.open(*this))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = zip.read(data, static_cast<int32_t>(size)))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     // An empty block inflates nothing at all, so it needs no zlib stream behind its header.
     if (size > 0)
         if (CError *error = zip.checkEnd())
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
     if (CError *error = zip.close())
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -292,7 +292,7 @@ int64_t CInputStream::bytesLeft() {
     if (error == nullptr)
         error = positioned->getSize(size);
     if (error != nullptr) {
-        delete error;
+        logAndRelease(error);
         return -1;
     }
     return size > position ? size - position : 0;

@@ -29,22 +29,19 @@ CInputZipStream::CInputZipStream() {
 }
 
 CInputZipStream::~CInputZipStream() {
-    if (CError *error = close()) {
-        logError(error);
-        delete error;
-    }
+    logAndRelease(close());
 }
 
 CError *CInputZipStream::open(CInputStream &source) {
     if (CError *error = close())
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     std::memset(&m_zlib, 0, sizeof m_zlib);
     m_zlib.zalloc = zlibAlloc;
     m_zlib.zfree = zlibFree;
     m_zlib.opaque = nullptr;
     int32_t count = bufferSize;
     if (CError *error = source.readStreamed(m_input.data(), count))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     m_zlib.next_in = m_input.data();
     m_zlib.avail_in = static_cast<uInt>(count);
     int result = inflateInit(&m_zlib);
@@ -74,7 +71,7 @@ CError *CInputZipStream::consume(int32_t) {
 CError *CInputZipStream::refill(bool &available) {
     int32_t count = bufferSize;
     if (CError *error = m_source->readStreamed(m_input.data(), count))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     m_zlib.next_in = m_input.data();
     m_zlib.avail_in = static_cast<uInt>(count);
     available = count > 0;
@@ -95,9 +92,9 @@ CError *CInputZipStream::read(void *buffer, int32_t count) {
     m_zlib.avail_out = static_cast<uInt>(count);
     while (m_zlib.avail_out > 0) {
         if (m_zlib.avail_in == 0) {
-            bool available;
+            bool available = false;
             if (CError *error = refill(available))
-                return addError(error, kUnit, __LINE__, emptyString, emptyString);
+                return withLocation(error, kUnit, __LINE__);
             if (!available)
                 return prematureEnd(__LINE__);
         }
@@ -131,9 +128,9 @@ CError *CInputZipStream::checkEnd() {
         if (result != Z_OK && !(result == Z_BUF_ERROR && m_zlib.avail_in == 0))
             return inflateError(__LINE__, result);
         if (m_zlib.avail_in == 0) {
-            bool available;
+            bool available = false;
             if (CError *error = refill(available))
-                return addError(error, kUnit, __LINE__, emptyString, emptyString);
+                return withLocation(error, kUnit, __LINE__);
             if (!available)
                 return prematureEnd(__LINE__);
         }

@@ -158,7 +158,7 @@ CError *CMemoryWriteBuffer::writeToStream(COutputStream &target) const {
     for (const CMemoryChunk *chunk = m_first; chunk != nullptr && left > 0; chunk = chunk->next) {
         int32_t n = left < chunk->size ? left : chunk->size;
         if (CError *error = target.write(chunk->data, n))
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
         left -= n;
     }
     return nullptr;

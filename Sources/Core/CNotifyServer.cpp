@@ -3,6 +3,7 @@
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CObjectEventBridge.h"
+#include "Core/DebugLog.h"
 #include "Platform/ThreadId.h"
 
 namespace tarn {
@@ -22,8 +23,6 @@ ServerRegistry &registry() {
     static ServerRegistry instance;
     return instance;
 }
-
-CError *chain(CError *error, int32_t line) { return addError(error, kUnit, line, emptyString, emptyString); }
 
 } // namespace
 
@@ -60,6 +59,13 @@ CNotifyServer::EventRecord *CNotifyServer::findRecord(const CString &eventName, 
 void CNotifyServer::addListener(CObject *listener, const CEventEntry &entry, const CString &handlerName,
                                 const CString &senderFullName, const CString &eventName) {
     EventRecord *record = findRecord(eventName, true);
+    if (record == nullptr) {
+        CString line("Out of memory for the event '");
+        line.append(eventName);
+        line.append("'; a subscription was not made.");
+        writeDebugLog(line);
+        return;
+    }
     CCriticalSectionLock hold(record->lock);
     ListenerEntry &registration = record->senders.findOrInsert(senderFullName)->value.findOrInsert(listener)->value;
     registration.entry = entry;
@@ -136,7 +142,7 @@ CError *CNotifyServer::dispatch(EventRecord &record, DeliveryList &list, CAttrMa
             params.findOrInsert("listener-id")->value.setInt(listener->getListenerId());
             params.findOrInsert("listener-proc")->value.setFromText(registration.value.handlerName);
             if (CError *error = bridge->post(params))
-                return chain(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__);
         } else {
             list.entries.append(Delivery{listener, entry.handler, entry.paramHandler, entry.takesParams});
         }
@@ -149,7 +155,7 @@ CError *CNotifyServer::dispatch(EventRecord &record, DeliveryList &list, CAttrMa
         ++list.position;
         CError *error = call.takesParams ? call.paramHandler(call.listener, params) : call.handler(call.listener);
         if (error != nullptr)
-            return chain(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     }
     return nullptr;
 }
@@ -162,7 +168,7 @@ CError *CNotifyServer::notifyById(int32_t serverId, const CString &senderFullNam
     if (node == nullptr)
         return nullptr;
     if (CError *error = node->value->notify(senderFullName, eventName, params, true))
-        return chain(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 

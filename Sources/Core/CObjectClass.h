@@ -84,17 +84,14 @@ public:
 //   record->addEvent("update", TARN_EVENT_WRAPPER(CSharedAttribute, update, "Sources/Core/CSharedAttribute"));
 #define TARN_ATTR_WRAPPER(Class, Operation, Unit)                                                              \
     static_cast<::tarn::CAttrHandler>([](::tarn::CObject *object, ::tarn::CAttrValue &value) -> ::tarn::CError * { \
-        ::tarn::CError *error = static_cast<Class *>(object)->Operation(value);                                \
-        return error ? ::tarn::addError(error, Unit, __LINE__, ::tarn::emptyString, ::tarn::emptyString) : nullptr;                                      \
+        return ::tarn::withLocation(static_cast<Class *>(object)->Operation(value), Unit, __LINE__);           \
     })
 #define TARN_EVENT_WRAPPER(Class, Operation, Unit)                                                             \
     static_cast<::tarn::CEventHandler>([](::tarn::CObject *object) -> ::tarn::CError * {                       \
-        ::tarn::CError *error = static_cast<Class *>(object)->Operation();                                     \
-        return error ? ::tarn::addError(error, Unit, __LINE__, ::tarn::emptyString, ::tarn::emptyString) : nullptr;                                      \
+        return ::tarn::withLocation(static_cast<Class *>(object)->Operation(), Unit, __LINE__);                \
     })
 #define TARN_PARAM_EVENT_WRAPPER(Class, Operation, Unit)                                                       \
     static_cast<::tarn::CEventParamHandler>(                                                                   \
         [](::tarn::CObject *object, ::tarn::CAttrMap &params) -> ::tarn::CError * {                           \
-            ::tarn::CError *error = static_cast<Class *>(object)->Operation(params);                           \
-            return error ? ::tarn::addError(error, Unit, __LINE__, ::tarn::emptyString, ::tarn::emptyString) : nullptr;                                  \
+            return ::tarn::withLocation(static_cast<Class *>(object)->Operation(params), Unit, __LINE__);      \
         })

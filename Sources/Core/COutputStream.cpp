@@ -26,7 +26,7 @@ CError *COutputStream::writeUInt32(uint32_t value) {
     uint8_t bytes[4];
     putLittleEndian32(bytes, value);
     if (CError *error = write(bytes, 4))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -37,7 +37,7 @@ CError *COutputStream::writeDouble(double value) {
     putLittleEndian32(bytes, static_cast<uint32_t>(bits));
     putLittleEndian32(bytes + 4, static_cast<uint32_t>(bits >> 32));
     if (CError *error = write(bytes, 8))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -72,29 +72,29 @@ CError *COutputStream::writeString(const CString &text) {
     encoded.write(stage, staged);
 
     if (CError *error = writeUInt32(static_cast<uint32_t>(encoded.size())))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = encoded.writeToStream(*this))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
 CError *COutputStream::writeCompressedData(const CMemoryBlock &block, uint32_t id) {
     if (CError *error = writeUInt32(id))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     CMemoryWriteBuffer sizeBytes;
     sizeBytes.writeUInt32(static_cast<uint32_t>(block.size()));
     if (CError *error = sizeBytes.writeToStream(*this))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = writeUInt32(sizeBytes.getAdler32()))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
 
     COutputZipStream zip;
     if (CError *error = zip.open(*this, -1))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = zip.write(block.data(), block.size()))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = zip.close())
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 

@@ -24,15 +24,12 @@ COutputZipStream::COutputZipStream() {
 }
 
 COutputZipStream::~COutputZipStream() {
-    if (CError *error = close()) {
-        logError(error);
-        delete error;
-    }
+    logAndRelease(close());
 }
 
 CError *COutputZipStream::open(COutputStream &target, int32_t level) {
     if (CError *error = close())
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     std::memset(&m_zlib, 0, sizeof m_zlib);
     m_zlib.zalloc = zlibAlloc;
     m_zlib.zfree = zlibFree;
@@ -71,7 +68,7 @@ CError *COutputZipStream::write(const void *buffer, int32_t count) {
                              m_zlib);
         if (m_zlib.avail_out == 0)
             if (CError *error = flushBuffer(bufferSize))
-                return addError(error, kUnit, __LINE__, emptyString, emptyString);
+                return withLocation(error, kUnit, __LINE__);
     }
     return nullptr;
 }
@@ -89,12 +86,12 @@ CError *COutputZipStream::close() {
         }
         if (result == Z_STREAM_END) {
             if (CError *flushError = flushBuffer(bufferSize - static_cast<int32_t>(m_zlib.avail_out)))
-                error = addError(flushError, kUnit, __LINE__, emptyString, emptyString);
+                error = withLocation(flushError, kUnit, __LINE__);
             break;
         }
         if (m_zlib.avail_out == 0) {
             if (CError *flushError = flushBuffer(bufferSize)) {
-                error = addError(flushError, kUnit, __LINE__, emptyString, emptyString);
+                error = withLocation(flushError, kUnit, __LINE__);
                 break;
             }
         }

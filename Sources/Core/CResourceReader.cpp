@@ -18,8 +18,6 @@ ResourceIndex &resourceIndex() {
     return index;
 }
 
-CError *passOn(CError *error, int line) { return addError(error, kUnit, line, emptyString, emptyString); }
-
 } // namespace
 
 void CResourceReader::buildIndex(const CEmbeddedResource *table) {
@@ -49,12 +47,14 @@ CError *CResourceReader::open(const CString &name) {
     m_inner = nullptr;
     if (const CResourceEntry *entry = findResource(name)) {
         m_inner = new CMemoryReader(entry->data, entry->size);
-        return nullptr;
+        return m_inner != nullptr ? nullptr : notOpen(__LINE__);
     }
     auto *file = new CFileReader;
+    if (file == nullptr)
+        return notOpen(__LINE__);
     m_inner = file;
     if (CError *error = file->open(name, 0))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -69,7 +69,7 @@ CError *CResourceReader::consume(int32_t count) {
     if (m_inner == nullptr)
         return notOpen(__LINE__);
     if (CError *error = m_inner->consume(count))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -77,7 +77,7 @@ CError *CResourceReader::read(void *buffer, int32_t count) {
     if (m_inner == nullptr)
         return notOpen(__LINE__);
     if (CError *error = m_inner->read(buffer, count))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -85,7 +85,7 @@ CError *CResourceReader::readStreamed(void *buffer, int32_t &count) {
     if (m_inner == nullptr)
         return notOpen(__LINE__);
     if (CError *error = m_inner->readStreamed(buffer, count))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -93,7 +93,7 @@ CError *CResourceReader::getPosition(int64_t &position) {
     if (m_inner == nullptr)
         return notOpen(__LINE__);
     if (CError *error = m_inner->getPosition(position))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -101,7 +101,7 @@ CError *CResourceReader::setPosition(int64_t position) {
     if (m_inner == nullptr)
         return notOpen(__LINE__);
     if (CError *error = m_inner->setPosition(position))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -109,7 +109,7 @@ CError *CResourceReader::getSize(int64_t &size) {
     if (m_inner == nullptr)
         return notOpen(__LINE__);
     if (CError *error = m_inner->getSize(size))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 

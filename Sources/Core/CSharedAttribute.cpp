@@ -18,7 +18,8 @@ CSharedAttribute::~CSharedAttribute() { m_bridge.disconnect(); }
 
 CObject *CSharedAttribute::create(CObjectClass *record) {
     CSharedAttribute *object = new CSharedAttribute();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 
@@ -29,7 +30,7 @@ void CSharedAttribute::buildAttrTable(CObjectClass *record) {
 
 CError *CSharedAttribute::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (getAttrBool("is-global"))
         m_store = CGlobalData::get();
     else
@@ -45,7 +46,7 @@ CError *CSharedAttribute::init() {
     if (m_store != nullptr)
         m_bridge.connect(m_store, &m_dataName);
     if (CError *error = update())
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 
@@ -58,13 +59,10 @@ CError *CSharedAttribute::update() {
         text = m_defaultValue;
     } else {
         CMemoryReader reader(block.data(), block.size());
-        if (CError *error = reader.readString(text)) {
-            logError(error);
-            delete error;
-        }
+        logAndRelease(reader.readString(text));
     }
     if (CError *error = setAttrText(m_attributeName, text, true))
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 

@@ -239,17 +239,11 @@ T *CTarget<T *>::get() {
 template <class T>
 void CTarget<T *>::onTargetChanged() {
     if (!m_changeEvent.isEmpty() && m_listener != nullptr) {
-        if (CError *error = m_listener->runEvent(m_changeEvent)) {
-            logError(error);
-            delete error;
-        }
+        logAndRelease(m_listener->runEvent(m_changeEvent));
     }
     if (m_requestViewAreaUpdates && m_target != nullptr) {
         if (CObject *target = asObject(m_target)) {
-            if (CError *error = target->runEvent("request-view-area-updates")) {
-                logError(error);
-                delete error;
-            }
+            logAndRelease(target->runEvent("request-view-area-updates"));
         }
     }
 }

@@ -28,7 +28,7 @@ CError *CTemplateRecord::read(CDescriptionCursor &cursor, CDescriptionStringTabl
     const uint8_t *body = nullptr;
     uint32_t length = 0;
     if (CError *error = cursor.readTemplate(*strings, type, body, length))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     strings->addRef();
     m_strings = strings;
     m_typeName = *type;

@@ -25,7 +25,8 @@ bool near(double a, double b) { return std::fabs(a - b) <= kEpsilon; }
 
 CObject *CTimer::create(CObjectClass *record) {
     CTimer *timer = new CTimer();
-    timer->setClassRecord(record);
+    if (timer != nullptr)
+        timer->setClassRecord(record);
     return timer;
 }
 
@@ -110,7 +111,7 @@ CError *CTimer::changePeriod(double period, int line) {
         return nullptr;
     m_period = period;
     if (CError *error = initTimer())
-        return addError(error, kUnit, line, getFullName(), emptyString);
+        return withLocation(error, kUnit, line, getFullName());
     return nullptr;
 }
 
@@ -141,11 +142,7 @@ intptr_t CTimer::wndProc(platform::WindowHandle window, uint32_t message, uintpt
     auto *timer = static_cast<CTimer *>(platform::windowUserData(window));
     if (timer == nullptr || message != platform::windowMessageTimer)
         return platform::defaultWindowProcedure(window, message, wordParameter, longParameter);
-    if (CError *error = timer->notify("tick", false)) {
-        error = addError(error, kUnit, __LINE__, timer->getFullName(), emptyString);
-        logError(error);
-        delete error;
-    }
+    logAndRelease(withLocation(timer->notify("tick", false), kUnit, __LINE__, timer->getFullName()));
     return 0;
 }
 

@@ -21,8 +21,30 @@ void setDebugLogHook(DebugLogHook hook, void *context);
 
 // Appends the line (its 8-bit form: the low byte of each unit) and CR LF to the log file, which is opened
 // and closed again for each line. Does nothing while the log is off; a file that cannot be opened is
-// skipped.
+// skipped. While audio is processed (below) the line is only kept; otherwise the kept lines go first.
 void writeDebugLog(const CString &line);
+
+// The audio thread must not wait for the file or for the log's lock. While any thread processes audio
+// (inside a CDebugLogDeferral), every line, from whichever thread, goes into a fixed record in memory (its
+// 8-bit form, cut at kDeferredLineLimit), without a lock or an allocation; the hook and the file get it at
+// the next flush, or before the next line written when nothing is processed. The record holds
+// kDeferredLines lines; further lines are counted, and the flush says how many were lost. The record is
+// process-wide rather than per thread: thread-local storage of a library that the host unloads would stay
+// behind in the host's threads.
+constexpr int32_t kDeferredLines = 64;
+constexpr int32_t kDeferredLineLimit = 511;
+// Writes the kept lines in the order they came, then the count of lost lines if any. Takes the log's lock
+// and writes the file: never while processing.
+void flushDeferredDebugLog();
+
+// Marks the time in which a thread processes audio; nests, and several threads may process at once.
+class CDebugLogDeferral {
+public:
+    CDebugLogDeferral();
+    ~CDebugLogDeferral();
+    CDebugLogDeferral(const CDebugLogDeferral &) = delete;
+    CDebugLogDeferral &operator=(const CDebugLogDeferral &) = delete;
+};
 
 // Formats one line printf-style; with a non-empty context the line reads "text // context". Cut, never
 // overflowed, at the limits above.

@@ -83,7 +83,8 @@ void setPoolAllocHook(PoolAllocHook hook) { g_allocHook.store(hook, std::memory_
 
 void *poolAlloc(uint64_t size) {
     if (PoolAllocHook hook = g_allocHook.load(std::memory_order_relaxed)) [[unlikely]]
-        hook(size);
+        if (!hook(size))
+            return nullptr;
     if (g_state != PoolState::Ready) [[unlikely]] {
         if (g_state == PoolState::Unset)
             initPoolClasses();

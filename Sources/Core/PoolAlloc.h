@@ -17,9 +17,10 @@ void poolFree(void *block);
 // (a pooled block counts with its whole class size). Null behaves as poolAlloc. On failure the old block stays.
 void *poolRealloc(void *block, uint64_t size);
 
-// Sees every poolAlloc and poolRealloc request on the allocating thread before it is served; for tests that
-// check that a path allocates nothing. Null (the default) removes it.
-using PoolAllocHook = void (*)(uint64_t size);
+// Sees every poolAlloc and poolRealloc request on the allocating thread before it is served, and refuses it
+// (as an exhausted heap would: null) by returning false; for tests that check that a path allocates nothing
+// or that it survives a refusal. Null (the default) removes it.
+using PoolAllocHook = bool (*)(uint64_t size);
 void setPoolAllocHook(PoolAllocHook hook);
 
 // zlib's allocation callbacks (alloc_func and free_func); the opaque pointer is ignored and the product of

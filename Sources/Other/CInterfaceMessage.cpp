@@ -19,13 +19,7 @@ CInterfaceMessage::CInterfaceMessage(const CString &name) : m_buffer(CMemoryWrit
     writeString(name);
 }
 
-void CInterfaceMessage::check(CError *error) {
-    if (error == nullptr)
-        return;
-    error = addError(error, kUnit, __LINE__, emptyString, emptyString);
-    logError(error);
-    delete error;
-}
+void CInterfaceMessage::check(CError *error) { logAndRelease(withLocation(error, kUnit, __LINE__)); }
 
 void CInterfaceMessage::writeUInt32(uint32_t value) { check(m_buffer.writeUInt32(value)); }
 
@@ -45,16 +39,16 @@ CError *CInterfaceMessage::run(CObject &receiver, CMemoryReader &reader, const v
     reader.setData(data, size);
     CString name;
     if (CError *error = reader.readString(name))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = receiver.runEvent(name))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
 CError *CInterfaceMessage::readInt32(CInputStream &stream, int32_t &value) {
     uint32_t raw;
     if (CError *error = stream.readUInt32(raw))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     value = static_cast<int32_t>(raw);
     return nullptr;
 }

@@ -35,7 +35,7 @@ CError *CParamInterfaceBaseConnector::processClientData(const CMemoryBlock &bloc
     CParamInterfaceBase &base = *m_baseObject;
     CCriticalSectionLock message(base.messageLock);
     if (CError *error = CInterfaceMessage::run(base, base.messageReader, block.data(), block.size()))
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 
@@ -53,7 +53,7 @@ void CParamInterfaceClientConnector::buildAttrTable(CObjectClass *record) {
 
 CError *CParamInterfaceClientConnector::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     listenObject(getFullName(), "process-base-data-proxy", "process-base-data");
     return nullptr;
 }
@@ -82,11 +82,7 @@ void CParamInterfaceClientConnector::queueBaseData(CMemoryBlock &block) {
         kept->takeFrom(block);
         m_queue->append(kept);
     }
-    if (CError *error = notify("process-base-data-proxy")) {
-        error = addError(error, kUnit, __LINE__, getFullName(), emptyString);
-        logError(error);
-        delete error;
-    }
+    logAndRelease(withLocation(notify("process-base-data-proxy"), kUnit, __LINE__, getFullName()));
 }
 
 CError *CParamInterfaceClientConnector::onProcessBaseData() {
@@ -111,7 +107,7 @@ CError *CParamInterfaceClientConnector::onProcessBaseData() {
             for (CMemoryBlock *message : *taken) {
                 if (CError *error = CInterfaceMessage::run(client, client.messageReader, message->data(),
                                                            message->size())) {
-                    result = addError(error, kUnit, __LINE__, getFullName(), emptyString);
+                    result = withLocation(error, kUnit, __LINE__, getFullName());
                     break;
                 }
             }

@@ -78,7 +78,8 @@ CParamInterfaceBase::~CParamInterfaceBase() {
 
 CObject *CParamInterfaceBase::create(CObjectClass *record) {
     auto *object = new CParamInterfaceBase();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 
@@ -110,20 +111,16 @@ void CParamInterfaceBase::buildAttrTable(CObjectClass *record) {
     record->addEvent("update-shadow-preset", TARN_EVENT_WRAPPER(CParamInterfaceBase, onUpdateShadowPreset, kUnit));
 }
 
-CError *CParamInterfaceBase::located(CError *error, int32_t line) const {
-    return addError(error, kUnit, line, getFullName(), emptyString);
-}
-
 CError *CParamInterfaceBase::init() {
     if (CError *error = CAudioParamUndo::init())
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = findObjectByAttr(&m_connector, "base-connector", true)) {
         m_connector = nullptr;
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     }
     if (CError *error = findObjectByAttr(&collector, "param-collector", true)) {
         collector = nullptr;
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     }
     return nullptr;
 }
@@ -187,9 +184,9 @@ CError *CParamInterfaceBase::onListenParam() {
     CString name;
     int32_t listenerId = 0;
     if (CError *error = messageReader.readString(name))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (collector == nullptr)
         return nullptr;
 
@@ -225,7 +222,7 @@ CError *CParamInterfaceBase::onListenParam() {
 CError *CParamInterfaceBase::onUnlistenParam() {
     int32_t listenerId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CCriticalSectionLock hold(lock);
     auto *node = m_paramListeners.find(listenerId);
     if (node == nullptr)
@@ -239,13 +236,13 @@ CError *CParamInterfaceBase::onChangeParam() {
     int32_t listenerId = 0;
     int32_t undoId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = CInterfaceMessage::readInt32(messageReader, undoId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CAudioParamStorage::CChangeHolder holder;
     CAudioParamChange change;
     if (CError *error = CAudioParamStorage::read(holder, messageReader, change))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     change.originator = nullptr;
 
     CCriticalSectionLock hold(lock);
@@ -267,6 +264,9 @@ CError *CParamInterfaceBase::onChangeParam() {
             auto *entry = record->params.findOrInsert(param.getName(), &inserted);
             if (entry->value == nullptr)
                 entry->value = new CAudioParamUndoParam();
+            if (entry->value == nullptr)
+                return addError(nullptr, kUnit, __LINE__, getFullName(),
+                                "@tarnstr_CParamInterfaceBase_onChangeParam_NoMemory Out of memory for an undo record.");
             for (int32_t e = change.firstElement; e < change.firstElement + change.elementCount; ++e) {
                 const int32_t key = e * 256 + change.group;
                 bool added = false;
@@ -291,7 +291,7 @@ CError *CParamInterfaceBase::onResetParam() {
     int32_t listenerId = 0, group = 0, element = 0, undoId = 0, firstDefault = 0;
     for (int32_t *field : {&listenerId, &group, &element, &undoId, &firstDefault})
         if (CError *error = CInterfaceMessage::readInt32(messageReader, *field))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
 
     CCriticalSectionLock hold(lock);
     auto *node = m_paramListeners.find(listenerId);
@@ -326,15 +326,18 @@ CError *CParamInterfaceBase::onCreateUndoData() {
     CString label;
     int32_t mergeable = 0, mergeKey = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, undoId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = messageReader.readString(label))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = CInterfaceMessage::readInt32(messageReader, mergeable))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = CInterfaceMessage::readInt32(messageReader, mergeKey))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CCriticalSectionLock hold(lock);
     auto *record = new CAudioParamUndoData(label);
+    if (record == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CParamInterfaceBase_onCreateUndoData_NoMemory Out of memory for an undo step.");
     record->isMergeable = mergeable != 0 ? 1 : 0;
     record->mergeId = mergeKey;
     auto *node = m_undoData.findOrInsert(undoId);
@@ -350,7 +353,7 @@ CError *CParamInterfaceBase::onCreateUndoData() {
 CError *CParamInterfaceBase::onRemoveUndoData() {
     int32_t undoId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, undoId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CCriticalSectionLock hold(lock);
     auto *node = m_undoData.find(undoId);
     if (node == nullptr)
@@ -364,9 +367,9 @@ CError *CParamInterfaceBase::onSubmitUndoData() {
     int32_t undoId = 0;
     CString label;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, undoId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = messageReader.readString(label))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CCriticalSectionLock hold(lock);
     auto *node = m_undoData.find(undoId);
     if (node == nullptr)
@@ -405,7 +408,7 @@ void CParamInterfaceBase::onHistoryChanged() { sendUndoHistory(CParamInterfaceBa
 CError *CParamInterfaceBase::onRequestUndoHistory() {
     int32_t clientId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, clientId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     sendUndoHistory(clientId);
     return nullptr;
 }
@@ -413,7 +416,7 @@ CError *CParamInterfaceBase::onRequestUndoHistory() {
 CError *CParamInterfaceBase::onSetUndoHistoryPos() {
     int32_t position = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, position))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     setHistoryPos(position, true);
     return nullptr;
 }
@@ -450,9 +453,9 @@ CError *CParamInterfaceBase::onListenRegistry() {
     CString name;
     int32_t listenerId = 0;
     if (CError *error = messageReader.readString(name))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     // Found before the interface lock: the collector's and the registries' locks never come inside it here.
     CAudioParamRegistry *registry =
         collector != nullptr ? dynamic_cast<CAudioParamRegistry *>(collector->findRegistry(name)) : nullptr;
@@ -483,7 +486,7 @@ CError *CParamInterfaceBase::onListenRegistry() {
 CError *CParamInterfaceBase::onUnlistenRegistry() {
     int32_t listenerId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CCriticalSectionLock hold(lock);
     auto *node = m_registryListeners.find(listenerId);
     if (node == nullptr)
@@ -510,11 +513,11 @@ CError *CParamInterfaceBase::getRegistry(int32_t listenerId, CAudioParamRegistry
 CError *CParamInterfaceBase::openRegistry(int32_t line, CAudioParamRegistry **registry, int32_t *listenerIdOut) {
     int32_t listenerId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, line);
+        return withLocation(error, kUnit, line, getFullName());
     if (listenerIdOut != nullptr)
         *listenerIdOut = listenerId;
     if (CError *error = getRegistry(listenerId, registry))
-        return located(error, line);
+        return withLocation(error, kUnit, line, getFullName());
     return nullptr;
 }
 
@@ -524,7 +527,7 @@ CError *CParamInterfaceBase::onSetCurrentProgram() {
     if (CError *error = openRegistry(__LINE__, &registry))
         return error;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, index))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     registry->setProgram(index, this);
     return nullptr;
 }
@@ -536,9 +539,9 @@ CError *CParamInterfaceBase::onRenamePreset() {
     if (CError *error = openRegistry(__LINE__, &registry))
         return error;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, index))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = messageReader.readString(name))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     registry->renamePreset(index, name, this);
     return nullptr;
 }
@@ -549,7 +552,7 @@ CError *CParamInterfaceBase::onActivateFactoryPreset() {
     if (CError *error = openRegistry(__LINE__, &registry))
         return error;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, index))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     registry->activateFactoryPreset(index);
     return nullptr;
 }
@@ -560,9 +563,9 @@ CError *CParamInterfaceBase::onActivatePreset() {
     if (CError *error = openRegistry(__LINE__, &registry))
         return error;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, group))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = registry->activatePreset(messageReader, false, group))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 
@@ -570,16 +573,16 @@ CError *CParamInterfaceBase::onRequestPreset() {
     int32_t listenerId = 0, tag = 0, factory = 0, index = 0, group = 0;
     for (int32_t *field : {&listenerId, &tag, &factory, &index, &group})
         if (CError *error = CInterfaceMessage::readInt32(messageReader, *field))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
     CAudioParamRegistry *registry = nullptr;
     if (CError *error = getRegistry(listenerId, &registry))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CInterfaceMessage message(CString("registry-data"));
     message.writeInt32(listenerId);
     message.writeInt32(tag);
     message.writeUInt32(1);
     if (CError *error = registry->acquirePreset(factory != 0, index, group, message.stream()))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     send(clientOf(listenerId), message);
     return nullptr;
 }
@@ -588,16 +591,16 @@ CError *CParamInterfaceBase::onRequestBank() {
     int32_t listenerId = 0, tag = 0, factory = 0;
     for (int32_t *field : {&listenerId, &tag, &factory})
         if (CError *error = CInterfaceMessage::readInt32(messageReader, *field))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
     CAudioParamRegistry *registry = nullptr;
     if (CError *error = getRegistry(listenerId, &registry))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CInterfaceMessage message(CString("registry-data"));
     message.writeInt32(listenerId);
     message.writeInt32(tag);
     message.writeUInt32(0);
     if (CError *error = registry->acquireBank(factory != 0, message.stream()))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     send(clientOf(listenerId), message);
     return nullptr;
 }

@@ -117,7 +117,6 @@ public:
     int32_t registryListenerCount() const { return m_registryListeners.count(); }
 
 protected:
-    CError *located(CError *error, int32_t line) const;
     // Reads a listener id and finds its registry (the opening of the program and preset handlers).
     CError *openRegistry(int32_t line, CAudioParamRegistry **registry, int32_t *listenerId = nullptr);
     // openRegistry, then one of the registry's operations that take nothing more from the message.

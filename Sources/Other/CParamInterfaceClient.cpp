@@ -46,16 +46,12 @@ void CParamInterfaceClient::buildAttrTable(CObjectClass *record) {
     record->addEvent("registry-data", TARN_EVENT_WRAPPER(CParamInterfaceClient, onRegistryData, kUnit));
 }
 
-CError *CParamInterfaceClient::located(CError *error, int32_t line) const {
-    return addError(error, kUnit, line, getFullName(), emptyString);
-}
-
 CError *CParamInterfaceClient::init() {
     if (CError *error = CObject::init())
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = findObjectByAttr(&m_connector, "client-connector", true)) {
         m_connector = nullptr;
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     }
     {
         CCriticalSectionLock hold(m_connector->mainLock);
@@ -110,13 +106,13 @@ bool CParamInterfaceClient::sendInt(const char *name, int32_t value) {
 CError *CParamInterfaceClient::readNames(CStringList &names) {
     int32_t count = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, count))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = checkCount(messageReader, count, 4, __LINE__))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     for (int32_t i = 0; i < count; ++i) {
         CString *name = names.add(emptyString);
         if (CError *error = messageReader.readString(*name))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
     }
     return nullptr;
 }
@@ -166,22 +162,22 @@ void CParamInterfaceClient::resetParam(int32_t listenerId, int32_t group, int32_
 CError *CParamInterfaceClient::onUpdateParamInfo() {
     int32_t listenerId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     auto *node = m_paramListeners.find(listenerId);
     if (node == nullptr || node->value.listener == nullptr)
         return nullptr;
     CParamInterfaceParamListener *listener = node->value.listener;
     if (CError *error = listener->onParamInfo(messageReader))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     uint32_t withValues = 0;
     if (CError *error = messageReader.readUInt32(withValues))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (withValues == 0)
         return nullptr;
     CAudioParamStorage::CChangeHolder holder;
     CAudioParamChange change;
     if (CError *error = CAudioParamStorage::read(holder, messageReader, change))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     listener->onParamValue(change);
     return nullptr;
 }
@@ -189,14 +185,14 @@ CError *CParamInterfaceClient::onUpdateParamInfo() {
 CError *CParamInterfaceClient::onUpdateParam() {
     int32_t listenerId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     auto *node = m_paramListeners.find(listenerId);
     if (node == nullptr || node->value.listener == nullptr)
         return nullptr;
     CAudioParamStorage::CChangeHolder holder;
     CAudioParamChange change;
     if (CError *error = CAudioParamStorage::read(holder, messageReader, change))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     node->value.listener->onParamValue(change);
     return nullptr;
 }
@@ -238,12 +234,12 @@ CError *CParamInterfaceClient::onUpdateUndoHistory() {
     m_historyNames.clear();
     int32_t position = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, position))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     m_historyPos = position;
     if (CError *error = readNames(m_historyNames))
         return error;
     if (CError *error = notify("undo-history-changed"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 
@@ -281,7 +277,7 @@ void CParamInterfaceClient::sendUnlistenRegistry(int32_t listenerId) {
 CError *CParamInterfaceClient::onUpdateRegistry() {
     int32_t listenerId = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     auto *node = m_registryListeners.find(listenerId);
     if (node == nullptr)
         return nullptr;
@@ -289,11 +285,11 @@ CError *CParamInterfaceClient::onUpdateRegistry() {
     CString registryId;
     int32_t current = 0;
     if (CError *error = messageReader.readUInt32(kind))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = messageReader.readString(registryId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = CInterfaceMessage::readInt32(messageReader, current))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     CStringList names;
     if (CError *error = readNames(names))
         return error;
@@ -306,25 +302,25 @@ CError *CParamInterfaceClient::onRegistryData() {
     int32_t listenerId = 0;
     uint32_t tag = 0, kind = 0;
     if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = messageReader.readUInt32(tag))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = messageReader.readUInt32(kind))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     auto *node = m_registryListeners.find(listenerId);
     if (node == nullptr)
         return nullptr;
     if (kind != 0) {
         CAudioPreset preset;
         if (CError *error = preset.load(messageReader))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
         if (node->value.listener != nullptr)
             node->value.listener->onPresetData(tag, preset);
         return nullptr;
     }
     CAudioPresetBank bank;
     if (CError *error = bank.load(messageReader))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (node->value.listener != nullptr)
         node->value.listener->onBankData(tag, bank);
     return nullptr;

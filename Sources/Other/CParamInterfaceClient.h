@@ -97,7 +97,6 @@ public:
     CMemoryReader messageReader;
 
 protected:
-    CError *located(CError *error, int32_t line) const;
     // A list written by CInterfaceMessage::writeStrings, appended to names; a count the bytes left cannot hold
     // fails before anything is added.
     CError *readNames(CStringList &names);

@@ -23,7 +23,8 @@ CParamInterfaceBaseConnectorUni::~CParamInterfaceBaseConnectorUni() {
 
 CObject *CParamInterfaceBaseConnectorUni::create(CObjectClass *record) {
     auto *object = new CParamInterfaceBaseConnectorUni();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 
@@ -81,13 +82,14 @@ CParamInterfaceClientConnectorUni::~CParamInterfaceClientConnectorUni() { unregi
 
 CObject *CParamInterfaceClientConnectorUni::create(CObjectClass *record) {
     auto *object = new CParamInterfaceClientConnectorUni();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 
 CError *CParamInterfaceClientConnectorUni::init() {
     if (CError *error = CParamInterfaceClientConnector::init())
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
 
     const CObject *start = getRoot();
     if (const CAttrValue *pointer = start->findAttr("BaseConnectorRootPtr")) {
@@ -100,7 +102,7 @@ CError *CParamInterfaceClientConnectorUni::init() {
     const CString &path = getAttrString("base-connector");
     CParamInterfaceBaseConnectorUni *base = nullptr;
     if (CError *error = start->findObjectChecked(&base, path))
-        return addError(error, kUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getFullName());
 
     const int32_t id = base->registerClient(this);
     if (id < 0)
@@ -130,7 +132,7 @@ bool CParamInterfaceClientConnectorUni::sendClientData(CMemoryBlock &block) {
     CError *error = m_baseConnector->processClientData(block);
     if (error == nullptr)
         return true;
-    delete error;
+    delete error; // not logged: the result tells the sender, which decides whether it matters
     return false;
 }
 

@@ -25,8 +25,14 @@ CStdEventBridge::~CStdEventBridge() {
 
 CObject *CStdEventBridge::create(CObjectClass *record) {
     auto *object = new CStdEventBridge();
+    if (object == nullptr)
+        return nullptr;
     object->setClassRecord(record);
     object->m_bridge = new CUIEventBridge(object);
+    if (object->m_bridge == nullptr) {
+        delete object;
+        return nullptr;
+    }
     object->setEventBridge(object->m_bridge, platform::currentThreadId());
     return object;
 }
@@ -42,7 +48,7 @@ CError *CStdEventBridge::handleEvent(CAttrMap &params) {
         return nullptr;
     CString procedure(textOf(params, "listener-proc"));
     if (CError *error = listener->runEvent(procedure, params))
-        return addError(error, kObjectUnit, __LINE__, getFullName(), emptyString);
+        return withLocation(error, kObjectUnit, __LINE__, getFullName());
     return nullptr;
 }
 

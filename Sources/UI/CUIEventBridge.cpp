@@ -44,7 +44,7 @@ CError *CUIEventBridge::post(const CAttrMap &params) {
         ++m_postCounter;
     }
     if (CError *error = CSystem::sendEvent(m_window, kBridgeEventMessage, id))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 
@@ -59,7 +59,7 @@ CError *CUIEventBridge::drain(int32_t id) {
         m_queue.removeNode(entry);
     }
     if (CError *error = m_owner->handleEvent(params))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 

@@ -26,17 +26,14 @@ CVizExchange::~CVizExchange() = default;
 
 CObject *CVizExchange::create(CObjectClass *record) {
     auto *object = new CVizExchange();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 
 void CVizExchange::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
     record->addEvent("on-timer", TARN_EVENT_WRAPPER(CVizExchange, onTimer, kUnit));
-}
-
-CError *CVizExchange::located(CError *error, int32_t line) const {
-    return addError(error, kUnit, line, getFullName(), emptyString);
 }
 
 int32_t CVizExchange::pendingCount() const {
@@ -48,7 +45,7 @@ int32_t CVizExchange::pendingCount() const {
 
 CError *CVizExchange::init() {
     if (CError *error = CObject::init())
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     m_client.bind(this, emptyString, emptyString, nullptr, CString("interface-client"));
     m_client.setReportMissing(true);
     CAudioInterfaceClient *client = m_client.find();
@@ -67,7 +64,7 @@ CError *CVizExchange::init() {
     creation.findOrInsert(CString("fps"))->value.setReal(m_vizFps);
     CObject *timer = nullptr;
     if (CError *error = createChild(&timer, getAttrString("timer-tag"), CString("timer"), true, &creation, nullptr))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     listenObject(timer->getFullName(), "tick", "on-timer");
     client->requestExportSlotNames();
     return nullptr;
@@ -178,24 +175,24 @@ void CVizExchange::clearViz() {
 CError *CVizExchange::readVizData(CInputStream &stream) {
     double time = 0.0;
     if (CError *error = stream.readDouble(time))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     releaseDue(time);
     for (;;) {
         uint32_t count = 0;
         if (CError *error = stream.readUInt32(count))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
         if (count == 0)
             return nullptr;
         CString name;
         if (CError *error = stream.readString(name))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
         // Counts of 2^31 or more read no records (the next field is the next count).
         const auto n = static_cast<int32_t>(count);
         for (int32_t i = 0; i < n; ++i) {
             CAudioVizData *record = nullptr;
             if (CError *error = CAudioVizData::readRecord(stream, record)) {
                 delete record;
-                return located(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__, getFullName());
             }
             if (record == nullptr)
                 continue;
@@ -219,7 +216,7 @@ CError *CVizExchange::readVizData(CInputStream &stream) {
 CError *CVizExchange::readExportSlotNames(CInputStream &stream) {
     uint32_t count = 0;
     if (CError *error = stream.readUInt32(count))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     const auto n = static_cast<int32_t>(count);
     // Each entry takes at least eight bytes; a count beyond the bytes left is damage, and the names stay.
     const int64_t left = stream.bytesLeft();
@@ -232,14 +229,14 @@ CError *CVizExchange::readExportSlotNames(CInputStream &stream) {
     for (int32_t i = 0; i < n; ++i) {
         int32_t slot = 0;
         if (CError *error = CInterfaceMessage::readInt32(stream, slot))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
         CString name;
         if (CError *error = stream.readString(name))
-            return located(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__, getFullName());
         m_exportSlotNames.findOrInsert(slot)->value = name;
     }
     if (CError *error = notify("export-slot-names-changed"))
-        return located(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }
 

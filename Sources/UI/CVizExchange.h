@@ -74,7 +74,6 @@ public:
     static void buildAttrTable(CObjectClass *record);
 
 private:
-    CError *located(CError *error, int32_t line) const;
     void releaseDue(double time);
 
     bool m_active = false;

@@ -19,10 +19,7 @@ intptr_t bridgeWindowProc(platform::WindowHandle window, uint32_t message, uintp
     auto *bridge = static_cast<CUIEventBridge *>(platform::windowUserData(window));
     if (message != kBridgeEventMessage || bridge == nullptr)
         return platform::defaultWindowProcedure(window, message, wordParameter, longParameter);
-    if (CError *error = bridge->drain(static_cast<int32_t>(longParameter))) {
-        logError(error);
-        delete error;
-    }
+    logAndRelease(bridge->drain(static_cast<int32_t>(longParameter)));
     return 0;
 }
 

@@ -18,7 +18,10 @@ namespace tarn::test {
 namespace {
 
 std::atomic<int64_t> g_allocations{0};
-void countAllocation(uint64_t) { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+bool countAllocation(uint64_t) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
 
 class CAudioProcessBaseSteadyState : public ObjectTree {};
 

@@ -3,6 +3,7 @@
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Audio/CORVELContext.h"
 #include "Core/CApplication.h"
 #include "Core/ObjectTreeFixture.h"
 #include "Core/SharedTreeLoader.h"
@@ -10,10 +11,12 @@
 #include "Audio/CAudioParamChangeContext.h"
 #include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"
+#include "Support/DebugLogCapture.h"
 #include "Support/ScratchStores.h"
 #include "Support/WrapperDescription.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tarn::test {
@@ -31,6 +34,12 @@ public:
     void hostEndEdit(int32_t) override {}
     void useProject(CObject *project) { m_project = project; }
     void setReady() { m_ready = true; }
+    // The channel layout a host would announce at resume, taken into the engine at its next start.
+    void useInputChannels(int32_t count) {
+        m_inputChannelCount = count;
+        m_channelConfigChanged = true;
+    }
+    CORVELContext *context() const { return m_context; }
     std::vector<std::string> automated;
 };
 
@@ -273,6 +282,42 @@ TEST_F(AudioWrapper, GlobalSettingsFollowTheirStoresInEveryInstance) {
     CGlobalData::get()->writeString(CString("denorm-enable"), CString(""), nullptr);
     setValue(param(second, "plugin.modMain.meter-rmstime"), 40.0);
     EXPECT_EQ(valueOf(param(first, "plugin.modMain.meter-rmstime")), 40.0);
+}
+
+// A fault found while a block is processed (here: no free buffer for the input) is not written on the audio
+// thread: the line waits in memory and the next engine stop writes it, on the thread that stops the engine.
+TEST_F(AudioWrapper, AFaultWhileProcessingIsLoggedAtTheNextStopNotOnTheAudioThread) {
+    describe(shippedProject());
+    CRecordingWrapper wrapper;
+    ASSERT_EQ(errorMessage(wrapper.init()), "");
+    wrapper.useInputChannels(2);
+    wrapper.startEngine();
+    CORVELContext *context = wrapper.context();
+    ASSERT_NE(context, nullptr);
+    DebugLogCapture capture;
+    std::vector<int32_t> hoard;
+    while (context->statistics().buffersInUse < CORVELContext::kSlotCount)
+        hoard.push_back(context->acquireBuffer(8));
+    const int64_t failedBefore = context->statistics().failedAcquisitions;
+
+    std::thread audio([&wrapper] { wrapper.processChunks(nullptr, nullptr, 64, false); });
+    const std::thread::id audioId = audio.get_id();
+    audio.join();
+    EXPECT_GT(context->statistics().failedAcquisitions, failedBefore); // the fault did happen
+    for (std::thread::id writer : capture.threads())
+        EXPECT_NE(writer, audioId);
+    EXPECT_TRUE(capture.lines().empty());
+
+    for (int32_t handle : hoard)
+        context->releaseBuffer(handle);
+    wrapper.stopEngine();
+    std::vector<std::string> slotLines;
+    for (size_t i = 0; i < capture.lines().size(); ++i) {
+        EXPECT_EQ(capture.threads()[i], std::this_thread::get_id()) << capture.lines()[i];
+        if (capture.lines()[i].find("every buffer slot is in use") != std::string::npos)
+            slotLines.push_back(capture.lines()[i]);
+    }
+    EXPECT_EQ(slotLines.size(), 1u);
 }
 
 TEST_F(AudioWrapper, HostParameterReportsReachTheHostOnlyWhenReady) {

@@ -2,6 +2,7 @@
 // process of its own (a death-test child that exits with the verdict).
 #include "ObjectTreeFixture.h"
 #include "Support/DebugLogCapture.h"
+#include "Support/PoolRefusal.h"
 #include "Support/ScratchFolder.h"
 
 #include "Audio/Filters/CFFTKit.h"
@@ -121,6 +122,27 @@ TEST_F(CApplicationRoots, ARootWhoseDescriptionFailsIsReleased) {
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back().rfind("Sources/Core/CApplication( ", 0), 0u);
     EXPECT_EQ(made, reinterpret_cast<CObject *>(&app));
+}
+
+TEST_F(CApplicationRoots, NoMemoryForTheRootOrItsServerIsAnError) {
+    struct Case {
+        const char *what;
+        uint64_t size;
+    };
+    for (const Case &c : {Case{"the root", sizeof(CObject)}, Case{"its notification server", sizeof(CNotifyServer)}}) {
+        CApplication app;
+        CObject *made = reinterpret_cast<CObject *>(&app); // must stay untouched
+        std::vector<std::string> entries;
+        {
+            PoolRefusal refusal(c.size);
+            entries = errorEntries(app.initRootObject(&made, ""));
+            EXPECT_EQ(refusal.refused(), 1) << c.what;
+        }
+        ASSERT_EQ(entries.size(), 2u) << c.what;
+        EXPECT_EQ(entries[0], "Out of memory for a root object.") << c.what;
+        EXPECT_EQ(entries[1].rfind("Sources/Core/CApplication( ", 0), 0u) << c.what;
+        EXPECT_EQ(made, reinterpret_cast<CObject *>(&app)) << c.what;
+    }
 }
 
 TEST_F(CApplicationRoots, ASecondSharedObjectIsRefused) {

@@ -30,6 +30,25 @@ TEST(CClassRegistry, TheCompiledTablesGiveThePlainTypesRecordsOfTheirOwn) {
     EXPECT_EQ(registry.defaultClass().attrHandlers.count(), 0);
 }
 
+bool refuseEveryRequest(uint64_t) { return false; }
+
+// With no memory for its object a creator gives null: it touches nothing that it did not get.
+TEST(CClassRegistry, EveryCreatorGivesNullWhenItsObjectGetsNoMemory) {
+    CObjectClass record;
+    int32_t tried = 0;
+    for (const CRegistryRecord *const *table = CClassRegistry::compiledTables(); *table != nullptr; ++table)
+        for (const CRegistryRecord *entry = *table; entry->creator != nullptr; ++entry) {
+            if (entry->creator == &CObject::create) // the object tree's own creator sets its record unchecked
+                continue;
+            setPoolAllocHook(&refuseEveryRequest);
+            CObject *made = entry->creator(&record);
+            setPoolAllocHook(nullptr);
+            EXPECT_EQ(made, nullptr) << entry->typeName;
+            ++tried;
+        }
+    EXPECT_GT(tried, 40);
+}
+
 TEST(CClassRegistry, ADuplicateTypeStopsTheFilling) {
     static const CRegistryRecord first[] = {
         {"test:a", CObject::create, CObject::buildAttrTable},

@@ -1,6 +1,7 @@
 #include "Core/CDescriptionStringTable.h"
 #include "Core/CError.h"
 #include "Support/DescriptionBytes.h"
+#include "Support/PoolRefusal.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,31 @@ TEST(CDescriptionStringTable, ConvertsEveryStringFromUtf8) {
     strings->release();
     EXPECT_EQ(strings->refCount(), 1);
     strings->release();
+}
+
+TEST(CDescriptionStringTable, NoMemoryForTheTableOrAStringIsAnError) {
+    Bytes bytes = sampleDescription();
+    struct Case {
+        const char *what;
+        uint64_t size;
+        int32_t skip;
+    };
+    const Case cases[] = {
+        {"the table", sizeof(CDescriptionStringTable), 0},
+        {"the first string", sizeof(CString), 0},
+        {"the last string", sizeof(CString), 9},
+    };
+    for (const Case &c : cases) {
+        CDescriptionStringTable *strings = nullptr;
+        std::string message;
+        {
+            PoolRefusal refusal(c.size, c.skip);
+            message = firstEntry(CDescriptionStringTable::create(strings, bytes.data(), static_cast<int32_t>(bytes.size())));
+            EXPECT_EQ(refusal.refused(), 1) << c.what;
+        }
+        EXPECT_EQ(message, "Out of memory for a string table.") << c.what;
+        EXPECT_EQ(strings, nullptr) << c.what; // and ASan sees that nothing made so far is left behind
+    }
 }
 
 TEST(CDescriptionStringTable, OwnedBytesAreTakenOverLargeOrSmall) {

@@ -269,10 +269,34 @@ TEST(PoolAlloc, ConcurrentAllocAndFreeKeepBlocksPrivate) {
     EXPECT_FALSE(broken.load());
 }
 
+namespace {
+bool refuseLarge(uint64_t size) { return size < 1000; }
+} // namespace
+
+TEST(PoolAlloc, AHookThatRefusesARequestGivesNullAndKeepsTheOldBlock) {
+    auto *small = static_cast<unsigned char *>(poolAlloc(40));
+    ASSERT_NE(small, nullptr);
+    small[0] = 7;
+    setPoolAllocHook(&refuseLarge);
+    void *pooled = poolAlloc(24);
+    void *large = poolAlloc(10000);
+    void *moved = poolRealloc(small, 5000);
+    setPoolAllocHook(nullptr);
+    EXPECT_NE(pooled, nullptr);
+    EXPECT_EQ(large, nullptr);
+    EXPECT_EQ(moved, nullptr);
+    EXPECT_EQ(small[0], 7); // still the caller's
+    poolFree(pooled);
+    poolFree(small);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 namespace {
 std::vector<uint64_t> g_hookedSizes;
-void recordAllocation(uint64_t size) { g_hookedSizes.push_back(size); }
+bool recordAllocation(uint64_t size) {
+    g_hookedSizes.push_back(size);
+    return true;
+}
 } // namespace
 
 TEST(PoolAlloc, HookSeesEveryRequestUntilRemoved) {

@@ -625,6 +625,27 @@ TEST_F(ParamInterface, CountsAndSlotsFromMessagesAreCheckedBeforeStorage) {
     EXPECT_EQ(a.viz->getExportSlotNames().count(), 1);
 }
 
+// A damaged audio message fails with the locations of the audio client's own unit, not of its base class.
+TEST_F(ParamInterface, AnAudioMessageWithoutItsPayloadFailsInTheAudioClientsUnit) {
+    Editor &a = openEditor();
+    CParamInterfaceClient &client = *a.client;
+    for (const char *name : {"update-group-count", "update-internal-channel-count", "update-sample-rate"}) {
+        CInterfaceMessage message{CString(name)};
+        CMemoryBlock block;
+        message.takeBlock(block);
+        std::vector<std::string> entries =
+            errorEntries(CInterfaceMessage::run(client, client.messageReader, block.data(), block.size()));
+        int32_t own = 0;
+        for (const std::string &entry : entries) {
+            EXPECT_NE(entry.rfind("Sources/Other/CParamInterfaceClient(", 0), 0u) << name << ": " << entry;
+            if (entry.rfind("Sources/Audio/CAudioInterfaceClient( ", 0) == 0 &&
+                entry.find(" ) // ui.interface-client") != std::string::npos)
+                ++own;
+        }
+        EXPECT_EQ(own, 1) << name; // the handler's own location, with the client's name
+    }
+}
+
 TEST_F(ParamInterface, TheExchangePollsWithItsTimeoutAndFailsWithoutItsClient) {
     Editor &a = openEditor();
     ASSERT_NE(a.viz, nullptr);

@@ -13,7 +13,7 @@ const char kUnit[] = "Sources/Audio/Converters/CAudioParamConverterGain";
 
 CError *CAudioParamConverterGain::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     decimals = getAttrInt("decimals");
     if (decimals < 0 || decimals > 10)
         return addError(nullptr, kUnit, __LINE__, getName(),

@@ -10,8 +10,7 @@ namespace tarn {
 
 CError *CAudioParamConverterPreset::init() {
     if (CError *error = CAudioParamConverter::init())
-        return addError(error, "Sources/Audio/Converters/CAudioParamConverterPreset", __LINE__, getFullName(),
-                        emptyString);
+        return withLocation(error, "Sources/Audio/Converters/CAudioParamConverterPreset", __LINE__, getFullName());
     const CString &storeName = getAttrString("store-name");
     if (storeName.isEmpty())
         return nullptr;

@@ -11,7 +11,7 @@ const char kUnit[] = "Sources/Audio/Converters/CAudioParamConverterReal";
 
 CError *CAudioParamConverterReal::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     decimals = getAttrInt("decimals");
     if (decimals < 0 || decimals > 10)
         return addError(nullptr, kUnit, __LINE__, getName(),

@@ -13,7 +13,7 @@ const char kUnit[] = "Sources/Audio/Converters/CAudioParamConverterTime";
 
 CError *CAudioParamConverterTime::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     isLog = getAttrBool("is-log") ? 1 : 0;
     scale = getAttrReal("scale");
     isExact = getAttrBool("is-exact") ? 1 : 0;

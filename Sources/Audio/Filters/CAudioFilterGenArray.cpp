@@ -10,7 +10,7 @@ const char *const kUnit = "Sources/Audio/Filters/CAudioFilterGenArray";
 
 CError *CAudioFilterGenArray::initChilds() {
     if (CError *error = CObject::initChilds())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     for (CObject *child : getChildren()) {
         auto *item = dynamic_cast<CAudioFilterGenArrayItem *>(child);
         if (item == nullptr || item->getIndex() < 0)
@@ -39,13 +39,13 @@ void CAudioFilterGenArray::buildAttrTable(CObjectClass *record) { CObject::build
 
 CError *CAudioFilterGenArrayItem::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     if (dynamic_cast<CAudioFilterGenArray *>(getParent()) == nullptr)
         return addError(nullptr, kUnit, __LINE__, getName(),
                         "@tarnstr_CAudioFilterGenArrayItem_init_InvalidParent CAudioFilterGenArray class parent "
                         "expected.");
     if (CError *error = findObjectByAttr(&m_generator, "fltgen", true))
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     m_index = getAttrInt("index");
     return nullptr;
 }

@@ -18,7 +18,7 @@ constexpr double kMinus3dB = 0.7079457843841379;
 
 CError *CAudioFilterLPHP1Gen::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     m_type = getAttrInt("type");
     if (m_type < kLowPass || m_type > kHighPassGain)
         return addError(nullptr, kUnit, __LINE__, getName(),

@@ -35,7 +35,7 @@ bool reaches(const CAudioFilterGen *generator, const CAudioFilterSerialGen *targ
 
 CError *CAudioFilterSerialGen::initChilds() {
     if (CError *error = CObject::initChilds())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     for (CObject *child : getChildren())
         if (auto *item = dynamic_cast<CAudioFilterSerialGenItem *>(child))
             m_items.append(item);
@@ -83,9 +83,9 @@ CObject *CAudioFilterSerialGen::create(CObjectClass *record) {
 
 CError *CAudioFilterSerialGenItem::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     if (CError *error = findObjectByAttr(&m_generator, "fltgen", true))
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     m_factors.clear();
     parseFactors(getAttrString("adjust"), m_factors);
     return nullptr;

@@ -37,7 +37,7 @@ double bandPassPrototype(double w0, double wl, double w) {
 
 CError *CAudioFilterZembraGen::init() {
     if (CError *error = CObject::init())
-        return addError(error, kUnit, __LINE__, getName(), emptyString);
+        return withLocation(error, kUnit, __LINE__, getName());
     m_type = getAttrInt("type");
     if (m_type < 0 || m_type >= kTypeCount)
         return addError(nullptr, kUnit, __LINE__, getName(),

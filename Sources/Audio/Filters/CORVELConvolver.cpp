@@ -128,7 +128,7 @@ CError *CORVELConvolver::create(CORVELConvolver **convolver, CORVELContext *cont
         }
         if (error != nullptr) {
             delete made;
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
+            return withLocation(error, kUnit, __LINE__);
         }
         start += entry.partitions * stage->partitionLength();
     }

@@ -63,7 +63,7 @@ CError *CORVELKernelTable::addKernel(const CORVELKernel &kernel) {
 CError *CORVELKernelTable::addArea(const CORVELKernelArea &area) {
     for (int32_t i = 0; i < area.count; ++i) {
         if (CError *error = addKernel(*area.kernels[i]))
-            return addError(error, kUnit, __LINE__, CString(area.name), emptyString);
+            return withLocation(error, kUnit, __LINE__, CString(area.name));
     }
     return nullptr;
 }
@@ -83,10 +83,7 @@ const CORVELKernelTable &CORVELKernelTable::global() {
     static const CORVELKernelTable table = [] {
         CORVELKernelTable filled;
         for (const CORVELKernelArea *const *area = compiledAreas(); *area != nullptr; ++area) {
-            if (CError *error = filled.addArea(**area)) {
-                logError(error);
-                delete error;
-            }
+            logAndRelease(filled.addArea(**area));
         }
         return filled;
     }();

@@ -14,7 +14,7 @@ CError *CAudioParamFilterMult::initParams(const CAudioParamFilterDef *def, CAudi
                                           const CArray<CAudioParam *> &sourceParams,
                                           const CArray<CAudioParam *> &destinationParams) {
     if (CError *error = CAudioParamFilter::initParams(def, paramCollector, sourceParams, destinationParams))
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+        return withLocation(error, kUnit, __LINE__);
     isDivision = def != nullptr && def->getAttrBool("is-division");
     return nullptr;
 }

@@ -158,20 +158,17 @@ void CModFilterFIRModule::applyParams() {
     const int32_t block = 1 << exponent;
     CORVELImpulseSource source;
     if (CError *error = source.upload(context, taps.data(), taps.count())) {
-        logError(error);
-        delete error;
+        logAndRelease(error);
         return;
     }
     CORVELConvolver *empty = nullptr;
     if (CError *error = CORVELConvolver::create(&empty, context, block, true, CORVELImpulseSource())) {
-        logError(error);
-        delete error;
+        logAndRelease(error);
         return;
     }
     CORVELConvolver *convolver = nullptr;
     if (CError *error = CORVELConvolver::create(&convolver, context, block, true, source)) {
-        logError(error);
-        delete error;
+        logAndRelease(error);
         delete empty;
         return;
     }

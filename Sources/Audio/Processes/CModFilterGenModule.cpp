@@ -16,8 +16,7 @@ bool CModFilterGenModule::bindGenArray(std::initializer_list<const char *> ownNa
     if (definition == nullptr)
         return false;
     if (CError *error = definition->findObjectByAttr(&m_genArray, "gen-array", false)) {
-        logError(error);
-        delete error;
+        logAndRelease(error);
         m_genArray = nullptr;
     }
     if (m_genArray == nullptr) {

@@ -74,7 +74,7 @@ bool CModLatencyUniformerDef::parseField(const CString &text, int32_t &value) {
 
 CError *CModLatencyUniformerDef::init() {
     if (CError *error = CAudioProcessDefBase::init())
-        return addError(error, kUnit, 113, getFullName(), emptyString);
+        return withLocation(error, kUnit, 113, getFullName());
     latencies.clear();
     CStringList pieces;
     getAttrString("latencies").split(pieces, ';', true);

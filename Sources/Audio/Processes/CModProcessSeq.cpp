@@ -47,10 +47,7 @@ bool CModProcessSeq::insertPart(int32_t index, const CString &name, CAudioProces
     // Made before the chain is touched: a part that cannot be made leaves the wiring as it was.
     CError *error = definition->createProcess(&part->process, &part->name, owner(), time(), m_groupIndex, element,
                                               m_isInstance, m_inStack, false);
-    if (error != nullptr) {
-        logError(error);
-        delete error;
-    }
+    logAndRelease(error);
     if (part->process == nullptr) {
         delete part;
         return false;
@@ -71,10 +68,7 @@ bool CModProcessSeq::insertPart(int32_t index, const CString &name, CAudioProces
     if (wiring == nullptr)
         wiring = index == m_parts.count() - 1 ? addOutputForward(process)
                                               : process->addLink(m_parts[index + 1]->process, 0, 0);
-    if (wiring != nullptr) {
-        logError(wiring);
-        delete wiring;
-    }
+    logAndRelease(wiring);
     return true;
 }
 
@@ -98,10 +92,7 @@ void CModProcessSeq::removePart(int32_t index) {
         if (index > 0 && wiring == nullptr)
             wiring = addOutputForward(m_parts[index - 1]->process);
     }
-    if (wiring != nullptr) {
-        logError(wiring);
-        delete wiring;
-    }
+    logAndRelease(wiring);
     process->disconnect();
     m_parts.remove(index);
 }

@@ -10,6 +10,30 @@ namespace {
 
 const char kUnit[] = "Sources/Audio/Processes/CModResampler";
 
+} // namespace
+
+// The three look-ups stay on lines 25, 28 and 31: the locations their failures report are known by those lines.
+CError *CModResampler::init() {
+    if (CError *error = CModProcessSeq::init())
+        return withLocation(error, kUnit, __LINE__);
+    if (m_definition == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_CModResampler_init_NoDefinition The resampler has no definition.");
+    m_isUpsampler = m_definition->getAttrBool("is-upsampler");
+    const CString stage(m_isUpsampler ? "shared::audio.modUpsamplerInterpolator" : "shared::audio.modDownsamplerDecimator");
+    if (CError *error = m_definition->findObjectChecked(&m_stageDefinition, stage))
+        return withLocation(error, kUnit, __LINE__);
+    const CString steep("shared::audio.modResamplerFilterSteep");
+    if (CError *error = m_definition->findObjectChecked(&m_steepDefinition, steep))
+        return withLocation(error, kUnit, __LINE__);
+    const CString soft("shared::audio.modResamplerFilterSoft");
+    if (CError *error = m_definition->findObjectChecked(&m_softDefinition, soft))
+        return withLocation(error, kUnit, __LINE__);
+    return nullptr;
+}
+
+namespace {
+
 // The values a binding that holds none stands for: "1x", and no stages from the host.
 constexpr double kDefaultMode = 1.0;
 constexpr double kDefaultHostMode = 0.0;
@@ -33,23 +57,6 @@ double currentValue(const CAudioProcessParam *binding, double fallback) {
 } // namespace
 
 CModResampler::CModResampler() { m_numberedNames = true; }
-
-CError *CModResampler::init() {
-    if (CError *error = CModProcessSeq::init())
-        return addError(error, kUnit, __LINE__, emptyString, emptyString);
-    if (m_definition == nullptr)
-        return addError(nullptr, kUnit, __LINE__, emptyString,
-                        "@tarnstr_CModResampler_init_NoDefinition The resampler has no definition.");
-    m_isUpsampler = m_definition->getAttrBool("is-upsampler");
-    const CString stage(m_isUpsampler ? "shared::audio.modUpsamplerInterpolator" : "shared::audio.modDownsamplerDecimator");
-    if (CError *error = m_definition->findObjectChecked(&m_stageDefinition, stage))
-        return addError(error, kUnit, 25, emptyString, emptyString);
-    if (CError *error = m_definition->findObjectChecked(&m_steepDefinition, CString("shared::audio.modResamplerFilterSteep")))
-        return addError(error, kUnit, 28, emptyString, emptyString);
-    if (CError *error = m_definition->findObjectChecked(&m_softDefinition, CString("shared::audio.modResamplerFilterSoft")))
-        return addError(error, kUnit, 31, emptyString, emptyString);
-    return nullptr;
-}
 
 void CModResampler::prepare() {
     bindPartParams(0, &m_mode, &m_modeChanged);

@@ -4,6 +4,7 @@
 #include "Core/CAttrValue.h"
 #include "Core/CObject.h"
 #include "Core/CSystem.h"
+#include "Core/DebugLog.h"
 #include "UI/CHostDrivenView.h"
 
 namespace tarn {
@@ -16,14 +17,6 @@ int16_t clampExtent(int32_t value) {
     if (value < 0)
         return 0;
     return value > 0x7FFF ? static_cast<int16_t>(0x7FFF) : static_cast<int16_t>(value);
-}
-
-void logAttrError(CError *error) {
-    if (error == nullptr)
-        return;
-    error = addError(error, kUnit, __LINE__, emptyString, emptyString);
-    logError(error);
-    delete error;
 }
 
 } // namespace
@@ -67,21 +60,21 @@ bool CAudioWrapperVSTEditor::open(void *window) {
                                    "@tarnstr_CAudioWrapperVSTEditor_open_NoApplication No application object.")
                         : application->initRootObject(&root, emptyString);
     if (error != nullptr) {
-        showFatalError(addError(error, kUnit, __LINE__, emptyString, emptyString));
+        showFatalError(withLocation(error, kUnit, __LINE__));
         return false;
     }
     m_editorRoot = root;
 
     CAttrValue value;
     value.setPointer(&m_engineRoot);
-    logAttrError(root->setAttrValue("BaseConnectorRootPtr", value, true));
+    logAndRelease(withLocation(root->setAttrValue("BaseConnectorRootPtr", value, true), kUnit, __LINE__));
     value.setPointer(window);
-    logAttrError(root->setAttrValue("ParentWindow", value, true));
-    logAttrError(root->setAttrText("plugin-tech", CString(kPluginTech), true));
+    logAndRelease(withLocation(root->setAttrValue("ParentWindow", value, true), kUnit, __LINE__));
+    logAndRelease(withLocation(root->setAttrText("plugin-tech", CString(kPluginTech), true), kUnit, __LINE__));
 
     if (CError *loadError = root->loadDescription(CString(kDescription), true)) {
         releaseEditorRoot();
-        showFatalError(addError(loadError, kUnit, __LINE__, emptyString, emptyString));
+        showFatalError(withLocation(loadError, kUnit, __LINE__));
         return false;
     }
     m_renderer = dynamic_cast<CHostDrivenView *>(root->findObject(CString(kRendererPath)));
@@ -98,6 +91,8 @@ void CAudioWrapperVSTEditor::close() {
 }
 
 void CAudioWrapperVSTEditor::idle() {
+    // The host's user-interface thread, often: what the audio thread kept for the log goes out here.
+    flushDeferredDebugLog();
     if (m_renderer != nullptr)
         m_renderer->onHostIdle();
 }

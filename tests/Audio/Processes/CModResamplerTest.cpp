@@ -325,6 +325,43 @@ TEST_F(Resampler, InitNeedsEveryDefinitionEvenTheSoftOne) {
     EXPECT_NE(text.find("Sources/Audio/Processes/CModResampler( 31 )"), std::string::npos) << text;
 }
 
+// Each stage definition that is missing fails init at the line of its own look-up, which the error names.
+struct MissingDefinition {
+    size_t index; // in stageDefinitions()
+    const char *isUpsampler;
+    const char *path;
+    const char *location;
+};
+
+class ResamplerMissingDefinition : public Resampler, public testing::WithParamInterface<MissingDefinition> {};
+
+TEST_P(ResamplerMissingDefinition, FailsInitAtTheLineOfItsLookUp) {
+    const MissingDefinition &c = GetParam();
+    std::vector<TestElement> definitions = stageDefinitions();
+    definitions.erase(definitions.begin() + static_cast<std::ptrdiff_t>(c.index));
+    definitions.push_back(resampler("r", c.isUpsampler));
+    ASSERT_EQ(load(std::move(definitions)), "");
+    processName = CString("plugin.r");
+    std::vector<std::string> entries =
+        errorEntries(definition("r")->createProcess(&process, &processName, owner, 0.0, 0, 0, false, false, false));
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_NE(entries[0].find(std::string("Unable to find object '") + c.path + "'"), std::string::npos) << entries[0];
+    // The look-up's own location (the object tree's), then the resampler's, then those of the callers.
+    EXPECT_EQ(entries[1].rfind("Sources/Core/CObject( ", 0), 0u) << entries[1];
+    EXPECT_EQ(entries[2], c.location);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachLookUp, ResamplerMissingDefinition,
+    testing::Values(MissingDefinition{1, "true", "shared::audio.modUpsamplerInterpolator",
+                                      "Sources/Audio/Processes/CModResampler( 25 )"},
+                    MissingDefinition{2, "false", "shared::audio.modDownsamplerDecimator",
+                                      "Sources/Audio/Processes/CModResampler( 25 )"},
+                    MissingDefinition{3, "true", "shared::audio.modResamplerFilterSteep",
+                                      "Sources/Audio/Processes/CModResampler( 28 )"},
+                    MissingDefinition{4, "false", "shared::audio.modResamplerFilterSoft",
+                                      "Sources/Audio/Processes/CModResampler( 31 )"}));
+
 TEST_F(Resampler, AWrongDefinitionClassFailsInit) {
     std::vector<TestElement> definitions = stageDefinitions();
     definitions[1] = element("core:object", "modUpsamplerInterpolator");

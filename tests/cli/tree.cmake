@@ -27,6 +27,18 @@ execute_process(COMMAND ${EMULATOR} "${EMBER}" desc compile "${DATA}/sample.xml"
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(rc EQUAL 0)
   expect_listing("${WORK}/sample.desc")
+  # Quotes, backslashes and control characters are escaped as in the dump of the description.
+  file(WRITE "${WORK}/escapes.xml"
+       "<description>\n<core:object name=\"n&#9;x\" v=\"a&#10;b&#9;c&quot;d\\e&#13;&#233;\"/>\n</description>\n")
+  ember(0 "" desc compile "${WORK}/escapes.xml" "${WORK}/escapes.desc")
+  ember(0 "" desc dump "${WORK}/escapes.desc")
+  string(REPLACE "\"n\\tx\"" "n\\tx" dumped "${OUT}")
+  ember(0 "" tree "${WORK}/escapes.desc")
+  if(NOT OUT STREQUAL [[(root)
+  core:object n\tx v="a\nb\tc\"d\\e\ré"
+]] OR NOT OUT STREQUAL dumped)
+    message(FATAL_ERROR "escapes in the tree:\n${OUT}\nin the dump:\n${dumped}")
+  endif()
 elseif(NOT err MATCHES "not available|unknown command")
   message(FATAL_ERROR "ember desc compile sample.xml: exit ${rc}\n${err}")
 endif()

@@ -2,7 +2,7 @@
 // wiring with and without a high-pass definition, bands kept or made anew on a count change, further ports.
 #include "Audio/CAudioProcessMB.h"
 
-#include "Audio/ProcessTestSupport.h"
+#include "Support/ProcessTestSupport.h"
 
 #include <string>
 #include <vector>

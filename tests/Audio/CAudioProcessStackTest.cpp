@@ -3,7 +3,7 @@
 #include "Audio/CAudioProcessStack.h"
 
 #include "Audio/CAudioLinkBuffer.h"
-#include "Audio/ProcessTestSupport.h"
+#include "Support/ProcessTestSupport.h"
 
 #include <algorithm>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "Audio/CAudioProcessTerminal.h"
 
 #include "Audio/CAudioParamCollector.h"
-#include "Audio/TerminalTestSupport.h"
+#include "Support/TerminalTestSupport.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 #include "Audio/Filters/CAudioFilterGenArray.h"
 
-#include "FilterGenTestSupport.h"
+#include "Support/FilterGenTestSupport.h"
 
 #include "Audio/Filters/CAudioFilterBypassGen.h"
 #include "Audio/Filters/CAudioFilterLPHP1Gen.h"

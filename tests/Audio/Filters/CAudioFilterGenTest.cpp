@@ -1,6 +1,6 @@
 #include "Audio/Filters/CAudioFilterGen.h"
 
-#include "FilterGenTestSupport.h"
+#include "Support/FilterGenTestSupport.h"
 
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CAudioFilterBypassGen.h"

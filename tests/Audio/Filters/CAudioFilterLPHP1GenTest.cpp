@@ -1,6 +1,6 @@
 #include "Audio/Filters/CAudioFilterLPHP1Gen.h"
 
-#include "FilterGenTestSupport.h"
+#include "Support/FilterGenTestSupport.h"
 
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELFilterWorkspace.h"

@@ -1,6 +1,6 @@
 #include "Audio/Filters/CAudioFilterSerialGen.h"
 
-#include "FilterGenTestSupport.h"
+#include "Support/FilterGenTestSupport.h"
 
 #include "Audio/Filters/CAudioFilterLPHP1Gen.h"
 

@@ -1,6 +1,6 @@
 #include "Audio/Filters/CAudioFilterZembraGen.h"
 
-#include "FilterGenTestSupport.h"
+#include "Support/FilterGenTestSupport.h"
 
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELFilterWorkspace.h"

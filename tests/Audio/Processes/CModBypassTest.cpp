@@ -2,7 +2,7 @@
 // on every switch, noise for channels of groups left out by a solo and for a bypass without a dry channel.
 #include "Audio/Processes/CModBypass.h"
 
-#include "Audio/Processes/ModuleTestSupport.h"
+#include "Support/ModuleTestSupport.h"
 
 namespace tarn::test {
 namespace {

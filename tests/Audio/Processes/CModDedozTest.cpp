@@ -3,7 +3,7 @@
 #include "Audio/Processes/CModDedoz.h"
 
 #include "Audio/Filters/CORVELDedozKernels.h"
-#include "Audio/Processes/ModuleTestSupport.h"
+#include "Support/ModuleTestSupport.h"
 
 #include <cstdio>
 #include <cstring>

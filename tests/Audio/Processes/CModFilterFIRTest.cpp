@@ -3,7 +3,7 @@
 // silent start of a resampler's low-pass.
 #include "Audio/Processes/CModFilterFIR.h"
 
-#include "Audio/Processes/ModuleTestSupport.h"
+#include "Support/ModuleTestSupport.h"
 
 #include <algorithm>
 #include <cmath>

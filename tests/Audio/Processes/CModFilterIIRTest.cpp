@@ -3,7 +3,7 @@
 // updates that glide, cross-faded replacements that restart, and the reset that clears the history.
 #include "Audio/Processes/CModFilterIIR.h"
 
-#include "Audio/Processes/ModuleTestSupport.h"
+#include "Support/ModuleTestSupport.h"
 
 namespace tarn::test {
 namespace {

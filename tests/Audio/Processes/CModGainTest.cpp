@@ -3,7 +3,7 @@
 #include "Audio/Processes/CModGain.h"
 
 #include "Audio/Filters/CORVELDenormalKernels.h"
-#include "Audio/Processes/ModuleTestSupport.h"
+#include "Support/ModuleTestSupport.h"
 
 namespace tarn::test {
 namespace {

@@ -3,7 +3,7 @@
 // its reset.
 #include "Audio/Processes/CModLatencyUniformer.h"
 
-#include "Audio/ProcessTestSupport.h"
+#include "Support/ProcessTestSupport.h"
 #include "Support/DebugLogCapture.h"
 
 #include <string>

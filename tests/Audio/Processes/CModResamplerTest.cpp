@@ -3,7 +3,7 @@
 // are missing, and the silent start of the stages it adds.
 #include "Audio/Processes/CModResampler.h"
 
-#include "Audio/ProcessTestSupport.h"
+#include "Support/ProcessTestSupport.h"
 #include "Audio/Processes/CModFilterFIR.h"
 #include "Support/DebugLogCapture.h"
 

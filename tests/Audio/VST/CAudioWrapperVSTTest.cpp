@@ -6,8 +6,8 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Core/CApplication.h"
 #include "Core/CResourceReader.h"
-#include "Core/ObjectTreeFixture.h"
-#include "Core/SharedTreeLoader.h"
+#include "Support/ObjectTreeFixture.h"
+#include "Support/SharedTreeLoader.h"
 #include "Support/WrapperDescription.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // a description into the shared tree, and the responses of the sets they make.
 #include "Audio/Filters/CAudioFilterGen.h"
 
-#include "Core/SharedTreeLoader.h"
+#include "Support/SharedTreeLoader.h"
 
 #include <cmath>
 #include <complex>

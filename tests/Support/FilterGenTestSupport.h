@@ -77,8 +77,22 @@ protected:
     T *find(const char *path) const {
         return dynamic_cast<T *>(shared->findObject(path));
     }
+    // A generator of a type with attributes in a folder of its own under the shared root, so that the
+    // generators a test makes one after another live side by side; null when the load fails.
+    template <class T>
+    T *makeGenerator(const char *type, std::vector<std::pair<std::string, std::string>> attrs) {
+        const std::string folder = "made" + std::to_string(++m_made);
+        TestElement description;
+        description.children = {element("core:object", folder.c_str(), {}, {element(type, "gen", std::move(attrs))})};
+        if (!errorMessage(loader.load(shared, description)).empty())
+            return nullptr;
+        return find<T>((folder + ".gen").c_str());
+    }
 
     DescriptionLoader loader;
+
+private:
+    int32_t m_made = 0;
 };
 
 } // namespace tarn::test

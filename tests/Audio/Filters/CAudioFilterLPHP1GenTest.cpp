@@ -1,5 +1,6 @@
 #include "Audio/Filters/CAudioFilterLPHP1Gen.h"
 
+#include "Support/CaseName.h"
 #include "Support/FilterGenTestSupport.h"
 
 #include "Audio/CORVELContext.h"
@@ -17,11 +18,7 @@ constexpr double kRate = 44100.0;
 class LPHP1GenTest : public FilterGenTree {
 protected:
     CAudioFilterLPHP1Gen *make(const char *type) {
-        TearDown();
-        SetUp();
-        if (loadGenerator("audio:fltgen-lphp1", {{"type", type}}) != "")
-            return nullptr;
-        return find<CAudioFilterLPHP1Gen>("audio.flt.gen");
+        return makeGenerator<CAudioFilterLPHP1Gen>("audio:fltgen-lphp1", {{"type", type}});
     }
 };
 
@@ -103,22 +100,34 @@ TEST_F(LPHP1GenTest, EdgesOfTheFrequency) {
     EXPECT_EQ(missing.latency, 0);
 }
 
-TEST_F(LPHP1GenTest, TypesOutsideTheTableFailTheLoad) {
-    const std::pair<const char *, const char *> cases[] = {
-        {"3", "Invalid filter type '3' specified."},
-        {"-1", "Invalid filter type '-1' specified."},
-        {"2", ""},
-    };
-    for (const auto &[type, message] : cases) {
-        TearDown();
-        SetUp();
-        EXPECT_EQ(loadGenerator("audio:fltgen-lphp1", {{"type", type}}), message) << type;
-    }
-    TearDown();
-    SetUp();
-    ASSERT_EQ(loadGenerator("audio:fltgen-lphp1"), "");
-    EXPECT_EQ(find<CAudioFilterLPHP1Gen>("audio.flt.gen")->getType(), 0);
+// A type attribute (none for null) and what the load says; a load that succeeds gives a generator of the type
+// read.
+struct TypeCase {
+    const char *type;
+    const char *message;
+    int32_t read;
+};
+
+class LPHP1GenTypes : public LPHP1GenTest, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(LPHP1GenTypes, TypesOutsideTheTableFailTheLoad) {
+    const TypeCase &c = GetParam();
+    std::vector<std::pair<std::string, std::string>> attrs;
+    if (c.type != nullptr)
+        attrs.emplace_back("type", c.type);
+    EXPECT_EQ(loadGenerator("audio:fltgen-lphp1", attrs), c.message);
+    if (*c.message != '\0')
+        return;
+    auto *generator = find<CAudioFilterLPHP1Gen>("audio.flt.gen");
+    ASSERT_NE(generator, nullptr);
+    EXPECT_EQ(generator->getType(), c.read);
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, LPHP1GenTypes,
+                         ::testing::Values(TypeCase{"3", "Invalid filter type '3' specified.", 0},
+                                           TypeCase{"-1", "Invalid filter type '-1' specified.", 0},
+                                           TypeCase{"2", "", 2}, TypeCase{nullptr, "", 0}),
+                         [](const auto &info) { return caseName(info.param.type ? info.param.type : "none"); });
 
 } // namespace
 } // namespace tarn::test

@@ -1,5 +1,6 @@
 #include "Audio/Filters/CAudioFilterRBJGen.h"
 
+#include "Support/CaseName.h"
 #include "Support/FilterGenTestSupport.h"
 
 #include "Audio/CORVELContext.h"
@@ -19,12 +20,8 @@ protected:
     // A generator of the type with flags; null when the load fails.
     CAudioFilterRBJGen *make(const char *type, const char *isQ = "false", const char *isType2 = "false",
                              const char *isInverted = "false") {
-        TearDown();
-        SetUp();
-        if (loadGenerator("audio:fltgen-rbj",
-                          {{"type", type}, {"is-q", isQ}, {"is-type2", isType2}, {"is-inverted", isInverted}}) != "")
-            return nullptr;
-        return find<CAudioFilterRBJGen>("audio.flt.gen");
+        return makeGenerator<CAudioFilterRBJGen>(
+            "audio:fltgen-rbj", {{"type", type}, {"is-q", isQ}, {"is-type2", isType2}, {"is-inverted", isInverted}});
     }
 };
 
@@ -200,24 +197,36 @@ TEST_F(RBJGenTest, MissingValuesAndFrequenciesAboveHalfTheRateAppendNothing) {
     EXPECT_NEAR(list.sets[0]->denominator[0], 2.0, 1e-12);
 }
 
-TEST_F(RBJGenTest, TypesOutsideTheTableFailTheLoad) {
-    const std::pair<const char *, const char *> cases[] = {
-        {"11", "Invalid filter type '11' specified."},
-        {"-1", "Invalid filter type '-1' specified."},
-        {"10", ""},
-        {"lowpass", ""},  // not a number: type 0
-    };
-    for (const auto &[type, message] : cases) {
-        SCOPED_TRACE(type);
-        TearDown();
-        SetUp();
-        EXPECT_EQ(loadGenerator("audio:fltgen-rbj", {{"type", type}}), message);
-    }
+// A type attribute (none for null) and what the load says; a load that succeeds gives a generator of the type
+// read.
+struct TypeCase {
+    const char *type;
+    const char *message;
+    int32_t read;
+};
+
+class RBJGenTypes : public RBJGenTest, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(RBJGenTypes, TypesOutsideTheTableFailTheLoad) {
+    const TypeCase &c = GetParam();
+    std::vector<std::pair<std::string, std::string>> attrs;
+    if (c.type != nullptr)
+        attrs.emplace_back("type", c.type);
+    EXPECT_EQ(loadGenerator("audio:fltgen-rbj", attrs), c.message);
+    if (*c.message != '\0')
+        return;
     auto *generator = find<CAudioFilterRBJGen>("audio.flt.gen");
     ASSERT_NE(generator, nullptr);
-    EXPECT_EQ(generator->getType(), 0);
+    EXPECT_EQ(generator->getType(), c.read);
     EXPECT_FALSE(generator->isQ() || generator->isType2() || generator->isInverted());
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, RBJGenTypes,
+                         ::testing::Values(TypeCase{"11", "Invalid filter type '11' specified.", 0},
+                                           TypeCase{"-1", "Invalid filter type '-1' specified.", 0},
+                                           TypeCase{"10", "", 10},
+                                           TypeCase{"lowpass", "", 0}),  // not a number: type 0
+                         [](const auto &info) { return caseName(info.param.type ? info.param.type : "none"); });
 
 } // namespace
 } // namespace tarn::test

@@ -1,5 +1,6 @@
 #include "Audio/Filters/CAudioFilterZembraGen.h"
 
+#include "Support/CaseName.h"
 #include "Support/FilterGenTestSupport.h"
 
 #include "Audio/CORVELContext.h"
@@ -17,11 +18,7 @@ constexpr double kRate = 44100.0;
 class ZembraGenTest : public FilterGenTree {
 protected:
     CAudioFilterZembraGen *make(int type) {
-        TearDown();
-        SetUp();
-        if (loadGenerator("audio:fltgen-zembra", {{"type", std::to_string(type)}}) != "")
-            return nullptr;
-        return find<CAudioFilterZembraGen>("audio.flt.gen");
+        return makeGenerator<CAudioFilterZembraGen>("audio:fltgen-zembra", {{"type", std::to_string(type)}});
     }
     // The one set of a design at 44.1 kHz (no set: an empty list).
     std::unique_ptr<CAudioFilterCoeffList> design(int type, double freq, double gain, double bw,
@@ -152,19 +149,34 @@ TEST_F(ZembraGenTest, DesignsOutsideTheRangesNeverHandOverNonFiniteCoefficients)
             }
 }
 
-TEST_F(ZembraGenTest, TypesOutsideTheTableFailTheLoad) {
-    const std::pair<const char *, const char *> cases[] = {
-        {"6", "Invalid filter type '6' specified."},
-        {"-1", "Invalid filter type '-1' specified."},
-        {"peak", ""},
-    };
-    for (const auto &[type, message] : cases) {
-        TearDown();
-        SetUp();
-        EXPECT_EQ(loadGenerator("audio:fltgen-zembra", {{"type", type}}), message) << type;
-    }
-    EXPECT_EQ(find<CAudioFilterZembraGen>("audio.flt.gen")->getType(), 0);
+// A type attribute (none for null) and what the load says; a load that succeeds gives a generator of the type
+// read.
+struct TypeCase {
+    const char *type;
+    const char *message;
+    int32_t read;
+};
+
+class ZembraGenTypes : public ZembraGenTest, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(ZembraGenTypes, TypesOutsideTheTableFailTheLoad) {
+    const TypeCase &c = GetParam();
+    std::vector<std::pair<std::string, std::string>> attrs;
+    if (c.type != nullptr)
+        attrs.emplace_back("type", c.type);
+    EXPECT_EQ(loadGenerator("audio:fltgen-zembra", attrs), c.message);
+    if (*c.message != '\0')
+        return;
+    auto *generator = find<CAudioFilterZembraGen>("audio.flt.gen");
+    ASSERT_NE(generator, nullptr);
+    EXPECT_EQ(generator->getType(), c.read);
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, ZembraGenTypes,
+                         ::testing::Values(TypeCase{"6", "Invalid filter type '6' specified.", 0},
+                                           TypeCase{"-1", "Invalid filter type '-1' specified.", 0},
+                                           TypeCase{"peak", "", 0}),
+                         [](const auto &info) { return caseName(info.param.type ? info.param.type : "none"); });
 
 } // namespace
 } // namespace tarn::test

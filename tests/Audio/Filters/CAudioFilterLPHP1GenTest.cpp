@@ -1,6 +1,5 @@
 #include "Audio/Filters/CAudioFilterLPHP1Gen.h"
 
-#include "Support/CaseName.h"
 #include "Support/FilterGenTestSupport.h"
 
 #include "Audio/CORVELContext.h"
@@ -100,34 +99,15 @@ TEST_F(LPHP1GenTest, EdgesOfTheFrequency) {
     EXPECT_EQ(missing.latency, 0);
 }
 
-// A type attribute (none for null) and what the load says; a load that succeeds gives a generator of the type
-// read.
-struct TypeCase {
-    const char *type;
-    const char *message;
-    int32_t read;
-};
+class LPHP1GenTypes : public GeneratorTypes<CAudioFilterLPHP1Gen> {};
 
-class LPHP1GenTypes : public LPHP1GenTest, public ::testing::WithParamInterface<TypeCase> {};
-
-TEST_P(LPHP1GenTypes, TypesOutsideTheTableFailTheLoad) {
-    const TypeCase &c = GetParam();
-    std::vector<std::pair<std::string, std::string>> attrs;
-    if (c.type != nullptr)
-        attrs.emplace_back("type", c.type);
-    EXPECT_EQ(loadGenerator("audio:fltgen-lphp1", attrs), c.message);
-    if (*c.message != '\0')
-        return;
-    auto *generator = find<CAudioFilterLPHP1Gen>("audio.flt.gen");
-    ASSERT_NE(generator, nullptr);
-    EXPECT_EQ(generator->getType(), c.read);
-}
+TEST_P(LPHP1GenTypes, TypesOutsideTheTableFailTheLoad) { loadCase("audio:fltgen-lphp1"); }
 
 INSTANTIATE_TEST_SUITE_P(Types, LPHP1GenTypes,
                          ::testing::Values(TypeCase{"3", "Invalid filter type '3' specified.", 0},
                                            TypeCase{"-1", "Invalid filter type '-1' specified.", 0},
                                            TypeCase{"2", "", 2}, TypeCase{nullptr, "", 0}),
-                         [](const auto &info) { return caseName(info.param.type ? info.param.type : "none"); });
+                         typeCaseName);
 
 } // namespace
 } // namespace tarn::test

@@ -1,6 +1,5 @@
 #include "Audio/Filters/CAudioFilterRBJGen.h"
 
-#include "Support/CaseName.h"
 #include "Support/FilterGenTestSupport.h"
 
 #include "Audio/CORVELContext.h"
@@ -197,28 +196,12 @@ TEST_F(RBJGenTest, MissingValuesAndFrequenciesAboveHalfTheRateAppendNothing) {
     EXPECT_NEAR(list.sets[0]->denominator[0], 2.0, 1e-12);
 }
 
-// A type attribute (none for null) and what the load says; a load that succeeds gives a generator of the type
-// read.
-struct TypeCase {
-    const char *type;
-    const char *message;
-    int32_t read;
-};
-
-class RBJGenTypes : public RBJGenTest, public ::testing::WithParamInterface<TypeCase> {};
+class RBJGenTypes : public GeneratorTypes<CAudioFilterRBJGen> {};
 
 TEST_P(RBJGenTypes, TypesOutsideTheTableFailTheLoad) {
-    const TypeCase &c = GetParam();
-    std::vector<std::pair<std::string, std::string>> attrs;
-    if (c.type != nullptr)
-        attrs.emplace_back("type", c.type);
-    EXPECT_EQ(loadGenerator("audio:fltgen-rbj", attrs), c.message);
-    if (*c.message != '\0')
-        return;
-    auto *generator = find<CAudioFilterRBJGen>("audio.flt.gen");
-    ASSERT_NE(generator, nullptr);
-    EXPECT_EQ(generator->getType(), c.read);
-    EXPECT_FALSE(generator->isQ() || generator->isType2() || generator->isInverted());
+    if (CAudioFilterRBJGen *generator = loadCase("audio:fltgen-rbj")) {
+        EXPECT_FALSE(generator->isQ() || generator->isType2() || generator->isInverted());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, RBJGenTypes,
@@ -226,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Types, RBJGenTypes,
                                            TypeCase{"-1", "Invalid filter type '-1' specified.", 0},
                                            TypeCase{"10", "", 10},
                                            TypeCase{"lowpass", "", 0}),  // not a number: type 0
-                         [](const auto &info) { return caseName(info.param.type ? info.param.type : "none"); });
+                         typeCaseName);
 
 } // namespace
 } // namespace tarn::test

@@ -1,6 +1,5 @@
 #include "Audio/Filters/CAudioFilterZembraGen.h"
 
-#include "Support/CaseName.h"
 #include "Support/FilterGenTestSupport.h"
 
 #include "Audio/CORVELContext.h"
@@ -149,34 +148,15 @@ TEST_F(ZembraGenTest, DesignsOutsideTheRangesNeverHandOverNonFiniteCoefficients)
             }
 }
 
-// A type attribute (none for null) and what the load says; a load that succeeds gives a generator of the type
-// read.
-struct TypeCase {
-    const char *type;
-    const char *message;
-    int32_t read;
-};
+class ZembraGenTypes : public GeneratorTypes<CAudioFilterZembraGen> {};
 
-class ZembraGenTypes : public ZembraGenTest, public ::testing::WithParamInterface<TypeCase> {};
-
-TEST_P(ZembraGenTypes, TypesOutsideTheTableFailTheLoad) {
-    const TypeCase &c = GetParam();
-    std::vector<std::pair<std::string, std::string>> attrs;
-    if (c.type != nullptr)
-        attrs.emplace_back("type", c.type);
-    EXPECT_EQ(loadGenerator("audio:fltgen-zembra", attrs), c.message);
-    if (*c.message != '\0')
-        return;
-    auto *generator = find<CAudioFilterZembraGen>("audio.flt.gen");
-    ASSERT_NE(generator, nullptr);
-    EXPECT_EQ(generator->getType(), c.read);
-}
+TEST_P(ZembraGenTypes, TypesOutsideTheTableFailTheLoad) { loadCase("audio:fltgen-zembra"); }
 
 INSTANTIATE_TEST_SUITE_P(Types, ZembraGenTypes,
                          ::testing::Values(TypeCase{"6", "Invalid filter type '6' specified.", 0},
                                            TypeCase{"-1", "Invalid filter type '-1' specified.", 0},
                                            TypeCase{"peak", "", 0}),
-                         [](const auto &info) { return caseName(info.param.type ? info.param.type : "none"); });
+                         typeCaseName);
 
 } // namespace
 } // namespace tarn::test

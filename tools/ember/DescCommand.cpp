@@ -60,7 +60,7 @@ CError *readFile(const char *path, CMemoryBlock &bytes) {
     return error != nullptr ? addError(error, kUnit, __LINE__, emptyString, emptyString) : nullptr;
 }
 
-// Writes the dump to standard output as UTF-8, piece by piece: one line can hold tens of thousands of pairs,
+// Writes the dump to standard output as UTF-8 as it goes: one line can hold tens of thousands of pairs,
 // so no line is gathered into a single string.
 class DumpOutput {
 public:

@@ -35,7 +35,7 @@ std::string flagNames(int32_t flags) {
                  {kFlagIsSynth, "is-synth"},
                  {kFlagNoSoundInStop, "no-sound-in-stop"},
                  {kFlagCanDoubleReplacing, "can-double-replacing"}};
-    // Appended piece by piece: a chain of + on temporaries trips a false -Wrestrict of GCC 12 when optimised.
+    // Appended bit by bit: a chain of + on temporaries trips a false -Wrestrict in optimised GCC 12 builds.
     std::string text;
     int32_t rest = flags;
     for (const auto &n : names)

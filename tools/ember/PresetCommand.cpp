@@ -103,7 +103,7 @@ std::string entryValues(const CMemoryBlock &block, std::string &definition) {
         return "<unreadable: " + errorText(error, false) + ">";
     std::string out;
     const int32_t groups = values.getGroupCount();
-    // Appended piece by piece: a chain of + on temporaries trips a false -Wrestrict of GCC 12 when optimised.
+    // Appended bit by bit: a chain of + on temporaries trips a false -Wrestrict in optimised GCC 12 builds.
     for (int32_t g = 0; g < groups; ++g) {
         if (groups > 1) {
             out += g > 0 ? " [" : "[";

@@ -27,7 +27,7 @@ int usage() {
 // One line per object: its tag and name (the root shows as "(root)"), then its attributes in name order;
 // "name" and "full-name" are left out, the tree shows them. A template holder shows its template's type.
 void list(const CObject *object, int depth) {
-    // Appended piece by piece: a chain of + on temporaries trips a false -Wrestrict of GCC 12 when optimised.
+    // Appended bit by bit: a chain of + on temporaries trips a false -Wrestrict in optimised GCC 12 builds.
     std::string line(static_cast<size_t>(2 * depth), ' ');
     if (object->getParent() == nullptr) {
         line += "(root)";

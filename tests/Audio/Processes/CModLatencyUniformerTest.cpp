@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"Hexadecimal", "#AC44=1734;0xac44=1734;$AC44=0X10", "44100=1734;44100=1734;44100=16;"},
         TableCase{"LeadingZeros", "044100=01734", "44100=1734;"},
         TableCase{"Unreadable", "0=5;-44100=5;44100=-1;44100;x=5;44100=12a;+44100=1734;44100 = 1734;0x=5;#=5", ""},
-        TableCase{"EmptyAndExtraPieces", ";;44100=1734;;48000=1831=7;", "44100=1734;48000=1831;"},
+        TableCase{"EmptyAndExtraEntries", ";;44100=1734;;48000=1831=7;", "44100=1734;48000=1831;"},
         TableCase{"OutOfRange", "44100=0;99999999999=5;1=2147483648", "44100=0;"},
         TableCase{"Empty", "", ""}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -111,6 +111,14 @@ bool isStandard(std::uint32_t word) {
     return (word & floatStandardMask) == floatStandardWord;
 }
 
+// The registers CPUID gives for a function (sub-function 0); false when the processor has no such function.
+struct SCpuid {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+};
+bool cpuid(unsigned function, SCpuid &out) {
+    return __get_cpuid_count(function, 0, &out.eax, &out.ebx, &out.ecx, &out.edx) != 0;
+}
+
 } // namespace
 
 std::uint32_t floatControlWord() {
@@ -123,9 +131,19 @@ void setFloatControlWord(std::uint32_t word, std::uint32_t mask) {
 }
 
 bool processorHasSSE2() {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
-    return (edx & bit_SSE2) != 0;
+    SCpuid leaf1;
+    return cpuid(1, leaf1) && (leaf1.edx & bit_SSE2) != 0;
+}
+
+bool processorHasAVX2() {
+    SCpuid leaf1, leaf7;
+    if (!cpuid(1, leaf1) || !cpuid(7, leaf7)) return false;
+    const unsigned needed = bit_FMA | bit_OSXSAVE | bit_AVX;
+    if ((leaf1.ecx & needed) != needed || (leaf7.ebx & bit_AVX2) == 0) return false;
+    // The operating system must save the SSE and AVX register state on context switches.
+    unsigned xcr0Low = 0, xcr0High = 0;
+    __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+    return (xcr0Low & 6) == 6;
 }
 
 CFloatControlGuard::CFloatControlGuard() : m_savedSse(readSse()), m_savedX87(readX87()), m_changed(false) {

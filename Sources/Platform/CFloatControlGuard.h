@@ -41,6 +41,9 @@ void setFloatControlWord(std::uint32_t word, std::uint32_t mask);
 
 // True when the processor runs SSE2 instructions (CPUID function 1, EDX bit 26).
 bool processorHasSSE2();
+// True when the processor runs AVX2 and FMA instructions and the operating system saves the AVX registers
+// on context switches (CPUID functions 1 and 7, XCR0).
+bool processorHasAVX2();
 
 // For its lifetime the calling thread runs under the standard word. When either unit differed under the
 // standard mask, both are set and the caller's exact words come back at destruction; otherwise nothing is

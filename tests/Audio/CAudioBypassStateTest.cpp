@@ -3,7 +3,7 @@
 
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioProcessBypassStateDef.h"
-#include "Audio/ProcessTestSupport.h"
+#include "Support/ProcessTestSupport.h"
 
 #include <string>
 #include <vector>

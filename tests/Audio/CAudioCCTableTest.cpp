@@ -2,7 +2,7 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Core/CApplicationData.h"
 #include "Core/CLocalData.h"
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 #include "Support/ScratchStores.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Audio/CAudioEnv.h"
 
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 #include <string>
 

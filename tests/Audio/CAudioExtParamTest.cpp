@@ -8,8 +8,8 @@
 #include "Audio/CAudioParamFilterDef.h"
 #include "Audio/CAudioParamLock.h"
 #include "Audio/CAudioParamNotification.h"
-#include "Audio/ParamFilterSupport.h"
-#include "Audio/SharedParamsFixture.h"
+#include "Support/ParamFilterSupport.h"
+#include "Support/SharedParamsFixture.h"
 
 #include <gtest/gtest.h>
 

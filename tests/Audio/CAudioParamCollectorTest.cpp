@@ -5,7 +5,7 @@
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamNotification.h"
 #include "Core/CBridge.h"
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 #include "Support/DebugLogCapture.h"
 
 #include <algorithm>

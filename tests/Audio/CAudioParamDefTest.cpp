@@ -4,7 +4,7 @@
 #include "Audio/CAudioParamInfo.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 #include "Support/StreamTestSupport.h"
 
 #include <cstring>

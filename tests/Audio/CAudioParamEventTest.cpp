@@ -6,7 +6,7 @@
 #include "Audio/CAudioParamEventQueue.h"
 #include "Audio/CAudioParamLock.h"
 #include "Audio/CAudioParamProcessListener.h"
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 #include "Support/DebugLogCapture.h"
 
 #include <atomic>

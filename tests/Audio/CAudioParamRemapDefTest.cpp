@@ -1,5 +1,5 @@
 #include "Audio/CAudioParamRemapDef.h"
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 #include <gtest/gtest.h>
 

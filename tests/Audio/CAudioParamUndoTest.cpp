@@ -7,7 +7,7 @@
 #include "Audio/CAudioParamEventQueue.h"
 #include "Audio/CAudioParamUndoData.h"
 #include "Audio/CAudioParamUndoHistory.h"
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 #include <string>
 #include <vector>

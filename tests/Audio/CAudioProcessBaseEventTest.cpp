@@ -6,7 +6,7 @@
 #include "Audio/CAudioParamEvent.h"
 #include "Audio/CAudioParamInfo.h"
 #include "Audio/CORVELContext.h"
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 #include "Support/GraphTestProcesses.h"
 
 #include <gtest/gtest.h>

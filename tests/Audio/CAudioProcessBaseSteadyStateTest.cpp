@@ -6,7 +6,7 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamInfo.h"
 #include "Audio/CORVELContext.h"
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 #include "Core/PoolAlloc.h"
 #include "Support/GraphTestProcesses.h"
 

@@ -4,7 +4,7 @@
 #include "Audio/CAudioProcessBypassStateDef.h"
 #include "Audio/CAudioProcessDef.h"
 #include "Audio/CAudioProcessLinkDef.h"
-#include "Audio/ProcessTestSupport.h"
+#include "Support/ProcessTestSupport.h"
 
 #include <string>
 #include <vector>

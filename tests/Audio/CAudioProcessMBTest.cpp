@@ -2,7 +2,7 @@
 // wiring with and without a high-pass definition, bands kept or made anew on a count change, further ports.
 #include "Audio/CAudioProcessMB.h"
 
-#include "Audio/ProcessTestSupport.h"
+#include "Support/ProcessTestSupport.h"
 
 #include <string>
 #include <vector>
@@ -40,41 +40,43 @@ protected:
     }
 };
 
-TEST_F(Multiband, TheBandCountFollowsTheWantedCountAndTheUsableFrequencies) {
-    struct Case {
-        double count;
-        std::vector<double> frequencies;  // empty: the parameter holds none
-        double rate;
-        int32_t bands;
-    };
-    const Case cases[] = {
-        {1, {200, 1000}, 44100, 1},
-        {0, {200, 1000}, 44100, 1},
-        {-2, {200, 1000}, 44100, 1},
-        {4, {200, 1000, 5000}, 44100, 4},
-        {4, {200, 1000, 30000}, 44100, 3},
-        {4, {1000, 200, 5000}, 44100, 2},
-        {4, {200, 200}, 44100, 3},
-        {4, {-5, 100}, 44100, 1},
-        {4, {}, 44100, 1},
-        {3, {100, 200, 300, 400, 500}, 44100, 3},
-        {4, {200, 1000, 30000}, 96000, 4},
-        {2.5, {200, 1000, 5000}, 44100, 3},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.count << " bands at " << c.rate << ", " << c.frequencies.size()
-                                        << " frequencies");
-        parameter("plugin.mb.count", {{c.count}});
-        if (!c.frequencies.empty())
-            parameter("plugin.mb.freqs", {c.frequencies});
-        ASSERT_EQ(make({}, true, {{0, 0, 0}}, c.rate), "");
-        run();
-        EXPECT_EQ(mb()->usableBandCount(), c.bands);
-        EXPECT_EQ(mb()->bandCount(), c.bands);
-        TearDown();
-        SetUp();
-    }
+struct BandCase {
+    const char *name;
+    double count;
+    std::vector<double> frequencies;  // empty: the parameter holds none
+    double rate;
+    int32_t bands;
+};
+
+class MultibandBands : public Multiband, public ::testing::WithParamInterface<BandCase> {};
+
+TEST_P(MultibandBands, TheBandCountFollowsTheWantedCountAndTheUsableFrequencies) {
+    const BandCase &c = GetParam();
+    SCOPED_TRACE(testing::Message() << c.count << " bands at " << c.rate << ", " << c.frequencies.size()
+                                    << " frequencies");
+    parameter("plugin.mb.count", {{c.count}});
+    if (!c.frequencies.empty())
+        parameter("plugin.mb.freqs", {c.frequencies});
+    ASSERT_EQ(make({}, true, {{0, 0, 0}}, c.rate), "");
+    run();
+    EXPECT_EQ(mb()->usableBandCount(), c.bands);
+    EXPECT_EQ(mb()->bandCount(), c.bands);
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, MultibandBands,
+                         ::testing::Values(BandCase{"CountOne", 1, {200, 1000}, 44100, 1},
+                                           BandCase{"CountZero", 0, {200, 1000}, 44100, 1},
+                                           BandCase{"CountNegative", -2, {200, 1000}, 44100, 1},
+                                           BandCase{"FourBands", 4, {200, 1000, 5000}, 44100, 4},
+                                           BandCase{"AboveHalfTheRate", 4, {200, 1000, 30000}, 44100, 3},
+                                           BandCase{"Unsorted", 4, {1000, 200, 5000}, 44100, 2},
+                                           BandCase{"Repeated", 4, {200, 200}, 44100, 3},
+                                           BandCase{"NegativeFrequency", 4, {-5, 100}, 44100, 1},
+                                           BandCase{"NoFrequencies", 4, {}, 44100, 1},
+                                           BandCase{"MoreFrequenciesThanBands", 3, {100, 200, 300, 400, 500}, 44100, 3},
+                                           BandCase{"HigherRate", 4, {200, 1000, 30000}, 96000, 4},
+                                           BandCase{"FractionalCount", 2.5, {200, 1000, 5000}, 44100, 3}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Multiband, ASingleBandPassesTheInputStraightToItsStage) {
     parameter("plugin.mb.count", {{1.0}});
@@ -199,99 +201,112 @@ TEST_F(Multiband, ASecondInputPortGetsItsOwnBandSplitAndReachesTheStagesOnTheSam
     ASSERT_NE(mb()->stage(1)->findInput(1), nullptr);
 }
 
-TEST_F(Multiband, InitNeedsBothParametersAndALowPassDefinition) {
-    struct Case {
-        Attrs attrs;
-        const char *message;
-    };
-    const Case cases[] = {
-        {{{"is-multiband", "true"}, {"multiband-count-param", "c"}, {"multiband-lp", "shared::audio.lp"}},
-         "No 'multiband-freq-param' attribute defined."},
-        {{{"is-multiband", "true"}, {"multiband-freq-param", "f"}, {"multiband-lp", "shared::audio.lp"}},
-         "No 'multiband-count-param' attribute defined."},
-        {{{"is-multiband", "true"}, {"multiband-freq-param", "f"}, {"multiband-count-param", "c"}},
-         "Object name attribute 'multiband-lp' cannot be empty."},
-        {{{"is-multiband", "true"}, {"multiband-freq-param", "f"}, {"multiband-count-param", "c"},
-          {"multiband-lp", "shared::audio.cvt"}},
-         "Name attribute 'multiband-lp' refers to object 'shared::audio.cvt' ('audio.cvt') of incompatible type."},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.message);
-        ASSERT_EQ(load({gain("lp"), element("core:object", "cvt"), gain("mb", c.attrs)}), "");
-        processName = "plugin.mb";
-        std::vector<std::string> entries = errorEntries(definition("mb")->createProcess(&process, &processName, owner, 0.0, 0, 0, false, false,
-                                                               false));
-        ASSERT_GE(entries.size(), 2u);
-        EXPECT_EQ(entries[0], c.message);
-        bool located = false;
-        for (const std::string &entry : entries)
-            located = located || entry.find("Sources/Audio/CAudioProcessMB(") != std::string::npos;
-        EXPECT_TRUE(located);
-        // The process stays in its slot and builds no bands: its input passes straight through.
-        ASSERT_NE(mb(), nullptr);
-        sink = makeProcess<SinkProcess>(context);
-        delete process->addLink(sink.get(), 0, 0);
-        feeder = std::make_unique<Feeder>(context, process->addInputPort(0, 0, 0.0));
-        feeder->startSet({{0, 0, 0}});
-        run();
-        EXPECT_EQ(mb()->bandCount(), 0);
-        EXPECT_EQ(lastSample(), 1.0);
-        TearDown();
-        SetUp();
-    }
+struct InitCase {
+    const char *name;
+    Attrs attrs;
+    const char *message;
+};
+
+class MultibandInit : public Multiband, public ::testing::WithParamInterface<InitCase> {};
+
+TEST_P(MultibandInit, InitNeedsBothParametersAndALowPassDefinition) {
+    const InitCase &c = GetParam();
+    ASSERT_EQ(load({gain("lp"), element("core:object", "cvt"), gain("mb", c.attrs)}), "");
+    processName = "plugin.mb";
+    std::vector<std::string> entries = errorEntries(
+        definition("mb")->createProcess(&process, &processName, owner, 0.0, 0, 0, false, false, false));
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[0], c.message);
+    bool located = false;
+    for (const std::string &entry : entries)
+        located = located || entry.find("Sources/Audio/CAudioProcessMB(") != std::string::npos;
+    EXPECT_TRUE(located);
+    // The process stays in its slot and builds no bands: its input passes straight through.
+    ASSERT_NE(mb(), nullptr);
+    sink = makeProcess<SinkProcess>(context);
+    delete process->addLink(sink.get(), 0, 0);
+    feeder = std::make_unique<Feeder>(context, process->addInputPort(0, 0, 0.0));
+    feeder->startSet({{0, 0, 0}});
+    run();
+    EXPECT_EQ(mb()->bandCount(), 0);
+    EXPECT_EQ(lastSample(), 1.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, MultibandInit,
+    ::testing::Values(
+        InitCase{"NoFrequencyParameter",
+                 {{"is-multiband", "true"}, {"multiband-count-param", "c"}, {"multiband-lp", "shared::audio.lp"}},
+                 "No 'multiband-freq-param' attribute defined."},
+        InitCase{"NoCountParameter",
+                 {{"is-multiband", "true"}, {"multiband-freq-param", "f"}, {"multiband-lp", "shared::audio.lp"}},
+                 "No 'multiband-count-param' attribute defined."},
+        InitCase{"NoLowPass",
+                 {{"is-multiband", "true"}, {"multiband-freq-param", "f"}, {"multiband-count-param", "c"}},
+                 "Object name attribute 'multiband-lp' cannot be empty."},
+        InitCase{"LowPassOfAnotherType",
+                 {{"is-multiband", "true"},
+                  {"multiband-freq-param", "f"},
+                  {"multiband-count-param", "c"},
+                  {"multiband-lp", "shared::audio.cvt"}},
+                 "Name attribute 'multiband-lp' refers to object 'shared::audio.cvt' ('audio.cvt') of incompatible "
+                 "type."}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Instances the factory cannot make leave holes in the band tables that nothing links or runs; the rest of
 // the cascade keeps working, and count changes step over the holes.
-TEST_F(Multiband, InstancesThatCannotBeMadeAreNeitherLinkedNorRun) {
-    struct Case {
-        const char *missing;  // the definition whose processes cannot be made
-        int32_t runList;      // at three bands
+struct HoleCase {
+    const char *missing;  // the definition whose processes cannot be made
+    int32_t runList;      // at three bands
+};
+
+class MultibandHoles : public Multiband, public ::testing::WithParamInterface<HoleCase> {};
+
+TEST_P(MultibandHoles, InstancesThatCannotBeMadeAreNeitherLinkedNorRun) {
+    const HoleCase &c = GetParam();
+    parameter("plugin.mb.count", {{3.0}});
+    parameter("plugin.mb.freqs", {{200, 2000}});
+    auto attrs = [&](const char *name, Attrs more) {
+        if (std::string(name) == c.missing)
+            more.push_back({"fail-create", "true"});
+        return more;
     };
-    for (const Case &c : {Case{"lp", 2 + 1 + 1 + 1}, Case{"mb", 2 + 2}}) {
-        SCOPED_TRACE(c.missing);
-        parameter("plugin.mb.count", {{3.0}});
-        parameter("plugin.mb.freqs", {{200, 2000}});
-        auto attrs = [&](const char *name, Attrs more) {
-            if (std::string(name) == c.missing)
-                more.push_back({"fail-create", "true"});
-            return more;
-        };
-        ASSERT_EQ(load({gain("lp", attrs("lp", {{"gain", "2"}})), gain("hp", {{"gain", "3"}}),
-                        gain("mb", attrs("mb", {{"is-multiband", "true"}, {"multiband-freq-param", "freqs"},
-                                                {"multiband-count-param", "count"},
-                                                {"multiband-lp", "shared::audio.lp"},
-                                                {"multiband-hp", "shared::audio.hp"}}))}),
-                  "");
-        ASSERT_EQ(create("mb", "mb"), "");
-        run();
-        ASSERT_EQ(mb()->bandCount(), 3);
-        EXPECT_EQ(mb()->runListCount(), c.runList);
-        for (int32_t i = 0; i < mb()->runListCount(); ++i)
-            EXPECT_NE(mb()->runListEntry(i), nullptr);
-        if (std::string(c.missing) == "lp") {
-            EXPECT_EQ(mb()->lowPass(0, 0), nullptr);
-            ASSERT_NE(mb()->highPass(1, 0), nullptr);
-            // The last stage hangs on HP1, which hangs on HP0: it still receives the input.
-            EXPECT_EQ(produced(mb()->stage(2)), 64);
-            EXPECT_EQ(produced(mb()->stage(0)), 0);
-        } else {
-            for (int32_t band = 0; band < 3; ++band)
-                EXPECT_EQ(mb()->stage(band), nullptr);
-            EXPECT_EQ(produced(mb()->highPass(1, 0)), 64);
-        }
-        // 3 -> 2 -> 3 takes the holes out and puts them back.
-        setCount(2.0);
-        run();
-        EXPECT_EQ(mb()->bandCount(), 2);
-        setCount(3.0);
-        run();
-        EXPECT_EQ(mb()->bandCount(), 3);
-        EXPECT_EQ(mb()->runListCount(), c.runList);
-        TearDown();
-        SetUp();
+    ASSERT_EQ(load({gain("lp", attrs("lp", {{"gain", "2"}})), gain("hp", {{"gain", "3"}}),
+                    gain("mb", attrs("mb", {{"is-multiband", "true"}, {"multiband-freq-param", "freqs"},
+                                            {"multiband-count-param", "count"},
+                                            {"multiband-lp", "shared::audio.lp"},
+                                            {"multiband-hp", "shared::audio.hp"}}))}),
+              "");
+    ASSERT_EQ(create("mb", "mb"), "");
+    run();
+    ASSERT_EQ(mb()->bandCount(), 3);
+    EXPECT_EQ(mb()->runListCount(), c.runList);
+    for (int32_t i = 0; i < mb()->runListCount(); ++i)
+        EXPECT_NE(mb()->runListEntry(i), nullptr);
+    if (std::string(c.missing) == "lp") {
+        EXPECT_EQ(mb()->lowPass(0, 0), nullptr);
+        ASSERT_NE(mb()->highPass(1, 0), nullptr);
+        // The last stage hangs on HP1, which hangs on HP0: it still receives the input.
+        EXPECT_EQ(produced(mb()->stage(2)), 64);
+        EXPECT_EQ(produced(mb()->stage(0)), 0);
+    } else {
+        for (int32_t band = 0; band < 3; ++band)
+            EXPECT_EQ(mb()->stage(band), nullptr);
+        EXPECT_EQ(produced(mb()->highPass(1, 0)), 64);
     }
+    // 3 -> 2 -> 3 takes the holes out and puts them back.
+    setCount(2.0);
+    run();
+    EXPECT_EQ(mb()->bandCount(), 2);
+    setCount(3.0);
+    run();
+    EXPECT_EQ(mb()->bandCount(), 3);
+    EXPECT_EQ(mb()->runListCount(), c.runList);
 }
+
+INSTANTIATE_TEST_SUITE_P(Definitions, MultibandHoles,
+                         ::testing::Values(HoleCase{"lp", 2 + 1 + 1 + 1}, HoleCase{"mb", 2 + 2}),
+                         [](const auto &info) { return std::string(info.param.missing); });
 
 } // namespace
 } // namespace tarn::test

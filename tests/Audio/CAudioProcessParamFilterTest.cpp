@@ -5,7 +5,7 @@
 #include "Audio/CAudioParamFilter.h"
 #include "Audio/CAudioParamLock.h"
 #include "Audio/CAudioProcessBase.h"
-#include "Audio/ProcessTestSupport.h"
+#include "Support/ProcessTestSupport.h"
 
 #include <gtest/gtest.h>
 

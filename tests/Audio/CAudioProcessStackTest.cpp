@@ -3,7 +3,8 @@
 #include "Audio/CAudioProcessStack.h"
 
 #include "Audio/CAudioLinkBuffer.h"
-#include "Audio/ProcessTestSupport.h"
+#include "Support/CaseName.h"
+#include "Support/ProcessTestSupport.h"
 
 #include <algorithm>
 #include <memory>
@@ -33,25 +34,29 @@ protected:
     double lastSample(int32_t channel = 0) { return sink->samples(0, channel).back(); }
 };
 
-TEST_F(Stack, TheStackParameterRoundedIsTheNumberOfLevels) {
-    struct Case {
-        double value;
-        int32_t levels;
-    };
-    for (const Case &c : {Case{2.5, 3}, Case{1.49, 1}, Case{0.4, 0}, Case{2.0, 2}, Case{1.5, 2}}) {
-        SCOPED_TRACE(c.value);
-        parameter("plugin.sec.band-count", {{c.value}});
-        ASSERT_EQ(make({}), "");
-        run();
-        ASSERT_EQ(stack()->groupEntryCount(), 1);
-        EXPECT_EQ(stack()->levelCount(0), c.levels);
-        EXPECT_EQ(stack()->runListCount(), c.levels);
-        // Each level doubles; with no level the stack passes its input straight through.
-        EXPECT_EQ(lastSample(), double(1 << c.levels));
-        TearDown();
-        SetUp();
-    }
+struct LevelCase {
+    double value;
+    int32_t levels;
+};
+
+class StackLevels : public Stack, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(StackLevels, TheStackParameterRoundedIsTheNumberOfLevels) {
+    const LevelCase &c = GetParam();
+    parameter("plugin.sec.band-count", {{c.value}});
+    ASSERT_EQ(make({}), "");
+    run();
+    ASSERT_EQ(stack()->groupEntryCount(), 1);
+    EXPECT_EQ(stack()->levelCount(0), c.levels);
+    EXPECT_EQ(stack()->runListCount(), c.levels);
+    // Each level doubles; with no level the stack passes its input straight through.
+    EXPECT_EQ(lastSample(), double(1 << c.levels));
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, StackLevels,
+                         ::testing::Values(LevelCase{2.5, 3}, LevelCase{1.49, 1}, LevelCase{0.4, 0}, LevelCase{2.0, 2},
+                                           LevelCase{1.5, 2}),
+                         [](const auto &info) { return caseName(info.param.value); });
 
 TEST_F(Stack, WithoutAStackParameterEveryGroupRunsOneInstanceOnItsOwnChannels) {
     ASSERT_EQ(load({gain("sec", {{"gain", "3"}, {"is-stacked", "true"}, {"stack-index-shift", "1"}})}), "");

@@ -3,7 +3,8 @@
 #include "Audio/CAudioProcessTerminal.h"
 
 #include "Audio/CAudioParamCollector.h"
-#include "Audio/TerminalTestSupport.h"
+#include "Support/CaseName.h"
+#include "Support/TerminalTestSupport.h"
 
 #include <algorithm>
 #include <string>
@@ -29,22 +30,27 @@ protected:
     double lastSample(int32_t channel = 0) { return sink->samples(0, channel).back(); }
 };
 
-TEST_F(Terminal, TheCrossfadeLengthHasAFloor) {
-    struct Case {
-        const char *text;  // null: no attribute
-        double length;
-    };
-    for (const Case &c : {Case{nullptr, 0.0001}, Case{"0", 0.0001}, Case{"0.00001", 0.0001}, Case{"0.015", 0.015},
-                          Case{"0.002", 0.002}}) {
-        Attrs attrs;
-        if (c.text != nullptr)
-            attrs.push_back({"xfade-length", c.text});
-        ASSERT_EQ(make(attrs), "");
-        EXPECT_DOUBLE_EQ(term()->crossfadeLength, c.length) << (c.text ? c.text : "none");
-        TearDown();
-        SetUp();
-    }
+struct CrossfadeCase {
+    const char *text;  // null: no attribute
+    double length;
+};
+
+class TerminalCrossfade : public Terminal, public ::testing::WithParamInterface<CrossfadeCase> {};
+
+TEST_P(TerminalCrossfade, TheCrossfadeLengthHasAFloor) {
+    const CrossfadeCase &c = GetParam();
+    Attrs attrs;
+    if (c.text != nullptr)
+        attrs.push_back({"xfade-length", c.text});
+    ASSERT_EQ(make(attrs), "");
+    EXPECT_DOUBLE_EQ(term()->crossfadeLength, c.length) << (c.text ? c.text : "none");
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, TerminalCrossfade,
+                         ::testing::Values(CrossfadeCase{nullptr, 0.0001}, CrossfadeCase{"0", 0.0001},
+                                           CrossfadeCase{"0.00001", 0.0001}, CrossfadeCase{"0.015", 0.015},
+                                           CrossfadeCase{"0.002", 0.002}),
+                         [](const auto &info) { return caseName(info.param.text ? info.param.text : "none"); });
 
 TEST_F(Terminal, AParameterThatIsNeitherGlobalNorRemappedIsPrivateWithItsDefaults) {
     ASSERT_EQ(make({}, {{"def-values", "3,5"}}), "");
@@ -94,26 +100,27 @@ TEST_F(Terminal, ModulesFindTheirBindingsAndAMissingOneIsNull) {
     EXPECT_TRUE(std::find(logLines.begin(), logLines.end(), "regModuleParam error 7 plugin.t") != logLines.end());
 }
 
-TEST_F(Terminal, OneInstancePerChannelOrOneForTheWhole) {
-    for (bool whole : {false, true}) {
-        SCOPED_TRACE(whole);
-        Attrs attrs;
-        if (whole)
-            attrs.push_back({"is-terminal-whole", "true"});
-        ASSERT_EQ(make(attrs, {{"def-values", "2"}}, {{0, 0, 0}, {1, 0, 0}}), "");
-        run();
-        ASSERT_EQ(term()->instances.count(), whole ? 1 : 2);
-        EXPECT_EQ(term()->instanceTableCount, whole ? 1 : 2);
-        EXPECT_EQ(term()->instanceTable.last(), nullptr);
-        for (CAudioModuleInstance *instance : term()->instances)
-            EXPECT_EQ(instance->module->groupIndex, 0);
-        EXPECT_EQ(term()->outputChannelCount(), 2);
-        EXPECT_EQ(lastSample(0), 2.0);
-        EXPECT_EQ(lastSample(1), 4.0);
-        TearDown();
-        SetUp();
-    }
+class TerminalInstances : public Terminal, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TerminalInstances, OneInstancePerChannelOrOneForTheWhole) {
+    const bool whole = GetParam();
+    Attrs attrs;
+    if (whole)
+        attrs.push_back({"is-terminal-whole", "true"});
+    ASSERT_EQ(make(attrs, {{"def-values", "2"}}, {{0, 0, 0}, {1, 0, 0}}), "");
+    run();
+    ASSERT_EQ(term()->instances.count(), whole ? 1 : 2);
+    EXPECT_EQ(term()->instanceTableCount, whole ? 1 : 2);
+    EXPECT_EQ(term()->instanceTable.last(), nullptr);
+    for (CAudioModuleInstance *instance : term()->instances)
+        EXPECT_EQ(instance->module->groupIndex, 0);
+    EXPECT_EQ(term()->outputChannelCount(), 2);
+    EXPECT_EQ(lastSample(0), 2.0);
+    EXPECT_EQ(lastSample(1), 4.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalInstances, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "Whole" : "PerChannel"; });
 
 TEST_F(Terminal, ChannelsAreFoundByIndexAndGroup) {
     ASSERT_EQ(make({}, {}, {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}), "");

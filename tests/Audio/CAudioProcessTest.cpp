@@ -5,7 +5,7 @@
 #include "Audio/CAudioBypassState.h"
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioProcessDef.h"
-#include "Audio/ProcessTestSupport.h"
+#include "Support/ProcessTestSupport.h"
 
 #include <algorithm>
 #include <string>

@@ -13,7 +13,7 @@
 #include "Audio/CAudioVizSlotManager.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 #include "Support/DecimalConverter.h"
 #include "Support/StreamTestSupport.h"
 

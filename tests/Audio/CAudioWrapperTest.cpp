@@ -5,8 +5,8 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CORVELContext.h"
 #include "Core/CApplication.h"
-#include "Core/ObjectTreeFixture.h"
-#include "Core/SharedTreeLoader.h"
+#include "Support/ObjectTreeFixture.h"
+#include "Support/SharedTreeLoader.h"
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamChangeContext.h"
 #include "Core/CGlobalData.h"
@@ -17,6 +17,7 @@
 
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tarn::test {
@@ -109,33 +110,39 @@ TEST_F(AudioWrapper, InitBuildsTheInstanceTreeAndReadsTheProject) {
     EXPECT_TRUE(wrapper.isLatencyReportPending());
 }
 
-TEST_F(AudioWrapper, InitRefusesProjectsOutsideTheLimitsInOrder) {
-    const Attrs base = shippedProject();
-    struct Case {
-        Attrs project;
-        const char *message;
-    } cases[] = {
-        {with(with(base, "app-name", ""), "app-vendor", ""), "Plug-in name is empty."},
-        {with(base, "app-vendor", nullptr), "Vendor name is empty."},
-        {with(base, "plugin-intchannel-count", nullptr), "Invalid 'plugin-intchannel-count' attribute value."},
-        {with(base, "plugin-intchannel-count", "33"), "Invalid 'plugin-intchannel-count' attribute value."},
-        {with(base, "plugin-group-count", "0"), "Invalid 'plugin-group-count' attribute value."},
-        {with(base, "plugin-group-count", "9"), "Invalid 'plugin-group-count' attribute value."},
-        {with(base, "plugin-code", "abc"), "Invalid plug-in code in string 'abc'."},
-        {with(base, "plugin-code", nullptr), "Invalid plug-in code in string ''."},
-        {with(base, "app-version", "1.2.3.4"), "Invalid version text in string '1.2.3.4'."},
-        {with(base, "app-version", "1.-2"), "Invalid version text in string '1.-2'."},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.message);
-        TearDown();
-        SetUp();
-        EXPECT_EQ(initMessage(c.project), c.message);
-    }
-    TearDown();
-    SetUp();
-    EXPECT_EQ(initMessage(with(base, "plugin-intchannel-count", "32")), "");
+// The shipped project with attributes changed (a null value removes one), and what init says of it.
+struct ProjectCase {
+    const char *name;
+    std::vector<std::pair<std::string, const char *>> changes;
+    const char *message;
+};
+
+class AudioWrapperProjects : public AudioWrapper, public ::testing::WithParamInterface<ProjectCase> {};
+
+TEST_P(AudioWrapperProjects, InitRefusesProjectsOutsideTheLimitsInOrder) {
+    Attrs project = shippedProject();
+    for (const auto &[key, value] : GetParam().changes)
+        project = with(project, key, value);
+    EXPECT_EQ(initMessage(project), GetParam().message);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, AudioWrapperProjects,
+    ::testing::Values(
+        ProjectCase{"NoNameNorVendor", {{"app-name", ""}, {"app-vendor", ""}}, "Plug-in name is empty."},
+        ProjectCase{"NoVendor", {{"app-vendor", nullptr}}, "Vendor name is empty."},
+        ProjectCase{"NoChannelCount", {{"plugin-intchannel-count", nullptr}},
+                    "Invalid 'plugin-intchannel-count' attribute value."},
+        ProjectCase{"ChannelCount33", {{"plugin-intchannel-count", "33"}},
+                    "Invalid 'plugin-intchannel-count' attribute value."},
+        ProjectCase{"GroupCount0", {{"plugin-group-count", "0"}}, "Invalid 'plugin-group-count' attribute value."},
+        ProjectCase{"GroupCount9", {{"plugin-group-count", "9"}}, "Invalid 'plugin-group-count' attribute value."},
+        ProjectCase{"CodeOfThree", {{"plugin-code", "abc"}}, "Invalid plug-in code in string 'abc'."},
+        ProjectCase{"NoCode", {{"plugin-code", nullptr}}, "Invalid plug-in code in string ''."},
+        ProjectCase{"VersionOfFour", {{"app-version", "1.2.3.4"}}, "Invalid version text in string '1.2.3.4'."},
+        ProjectCase{"NegativeVersion", {{"app-version", "1.-2"}}, "Invalid version text in string '1.-2'."},
+        ProjectCase{"ChannelCount32", {{"plugin-intchannel-count", "32"}}, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AudioWrapper, AMissingTemplateOrApplicationEndsInit) {
     describe(with(shippedProject(), "app-name", "x"));

@@ -1,7 +1,7 @@
 #include "Audio/CORVELContextObject.h"
 
 #include "Audio/CORVELContext.h"
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 namespace tarn::test {
 namespace {

@@ -1,6 +1,7 @@
 #include "Audio/CORVELContext.h"
 
 #include "Audio/Filters/ORVELArithmeticKernels.h"
+#include "Support/ContextPtr.h"
 #include "Support/DebugLogCapture.h"
 #include "Support/KernelTrace.h"
 
@@ -13,10 +14,7 @@
 namespace tarn {
 namespace {
 
-struct ContextDeleter {
-    void operator()(CORVELContext *context) const { delete context; }
-};
-using ContextPtr = std::unique_ptr<CORVELContext, ContextDeleter>;
+using test::ContextPtr;
 
 ContextPtr makeContext() {
     ContextPtr context(new CORVELContext());

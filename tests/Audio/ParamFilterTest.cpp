@@ -4,12 +4,12 @@
 #include "Audio/CAudioParamFilterGroup.h"
 #include "Audio/CAudioParamUndoData.h"
 #include "Audio/CAudioParamUndoParam.h"
-#include "Audio/ParamFilterSupport.h"
+#include "Support/ParamFilterSupport.h"
 #include "Audio/ParamFilters/CAudioParamFilterInvert.h"
 #include "Audio/ParamFilters/CAudioParamFilterInvertDef.h"
 #include "Audio/ParamFilters/CAudioParamFilterMult.h"
 #include "Audio/ParamFilters/CAudioParamFilterMultDef.h"
-#include "Audio/SharedParamsFixture.h"
+#include "Support/SharedParamsFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Audio/CAudioParamFilter.h"
 #include "Audio/CAudioParamFilterDef.h"
-#include "Audio/ParamFilterSupport.h"
-#include "Audio/SharedParamsFixture.h"
+#include "Support/ParamFilterSupport.h"
+#include "Support/SharedParamsFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "Audio/CAudioParamFilter.h"
 #include "Audio/CAudioParamFilterDef.h"
 #include "Audio/CAudioParamRemapDef.h"
-#include "Audio/ParamFilterSupport.h"
-#include "Audio/SharedParamsFixture.h"
+#include "Support/ParamFilterSupport.h"
+#include "Support/SharedParamsFixture.h"
 #include "Audio/ParamFilters/CAudioParamFilterMult.h"
 
 #include <gtest/gtest.h>

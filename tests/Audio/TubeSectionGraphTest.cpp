@@ -3,7 +3,7 @@
 // stage through two nodes. Every module is a gain terminal, so each output sample tells which modules ran.
 #include "Audio/CAudioProcess.h"
 #include "Audio/CAudioProcessStack.h"
-#include "Audio/TerminalTestSupport.h"
+#include "Support/TerminalTestSupport.h"
 
 #include <algorithm>
 #include <string>

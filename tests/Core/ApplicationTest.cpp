@@ -1,6 +1,6 @@
 // The library's start-up and shut-down. Start-up runs once per process, so every test of it runs in a
 // process of its own (a death-test child that exits with the verdict).
-#include "ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 #include "Support/DebugLogCapture.h"
 #include "Support/PoolRefusal.h"
 #include "Support/ScratchFolder.h"

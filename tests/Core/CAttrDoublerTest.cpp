@@ -1,6 +1,6 @@
 #include "Core/CAttrDoubler.h"
 
-#include "SharedTreeLoader.h"
+#include "Support/SharedTreeLoader.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Filling the class registry from registry tables.
-#include "ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 namespace tarn::test {
 namespace {

@@ -1,6 +1,6 @@
 // The notification server: who is reached, in which order, directly or through the event bridge, and how a
 // dispatch ends.
-#include "NotifyProbe.h"
+#include "Support/NotifyProbe.h"
 
 #include "Core/DebugLog.h"
 #include "Platform/ThreadId.h"

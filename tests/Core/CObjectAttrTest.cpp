@@ -1,5 +1,5 @@
 // Attributes: setting and reading, references in braces, live bindings and their watchers.
-#include "ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 namespace tarn::test {
 namespace {

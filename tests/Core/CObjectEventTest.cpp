@@ -1,6 +1,6 @@
 // Events of description-tree objects: running them, subscriptions through the tree's notification server,
 // and the hand-over to an event bridge.
-#include "ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 #include "Platform/ThreadId.h"
 

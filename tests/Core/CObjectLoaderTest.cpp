@@ -1,5 +1,5 @@
 // Reading compiled descriptions into object trees, run-time templates and their instances.
-#include "ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 #include "Core/CDescriptionCursor.h"
 #include "Core/CDescriptionStringTable.h"

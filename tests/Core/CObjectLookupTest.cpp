@@ -1,5 +1,5 @@
 // Typed lookups by path and by attribute, with their messages.
-#include "ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 namespace tarn::test {
 namespace {

@@ -1,5 +1,5 @@
 // Identity, children, naming, paths, lifecycle and release of description-tree objects.
-#include "ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 #include "Platform/ThreadId.h"
 

@@ -8,8 +8,8 @@
 #include "Core/CMemoryReader.h"
 #include "Platform/ThreadId.h"
 
-#include "NotifyProbe.h"
-#include "SharedTreeLoader.h"
+#include "Support/NotifyProbe.h"
+#include "Support/SharedTreeLoader.h"
 #include "Support/ScratchStores.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Typed object links: resolution at every request, change announcements, report lines for missing targets and
 // the subscriptions that follow the link.
-#include "NotifyProbe.h"
+#include "Support/NotifyProbe.h"
 
 #include "Core/CTarget.h"
 #include "Platform/ThreadId.h"

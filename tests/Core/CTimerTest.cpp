@@ -1,6 +1,6 @@
 // Timers of the object tree: periods from "fps" and "interval", ticks through the owning thread's message
 // loop, and their end with the object.
-#include "ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 #include "Support/WindowTestSupport.h"
 
 #include "Core/CTimer.h"

@@ -3,7 +3,7 @@
 // load runs in a process of its own, which ends normally afterwards: whatever the system defers to the end
 // of the process (a POSIX shared object may stay mapped after it is freed) has happened when the test reads
 // the library's debug log.
-#include "ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 #include "Platform/CFloatControlGuard.h"
 #include "Platform/DynamicLibrary.h"

@@ -1,7 +1,7 @@
 #include "Other/CInterfaceMessage.h"
 
 #include "Core/CMemoryReader.h"
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 #include "Support/DebugLogCapture.h"
 #include "Support/StreamTestSupport.h"
 

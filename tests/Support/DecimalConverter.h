@@ -3,7 +3,7 @@
 // atof, the empty text as 0) and is taken as well formed; a value shows as Prefix, when there is one, then
 // the number with Digits decimals.
 #include "Audio/CAudioParamConverter.h"
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 #include <cstdlib>
 

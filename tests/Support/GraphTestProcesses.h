@@ -5,6 +5,7 @@
 #include "Audio/CAudioProcessBase.h"
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/ORVELArithmeticKernels.h"
+#include "Support/ContextPtr.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,11 +13,6 @@
 #include <vector>
 
 namespace tarn::test {
-
-struct ContextDeleter {
-    void operator()(CORVELContext *context) const { delete context; }
-};
-using ContextPtr = std::unique_ptr<CORVELContext, ContextDeleter>;
 
 struct ProcessDeleter {
     void operator()(CAudioProcessBase *process) const { delete process; }

@@ -6,8 +6,8 @@
 #include "Audio/CORVELContext.h"
 #include "Audio/Processes/CAudioModuleDef.h"
 #include "Audio/Processes/CModNode.h"
-#include "Core/ObjectTreeFixture.h"
-#include "Core/SharedTreeLoader.h"
+#include "Support/ObjectTreeFixture.h"
+#include "Support/SharedTreeLoader.h"
 #include "Support/DecimalConverter.h"
 
 #include <string>

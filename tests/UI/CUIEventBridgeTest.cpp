@@ -1,6 +1,6 @@
 // The event bridge into the user-interface thread: posting from any thread, delivery in posting order
 // through the bridge's hidden window, and the cases where a delivery must not run.
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 #include "Support/WindowTestSupport.h"
 
 #include "Core/CClassRegistry.h"

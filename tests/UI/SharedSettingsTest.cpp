@@ -2,8 +2,8 @@
 // attribute (or by a worker thread) lands as a file in its store's folder, is read back through the store's
 // sources, and reaches the shared attributes of the other editors through each editor's own event bridge,
 // its hidden window and its private message, once the editor's thread pumps its messages.
-#include "Core/ObjectTreeFixture.h"
-#include "Core/SharedTreeLoader.h"
+#include "Support/ObjectTreeFixture.h"
+#include "Support/SharedTreeLoader.h"
 #include "Support/ScratchStores.h"
 #include "Support/WindowTestSupport.h"
 

@@ -1,4 +1,6 @@
 # ember block: round trips, blocks exchanged with python's zlib, and damaged blocks.
+include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
+set(PYTHON_SCRIPT "${WORK}/blocks.py")
 find_program(PYTHON3 python3 REQUIRED)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -49,25 +51,6 @@ else:
     sys.exit('unknown operation ' + op)
 ]=])
 
-function(python)
-  execute_process(COMMAND "${PYTHON3}" "${WORK}/blocks.py" ${ARGN} RESULT_VARIABLE rc ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "python ${ARGN} failed: ${err}")
-  endif()
-endfunction()
-
-# Runs ember block with the arguments; expects the exit code and, when given, stderr matching a pattern.
-function(run_block expected_rc pattern)
-  execute_process(COMMAND ${EMULATOR} "${EMBER}" block ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL expected_rc)
-    message(FATAL_ERROR "ember block ${ARGN}: exit ${rc}, expected ${expected_rc}\nstdout: ${out}\nstderr: ${err}")
-  endif()
-  if(NOT pattern STREQUAL "" AND NOT err MATCHES "${pattern}")
-    message(FATAL_ERROR "ember block ${ARGN}: stderr does not match '${pattern}':\n${err}")
-  endif()
-endfunction()
-
 function(same a b)
   file(SHA256 "${a}" ha)
   file(SHA256 "${b}" hb)
@@ -80,15 +63,15 @@ set(W "${WORK}")
 python(noise "${W}/in.bin" 100000)
 
 # Round trip through our own packer and unpacker, with and without the expected identifier.
-run_block(0 "" pack --id adat "${W}/in.bin" "${W}/ours.blk")
-run_block(0 "" unpack "${W}/ours.blk" "${W}/back.bin")
+ember(0 "" block pack --id adat "${W}/in.bin" "${W}/ours.blk")
+ember(0 "" block unpack "${W}/ours.blk" "${W}/back.bin")
 same("${W}/in.bin" "${W}/back.bin")
-run_block(0 "" unpack --expect adat "${W}/ours.blk" "${W}/back2.bin")
+ember(0 "" block unpack --expect adat "${W}/ours.blk" "${W}/back2.bin")
 same("${W}/in.bin" "${W}/back2.bin")
 
 # The empty text block has the bytes every writer of this format produces.
 file(WRITE "${W}/empty.txt" "")
-run_block(0 "" pack --id dstr "${W}/empty.txt" "${W}/empty.blk")
+ember(0 "" block pack --id dstr "${W}/empty.txt" "${W}/empty.blk")
 file(READ "${W}/empty.blk" hex HEX)
 if(NOT hex STREQUAL "647374720000000001000400789c030000000001")
   message(FATAL_ERROR "the empty dstr block is ${hex}")
@@ -98,30 +81,30 @@ endif()
 python(inflate "${W}/ours.blk" "${W}/py-back.bin")
 same("${W}/in.bin" "${W}/py-back.bin")
 python(zblock dstr "${W}/in.bin" "${W}/py.blk")
-run_block(0 "" unpack --expect dstr "${W}/py.blk" "${W}/from-py.bin")
+ember(0 "" block unpack --expect dstr "${W}/py.blk" "${W}/from-py.bin")
 same("${W}/in.bin" "${W}/from-py.bin")
 
 # Damaged blocks fail with the runtime's message and exit code 1.
 python(damage "${W}/ours.blk")
-run_block(1 "Premature end of file\\." unpack "${W}/ours-truncated.blk" "${W}/x.bin")
-run_block(1 "Unable to read from file '[^']*ours-header\\.blk' \\(required 4 bytes, read 2 bytes\\)\\." unpack --expect adat
-          "${W}/ours-header.blk" "${W}/x.bin")
-run_block(1 "Invalid ID encountered when reading compressed data \\(expected 1936879713, read 1952539745\\)\\."
-          unpack --expect aprs "${W}/ours.blk" "${W}/x.bin")
-run_block(1 "Invalid CRC encountered when reading compressed data \\(expected [0-9-]+, read [0-9-]+\\)\\." unpack
-          "${W}/ours-badcheck.blk" "${W}/x.bin")
-run_block(1 "zlib inflate error -3 \\(" unpack "${W}/ours-baddata.blk" "${W}/x.bin")
-run_block(1 "Uncompressed size 4294967295 of compressed data exceeds the limit of 268435456 bytes\\." unpack
-          "${W}/ours-huge.blk" "${W}/x.bin")
-run_block(1 "Uncompressed size 200000000 cannot come from the [0-9]+ bytes of compressed data left\\." unpack
-          "${W}/ours-ratio.blk" "${W}/x.bin")
-run_block(1 "Premature end of file\\." unpack "${W}/ours-longer.blk" "${W}/x.bin")
-run_block(1 "Compressed data holds more than its declared size\\." unpack "${W}/ours-shorter.blk" "${W}/x.bin")
-run_block(1 "Unable to open file '[^']*missing\\.blk' for reading \\(error 2, flags 0\\)\\." unpack
-          "${W}/missing.blk" "${W}/x.bin")
+ember(1 "Premature end of file\\." block unpack "${W}/ours-truncated.blk" "${W}/x.bin")
+ember(1 "Unable to read from file '[^']*ours-header\\.blk' \\(required 4 bytes, read 2 bytes\\)\\." block unpack
+      --expect adat "${W}/ours-header.blk" "${W}/x.bin")
+ember(1 "Invalid ID encountered when reading compressed data \\(expected 1936879713, read 1952539745\\)\\." block
+      unpack --expect aprs "${W}/ours.blk" "${W}/x.bin")
+ember(1 "Invalid CRC encountered when reading compressed data \\(expected [0-9-]+, read [0-9-]+\\)\\." block unpack
+      "${W}/ours-badcheck.blk" "${W}/x.bin")
+ember(1 "zlib inflate error -3 \\(" block unpack "${W}/ours-baddata.blk" "${W}/x.bin")
+ember(1 "Uncompressed size 4294967295 of compressed data exceeds the limit of 268435456 bytes\\." block unpack
+      "${W}/ours-huge.blk" "${W}/x.bin")
+ember(1 "Uncompressed size 200000000 cannot come from the [0-9]+ bytes of compressed data left\\." block unpack
+      "${W}/ours-ratio.blk" "${W}/x.bin")
+ember(1 "Premature end of file\\." block unpack "${W}/ours-longer.blk" "${W}/x.bin")
+ember(1 "Compressed data holds more than its declared size\\." block unpack "${W}/ours-shorter.blk" "${W}/x.bin")
+ember(1 "Unable to open file '[^']*missing\\.blk' for reading \\(error 2, flags 0\\)\\." block unpack
+      "${W}/missing.blk" "${W}/x.bin")
 
 # Wrong usage exits with 2.
-run_block(2 "" pack "${W}/in.bin" "${W}/x.blk")
-run_block(2 "" pack --id toolong "${W}/in.bin" "${W}/x.blk")
-run_block(2 "" unpack "${W}/ours.blk")
-run_block(2 "" frobnicate)
+ember(2 "" block pack "${W}/in.bin" "${W}/x.blk")
+ember(2 "" block pack --id toolong "${W}/in.bin" "${W}/x.blk")
+ember(2 "" block unpack "${W}/ours.blk")
+ember(2 "" block frobnicate)

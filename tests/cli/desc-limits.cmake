@@ -2,23 +2,14 @@
 # one more of each is refused. 20000 attributes on one element come back too (the limit of 65535 attributes
 # is not reached here: the XML parser takes time quadratic in the attributes of one element). Native builds
 # only: the Windows build has no XML library.
+include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
+set(PYTHON_SCRIPT "${WORK}/limits.py")
 if(NOT EMULATOR STREQUAL "")
   return()
 endif()
 find_program(PYTHON3 python3 REQUIRED)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-
-function(ember expected_rc pattern)
-  execute_process(COMMAND "${EMBER}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL expected_rc)
-    message(FATAL_ERROR "ember ${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}${err}")
-  endif()
-  if(NOT pattern STREQUAL "" AND NOT err MATCHES "${pattern}")
-    message(FATAL_ERROR "ember ${ARGN}: stderr does not match '${pattern}':\n${err}")
-  endif()
-  set(OUT "${out}" PARENT_SCOPE)
-endfunction()
 
 # Sources at the limits and one past them, and the dump the one at the limits must give: 65535 children, the
 # first unnamed and the others named n1 to n65534, make the empty text, "a" and 65534 names: 65536 texts,
@@ -38,10 +29,7 @@ pairs = ' '.join('a%d=""' % i for i in range(20000))
 open(base + 'attributes.xml', 'w').write('<description %s/>\n' % pairs)
 open(base + 'attributes.dump', 'w').write('(root) %s\n' % pairs)
 ]=])
-execute_process(COMMAND "${PYTHON3}" "${WORK}/limits.py" "${WORK}/" RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "limits.py failed: ${err}")
-endif()
+python("${WORK}/")
 
 foreach(name max attributes)
   ember(0 "" desc compile "${WORK}/${name}.xml" "${WORK}/${name}.desc")

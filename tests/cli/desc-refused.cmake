@@ -1,24 +1,11 @@
 # ember desc compile: sources that are refused name the file and the line and leave no output. Native builds
 # only: the Windows build has no XML library (desc.cmake checks that it says so).
+include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 if(NOT EMULATOR STREQUAL "")
   return()
 endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-
-# Runs ember with the arguments; checks the exit code and, when a pattern is given, stderr against it. The
-# standard output is left in OUT (line ends as on Linux).
-function(ember expected_rc pattern)
-  execute_process(COMMAND ${EMULATOR} "${EMBER}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL expected_rc)
-    message(FATAL_ERROR "ember ${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}${err}")
-  endif()
-  if(NOT pattern STREQUAL "" AND NOT err MATCHES "${pattern}")
-    message(FATAL_ERROR "ember ${ARGN}: stderr does not match '${pattern}':\n${err}")
-  endif()
-  string(REPLACE "\r\n" "\n" out "${out}")
-  set(OUT "${out}" PARENT_SCOPE)
-endfunction()
 
 function(refused name source pattern)
   file(WRITE "${WORK}/${name}.xml" "${source}")

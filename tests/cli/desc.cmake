@@ -1,30 +1,11 @@
 # ember desc: compiling an XML source, dumping the result, compiling again; refused sources, damaged compiled
 # descriptions. The Windows build has no XML library: there compile must say so.
+include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
+set(PYTHON_SCRIPT "${WORK}/desc.py")
 find_program(PYTHON3 python3 REQUIRED)
 set(DATA "${CMAKE_CURRENT_LIST_DIR}/desc")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-
-# Runs ember with the arguments; checks the exit code and, when a pattern is given, stderr against it. The
-# standard output is left in OUT (line ends as on Linux).
-function(ember expected_rc pattern)
-  execute_process(COMMAND ${EMULATOR} "${EMBER}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL expected_rc)
-    message(FATAL_ERROR "ember ${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}${err}")
-  endif()
-  if(NOT pattern STREQUAL "" AND NOT err MATCHES "${pattern}")
-    message(FATAL_ERROR "ember ${ARGN}: stderr does not match '${pattern}':\n${err}")
-  endif()
-  string(REPLACE "\r\n" "\n" out "${out}")
-  set(OUT "${out}" PARENT_SCOPE)
-endfunction()
-
-function(python)
-  execute_process(COMMAND "${PYTHON3}" "${WORK}/desc.py" ${ARGN} RESULT_VARIABLE rc ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "python ${ARGN} failed: ${err}")
-  endif()
-endfunction()
 
 file(WRITE "${WORK}/desc.py" [=[
 import struct, sys

@@ -2,6 +2,7 @@
 # host's checks (the Windows test host on Emberline.dll in the cross build), and, in the native build, render
 # of the built-in test signal through every factory program with the latency and the state round trip, and
 # Ardour's headless scanner.
+include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 find_program(PYTHON3 python3 REQUIRED)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -16,34 +17,21 @@ endif()
 
 # The tool runs with a settings folder of its own (the user's settings are neither read nor changed).
 set(config "${WORK}/config")
-function(ember expect_code out_var)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "XDG_CONFIG_HOME=${config}" ${EMULATOR} "${EMBER}" ${ARGN}
-                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT code EQUAL expect_code)
-    message(FATAL_ERROR "ember ${ARGN}: exit ${code}, expected ${expect_code}\n${out}\n${err}")
-  endif()
-  set(${out_var} "${out}${err}" PARENT_SCOPE)
-endfunction()
-
-function(expect text pattern)
-  if(NOT text MATCHES "${pattern}")
-    message(FATAL_ERROR "expected '${pattern}' in:\n${text}")
-  endif()
-endfunction()
+set(EMBER_ENV "XDG_CONFIG_HOME=${config}")
 
 # What a host learns: the record, the eleven host parameters in order, the factory programs.
-ember(0 out plugin-info "${PLUGIN}")
-expect("${out}" "effect name    Emberline\n")
-expect("${out}" "unique id      0x38313877 '818w'")
-expect("${out}" "numPrograms    8\nnumParams      11\nnumInputs      8\nnumOutputs     8\n")
-expect("${out}" "flags          0x1031 \\(has-editor can-replacing program-chunks can-double-replacing\\)")
-expect("${out}" "category       1 \\(effect\\)")
+ember(0 "" plugin-info "${PLUGIN}")
+expect("${OUT}${ERR}" "effect name    Emberline\n")
+expect("${OUT}${ERR}" "unique id      0x38313877 '818w'")
+expect("${OUT}${ERR}" "numPrograms    8\nnumParams      11\nnumInputs      8\nnumOutputs     8\n")
+expect("${OUT}${ERR}" "flags          0x1031 \\(has-editor can-replacing program-chunks can-double-replacing\\)")
+expect("${OUT}${ERR}" "category       1 \\(effect\\)")
 set(names "")
 foreach(name Bypass Oversmp Model Mode VParam IParam EmphLo EmphHi EQLo EQHi OutGain)
   string(APPEND names "  [0-9]+ +${name} [^\n]*\n")
 endforeach()
-expect("${out}" "${names}\nprograms")
-expect("${out}" "programs \\(current 0\\)\n  0   Default\n  1   Dense Lows\n  2   Vintage Brightness\n  3   Pleasant Grittyness\n  4   Swishy Saturation\n  5   Solidify\n  6   Warm Round Bass\n  7   Crispy Highs\n")
+expect("${OUT}${ERR}" "${names}\nprograms")
+expect("${OUT}${ERR}" "programs \\(current 0\\)\n  0   Default\n  1   Dense Lows\n  2   Vintage Brightness\n  3   Pleasant Grittyness\n  4   Swishy Saturation\n  5   Solidify\n  6   Warm Round Bass\n  7   Crispy Highs\n")
 
 # The denormal guard adds noise from a generator seeded per instance; bit-exact comparisons of two instances
 # need it off: the maker-wide setting "denorm-enable" is "0" in the settings folder the tool uses (under wine,
@@ -70,7 +58,7 @@ foreach(folder IN LISTS item_folders)
   if(EXISTS "${folder}/denorm-enable")
     file(RENAME "${folder}/denorm-enable" "${folder}/denorm-enable.kept")
   endif()
-  ember(0 out block pack --id dstr "${WORK}/denorm-off" "${folder}/denorm-enable")
+  ember(0 "" block pack --id dstr "${WORK}/denorm-off" "${folder}/denorm-enable")
   list(APPEND written_items "${folder}")
 endforeach()
 function(restore_items)
@@ -101,32 +89,32 @@ if("${out}${err}" MATCHES "built without libsndfile")
 endif()
 
 # No input: the test signal through every factory program in 1100-frame blocks, one WAV file each.
-ember(0 out render --out-dir "${WORK}/all" --rate 44100 --block 1100)
-expect("${out}" "Emberline by Tarnwell: 8 in, 8 out, 11 parameters, 8 programs")
-expect("${out}" "program 0 'Default': latency 1734 samples \\(39.32 ms\\), compensated")
-expect("${out}" "program 7 'Crispy Highs': latency 1734 samples")
+ember(0 "" render --out-dir "${WORK}/all" --rate 44100 --block 1100)
+expect("${OUT}${ERR}" "Emberline by Tarnwell: 8 in, 8 out, 11 parameters, 8 programs")
+expect("${OUT}${ERR}" "program 0 'Default': latency 1734 samples \\(39.32 ms\\), compensated")
+expect("${OUT}${ERR}" "program 7 'Crispy Highs': latency 1734 samples")
 foreach(name 00-Default 01-Dense_Lows 02-Vintage_Brightness 03-Pleasant_Grittyness 04-Swishy_Saturation
              05-Solidify 06-Warm_Round_Bass 07-Crispy_Highs input)
   if(NOT EXISTS "${WORK}/all/${name}.wav")
-    message(FATAL_ERROR "render wrote no ${name}.wav:\n${out}")
+    message(FATAL_ERROR "render wrote no ${name}.wav:\n${OUT}${ERR}")
   endif()
 endforeach()
 # Changed settings: the state saved after them and loaded into a fresh instance renders the same samples, in
 # both precisions.
-ember(0 out render --out-dir "${WORK}/set" --rate 44100 --program "Dense Lows" --oversampling 8x
+ember(0 "" render --out-dir "${WORK}/set" --rate 44100 --program "Dense Lows" --oversampling 8x
       --param "OutGain=-3 dB" --param EQHi=0.8 --double --check-state)
-expect("${out}" "program 1 'Dense Lows': latency 1734 samples")
-expect("${out}" "fresh instance renders bit-identical output")
-ember(0 out render --out-dir "${WORK}/set2" --rate 44100 --block 1100 --program "Crispy Highs" --param Model=0.9
+expect("${OUT}${ERR}" "program 1 'Dense Lows': latency 1734 samples")
+expect("${OUT}${ERR}" "fresh instance renders bit-identical output")
+ember(0 "" render --out-dir "${WORK}/set2" --rate 44100 --block 1100 --program "Crispy Highs" --param Model=0.9
       --param VParam=0.7 --param "EmphLo=3 dB" --check-state)
-expect("${out}" "fresh instance renders bit-identical output")
+expect("${OUT}${ERR}" "fresh instance renders bit-identical output")
 # Raw output, bypassed: the signal comes out exactly the reported delay late, at 44.1 and at 48 kHz.
-ember(0 out render --out-dir "${WORK}/raw" --rate 44100 --program 0 --param Bypass=On --raw)
-expect("${out}" "latency 1734 samples \\(39.32 ms\\);")
-expect("${out}" "measured lag of the output behind the input: 1734 samples")
-ember(0 out render --out-dir "${WORK}/raw48" --rate 48000 --program 0 --param Bypass=On --raw)
-expect("${out}" "latency 1831 samples")
-expect("${out}" "measured lag of the output behind the input: 1831 samples")
+ember(0 "" render --out-dir "${WORK}/raw" --rate 44100 --program 0 --param Bypass=On --raw)
+expect("${OUT}${ERR}" "latency 1734 samples \\(39.32 ms\\);")
+expect("${OUT}${ERR}" "measured lag of the output behind the input: 1734 samples")
+ember(0 "" render --out-dir "${WORK}/raw48" --rate 48000 --program 0 --param Bypass=On --raw)
+expect("${OUT}${ERR}" "latency 1831 samples")
+expect("${OUT}${ERR}" "measured lag of the output behind the input: 1831 samples")
 restore_items()
 
 # A third-party host: Ardour's headless scanner.

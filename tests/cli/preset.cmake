@@ -1,5 +1,7 @@
 # ember preset dump: the embedded factory bank and tube-model list list as their sources say; python reads the
 # generated blobs on its own and writes preset data that ember reads; damaged data fails with a message.
+include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
+set(PYTHON_SCRIPT "${WORK}/presets.py")
 find_program(PYTHON3 python3 REQUIRED)
 set(DATA "${CMAKE_CURRENT_LIST_DIR}/preset")
 # The blobs the build generated before embedding them (WORK is <build tree>/tests/cli-preset).
@@ -107,27 +109,6 @@ elif op == 'write':
 else:
     sys.exit('unknown operation ' + op)
 ]=])
-
-function(python)
-  execute_process(COMMAND "${PYTHON3}" "${WORK}/presets.py" ${ARGN} RESULT_VARIABLE rc ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "python ${ARGN} failed: ${err}")
-  endif()
-endfunction()
-
-# Runs ember; checks the exit code and, when a pattern is given, stderr against it. The standard output is
-# left in OUT with Linux line ends.
-function(ember expected_rc pattern)
-  execute_process(COMMAND ${EMULATOR} "${EMBER}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL expected_rc)
-    message(FATAL_ERROR "ember ${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}${err}")
-  endif()
-  if(NOT pattern STREQUAL "" AND NOT err MATCHES "${pattern}")
-    message(FATAL_ERROR "ember ${ARGN}: stderr does not match '${pattern}':\n${err}")
-  endif()
-  string(REPLACE "\r\n" "\n" out "${out}")
-  set(OUT "${out}" PARENT_SCOPE)
-endfunction()
 
 function(expect_dump what golden)
   ember(0 "" preset dump "${what}")

@@ -2,6 +2,7 @@
 # structure the engine and the plug-in binding rely on, with registry types of the class registry's
 # vocabulary only (shared-data/check.py). Compiling needs the XML library, which only native builds have;
 # the Windows build skips the check.
+include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 find_program(PYTHON3 python3 REQUIRED)
 set(SOURCE "${CMAKE_CURRENT_LIST_DIR}/../../Gfx/SharedData.xml")
 file(REMOVE_RECURSE "${WORK}")
@@ -11,23 +12,15 @@ if(NOT EMULATOR STREQUAL "")
   return()
 endif()
 
-function(ember)
-  execute_process(COMMAND "${EMBER}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "ember ${ARGN}: exit ${rc}\n${out}${err}")
-  endif()
-  set(OUT "${out}" PARENT_SCOPE)
-endfunction()
-
-ember(desc compile "${SOURCE}" "${WORK}/SharedData.desc")
-ember(desc compile "${SOURCE}" "${WORK}/again.desc")
+ember(0 "" desc compile "${SOURCE}" "${WORK}/SharedData.desc")
+ember(0 "" desc compile "${SOURCE}" "${WORK}/again.desc")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/SharedData.desc" "${WORK}/again.desc"
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "two compiles of SharedData.xml differ")
 endif()
 
-ember(desc dump "${WORK}/SharedData.desc")
+ember(0 "" desc dump "${WORK}/SharedData.desc")
 file(WRITE "${WORK}/SharedData.dump" "${OUT}")
 
 # A few facts straight from the listing, so that a broken checker cannot hide them.

@@ -2,24 +2,12 @@
 # templates make objects; a type without a class, a missing template and damaged bytes fail with a message.
 # The XML is compiled afresh where the build has the XML library; everywhere the checked-in compiled copy is
 # loaded too.
+include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
+set(PYTHON_SCRIPT "${WORK}/cut.py")
 find_program(PYTHON3 python3 REQUIRED)
 set(DATA "${CMAKE_CURRENT_LIST_DIR}/tree")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-
-# Runs ember; checks the exit code and, when a pattern is given, stderr against it. The standard output is
-# left in OUT with Linux line ends.
-function(ember expected_rc pattern)
-  execute_process(COMMAND ${EMULATOR} "${EMBER}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL expected_rc)
-    message(FATAL_ERROR "ember ${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}${err}")
-  endif()
-  if(NOT pattern STREQUAL "" AND NOT err MATCHES "${pattern}")
-    message(FATAL_ERROR "ember ${ARGN}: stderr does not match '${pattern}':\n${err}")
-  endif()
-  string(REPLACE "\r\n" "\n" out "${out}")
-  set(OUT "${out}" PARENT_SCOPE)
-endfunction()
 
 function(expect_listing compiled)
   ember(0 "" tree "${compiled}" --make plugin plugin)
@@ -39,6 +27,18 @@ execute_process(COMMAND ${EMULATOR} "${EMBER}" desc compile "${DATA}/sample.xml"
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(rc EQUAL 0)
   expect_listing("${WORK}/sample.desc")
+  # Quotes, backslashes and control characters are escaped as in the dump of the description.
+  file(WRITE "${WORK}/escapes.xml"
+       "<description>\n<core:object name=\"n&#9;x\" v=\"a&#10;b&#9;c&quot;d\\e&#13;&#233;\"/>\n</description>\n")
+  ember(0 "" desc compile "${WORK}/escapes.xml" "${WORK}/escapes.desc")
+  ember(0 "" desc dump "${WORK}/escapes.desc")
+  string(REPLACE "\"n\\tx\"" "n\\tx" dumped "${OUT}")
+  ember(0 "" tree "${WORK}/escapes.desc")
+  if(NOT OUT STREQUAL [[(root)
+  core:object n\tx v="a\nb\tc\"d\\e\ré"
+]] OR NOT OUT STREQUAL dumped)
+    message(FATAL_ERROR "escapes in the tree:\n${OUT}\nin the dump:\n${dumped}")
+  endif()
 elseif(NOT err MATCHES "not available|unknown command")
   message(FATAL_ERROR "ember desc compile sample.xml: exit ${rc}\n${err}")
 endif()
@@ -54,10 +54,7 @@ data = open(sys.argv[1], 'rb').read()
 for n in range(0, len(data), int(sys.argv[3])):
     open('%s-%04d.desc' % (sys.argv[2], n), 'wb').write(data[:n])
 ]=])
-execute_process(COMMAND "${PYTHON3}" "${WORK}/cut.py" "${DATA}/sample.desc" "${WORK}/cut" 37 RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "cut.py failed")
-endif()
+python("${DATA}/sample.desc" "${WORK}/cut" 37)
 file(GLOB cuts "${WORK}/cut-*.desc")
 foreach(cut IN LISTS cuts)
   ember(1 "ember tree: " tree "${cut}")

@@ -1,71 +1,57 @@
 # The tool as a VST 2 host, on the test effect (tests/modules/TestEffect.cpp): the test host's checks,
 # plugin-info, and (where the build reads and writes WAV files) render with its latency, programs,
 # parameters by display text and the state round trip.
+include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 find_program(PYTHON3 python3 REQUIRED)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
-function(ember expect_code out_var)
-  execute_process(COMMAND ${EMULATOR} "${EMBER}" ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out
-                  ERROR_VARIABLE err)
-  if(NOT code EQUAL expect_code)
-    message(FATAL_ERROR "ember ${ARGN}: exit ${code}, expected ${expect_code}\n${out}\n${err}")
-  endif()
-  set(${out_var} "${out}${err}" PARENT_SCOPE)
-endfunction()
-
-function(expect text pattern)
-  if(NOT text MATCHES "${pattern}")
-    message(FATAL_ERROR "expected '${pattern}' in:\n${text}")
-  endif()
-endfunction()
-
 # The test host: audio in both precisions, automation, programs, state blobs, damaged blobs.
-ember(0 out host-test "${TEST_EFFECT}")
-expect("${out}" "passed: 0 check\\(s\\) failed")
-expect("${out}" "ok   the fresh instance renders bit-identical output")
-expect("${out}" "ok   a blob cut in half is refused and changes nothing")
-ember(1 out host-test "${WORK}/missing-library")
-expect("${out}" "FAIL library loads")
+ember(0 "" host-test "${TEST_EFFECT}")
+expect("${OUT}${ERR}" "passed: 0 check\\(s\\) failed")
+expect("${OUT}${ERR}" "ok   the fresh instance renders bit-identical output")
+expect("${OUT}${ERR}" "ok   a blob cut in half is refused and changes nothing")
+ember(1 "" host-test "${WORK}/missing-library")
+expect("${OUT}${ERR}" "FAIL library loads")
 
-ember(0 out plugin-info "${TEST_EFFECT}")
-expect("${out}" "effect name    TestEffect")
-expect("${out}" "unique id      0x74467831 'tFx1'")
-expect("${out}" "numParams      3\n")
-expect("${out}" "numInputs      2\n")
-expect("${out}" "flags          0x1030 \\(can-replacing program-chunks can-double-replacing\\)")
-expect("${out}" "  0   Gain     dB     0.0 ")
-expect("${out}" "  1   Delay    smp    0 ")
-expect("${out}" "programs \\(current 0\\)\n  0   Unity\n  1   Quiet\n  2   Late\n")
+ember(0 "" plugin-info "${TEST_EFFECT}")
+expect("${OUT}${ERR}" "effect name    TestEffect")
+expect("${OUT}${ERR}" "unique id      0x74467831 'tFx1'")
+expect("${OUT}${ERR}" "numParams      3\n")
+expect("${OUT}${ERR}" "numInputs      2\n")
+expect("${OUT}${ERR}" "flags          0x1030 \\(can-replacing program-chunks can-double-replacing\\)")
+expect("${OUT}${ERR}" "  0   Gain     dB     0.0 ")
+expect("${OUT}${ERR}" "  1   Delay    smp    0 ")
+expect("${OUT}${ERR}" "programs \\(current 0\\)\n  0   Unity\n  1   Quiet\n  2   Late\n")
 
-ember(2 out render --plugin "${TEST_EFFECT}" --block 0)
-ember(1 out render --plugin "${TEST_EFFECT}" --param Volume=1 --out-dir "${WORK}/x")
-expect("${out}" "no parameter 'Volume'")
+ember(2 "" render --plugin "${TEST_EFFECT}" --block 0)
+ember(1 "" render --plugin "${TEST_EFFECT}" --param Volume=1 --out-dir "${WORK}/x")
+expect("${OUT}${ERR}" "no parameter 'Volume'")
 
 # Render needs WAV files: the cross build has no libsndfile and says so.
-ember(1 out render --plugin "${TEST_EFFECT}" --in "${WORK}/none.wav")
-if(out MATCHES "built without libsndfile")
+ember(1 "" render --plugin "${TEST_EFFECT}" --in "${WORK}/none.wav")
+if("${OUT}${ERR}" MATCHES "built without libsndfile")
   return()
 endif()
 
 # No input: the test signal through every program, with odd blocks, latency compensated, state checked.
-ember(0 out render --plugin "${TEST_EFFECT}" --out-dir "${WORK}/all" --block 1100 --check-state)
-expect("${out}" "TestEffect by Tarnwell Tests: 2 in, 2 out, 3 parameters, 3 programs")
-expect("${out}" "program 0 'Unity': latency 0 samples")
-expect("${out}" "program 2 'Late': latency 100 samples \\(2.08 ms\\), compensated")
-expect("${out}" "measured lag of the output behind the input: 0 samples\n[^\n]*\n[^\n]*program 1")
-expect("${out}" "state round trip: [0-9]+ bytes, fresh instance renders bit-identical output")
+ember(0 "" render --plugin "${TEST_EFFECT}" --out-dir "${WORK}/all" --block 1100 --check-state)
+expect("${OUT}${ERR}" "TestEffect by Tarnwell Tests: 2 in, 2 out, 3 parameters, 3 programs")
+expect("${OUT}${ERR}" "program 0 'Unity': latency 0 samples")
+expect("${OUT}${ERR}" "program 2 'Late': latency 100 samples \\(2.08 ms\\), compensated")
+expect("${OUT}${ERR}" "measured lag of the output behind the input: 0 samples\n[^\n]*\n[^\n]*program 1")
+expect("${OUT}${ERR}" "state round trip: [0-9]+ bytes, fresh instance renders bit-identical output")
 # Without compensation the output lags by exactly the reported delay.
-ember(0 out render --plugin "${TEST_EFFECT}" --out-dir "${WORK}/raw" --program Late --raw --double)
-expect("${out}" "program 2 'Late': latency 100 samples \\(2.08 ms\\);")
-expect("${out}" "measured lag of the output behind the input: 100 samples")
+ember(0 "" render --plugin "${TEST_EFFECT}" --out-dir "${WORK}/raw" --program Late --raw --double)
+expect("${OUT}${ERR}" "program 2 'Late': latency 100 samples \\(2.08 ms\\);")
+expect("${OUT}${ERR}" "measured lag of the output behind the input: 100 samples")
 # A WAV file in, a parameter by its display text.
-ember(0 out render --plugin "${TEST_EFFECT}" --in "${WORK}/all/input.wav" --out "${WORK}/quiet.wav"
+ember(0 "" render --plugin "${TEST_EFFECT}" --in "${WORK}/all/input.wav" --out "${WORK}/quiet.wav"
       --param "Gain=-6 dB" --param Invert=On)
-expect("${out}" "peak in -4.44 dBFS, out -10.4[0-9] dBFS")
-ember(1 out render --plugin "${TEST_EFFECT}" --in "${WORK}/all/input.wav" --out "${WORK}/bad.wav"
+expect("${OUT}${ERR}" "peak in -4.44 dBFS, out -10.4[0-9] dBFS")
+ember(1 "" render --plugin "${TEST_EFFECT}" --in "${WORK}/all/input.wav" --out "${WORK}/bad.wav"
       --param "Gain=loud")
-expect("${out}" "'Gain=loud'|'loud' is not a value of Gain")
+expect("${OUT}${ERR}" "'Gain=loud'|'loud' is not a value of Gain")
 
 # The samples: compensated outputs of the unity programs equal the input exactly; the raw one is the input
 # delayed by 100 samples; the inverted one is the input at -6 dB, negated.

@@ -1,6 +1,7 @@
 // ember desc: compiles the XML source of a description and shows compiled descriptions as a tree.
 #include "CDescriptionCompiler.h"
 #include "EmberCommands.h"
+#include "ToolText.h"
 
 #include "Core/CDescriptionCursor.h"
 #include "Core/CDescriptionStringTable.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 using namespace tarn;
 
@@ -28,19 +30,7 @@ int usage() {
 
 // Prints the error's text (every entry) and deletes it.
 int report(CError *error) {
-    CString text;
-    getErrorText(error, text, true);
-    CMemoryWriteBuffer utf8;
-    if (CError *failure = utf8.writeString(text)) {
-        delete failure;
-        return 1;
-    }
-    CMemoryBlock bytes;
-    utf8.getContents(bytes, true);
-    std::fprintf(stderr, "ember desc: ");
-    for (int32_t i = 4; i < bytes.size(); ++i)
-        if (bytes.data()[i] != '\r')
-            std::fputc(bytes.data()[i], stderr);
+    std::fprintf(stderr, "ember desc: %s\n", ember::errorText(error, true).c_str());
     return 1;
 }
 
@@ -70,55 +60,20 @@ CError *readFile(const char *path, CMemoryBlock &bytes) {
     return error != nullptr ? addError(error, kUnit, __LINE__, emptyString, emptyString) : nullptr;
 }
 
-// Writes the dump to standard output as UTF-8, piece by piece: one line can hold tens of thousands of pairs
-// and one value megabytes, so nothing is gathered into a single string.
+// Writes the dump to standard output as UTF-8 as it goes: one line can hold tens of thousands of pairs,
+// so no line is gathered into a single string.
 class DumpOutput {
 public:
-    CError *add(const char *ascii) {
-        std::fputs(ascii, stdout);
-        return nullptr;
-    }
-    CError *add(const CString &text) {
-        CMemoryWriteBuffer utf8;
-        if (CError *error = utf8.writeString(text))
-            return addError(error, kUnit, __LINE__, emptyString, emptyString);
-        CMemoryBlock bytes;
-        utf8.getContents(bytes, true);
-        if (bytes.size() > 4)
-            std::fwrite(bytes.data() + 4, 1, static_cast<size_t>(bytes.size() - 4), stdout);
-        return nullptr;
-    }
-    CError *indent(int32_t depth) {
+    void add(const char *ascii) { std::fputs(ascii, stdout); }
+    void add(const CString &text) { write(ember::utf8(text)); }
+    void addQuoted(const CString &text) { write(ember::quoted(text)); }
+    void indent(int32_t depth) {
         for (int32_t i = 0; i < depth; ++i)
             std::fputs("  ", stdout);
-        return nullptr;
     }
-    // The text in double quotes with quotes, backslashes and control characters escaped.
-    CError *addQuoted(const CString &text) {
-        add("\"");
-        int32_t run = 0;
-        for (int32_t i = 0; i <= text.length(); ++i) {
-            uint32_t code = text.charAt(i);
-            if (i < text.length() && code >= 0x20 && code != '"' && code != '\\')
-                continue;
-            if (i > run)
-                if (CError *error = add(text.substring(run, i - run)))
-                    return error;
-            run = i + 1;
-            switch (code) {
-            case 0: break;
-            case '"': add("\\\""); break;
-            case '\\': add("\\\\"); break;
-            case '\n': add("\\n"); break;
-            case '\r': add("\\r"); break;
-            case '\t': add("\\t"); break;
-            default:
-                add("\\x");
-                add(CString::fromInt(static_cast<int32_t>(code), 2, 16));
-            }
-        }
-        return add("\"");
-    }
+
+private:
+    static void write(const std::string &bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 };
 
 // Reads one node and prints it: its attribute pairs complete the line begun by the caller (indentation, tag,
@@ -166,11 +121,11 @@ CError *dumpNode(CDescriptionCursor &cursor, const CDescriptionStringTable &stri
             out.add(" ");
             out.add(*name);
             out.add("=");
-            error = out.addQuoted(*value);
+            out.addQuoted(*value);
         }
     }
     if (error == nullptr)
-        error = out.add("\n");
+        out.add("\n");
     if (error == nullptr)
         error = cursor.readCount(count);
     for (int32_t i = 0; error == nullptr && i < count; ++i) {

@@ -35,19 +35,24 @@ std::string flagNames(int32_t flags) {
                  {kFlagIsSynth, "is-synth"},
                  {kFlagNoSoundInStop, "no-sound-in-stop"},
                  {kFlagCanDoubleReplacing, "can-double-replacing"}};
+    // Appended bit by bit: a chain of + on temporaries trips a false -Wrestrict in optimised GCC 12 builds.
     std::string text;
     int32_t rest = flags;
     for (const auto &n : names)
         if (flags & n.bit) {
-            text += (text.empty() ? "" : " ") + std::string(n.name);
+            if (!text.empty())
+                text += ' ';
+            text += n.name;
             rest &= ~n.bit;
         }
-    if (rest != 0)
-        text += (text.empty() ? "" : " ") + std::string("other:0x") + [rest] {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(rest));
-            return std::string(hex);
-        }();
+    if (rest != 0) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(rest));
+        if (!text.empty())
+            text += ' ';
+        text += "other:0x";
+        text += hex;
+    }
     return text;
 }
 

@@ -38,8 +38,6 @@ int fail(CError *error) {
     return 1;
 }
 
-std::string quoted(const CString &text) { return "\"" + utf8(text) + "\""; }
-
 // "1 entry", "2 entries".
 std::string counted(int32_t n, const char *one, const char *many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -105,13 +103,20 @@ std::string entryValues(const CMemoryBlock &block, std::string &definition) {
         return "<unreadable: " + errorText(error, false) + ">";
     std::string out;
     const int32_t groups = values.getGroupCount();
+    // Appended bit by bit: a chain of + on temporaries trips a false -Wrestrict in optimised GCC 12 builds.
     for (int32_t g = 0; g < groups; ++g) {
-        if (groups > 1)
-            out += (g > 0 ? " [" : "[") + std::to_string(g) + "]";
+        if (groups > 1) {
+            out += g > 0 ? " [" : "[";
+            out += std::to_string(g);
+            out += ']';
+        }
         const int32_t n = values.getElementCount(g);
         const double *data = values.getValues(g);
-        for (int32_t e = 0; e < n; ++e)
-            out += (out.empty() ? "" : " ") + element(values, data + static_cast<ptrdiff_t>(e) * values.getElementSize());
+        for (int32_t e = 0; e < n; ++e) {
+            if (!out.empty())
+                out += ' ';
+            out += element(values, data + static_cast<ptrdiff_t>(e) * values.getElementSize());
+        }
         if (n == 0)
             out += out.empty() ? "<empty>" : " <empty>";
     }

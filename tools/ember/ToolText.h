@@ -1,10 +1,12 @@
 #pragma once
-// The framework's texts as UTF-8 for the tools' messages: through the encoder of stored strings, so a tool
-// writes exactly the bytes the framework would store.
+// The framework's texts as UTF-8 for the tools' messages and listings: through the encoder of stored strings,
+// so a tool writes exactly the bytes the framework would store.
 #include "Core/CError.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CString.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace ember {
@@ -13,7 +15,7 @@ namespace ember {
 inline std::string utf8(const tarn::CString &text) {
     tarn::CMemoryWriteBuffer buffer;
     if (tarn::CError *error = buffer.writeString(text)) {
-        delete error;
+        tarn::logAndRelease(error);
         return std::string();
     }
     tarn::CMemoryBlock block;
@@ -23,13 +25,53 @@ inline std::string utf8(const tarn::CString &text) {
                             : std::string();
 }
 
-// The error's text (every entry with full) as UTF-8 without the line ends at its end. Consumes the error, as
-// getErrorText does.
+// The text as UTF-8 with quotes, backslashes and control characters escaped (\" \\ \n \r \t, the others as
+// \xHH), so that a listed text keeps to its line and reads back unambiguously. The runs between escapes go
+// through the encoder whole: a listed value can be megabytes long.
+inline std::string escaped(const tarn::CString &text) {
+    std::string out;
+    int32_t run = 0;
+    for (int32_t i = 0; i < text.length(); ++i) {
+        const uint32_t code = text.charAt(i);
+        if (code >= 0x20 && code != '"' && code != '\\')
+            continue;
+        if (i > run)
+            out += utf8(text.substring(run, i - run));
+        run = i + 1;
+        switch (code) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(code));
+            out += escape;
+        }
+        }
+    }
+    if (text.length() > run)
+        out += utf8(run == 0 ? text : text.substring(run));
+    return out;
+}
+
+// The escaped text in double quotes.
+inline std::string quoted(const tarn::CString &text) {
+    std::string out = "\"";
+    out += escaped(text);
+    out += '"';
+    return out;
+}
+
+// The error's text (every entry with full) as UTF-8 with Linux line ends between the entries and none at its
+// end. Consumes the error, as getErrorText does.
 inline std::string errorText(tarn::CError *error, bool full) {
     tarn::CString text;
     tarn::getErrorText(error, text, full);
     std::string message = utf8(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+    std::erase(message, '\r');
+    while (!message.empty() && message.back() == '\n')
         message.pop_back();
     return message;
 }

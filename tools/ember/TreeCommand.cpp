@@ -1,6 +1,7 @@
 // ember tree: loads a compiled description into an object tree, as the library loads its shared description,
 // and lists the objects it made; optionally makes objects from its run-time templates too.
 #include "EmberCommands.h"
+#include "ToolText.h"
 
 #include "Core/CClassRegistry.h"
 #include "Core/CError.h"
@@ -14,64 +15,38 @@
 namespace {
 
 using namespace tarn;
+using ember::errorText;
+using ember::escaped;
+using ember::quoted;
 
 int usage() {
     std::fprintf(stderr, "usage: ember tree <compiled description> [--make <template> <name>]...\n");
     return 2;
 }
 
-void appendUtf8(std::string &out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// UTF-8 of a text in quotes; quotes, backslashes and control characters escaped.
-std::string quoted(const CString &text) {
-    std::string out = "\"";
-    for (int32_t i = 0; i < text.length(); ++i) {
-        uint32_t c = text.charAt(i);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(c));
-            out += escape;
-        } else {
-            appendUtf8(out, c);
-        }
-    }
-    return out + "\"";
-}
-
-std::string plain(const CString &text) {
-    std::string q = quoted(text);
-    return q.substr(1, q.size() - 2);
-}
-
 // One line per object: its tag and name (the root shows as "(root)"), then its attributes in name order;
 // "name" and "full-name" are left out, the tree shows them. A template holder shows its template's type.
 void list(const CObject *object, int depth) {
+    // Appended bit by bit: a chain of + on temporaries trips a false -Wrestrict in optimised GCC 12 builds.
     std::string line(static_cast<size_t>(2 * depth), ' ');
-    if (object->getParent() == nullptr)
+    if (object->getParent() == nullptr) {
         line += "(root)";
-    else
-        line += plain(object->getTag()) + " " + plain(object->getName());
+    } else {
+        line += escaped(object->getTag());
+        line += ' ';
+        line += escaped(object->getName());
+    }
     if (const CTemplateRecord *record = object->getTemplateData()) {
-        line += " -> template of " + plain(record->typeName());
+        line += " -> template of ";
+        line += escaped(record->typeName());
     } else {
         for (auto &entry : object->getAttrs()) {
             if (entry.key.equals("name") || entry.key.equals("full-name"))
                 continue;
-            line += " " + plain(entry.key) + "=" + quoted(entry.value.getText());
+            line += ' ';
+            line += escaped(entry.key);
+            line += '=';
+            line += quoted(entry.value.getText());
         }
     }
     std::printf("%s\n", line.c_str());
@@ -80,14 +55,7 @@ void list(const CObject *object, int depth) {
 }
 
 int fail(CError *error) {
-    CString text;
-    getErrorText(error, text, true);
-    std::string out;
-    for (int32_t i = 0; i < text.length(); ++i) {
-        if (text.charAt(i) != '\r')
-            appendUtf8(out, text.charAt(i));
-    }
-    std::fprintf(stderr, "ember tree: %s", out.c_str());
+    std::fprintf(stderr, "ember tree: %s\n", errorText(error, true).c_str());
     return 1;
 }
 

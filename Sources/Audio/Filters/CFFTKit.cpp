@@ -2,59 +2,19 @@
 
 #include "Audio/Filters/CFFTKitAVX2.h"
 #include "Audio/Filters/CFFTKitSSE2.h"
+#include "Platform/CFloatControlGuard.h"
 
 #include <atomic>
 #include <cmath>
 #include <cstddef>
-
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>
-#elif defined(__GNUC__) || defined(__clang__)
-#include <cpuid.h>
-#endif
 
 namespace tarn {
 namespace {
 
 std::atomic<const SFFTKitPath *> gPath{nullptr};
 
-bool processorHasAVX2() {
-#if defined(_MSC_VER) && !defined(__clang__)
-    int r[4];
-    __cpuid(r, 0);
-    if (r[0] < 7)
-        return false;
-    __cpuid(r, 1);
-    const unsigned ecx1 = static_cast<unsigned>(r[2]);
-    __cpuidex(r, 7, 0);
-    const unsigned ebx7 = static_cast<unsigned>(r[1]);
-#elif defined(__GNUC__) || defined(__clang__)
-    unsigned a, b, c, d;
-    if (__get_cpuid_max(0, nullptr) < 7 || !__get_cpuid(1, &a, &b, &c, &d))
-        return false;
-    const unsigned ecx1 = c;
-    __cpuid_count(7, 0, a, b, c, d);
-    const unsigned ebx7 = b;
-#else
-    return false;
-#endif
-    const bool fma = (ecx1 >> 12) & 1, osxsave = (ecx1 >> 27) & 1, avx = (ecx1 >> 28) & 1;
-    const bool avx2 = (ebx7 >> 5) & 1;
-    if (!fma || !osxsave || !avx || !avx2)
-        return false;
-    // The operating system must save the SSE and AVX register state on context switches.
-#if defined(_MSC_VER) && !defined(__clang__)
-    const unsigned long long xcr0 = _xgetbv(0);
-#else
-    unsigned lo, hi;
-    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    const unsigned long long xcr0 = (static_cast<unsigned long long>(hi) << 32) | lo;
-#endif
-    return (xcr0 & 6) == 6;
-}
-
 bool hasAVX2() {
-    static const bool kHas = processorHasAVX2();
+    static const bool kHas = platform::processorHasAVX2();
     return kHas;
 }
 

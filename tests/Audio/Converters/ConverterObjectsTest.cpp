@@ -4,7 +4,7 @@
 #include "Audio/Converters/CAudioParamConverterReal.h"
 #include "Audio/Converters/CAudioParamConverterTime.h"
 #include "Core/CClassRegistry.h"
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 #include <gtest/gtest.h>
 

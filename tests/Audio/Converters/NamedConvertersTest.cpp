@@ -2,7 +2,7 @@
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterPreset.h"
 #include "Audio/Converters/CAudioParamConverterText.h"
-#include "Audio/Converters/ConverterTestSupport.h"
+#include "Support/ConverterTestSupport.h"
 #include "Core/CAttrValue.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "Audio/Converters/CAudioParamConverterPercent.h"
 #include "Audio/Converters/CAudioParamConverterReal.h"
 #include "Audio/Converters/CAudioParamConverterTime.h"
-#include "Audio/Converters/ConverterTestSupport.h"
+#include "Support/ConverterTestSupport.h"
 
 #include <gtest/gtest.h>
 

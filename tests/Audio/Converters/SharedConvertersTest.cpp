@@ -7,8 +7,8 @@
 #include "Audio/Converters/CAudioParamConverterReal.h"
 #include "Audio/Converters/CAudioParamConverterText.h"
 #include "Audio/Converters/CAudioParamConverterTime.h"
-#include "Audio/Converters/ConverterTestSupport.h"
-#include "Audio/SharedParamsFixture.h"
+#include "Support/ConverterTestSupport.h"
+#include "Support/SharedParamsFixture.h"
 
 #include <typeinfo>
 

@@ -1,6 +1,6 @@
 #include "Audio/Filters/CAudioFilterFIRHilbGen.h"
 
-#include "FilterGenTestSupport.h"
+#include "Support/FilterGenTestSupport.h"
 
 #include <cmath>
 #include <numbers>

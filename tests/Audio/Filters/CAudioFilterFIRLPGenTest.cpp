@@ -1,6 +1,6 @@
 #include "Audio/Filters/CAudioFilterFIRLPGen.h"
 
-#include "FilterGenTestSupport.h"
+#include "Support/FilterGenTestSupport.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,6 +1,7 @@
 #include "Audio/Filters/CAudioFilterGenArray.h"
 
-#include "FilterGenTestSupport.h"
+#include "Support/CaseName.h"
+#include "Support/FilterGenTestSupport.h"
 
 #include "Audio/Filters/CAudioFilterBypassGen.h"
 #include "Audio/Filters/CAudioFilterLPHP1Gen.h"
@@ -68,34 +69,40 @@ TEST_F(FilterGenArrayTest, TheLaterOfTwoItemsWithOneIndexWins) {
     EXPECT_EQ(second->getFilterGen(0), gen("c"));
 }
 
-TEST_F(FilterGenArrayTest, BadItemsFailTheLoad) {
-    struct Case {
-        const char *what;
-        TestElement parent;
-        const char *message;
-    };
-    const Case cases[] = {
-        {"item outside an array",
-         element("core:object", "arr", {}, {item("i", "0", "shared::audio.flt.a")}),
-         "CAudioFilterGenArray class parent expected."},
-        {"no fltgen",
-         element("audio:fltgen-array", "arr", {}, {element("audio:fltgen-array-item", "i", {{"index", "0"}})}),
-         "Object name attribute 'fltgen' cannot be empty."},
-        {"fltgen leads nowhere",
-         element("audio:fltgen-array", "arr", {}, {item("i", "0", "shared::audio.flt.missing")}),
-         "Name attribute 'fltgen' refers to a non-existent object 'shared::audio.flt.missing' "
-         "('audio.flt.missing')"},
-        {"fltgen names no generator",
-         element("audio:fltgen-array", "arr", {}, {item("i", "0", "shared::audio.flt")}),
-         "Name attribute 'fltgen' refers to object 'shared::audio.flt' ('audio.flt') of incompatible type."},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        EXPECT_EQ(load({generators(), element("core:object", "fltarray", {}, {c.parent})}), c.message);
+struct BadItemCase {
+    const char *what;
+    TestElement parent;
+    const char *message;
+};
+
+class FilterGenArrayBadItems : public FilterGenArrayTest, public ::testing::WithParamInterface<BadItemCase> {
+public:
+    static std::vector<BadItemCase> cases() {
+        return {
+            {"item outside an array",
+             element("core:object", "arr", {}, {item("i", "0", "shared::audio.flt.a")}),
+             "CAudioFilterGenArray class parent expected."},
+            {"no fltgen",
+             element("audio:fltgen-array", "arr", {}, {element("audio:fltgen-array-item", "i", {{"index", "0"}})}),
+             "Object name attribute 'fltgen' cannot be empty."},
+            {"fltgen leads nowhere",
+             element("audio:fltgen-array", "arr", {}, {item("i", "0", "shared::audio.flt.missing")}),
+             "Name attribute 'fltgen' refers to a non-existent object 'shared::audio.flt.missing' "
+             "('audio.flt.missing')"},
+            {"fltgen names no generator",
+             element("audio:fltgen-array", "arr", {}, {item("i", "0", "shared::audio.flt")}),
+             "Name attribute 'fltgen' refers to object 'shared::audio.flt' ('audio.flt') of incompatible type."},
+        };
     }
+};
+
+TEST_P(FilterGenArrayBadItems, BadItemsFailTheLoad) {
+    const BadItemCase &c = GetParam();
+    EXPECT_EQ(load({generators(), element("core:object", "fltarray", {}, {c.parent})}), c.message);
 }
+
+INSTANTIATE_TEST_SUITE_P(Items, FilterGenArrayBadItems, ::testing::ValuesIn(FilterGenArrayBadItems::cases()),
+                         [](const auto &info) { return caseName(info.param.what); });
 
 TEST_F(FilterGenArrayTest, ErrorsCarryTheLocationOfTheItem) {
     TestElement bad = element("core:object", "arr", {}, {item("i", "0", "shared::audio.flt.a")});

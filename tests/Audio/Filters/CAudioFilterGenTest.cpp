@@ -1,6 +1,6 @@
 #include "Audio/Filters/CAudioFilterGen.h"
 
-#include "FilterGenTestSupport.h"
+#include "Support/FilterGenTestSupport.h"
 
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CAudioFilterBypassGen.h"
@@ -12,6 +12,7 @@
 #include "Audio/Filters/CAudioFilterSerialGen.h"
 #include "Audio/Filters/CAudioFilterZembraGen.h"
 #include "Audio/Filters/CORVELFilterWorkspace.h"
+#include "Support/RandomSignal.h"
 
 #include <cmath>
 #include <cstring>
@@ -237,11 +238,7 @@ TEST_F(FilterGenBaseTest, SetsRunThroughTheKernelsOfTheirKernelSet) {
                                  "audio.flt.lp1", "audio.flt.hp1",   "audio.flt.hp1g"};
     const double rate = 44100.0;
     const int n = 300;
-    std::mt19937_64 rng(7);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<double> input(n);
-    for (double &x : input)
-        x = u(rng);
+    const std::vector<double> input = randomSignal(n, 7);
 
     auto context = std::make_unique<CORVELContext>();
     for (const char *path : paths) {

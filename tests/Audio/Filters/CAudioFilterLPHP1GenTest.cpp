@@ -1,6 +1,6 @@
 #include "Audio/Filters/CAudioFilterLPHP1Gen.h"
 
-#include "FilterGenTestSupport.h"
+#include "Support/FilterGenTestSupport.h"
 
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELFilterWorkspace.h"
@@ -17,11 +17,7 @@ constexpr double kRate = 44100.0;
 class LPHP1GenTest : public FilterGenTree {
 protected:
     CAudioFilterLPHP1Gen *make(const char *type) {
-        TearDown();
-        SetUp();
-        if (loadGenerator("audio:fltgen-lphp1", {{"type", type}}) != "")
-            return nullptr;
-        return find<CAudioFilterLPHP1Gen>("audio.flt.gen");
+        return makeGenerator<CAudioFilterLPHP1Gen>("audio:fltgen-lphp1", {{"type", type}});
     }
 };
 
@@ -103,22 +99,15 @@ TEST_F(LPHP1GenTest, EdgesOfTheFrequency) {
     EXPECT_EQ(missing.latency, 0);
 }
 
-TEST_F(LPHP1GenTest, TypesOutsideTheTableFailTheLoad) {
-    const std::pair<const char *, const char *> cases[] = {
-        {"3", "Invalid filter type '3' specified."},
-        {"-1", "Invalid filter type '-1' specified."},
-        {"2", ""},
-    };
-    for (const auto &[type, message] : cases) {
-        TearDown();
-        SetUp();
-        EXPECT_EQ(loadGenerator("audio:fltgen-lphp1", {{"type", type}}), message) << type;
-    }
-    TearDown();
-    SetUp();
-    ASSERT_EQ(loadGenerator("audio:fltgen-lphp1"), "");
-    EXPECT_EQ(find<CAudioFilterLPHP1Gen>("audio.flt.gen")->getType(), 0);
-}
+class LPHP1GenTypes : public GeneratorTypes<CAudioFilterLPHP1Gen> {};
+
+TEST_P(LPHP1GenTypes, TypesOutsideTheTableFailTheLoad) { loadCase("audio:fltgen-lphp1"); }
+
+INSTANTIATE_TEST_SUITE_P(Types, LPHP1GenTypes,
+                         ::testing::Values(TypeCase{"3", "Invalid filter type '3' specified.", 0},
+                                           TypeCase{"-1", "Invalid filter type '-1' specified.", 0},
+                                           TypeCase{"2", "", 2}, TypeCase{nullptr, "", 0}),
+                         typeCaseName);
 
 } // namespace
 } // namespace tarn::test

@@ -1,6 +1,6 @@
 #include "Audio/Filters/CAudioFilterRBJGen.h"
 
-#include "FilterGenTestSupport.h"
+#include "Support/FilterGenTestSupport.h"
 
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELFilterWorkspace.h"
@@ -19,12 +19,8 @@ protected:
     // A generator of the type with flags; null when the load fails.
     CAudioFilterRBJGen *make(const char *type, const char *isQ = "false", const char *isType2 = "false",
                              const char *isInverted = "false") {
-        TearDown();
-        SetUp();
-        if (loadGenerator("audio:fltgen-rbj",
-                          {{"type", type}, {"is-q", isQ}, {"is-type2", isType2}, {"is-inverted", isInverted}}) != "")
-            return nullptr;
-        return find<CAudioFilterRBJGen>("audio.flt.gen");
+        return makeGenerator<CAudioFilterRBJGen>(
+            "audio:fltgen-rbj", {{"type", type}, {"is-q", isQ}, {"is-type2", isType2}, {"is-inverted", isInverted}});
     }
 };
 
@@ -200,24 +196,20 @@ TEST_F(RBJGenTest, MissingValuesAndFrequenciesAboveHalfTheRateAppendNothing) {
     EXPECT_NEAR(list.sets[0]->denominator[0], 2.0, 1e-12);
 }
 
-TEST_F(RBJGenTest, TypesOutsideTheTableFailTheLoad) {
-    const std::pair<const char *, const char *> cases[] = {
-        {"11", "Invalid filter type '11' specified."},
-        {"-1", "Invalid filter type '-1' specified."},
-        {"10", ""},
-        {"lowpass", ""},  // not a number: type 0
-    };
-    for (const auto &[type, message] : cases) {
-        SCOPED_TRACE(type);
-        TearDown();
-        SetUp();
-        EXPECT_EQ(loadGenerator("audio:fltgen-rbj", {{"type", type}}), message);
+class RBJGenTypes : public GeneratorTypes<CAudioFilterRBJGen> {};
+
+TEST_P(RBJGenTypes, TypesOutsideTheTableFailTheLoad) {
+    if (CAudioFilterRBJGen *generator = loadCase("audio:fltgen-rbj")) {
+        EXPECT_FALSE(generator->isQ() || generator->isType2() || generator->isInverted());
     }
-    auto *generator = find<CAudioFilterRBJGen>("audio.flt.gen");
-    ASSERT_NE(generator, nullptr);
-    EXPECT_EQ(generator->getType(), 0);
-    EXPECT_FALSE(generator->isQ() || generator->isType2() || generator->isInverted());
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, RBJGenTypes,
+                         ::testing::Values(TypeCase{"11", "Invalid filter type '11' specified.", 0},
+                                           TypeCase{"-1", "Invalid filter type '-1' specified.", 0},
+                                           TypeCase{"10", "", 10},
+                                           TypeCase{"lowpass", "", 0}),  // not a number: type 0
+                         typeCaseName);
 
 } // namespace
 } // namespace tarn::test

@@ -1,6 +1,7 @@
 #include "Audio/Filters/CAudioFilterSerialGen.h"
 
-#include "FilterGenTestSupport.h"
+#include "Support/CaseName.h"
+#include "Support/FilterGenTestSupport.h"
 
 #include "Audio/Filters/CAudioFilterLPHP1Gen.h"
 
@@ -154,37 +155,41 @@ TEST_F(SerialGenTest, TheDCFilterStagesAreOnePolesAtTheScaledFrequency) {
     EXPECT_EQ(none.sets.count(), 0);
 }
 
-TEST_F(SerialGenTest, BadStagesFailTheLoad) {
-    struct Case {
-        const char *what;
-        std::vector<TestElement> flt;
-        const char *message;
-    };
-    const Case cases[] = {
-        {"no fltgen",
-         {element("audio:fltgen-serial", "s", {}, {element("audio:fltgen-serial-item", "i", {{"adjust", "2"}})})},
-         "Object name attribute 'fltgen' cannot be empty."},
-        {"fltgen names no generator",
-         {element("audio:fltgen-serial", "s", {}, {stage("i", "^^")})},
-         "Name attribute 'fltgen' refers to object '^^' ('audio.flt') of incompatible type."},
-        {"a stage of itself",
-         {element("audio:fltgen-serial", "s", {}, {stage("i", "^")})},
-         "Serial filter generator 'audio.flt.s' contains itself through its stages."},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        EXPECT_EQ(load({element("core:object", "flt", {}, c.flt)}), c.message);
+struct BadStageCase {
+    const char *what;
+    std::vector<TestElement> flt;
+    const char *message;
+};
+
+class SerialGenBadStages : public SerialGenTest, public ::testing::WithParamInterface<BadStageCase> {
+public:
+    static std::vector<BadStageCase> cases() {
+        return {
+            {"no fltgen",
+             {element("audio:fltgen-serial", "s", {}, {element("audio:fltgen-serial-item", "i", {{"adjust", "2"}})})},
+             "Object name attribute 'fltgen' cannot be empty."},
+            {"fltgen names no generator",
+             {element("audio:fltgen-serial", "s", {}, {stage("i", "^^")})},
+             "Name attribute 'fltgen' refers to object '^^' ('audio.flt') of incompatible type."},
+            {"a stage of itself",
+             {element("audio:fltgen-serial", "s", {}, {stage("i", "^")})},
+             "Serial filter generator 'audio.flt.s' contains itself through its stages."},
+            // A loop built through an earlier generator: the one that closes it fails.
+            {"a loop through an earlier generator",
+             {element("audio:fltgen-serial", "a", {},
+                      {element("audio:fltgen-serial", "b", {}, {stage("i", "^^")}), stage("j", "^b")})},
+             "Serial filter generator 'audio.flt.a' contains itself through its stages."},
+        };
     }
-    // A loop built through an earlier generator: the one that closes it fails.
-    TearDown();
-    SetUp();
-    EXPECT_EQ(load({element("core:object", "flt", {},
-                            {element("audio:fltgen-serial", "a", {},
-                                     {element("audio:fltgen-serial", "b", {}, {stage("i", "^^")}), stage("j", "^b")})})}),
-              "Serial filter generator 'audio.flt.a' contains itself through its stages.");
+};
+
+TEST_P(SerialGenBadStages, BadStagesFailTheLoad) {
+    const BadStageCase &c = GetParam();
+    EXPECT_EQ(load({element("core:object", "flt", {}, c.flt)}), c.message);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, SerialGenBadStages, ::testing::ValuesIn(SerialGenBadStages::cases()),
+                         [](const auto &info) { return caseName(info.param.what); });
 
 } // namespace
 } // namespace tarn::test

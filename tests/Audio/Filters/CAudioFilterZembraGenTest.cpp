@@ -1,6 +1,6 @@
 #include "Audio/Filters/CAudioFilterZembraGen.h"
 
-#include "FilterGenTestSupport.h"
+#include "Support/FilterGenTestSupport.h"
 
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELFilterWorkspace.h"
@@ -17,11 +17,7 @@ constexpr double kRate = 44100.0;
 class ZembraGenTest : public FilterGenTree {
 protected:
     CAudioFilterZembraGen *make(int type) {
-        TearDown();
-        SetUp();
-        if (loadGenerator("audio:fltgen-zembra", {{"type", std::to_string(type)}}) != "")
-            return nullptr;
-        return find<CAudioFilterZembraGen>("audio.flt.gen");
+        return makeGenerator<CAudioFilterZembraGen>("audio:fltgen-zembra", {{"type", std::to_string(type)}});
     }
     // The one set of a design at 44.1 kHz (no set: an empty list).
     std::unique_ptr<CAudioFilterCoeffList> design(int type, double freq, double gain, double bw,
@@ -152,19 +148,15 @@ TEST_F(ZembraGenTest, DesignsOutsideTheRangesNeverHandOverNonFiniteCoefficients)
             }
 }
 
-TEST_F(ZembraGenTest, TypesOutsideTheTableFailTheLoad) {
-    const std::pair<const char *, const char *> cases[] = {
-        {"6", "Invalid filter type '6' specified."},
-        {"-1", "Invalid filter type '-1' specified."},
-        {"peak", ""},
-    };
-    for (const auto &[type, message] : cases) {
-        TearDown();
-        SetUp();
-        EXPECT_EQ(loadGenerator("audio:fltgen-zembra", {{"type", type}}), message) << type;
-    }
-    EXPECT_EQ(find<CAudioFilterZembraGen>("audio.flt.gen")->getType(), 0);
-}
+class ZembraGenTypes : public GeneratorTypes<CAudioFilterZembraGen> {};
+
+TEST_P(ZembraGenTypes, TypesOutsideTheTableFailTheLoad) { loadCase("audio:fltgen-zembra"); }
+
+INSTANTIATE_TEST_SUITE_P(Types, ZembraGenTypes,
+                         ::testing::Values(TypeCase{"6", "Invalid filter type '6' specified.", 0},
+                                           TypeCase{"-1", "Invalid filter type '-1' specified.", 0},
+                                           TypeCase{"peak", "", 0}),
+                         typeCaseName);
 
 } // namespace
 } // namespace tarn::test

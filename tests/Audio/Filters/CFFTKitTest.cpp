@@ -1,5 +1,7 @@
 #include "Audio/Filters/CFFTKit.h"
 
+#include "Support/RandomSignal.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@ using tarn::CFFTKit;
 using tarn::SFFTKitDescription;
 using EStatus = CFFTKit::EStatus;
 using ECodePath = CFFTKit::ECodePath;
+using tarn::test::randomSignal;
 
 namespace {
 
@@ -60,15 +63,6 @@ protected:
 
     ECodePath saved = ECodePath::sse2;
 };
-
-std::vector<double> randomVector(std::size_t n, unsigned seed) {
-    std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (double &x : v)
-        x = u(rng);
-    return v;
-}
 
 // cos and sin of 2 pi j / L for j = 0 .. L-1 in extended precision.
 struct SRoots {
@@ -153,11 +147,11 @@ TEST_F(CFFTKitTest, ForwardAndInverseMatchDirectTransform) {
             SCOPED_TRACE(name(path) + " order " + std::to_string(order));
             SKit kit(order);
             const int n = 1 << order;
-            const std::vector<double> x = randomVector(n, 100 + order);
+            const std::vector<double> x = randomSignal(n, 100 + order);
             const std::vector<double> spectrum = transformed(kit, x, true);
             EXPECT_LT(relativeError(spectrum.data(), naiveForward(x)), 1e-13);
 
-            const std::vector<double> y = randomVector(n, 200 + order);
+            const std::vector<double> y = randomSignal(n, 200 + order);
             const std::vector<double> signal = transformed(kit, y, false);
             EXPECT_LT(relativeError(signal.data(), naiveInverse(y)), 1e-13);
         }
@@ -171,7 +165,7 @@ TEST_F(CFFTKitTest, RoundTripScalesByLength) {
             SCOPED_TRACE(name(path) + " order " + std::to_string(order));
             SKit kit(order);
             const int n = 1 << order;
-            const std::vector<double> x = randomVector(n, 300 + order);
+            const std::vector<double> x = randomSignal(n, 300 + order);
             std::vector<double> back = transformed(kit, transformed(kit, x, true), false);
             std::vector<double> want(x);
             for (double &v : want)
@@ -187,7 +181,7 @@ TEST_F(CFFTKitTest, CodePathsAgree) {
     for (int order = 1; order <= 16; ++order) {
         SCOPED_TRACE("order " + std::to_string(order));
         SKit kit(order);
-        const std::vector<double> x = randomVector(1 << order, 400 + order);
+        const std::vector<double> x = randomSignal(1 << order, 400 + order);
         CFFTKit::selectCodePath(ECodePath::sse2);
         const std::vector<double> f1 = transformed(kit, x, true), i1 = transformed(kit, x, false);
         CFFTKit::selectCodePath(ECodePath::avx2);
@@ -230,7 +224,7 @@ TEST_F(CFFTKitTest, KnownSpectraOfLengthEight) {
 
 TEST_F(CFFTKitTest, DescriptionSurvivesCopyToAnotherAlignedBlock) {
     SKit kit(10);
-    const std::vector<double> x = randomVector(1024, 7);
+    const std::vector<double> x = randomSignal(1024, 7);
     const std::vector<double> want = transformed(kit, x, true);
 
     std::vector<double> other(kit.descBlock.size() + 16);
@@ -294,9 +288,9 @@ TEST_F(CFFTKitTest, ComplexProductsOfAnyCountAndAlignment) {
         for (int pairs = 0; pairs <= 11; ++pairs) {
             for (int offset = 0; offset < 2; ++offset) {
                 SCOPED_TRACE(name(path) + " pairs " + std::to_string(pairs) + " offset " + std::to_string(offset));
-                const std::vector<double> a = randomVector(2 * pairs + 4, 11 + pairs);
-                const std::vector<double> b = randomVector(2 * pairs + 4, 23 + pairs);
-                const std::vector<double> c = randomVector(2 * pairs + 4, 37 + pairs);
+                const std::vector<double> a = randomSignal(2 * pairs + 4, 11 + pairs);
+                const std::vector<double> b = randomSignal(2 * pairs + 4, 23 + pairs);
+                const std::vector<double> c = randomSignal(2 * pairs + 4, 37 + pairs);
                 std::vector<double> mul(c), mac(c);
                 const int at = offset;
                 CFFTKit::multiply(mul.data() + at, a.data() + at, b.data() + at, pairs);
@@ -323,7 +317,7 @@ TEST_F(CFFTKitTest, ProductsInPlace) {
     for (ECodePath path : paths()) {
         CFFTKit::selectCodePath(path);
         SCOPED_TRACE(name(path));
-        const std::vector<double> a = randomVector(18, 5), b = randomVector(18, 6);
+        const std::vector<double> a = randomSignal(18, 5), b = randomSignal(18, 6);
         std::vector<double> want(18), inPlace(a);
         CFFTKit::multiply(want.data(), a.data(), b.data(), 9);
         CFFTKit::multiply(inPlace.data(), inPlace.data(), b.data(), 9);
@@ -373,8 +367,8 @@ TEST_F(CFFTKitTest, BinRangesTreatDcAndNyquistAsReals) {
             for (bool accumulate : {false, true}) {
                 SCOPED_TRACE(name(path) + " first " + std::to_string(r.first) + " count " + std::to_string(r.count) +
                              (accumulate ? " mac" : " mul"));
-                const std::vector<double> a = randomVector(2 * pairs, 51), b = randomVector(2 * pairs, 52);
-                const std::vector<double> start = randomVector(2 * pairs, 53);
+                const std::vector<double> a = randomSignal(2 * pairs, 51), b = randomSignal(2 * pairs, 52);
+                const std::vector<double> start = randomSignal(2 * pairs, 53);
                 std::vector<double> got(start), want(start);
                 const EStatus s =
                     accumulate ? CFFTKit::multiplyAddBins(got.data(), a.data(), b.data(), r.first, r.count, pairs)
@@ -390,8 +384,8 @@ TEST_F(CFFTKitTest, BinRangesTreatDcAndNyquistAsReals) {
 
 TEST_F(CFFTKitTest, ConsecutiveBinRangesEqualOneCall) {
     const int pairs = 64;
-    const std::vector<double> a = randomVector(2 * pairs, 61), b = randomVector(2 * pairs, 62);
-    const std::vector<double> start = randomVector(2 * pairs, 63);
+    const std::vector<double> a = randomSignal(2 * pairs, 61), b = randomSignal(2 * pairs, 62);
+    const std::vector<double> start = randomSignal(2 * pairs, 63);
     const std::vector<std::vector<int>> splits = {{65}, {1, 64}, {64, 1}, {7, 13, 1, 0, 44}, {2, 2, 2, 59}};
     for (ECodePath path : paths()) {
         CFFTKit::selectCodePath(path);
@@ -422,7 +416,7 @@ TEST_F(CFFTKitTest, BinRangesOutsideTheSpectrumAreRefusedWhole) {
         {0, 18, 16}, {16, 2, 16}, {17, 1, 16}, {-1, 2, 16}, {3, -1, 16}, {0, 1, 0}, {0, 1, -4},
         {1, 0x7fffffff, 16}, {0x7fffffff, 1, 16},
     };
-    const std::vector<double> a = randomVector(64, 71), b = randomVector(64, 72), start = randomVector(64, 73);
+    const std::vector<double> a = randomSignal(64, 71), b = randomSignal(64, 72), start = randomSignal(64, 73);
     for (const SRange &r : bad) {
         SCOPED_TRACE("first " + std::to_string(r.first) + " count " + std::to_string(r.count) + " pairs " +
                      std::to_string(r.pairs));
@@ -447,7 +441,7 @@ TEST_F(CFFTKitTest, SpectralProductIsCircularConvolution) {
             SCOPED_TRACE(name(path) + " order " + std::to_string(order));
             const int n = 1 << order;
             SKit kit(order);
-            const std::vector<double> x = randomVector(n, 81), h = randomVector(n, 82);
+            const std::vector<double> x = randomSignal(n, 81), h = randomSignal(n, 82);
             std::vector<double> fx = transformed(kit, x, true), fh = transformed(kit, h, true);
             std::vector<double> product(n);
             ASSERT_EQ(CFFTKit::multiplyBins(product.data(), fx.data(), fh.data(), 0, n / 2 + 1, n / 2), EStatus::ok);

@@ -5,6 +5,7 @@
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELKernelTable.h"
 #include "Support/DebugLogCapture.h"
+#include "Support/RandomSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 using tarn::CORVELBiquadKernels;
 using EForm = CORVELBiquadKernels::EForm;
 using Coeffs = std::array<double, 5>;  // b0, b1, b2, a1, a2
+using tarn::test::randomSignal;
 
 namespace {
 
@@ -37,15 +39,6 @@ std::string formName(EForm f) {
     case EForm::notch: return "notch";
     }
     return "?";
-}
-
-std::vector<double> randomSignal(std::size_t n, unsigned seed) {
-    std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (double &x : v)
-        x = u(rng);
-    return v;
 }
 
 // A stable section whose numerator satisfies the constraint of the form.

@@ -3,6 +3,7 @@
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELImpulseSource.h"
 #include "Audio/Filters/CORVELRealDFTWorkspace.h"
+#include "Support/ContextPtr.h"
 #include "Support/DebugLogCapture.h"
 #include "Support/KernelTrace.h"
 
@@ -20,9 +21,8 @@
 namespace tarn {
 namespace {
 
-struct ContextDeleter {
-    void operator()(CORVELContext *context) const { delete context; }
-};
+using test::ContextPtr;
+
 struct ConvolverDeleter {
     void operator()(CORVELConvolver *convolver) const { delete convolver; }
 };
@@ -83,7 +83,7 @@ TEST(CORVELConvolverPlanTest, BlockLengthsOutsideTheRangeAreClampedSoAPlanAlways
 
 class ConvolverTest : public ::testing::Test {
 protected:
-    std::unique_ptr<CORVELContext, ContextDeleter> context{new CORVELContext()};
+    ContextPtr context{new CORVELContext()};
 
     ConvolverPtr make(int32_t block, const std::vector<double> &impulse) {
         CORVELImpulseSource source;

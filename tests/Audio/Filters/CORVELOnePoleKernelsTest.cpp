@@ -5,6 +5,7 @@
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELKernelTable.h"
 #include "Support/DebugLogCapture.h"
+#include "Support/RandomSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,11 @@
 using tarn::CORVELOnePoleKernels;
 using EForm = CORVELOnePoleKernels::EForm;
 using Coeffs = std::array<double, 3>;  // b0, b1, a1
+using tarn::test::randomSignal;
 
 namespace {
 
 constexpr EForm kForms[] = {EForm::lowPass, EForm::highPass, EForm::highPassGain};
-
-std::vector<double> randomSignal(std::size_t n, unsigned seed) {
-    std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (double &x : v)
-        x = u(rng);
-    return v;
-}
 
 // The one-pole designs the kernels run: low-pass at half power at `freq`, the matching high-pass, and that
 // high-pass scaled to be 3 dB down at `freq`.

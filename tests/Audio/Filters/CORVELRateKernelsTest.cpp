@@ -3,6 +3,7 @@
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELKernelTable.h"
 #include "Support/DebugLogCapture.h"
+#include "Support/RandomSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,9 @@
 #include <vector>
 
 using tarn::CORVELRateKernels;
+using tarn::test::randomSignal;
 
 namespace {
-
-std::vector<double> randomSignal(std::size_t n, unsigned seed) {
-    std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (double &x : v)
-        x = u(rng);
-    return v;
-}
 
 // Causal FIR y[m] = sum h[j] x[m - j] in extended precision.
 std::vector<double> fir(const std::vector<double> &h, const std::vector<double> &x) {

@@ -1,5 +1,7 @@
 #include "Audio/Filters/CRealFFT.h"
 
+#include "Support/RandomSignal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,14 +12,8 @@
 namespace tarn {
 namespace {
 
-std::vector<double> randomFrame(int n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (double &x : v)
-        x = u(rng);
-    return v;
-}
+// The 32-bit engine keeps the frames these tests were written with.
+std::vector<double> randomFrame(int n, unsigned seed) { return test::randomSignal<std::mt19937>(n, seed); }
 
 // The layout by its definition: DC, Nyquist, then cosine and sine sums per bin.
 std::vector<double> directForward(const std::vector<double> &x) {

@@ -2,6 +2,7 @@
 
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELKernelTable.h"
+#include "Support/ContextPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,11 @@
 namespace tarn {
 namespace {
 
-struct ContextDeleter {
-    void operator()(CORVELContext *context) const { delete context; }
-};
+using test::ContextPtr;
 
 class ArithmeticKernelsTest : public ::testing::Test {
 protected:
-    std::unique_ptr<CORVELContext, ContextDeleter> context{new CORVELContext()};
+    ContextPtr context{new CORVELContext()};
 
     // A buffer of `count` doubles placed `shift` doubles into its block, filled with random values.
     int32_t randomBuffer(int32_t count, int32_t shift, std::mt19937 &rng) {

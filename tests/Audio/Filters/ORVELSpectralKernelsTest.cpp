@@ -4,6 +4,7 @@
 #include "Audio/Filters/CORVELKernelTable.h"
 #include "Audio/Filters/CORVELRealDFTWorkspace.h"
 #include "Audio/Filters/CFFTKit.h"
+#include "Support/ContextPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,11 @@
 namespace tarn {
 namespace {
 
-struct ContextDeleter {
-    void operator()(CORVELContext *context) const { delete context; }
-};
+using test::ContextPtr;
 
 class SpectralKernelsTest : public ::testing::Test {
 protected:
-    std::unique_ptr<CORVELContext, ContextDeleter> context{new CORVELContext()};
+    ContextPtr context{new CORVELContext()};
     std::mt19937 rng{77};
 
     int32_t randomBuffer(int32_t count) {

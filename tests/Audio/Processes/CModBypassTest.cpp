@@ -2,7 +2,8 @@
 // on every switch, noise for channels of groups left out by a solo and for a bypass without a dry channel.
 #include "Audio/Processes/CModBypass.h"
 
-#include "Audio/Processes/ModuleTestSupport.h"
+#include "Support/CaseName.h"
+#include "Support/ModuleTestSupport.h"
 
 namespace tarn::test {
 namespace {
@@ -23,22 +24,27 @@ protected:
     const CModBypassModule *module(int32_t i = 0) const { return bypass()->moduleOf(*bypass()->instances[i]); }
 };
 
-TEST_F(Bypass, EnableChoosesTheDryChannelWithoutKernels) {
-    struct Case {
-        const char *enable;
-        double expected;
-    };
-    for (const Case &c : {Case{"0", 0.25}, Case{"0.49", 0.25}, Case{"0.5", 0.75}, Case{"1", 0.75}}) {
-        ASSERT_EQ(makeBypass(c.enable), "");
-        feedPort1({{0, 0, 0}});
-        kernels.clear();
-        runConstant(64, 0.25, 0.75);
-        EXPECT_EQ(out(), std::vector<double>(64, c.expected)) << c.enable;
-        EXPECT_TRUE(kernels.empty()) << c.enable;
-        TearDown();
-        SetUp();
-    }
+struct EnableCase {
+    const char *enable;
+    double expected;
+};
+
+class BypassEnable : public Bypass, public ::testing::WithParamInterface<EnableCase> {};
+
+TEST_P(BypassEnable, EnableChoosesTheDryChannelWithoutKernels) {
+    const EnableCase &c = GetParam();
+    ASSERT_EQ(makeBypass(c.enable), "");
+    feedPort1({{0, 0, 0}});
+    kernels.clear();
+    runConstant(64, 0.25, 0.75);
+    EXPECT_EQ(out(), std::vector<double>(64, c.expected)) << c.enable;
+    EXPECT_TRUE(kernels.empty()) << c.enable;
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, BypassEnable,
+                         ::testing::Values(EnableCase{"0", 0.25}, EnableCase{"0.49", 0.25}, EnableCase{"0.5", 0.75},
+                                           EnableCase{"1", 0.75}),
+                         [](const auto &info) { return caseName(info.param.enable); });
 
 TEST_F(Bypass, SwitchingFadesOverTheCrossfadeLengthAndAToggleDuringTheFadeFollowsIt) {
     ASSERT_EQ(makeBypass("0"), "");
@@ -73,7 +79,7 @@ TEST_F(Bypass, WithoutACrossfadeLengthFadesLastFourSamples) {
     EXPECT_EQ(out()[20], 1.0);
 }
 
-TEST_F(Bypass, ASoloOfAnotherGroupOrABypassWithoutDryChannelGivesNoise) {
+TEST_F(Bypass, ASoloOfAnotherGroupGivesNoise) {
     // Channels 0 (group 0) and 1 (group 1); group 1 soloed.
     ASSERT_EQ(makeBypass("0", {{0, 0, 0}, {1, 1, 0}}), "");
     feedPort1({{0, 0, 0}, {1, 1, 0}});
@@ -82,8 +88,9 @@ TEST_F(Bypass, ASoloOfAnotherGroupOrABypassWithoutDryChannelGivesNoise) {
     for (double v : out(0))
         EXPECT_EQ(std::fabs(v), 1e-11);
     EXPECT_EQ(out(1), std::vector<double>(16, 0.5));
-    TearDown();
-    SetUp();
+}
+
+TEST_F(Bypass, ABypassWithoutDryChannelGivesNoise) {
     // Bypassed, but port 1 has no channel of the group: noise rather than a wrong signal.
     ASSERT_EQ(makeBypass("1", {{0, 0, 0}}), "");
     feedPort1({{0, 3, 0}});

@@ -3,7 +3,8 @@
 #include "Audio/Processes/CModDedoz.h"
 
 #include "Audio/Filters/CORVELDedozKernels.h"
-#include "Audio/Processes/ModuleTestSupport.h"
+#include "Support/CaseName.h"
+#include "Support/ModuleTestSupport.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,28 +45,33 @@ protected:
     }
 };
 
-TEST_F(Dedoz, TheRecordHoldsTheParametersAndTheRoundedMode) {
-    struct Case {
-        const char *mode;
-        int32_t expected;
-    };
-    for (const Case &c : {Case{"0", 0}, Case{"0.4", 0}, Case{"0.5", 1}, Case{"-0.5", -1}, Case{"1", 1}}) {
-        ASSERT_EQ(makeDedoz(c.mode), "");
-        feedPort1({{0, 0, 0}});
-        runSine(0.5, 64);
-        const double *r = record();
-        ASSERT_NE(r, nullptr);
-        int32_t mode = 0;
-        std::memcpy(&mode, &r[CORVELDedozKernels::kMode], sizeof mode);
-        EXPECT_EQ(mode, c.expected) << c.mode;
-        EXPECT_EQ(r[CORVELDedozKernels::kMu], 58.5);
-        EXPECT_EQ(r[CORVELDedozKernels::kKVB], 1849.0);
-        EXPECT_EQ(r[CORVELDedozKernels::kMult], 0.6216);
-        EXPECT_EQ(r[CORVELDedozKernels::kCurrent], 0.5012);
-        TearDown();
-        SetUp();
-    }
+struct ModeCase {
+    const char *mode;
+    int32_t expected;
+};
+
+class DedozMode : public Dedoz, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(DedozMode, TheRecordHoldsTheParametersAndTheRoundedMode) {
+    const ModeCase &c = GetParam();
+    ASSERT_EQ(makeDedoz(c.mode), "");
+    feedPort1({{0, 0, 0}});
+    runSine(0.5, 64);
+    const double *r = record();
+    ASSERT_NE(r, nullptr);
+    int32_t mode = 0;
+    std::memcpy(&mode, &r[CORVELDedozKernels::kMode], sizeof mode);
+    EXPECT_EQ(mode, c.expected) << c.mode;
+    EXPECT_EQ(r[CORVELDedozKernels::kMu], 58.5);
+    EXPECT_EQ(r[CORVELDedozKernels::kKVB], 1849.0);
+    EXPECT_EQ(r[CORVELDedozKernels::kMult], 0.6216);
+    EXPECT_EQ(r[CORVELDedozKernels::kCurrent], 0.5012);
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, DedozMode,
+                         ::testing::Values(ModeCase{"0", 0}, ModeCase{"0.4", 0}, ModeCase{"0.5", 1},
+                                           ModeCase{"-0.5", -1}, ModeCase{"1", 1}),
+                         [](const auto &info) { return caseName(info.param.mode); });
 
 TEST_F(Dedoz, ASineGainsHarmonicsAndSilenceStaysSilent) {
     ASSERT_EQ(makeDedoz(), "");
@@ -87,32 +93,37 @@ TEST_F(Dedoz, ASineGainsHarmonicsAndSilenceStaysSilent) {
                 20 * std::log10(h3 / h1));
 }
 
-TEST_F(Dedoz, TheOutputIsFiniteForAnyDriveAndModel) {
-    struct Case {
-        std::vector<std::pair<const char *, const char *>> values;
-        double amplitude;
-    };
-    const Case cases[] = {
-        {{}, 1.0},
-        {{}, 16.0},
-        {{{"mode", "1"}}, 1.0},
-        {{{"mu", "150"}, {"x", "3"}, {"kG1", "100"}, {"Imax", "30"}, {"voltage", "1"}, {"current", "1"}}, 1.0},
-        {{{"mu", "1"}, {"x", "1"}, {"kG1", "2000"}, {"kP", "10"}, {"kVB", "10"}, {"Imin", "0"}, {"Vbias", "50"},
-          {"Vgain", "5"}, {"mult", "1.995"}},
-         1.0},
-    };
-    for (const Case &c : cases) {
-        ASSERT_EQ(makeDedoz("0", c.values), "");
-        feedPort1({{0, 0, 0}});
-        for (int i = 0; i < 4; ++i)
-            runSine(c.amplitude, 512);
-        ASSERT_EQ(out().size(), 2048u);
-        for (double v : out())
-            ASSERT_TRUE(std::isfinite(v)) << c.amplitude;
-        TearDown();
-        SetUp();
-    }
+struct DriveCase {
+    const char *name;
+    std::vector<std::pair<const char *, const char *>> values;
+    double amplitude;
+};
+
+class DedozDrive : public Dedoz, public ::testing::WithParamInterface<DriveCase> {};
+
+TEST_P(DedozDrive, TheOutputIsFiniteForAnyDriveAndModel) {
+    const DriveCase &c = GetParam();
+    ASSERT_EQ(makeDedoz("0", c.values), "");
+    feedPort1({{0, 0, 0}});
+    for (int i = 0; i < 4; ++i)
+        runSine(c.amplitude, 512);
+    ASSERT_EQ(out().size(), 2048u);
+    for (double v : out())
+        ASSERT_TRUE(std::isfinite(v)) << c.amplitude;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, DedozDrive,
+    ::testing::Values(
+        DriveCase{"Default", {}, 1.0}, DriveCase{"Overdriven", {}, 16.0}, DriveCase{"Mode1", {{"mode", "1"}}, 1.0},
+        DriveCase{"HighGain",
+                  {{"mu", "150"}, {"x", "3"}, {"kG1", "100"}, {"Imax", "30"}, {"voltage", "1"}, {"current", "1"}},
+                  1.0},
+        DriveCase{"Extreme",
+                  {{"mu", "1"}, {"x", "1"}, {"kG1", "2000"}, {"kP", "10"}, {"kVB", "10"}, {"Imin", "0"},
+                   {"Vbias", "50"}, {"Vgain", "5"}, {"mult", "1.995"}},
+                  1.0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Dedoz, WithoutAPartnerChannelTheSignalPassesUnchanged) {
     ASSERT_EQ(makeDedoz(), "");

@@ -5,7 +5,7 @@
 #include "Audio/Processes/CModOutput.h"
 #include "Audio/Filters/CORVELDenormalKernels.h"
 
-#include "Audio/Processes/ModuleTestSupport.h"
+#include "Support/ModuleTestSupport.h"
 
 namespace tarn::test {
 namespace {

@@ -3,7 +3,7 @@
 // silent start of a resampler's low-pass.
 #include "Audio/Processes/CModFilterFIR.h"
 
-#include "Audio/Processes/ModuleTestSupport.h"
+#include "Support/ModuleTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,45 +60,50 @@ protected:
     CModFilterFIR *fir() const { return dynamic_cast<CModFilterFIR *>(process); }
 };
 
-TEST_F(FIR, TheOutputAnnouncesTheDesignsDelayPlusTheBlock) {
-    struct Case {
-        Design design;
-        double rate;
-        int32_t latency;  // added to the input's
-        bool filters;
-    };
-    const Case cases[] = {
-        {{"firlp", "7", "1", kSteepLength, "10788", nullptr}, 44100.0, 386, true},
-        {{"firlp", "7", "1", kSteepLength, "10788", nullptr}, 48000.0, 386, true},
-        {{"firlp", "7", "1", kSoftLength, "12000", nullptr}, 44100.0, 154, true},
-        {{"firlp", "7", "1", kSoftLength, "12000", nullptr}, 88200.0, 154, true},
-        {{"firhilb", "7", "0", "0.050023", nullptr, nullptr}, 44100.0, 1232, true},
-        {{"firhilb", "7", "0", "0.050023", nullptr, nullptr}, 48000.0, 1329, true},
-        {{"firlp", "5", "1", kSteepLength, "10788", nullptr}, 44100.0, 258 + 32, true},
-        {{"firlp", "7.5", "1", kSteepLength, "10788", nullptr}, 44100.0, 258 + 256, true},
-        {{"firlp", "14", "1", kSteepLength, "10788", nullptr}, 44100.0, 258 + 16384, true},
-        // Two impulses are combined into one: both delays plus one block.
-        {{"firlp", "7", "1", kSoftLength, "12000", "2"}, 44100.0, 2 * 26 + 128, true},
-        // No filter: nothing to count, no generator there, no array.
-        {{"firlp", "7", "1", kSteepLength, "10788", "0"}, 44100.0, 0, false},
-        {{"firlp", "7", "1", kSteepLength, "10788", "0.4"}, 44100.0, 0, false},
-        {{nullptr, "7", "1", kSteepLength, "10788", nullptr}, 44100.0, 0, false},
-    };
-    for (const Case &c : cases) {
-        const std::string label = std::string(c.design.array ? c.design.array : "none") + " " +
-                                  c.design.latency + " " + std::to_string(c.rate);
-        ASSERT_EQ(makeFIR(c.design, c.rate), "") << label;
-        runWith(256, [](int32_t, int32_t i) { return i == 0 ? 1.0 : 0.0; });
-        EXPECT_EQ(outLatency(), c.latency) << label;
-        EXPECT_EQ(fir()->moduleOf(*fir()->instances[0])->hasFilter(), c.filters) << label;
-        if (!c.filters) {
-            EXPECT_EQ(out()[0], 1.0) << label;
-            EXPECT_TRUE(kernels.empty()) << label;
-        }
-        TearDown();
-        SetUp();
+struct LatencyCase {
+    const char *name;
+    Design design;
+    double rate;
+    int32_t latency;  // added to the input's
+    bool filters;
+};
+
+const LatencyCase kLatencyCases[] = {
+    {"Steep44100", {"firlp", "7", "1", kSteepLength, "10788", nullptr}, 44100.0, 386, true},
+    {"Steep48000", {"firlp", "7", "1", kSteepLength, "10788", nullptr}, 48000.0, 386, true},
+    {"Soft44100", {"firlp", "7", "1", kSoftLength, "12000", nullptr}, 44100.0, 154, true},
+    {"Soft88200", {"firlp", "7", "1", kSoftLength, "12000", nullptr}, 88200.0, 154, true},
+    {"Hilbert44100", {"firhilb", "7", "0", "0.050023", nullptr, nullptr}, 44100.0, 1232, true},
+    {"Hilbert48000", {"firhilb", "7", "0", "0.050023", nullptr, nullptr}, 48000.0, 1329, true},
+    {"Block32", {"firlp", "5", "1", kSteepLength, "10788", nullptr}, 44100.0, 258 + 32, true},
+    {"BlockOfAFractionalPower", {"firlp", "7.5", "1", kSteepLength, "10788", nullptr}, 44100.0, 258 + 256, true},
+    {"Block16384", {"firlp", "14", "1", kSteepLength, "10788", nullptr}, 44100.0, 258 + 16384, true},
+    // Two impulses are combined into one: both delays plus one block.
+    {"TwoImpulses", {"firlp", "7", "1", kSoftLength, "12000", "2"}, 44100.0, 2 * 26 + 128, true},
+    // No filter: nothing to count, no generator there, no array.
+    {"CountZero", {"firlp", "7", "1", kSteepLength, "10788", "0"}, 44100.0, 0, false},
+    {"CountBelowOne", {"firlp", "7", "1", kSteepLength, "10788", "0.4"}, 44100.0, 0, false},
+    {"NoArray", {nullptr, "7", "1", kSteepLength, "10788", nullptr}, 44100.0, 0, false},
+};
+
+class FIRLatency : public FIR, public ::testing::WithParamInterface<LatencyCase> {};
+
+TEST_P(FIRLatency, TheOutputAnnouncesTheDesignsDelayPlusTheBlock) {
+    const LatencyCase &c = GetParam();
+    const std::string label = std::string(c.design.array ? c.design.array : "none") + " " + c.design.latency + " " +
+                              std::to_string(c.rate);
+    ASSERT_EQ(makeFIR(c.design, c.rate), "") << label;
+    runWith(256, [](int32_t, int32_t i) { return i == 0 ? 1.0 : 0.0; });
+    EXPECT_EQ(outLatency(), c.latency) << label;
+    EXPECT_EQ(fir()->moduleOf(*fir()->instances[0])->hasFilter(), c.filters) << label;
+    if (!c.filters) {
+        EXPECT_EQ(out()[0], 1.0) << label;
+        EXPECT_TRUE(kernels.empty()) << label;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Designs, FIRLatency, ::testing::ValuesIn(kLatencyCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FIR, TheHilbertPairLagsItsSignalByTheAnnouncedLatencyInQuadrature) {
     ASSERT_EQ(makeFIR({"firhilb", "7", "0", "0.050023", nullptr, nullptr}), "");

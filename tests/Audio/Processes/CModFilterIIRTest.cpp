@@ -3,7 +3,8 @@
 // updates that glide, cross-faded replacements that restart, and the reset that clears the history.
 #include "Audio/Processes/CModFilterIIR.h"
 
-#include "Audio/Processes/ModuleTestSupport.h"
+#include "Support/CaseName.h"
+#include "Support/ModuleTestSupport.h"
 
 namespace tarn::test {
 namespace {
@@ -63,25 +64,30 @@ protected:
     }
 };
 
-TEST_F(IIR, TheRoundedSelectorPicksTheDesignAndItsSections) {
-    struct Case {
-        const char *index;
-        int32_t sections;  // 0: the input block passes by reference
-    };
-    for (const Case &c : {Case{"0", 0}, Case{"1", 1}, Case{"2", 2}, Case{"1.5", 2}, Case{"-0.4", 0},
-                          Case{"-0.5", 0}, Case{"3", 0}}) {
-        ASSERT_EQ(makeDC(c.index), "") << c.index;
-        kernels.clear();
-        runConstant(64, 0.5);
-        EXPECT_EQ(module()->sectionCount(), c.sections) << c.index;
-        if (c.sections == 0) {
-            EXPECT_EQ(out(), std::vector<double>(64, 0.5)) << c.index;
-            EXPECT_TRUE(kernels.empty()) << c.index;
-        }
-        TearDown();
-        SetUp();
+struct SelectorCase {
+    const char *index;
+    int32_t sections;  // 0: the input block passes by reference
+};
+
+class IIRSelector : public IIR, public ::testing::WithParamInterface<SelectorCase> {};
+
+TEST_P(IIRSelector, TheRoundedSelectorPicksTheDesignAndItsSections) {
+    const SelectorCase &c = GetParam();
+    ASSERT_EQ(makeDC(c.index), "") << c.index;
+    kernels.clear();
+    runConstant(64, 0.5);
+    EXPECT_EQ(module()->sectionCount(), c.sections) << c.index;
+    if (c.sections == 0) {
+        EXPECT_EQ(out(), std::vector<double>(64, 0.5)) << c.index;
+        EXPECT_TRUE(kernels.empty()) << c.index;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, IIRSelector,
+                         ::testing::Values(SelectorCase{"0", 0}, SelectorCase{"1", 1}, SelectorCase{"2", 2},
+                                           SelectorCase{"1.5", 2}, SelectorCase{"-0.4", 0}, SelectorCase{"-0.5", 0},
+                                           SelectorCase{"3", 0}),
+                         [](const auto &info) { return caseName(info.param.index); });
 
 TEST_F(IIR, AnUnboundSelectorReadsAsZero) {
     // No allocation at index 0: the selector is not bound, and item 0 (a high-pass here) is selected.

@@ -3,7 +3,7 @@
 #include "Audio/Processes/CModGain.h"
 
 #include "Audio/Filters/CORVELDenormalKernels.h"
-#include "Audio/Processes/ModuleTestSupport.h"
+#include "Support/ModuleTestSupport.h"
 
 namespace tarn::test {
 namespace {
@@ -20,36 +20,44 @@ protected:
     CModGain *gainProcess() const { return dynamic_cast<CModGain *>(process); }
 };
 
-TEST_F(Gain, FactorsPolarityAndMute) {
-    struct Case {
-        const char *gain, *mute, *invert;
-        double expected;  // NAN: noise of +-1e-11
-        int32_t mulc, denormn;
-    };
-    const Case cases[] = {
-        {"1", "0", "0", 0.5, 0, 0},           {"2", "0", "0", 1.0, 1, 0},
-        {"1", "0", "1", -0.5, 1, 0},          {"0.5", "0", "0.5", -0.25, 1, 0},
-        {"1.0000000000000002", "0", "0", 0.5, 0, 0},  // within 2^-52 of unity
-        {"2", "1", "1", NAN, 0, 1},           {"1", "0.5", "0", NAN, 0, 1},
-        {"0", "0", "0", 0.0, 1, 0},
-    };
-    for (const Case &c : cases) {
-        ASSERT_EQ(makeGain(c.gain, c.mute, c.invert), "");
-        kernels.clear();
-        runConstant(64, 0.5);
-        ASSERT_EQ(out().size(), 64u) << c.gain << " " << c.mute << " " << c.invert;
-        for (double v : out()) {
-            if (std::isnan(c.expected))
-                EXPECT_EQ(std::fabs(v), 1e-11) << c.gain << " " << c.mute;
-            else
-                EXPECT_EQ(v, c.expected) << c.gain << " " << c.mute << " " << c.invert;
-        }
-        EXPECT_EQ(count("ORVEL_mulc"), c.mulc) << c.gain << " " << c.mute << " " << c.invert;
-        EXPECT_EQ(count("ORVEL_denormn"), c.denormn) << c.gain << " " << c.mute << " " << c.invert;
-        TearDown();
-        SetUp();
+struct FactorCase {
+    const char *name;
+    const char *gain, *mute, *invert;
+    double expected;  // NAN: noise of +-1e-11
+    int32_t mulc, denormn;
+};
+
+const FactorCase kFactorCases[] = {
+    {"Unity", "1", "0", "0", 0.5, 0, 0},
+    {"Double", "2", "0", "0", 1.0, 1, 0},
+    {"Inverted", "1", "0", "1", -0.5, 1, 0},
+    {"HalfInvertedByHalf", "0.5", "0", "0.5", -0.25, 1, 0},
+    {"WithinAnUlpOfUnity", "1.0000000000000002", "0", "0", 0.5, 0, 0},  // within 2^-52 of unity
+    {"Muted", "2", "1", "1", NAN, 0, 1},
+    {"MutedByHalf", "1", "0.5", "0", NAN, 0, 1},
+    {"Zero", "0", "0", "0", 0.0, 1, 0},
+};
+
+class GainFactors : public Gain, public ::testing::WithParamInterface<FactorCase> {};
+
+TEST_P(GainFactors, FactorsPolarityAndMute) {
+    const FactorCase &c = GetParam();
+    ASSERT_EQ(makeGain(c.gain, c.mute, c.invert), "");
+    kernels.clear();
+    runConstant(64, 0.5);
+    ASSERT_EQ(out().size(), 64u) << c.gain << " " << c.mute << " " << c.invert;
+    for (double v : out()) {
+        if (std::isnan(c.expected))
+            EXPECT_EQ(std::fabs(v), 1e-11) << c.gain << " " << c.mute;
+        else
+            EXPECT_EQ(v, c.expected) << c.gain << " " << c.mute << " " << c.invert;
     }
+    EXPECT_EQ(count("ORVEL_mulc"), c.mulc) << c.gain << " " << c.mute << " " << c.invert;
+    EXPECT_EQ(count("ORVEL_denormn"), c.denormn) << c.gain << " " << c.mute << " " << c.invert;
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, GainFactors, ::testing::ValuesIn(kFactorCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Gain, AtUnityTheOutputBlockIsTheInputBlock) {
     ASSERT_EQ(makeGain("1"), "");

@@ -3,7 +3,7 @@
 // its reset.
 #include "Audio/Processes/CModLatencyUniformer.h"
 
-#include "Audio/ProcessTestSupport.h"
+#include "Support/ProcessTestSupport.h"
 #include "Support/DebugLogCapture.h"
 
 #include <string>
@@ -51,27 +51,33 @@ protected:
     }
 };
 
-TEST_F(LatencyUniformer, TheTableKeepsTheReadablePiecesInTheirOrder) {
-    struct Case {
-        const char *text;
-        const char *entries;
-    };
-    for (const Case &c : {Case{kTable, "44100=1734;48000=1831;88200=2837;96000=3032;176400=5043;192000=5433;"
-                                       "352800=9455;384000=10235;"},
-                          Case{"96000=3032;48000=1831", "96000=3032;48000=1831;"},
-                          Case{"#AC44=1734;0xac44=1734;$AC44=0X10", "44100=1734;44100=1734;44100=16;"},
-                          Case{"044100=01734", "44100=1734;"},
-                          Case{"0=5;-44100=5;44100=-1;44100;x=5;44100=12a;+44100=1734;44100 = 1734;0x=5;#=5",
-                               ""},
-                          Case{";;44100=1734;;48000=1831=7;", "44100=1734;48000=1831;"},
-                          Case{"44100=0;99999999999=5;1=2147483648", "44100=0;"},
-                          Case{"", ""}}) {
-        ASSERT_EQ(load({element("audio:modLatencyUniformer", "u", {{"latencies", c.text}})}), "");
-        EXPECT_EQ(entries(), c.entries) << c.text;
-        TearDown();
-        SetUp();
-    }
+struct TableCase {
+    const char *name;
+    const char *text;
+    const char *entries;
+};
+
+class LatencyUniformerTables : public LatencyUniformer, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(LatencyUniformerTables, TheTableKeepsTheReadablePiecesInTheirOrder) {
+    const TableCase &c = GetParam();
+    ASSERT_EQ(load({element("audio:modLatencyUniformer", "u", {{"latencies", c.text}})}), "");
+    EXPECT_EQ(entries(), c.entries) << c.text;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LatencyUniformerTables,
+    ::testing::Values(
+        TableCase{"Shipped", kTable,
+                  "44100=1734;48000=1831;88200=2837;96000=3032;176400=5043;192000=5433;352800=9455;384000=10235;"},
+        TableCase{"Unsorted", "96000=3032;48000=1831", "96000=3032;48000=1831;"},
+        TableCase{"Hexadecimal", "#AC44=1734;0xac44=1734;$AC44=0X10", "44100=1734;44100=1734;44100=16;"},
+        TableCase{"LeadingZeros", "044100=01734", "44100=1734;"},
+        TableCase{"Unreadable", "0=5;-44100=5;44100=-1;44100;x=5;44100=12a;+44100=1734;44100 = 1734;0x=5;#=5", ""},
+        TableCase{"EmptyAndExtraEntries", ";;44100=1734;;48000=1831=7;", "44100=1734;48000=1831;"},
+        TableCase{"OutOfRange", "44100=0;99999999999=5;1=2147483648", "44100=0;"},
+        TableCase{"Empty", "", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LatencyUniformer, TheDelayPadsTheUpstreamLatencyToTheTarget) {
     ASSERT_EQ(make(kTable, 44100.0, 1000, 2), "");
@@ -85,31 +91,40 @@ TEST_F(LatencyUniformer, TheDelayPadsTheUpstreamLatencyToTheTarget) {
     EXPECT_EQ(out[799], 1066.0);
 }
 
-TEST_F(LatencyUniformer, RatesPickTheFirstEntryAtOrAboveTheRoundedRate) {
-    struct Case {
-        double rate;
-        int32_t upstream;
-        int32_t reported;
-        const char *logged;  // expected text of the log, "" for none
-    };
-    for (const Case &c :
-         {Case{48000.0, 1831, 1831, ""}, Case{44100.4, 0, 1734, ""}, Case{50000.0, 0, 2837, ""},
-          Case{22050.0, 0, 1734, ""}, Case{384000.4, 0, 10235, ""},
-          Case{384000.5, 7, 7, "Unsupported sample rate 384000.500000 in LatencyUniformer\n"},
-          Case{400000.0, 12, 12, "Unsupported sample rate 400000.000000 in LatencyUniformer\n"},
-          Case{44100.0, 1800, 1734, "Too high latency 1800 at sample rate 44100.000000 in LatencyUniformer\n"}}) {
-        DebugLogCapture log;
-        ASSERT_EQ(make(kTable, c.rate, c.upstream), "");
-        feed(64);
-        EXPECT_EQ(sink->channelOf(0, 0).latency, c.reported) << c.rate;
-        EXPECT_EQ(joined(log), c.logged) << c.rate;
-        // No delay added when the rate is unknown or the latency too high: the input arrives at once.
-        if (*c.logged != '\0')
-            EXPECT_EQ(sink->samples(0, 0)[0], 1.0) << c.rate;
-        TearDown();
-        SetUp();
+struct RateCase {
+    const char *name;
+    double rate;
+    int32_t upstream;
+    int32_t reported;
+    const char *logged;  // expected text of the log, "" for none
+};
+
+class LatencyUniformerRates : public LatencyUniformer, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(LatencyUniformerRates, RatesPickTheFirstEntryAtOrAboveTheRoundedRate) {
+    const RateCase &c = GetParam();
+    DebugLogCapture log;
+    ASSERT_EQ(make(kTable, c.rate, c.upstream), "");
+    feed(64);
+    EXPECT_EQ(sink->channelOf(0, 0).latency, c.reported) << c.rate;
+    EXPECT_EQ(joined(log), c.logged) << c.rate;
+    // No delay added when the rate is unknown or the latency too high: the input arrives at once.
+    if (*c.logged != '\0') {
+        EXPECT_EQ(sink->samples(0, 0)[0], 1.0) << c.rate;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, LatencyUniformerRates,
+    ::testing::Values(
+        RateCase{"Exact48000", 48000.0, 1831, 1831, ""}, RateCase{"RoundedDown44100", 44100.4, 0, 1734, ""},
+        RateCase{"Between50000", 50000.0, 0, 2837, ""}, RateCase{"Below22050", 22050.0, 0, 1734, ""},
+        RateCase{"RoundedDown384000", 384000.4, 0, 10235, ""},
+        RateCase{"RoundedAboveTheTable", 384000.5, 7, 7, "Unsupported sample rate 384000.500000 in LatencyUniformer\n"},
+        RateCase{"AboveTheTable", 400000.0, 12, 12, "Unsupported sample rate 400000.000000 in LatencyUniformer\n"},
+        RateCase{"UpstreamAboveTheTarget", 44100.0, 1800, 1734,
+                 "Too high latency 1800 at sample rate 44100.000000 in LatencyUniformer\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LatencyUniformer, WithoutATableEveryRateIsUnsupported) {
     DebugLogCapture log;

@@ -3,7 +3,7 @@
 #include "Audio/Processes/CModDecimator.h"
 #include "Audio/Processes/CModInterpolator.h"
 
-#include "Audio/ProcessTestSupport.h"
+#include "Support/ProcessTestSupport.h"
 
 #include <vector>
 

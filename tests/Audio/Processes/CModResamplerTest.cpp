@@ -3,7 +3,7 @@
 // are missing, and the silent start of the stages it adds.
 #include "Audio/Processes/CModResampler.h"
 
-#include "Audio/ProcessTestSupport.h"
+#include "Support/ProcessTestSupport.h"
 #include "Audio/Processes/CModFilterFIR.h"
 #include "Support/DebugLogCapture.h"
 
@@ -202,36 +202,40 @@ TEST_F(Resampler, ADownSamplerGoingEightTwoEightKeepsItsSteepStageNextToTheBaseR
     EXPECT_EQ(part("down")->nextSerial(), 10);
 }
 
-TEST_F(Resampler, LatencyAndRateThroughBothResamplers) {
-    struct Case {
-        double mode;
-        int32_t up;
-        int32_t down;
-        double upRate;
-    };
-    for (const Case &c : {Case{1, 0, 0, 44100}, Case{2, 386, 386, 88200}, Case{3, 926, 463, 176400},
-                          Case{4, 2006, 502, 352800}}) {
-        ASSERT_EQ(make(), "");
-        SinkProcess probe;
-        CAudioProcessSetup setup;
-        setup.owner.context = &context;
-        probe.setUp(setup);
-        mode(c.mode);
-        run(64);
-        CModResampler *up = part("up");
-        delete up->addLink(&probe, 0, 0);
-        run(64);
-        probe.process();
-        EXPECT_EQ(probe.channelOf(0, 0).latency, c.up) << c.mode;
-        EXPECT_EQ(probe.sampleRate(), c.upRate) << c.mode;
-        EXPECT_EQ(sink->channelOf(0, 0).latency, c.down) << c.mode;
-        EXPECT_EQ(sink->sampleRate(), 44100.0) << c.mode;
-        up->removeLink(&probe, 0, 0);
-        probe.disconnect();
-        TearDown();
-        SetUp();
-    }
+struct FactorCase {
+    double mode;
+    int32_t up;
+    int32_t down;
+    double upRate;
+};
+
+class ResamplerFactors : public Resampler, public ::testing::WithParamInterface<FactorCase> {};
+
+TEST_P(ResamplerFactors, LatencyAndRateThroughBothResamplers) {
+    const FactorCase &c = GetParam();
+    ASSERT_EQ(make(), "");
+    SinkProcess probe;
+    CAudioProcessSetup setup;
+    setup.owner.context = &context;
+    probe.setUp(setup);
+    mode(c.mode);
+    run(64);
+    CModResampler *up = part("up");
+    delete up->addLink(&probe, 0, 0);
+    run(64);
+    probe.process();
+    EXPECT_EQ(probe.channelOf(0, 0).latency, c.up) << c.mode;
+    EXPECT_EQ(probe.sampleRate(), c.upRate) << c.mode;
+    EXPECT_EQ(sink->channelOf(0, 0).latency, c.down) << c.mode;
+    EXPECT_EQ(sink->sampleRate(), 44100.0) << c.mode;
+    up->removeLink(&probe, 0, 0);
+    probe.disconnect();
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ResamplerFactors,
+                         ::testing::Values(FactorCase{1, 0, 0, 44100}, FactorCase{2, 386, 386, 88200},
+                                           FactorCase{3, 926, 463, 176400}, FactorCase{4, 2006, 502, 352800}),
+                         [](const auto &info) { return "Mode" + std::to_string(static_cast<int>(info.param.mode)); });
 
 TEST_F(Resampler, AtOneTimesTheInputPassesThroughAndChangesAreCutAtTheEvent) {
     ASSERT_EQ(make(), "");

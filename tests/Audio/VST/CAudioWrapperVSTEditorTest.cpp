@@ -2,8 +2,8 @@
 
 #include "Core/CApplication.h"
 #include "Core/CResourceReader.h"
-#include "Core/ObjectTreeFixture.h"
-#include "Core/SharedTreeLoader.h"
+#include "Support/ObjectTreeFixture.h"
+#include "Support/SharedTreeLoader.h"
 #include "UI/CHostDrivenView.h"
 
 #include <string>

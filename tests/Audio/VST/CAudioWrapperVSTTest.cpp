@@ -6,9 +6,9 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Core/CApplication.h"
 #include "Core/CResourceReader.h"
-#include "Core/ObjectTreeFixture.h"
-#include "Core/SharedTreeLoader.h"
 #include "Support/DebugLogCapture.h"
+#include "Support/ObjectTreeFixture.h"
+#include "Support/SharedTreeLoader.h"
 #include "Support/WrapperDescription.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 // modules of every instance by a cross-fade when a smooth parameter changes; a fade ends after fadeSteps
 // steps.
 #include "Audio/CAudioProcessTerminal.h"
-#include "Audio/ProcessTestSupport.h"
+#include "Support/ProcessTestSupport.h"
 
 #include <string>
 #include <vector>

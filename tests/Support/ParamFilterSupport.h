@@ -7,7 +7,7 @@
 #include "Audio/CAudioParamFilter.h"
 #include "Audio/CAudioParamFilterDef.h"
 #include "Audio/CAudioParamLock.h"
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 #include <gtest/gtest.h>
 

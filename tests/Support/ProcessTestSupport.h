@@ -12,8 +12,8 @@
 #include "Audio/CAudioProcess.h"
 #include "Audio/CAudioProcessDefBase.h"
 #include "Audio/CORVELContext.h"
-#include "Core/ObjectTreeFixture.h"
-#include "Core/SharedTreeLoader.h"
+#include "Support/ObjectTreeFixture.h"
+#include "Support/SharedTreeLoader.h"
 #include "Support/GraphTestProcesses.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The parameter part of the shared description (tests/data/Audio/SharedParams.xml, compiled beside it),
 // loaded into the shared root of an object-tree test.
-#include "Core/ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 #include <string>
 

@@ -3,7 +3,8 @@
 // a description into the shared tree, and the responses of the sets they make.
 #include "Audio/Filters/CAudioFilterGen.h"
 
-#include "Core/SharedTreeLoader.h"
+#include "Support/CaseName.h"
+#include "Support/SharedTreeLoader.h"
 
 #include <cmath>
 #include <complex>
@@ -77,8 +78,57 @@ protected:
     T *find(const char *path) const {
         return dynamic_cast<T *>(shared->findObject(path));
     }
+    // A generator of a type with attributes in a folder of its own under the shared root, so that the
+    // generators a test makes one after another live side by side; null when the load fails.
+    template <class T>
+    T *makeGenerator(const char *type, std::vector<std::pair<std::string, std::string>> attrs) {
+        const std::string folder = "made" + std::to_string(++m_made);
+        TestElement description;
+        description.children = {element("core:object", folder.c_str(), {}, {element(type, "gen", std::move(attrs))})};
+        if (!errorMessage(loader.load(shared, description)).empty())
+            return nullptr;
+        return find<T>((folder + ".gen").c_str());
+    }
 
     DescriptionLoader loader;
+
+private:
+    int32_t m_made = 0;
+};
+
+// A "type" attribute (none for null), what the load of a generator with it says, and for a load that succeeds
+// the type the generator read.
+struct TypeCase {
+    const char *type;
+    const char *message;
+    int32_t read;
+};
+
+inline std::string typeCaseName(const ::testing::TestParamInfo<TypeCase> &info) {
+    return caseName(info.param.type != nullptr ? info.param.type : "none");
+}
+
+// The generators of one class loaded with the type attributes of a table.
+template <class T>
+class GeneratorTypes : public FilterGenTree, public ::testing::WithParamInterface<TypeCase> {
+protected:
+    // Loads a generator of the registry type with the case's attribute and checks the load's message and the
+    // type read; the generator when the load succeeded, else null.
+    T *loadCase(const char *registryType) {
+        const TypeCase &c = GetParam();
+        std::vector<std::pair<std::string, std::string>> attrs;
+        if (c.type != nullptr)
+            attrs.emplace_back("type", c.type);
+        EXPECT_EQ(loadGenerator(registryType, std::move(attrs)), c.message);
+        if (*c.message != '\0')
+            return nullptr;
+        T *generator = find<T>("audio.flt.gen");
+        EXPECT_NE(generator, nullptr);
+        if (generator != nullptr) {
+            EXPECT_EQ(generator->getType(), c.read);
+        }
+        return generator;
+    }
 };
 
 } // namespace tarn::test

@@ -1,4 +1,4 @@
-#include "NotifyProbe.h"
+#include "Support/NotifyProbe.h"
 
 #include "Core/CClassRegistry.h"
 #include "Platform/ThreadId.h"

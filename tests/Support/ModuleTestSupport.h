@@ -2,8 +2,8 @@
 // A fixture for the tests of the audio modules: one module definition (with the "real" converter and any
 // further definitions) loaded under "shared::audio" and made as "plugin.t", fed on port 0 and, when asked,
 // on port 1, and drained by a sink; helpers for the module parameters and for counting queued kernels.
-#include "Audio/ProcessTestSupport.h"
-#include "Audio/TerminalTestSupport.h"
+#include "Support/ProcessTestSupport.h"
+#include "Support/TerminalTestSupport.h"
 
 #include <cmath>
 #include <map>

@@ -1,9 +1,9 @@
-#include "ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 namespace tarn::test {
 
 namespace {
-const char *const kUnit = "tests/Core/ObjectTreeFixture";
+const char *const kUnit = "tests/Support/ObjectTreeFixture";
 } // namespace
 
 std::vector<std::string> &objectLog() {

@@ -1,6 +1,6 @@
 #pragma once
 // Loading a description built in a test into an object, as the loader does with an embedded one.
-#include "ObjectTreeFixture.h"
+#include "Support/ObjectTreeFixture.h"
 
 #include "Core/CDescriptionCursor.h"
 #include "Core/CDescriptionStringTable.h"

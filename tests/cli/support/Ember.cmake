@@ -1,0 +1,39 @@
+# What the command-line checks share, included by each script under tests/cli (a script in this folder is
+# not a test of its own).
+
+# ember(EXPECTED_RC PATTERN ARGS...) runs the tool with the arguments, through the emulator of a cross build
+# and with the variables of EMBER_ENV (NAME=VALUE items) in its environment when that is set. The test ends
+# unless the exit code is EXPECTED_RC and, when PATTERN is not empty, the standard error matches it. The
+# standard output is left in OUT (line ends as on Linux), the standard error in ERR.
+function(ember expected_rc pattern)
+  set(env "")
+  if(DEFINED EMBER_ENV)
+    set(env "${CMAKE_COMMAND}" -E env ${EMBER_ENV})
+  endif()
+  execute_process(COMMAND ${env} ${EMULATOR} "${EMBER}" ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL expected_rc)
+    message(FATAL_ERROR "ember ${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}${err}")
+  endif()
+  if(NOT pattern STREQUAL "" AND NOT err MATCHES "${pattern}")
+    message(FATAL_ERROR "ember ${ARGN}: stderr does not match '${pattern}':\n${err}")
+  endif()
+  string(REPLACE "\r\n" "\n" out "${out}")
+  set(OUT "${out}" PARENT_SCOPE)
+  set(ERR "${err}" PARENT_SCOPE)
+endfunction()
+
+# The test ends unless the text matches the pattern.
+function(expect text pattern)
+  if(NOT text MATCHES "${pattern}")
+    message(FATAL_ERROR "expected '${pattern}' in:\n${text}")
+  endif()
+endfunction()
+
+# python(ARGS...) runs the script PYTHON_SCRIPT with the arguments; the test ends when it fails.
+function(python)
+  execute_process(COMMAND "${PYTHON3}" "${PYTHON_SCRIPT}" ${ARGN} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "python ${ARGN} failed: ${err}")
+  endif()
+endfunction()

@@ -35,6 +35,11 @@ void CVizExchange::buildAttrTable(CObjectClass *record) {
     record->addEvent("on-timer", TARN_EVENT_WRAPPER(CVizExchange, onTimer, kUnit));
 }
 
+const CRegistryRecord vizExchangeClassTable[] = {
+    {"ui:viz-exchange", CVizExchange::create, CVizExchange::buildAttrTable},
+    {"", nullptr, nullptr},
+};
+
 CError *CVizExchange::located(CError *error, int32_t line) const {
     return addError(error, kUnit, line, getFullName(), emptyString);
 }

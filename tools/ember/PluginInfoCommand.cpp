@@ -39,11 +39,11 @@ std::string flagNames(int32_t flags) {
     int32_t rest = flags;
     for (const auto &n : names)
         if (flags & n.bit) {
-            text += (text.empty() ? "" : " ") + std::string(n.name);
+            text.append(text.empty() ? "" : " ").append(n.name);
             rest &= ~n.bit;
         }
     if (rest != 0)
-        text += (text.empty() ? "" : " ") + std::string("other:0x") + [rest] {
+        text.append(text.empty() ? "" : " ").append("other:0x") += [rest] {
             char hex[16];
             std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(rest));
             return std::string(hex);

@@ -38,7 +38,7 @@ int fail(CError *error) {
     return 1;
 }
 
-std::string quoted(const CString &text) { return "\"" + utf8(text) + "\""; }
+std::string quoted(const CString &text) { return std::string("\"").append(utf8(text)).append("\""); }
 
 // "1 entry", "2 entries".
 std::string counted(int32_t n, const char *one, const char *many) {
@@ -111,7 +111,7 @@ std::string entryValues(const CMemoryBlock &block, std::string &definition) {
         const int32_t n = values.getElementCount(g);
         const double *data = values.getValues(g);
         for (int32_t e = 0; e < n; ++e)
-            out += (out.empty() ? "" : " ") + element(values, data + static_cast<ptrdiff_t>(e) * values.getElementSize());
+            out.append(out.empty() ? "" : " ").append(element(values, data + static_cast<ptrdiff_t>(e) * values.getElementSize()));
         if (n == 0)
             out += out.empty() ? "<empty>" : " <empty>";
     }

@@ -104,8 +104,9 @@ TEST_F(LatencyUniformer, RatesPickTheFirstEntryAtOrAboveTheRoundedRate) {
         EXPECT_EQ(sink->channelOf(0, 0).latency, c.reported) << c.rate;
         EXPECT_EQ(joined(log), c.logged) << c.rate;
         // No delay added when the rate is unknown or the latency too high: the input arrives at once.
-        if (*c.logged != '\0')
+        if (*c.logged != '\0') {
             EXPECT_EQ(sink->samples(0, 0)[0], 1.0) << c.rate;
+        }
         TearDown();
         SetUp();
     }

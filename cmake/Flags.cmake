@@ -1,8 +1,13 @@
 # The compile and link flags of the project's own targets, given to each target (tarn_target_flags) rather
 # than to the directory, so that third-party code built in the tree (googletest in the cross build) keeps
 # its own. Shared by the main build and the generator tools when they are projects of their own.
+option(TARN_WARNINGS_AS_ERRORS "Fail the build on any compiler warning in the project's own code" ON)
+
 function(tarn_target_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(TARN_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(TARN_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)

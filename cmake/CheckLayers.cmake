@@ -8,7 +8,9 @@ if(NOT IS_DIRECTORY "${SOURCES}")
 endif()
 
 # The operating system's own headers: only the platform layer uses them.
-set(system_headers "windows\\.h|shlobj\\.h|commdlg\\.h|shellapi\\.h|unistd\\.h|pthread\\.h|dlfcn\\.h|fcntl\\.h|pwd\\.h|sched\\.h|sys/[^>]*")
+set(system_headers windows shlobj commdlg shellapi unistd pthread dlfcn fcntl pwd sched)
+list(JOIN system_headers "|" system_headers)
+set(system_headers "(${system_headers})\\.h|sys/[^>]*")
 
 file(GLOB_RECURSE files RELATIVE "${SOURCES}" "${SOURCES}/*.h" "${SOURCES}/*.cpp")
 list(SORT files)
@@ -39,7 +41,7 @@ endforeach()
 
 if(faults)
   list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "A layer reaches above itself (layers from the lowest: ${TARN_LAYERS}):\n  ${text}")
+  message(FATAL_ERROR "Includes that break the layering (layers from the lowest: ${TARN_LAYERS}):\n  ${text}")
 endif()
 if(STAMP)
   file(TOUCH "${STAMP}")

@@ -35,8 +35,8 @@ void processDetach();
 
 // Start-up, once per process on the loading thread: the processor check, then under the standard
 // floating-point control word the module path, the code paths of the signal processing, the UI scale, the
-// window classes and the application object with its registry, resource index and shared description. Null on success; on an
-// error no application object is left.
+// window classes and the application object with its registry, resource index and shared description. Null
+// on success; on an error no application object is left.
 CError *AppInit();
 // The first step of AppInit on its own: the error of a processor without SSE2, or null.
 CError *checkProcessor(bool hasSSE2);

@@ -43,7 +43,9 @@ check_tree(downwards 0 ""
   "Audio/CAudioWrapper.cpp=#include \"UI/CView.h\""
   "Audio/VST/Entry.cpp=#include \"Audio/CAudioWrapper.h\"")
 # Every upward include is named, with both layers.
-check_tree(upwards 1 "Core/Application.cpp \\(core\\) includes UI/CWindowClass.h \\(ui\\).*Other/CParam.h \\(other\\) includes Audio/CAudioWrapper.h \\(plugin\\)"
+set(core_to_ui "Core/Application.cpp \\(core\\) includes UI/CWindowClass.h \\(ui\\)")
+set(other_to_plugin "Other/CParam.h \\(other\\) includes Audio/CAudioWrapper.h \\(plugin\\)")
+check_tree(upwards 1 "${core_to_ui}.*${other_to_plugin}"
   "Core/Application.cpp=#include \"Core/CString.h\"\n#include \"UI/CWindowClass.h\""
   "Other/CParam.h=#include \"Audio/CAudioWrapper.h\"")
 check_tree(engine-below-interface 1 "Audio/CAudioParam.cpp \\(audio\\) includes Other/CParamInterfaceBase.h \\(other\\)"

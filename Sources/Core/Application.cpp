@@ -1,15 +1,11 @@
 #include "Core/Application.h"
 
-#include "Audio/Filters/CFFTKit.h"
 #include "Core/CApplication.h"
 #include "Core/CAttrValue.h"
 #include "Core/CLocalData.h"
 #include "Core/CSystem.h"
 #include "Core/CTimer.h"
 #include "Platform/CFloatControlGuard.h"
-#include "Platform/LibraryEntry.h"
-#include "UI/CFileDialog.h"
-#include "UI/CWindowClass.h"
 
 #include <cmath>
 #include <cstdint>
@@ -46,7 +42,12 @@ struct CStartupGuard {
 
 CStartupGuard *startupGuard = nullptr;
 
+// Set before any initialiser runs: the composition root may hand the steps over from the load hook.
+constinit CStartupSteps startupSteps;
+
 } // namespace
+
+void setStartupSteps(const CStartupSteps &steps) { startupSteps = steps; }
 
 bool processAttach(platform::ModuleHandle module) {
     moduleHandle = module;
@@ -79,15 +80,16 @@ CError *AppInit() {
         return error;
     platform::CFloatControlGuard floatGuard;
     CSystem::getModulePath();
-    CFFTKit::selectCodePath();
+    if (startupSteps.selectCodePaths != nullptr)
+        startupSteps.selectCodePaths();
     readUIScale(uiScale);
 
     if (CError *error = timerClass.init(kPluginClassPrefix))
         return withLocation(error, kUnit, __LINE__);
-    if (CError *error = windowClass.init(kClassPrefix))
-        return withLocation(error, kUnit, __LINE__);
-    if (CError *error = fileDialog.init(kPluginClassPrefix))
-        return withLocation(error, kUnit, __LINE__);
+    if (startupSteps.registerWindowClasses != nullptr) {
+        if (CError *error = startupSteps.registerWindowClasses(kClassPrefix, kPluginClassPrefix))
+            return withLocation(error, kUnit, __LINE__);
+    }
 
     application = new CApplication();
     if (application == nullptr)
@@ -118,13 +120,5 @@ double parseUIScale(const CString &text) {
         return 1.0;
     return scale;
 }
-
-namespace platform {
-
-bool onLibraryLoad(ModuleHandle module) { return processAttach(module); }
-
-void onLibraryUnload() { processDetach(); }
-
-} // namespace platform
 
 } // namespace tarn

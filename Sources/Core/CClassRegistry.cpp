@@ -1,27 +1,14 @@
 #include "Core/CClassRegistry.h"
 
-#include "Audio/CAudioParamDef.h"
-#include "Audio/CAudioParamRegistry.h"
-#include "Audio/CAudioProcessDef.h"
-#include "Audio/CAudioVizCollector.h"
-#include "Audio/CORVELContextObject.h"
-#include "Audio/Filters/CAudioFilterGenClasses.h"
-#include "Audio/ParamTypeTable.h"
-#include "Audio/Processes/ModuleClassTable.h"
-#include "Audio/Processes/RateClassTable.h"
 #include "Core/CAttrDoubler.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CSharedAttribute.h"
 #include "Core/CTimer.h"
-#include "Other/CParamInterfaceClasses.h"
-#include "UI/CStdEventBridge.h"
 
 #include <cstring>
 
 namespace tarn {
-
-namespace {
 
 // The types of this area that exist: the plain-object types share the base class's creator and builder.
 const CRegistryRecord coreClassTable[] = {
@@ -35,27 +22,13 @@ const CRegistryRecord coreClassTable[] = {
     {"", nullptr, nullptr},
 };
 
-const CRegistryRecord uiClassTable[] = {
-    {"ui:ui-event-bridge", CStdEventBridge::create, CStdEventBridge::buildAttrTable},
-    {"", nullptr, nullptr},
-};
+namespace {
 
-// Every area's table, in registry order. An area that brings classes adds its table here.
-const CRegistryRecord *const registryTables[] = {
-    coreClassTable,
-    orvelClassTable,
-    filterGenClassTable,
-    paramClassTable,
-    presetClassTable,
-    vizClassTable,
-    interfaceClassTable,
-    paramTypeClassTable,
-    processClassTable,
-    moduleClassTable,
-    rateClassTable,
-    uiClassTable,
-    nullptr,
-};
+// Until the composition root hands over every area's tables: the core's own.
+const CRegistryRecord *const coreTables[] = {coreClassTable, nullptr};
+// Set before any initialiser runs, so that a root that composes the library from a load hook (which may run
+// before the initialisers without a priority) is not overwritten.
+constinit const CRegistryRecord *const *registryTables = coreTables;
 
 // The vocabulary of the registry: every type name the descriptions may use, in code-unit order.
 const char *const registryTypes[] = {
@@ -94,6 +67,8 @@ __attribute__((init_priority(105))) CClassRegistry globalRegistry;
 CClassRegistry &CClassRegistry::global() { return globalRegistry; }
 
 const CRegistryRecord *const *CClassRegistry::compiledTables() { return registryTables; }
+
+void CClassRegistry::setCompiledTables(const CRegistryRecord *const *tables) { registryTables = tables; }
 
 CError *CClassRegistry::registerCreator(const CString &typeName, CObjectCreator creator, CObjectClass *record) {
     if (m_creators.find(typeName) != nullptr)

@@ -9,6 +9,10 @@ namespace tarn {
 
 class CError;
 
+// The registry records of the core's own types: the plain objects, the attribute doubler, the shared attribute
+// and the timer.
+extern const CRegistryRecord coreClassTable[];
+
 // What the creator registry holds per registry type.
 struct CCreatorEntry {
     CObjectCreator creator = nullptr;
@@ -31,8 +35,11 @@ public:
     static CClassRegistry &global();
 
     // The compiled-in registry tables of every area, in registry order; the list ends with null. Each area
-    // keeps its own table, ended by a record whose creator is null.
+    // keeps its own table, ended by a record whose creator is null. The core knows only its own table: the
+    // composition root, which knows every area, hands over the whole list (setCompiledTables) before start-up.
     static const CRegistryRecord *const *compiledTables();
+    // Replaces the list that compiledTables gives; the list must live as long as the process.
+    static void setCompiledTables(const CRegistryRecord *const *tables);
 
     // Registers "release-child-bridged" in the default class record, then, table after table and record after
     // record, gives each type a class record of its own, runs its table builder and enters it in the creator

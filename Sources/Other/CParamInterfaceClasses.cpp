@@ -3,7 +3,6 @@
 #include "Audio/CAudioInterfaceBase.h"
 #include "Audio/CAudioInterfaceClient.h"
 #include "Other/CParamInterfaceUni.h"
-#include "UI/CVizExchange.h"
 
 namespace tarn {
 
@@ -13,7 +12,6 @@ const CRegistryRecord interfaceClassTable[] = {
     {"other:param-interface-base-connector-uni", CParamInterfaceBaseConnectorUni::create, CObject::buildAttrTable},
     {"other:param-interface-client-connector-uni", CParamInterfaceClientConnectorUni::create,
      CParamInterfaceClientConnector::buildAttrTable},
-    {"ui:viz-exchange", CVizExchange::create, CVizExchange::buildAttrTable},
     {"", nullptr, nullptr},
 };
 

@@ -39,6 +39,11 @@ CObject *CStdEventBridge::create(CObjectClass *record) {
 
 void CStdEventBridge::buildAttrTable(CObjectClass *record) { CObject::buildAttrTable(record); }
 
+const CRegistryRecord eventBridgeClassTable[] = {
+    {"ui:ui-event-bridge", CStdEventBridge::create, CStdEventBridge::buildAttrTable},
+    {"", nullptr, nullptr},
+};
+
 CError *CStdEventBridge::handleEvent(CAttrMap &params) {
     CObject *listener = findObject(textOf(params, "listener"));
     if (listener == nullptr)

@@ -8,6 +8,9 @@ namespace tarn {
 
 class CUIEventBridge;
 
+// The registry type of the user interface's event bridge.
+extern const CRegistryRecord eventBridgeClassTable[];
+
 class CStdEventBridge : public CObjectEventBridgeHandler {
 public:
     // Deletes the bridge first: its window goes, and with it every event still queued.

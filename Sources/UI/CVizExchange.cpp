@@ -36,6 +36,11 @@ void CVizExchange::buildAttrTable(CObjectClass *record) {
     record->addEvent("on-timer", TARN_EVENT_WRAPPER(CVizExchange, onTimer, kUnit));
 }
 
+const CRegistryRecord vizExchangeClassTable[] = {
+    {"ui:viz-exchange", CVizExchange::create, CVizExchange::buildAttrTable},
+    {"", nullptr, nullptr},
+};
+
 int32_t CVizExchange::pendingCount() const {
     int32_t count = 0;
     for (auto &entry : m_pending)

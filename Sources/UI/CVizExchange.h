@@ -19,6 +19,9 @@ class CAudioInterfaceClient;
 class CAudioVizData;
 class CVizConsumer;
 
+// The registry type of the editor's end of the visualisation path.
+extern const CRegistryRecord vizExchangeClassTable[];
+
 class CVizExchange : public CObject, public CAudioInterfaceVizProcessor {
 public:
     using CObject::operator new;

@@ -215,16 +215,17 @@ TEST_F(ProcessDefinitions, LinksParseTheirEndpointsStateAndBypassIds) {
 
 // --- bypass states ---
 
+// A text that does not parse names nothing but its text and false.
 struct RangeCase {
     const char *text;
     bool parses;
-    int32_t lower;
-    bool lowerUnbounded;
-    bool lowerInclusive;
-    int32_t upper;
-    bool upperUnbounded;
-    bool upperInclusive;
-    double step;
+    int32_t lower = 0;
+    bool lowerUnbounded = false;
+    bool lowerInclusive = false;
+    int32_t upper = 0;
+    bool upperUnbounded = false;
+    bool upperInclusive = false;
+    double step = 0;
 };
 
 TEST_F(ProcessDefinitions, RangeTextsFollowTheirGrammar) {
@@ -262,10 +263,12 @@ TEST_F(ProcessDefinitions, RangeTextsFollowTheirGrammar) {
         EXPECT_EQ(range.lowerInclusive, c.lowerInclusive) << c.text;
         EXPECT_EQ(range.upperUnbounded, c.upperUnbounded) << c.text;
         EXPECT_EQ(range.upperInclusive, c.upperInclusive) << c.text;
-        if (!c.lowerUnbounded)
+        if (!c.lowerUnbounded) {
             EXPECT_EQ(range.lower, c.lower) << c.text;
-        if (!c.upperUnbounded)
+        }
+        if (!c.upperUnbounded) {
             EXPECT_EQ(range.upper, c.upper) << c.text;
+        }
         EXPECT_DOUBLE_EQ(range.step, c.step) << c.text;
     }
 }

@@ -100,6 +100,29 @@ TEST(CClassRegistry, DerivedBuildersReplaceHandlersInTheirOwnRecord) {
     EXPECT_EQ(derived.findEvent("echo")->takesParams, 1);
 }
 
+TEST(CClassRegistry, FillingUsesTheTablesThatWereHandedOver) {
+    static const CRegistryRecord first[] = {
+        {"test:a", CObject::create, CObject::buildAttrTable},
+        {"", nullptr, nullptr},
+    };
+    static const CRegistryRecord second[] = {
+        {"test:b", CRecorder::create, CRecorder::buildAttrTable},
+        {"", nullptr, nullptr},
+    };
+    static const CRegistryRecord *const tables[] = {first, second, nullptr};
+    const CRegistryRecord *const *composed = CClassRegistry::compiledTables();
+    CClassRegistry::setCompiledTables(tables);
+    CClassRegistry registry;
+    CError *error = registry.fill();
+    CClassRegistry::setCompiledTables(composed);
+
+    ASSERT_EQ(error, nullptr);
+    EXPECT_EQ(registry.creatorCount(), 2);
+    EXPECT_EQ(registry.findCreator("test:a")->record, registry.classAt(0));
+    EXPECT_EQ(registry.findCreator("test:b")->creator, &CRecorder::create);
+    EXPECT_EQ(registry.findCreator("core:object"), nullptr);
+}
+
 TEST(CClassRegistry, TheVocabularyNamesEveryRegistryType) {
     for (const char *type : {"audio:modDedoz", "ui:knob", "core:timer", "font", "palette",
                              "other:param-interface-client-connector-uni", "ui:window-shared-data"})

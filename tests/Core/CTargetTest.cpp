@@ -230,8 +230,9 @@ TEST_F(TargetTest, AChangeHandlerThatAsksTheLinkAgainAnnouncesANestedChange) {
     CTarget<CProbe *> link;
     int depth = 0;
     owner->action = [&](CProbe *, const std::string &event, CAttrMap *) -> CError * {
-        if (event == "changed" && depth++ == 0)
+        if (event == "changed" && depth++ == 0) {
             EXPECT_EQ(link.find(), a);
+        }
         return nullptr;
     };
     link.bind(owner, "ui.a", "changed", nullptr, "");

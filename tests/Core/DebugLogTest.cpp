@@ -96,7 +96,7 @@ TEST(DebugLog, OverlongReportsAreCutNeverOverflowed) {
     debugLog(longContext, "short");
     ASSERT_EQ(capture.lines().size(), 3u);
     EXPECT_EQ(capture.lines()[0], std::string(kDebugLogTextLimit, 'x'));
-    EXPECT_EQ(capture.lines()[1], std::string(kDebugLogTextLimit, 'x') + " // ctx");
+    EXPECT_EQ(capture.lines()[1], std::string(kDebugLogTextLimit, 'x').append(" // ctx"));
     EXPECT_EQ(capture.lines()[2].size(), static_cast<std::size_t>(kDebugLogLineLimit));
     EXPECT_EQ(capture.lines()[2].substr(0, 9), "short // ");
 }

@@ -30,6 +30,7 @@
 #include "Audio/CORVELContext.h"
 #include "Audio/CORVELContextObject.h"
 #include "Audio/Processes/CModOutput.h"
+#include "Audio/VST/LibraryComposition.h"
 #include "Core/CApplication.h"
 #include "Core/CClassRegistry.h"
 #include "Core/CError.h"
@@ -58,6 +59,8 @@ public:
     std::string start(double rate = 44100.0, int32_t channels = 2) {
         stop();
         m_channels = channels;
+        // The benchmarks have no start-up of their own that composes the library.
+        composeLibrary();
         CClassRegistry &classes = CClassRegistry::global();
         if (classes.classCount() == 0)
             if (std::string message = text(classes.fill()); !message.empty())

@@ -3,12 +3,10 @@
 // loaded into the shared root of an object-tree test.
 #include "Support/ObjectTreeFixture.h"
 
-#include <string>
-
 namespace tarn::test {
 
 inline CString sharedParamsPath() {
-    return CString((std::string(TARN_TEST_DATA_DIR) + "/Audio/SharedParams.desc").c_str());
+    return CString(TARN_TEST_DATA_DIR "/Audio/SharedParams.desc");
 }
 
 class SharedParamsTree : public ObjectTree {

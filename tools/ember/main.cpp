@@ -2,6 +2,8 @@
 // the plug-in; run without arguments for the list.
 #include "EmberCommands.h"
 
+#include "Audio/VST/LibraryComposition.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +36,8 @@ int usage(FILE *to) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // "tree" fills the class registry with every area's classes.
+    tarn::composeLibrary();
     if (argc < 2) return usage(stderr);
     if (!std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))
         return usage(stdout);

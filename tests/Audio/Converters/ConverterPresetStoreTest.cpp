@@ -131,7 +131,7 @@ TEST_F(ConverterPresetStore, NoListNoCountOrADamagedListShowsReserveOrFallsBack)
 
     // A damaged list of the user's: the description still loads, with the next source's names.
     PresetBytes damaged = listOf({"TWKR:X", "TWKR:Y"});
-    damaged.resize(damaged.size() - 3);
+    damaged.erase(damaged.end() - 3, damaged.end());
     writeItem(localItem("dedoz-presets"), damaged);
     EXPECT_EQ(entries(load("dedoz-presets")->stateNames), kModels);
 }

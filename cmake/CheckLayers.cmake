@@ -1,0 +1,48 @@
+# Fails when a file under SOURCES includes a header of a higher layer (cmake/Layers.cmake), or when code
+# outside the platform layer includes a system interface header. Run in script mode:
+#   cmake -DSOURCES=<Sources folder> [-DSTAMP=<file touched on success>] -P CheckLayers.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
+if(NOT IS_DIRECTORY "${SOURCES}")
+  message(FATAL_ERROR "No source folder '${SOURCES}'.")
+endif()
+
+# The operating system's own headers: only the platform layer uses them.
+set(system_headers windows shlobj commdlg shellapi unistd pthread dlfcn fcntl pwd sched)
+list(JOIN system_headers "|" system_headers)
+set(system_headers "(${system_headers})\\.h|sys/[^>]*")
+
+file(GLOB_RECURSE files RELATIVE "${SOURCES}" "${SOURCES}/*.h" "${SOURCES}/*.cpp")
+list(SORT files)
+set(faults "")
+foreach(file IN LISTS files)
+  tarn_layer_of("${file}" layer)
+  if(layer STREQUAL "")
+    continue()
+  endif()
+  list(FIND TARN_LAYERS ${layer} rank)
+  file(STRINGS "${SOURCES}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(included "${CMAKE_MATCH_1}")
+      tarn_layer_of("${included}" included_layer)
+      if(included_layer STREQUAL "")
+        continue()
+      endif()
+      list(FIND TARN_LAYERS ${included_layer} included_rank)
+      if(included_rank GREATER rank)
+        list(APPEND faults "${file} (${layer}) includes ${included} (${included_layer})")
+      endif()
+    elseif(NOT layer STREQUAL "platform" AND line MATCHES "^[ \t]*#[ \t]*include[ \t]*<(${system_headers})>")
+      list(APPEND faults "${file} (${layer}) includes the system header <${CMAKE_MATCH_1}>")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Includes that break the layering (layers from the lowest: ${TARN_LAYERS}):\n  ${text}")
+endif()
+if(STAMP)
+  file(TOUCH "${STAMP}")
+endif()

@@ -4,13 +4,14 @@
 # plug-in, with a program and a parameter set through the insert's Lua API, and exports the master bus as
 # 32-bit float WAV; "ember render" renders the same input with the same settings. After alignment by
 # cross-correlation the two must agree to LIMIT dBFS, the delay Ardour reports must be the plug-in's latency,
-# and the louder left input must stay the louder left output.
+# the louder left input must stay the louder left output, and the left channel's gain (export over input, RMS)
+# must be GAIN dB within 0.5 dB: a change of the output that both hosts would share shows there.
 #
-#   ardour-render.sh PLUGIN.so EMBER PLUGIN-NAME PROGRAM PARAM-INDEX PARAM-NAME VALUE LATENCY [LIMIT]
+#   ardour-render.sh PLUGIN.so EMBER PLUGIN-NAME PROGRAM PARAM-INDEX PARAM-NAME VALUE LATENCY GAIN [LIMIT]
 #
 # Exits with 77 (skipped) when Ardour or Debian's numpy is not installed.
 set -uo pipefail
-plugin=$1 ember=$2 name=$3 program=$4 param_index=$5 param_name=$6 value=$7 latency=$8 limit=${9:--120}
+plugin=$1 ember=$2 name=$3 program=$4 param_index=$5 param_name=$6 value=$7 latency=$8 gain=$9 limit=${10:--120}
 python=/usr/bin/python3
 if ! command -v ardour7-lua >/dev/null || [ ! -x /usr/lib/ardour7/ardour-vst-scanner ]; then
   echo "SKIP Ardour 7 is not installed (ardour7-lua, ardour-vst-scanner)"; exit 77
@@ -189,7 +190,7 @@ exported=$(find "$work/out" -name '*.wav' | head -n 1)
 "$ember" render --plugin "$lib" --in "$work/in.wav" --out "$work/ember.wav" --program "$program" \
   --param "$param_name=$value" >"$work/ember.log" 2>&1 || die "ember render failed"
 
-"$python" - "$exported" "$work/ember.wav" "$work/in.wav" "$limit" <<'EOF' || status=1
+"$python" - "$exported" "$work/ember.wav" "$work/in.wav" "$limit" "$gain" <<'EOF' || status=1
 import sys, struct, numpy as np
 def read(path):
     b = open(path, 'rb').read(); i = 12; fmt = None
@@ -204,7 +205,7 @@ def read(path):
         i += 8 + size + (size & 1)
     raise ValueError('no data chunk in ' + path)
 daw, ours, x = read(sys.argv[1]), read(sys.argv[2]), read(sys.argv[3])
-limit = float(sys.argv[4])
+limit, want_gain = float(sys.argv[4]), float(sys.argv[5])
 db = lambda v: 20 * np.log10(max(v, 1e-30))
 ok = True
 if daw.shape[0] != 2 or not np.isfinite(daw).all():
@@ -226,6 +227,10 @@ rms = lambda v: np.sqrt(np.mean(v * v))
 lr_in, lr_out = db(rms(x[0])) - db(rms(x[1])), db(rms(d[0])) - db(rms(d[1]))
 apart = lr_out > 3 and np.abs(np.corrcoef(d[0, :m], d[1, :m])[0, 1]) < 0.9
 print('%s left minus right: input %+.1f dB, export %+.1f dB' % ('ok  ' if apart else 'FAIL', lr_in, lr_out))
+gain = db(rms(d[0])) - db(rms(x[0, :d.shape[1]]))
+print('%s gain of the left channel, export over input: %+.2f dB (expected %+.2f dB)'
+      % ('ok  ' if abs(gain - want_gain) <= 0.5 else 'FAIL', gain, want_gain))
+ok &= abs(gain - want_gain) <= 0.5
 ok &= bool(apart)
 sys.exit(0 if ok else 1)
 EOF

@@ -26,20 +26,21 @@ void runBlocks(PluginInstance &plugin, const Channels &input, int64_t frames, in
     for (int32_t c = 0; c < outs; ++c)
         outPointers[c] = outBuffers[c].data();
     const int64_t inputFrames = input.empty() ? 0 : static_cast<int64_t>(input[0].size());
-    const int64_t total = frames + skip;
+    const int64_t preroll = std::max(options.prerollFrames, 0);
+    const int64_t total = preroll + frames + skip;
     for (int64_t done = 0; done < total;) {
         int32_t n = static_cast<int32_t>(std::min<int64_t>(block, total - done));
         for (int32_t c = 0; c < ins; ++c) {
             bool fed = c < static_cast<int32_t>(input.size());
             for (int32_t i = 0; i < n; ++i) {
-                int64_t at = done + i;
-                inBuffers[c][i] = fed && at < inputFrames ? static_cast<Sample>(input[c][at]) : Sample(0);
+                int64_t at = done + i - preroll;
+                inBuffers[c][i] = fed && at >= 0 && at < inputFrames ? static_cast<Sample>(input[c][at]) : Sample(0);
             }
         }
         plugin.process(inPointers.data(), outPointers.data(), n);
         for (std::size_t c = 0; c < output.size(); ++c)
             for (int32_t i = 0; i < n; ++i) {
-                int64_t at = done + i - skip;
+                int64_t at = done + i - preroll - skip;
                 if (at >= 0 && at < frames)
                     output[c][static_cast<std::size_t>(at)] = static_cast<double>(outBuffers[c][i]);
             }

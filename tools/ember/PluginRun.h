@@ -17,6 +17,9 @@ struct RunOptions {
     // Drop the first latency samples of the output and feed as many zeros after the input, so that the
     // output lines up with the input and has its length.
     bool compensate = true;
+    // Frames of silence processed and dropped before the input: a fresh instance's filters still glide to
+    // their settings for its first 0.2 s or so, where a host's running instance has long settled.
+    int32_t prerollFrames = 0;
 };
 
 struct RunResult {

@@ -27,7 +27,7 @@ namespace {
 const char kUsage[] =
     "usage: ember render [--plugin PATH] [--in IN.wav] [--out OUT.wav] [--out-dir DIR] [--program N|NAME]\n"
     "                    [--param NAME=VALUE]... [--oversampling VALUE] [--block N] [--rate HZ] [--double]\n"
-    "                    [--raw] [--check-state]\n"
+    "                    [--raw] [--no-preroll] [--check-state]\n"
     "  Loads the plug-in library (default: the one built beside this tool) through VSTPluginMain, as a host\n"
     "  does, and processes audio through it offline. Without --in it renders a test signal (a sine sweep and a\n"
     "  chord) through every factory program, or through the program chosen, into DIR (default render-out).\n"
@@ -35,6 +35,8 @@ const char kUsage[] =
     "  --oversampling the same as --param Oversmp=VALUE\n"
     "  --block        frames per process call (default 1024); --rate the sample rate without --in (48000)\n"
     "  --double       64-bit processing; --raw keeps the plug-in's latency in the output\n"
+    "  A fresh instance first processes 0.5 s of silence (dropped), so that its filters have settled as in a\n"
+    "  host's running instance; --no-preroll renders from the first sample after loading\n"
     "  --check-state  saves the instance's state after the settings, loads it into a fresh instance, renders\n"
     "                 again and requires both outputs to be bit-identical\n";
 
@@ -116,6 +118,7 @@ struct Settings {
     RunOptions run;
     double rate = 48000.0;
     bool checkState = false;
+    double prerollSeconds = 0.5;
 };
 
 // One instance, set up as asked: program first, then the parameters.
@@ -146,7 +149,9 @@ int renderOne(const PluginLibrary &library, const Settings &settings, const Chan
         return fail(error);
     std::string programName = plugin->currentProgramName();
     std::vector<uint8_t> state = settings.checkState ? plugin->getChunk(true) : std::vector<uint8_t>();
-    RunResult result = runPlugin(*plugin, input, settings.run);
+    RunOptions run = settings.run;
+    run.prerollFrames = static_cast<int32_t>(settings.prerollSeconds * rate);
+    RunResult result = runPlugin(*plugin, input, run);
     if (!writeWav(outPath, result.output, rate, error))
         return fail(error);
     std::printf("program %d '%s': latency %d samples (%.2f ms)%s; peak in %s, out %s -> %s\n",
@@ -172,7 +177,7 @@ int renderOne(const PluginLibrary &library, const Settings &settings, const Chan
     offerChannelCount(*fresh, channels);
     if (!fresh->setChunk(true, state))
         return fail("the fresh instance refused the saved state");
-    RunResult again = runPlugin(*fresh, input, settings.run);
+    RunResult again = runPlugin(*fresh, input, run);
     if (again.output != result.output) {
         // Where the two renderings part, and by how much at most.
         double largest = 0.0;
@@ -232,6 +237,7 @@ int runRender(int argc, char **argv) {
             settings.rate = r;
         } else if (arg == "--double") settings.run.doublePrecision = true;
         else if (arg == "--raw") settings.run.compensate = false;
+        else if (arg == "--no-preroll") settings.prerollSeconds = 0.0;
         else if (arg == "--check-state") settings.checkState = true;
         else return usage(("unknown argument '" + arg + "'").c_str());
     }

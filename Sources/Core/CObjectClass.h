@@ -82,10 +82,12 @@ public:
 // Use them inside a table builder:
 //   record->addAttr("fps", TARN_ATTR_WRAPPER(CTimer, attrFps, "Sources/Core/CTimer"));
 //   record->addEvent("update", TARN_EVENT_WRAPPER(CSharedAttribute, update, "Sources/Core/CSharedAttribute"));
-#define TARN_ATTR_WRAPPER(Class, Operation, Unit)                                                              \
+#define TARN_ATTR_WRAPPER(Class, Operation, Unit) TARN_ATTR_WRAPPER_AT(Class, Operation, Unit, __LINE__)
+// The same with a fixed line for the location, where the table entry's location is part of a stored text.
+#define TARN_ATTR_WRAPPER_AT(Class, Operation, Unit, Line)                                                     \
     static_cast<::tarn::CAttrHandler>([](::tarn::CObject *object, ::tarn::CAttrValue &value) -> ::tarn::CError * { \
         ::tarn::CError *error = static_cast<Class *>(object)->Operation(value);                                \
-        return error ? ::tarn::addError(error, Unit, __LINE__, ::tarn::emptyString, ::tarn::emptyString) : nullptr;                                      \
+        return error ? ::tarn::addError(error, Unit, Line, ::tarn::emptyString, ::tarn::emptyString) : nullptr; \
     })
 #define TARN_EVENT_WRAPPER(Class, Operation, Unit)                                                             \
     static_cast<::tarn::CEventHandler>([](::tarn::CObject *object) -> ::tarn::CError * {                       \

@@ -25,7 +25,11 @@ public:
     CBrush(const CBrush &) = delete;
     CBrush &operator=(const CBrush &) = delete;
 
+    // One brush record, keeping the variant nearest to the UI scale. A record whose sub-pixel bits exceed 22,
+    // whose stamp table is not 2^(2b) stamps of k x k bytes, or whose sizes are not finite is refused with an
+    // error and leaves the brush without stamps.
     CError *read(CInputStream &stream);
+    // The record of the variants of the variant map (a brush that was read has none).
     CError *write(COutputStream &stream) const;
 
     // The stamp table in use: in place in the resource, else the own copy; null when there is none.
@@ -40,6 +44,11 @@ public:
     double size = 0.0;           // nominal diameter
     uint32_t subPixelBits = 0;   // b
     CTreeMap<double, CBrushVariant *, true> variants;
+
+private:
+    void clearStamps();
+    CError *readRecord(CInputStream &stream);
+    static CError *checkVariant(uint32_t bits, uint32_t stampSide, double offset, uint32_t stampBytes);
 };
 
 } // namespace tarn

@@ -1,9 +1,18 @@
 #include "Other/CColor.h"
 
+#include "Core/CInputStream.h"
+#include "Core/COutputStream.h"
+#include "Core/CString.h"
+
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace tarn {
+
+namespace {
+const char *const kUnit = "Sources/Other/CColor";
+}
 
 CColor::CColor(const CColor &other) { *this = other; }
 
@@ -30,6 +39,55 @@ uint8_t *CColor::ownRamp() {
     }
     m_resourceRamp = nullptr;
     return m_ownedRamp;
+}
+
+void CColor::makeGrey() {
+    opacity = 1.0;
+    uint8_t *shades = ownRamp();
+    for (int32_t plane = 0; plane < 3; ++plane)
+        for (int32_t shade = 0; shade < 256; ++shade) shades[plane * 256 + shade] = static_cast<uint8_t>(shade);
+}
+
+CError *CColor::read(CInputStream &stream, bool copy) {
+    if (CError *error = stream.readDouble(opacity))
+        return withLocation(error, kUnit, 90);
+    const uint8_t *inPlace = stream.getData();
+    if (inPlace == nullptr || copy) {
+        if (CError *error = stream.read(ownRamp(), kRampBytes))
+            return withLocation(error, kUnit, 115);
+        return nullptr;
+    }
+    std::free(m_ownedRamp);
+    m_ownedRamp = nullptr;
+    // Pointed at only once the stream has vouched for all 768 bytes, so a short resource leaves no ramp
+    // that reaches past its end.
+    m_resourceRamp = nullptr;
+    if (CError *error = stream.consume(kRampBytes))
+        return withLocation(error, kUnit, 104);
+    m_resourceRamp = inPlace;
+    return nullptr;
+}
+
+CError *CColor::write(COutputStream &stream) const {
+    if (CError *error = stream.writeDouble(opacity))
+        return withLocation(error, kUnit, 125);
+    // A colour without a ramp writes black shades, so the record keeps its fixed length.
+    static const uint8_t kNoRamp[kRampBytes] = {};
+    const uint8_t *shades = ramp() ? ramp() : kNoRamp;
+    if (CError *error = stream.write(shades, kRampBytes))
+        return withLocation(error, kUnit, 126);
+    return nullptr;
+}
+
+double CColor::clampedOpacity(double opacity) {
+    // Written so that not-a-number fails both tests and ends as 0.
+    if (opacity >= 1.0) return 1.0;
+    if (opacity > 0.0) return opacity;
+    return 0.0;
+}
+
+int32_t CColor::fixedOpacity(double opacity, int32_t unit) {
+    return static_cast<int32_t>(roundHalfAway(clampedOpacity(opacity) * unit));
 }
 
 } // namespace tarn

@@ -34,8 +34,19 @@ public:
 
     // Gives the colour an owned ramp (allocated on first use) and returns it for filling.
     uint8_t *ownRamp();
+    // Opacity 1.0 and an own ramp of even greys from black (0) to white (255): the stand-in where a palette
+    // has no colour to give, so that what is drawn with it stays visible.
+    void makeGrey();
+
     const uint8_t *resourceRamp() const { return m_resourceRamp; }
     const uint8_t *ownedRamp() const { return m_ownedRamp; }
+
+    // An opacity, or a product of opacities, made fit for drawing: clamped to [0, 1], not-a-number as 0.
+    // Palettes store opacities as they were authored, so every conversion goes through here first.
+    static double clampedOpacity(double opacity);
+    // The clamped opacity as a whole multiple of unit (unit for full opacity), rounded half away from zero:
+    // the one conversion of opacities to integer weights, so no opacity pushes a byte out of its range.
+    static int32_t fixedOpacity(double opacity, int32_t unit);
 
     double opacity = 1.0;
 

@@ -46,6 +46,8 @@ public:
     const uint8_t *codedPixels() const {
         return streamPixels ? streamPixels : (pixels.isEmpty() ? nullptr : pixels.data());
     }
+    // Its byte count (the block itself records none).
+    int32_t codedSize() const { return streamPixels ? streamPixelBytes : pixels.size(); }
 
     uint32_t colorSlot = 0;
     CMemoryBlock pixels;
@@ -60,6 +62,8 @@ public:
     int32_t offsetY = 0;
     uint32_t pixelWidth = 0;
     uint32_t pixelHeight = 0;
+    // Byte count of the block at streamPixels, as read.
+    int32_t streamPixelBytes = 0;
 };
 
 } // namespace tarn

@@ -16,6 +16,10 @@
 #include "Core/CTimer.h"
 #include "Other/CParamInterfaceClasses.h"
 #include "UI/CStdEventBridge.h"
+#include "UI/Resources/CBrushSetObject.h"
+#include "UI/Resources/CFontObject.h"
+#include "UI/Resources/CImageSetObject.h"
+#include "UI/Resources/CPaletteObject.h"
 
 #include <cstring>
 
@@ -37,6 +41,10 @@ const CRegistryRecord coreClassTable[] = {
 
 const CRegistryRecord uiClassTable[] = {
     {"ui:ui-event-bridge", CStdEventBridge::create, CStdEventBridge::buildAttrTable},
+    {"brushset", CBrushSetObject::create, CBrushSetObject::buildAttrTable},
+    {"font", CFontObject::create, CFontObject::buildAttrTable},
+    {"imageset", CImageSetObject::create, CImageSetObject::buildAttrTable},
+    {"palette", CPaletteObject::create, CPaletteObject::buildAttrTable},
     {"", nullptr, nullptr},
 };
 

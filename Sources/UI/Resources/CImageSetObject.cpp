@@ -39,10 +39,8 @@ CImage *findImageSetRange(const CString &path, const CString &rangeName, bool fa
         name.narrow();
         debugLog(emptyString, "Range not found <%s>", name.text8());
     }
-    const int32_t count = set->images.count();
-    if (index >= 0 && index < count && set->images[index]) return set->images[index];
-    if (fallbackToFirst && count > 0) return set->images[0];
-    return nullptr;
+    if (CImage *image = set->imageAt(index)) return image;
+    return fallbackToFirst ? set->imageAt(0) : nullptr;
 }
 
 } // namespace tarn

@@ -82,9 +82,11 @@ public:
 // Use them inside a table builder:
 //   record->addAttr("fps", TARN_ATTR_WRAPPER(CTimer, attrFps, "Sources/Core/CTimer"));
 //   record->addEvent("update", TARN_EVENT_WRAPPER(CSharedAttribute, update, "Sources/Core/CSharedAttribute"));
-#define TARN_ATTR_WRAPPER(Class, Operation, Unit)                                                              \
+#define TARN_ATTR_WRAPPER(Class, Operation, Unit) TARN_ATTR_WRAPPER_AT(Class, Operation, Unit, __LINE__)
+// The same with a fixed line for the location, where the table entry's location is part of a stored text.
+#define TARN_ATTR_WRAPPER_AT(Class, Operation, Unit, Line)                                                     \
     static_cast<::tarn::CAttrHandler>([](::tarn::CObject *object, ::tarn::CAttrValue &value) -> ::tarn::CError * { \
-        return ::tarn::withLocation(static_cast<Class *>(object)->Operation(value), Unit, __LINE__);           \
+        return ::tarn::withLocation(static_cast<Class *>(object)->Operation(value), Unit, Line);              \
     })
 #define TARN_EVENT_WRAPPER(Class, Operation, Unit)                                                             \
     static_cast<::tarn::CEventHandler>([](::tarn::CObject *object) -> ::tarn::CError * {                       \

@@ -18,6 +18,7 @@
 #include "UI/CStdEventBridge.h"
 #include "UI/CVizExchange.h"
 #include "UI/CWindowClass.h"
+#include "UI/Resources/ResourceClassTable.h"
 
 namespace tarn {
 
@@ -38,6 +39,7 @@ const CRegistryRecord *const registryTables[] = {
     moduleClassTable,
     rateClassTable,
     eventBridgeClassTable,
+    resourceClassTable,
     nullptr,
 };
 

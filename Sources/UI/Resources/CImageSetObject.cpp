@@ -1,0 +1,46 @@
+#include "UI/Resources/CImageSetObject.h"
+
+#include "Core/CObjectClass.h"
+#include "Core/DebugLog.h"
+#include "Other/CImage.h"
+
+namespace tarn {
+
+namespace {
+const char *const kUnit = "Sources/UI/Resources/CImageSetObject";
+const char *const kTableUnit = "Sources/UI/Controls/../Resources/CImageSetObject";
+CDataSet *makeSet() { return new CImageSet; }
+} // namespace
+
+CObject *CImageSetObject::create(CObjectClass *record) {
+    CImageSetObject *object = new CImageSetObject();
+    if (object) object->setClassRecord(record);
+    return object;
+}
+
+void CImageSetObject::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    record->addAttr("file", TARN_ATTR_WRAPPER_AT(CImageSetObject, attrFile, kTableUnit, 54));
+}
+
+CError *CImageSetObject::attrFile(CAttrValue &value) { return loadFile(value, makeSet, kUnit, 53); }
+
+CImage *findImageSetRange(const CString &path, const CString &rangeName, bool fallbackToFirst) {
+    CObject *root = CObject::getSharedRoot();
+    auto *object = root ? dynamic_cast<CImageSetObject *>(root->findObject(path)) : nullptr;
+    CImageSet *set = object ? object->getImageSet() : nullptr;
+    if (!set) return nullptr;
+
+    int32_t index = 0;
+    if (const auto *range = set->ranges.find(rangeName)) {
+        index = range->value.first;
+    } else if (!rangeName.isEmpty()) {
+        CString name(rangeName);
+        name.narrow();
+        debugLog(emptyString, "Range not found <%s>", name.text8());
+    }
+    if (CImage *image = set->imageAt(index)) return image;
+    return fallbackToFirst ? set->imageAt(0) : nullptr;
+}
+
+} // namespace tarn

@@ -1,0 +1,26 @@
+#include "UI/Resources/CPaletteObject.h"
+
+#include "Core/CObjectClass.h"
+
+namespace tarn {
+
+namespace {
+const char *const kUnit = "Sources/UI/Resources/CPaletteObject";
+const char *const kTableUnit = "Sources/UI/Controls/../Resources/CPaletteObject";
+CDataSet *makeSet() { return new CPalette; }
+} // namespace
+
+CObject *CPaletteObject::create(CObjectClass *record) {
+    CPaletteObject *object = new CPaletteObject();
+    if (object) object->setClassRecord(record);
+    return object;
+}
+
+void CPaletteObject::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    record->addAttr("file", TARN_ATTR_WRAPPER_AT(CPaletteObject, attrFile, kTableUnit, 36));
+}
+
+CError *CPaletteObject::attrFile(CAttrValue &value) { return loadFile(value, makeSet, kUnit, 22); }
+
+} // namespace tarn

@@ -18,7 +18,6 @@ namespace {
 
 const char kUnit[] = "Sources/Audio/CAudioParamFilter";
 
-CString decimal(int32_t value) { return CString::fromInt(value, 0, 10); }
 
 // The scoped locks of one run, ended last first; fixed room for every parameter of a filter, so locking
 // allocates nothing.
@@ -70,22 +69,22 @@ CError *CAudioParamFilter::checkCounts(int32_t sourceCount, int32_t destinationC
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CAudioParamFilter_init_NotEnoughSrcParams Not enough source parameters %1 defined "
                         "in the param filter (required %2).",
-                        decimal(sourceCount), decimal(getSourceCount()));
+                        CString::fromInt(sourceCount), CString::fromInt(getSourceCount()));
     if (sourceCount > kMaxParams)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CAudioParamFilter_init_TooManySrcParams Too many source parameters %1 defined in "
                         "the param filter.",
-                        decimal(sourceCount));
+                        CString::fromInt(sourceCount));
     if (destinationCount < getDestinationCount())
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CAudioParamFilter_init_NotEnoughDstParams Not enough destination parameters %1 "
                         "defined in the param filter (required %2).",
-                        decimal(destinationCount), decimal(getDestinationCount()));
+                        CString::fromInt(destinationCount), CString::fromInt(getDestinationCount()));
     if (destinationCount > kMaxParams)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CAudioParamFilter_init_TooManyDstParams Too many destination parameters %1 "
                         "defined in the param filter.",
-                        decimal(destinationCount));
+                        CString::fromInt(destinationCount));
     return nullptr;
 }
 

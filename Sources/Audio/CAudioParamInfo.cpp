@@ -9,15 +9,12 @@
 #include "Core/CObject.h"
 #include "Core/COutputStream.h"
 
-#include <string>
 
 namespace tarn {
 
 namespace {
 
 const char kUnit[] = "Sources/Audio/CAudioParamInfo";
-
-CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
 
 CError *newError(int line, const char *message, const CString &a1 = emptyString, const CString &a2 = emptyString) {
     return addError(nullptr, kUnit, line, emptyString, message, a1, a2);
@@ -85,7 +82,7 @@ CError *CAudioParamInfo::parseConverterNames() {
         return newError(__LINE__,
                         "@tarnstr_CAudioParamInfo_parseConverterNames_NotEnoughConverters Not enough converters "
                         "defined %1 (should be %2).",
-                        decimal(converters.count()), decimal(elementSize));
+                        CString::fromInt64(converters.count()), CString::fromInt64(elementSize));
     return nullptr;
 }
 
@@ -103,14 +100,14 @@ CError *CAudioParamInfo::convertMinMaxValues(const CString &minText, const CStri
         return newError(__LINE__,
                         "@tarnstr_CAudioParamInfo_parseConverterNames_NotEnoughConverters Not enough converters "
                         "defined %1 (should be %2).",
-                        decimal(converters.count()), decimal(elementSize));
+                        CString::fromInt64(converters.count()), CString::fromInt64(elementSize));
     CStringList pieces;
     minText.split(pieces, ' ', true);
     if (pieces.count() < elementSize)
         return newError(__LINE__,
                         "@tarnstr_CAudioParamInfo_convertMinMaxValues_NotEnoughMin Not enough minimum values "
                         "defined %1 (should be %2).",
-                        decimal(pieces.count()), decimal(elementSize));
+                        CString::fromInt64(pieces.count()), CString::fromInt64(elementSize));
     for (int32_t c = 0; c < elementSize; ++c)
         minValues.append(converters[c]->parseDefinitionValue(*this, c, *pieces[c], nullptr));
     maxText.split(pieces, ' ', true);
@@ -118,14 +115,14 @@ CError *CAudioParamInfo::convertMinMaxValues(const CString &minText, const CStri
         return newError(__LINE__,
                         "@tarnstr_CAudioParamInfo_convertMinMaxValues_NotEnoughMax Not enough maximum values "
                         "defined %1 (should be %2).",
-                        decimal(pieces.count()), decimal(elementSize));
+                        CString::fromInt64(pieces.count()), CString::fromInt64(elementSize));
     for (int32_t c = 0; c < elementSize; ++c) {
         maxValues.append(converters[c]->parseDefinitionValue(*this, c, *pieces[c], nullptr));
         if (maxValues[c] - minValues[c] == 0.0)
             return newError(__LINE__,
                             "@tarnstr_CAudioParamInfo_convertMinMaxValues_Zero Zero default min-max values "
                             "difference detected in element %1.",
-                            decimal(c));
+                            CString::fromInt64(c));
     }
     return nullptr;
 }
@@ -175,7 +172,7 @@ CError *CAudioParamInfo::parseDefValues(const CString &text) {
             return newError(__LINE__,
                             "@tarnstr_CAudioParamInfo_parseDefValues_NoElements Not enough default elements at "
                             "pos %1.",
-                            decimal(p));
+                            CString::fromInt64(p));
         if (separator == ' ') {
             ++c;
         } else if (separator == ',') {
@@ -268,7 +265,7 @@ CError *CAudioParamInfo::load(CInputStream &stream) {
         return nullptr;
     if (version != 1)
         return newError(__LINE__, "@tarnstr_CAudioParamInfo_load_VersionError Unsupported data set version %1.",
-                        decimal(version));
+                        CString::fromInt64(version));
 
     // Read into a description of its own: a damaged stream leaves this one as it was, only undefined.
     CAudioParamInfo read;
@@ -296,7 +293,7 @@ CError *CAudioParamInfo::load(CInputStream &stream) {
     if (read.elementSize < 1 || read.dataType > kRaw || (read.dataType != kNumeric && read.elementSize != 1))
         return newError(__LINE__,
                         "@tarnstr_CAudioParamInfo_load_ShapeError Invalid description shape (esize=%1, dtype=%2).",
-                        decimal(shape[0]), decimal(shape[1]));
+                        CString::fromInt64(shape[0]), CString::fromInt64(shape[1]));
 
     for (int32_t c = 0; c < read.elementSize; ++c) {
         CString converterName;
@@ -320,7 +317,7 @@ CError *CAudioParamInfo::load(CInputStream &stream) {
         return withLocation(error, kUnit, __LINE__);
     if (groupCount > static_cast<uint32_t>(CAudioParamStorage::kMaxGroups))
         return newError(__LINE__, "@tarnstr_CAudioParamInfo_load_GroupCountError Group count %1 out of range.",
-                        decimal(groupCount));
+                        CString::fromInt64(groupCount));
     CAudioParamData received;
     if (read.dataType != kNumeric)
         if (CError *error = received.load(stream))
@@ -331,7 +328,7 @@ CError *CAudioParamInfo::load(CInputStream &stream) {
             return withLocation(error, kUnit, __LINE__);
         if (n > static_cast<uint32_t>(CAudioParamStorage::kMaxValues))
             return newError(__LINE__, "@tarnstr_CAudioParamInfo_load_CountError Value count %1 out of range.",
-                            decimal(n));
+                            CString::fromInt64(n));
         CAudioParamValueArray &row = *read.defaultGroups.appendNew();
         // Storage grows with the values that arrive, never ahead of them.
         for (uint32_t i = 0; i < n; ++i) {
@@ -347,7 +344,7 @@ CError *CAudioParamInfo::load(CInputStream &stream) {
                 return withLocation(error, kUnit, __LINE__);
             if (received.findItem(static_cast<int32_t>(key)) == nullptr)
                 return newError(__LINE__, "@tarnstr_CAudioParamInfo_load_KeyError Item key %1 not found.",
-                                decimal(static_cast<int32_t>(key)));
+                                CString::fromInt64(static_cast<int32_t>(key)));
             row.append(read.items.copyItem(static_cast<int32_t>(key), received));
         }
     }

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace tarn {
 
@@ -23,8 +22,6 @@ const char kUnit[] = "Sources/Audio/CAudioParamStorage";
 // Values a storage-block or message reader takes into storage at a time, so that a count larger than the
 // data fails at the end of the stream instead of allocating ahead of it.
 constexpr int32_t kReadPiece = 4096;
-
-CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
 
 // Reads count doubles (or u32 keys, as doubles) into values, growing it as the data arrives.
 template <class Array>
@@ -52,7 +49,7 @@ CError *readValues(CInputStream &stream, Array &values, int64_t count, bool asKe
 
 CError *countError(int line, int64_t count) {
     return addError(nullptr, kUnit, line, emptyString,
-                    "@tarnstr_CAudioParamStorage_load_CountError Value count %1 out of range.", decimal(count));
+                    "@tarnstr_CAudioParamStorage_load_CountError Value count %1 out of range.", CString::fromInt64(count));
 }
 
 } // namespace
@@ -428,7 +425,7 @@ CError *CAudioParamStorage::load(CInputStream &stream) {
     if (version != 1)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CAudioParamStorage_load_VersionError Unsupported data set version %1.",
-                        decimal(version));
+                        CString::fromInt64(version));
     if (CError *error = stream.readUInt32(elementSize))
         return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.readUInt32(dataType))
@@ -437,18 +434,18 @@ CError *CAudioParamStorage::load(CInputStream &stream) {
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CAudioParamStorage_load_FormatError Unsupported storage format (esize=%1, "
                         "dtype=%2; should be: esize=%3, dtype=%4).",
-                        decimal(elementSize), decimal(dataType), decimal(m_elementSize), decimal(m_dataType));
+                        CString::fromInt64(elementSize), CString::fromInt64(dataType), CString::fromInt64(m_elementSize), CString::fromInt64(m_dataType));
     if (m_elementSize < 1)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CAudioParamStorage_load_FormatError Unsupported storage format (esize=%1, "
                         "dtype=%2; should be: esize=%3, dtype=%4).",
-                        decimal(elementSize), decimal(dataType), decimal(m_elementSize), decimal(m_dataType));
+                        CString::fromInt64(elementSize), CString::fromInt64(dataType), CString::fromInt64(m_elementSize), CString::fromInt64(m_dataType));
     if (CError *error = stream.readUInt32(groupCount))
         return withLocation(error, kUnit, __LINE__);
     if (groupCount > static_cast<uint32_t>(kMaxGroups))
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CAudioParamStorage_load_GroupCountError Group count %1 out of range.",
-                        decimal(groupCount));
+                        CString::fromInt64(groupCount));
 
     // Everything is read into local storage first; the snapshot changes only once the block proved whole.
     const int32_t size = m_elementSize;
@@ -473,7 +470,7 @@ CError *CAudioParamStorage::load(CInputStream &stream) {
                 int32_t key = static_cast<int32_t>(v);
                 if (loadedItems.findItem(key) == nullptr)
                     return addError(nullptr, kUnit, __LINE__, emptyString,
-                                    "@tarnstr_CAudioParamStorage_load_KeyError Item key %1 not found.", decimal(key));
+                                    "@tarnstr_CAudioParamStorage_load_KeyError Item key %1 not found.", CString::fromInt64(key));
             }
         }
     }
@@ -567,7 +564,7 @@ CError *CAudioParamStorage::read(CChangeHolder &holder, CInputStream &stream, CA
             int32_t key = static_cast<int32_t>(v);
             if (received.findItem(key) == nullptr)
                 return addError(nullptr, kUnit, __LINE__, emptyString,
-                                "@tarnstr_CAudioParamStorage_load_KeyError Item key %1 not found.", decimal(key));
+                                "@tarnstr_CAudioParamStorage_load_KeyError Item key %1 not found.", CString::fromInt64(key));
             v = holder.items.copyItem(key, received);
         }
     }

@@ -9,7 +9,6 @@
 #include "Core/CResourceReader.h"
 #include "Core/PoolAlloc.h"
 
-#include <string>
 
 namespace tarn {
 
@@ -19,8 +18,6 @@ const char kUnit[] = "Sources/Audio/CAudioPreset";
 
 // The smallest stream form of an entry: a key and a byte count.
 constexpr int64_t kMinEntryBytes = 8;
-
-CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
 
 } // namespace
 
@@ -59,7 +56,7 @@ CError *CAudioPreset::load(CInputStream &stream) {
             return addError(nullptr, kUnit, __LINE__, emptyString,
                             "@tarnstr_CAudioPreset_load_CountError Preset '%1' declares %2 entries, more than the "
                             "%3 bytes left can hold.",
-                            loaded.name, decimal(count), decimal(left));
+                            loaded.name, CString::fromInt64(count), CString::fromInt64(left));
         CString key;
         for (uint32_t i = 0; i < count; ++i) {
             if (CError *error = stream.readString(key))

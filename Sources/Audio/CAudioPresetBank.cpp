@@ -8,7 +8,6 @@
 #include "Core/PoolAlloc.h"
 
 #include <cstdlib>
-#include <string>
 
 namespace tarn {
 
@@ -20,8 +19,6 @@ const char kUnit[] = "Sources/Audio/CAudioPresetBank";
 constexpr int64_t kMinPresetBytes = 8;
 constexpr int64_t kMinBankBytes = 8;
 
-CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
-
 // A count read from the stream, of records of at least minBytes each: refused when negative (top bit set) or
 // when the bytes left cannot hold that many records.
 CError *checkCount(CInputStream &stream, uint32_t count, int64_t minBytes, const char *what, const CString &owner,
@@ -29,13 +26,13 @@ CError *checkCount(CInputStream &stream, uint32_t count, int64_t minBytes, const
     if (static_cast<int32_t>(count) < 0)
         return addError(nullptr, kUnit, line, emptyString,
                         "@tarnstr_CAudioPresetBank_load_InvalidCount Invalid %1 count %2 in '%3'.", CString(what),
-                        decimal(count), owner);
+                        CString::fromInt64(count), owner);
     const int64_t left = stream.bytesLeft();
     if (left >= 0 && static_cast<int64_t>(count) > left / minBytes)
         return addError(nullptr, kUnit, line, emptyString,
                         "@tarnstr_CAudioPresetBank_load_CountError '%1' declares %2 %3s, more than the %4 bytes left "
                         "can hold.",
-                        owner, decimal(count), CString(what), decimal(left));
+                        owner, CString::fromInt64(count), CString(what), CString::fromInt64(left));
     return nullptr;
 }
 

@@ -19,8 +19,6 @@ const char kUnit[] = "Sources/Audio/CAudioVizData";
 // entry's own size or count never decides an allocation before its bytes have arrived.
 constexpr int32_t kPiece = 64 * 1024;
 
-CString decimal(uint64_t value) { return CString::fromReal(static_cast<double>(value), 0); }
-
 // Fails, before anything is read, when a positioned stream holds fewer than count bytes.
 CError *checkBytesLeft(CInputStream &stream, uint64_t count, int line) {
     const int64_t left = stream.bytesLeft();
@@ -28,7 +26,7 @@ CError *checkBytesLeft(CInputStream &stream, uint64_t count, int line) {
         return addError(nullptr, kUnit, line, emptyString,
                         "@tarnstr_CAudioVizData_read_PastEnd Visualisation data of %1 bytes reaches past the %2 "
                         "bytes left.",
-                        decimal(count), decimal(static_cast<uint64_t>(left)));
+                        CString::fromInt64(count), CString::fromInt64(left));
     return nullptr;
 }
 
@@ -113,7 +111,7 @@ CError *CAudioVizData::readRecord(CInputStream &stream, CAudioVizData *&record) 
     if (size > static_cast<uint32_t>(INT32_MAX))
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CAudioVizData_readRecord_SizeTooLarge Visualisation record size %1 too large.",
-                        decimal(size));
+                        CString::fromInt64(size));
     if (CError *error = checkBytesLeft(stream, size, __LINE__))
         return error;
     CMemoryBlock scratch;
@@ -239,7 +237,7 @@ CError *CAudioVizDataSpectrum::read(CInputStream &stream) {
     if (count > kMaxCount)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CAudioVizDataSpectrum_read_CountTooLarge Spectrum value count %1 too large.",
-                        decimal(count));
+                        CString::fromInt64(count));
     const auto bytes = static_cast<int32_t>(count * sizeof(double));
     if (CError *error = checkBytesLeft(stream, static_cast<uint64_t>(bytes), __LINE__))
         return error;
@@ -248,7 +246,7 @@ CError *CAudioVizDataSpectrum::read(CInputStream &stream) {
         if (!allocateValues(static_cast<int32_t>(count)))
             return addError(nullptr, kUnit, __LINE__, emptyString,
                             "@tarnstr_CAudioVizDataSpectrum_read_NoMemory Unable to allocate %1 spectrum values.",
-                            decimal(count));
+                            CString::fromInt64(count));
         if (CError *error = stream.read(m_values, bytes)) {
             freeValues();
             return withLocation(error, kUnit, __LINE__);
@@ -271,7 +269,7 @@ CError *CAudioVizDataSpectrum::read(CInputStream &stream) {
                     return addError(nullptr, kUnit, __LINE__, emptyString,
                                     "@tarnstr_CAudioVizDataSpectrum_read_NoMemory Unable to allocate %1 spectrum "
                                     "values.",
-                                    decimal(count));
+                                    CString::fromInt64(count));
                 }
                 block = grown;
             }

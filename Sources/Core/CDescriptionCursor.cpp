@@ -1,5 +1,6 @@
 #include "Core/CDescriptionCursor.h"
 
+#include "Core/ByteOrder.h"
 #include "Core/CDescriptionStringTable.h"
 #include "Core/CError.h"
 
@@ -47,8 +48,7 @@ CError *CDescriptionCursor::readUInt16(uint16_t &value) {
 CError *CDescriptionCursor::readUInt32(uint32_t &value) {
     if (CError *error = require(4, __LINE__))
         return error;
-    value = static_cast<uint32_t>(m_position[0]) | static_cast<uint32_t>(m_position[1]) << 8 |
-            static_cast<uint32_t>(m_position[2]) << 16 | static_cast<uint32_t>(m_position[3]) << 24;
+    value = loadLE32(m_position);
     m_position += 4;
     return nullptr;
 }

@@ -2,7 +2,6 @@
 
 #include "Core/CError.h"
 
-#include <string>
 
 namespace tarn {
 
@@ -10,8 +9,7 @@ namespace {
 
 const char kUnit[] = "Sources/Core/CFileReader";
 
-CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
-CString number(platform::SystemError error) { return decimal(error); }
+CString number(platform::SystemError error) { return CString::fromInt64(error); }
 
 } // namespace
 
@@ -77,7 +75,7 @@ CError *CFileReader::read(void *buffer, int32_t count) {
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CFileReader_read_ReadBeyondEnd Unable to read from file '%1' (required %2 bytes, "
                         "read %3 bytes).",
-                        m_fileName, CString::fromInt(count), decimal(static_cast<int64_t>(done)));
+                        m_fileName, CString::fromInt(count), CString::fromInt64(static_cast<int64_t>(done)));
     return nullptr;
 }
 
@@ -111,7 +109,7 @@ CError *CFileReader::setPosition(int64_t position) {
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CFileReader_setPosition_PosError Unable to set file's '%1' reading position to %2 "
                         "(error %3).",
-                        m_fileName, decimal(position), number(e));
+                        m_fileName, CString::fromInt64(position), number(e));
     return nullptr;
 }
 

@@ -3,7 +3,6 @@
 #include "Core/CError.h"
 #include "Core/CFileReader.h"
 
-#include <string>
 
 namespace tarn {
 
@@ -11,8 +10,7 @@ namespace {
 
 const char kUnit[] = "Sources/Core/CFileWriter";
 
-CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
-CString number(platform::SystemError error) { return decimal(error); }
+CString number(platform::SystemError error) { return CString::fromInt64(error); }
 
 } // namespace
 
@@ -72,7 +70,7 @@ CError *CFileWriter::write(const void *buffer, int32_t count) {
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CFileWriter_write_WriteErrorCount Unable to write to file '%1' (required %2 bytes, "
                         "written %3 bytes).",
-                        m_fileName, CString::fromInt(count), decimal(static_cast<int64_t>(done)));
+                        m_fileName, CString::fromInt(count), CString::fromInt64(static_cast<int64_t>(done)));
     return nullptr;
 }
 

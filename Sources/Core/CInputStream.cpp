@@ -1,5 +1,6 @@
 #include "Core/CInputStream.h"
 
+#include "Core/ByteOrder.h"
 #include "Core/CError.h"
 #include "Core/CInputZipStream.h"
 #include "Core/CPosInputStream.h"
@@ -12,7 +13,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace tarn {
 
@@ -28,13 +28,6 @@ constexpr int32_t kBlobPiece = 1 << 20;
 constexpr uint32_t kMaxUncompressedSize = 256u << 20;
 // Most bytes one byte of a zlib stream can inflate to.
 constexpr int64_t kMaxInflateRatio = 1032;
-
-CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
-
-uint32_t littleEndian32(const uint8_t *b) {
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
-}
 
 void *allocateOrDie(int64_t size) {
     void *block = poolAlloc(static_cast<uint64_t>(size));
@@ -104,7 +97,7 @@ CError *CInputStream::readUInt32(uint32_t &value) {
     uint8_t bytes[4];
     if (CError *error = read(bytes, 4))
         return withLocation(error, kUnit, __LINE__);
-    value = littleEndian32(bytes);
+    value = loadLE32(bytes);
     return nullptr;
 }
 
@@ -112,7 +105,7 @@ CError *CInputStream::readDouble(double &value) {
     uint8_t bytes[8];
     if (CError *error = read(bytes, 8))
         return withLocation(error, kUnit, __LINE__);
-    uint64_t bits = static_cast<uint64_t>(littleEndian32(bytes)) | static_cast<uint64_t>(littleEndian32(bytes + 4)) << 32;
+    uint64_t bits = static_cast<uint64_t>(loadLE32(bytes)) | static_cast<uint64_t>(loadLE32(bytes + 4)) << 32;
     std::memcpy(&value, &bits, sizeof value);
     return nullptr;
 }
@@ -184,7 +177,7 @@ CError *CInputStream::readBlob(CMemoryBlock &block) {
             poolFree(data);
             return addError(nullptr, kUnit, __LINE__, emptyString,
                             "@tarnstr_CInputStream_readBlob_TooLong Blob length %1 too long in readBlob().",
-                            decimal(length));
+                            CString::fromInt64(length));
         }
         if (filled + piece > capacity) {
             capacity = std::min<int64_t>(std::max(capacity * 2, filled + piece), INT32_MAX);
@@ -221,12 +214,12 @@ CError *CInputStream::readCompressedData(CMemoryBlock &block, uint32_t expectedI
     uint8_t id[4];
     if (CError *error = read(id, 4))
         return withLocation(error, kUnit, __LINE__);
-    if (littleEndian32(id) != expectedId)
+    if (loadLE32(id) != expectedId)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CInputStream_readCompressedData_InvalidData Invalid ID encountered when reading "
                         "compressed data (expected %1, read %2).",
                         CString::fromInt(static_cast<int32_t>(expectedId)),
-                        CString::fromInt(static_cast<int32_t>(littleEndian32(id))));
+                        CString::fromInt(static_cast<int32_t>(loadLE32(id))));
 
     uint8_t sizeBytes[4];
     if (CError *error = read(sizeBytes, 4))
@@ -244,12 +237,12 @@ CError *CInputStream::readCompressedData(CMemoryBlock &block, uint32_t expectedI
 
     // The size is outside data as well: it is held against a fixed limit and, where the stream knows how
     // much is left, against the most that many compressed bytes can inflate to.
-    uint32_t size = littleEndian32(sizeBytes);
+    uint32_t size = loadLE32(sizeBytes);
     if (size > kMaxUncompressedSize)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CInputStream_readCompressedData_TooLarge Uncompressed size %1 of compressed "
                         "data exceeds the limit of %2 bytes.",
-                        decimal(size), decimal(kMaxUncompressedSize));
+                        CString::fromInt64(size), CString::fromInt64(kMaxUncompressedSize));
     if (size > 0) {
         if (auto *positioned = dynamic_cast<CPosInputStream *>(this)) {
             int64_t position = 0;
@@ -263,7 +256,7 @@ CError *CInputStream::readCompressedData(CMemoryBlock &block, uint32_t expectedI
                 return addError(nullptr, kUnit, __LINE__, emptyString,
                                 "@tarnstr_CInputStream_readCompressedData_SizeMismatch Uncompressed size %1 cannot "
                                 "come from the %2 bytes of compressed data left.",
-                                decimal(size), decimal(left));
+                                CString::fromInt64(size), CString::fromInt64(left));
         }
     }
 

@@ -4,7 +4,6 @@
 #include "Core/CString.h"
 
 #include <cstring>
-#include <string>
 
 namespace tarn {
 
@@ -80,7 +79,7 @@ CError *CMemoryReader::setPosition(int64_t position) {
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CMemoryReader_setPosition_seek Positioning beyond memory resource end "
                         "(newpos %1, size %2).",
-                        CString(std::to_string(position).c_str()), CString::fromInt(m_size));
+                        CString::fromInt64(position), CString::fromInt(m_size));
     m_position = static_cast<int32_t>(position);
     return nullptr;
 }

@@ -10,15 +10,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace tarn {
 
 namespace {
 
 const char kUnit[] = "Sources/Core/CMemoryWriteBuffer";
-
-CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
 
 void *allocateOrDie(int64_t size) {
     void *block = poolAlloc(static_cast<uint64_t>(size));
@@ -143,7 +140,7 @@ CError *CMemoryWriteBuffer::setPosition(int64_t position) {
     if (position < 0 || position > INT32_MAX)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CMemoryWriteBuffer_setPosition_Range Position %1 lies outside a memory buffer.",
-                        decimal(position));
+                        CString::fromInt64(position));
     m_position = static_cast<int32_t>(position);
     return nullptr;
 }

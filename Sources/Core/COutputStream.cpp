@@ -1,5 +1,6 @@
 #include "Core/COutputStream.h"
 
+#include "Core/ByteOrder.h"
 #include "Core/CError.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/COutputZipStream.h"
@@ -13,18 +14,11 @@ namespace {
 
 const char kUnit[] = "Sources/Core/COutputStream";
 
-void putLittleEndian32(uint8_t *b, uint32_t value) {
-    b[0] = static_cast<uint8_t>(value);
-    b[1] = static_cast<uint8_t>(value >> 8);
-    b[2] = static_cast<uint8_t>(value >> 16);
-    b[3] = static_cast<uint8_t>(value >> 24);
-}
-
 } // namespace
 
 CError *COutputStream::writeUInt32(uint32_t value) {
     uint8_t bytes[4];
-    putLittleEndian32(bytes, value);
+    storeLE32(bytes, value);
     if (CError *error = write(bytes, 4))
         return withLocation(error, kUnit, __LINE__);
     return nullptr;
@@ -34,8 +28,8 @@ CError *COutputStream::writeDouble(double value) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     uint8_t bytes[8];
-    putLittleEndian32(bytes, static_cast<uint32_t>(bits));
-    putLittleEndian32(bytes + 4, static_cast<uint32_t>(bits >> 32));
+    storeLE32(bytes, static_cast<uint32_t>(bits));
+    storeLE32(bytes + 4, static_cast<uint32_t>(bits >> 32));
     if (CError *error = write(bytes, 8))
         return withLocation(error, kUnit, __LINE__);
     return nullptr;

@@ -1,5 +1,6 @@
 #include "Core/CResourceReader.h"
 
+#include "Core/ByteOrder.h"
 #include "Core/CError.h"
 #include "Core/CFileReader.h"
 #include "Core/CMemoryReader.h"
@@ -25,8 +26,7 @@ void CResourceReader::buildIndex(const CEmbeddedResource *table) {
     ResourceIndex &index = resourceIndex();
     for (const CEmbeddedResource *record = table; record->blob != nullptr; ++record) {
         const unsigned char *b = record->blob;
-        uint32_t length = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                          static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+        const uint32_t length = loadLE32(b);
         index.findOrInsert(CString(record->name))->value = {b + 4, static_cast<int32_t>(length)};
     }
 }

@@ -648,28 +648,42 @@ bool CString::matchWildcard(const CString &pattern, int32_t textPos, int32_t pat
 
 // --- numbers ---
 
-CString CString::fromInt(int32_t value, int32_t minDigits, int32_t radix) {
+namespace {
+
+// The digits of a magnitude in radix 2 to 36, zero-padded to minDigits, with "-" in front when negative.
+CString digitText(uint64_t magnitude, bool negative, int32_t minDigits, int32_t radix) {
     if (radix < 2 || radix > 36)
         radix = 10;
     if (minDigits > 38)
         minDigits = 38;
-    char buffer[40];
+    char buffer[72];
     int32_t n = 0;
-    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     do {
-        const uint32_t digit = magnitude % static_cast<uint32_t>(radix);
+        const uint32_t digit = static_cast<uint32_t>(magnitude % static_cast<uint32_t>(radix));
         buffer[n++] = static_cast<char>(digit < 10 ? '0' + digit : 'A' + digit - 10);
         magnitude /= static_cast<uint32_t>(radix);
     } while (magnitude != 0);
     while (n < minDigits)
         buffer[n++] = '0';
-    if (value < 0)
+    if (negative)
         buffer[n++] = '-';
     CString result;
     result.resize(n, false);
     for (int32_t i = 0; i < n; ++i)
         result.buffer8()[i] = buffer[n - 1 - i];
     return result;
+}
+
+} // namespace
+
+CString CString::fromInt(int32_t value, int32_t minDigits, int32_t radix) {
+    const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    return digitText(magnitude, value < 0, minDigits, radix);
+}
+
+CString CString::fromInt64(int64_t value) {
+    const uint64_t magnitude = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    return digitText(magnitude, value < 0, 0, 10);
 }
 
 CString CString::fromReal(double value, int32_t decimals) {

@@ -166,6 +166,8 @@ public:
     // Digits 0-9 then A-Z, zero-padded to minDigits (at most 38), "-" in front of a negative value;
     // radix 2 to 36.
     static CString fromInt(int32_t value, int32_t minDigits = 0, int32_t radix = 10);
+    // Decimal digits of a 64-bit value, "-" in front of a negative one: sizes, positions and counts of streams.
+    static CString fromInt64(int64_t value);
     // Exactly `decimals` digits (0 to 20) after a ".", the value scaled by 10^decimals and rounded half away
     // from zero; a value that rounds to zero has no sign.
     static CString fromReal(double value, int32_t decimals);

@@ -18,8 +18,6 @@ const char *const kUnit = "Sources/Other/CBrush";
 // Strokes place stamps in fixed point with 22 fractional bits and shift positions by 22 - b.
 constexpr uint32_t kMaxSubPixelBits = 22;
 
-CString unsignedText(uint64_t value) { return CString::fromReal(static_cast<double>(value), 0); }
-
 } // namespace
 
 void CBrush::clearStamps() {
@@ -44,7 +42,7 @@ CError *CBrush::checkVariant(uint32_t bits, uint32_t stampSide, double offset, u
     if (stampSide > INT32_MAX)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CBrush_read_StampSize Brush stamp size %1 is out of range.",
-                        unsignedText(stampSide));
+                        CString::fromInt64(stampSide));
     if (!std::isfinite(offset))
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CBrush_read_CentreOffset Brush centre offset is not a finite number.");
@@ -56,12 +54,12 @@ CError *CBrush::checkVariant(uint32_t bits, uint32_t stampSide, double offset, u
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CBrush_read_StampBytes Brush stamp table of %1 bytes does not hold 2^(2 x %2) "
                         "stamps of %3 x %3 bytes.",
-                        unsignedText(stampBytes), unsignedText(bits), unsignedText(stampSide));
+                        CString::fromInt64(stampBytes), CString::fromInt64(bits), CString::fromInt64(stampSide));
     // Streams and blocks count in signed 32 bits.
     if (stampBytes > INT32_MAX)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CBrush_read_StampTableTooLarge Brush stamp table of %1 bytes is too large.",
-                        unsignedText(stampBytes));
+                        CString::fromInt64(stampBytes));
     return nullptr;
 }
 
@@ -75,7 +73,7 @@ CError *CBrush::readRecord(CInputStream &stream) {
     if (bits > kMaxSubPixelBits)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CBrush_read_SubPixelBits Brush sub-pixel bits %1 exceed the limit of 22.",
-                        unsignedText(bits));
+                        CString::fromInt64(bits));
     if (!std::isfinite(nominal))
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CBrush_read_Size Brush size is not a finite number.");
@@ -124,7 +122,7 @@ CError *CBrush::readRecord(CInputStream &stream) {
                 return addError(nullptr, kUnit, __LINE__, emptyString,
                                 "@tarnstr_CBrush_read_StampsBeyondEnd Brush stamp table of %1 bytes is longer than "
                                 "the %2 bytes left.",
-                                unsignedText(stampBytes), unsignedText(static_cast<uint64_t>(left)));
+                                CString::fromInt64(stampBytes), CString::fromInt64(left));
             if (CError *error = stream.consume(static_cast<int32_t>(stampBytes)))
                 return withLocation(error, kUnit, __LINE__);
             // An empty table is no table: the brush then has no stamps at all.

@@ -4,7 +4,6 @@
 #include "Core/COutputStream.h"
 #include "Core/CString.h"
 
-#include <string>
 
 namespace tarn {
 
@@ -14,8 +13,6 @@ const char kUnit[] = "Sources/Other/CImage";
 
 // Smallest stream form of a layer: colour slot, channels and a variant count of 0.
 constexpr int64_t kLayerBytes = 12;
-
-CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
 
 } // namespace
 
@@ -33,7 +30,7 @@ CError *CImage::read(CInputStream &stream) {
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CImage_read_CountError Image declares %1 layers, more than the %2 bytes left can "
                         "hold.",
-                        decimal(count), decimal(left));
+                        CString::fromInt64(count), CString::fromInt64(left));
     // One layer at a time: the array grows with the records that arrive, never with the count alone.
     for (uint32_t i = 0; i < count; ++i)
         if (CError *error = layers.appendNew()->read(stream))

@@ -1,5 +1,6 @@
 #include "Other/CImageLayer.h"
 
+#include "Core/ByteOrder.h"
 #include "Core/CArray.h"
 #include "Core/CDataSet.h"
 #include "Core/CInputStream.h"
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <utility>
 
 namespace tarn {
@@ -29,20 +29,6 @@ constexpr int64_t kVariantBytes = 8 + 36;
 // Probes of the first colour index.
 constexpr int32_t kColorProbes = 10;
 
-CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
-
-CError *passOn(CError *error, int32_t line) { return withLocation(error, kUnit, line); }
-
-uint32_t get32(const uint8_t *b) {
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
-}
-
-void put32(uint8_t *b, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // Bytes per pixel of a run's payload: none for transparent runs, all channels for partly transparent ones,
 // all but the alpha for opaque ones.
 int64_t payloadBytes(uint32_t type, uint32_t channels) {
@@ -53,17 +39,17 @@ int64_t payloadBytes(uint32_t type, uint32_t channels) {
 // a file stream would step past its end without complaint.
 CError *skipPixels(CInputStream &stream, uint32_t &count) {
     if (CError *error = stream.readUInt32(count))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     const int64_t left = stream.bytesLeft();
     if (left >= 0 && count > left)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CImageLayer_read_PixelsTooLong Pixel block of %1 bytes in image layer, more "
                         "than the %2 bytes left.",
-                        decimal(count), decimal(left));
+                        CString::fromInt64(count), CString::fromInt64(left));
     for (int64_t rest = count; rest > 0;) {
         const int32_t piece = rest > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rest);
         if (CError *error = stream.consume(piece))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         rest -= piece;
     }
     return nullptr;
@@ -75,7 +61,7 @@ CError *checkGeometry(const CImageLayer &layer) {
     if (layer.channels != 1 && layer.channels != 2 && layer.channels != 4)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CImageLayer_read_InvalidChannels Invalid channel count %1 in image layer.",
-                        decimal(layer.channels));
+                        CString::fromInt64(layer.channels));
     const bool sizesFit = layer.width <= kMaxExtent && layer.height <= kMaxExtent && layer.pixelWidth <= kMaxExtent &&
                           layer.pixelHeight <= kMaxExtent;
     const bool offsetsFit = layer.offsetX >= -kMaxExtent && layer.offsetX <= kMaxExtent &&
@@ -84,8 +70,8 @@ CError *checkGeometry(const CImageLayer &layer) {
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CImageLayer_read_InvalidGeometry Image layer geometry out of range (size %1 x "
                         "%2, pixels %3 x %4 at %5).",
-                        decimal(layer.width), decimal(layer.height), decimal(layer.pixelWidth),
-                        decimal(layer.pixelHeight), decimal(layer.offsetX) + ", " + decimal(layer.offsetY));
+                        CString::fromInt64(layer.width), CString::fromInt64(layer.height), CString::fromInt64(layer.pixelWidth),
+                        CString::fromInt64(layer.pixelHeight), CString::fromInt64(layer.offsetX) + ", " + CString::fromInt64(layer.offsetY));
     if (!(std::fabs(layer.advance) <= static_cast<double>(kMaxExtent)))
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CImageLayer_read_InvalidAdvance Invalid advance %1 in image layer.",
@@ -98,27 +84,27 @@ CError *checkGeometry(const CImageLayer &layer) {
 // inside the block.
 CError *checkCodedBlock(const uint8_t *block, int64_t size, uint32_t channels, uint32_t pixelWidth,
                         uint32_t pixelHeight) {
-    const uint32_t rowCount = size >= 2 ? static_cast<uint32_t>(block[0] | block[1] << 8) : 0;
+    const uint32_t rowCount = size >= 2 ? loadLE16(block) : 0;
     const int64_t tableEnd = 2 + 4 * static_cast<int64_t>(rowCount);
     if (size < 2 || tableEnd > size)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CImageLayer_read_TableOutside The %1 bytes of coded pixels cannot hold their row "
                         "table.",
-                        decimal(size));
+                        CString::fromInt64(size));
     if (rowCount != pixelHeight)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CImageLayer_read_RowCount Row count %1 of the coded pixels differs from the pixel "
                         "height %2.",
-                        decimal(rowCount), decimal(pixelHeight));
+                        CString::fromInt64(rowCount), CString::fromInt64(pixelHeight));
     for (uint32_t row = 0; row < rowCount; ++row) {
-        const int64_t offset = get32(block + 2 + 4 * static_cast<int64_t>(row));
+        const int64_t offset = loadLE32(block + 2 + 4 * static_cast<int64_t>(row));
         if (offset == 0)
             continue;
         if (offset < tableEnd || offset >= size)
             return addError(nullptr, kUnit, __LINE__, emptyString,
                             "@tarnstr_CImageLayer_read_RowOutside Row %1 of the coded pixels starts outside its %2 "
                             "bytes (offset %3).",
-                            decimal(row), decimal(size), decimal(offset));
+                            CString::fromInt64(row), CString::fromInt64(size), CString::fromInt64(offset));
         int64_t position = offset;
         int64_t pixels = 0;
         while (pixels < pixelWidth) {
@@ -134,7 +120,7 @@ CError *checkCodedBlock(const uint8_t *block, int64_t size, uint32_t channels, u
             if (type == 3)
                 return addError(nullptr, kUnit, __LINE__, emptyString,
                                 "@tarnstr_CImageLayer_read_RunType Row %1 of the coded pixels holds a run of type 3.",
-                                decimal(row));
+                                CString::fromInt64(row));
             const int64_t length = code >> 3;
             const int64_t payload = length * payloadBytes(type, channels);
             if (payload > size - position)
@@ -146,7 +132,7 @@ CError *checkCodedBlock(const uint8_t *block, int64_t size, uint32_t channels, u
             return addError(nullptr, kUnit, __LINE__, emptyString,
                             "@tarnstr_CImageLayer_read_RowWidth The runs of row %1 of the coded pixels do not code "
                             "exactly %2 pixels inside the block.",
-                            decimal(row), decimal(pixelWidth));
+                            CString::fromInt64(row), CString::fromInt64(pixelWidth));
     }
     return nullptr;
 }
@@ -155,11 +141,11 @@ CError *checkCodedBlock(const uint8_t *block, int64_t size, uint32_t channels, u
 // 1 or 2 among ten probes two bytes apart; 255 without rows, 128 without a hit or when a probe would leave
 // the block.
 int32_t sampleFirstColorIndex(const uint8_t *block, int64_t size) {
-    if (size < 2 || (block[0] | block[1] << 8) == 0)
+    if (size < 2 || loadLE16(block) == 0)
         return 255;
     if (size < 6)
         return 128;
-    int64_t q = get32(block + 2);
+    int64_t q = loadLE32(block + 2);
     for (int32_t probe = 0; probe < kColorProbes; ++probe, q += 2) {
         if (q >= size)
             return 128;
@@ -229,25 +215,25 @@ CError *CImageLayer::read(CInputStream &stream) {
     clear();
     firstColorIndex = 128;
     if (CError *error = stream.readUInt32(colorSlot))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.readUInt32(channels))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     uint32_t variantCount;
     if (CError *error = stream.readUInt32(variantCount))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     const int64_t left = stream.bytesLeft();
     if (left >= 0 && static_cast<int64_t>(variantCount) > left / kVariantBytes)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CImageLayer_read_CountError Image layer declares %1 scale variants, more than the "
                         "%2 bytes left can hold.",
-                        decimal(variantCount), decimal(left));
+                        CString::fromInt64(variantCount), CString::fromInt64(left));
 
     // The scales grow with the bytes that arrive, never with the count alone.
     CArray<double, 32> scales;
     for (uint32_t i = 0; i < variantCount; ++i) {
         double scale;
         if (CError *error = stream.readDouble(scale))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         scales.append(scale);
     }
     const int32_t chosen = chooseScaleVariant(scales.data(), scales.count());
@@ -256,23 +242,23 @@ CError *CImageLayer::read(CInputStream &stream) {
         uint32_t variantWidth, variantHeight, variantOffsetX, variantOffsetY, variantPixelWidth, variantPixelHeight;
         double variantAdvance;
         if (CError *error = stream.readUInt32(variantWidth))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.readUInt32(variantHeight))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.readDouble(variantAdvance))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.readUInt32(variantOffsetX))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.readUInt32(variantOffsetY))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.readUInt32(variantPixelWidth))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.readUInt32(variantPixelHeight))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (i != chosen) {
             uint32_t skipped;
             if (CError *error = skipPixels(stream, skipped))
-                return passOn(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__);
             continue;
         }
         width = variantWidth;
@@ -286,11 +272,11 @@ CError *CImageLayer::read(CInputStream &stream) {
         if (const uint8_t *inPlace = stream.getData()) {
             uint32_t count;
             if (CError *error = skipPixels(stream, count))
-                return passOn(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__);
             streamPixels = inPlace + 4;
             streamPixelBytes = static_cast<int32_t>(count);
         } else if (CError *error = stream.readBlob(pixels)) {
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         }
     }
 
@@ -302,7 +288,7 @@ CError *CImageLayer::read(CInputStream &stream) {
         error = checkCodedBlock(codedPixels(), codedSize(), channels, pixelWidth, pixelHeight);
     if (error != nullptr) {
         clear();
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     }
     firstColorIndex = sampleFirstColorIndex(codedPixels(), codedSize());
     return nullptr;
@@ -310,35 +296,35 @@ CError *CImageLayer::read(CInputStream &stream) {
 
 CError *CImageLayer::write(COutputStream &stream) const {
     if (CError *error = stream.writeUInt32(colorSlot))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeUInt32(channels))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(variants.count())))
-        return passOn(error, __LINE__);
+        return withLocation(error, kUnit, __LINE__);
     for (const auto &node : variants)
         if (CError *error = stream.writeDouble(node.key))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
     for (const auto &node : variants) {
         const CImageLayerVariant &variant = *node.value;
         if (CError *error = stream.writeUInt32(variant.width))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.writeUInt32(variant.height))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.writeDouble(variant.advance))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.writeUInt32(static_cast<uint32_t>(variant.offsetX)))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.writeUInt32(static_cast<uint32_t>(variant.offsetY)))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.writeUInt32(variant.pixelWidth))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.writeUInt32(variant.pixelHeight))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (CError *error = stream.writeUInt32(static_cast<uint32_t>(variant.pixels.size())))
-            return passOn(error, __LINE__);
+            return withLocation(error, kUnit, __LINE__);
         if (!variant.pixels.isEmpty())
             if (CError *error = stream.write(variant.pixels.data(), variant.pixels.size()))
-                return passOn(error, __LINE__);
+                return withLocation(error, kUnit, __LINE__);
     }
     return nullptr;
 }
@@ -386,13 +372,13 @@ void CImageLayer::encode(CImageLayer &layer, double scale, uint32_t colorSlot, c
         }
         // A wholly transparent row is not drawn; its code stays in the block unreferenced.
         if (runType == 0 && runLength == columns)
-            put32(output.at(2 + 4 * row), 0);
+            storeLE32(output.at(2 + 4 * row), 0);
         runLength = 0;
         runBytes = 0;
     };
 
     for (int64_t row = 0; row < rows; ++row) {
-        put32(output.at(2 + 4 * row), static_cast<uint32_t>(output.size()));
+        storeLE32(output.at(2 + 4 * row), static_cast<uint32_t>(output.size()));
         runLength = 0;
         runBytes = 0;
         for (int64_t column = 0; column < columns; ++column) {
@@ -421,30 +407,26 @@ void CImageLayer::encode(CImageLayer &layer, double scale, uint32_t colorSlot, c
     const auto nominalHeight = static_cast<uint32_t>(static_cast<int64_t>(pixelHeight) + addHeight);
     // Rounded as a double: NaN and huge advances stay what they are instead of overflowing an integer.
     const double wholeAdvance = roundHalfAway(advance);
+    // The chosen variant and a stored variant carry the same geometry fields.
+    auto place = [&](auto &target) {
+        target.pixels = std::move(block);
+        target.width = nominalWidth;
+        target.height = nominalHeight;
+        target.advance = wholeAdvance;
+        target.offsetX = offsetX;
+        target.offsetY = offsetY;
+        target.pixelWidth = static_cast<uint32_t>(pixelWidth);
+        target.pixelHeight = static_cast<uint32_t>(pixelHeight);
+    };
     if (intoVariants) {
         auto *node = layer.variants.findOrInsert(scale);
         if (node->value == nullptr)
             node->value = new CImageLayerVariant();
-        CImageLayerVariant &variant = *node->value;
-        variant.pixels = std::move(block);
-        variant.width = nominalWidth;
-        variant.height = nominalHeight;
-        variant.advance = wholeAdvance;
-        variant.offsetX = offsetX;
-        variant.offsetY = offsetY;
-        variant.pixelWidth = static_cast<uint32_t>(pixelWidth);
-        variant.pixelHeight = static_cast<uint32_t>(pixelHeight);
+        place(*node->value);
     } else {
-        layer.pixels = std::move(block);
+        place(layer);
         layer.streamPixels = nullptr;
         layer.streamPixelBytes = 0;
-        layer.width = nominalWidth;
-        layer.height = nominalHeight;
-        layer.advance = wholeAdvance;
-        layer.offsetX = offsetX;
-        layer.offsetY = offsetY;
-        layer.pixelWidth = static_cast<uint32_t>(pixelWidth);
-        layer.pixelHeight = static_cast<uint32_t>(pixelHeight);
     }
     layer.colorSlot = colorSlot;
     layer.channels = channels;

@@ -4,7 +4,6 @@
 #include "Core/COutputStream.h"
 
 #include <cstdlib>
-#include <string>
 
 namespace tarn {
 
@@ -16,8 +15,6 @@ const char kUnit[] = "Sources/Other/CImageSet";
 constexpr int64_t kRangeBytes = 12;
 constexpr int64_t kImageBytes = 8;
 
-CString decimal(int64_t value) { return CString(std::to_string(value).c_str()); }
-
 // A record count from the stream, refused when the bytes left cannot hold that many records.
 CError *checkCount(CInputStream &stream, uint32_t count, int64_t recordBytes, const char *what, int32_t line) {
     const int64_t left = stream.bytesLeft();
@@ -25,7 +22,7 @@ CError *checkCount(CInputStream &stream, uint32_t count, int64_t recordBytes, co
         return addError(nullptr, kUnit, line, emptyString,
                         "@tarnstr_CImageSet_read_CountError Image set declares %1 %2, more than the %3 bytes left "
                         "can hold.",
-                        decimal(count), CString(what), decimal(left));
+                        CString::fromInt64(count), CString(what), CString::fromInt64(left));
     return nullptr;
 }
 
@@ -78,7 +75,7 @@ CError *CImageSet::read(CInputStream &stream) {
         if (index >= kIndexLimit)
             return addError(nullptr, kUnit, __LINE__, emptyString,
                             "@tarnstr_CImageSet_read_IndexOutOfRange Image index %1 out of range (at most %2).",
-                            decimal(index), decimal(kIndexLimit - 1));
+                            CString::fromInt64(index), CString::fromInt64(kIndexLimit - 1));
         auto *image = new CImage();
         if (image == nullptr)
             std::abort();

@@ -1,5 +1,6 @@
 #include "UI/CLinearBitmap.h"
 
+#include "Core/ByteOrder.h"
 #include "Core/PoolAlloc.h"
 #include "Other/CColor.h"
 #include "Other/CImageLayer.h"
@@ -32,11 +33,6 @@ inline uint32_t loadPixel(const uint8_t *p) {
 inline void storePixel(uint8_t *p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 // ---- image layers ----
-
-inline uint32_t readU32(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 // The pixel rules of a layer run: partly transparent (alpha a) and opaque, plain or scaled by q / 2^15.
 template <bool Scaled>
@@ -100,7 +96,7 @@ void drawLayerRows(const CLinearBitmap &bitmap, const uint8_t *block, int64_t le
     // Bytes per pixel of the run types 0 to 3 (3 does not occur in a valid block and carries nothing).
     constexpr int64_t kPixelBytes[4] = {0, Channels, Channels - 1, 0};
     for (int64_t r = rowSkip; r < rowEnd; ++r) {
-        const uint32_t offset = readU32(block + 2 + 4 * r);
+        const uint32_t offset = loadLE32(block + 2 + 4 * r);
         if (offset == 0) continue;
         const uint8_t *src = block + offset;
         uint8_t *row = bitmap.pixels + (top + r) * bitmap.stride;
@@ -153,11 +149,6 @@ bool hasRamp(const CColor *colour) { return colour != nullptr && colour->ramp() 
 CLinearBitmap::~CLinearBitmap() {
     poolFree(pixels);
     delete rasterBuffer;
-}
-
-double CLinearBitmap::clampedProduct(double opacity) {
-    if (!(opacity > 0.0)) return 0.0; // NaN too
-    return opacity < 1.0 ? opacity : 1.0;
 }
 
 CError *CLinearBitmap::resize(int32_t newWidth, int32_t newHeight) {
@@ -214,7 +205,7 @@ void CLinearBitmap::copyRectFrom(const CLinearBitmap &source, const CPixelRect &
 
 void CLinearBitmap::fillRect(const CPixelRect &rect, const CColor *colour, int32_t rampIndex, double opacity) {
     if (!hasRamp(colour) || rect.width <= 0 || rect.height <= 0) return;
-    const int32_t a = static_cast<int32_t>(std::round(255.0 * clampedProduct(opacity * colour->opacity)));
+    const int32_t a = CColor::fixedOpacity(opacity * colour->opacity, 255);
     if (a == 0) return;
     const int32_t r = colour->red(rampIndex), g = colour->green(rampIndex), b = colour->blue(rampIndex);
     for (int32_t y = rect.y; y < rect.y + rect.height; ++y) {
@@ -252,7 +243,7 @@ void CLinearBitmap::drawImageLayer(const CImageLayer &layer, int32_t x, int32_t 
     if (rowEnd < 1) return;
 
     int32_t q = 32768;
-    if (!ignoreOpacity) q = static_cast<int32_t>(std::floor(32768.0 * clampedProduct(colour->opacity * opacity)));
+    if (!ignoreOpacity) q = static_cast<int32_t>(std::floor(32768.0 * CColor::clampedOpacity(colour->opacity * opacity)));
     // From 255/256 of full strength on, a layer is drawn as if opaque.
     const bool scaled = !ignoreOpacity && q < 32640;
     if (scaled && q == 0) return; // every pixel would stay as it is
@@ -277,7 +268,7 @@ void CLinearBitmap::xorRect(const CPixelRect &rect, uint8_t value3, uint8_t valu
 
 void CLinearBitmap::blendRectFrom(const CLinearBitmap &source, double weight, const CPixelRect &rect) {
     if (source.width != width || source.height != height || rect.width <= 0 || rect.height <= 0) return;
-    const int32_t l = static_cast<int32_t>(std::round(65536.0 * clampedProduct(weight)));
+    const int32_t l = CColor::fixedOpacity(weight, 65536);
     const int32_t bytes = rect.width * 4;
     for (int32_t y = rect.y; y < rect.y + rect.height; ++y) {
         uint8_t *d = pixelAt(rect.x, y);

@@ -65,10 +65,6 @@ public:
         std::memcpy(pixel, &v, 4);
     }
 
-    // An opacity product as the primitives take it: clamped to [0, 1], NaN as 0, so the integers taken from
-    // it always lie in their range.
-    static double clampedProduct(double opacity);
-
     uint8_t *pixels = nullptr;
     int32_t width = 0;
     int32_t height = 0;

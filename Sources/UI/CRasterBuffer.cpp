@@ -238,8 +238,7 @@ void CRasterBuffer::blendToBitmap(CLinearBitmap &bitmap, const CPixelRect &clip,
     const int64_t clipBottom = static_cast<int64_t>(clip.y) + clip.height;
     if (clipRight > bitmap.width || clipBottom > bitmap.height || clipRight > m_width || clipBottom > m_height)
         return;
-    const int32_t p =
-        static_cast<int32_t>(std::round(32768.0 * CLinearBitmap::clampedProduct(opacity * colour.opacity)));
+    const int32_t p = CColor::fixedOpacity(opacity * colour.opacity, 32768);
     if (p == 0) return;
     const int32_t red = colour.red(rampIndex), green = colour.green(rampIndex), blue = colour.blue(rampIndex);
     for (int32_t y = clip.y; y < clipBottom; ++y) {

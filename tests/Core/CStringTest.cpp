@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 using namespace tarn;
@@ -519,6 +521,13 @@ TEST(CString, FromInt) {
     EXPECT_EQ(CString::fromInt(1, 500).length(), 38); // out-of-contract widths are capped, not overrun
     EXPECT_STREQ(CString::fromInt(10, 0, 99).text8(), "10");
     EXPECT_STREQ(CString::fromInt(-42).text8(), "-42");
+}
+
+TEST(CString, FromInt64) {
+    for (const auto &[value, text] : std::vector<std::pair<int64_t, const char *>>{
+             {0, "0"}, {-7, "-7"}, {4294967296, "4294967296"}, {INT64_MAX, "9223372036854775807"},
+             {INT64_MIN, "-9223372036854775808"}})
+        EXPECT_STREQ(CString::fromInt64(value).text8(), text) << text;
 }
 
 TEST(CString, FromReal) {

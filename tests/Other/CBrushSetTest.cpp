@@ -24,12 +24,6 @@ void readFromMemory(CBrushSet &set, const DataBytes &bytes) {
     ASSERT_EQ(reader.bytesLeft(), 0);
 }
 
-DataBytes written(const CBrushSet &set) {
-    CMemoryWriteBuffer buffer;
-    EXPECT_EQ(entries(set.write(buffer)), Lines{});
-    return contents(buffer);
-}
-
 std::vector<uint8_t> stampsOf(const CBrush &brush) {
     const uint8_t *stamps = brush.stamps();
     if (stamps == nullptr) return {};

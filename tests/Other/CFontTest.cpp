@@ -18,16 +18,7 @@ namespace {
 
 using test::Bytes;
 
-CError *readFont(CFont &font, const Bytes &bytes) {
-    CMemoryReader reader(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return font.read(reader);
-}
-
-Bytes written(const CFont &font) {
-    CMemoryWriteBuffer buffer;
-    EXPECT_EQ(font.write(buffer), nullptr);
-    return test::contents(buffer);
-}
+using test::written;
 
 // Takes the first `budget` bytes, then fails every write.
 class FullStream : public COutputStream {
@@ -95,7 +86,7 @@ TEST(CFontTest, OtherVersionsReadNothingFurther) {
     };
     for (const Case &c : cases) {
         CFont font;
-        EXPECT_EQ(test::message(readFont(font, c.bytes)), "") << c.name;
+        EXPECT_EQ(test::message(test::readFrom(font, c.bytes)), "") << c.name;
         EXPECT_EQ(font.images.count(), 0) << c.name;
         EXPECT_EQ(font.lineHeight, c.lineHeight) << c.name;
         EXPECT_EQ(font.lineGap, c.lineGap) << c.name;
@@ -113,7 +104,7 @@ TEST(CFontTest, WriteReadWriteGivesTheSameBytes) {
     built.images[2]->layers.appendNew()->channels = 1;
     const Bytes first = written(built);
     CFont read;
-    ASSERT_EQ(readFont(read, first), nullptr);
+    ASSERT_EQ(test::readFrom(read, first), nullptr);
     EXPECT_EQ(read.descent, -5);
     EXPECT_EQ(written(read), first);
     EXPECT_EQ(first, test::fontStream(test::imageSetStream({}, {test::imageRecord(2, {test::layerRecord(0, 1, {})})}),
@@ -125,7 +116,7 @@ TEST(CFontTest, GlyphsAreLookedUpByCharacterCode) {
     const Bytes bytes = written(shippedLikeFont(built));
     test::UIScaleOverride scale(1.0);
     CFont font;
-    ASSERT_EQ(readFont(font, bytes), nullptr);
+    ASSERT_EQ(test::readFrom(font, bytes), nullptr);
     EXPECT_EQ(font.lineHeight, 14);
     EXPECT_EQ(font.images.count(), 8711);
 
@@ -141,7 +132,7 @@ TEST(CFontTest, GlyphsAreLookedUpByCharacterCode) {
     EXPECT_EQ(font.glyph(32)->layers[0]->advance, 4.0);
 
     test::UIScaleOverride smaller(0.8);
-    ASSERT_EQ(readFont(font, bytes), nullptr);
+    ASSERT_EQ(test::readFrom(font, bytes), nullptr);
     EXPECT_EQ(font.glyph(65)->layers[0]->advance, 8.0);
 }
 
@@ -168,7 +159,7 @@ TEST(CFontTest, AReadThatFailsKeepsWhatItReadAndNamesTheField) {
     for (const Case &c : cases) {
         CFont font;
         const std::vector<std::string> chain =
-            test::entries(readFont(font, Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(c.cut))));
+            test::entries(test::readFrom(font, Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(c.cut))));
         ASSERT_GE(chain.size(), 3u) << c.location;
         EXPECT_EQ(chain[0].rfind("Premature end of memory resource", 0), 0u) << chain[0];
         EXPECT_EQ(chain.back(), c.location);

@@ -36,10 +36,6 @@ Bytes coded(const CImageLayer &layer) {
     return p == nullptr ? Bytes() : Bytes(p, p + layer.codedSize());
 }
 
-CError *readLayer(CImageLayer &layer, const Bytes &bytes) {
-    CMemoryReader reader(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return layer.read(reader);
-}
 
 struct EncodeCase {
     const char *name;
@@ -177,7 +173,7 @@ TEST(CImageLayerTest, ReadingKeepsTheVariantNearestToTheUIScale) {
         if (c.scales.size() != 3)
             continue;
         CImageLayer layer;
-        ASSERT_EQ(readLayer(layer, threeScaleLayer()), nullptr);
+        ASSERT_EQ(test::readFrom(layer, threeScaleLayer()), nullptr);
         EXPECT_EQ(layer.width, 10u + static_cast<uint32_t>(c.expected)) << "ui scale " << c.uiScale;
         EXPECT_TRUE(layer.variants.isEmpty()) << "reading keeps one variant only";
     }
@@ -185,7 +181,7 @@ TEST(CImageLayerTest, ReadingKeepsTheVariantNearestToTheUIScale) {
     test::UIScaleOverride scale(1.0);
     CImageLayer layer;
     layer.firstColorIndex = 9;
-    ASSERT_EQ(readLayer(layer, test::layerRecord(2, 2, {})), nullptr);
+    ASSERT_EQ(test::readFrom(layer, test::layerRecord(2, 2, {})), nullptr);
     EXPECT_EQ(layer.codedPixels(), nullptr) << "no variant, no pixels";
     EXPECT_EQ(layer.colorSlot, 2u);
     EXPECT_EQ(layer.firstColorIndex, 128);
@@ -216,7 +212,7 @@ TEST(CImageLayerTest, FirstColorIndexIsSampledFromTheFirstRow) {
         v.pixelHeight = static_cast<uint32_t>(c.block[0]);
         v.pixels = c.block;
         CImageLayer layer;
-        ASSERT_EQ(readLayer(layer, test::layerRecord(0, c.channels, {v})), nullptr) << c.name;
+        ASSERT_EQ(test::readFrom(layer, test::layerRecord(0, c.channels, {v})), nullptr) << c.name;
         EXPECT_EQ(layer.firstColorIndex, c.expected) << c.name;
     }
 }
@@ -231,11 +227,11 @@ TEST(CImageLayerTest, OnlyTheChosenVariantIsChecked) {
     {
         test::UIScaleOverride scale(1.0);
         CImageLayer layer;
-        EXPECT_EQ(readLayer(layer, bytes), nullptr);
+        EXPECT_EQ(test::readFrom(layer, bytes), nullptr);
     }
     test::UIScaleOverride scale(0.8);
     CImageLayer layer;
-    EXPECT_NE(test::message(readLayer(layer, bytes)).find("run of type 3"), std::string::npos);
+    EXPECT_NE(test::message(test::readFrom(layer, bytes)).find("run of type 3"), std::string::npos);
     EXPECT_EQ(layer.codedPixels(), nullptr) << "a refused block is not kept";
 }
 
@@ -252,7 +248,7 @@ TEST(CImageLayerTest, WriteStoresEveryVariantAndReadingAtEachScaleGivesItsPixels
     for (double uiScale : {0.8, 1.25}) {
         test::UIScaleOverride scale(uiScale);
         CImageLayer layer;
-        ASSERT_EQ(readLayer(layer, bytes), nullptr);
+        ASSERT_EQ(test::readFrom(layer, bytes), nullptr);
         const CImageLayerVariant &expected = *built.variants.find(uiScale)->value;
         EXPECT_EQ(coded(layer), test::contents(expected.pixels)) << uiScale;
         EXPECT_EQ(layer.pixelWidth, expected.pixelWidth);

@@ -24,16 +24,7 @@ namespace {
 using test::Bytes;
 using test::VariantBytes;
 
-CError *readSet(CImageSet &set, const Bytes &bytes) {
-    CMemoryReader reader(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return set.read(reader);
-}
-
-Bytes written(const CDataSet &set) {
-    CMemoryWriteBuffer buffer;
-    EXPECT_EQ(set.write(buffer), nullptr);
-    return test::contents(buffer);
-}
+using test::written;
 
 // A one-layer image whose single variant at scale 1.0 holds one opaque pixel.
 Bytes pixelImage(uint32_t index, uint32_t colorSlot = 0) {
@@ -63,13 +54,13 @@ TEST(CImageSetTest, TypeTagSpellsImgsInMemory) {
 TEST(CImageSetTest, AnotherVersionReadsAsAnEmptySet) {
     test::UIScaleOverride scale(1.0);
     CImageSet set;
-    ASSERT_EQ(readSet(set, test::imageSetStream({{"Active", 1, 2}}, {pixelImage(1)})), nullptr);
+    ASSERT_EQ(test::readFrom(set, test::imageSetStream({{"Active", 1, 2}}, {pixelImage(1)})), nullptr);
     ASSERT_EQ(set.images.count(), 2);
 
     Bytes version2;
     test::putU32(version2, 2);
     test::putU32(version2, 0xFFFFFFFF); // a hostile count, never read
-    EXPECT_EQ(readSet(set, version2), nullptr);
+    EXPECT_EQ(test::readFrom(set, version2), nullptr);
     EXPECT_EQ(set.images.count(), 0);
     EXPECT_TRUE(set.ranges.isEmpty());
 }
@@ -77,7 +68,7 @@ TEST(CImageSetTest, AnotherVersionReadsAsAnEmptySet) {
 TEST(CImageSetTest, RepeatedNamesAndIndicesKeepTheLaterRecord) {
     test::UIScaleOverride scale(1.0);
     CImageSet set;
-    ASSERT_EQ(readSet(set, test::imageSetStream({{"", 1, 8}, {"Pushed", 3, 4}, {"", 9, 10}},
+    ASSERT_EQ(test::readFrom(set, test::imageSetStream({{"", 1, 8}, {"Pushed", 3, 4}, {"", 9, 10}},
                                                 {pixelImage(3, 1), pixelImage(3, 2)})),
               nullptr);
     ASSERT_EQ(set.ranges.count(), 2);
@@ -91,7 +82,7 @@ TEST(CImageSetTest, RepeatedNamesAndIndicesKeepTheLaterRecord) {
 TEST(CImageSetTest, SparseIndicesLeaveGapsAndWriteInIndexOrder) {
     test::UIScaleOverride scale(1.0);
     CImageSet set;
-    ASSERT_EQ(readSet(set, test::imageSetStream({}, {pixelImage(5), pixelImage(2)})), nullptr);
+    ASSERT_EQ(test::readFrom(set, test::imageSetStream({}, {pixelImage(5), pixelImage(2)})), nullptr);
     ASSERT_EQ(set.images.count(), 6);
     for (int32_t i : {0, 1, 3, 4})
         EXPECT_EQ(set.images[i], nullptr) << i;
@@ -107,7 +98,7 @@ TEST(CImageSetTest, SparseIndicesLeaveGapsAndWriteInIndexOrder) {
     ASSERT_GT(bytes.size(), header.size());
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 16), header) << "version, no ranges, 2 images, index 2 first";
     CImageSet again;
-    ASSERT_EQ(readSet(again, bytes), nullptr);
+    ASSERT_EQ(test::readFrom(again, bytes), nullptr);
     EXPECT_EQ(again.images.count(), 6);
     EXPECT_NE(again.imageAt(2), nullptr);
     EXPECT_NE(again.imageAt(5), nullptr);
@@ -130,7 +121,7 @@ TEST(CImageSetTest, WriteReadWriteGivesTheSameBytes) {
     fillVariantless(built);
     const Bytes first = written(built);
     CImageSet read;
-    ASSERT_EQ(readSet(read, first), nullptr);
+    ASSERT_EQ(test::readFrom(read, first), nullptr);
     EXPECT_EQ(written(read), first);
 
     // With pixels: the variants are read for one scale only, so the second writing stores none, and from
@@ -140,12 +131,12 @@ TEST(CImageSetTest, WriteReadWriteGivesTheSameBytes) {
         CImageLayer::encode(*built.images[2]->layers.appendNew(), s, 1, source.data(), 2, 2, 8, 0, 0, 0, 0, 0.0, 2,
                             true);
     const Bytes withPixels = written(built);
-    ASSERT_EQ(readSet(read, withPixels), nullptr);
+    ASSERT_EQ(test::readFrom(read, withPixels), nullptr);
     EXPECT_EQ(read.images[2]->layers.count(), 3);
     const Bytes second = written(read);
     EXPECT_LT(second.size(), withPixels.size());
     CImageSet third;
-    ASSERT_EQ(readSet(third, second), nullptr);
+    ASSERT_EQ(test::readFrom(third, second), nullptr);
     EXPECT_EQ(written(third), second);
 }
 
@@ -309,7 +300,7 @@ TEST(CImageSetTest, HostileStreamsFailCleanly) {
     test::UIScaleOverride scale(1.0);
     for (const Case &c : cases) {
         CImageSet set;
-        const std::string text = test::message(readSet(set, c.bytes));
+        const std::string text = test::message(test::readFrom(set, c.bytes));
         EXPECT_NE(text.find(c.message), std::string::npos) << c.name << ": " << text;
         EXPECT_EQ(set.images.count(), 0) << c.name;
 

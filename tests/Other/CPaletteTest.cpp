@@ -31,12 +31,6 @@ protected:
         ASSERT_EQ(reader.bytesLeft(), 0);
     }
 
-    static DataBytes written(const CPalette &palette) {
-        CMemoryWriteBuffer buffer;
-        EXPECT_EQ(entries(palette.write(buffer)), Lines{});
-        return contents(buffer);
-    }
-
     // The name under which the palette holds a colour, "<default>" for the default colour, "<none>" for null.
     static std::string nameOf(const CPalette &palette, const CColor *color) {
         if (color == nullptr) return "<none>";

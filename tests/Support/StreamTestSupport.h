@@ -2,9 +2,12 @@
 // Helpers of the stream tests: byte vectors in and out of streams, and error texts as std::string.
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
+#include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/COutputStream.h"
 #include "Core/CString.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -54,6 +57,22 @@ inline Bytes contents(const CMemoryWriteBuffer &buffer) {
 }
 
 inline Bytes contents(const CMemoryBlock &block) { return Bytes(block.data(), block.data() + block.size()); }
+
+// Reads a record or data set from bytes in memory, in place as an embedded resource is read: the bytes must
+// outlive what refers into them.
+template <class T>
+CError *readFrom(T &target, const Bytes &bytes) {
+    CMemoryReader reader(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return target.read(reader);
+}
+
+// The bytes a record or data set writes; a write that fails fails the test.
+template <class T>
+Bytes written(const T &source) {
+    CMemoryWriteBuffer buffer;
+    EXPECT_EQ(message(source.write(buffer)), "");
+    return contents(buffer);
+}
 
 // Four letters as the u32 identifier of a compressed block.
 constexpr uint32_t fourCC(const char (&id)[5]) {

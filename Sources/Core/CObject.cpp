@@ -87,7 +87,8 @@ CObject::~CObject() {
 
 CObject *CObject::create(CObjectClass *record) {
     CObject *object = new CObject();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 
@@ -190,13 +191,15 @@ CError *CObject::addChild(CObject **child, const CString &tagOrTemplate, const C
             return addError(nullptr, kUnit, __LINE__, m_fullName,
                             "@tarnstr_CObject_addChild_NoClass Registry type '%1' of object '%2' has no class.", tag,
                             name);
-        made = new CObject();
-        made->setClassRecord(&registry.defaultClass());
+        made = CObject::create(&registry.defaultClass());
         if (!tag.equals("template") && !tag.equals("content"))
             debugLog(m_fullName, "Creating CObject \"%s\" (tag \"%s\")", narrowText(name).text8(),
                      narrowText(tag).text8());
     }
 
+    if (made == nullptr)
+        return addError(nullptr, kUnit, __LINE__, m_fullName,
+                        "@tarnstr_CObject_addChild_NoMemory No memory for object '%1'.", name);
     made->m_parent = this;
     made->m_root = m_root;
     made->setNotifyServer(m_notifyServer);

@@ -38,8 +38,6 @@ TEST(CClassRegistry, EveryCreatorGivesNullWhenItsObjectGetsNoMemory) {
     int32_t tried = 0;
     for (const CRegistryRecord *const *table = CClassRegistry::compiledTables(); *table != nullptr; ++table)
         for (const CRegistryRecord *entry = *table; entry->creator != nullptr; ++entry) {
-            if (entry->creator == &CObject::create) // the object tree's own creator sets its record unchecked
-                continue;
             setPoolAllocHook(&refuseEveryRequest);
             CObject *made = entry->creator(&record);
             setPoolAllocHook(nullptr);

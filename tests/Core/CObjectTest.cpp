@@ -1,6 +1,7 @@
 // Identity, children, naming, paths, lifecycle and release of description-tree objects.
 #include "Support/ObjectTreeFixture.h"
 
+#include "Core/PoolAlloc.h"
 #include "Platform/ThreadId.h"
 
 #include <typeinfo>
@@ -93,6 +94,24 @@ TEST_F(CObjectTree, RegistryTypesWithoutAClassDoNotLoad) {
     EXPECT_EQ(entries[0], "Registry type 'ui:knob' of object 'gain' has no class.");
     EXPECT_EQ(child, nullptr);
     EXPECT_EQ(root->getChildCount(), 0);
+}
+
+// Refuses blocks of an object's size only: the texts of the error still find memory.
+bool refuseObjectSizedRequests(uint64_t size) { return size != sizeof(CObject); }
+
+// An object the pool cannot hold is an error of the parent, which stays as it was.
+TEST_F(CObjectTree, AChildWithoutMemoryIsAnErrorAndNothingIsAdded) {
+    for (const char *tag : {"core:object", "some-plain-tag"}) {
+        CObject *child = nullptr;
+        setPoolAllocHook(&refuseObjectSizedRequests);
+        CError *error = root->addChild(&child, tag, "gain", false);
+        setPoolAllocHook(nullptr);
+        std::vector<std::string> entries = errorEntries(error);
+        ASSERT_FALSE(entries.empty()) << tag;
+        EXPECT_EQ(entries[0], "No memory for object 'gain'.") << tag;
+        EXPECT_EQ(child, nullptr) << tag;
+        EXPECT_EQ(root->getChildCount(), 0) << tag;
+    }
 }
 
 TEST_F(CObjectTree, PlainTypesShareTheClassButNotTheRecord) {

@@ -175,6 +175,8 @@ void processEntry(EffectRecord *effect, Sample **inputs, Sample **outputs, int32
     CAudioWrapperVST *self = CAudioWrapperVST::fromRecord(effect);
     if (self == nullptr)
         return;
+    // The host's audio thread: every log line of the block, the exception's too, waits for a later flush.
+    CDebugLogDeferral deferral;
     try {
         self->processBlock(reinterpret_cast<const void *const *>(inputs), reinterpret_cast<void *const *>(outputs),
                            frames, sizeof(Sample) == sizeof(double));

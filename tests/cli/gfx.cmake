@@ -90,7 +90,7 @@ expect("${OUT}" "image 0: 1 layer\n  layer 0: slot 0, 2 channels, size 26 x 26")
 ember(0 "" gfx info "${WORK}/demo.fnt")
 expect("${OUT}" "^font [^\n]*version 1")
 expect("${OUT}" "metrics: line height 18, line gap 2, descent 2")
-expect("${OUT}" "glyphs: 80 \\(codes 32-35, 37-47, 48-58|glyphs: 80 \\(codes 32-35, 37-58, 61, 63, 65-90, 95, 97-122, 124\\)")
+expect("${OUT}" "glyphs: 80 \\(codes 32-35, 37, 39-41, 43-58, 61, 63, 65-90, 95, 97-122, 124\\), 125 slots\n")
 expect("${OUT}" "glyph 65 'A': advance 12, pixels 10 x 14 at \\(1, -14\\), slot 0, 1 channel\n")
 expect("${OUT}" "glyph 97 'a': advance 12, pixels 10 x 14")
 
@@ -174,7 +174,7 @@ set(height ${CMAKE_MATCH_2})
 string(REGEX MATCH "image 1 at ([0-9]+),([0-9]+) " ring "${OUT}")
 math(EXPR ringX "${CMAKE_MATCH_1} + 1")
 math(EXPR ringY "${CMAKE_MATCH_2} + 16")
-python(probe "${WORK}/is-pal.png" ${width} ${height} ${ringX},${ringY}=D84D50)
+python(probe "${WORK}/is-pal.png" ${width} ${height} ${ringX},${ringY}=D5494A)
 ember(2 "RRGGBB" gfx sheet "${WORK}/demo.is" "${WORK}/x.png" --colors red)
 
 # Palette sheet: each ramp's light end at the strip's right, over the checkerboard at the colour's opacity.
@@ -194,7 +194,7 @@ python(probe "${WORK}/pal.png" ${width} ${height} ${textX},${textY}=F0F0F0 ${dar
 expect("${OUT}" "gradient \"Meter\" at [0-9]+,[0-9]+: 4 steps")
 
 ember(0 "" gfx sheet "${WORK}/demo.fnt" "${WORK}/fnt.png" --scale 0.8)
-expect("${OUT}" "glyph row at [0-9]+,[0-9]+ baseline [0-9]+: codes 32-35, 37-")
+expect("${OUT}" "glyph row at [0-9]+,[0-9]+ baseline [0-9]+: codes 32-35, 37, 39-41, 43-58, 61, 63, 65-90, 95, 97-104\nglyph row at [0-9]+,[0-9]+ baseline [0-9]+: codes 105-122, 124\n")
 expect("${OUT}" "sample text at ")
 
 ember(0 "" gfx sheet "${WORK}/demo.bs" "${WORK}/bs.png")

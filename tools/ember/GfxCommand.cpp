@@ -175,8 +175,10 @@ std::string indexRanges(const std::vector<int32_t> &indices) {
         if (!out.empty())
             out += ", ";
         out += std::to_string(indices[i]);
-        if (j > i)
-            out += "-" + std::to_string(indices[j]);
+        if (j > i) {
+            out += '-';
+            out += std::to_string(indices[j]);
+        }
         i = j + 1;
     }
     return out.empty() ? "none" : out;
@@ -239,7 +241,7 @@ void printFont(const CFont &font) {
         std::printf("glyph %d%s: advance %g, pixels %u x %u at (%d, %d), slot %u, %u channel%s%s\n", code,
                     glyphText(code).c_str(), layer.advance, layer.pixelWidth, layer.pixelHeight, layer.offsetX,
                     layer.offsetY, layer.colorSlot, layer.channels, layer.channels == 1 ? "" : "s",
-                    glyph.layers.count() > 1 ? (", " + std::to_string(glyph.layers.count()) + " layers").c_str() : "");
+                    glyph.layers.count() > 1 ? std::string(", ").append(std::to_string(glyph.layers.count())).append(" layers").c_str() : "");
     }
 }
 
@@ -397,7 +399,7 @@ int runCheck(const Options &options) {
         if (CError *error = load(name, loaded))
             problem = errorText(error, false);
         else if (loaded.version != 1)
-            problem = "version " + std::to_string(loaded.version) + ", not 1";
+            problem = std::string("version ").append(std::to_string(loaded.version)).append(", not 1");
         else if (!loaded.readError.empty())
             problem = loaded.readError;
         else if (loaded.bytesLeft != 0)
@@ -600,7 +602,7 @@ int makeSlotColours(const Options &options, SlotColours &colours) {
             if (!parseHex(given[i].c_str(), rgb))
                 return usage("--colors needs RRGGBB values, or colour names with --palette");
             makeRamp(colours.own[i], scaled(rgb, 0.2), rgb);
-            colours.names[i] = "#" + given[i];
+            colours.names[i] = std::string("#").append(given[i]);
         }
         return 0;
     }
@@ -657,10 +659,10 @@ void layoutImageSet(Sheet &sheet, Flow &flow, const CImageSet &set, const SlotCo
     for (int32_t index : presentImages(set)) {
         const CImage &image = *set.images[index];
         const CPixelRect box = imageBox(image);
-        std::string label = "#" + std::to_string(index);
+        std::string label = std::string("#").append(std::to_string(index));
         const std::string range = rangeOf(set, index);
         if (!range.empty())
-            label += " " + range;
+            label.append(" ").append(range);
         const int32_t width = std::max(box.width, sheet.font ? sheet.textWidth(label) : 0);
         flow.place(std::max(width, 24), std::max(box.height, 8), label);
     }
@@ -676,7 +678,9 @@ void drawImageSet(Sheet &sheet, const Flow &flow, const CImageSet &set, const Sl
         for (const CImageLayer *layer : image.layers) {
             sheet.bitmap.drawImageLayer(*layer, c.x - box.x, c.y - box.y, sheet.all(), colours.slot[layer->colorSlot & 3],
                                         1.0, false);
-            slots += (slots.empty() ? "" : ",") + std::to_string(layer->colorSlot);
+            if (!slots.empty())
+                slots += ',';
+            slots += std::to_string(layer->colorSlot);
         }
         std::printf("image %d at %d,%d size %d x %d: %d layer%s, slots %s\n", index, c.x, c.y, box.width, box.height,
                     image.layers.count(), image.layers.count() == 1 ? "" : "s", slots.c_str());
@@ -715,7 +719,7 @@ void layoutFont(Sheet &sheet, Flow &flow, const CFont &font, int32_t lineHeight)
         if (row.codes.empty())
             continue;
         flow.place(kRowWidth - 2 * kPadding, lineHeight,
-                   "codes " + std::to_string(row.codes.front()) + "-" + std::to_string(row.codes.back()));
+                   std::string("codes ").append(std::to_string(row.codes.front())).append("-").append(std::to_string(row.codes.back())));
         flow.newRow();
     }
     flow.place(kRowWidth - 2 * kPadding, lineHeight, "sample");
@@ -766,7 +770,8 @@ void layoutPalette(Flow &flow, const CPalette &palette) {
         flow.newRow();
     }
     for (const auto &entry : palette.getGradients()) {
-        flow.place(256 * kRampStep, kStripHeight, "gradient " + utf8(entry.key) + " " + std::to_string(entry.value));
+        flow.place(256 * kRampStep, kStripHeight,
+                   std::string("gradient ").append(utf8(entry.key)).append(" ").append(std::to_string(entry.value)));
         flow.newRow();
     }
 }

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -470,6 +471,9 @@ public:
     explicit Flow(int32_t labelHeight) : m_labelHeight(labelHeight) {}
 
     void place(int32_t width, int32_t height, std::string label) {
+        // A cell is at least as wide as its label.
+        if (measure)
+            width = std::max(width, measure(label));
         const int32_t outerWidth = width + 2 * kPadding;
         if (m_x > kMargin && m_x + outerWidth > kMargin + kRowWidth)
             newRow();
@@ -497,6 +501,8 @@ public:
     int32_t labelHeight() const { return m_labelHeight; }
 
     std::vector<Cell> cells;
+    // The width of a label as drawn; unset when labels are not drawn.
+    std::function<int32_t(const std::string &)> measure;
 
 private:
     int32_t m_labelHeight;
@@ -663,8 +669,7 @@ void layoutImageSet(Sheet &sheet, Flow &flow, const CImageSet &set, const SlotCo
         const std::string range = rangeOf(set, index);
         if (!range.empty())
             label.append(" ").append(range);
-        const int32_t width = std::max(box.width, sheet.font ? sheet.textWidth(label) : 0);
-        flow.place(std::max(width, 24), std::max(box.height, 8), label);
+        flow.place(std::max(box.width, 24), std::max(box.height, 8), label);
     }
 }
 
@@ -917,6 +922,8 @@ int runSheet(const Options &options) {
 
     const int32_t labelHeight = sheet.font ? rounded((sheet.font->lineHeight + sheet.font->lineGap) * uiScale) : 0;
     Flow flow(labelHeight);
+    if (sheet.font != nullptr)
+        flow.measure = [&sheet](const std::string &label) { return sheet.textWidth(label); };
     int32_t fontLine = 0, fontBaseline = 0;
     switch (loaded.kind) {
     case Kind::imageSet: layoutImageSet(sheet, flow, static_cast<const CImageSet &>(*loaded.set), colours); break;

@@ -1,6 +1,6 @@
-// The frame-buffer primitives per megapixel: fills, a run-length coded image layer tiled over the bitmap,
-// blends and copies of a 1024 x 1024 bitmap, and strokes across 128 x 128 sectors (64 sectors make the
-// megapixel). The counter "s/Mpx" is the time per megapixel.
+// The frame-buffer primitives per megapixel: fills, a run-length coded image layer tiled over the bitmap, a
+// line of glyphs, blends and copies of a 1024 x 1024 bitmap, and strokes across 128 x 128 sectors (64 sectors
+// make the megapixel). The counter "s/Mpx" is the time per megapixel.
 
 #include "Other/CBrush.h"
 #include "Other/CColor.h"
@@ -46,55 +46,12 @@ void makeBitmap(CLinearBitmap &bitmap, int32_t width, int32_t height, uint8_t se
     for (int32_t i = 0; i < bitmap.stride * height; ++i) bitmap.pixels[i] = static_cast<uint8_t>(i * 31 + seed);
 }
 
-// A minimal coder of 2-channel layers (ramp index, alpha) into the run-length block that drawImageLayer reads:
-// types by alpha (below 4 transparent, above 248 opaque), one-byte codes up to length 31, two-byte codes
-// beyond, fully transparent rows at offset 0.
-void codeLayer(CImageLayer &layer, const std::vector<uint8_t> &indexAlpha, int32_t width, int32_t height) {
-    std::vector<uint8_t> block(2 + 4 * static_cast<size_t>(height));
-    block[0] = static_cast<uint8_t>(height);
-    block[1] = static_cast<uint8_t>(height >> 8);
-    auto typeOf = [](uint8_t alpha) { return alpha < 4 ? 0 : alpha > 248 ? 2 : 1; };
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t *row = &indexAlpha[static_cast<size_t>(y) * width * 2];
-        auto alphaAt = [row](int32_t column) { return row[column * 2 + 1]; };
-        const uint32_t offset = static_cast<uint32_t>(block.size());
-        bool visible = false;
-        int32_t x = 0;
-        while (x < width) {
-            const int type = typeOf(alphaAt(x));
-            int32_t length = 1;
-            while (x + length < width && length < 8191 && typeOf(alphaAt(x + length)) == type) ++length;
-            const uint32_t code =
-                static_cast<uint32_t>(type) + 8u * static_cast<uint32_t>(length) + (length > 31 ? 4u : 0u);
-            block.push_back(static_cast<uint8_t>(code));
-            if (length > 31) block.push_back(static_cast<uint8_t>(code >> 8));
-            for (int32_t i = 0; i < length; ++i) {
-                const uint8_t *p = &row[(x + i) * 2];
-                if (type == 1) {
-                    block.push_back(p[0]);
-                    block.push_back(p[1]);
-                } else if (type == 2) {
-                    block.push_back(p[0]);
-                }
-            }
-            visible = visible || type != 0;
-            x += length;
-        }
-        const uint32_t rowOffset = visible ? offset : 0;
-        for (int i = 0; i < 4; ++i)
-            block[2 + 4 * static_cast<size_t>(y) + i] = static_cast<uint8_t>(rowOffset >> (8 * i));
-    }
-    layer.pixels.assign(block.data(), static_cast<int32_t>(block.size()));
-    layer.channels = 2;
-    layer.pixelWidth = layer.width = static_cast<uint32_t>(width);
-    layer.pixelHeight = layer.height = static_cast<uint32_t>(height);
-}
-
 // A knob-like picture: an anti-aliased disc with a shaded face, a soft shadow ring and a transparent hole
 // and corners, so rows mix transparent, partly transparent and opaque runs.
 void makeKnobLayer(CImageLayer &layer) {
     const int32_t n = kSector;
-    std::vector<uint8_t> pixels(static_cast<size_t>(n) * n * 2);
+    // 32-bit source pixels as the coder takes them: the ramp index in byte 0, the alpha in byte 3.
+    std::vector<uint8_t> pixels(static_cast<size_t>(n) * n * 4);
     for (int32_t y = 0; y < n; ++y)
         for (int32_t x = 0; x < n; ++x) {
             const double dx = x + 0.5 - n / 2.0, dy = y + 0.5 - n / 2.0;
@@ -102,11 +59,34 @@ void makeKnobLayer(CImageLayer &layer) {
             double alpha = std::clamp(58.0 - r, 0.0, 1.0);           // disc edge
             if (r > 58.0) alpha = std::clamp((63.0 - r) / 5.0, 0.0, 1.0) * 0.4; // shadow ring
             if (r < 10.0) alpha = std::clamp(r - 9.0, 0.0, 1.0);      // hole
-            uint8_t *p = &pixels[(static_cast<size_t>(y) * n + x) * 2];
+            uint8_t *p = &pixels[(static_cast<size_t>(y) * n + x) * 4];
             p[0] = static_cast<uint8_t>(std::clamp(128.0 + dx - dy, 0.0, 255.0));
-            p[1] = static_cast<uint8_t>(std::lround(alpha * 255.0));
+            p[3] = static_cast<uint8_t>(std::lround(alpha * 255.0));
         }
-    codeLayer(layer, pixels, n, n);
+    CImageLayer::encode(layer, 1.0, 0, pixels.data(), n, n, 32, 0, 0, 0, 0, n, 2, false);
+}
+
+// Glyph-like 1-channel layers of 8 x 12 pixels standing on the baseline: anti-aliased strokes (a bar, a
+// bowl, a diagonal) combined differently per glyph, so rows mix all three run types as text does.
+constexpr int32_t kGlyphs = 16, kGlyphWidth = 8, kGlyphHeight = 12, kGlyphAdvance = 9, kLineHeight = 14;
+constexpr int32_t kLineGlyphs = 60;
+
+void makeGlyphLayers(CImageLayer (&layers)[kGlyphs]) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(kGlyphWidth) * kGlyphHeight * 4);
+    for (int32_t g = 0; g < kGlyphs; ++g) {
+        for (int32_t y = 0; y < kGlyphHeight; ++y)
+            for (int32_t x = 0; x < kGlyphWidth; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                double ink = 0.0;
+                if (g & 1) ink = std::max(ink, std::clamp(1.6 - std::fabs(px - 1.5), 0.0, 1.0)); // stem
+                if (g & 2) ink = std::max(ink, std::clamp(1.6 - std::fabs(std::hypot(px - 4.0, py - 8.0) - 3.0), 0.0, 1.0));
+                if (g & 4) ink = std::max(ink, std::clamp(1.4 - std::fabs(px - py * 0.6), 0.0, 1.0)); // diagonal
+                if ((g & 7) == 0 || (g & 8)) ink = std::max(ink, std::clamp(1.4 - std::fabs(py - 6.5), 0.0, 1.0));
+                pixels[(static_cast<size_t>(y) * kGlyphWidth + x) * 4 + 3] = static_cast<uint8_t>(std::lround(ink * 255.0));
+            }
+        CImageLayer::encode(layers[g], 1.0, 0, pixels.data(), kGlyphWidth, kGlyphHeight, 32, 0, -kGlyphHeight, 0, 0,
+                            kGlyphAdvance, 1, false);
+    }
 }
 
 // Disc stamps for 16 x 16 sub-pixel positions: coverage of a disc of the given diameter, 8 x 8 samples a pixel.
@@ -175,6 +155,30 @@ void BM_DrawImageLayer(benchmark::State &state, double opacity) {
 }
 BENCHMARK_CAPTURE(BM_DrawImageLayer, Plain, 1.0);
 BENCHMARK_CAPTURE(BM_DrawImageLayer, Scaled, 0.5);
+
+// A text line of 60 glyphs drawn layer by layer, as the text engine draws labels; the counter is per
+// megapixel of the line's box (60 advances by the line height).
+void BM_GlyphRun(benchmark::State &state) {
+    CLinearBitmap bitmap;
+    makeBitmap(bitmap, kSide, kSide, 8);
+    CImageLayer glyphs[kGlyphs];
+    makeGlyphLayers(glyphs);
+    CColor colour;
+    makeColour(colour, 1.0);
+    const CPixelRect clip{0, 0, kSide, kSide};
+    int32_t line = 0;
+    for (auto _ : state) {
+        // A new line each time, down the bitmap, so the run does not stay in one cache-warm strip.
+        const int32_t baseline = kLineHeight + (line++ % (kSide / kLineHeight - 1)) * kLineHeight;
+        int32_t x = 4;
+        for (int32_t i = 0; i < kLineGlyphs; ++i, x += kGlyphAdvance)
+            bitmap.drawImageLayer(glyphs[(i * 7) % kGlyphs], x, baseline, clip, &colour, 1.0, false);
+        benchmark::DoNotOptimize(bitmap.pixels);
+        benchmark::ClobberMemory();
+    }
+    setPerMegapixel(state, kLineGlyphs * kGlyphAdvance * kLineHeight / 1e6);
+}
+BENCHMARK(BM_GlyphRun);
 
 void BM_BlendRectFrom(benchmark::State &state) {
     CLinearBitmap target, source;

@@ -17,6 +17,8 @@ int runRender(int argc, char **argv);
 int runPluginInfo(int argc, char **argv);
 // ember host-test PATH
 int runHostTest(int argc, char **argv);
+// ember gfx info|check|sheet|demo ...
+int runGfx(int argc, char **argv);
 // ember bench [--plugin PATH] [--peer PATH]
 int runBench(int argc, char **argv);
 }

@@ -24,6 +24,7 @@ const Command commands[] = {
     {"render", "render audio through the plug-in, loaded through its VST 2 entry point", ember::runRender},
     {"plugin-info", "print what a VST 2 host learns of a plug-in", ember::runPluginInfo},
     {"host-test", "check a VST 2 plug-in as a host: audio, automation, programs, state", ember::runHostTest},
+    {"gfx", "list, check or draw graphic data sets: image sets, fonts, palettes, brush sets", ember::runGfx},
     {"bench", "measure the plug-in's processing cost against a peer plug-in", ember::runBench},
 };
 

@@ -43,8 +43,7 @@ void CAudioInterfaceBase::buildAttrTable(CObjectClass *record) {
     record->addEvent("request-io-channel-counts",
                      TARN_EVENT_WRAPPER(CAudioInterfaceBase, onRequestIoChannelCounts, kUnit));
     record->addEvent("request-sample-rate", TARN_EVENT_WRAPPER(CAudioInterfaceBase, onRequestSampleRate, kUnit));
-    record->addEvent("import-channel-labels",
-                     TARN_EVENT_WRAPPER(CAudioInterfaceBase, onImportChannelLabels, kUnit));
+    record->addEvent("import-channel-labels", TARN_EVENT_WRAPPER(CAudioInterfaceBase, onImportChannelLabels, kUnit));
 }
 
 CError *CAudioInterfaceBase::init() {

@@ -55,8 +55,7 @@ void CAudioInterfaceClient::buildAttrTable(CObjectClass *record) {
     record->addEvent("update-sample-rate", TARN_EVENT_WRAPPER(CAudioInterfaceClient, onUpdateSampleRate, kUnit));
     record->addEvent("viz-data", TARN_EVENT_WRAPPER(CAudioInterfaceClient, onVizData, kUnit));
     record->addEvent("export-slot-names", TARN_EVENT_WRAPPER(CAudioInterfaceClient, onExportSlotNames, kUnit));
-    record->addEvent("import-channel-labels",
-                     TARN_EVENT_WRAPPER(CAudioInterfaceClient, onImportChannelLabels, kUnit));
+    record->addEvent("import-channel-labels", TARN_EVENT_WRAPPER(CAudioInterfaceClient, onImportChannelLabels, kUnit));
 }
 
 void CAudioInterfaceClient::sendClientId(const char *name) { sendInt(name, getClientId()); }
@@ -211,8 +210,7 @@ CError *CAudioInterfaceClient::onImportChannelLabels() {
 // --- group names ---
 
 CString CAudioInterfaceClient::getGroupName(int32_t index) const {
-    if (!m_groupNamesInfo.defined || m_groupNamesInfo.converters.isEmpty() ||
-        m_groupNamesInfo.converters[0] == nullptr)
+    if (!m_groupNamesInfo.defined || m_groupNamesInfo.converters.isEmpty() || m_groupNamesInfo.converters[0] == nullptr)
         return CString::fromInt(index + 1);
     const CAudioParamStorage &values = m_groupNamesValues;
     const int32_t size = values.getElementSize();
@@ -222,8 +220,8 @@ CString CAudioInterfaceClient::getGroupName(int32_t index) const {
         value = values.getValues(0) + static_cast<int64_t>(index) * size;
     } else if (size > 0 && values.getDefaultCount() > 0) {
         const double *block = values.getDefaultValues();
-        value = index >= 0 && index < values.getDefaultCount() / size ? block + static_cast<int64_t>(index) * size
-                                                                       : block;
+        value =
+            index >= 0 && index < values.getDefaultCount() / size ? block + static_cast<int64_t>(index) * size : block;
     }
     if (value == nullptr)
         return CString::fromInt(index + 1);

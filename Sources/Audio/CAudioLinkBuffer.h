@@ -12,15 +12,15 @@ class CORVELContext;
 // The four fields through which a port channel describes its data for a step, shared by the records a
 // channel table points at (a queued block, or a port channel whose sources are summed).
 struct CAudioChannelRecord {
-    int32_t key;      // channel key (source output port * 16 + channel index), or the port channel's index
-    int32_t group;    // channel group; channels of different groups are never summed
-    int32_t latency;  // samples accumulated on the path
-    int32_t handle;   // buffer handle of the data, -1 for none
+    int32_t key;     // channel key (source output port * 16 + channel index), or the port channel's index
+    int32_t group;   // channel group; channels of different groups are never summed
+    int32_t latency; // samples accumulated on the path
+    int32_t handle;  // buffer handle of the data, -1 for none
 };
 
 // One queued block of one channel. The handle addresses the block's first unconsumed sample.
 struct CAudioLinkBlock : CAudioChannelRecord {
-    int32_t length;  // samples remaining
+    int32_t length; // samples remaining
     CAudioLinkBlock *next;
 };
 
@@ -32,7 +32,7 @@ struct CAudioLinkChannel {
     CAudioLinkBlock *read;
     CAudioLinkBlock *write;
     CAudioLinkBlock records[kRecords];
-    CAudioLinkChannel *next;  // next channel of the same set, in creation order
+    CAudioLinkChannel *next; // next channel of the same set, in creation order
 
     // An empty ring whose records all carry the descriptor.
     void setUp(int32_t key, int32_t group, int32_t latency);

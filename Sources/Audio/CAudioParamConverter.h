@@ -48,8 +48,7 @@ public:
     // null) is set to 1 for a well-formed text and to 0 otherwise. parsedInRange keeps the value inside the
     // component's range, giving the component's minimum for an ill-formed text; parsedOr gives the value
     // unbounded, or the class's fallback for an ill-formed text.
-    static double parsedInRange(const CAudioParamInfo &info, int32_t component, bool good, double value,
-                                uint8_t *ok);
+    static double parsedInRange(const CAudioParamInfo &info, int32_t component, bool good, double value, uint8_t *ok);
     static double parsedOr(bool good, double value, double fallback, uint8_t *ok);
 
     // The mappings that several classes share besides the linear pair. Logarithmic (gains, frequencies):

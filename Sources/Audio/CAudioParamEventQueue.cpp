@@ -17,7 +17,9 @@ constexpr double kSameTime = 2.220446049250313e-16;
 } // namespace
 
 CAudioParamEventQueue::CAudioParamEventQueue(int32_t maxBlocks)
-    : m_maxBlocks(maxBlocks < 1 ? 1 : maxBlocks > kMaxBlocks ? kMaxBlocks : maxBlocks) {}
+    : m_maxBlocks(maxBlocks < 1            ? 1
+                  : maxBlocks > kMaxBlocks ? kMaxBlocks
+                                           : maxBlocks) {}
 
 CAudioParamEventQueue::~CAudioParamEventQueue() {
     releaseAll();

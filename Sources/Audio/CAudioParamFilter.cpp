@@ -18,7 +18,6 @@ namespace {
 
 const char kUnit[] = "Sources/Audio/CAudioParamFilter";
 
-
 // The scoped locks of one run, ended last first; fixed room for every parameter of a filter, so locking
 // allocates nothing.
 class LockSet {
@@ -46,9 +45,7 @@ private:
 };
 
 // A parameter whose values a filter can read and write: numeric, one value per element.
-bool isFilterable(const CAudioParam &param) {
-    return param.info.elementSize == 1 && param.info.dataType == 0;
-}
+bool isFilterable(const CAudioParam &param) { return param.info.elementSize == 1 && param.info.dataType == 0; }
 
 using ValueArray = CArray<double, 16 * sizeof(double)>;
 

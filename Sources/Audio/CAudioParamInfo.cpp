@@ -9,7 +9,6 @@
 #include "Core/CObject.h"
 #include "Core/COutputStream.h"
 
-
 namespace tarn {
 
 namespace {

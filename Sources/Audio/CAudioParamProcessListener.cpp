@@ -14,8 +14,8 @@ bool CAudioParamProcessListener::matches(const CAudioParamChange &change) const 
     if (element == -1 || (change.isSingleElement && change.firstElement == 0))
         return true;
     return element >= change.firstElement &&
-           (change.isReplacing || static_cast<int64_t>(element) <
-                                      static_cast<int64_t>(change.firstElement) + change.elementCount);
+           (change.isReplacing ||
+            static_cast<int64_t>(element) < static_cast<int64_t>(change.firstElement) + change.elementCount);
 }
 
 CAudioParamListenerList::~CAudioParamListenerList() {
@@ -37,8 +37,8 @@ CAudioParamProcessListener *CAudioParamListenerList::add() {
             return nullptr;
         }
         for (int32_t i = 0; i < kBlockSize; ++i)
-            block[i] = CAudioParamProcessListener{nullptr, nullptr, nullptr, nullptr, -1, -1,
-                                                  i + 1 < kBlockSize ? &block[i + 1] : nullptr, nullptr};
+            block[i] = CAudioParamProcessListener{
+                nullptr, nullptr, nullptr, nullptr, -1, -1, i + 1 < kBlockSize ? &block[i + 1] : nullptr, nullptr};
         freeList = block;
         blocks[blockCount++] = block;
         capacity += kBlockSize;

@@ -332,8 +332,8 @@ CError *CAudioParamRegistry::applyPreset(const CAudioPreset &preset, bool asDefa
                 continue;
             if (!param.info.isStorable && !(withPersistent && param.info.isPersistent))
                 continue;
-            if (CError *error = param.loadValues(entry.value, &paramLock, asDefaults, changeContext, group, element,
-                                                 replacing)) {
+            if (CError *error =
+                    param.loadValues(entry.value, &paramLock, asDefaults, changeContext, group, element, replacing)) {
                 failure = withLocation(error, kUnit, __LINE__, getFullName());
                 break;
             }
@@ -358,8 +358,8 @@ void CAudioParamRegistry::resetToDefaults(const CAudioParamChangeContext &contex
 }
 
 void CAudioParamRegistry::restoreDefaultsExcept(const CTreeMap<CAudioParam *> *skipped, bool withPersistent,
-                                                const CAudioParamChangeContext &context, int32_t group,
-                                                int32_t element, bool replacing) {
+                                                const CAudioParamChangeContext &context, int32_t group, int32_t element,
+                                                bool replacing) {
     for (const auto &node : params) {
         CAudioParam &param = *node.value;
         if (skipped != nullptr && skipped->find(&param) != nullptr)
@@ -565,8 +565,7 @@ CError *CAudioParamRegistry::activatePreset(CInputStream &stream, bool withPersi
     if (CError *error = preset.load(stream))
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (!isOwnPreset(preset.name))
-        return failure(__LINE__,
-                       "@tarnstr_CAudioParamRegistry_activatePreset_IncompatiblePreset Incompatible preset.");
+        return failure(__LINE__, "@tarnstr_CAudioParamRegistry_activatePreset_IncompatiblePreset Incompatible preset.");
     return activateAsStep(preset, activationLabel(group), withPersistent, group);
 }
 
@@ -619,8 +618,7 @@ CError *CAudioParamRegistry::activateBank(CInputStream &stream, bool withPersist
     const int32_t n = bank.count() < sessionBank->count() ? bank.count() : sessionBank->count();
     for (int32_t i = 0; i < n; ++i) {
         if (!isOwnPreset(bank.at(i)->name))
-            return failure(__LINE__,
-                           "@tarnstr_CAudioParamRegistry_activateBank_IncompatibleBank Incompatible bank.");
+            return failure(__LINE__, "@tarnstr_CAudioParamRegistry_activateBank_IncompatibleBank Incompatible bank.");
     }
     for (int32_t i = 0; i < n; ++i) {
         sessionBank->at(i)->copyFrom(*bank.at(i));

@@ -197,8 +197,7 @@ private:
     // restoreDefaults of every defined storable parameter (and persistent one, withPersistent) that is not in
     // skipped (null: none skipped). The caller holds mapLock.
     void restoreDefaultsExcept(const CTreeMap<CAudioParam *> *skipped, bool withPersistent,
-                               const CAudioParamChangeContext &context, int32_t group, int32_t element,
-                               bool replacing);
+                               const CAudioParamChangeContext &context, int32_t group, int32_t element, bool replacing);
     // Writes the preset into the stream; a null preset is the invalid index.
     CError *savePreset(const CAudioPreset *preset, int32_t index, COutputStream &stream);
     // True when the full preset name carries this registry's id as its prefix.

@@ -49,7 +49,8 @@ CError *readValues(CInputStream &stream, Array &values, int64_t count, bool asKe
 
 CError *countError(int line, int64_t count) {
     return addError(nullptr, kUnit, line, emptyString,
-                    "@tarnstr_CAudioParamStorage_load_CountError Value count %1 out of range.", CString::fromInt64(count));
+                    "@tarnstr_CAudioParamStorage_load_CountError Value count %1 out of range.",
+                    CString::fromInt64(count));
 }
 
 } // namespace
@@ -434,12 +435,14 @@ CError *CAudioParamStorage::load(CInputStream &stream) {
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CAudioParamStorage_load_FormatError Unsupported storage format (esize=%1, "
                         "dtype=%2; should be: esize=%3, dtype=%4).",
-                        CString::fromInt64(elementSize), CString::fromInt64(dataType), CString::fromInt64(m_elementSize), CString::fromInt64(m_dataType));
+                        CString::fromInt64(elementSize), CString::fromInt64(dataType),
+                        CString::fromInt64(m_elementSize), CString::fromInt64(m_dataType));
     if (m_elementSize < 1)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CAudioParamStorage_load_FormatError Unsupported storage format (esize=%1, "
                         "dtype=%2; should be: esize=%3, dtype=%4).",
-                        CString::fromInt64(elementSize), CString::fromInt64(dataType), CString::fromInt64(m_elementSize), CString::fromInt64(m_dataType));
+                        CString::fromInt64(elementSize), CString::fromInt64(dataType),
+                        CString::fromInt64(m_elementSize), CString::fromInt64(m_dataType));
     if (CError *error = stream.readUInt32(groupCount))
         return withLocation(error, kUnit, __LINE__);
     if (groupCount > static_cast<uint32_t>(kMaxGroups))
@@ -470,7 +473,8 @@ CError *CAudioParamStorage::load(CInputStream &stream) {
                 int32_t key = static_cast<int32_t>(v);
                 if (loadedItems.findItem(key) == nullptr)
                     return addError(nullptr, kUnit, __LINE__, emptyString,
-                                    "@tarnstr_CAudioParamStorage_load_KeyError Item key %1 not found.", CString::fromInt64(key));
+                                    "@tarnstr_CAudioParamStorage_load_KeyError Item key %1 not found.",
+                                    CString::fromInt64(key));
             }
         }
     }
@@ -564,7 +568,8 @@ CError *CAudioParamStorage::read(CChangeHolder &holder, CInputStream &stream, CA
             int32_t key = static_cast<int32_t>(v);
             if (received.findItem(key) == nullptr)
                 return addError(nullptr, kUnit, __LINE__, emptyString,
-                                "@tarnstr_CAudioParamStorage_load_KeyError Item key %1 not found.", CString::fromInt64(key));
+                                "@tarnstr_CAudioParamStorage_load_KeyError Item key %1 not found.",
+                                CString::fromInt64(key));
             v = holder.items.copyItem(key, received);
         }
     }

@@ -64,8 +64,7 @@ CAudioParamUndoData *CAudioParamUndoData::clone() const {
 }
 
 bool CAudioParamUndoData::continues(const CAudioParamUndoData &earlier) const {
-    if (!isMergeable || !earlier.isMergeable || mergeId != earlier.mergeId ||
-        params.count() != earlier.params.count())
+    if (!isMergeable || !earlier.isMergeable || mergeId != earlier.mergeId || params.count() != earlier.params.count())
         return false;
     for (const auto &node : earlier.params) {
         const CAudioParamUndoParam *mine = findParam(node.key);

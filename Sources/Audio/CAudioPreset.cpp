@@ -9,7 +9,6 @@
 #include "Core/CResourceReader.h"
 #include "Core/PoolAlloc.h"
 
-
 namespace tarn {
 
 namespace {

@@ -410,8 +410,7 @@ void CAudioProcess::applyConnections(CAudioProcessChild *target, CAudioProcessCo
         if (target == nullptr) {
             logAndRelease(addOutputForward(source->process));
         } else if (targetProcess != nullptr) {
-            logAndRelease(
-                source->process->addLink(targetProcess, connection.destinationPort, connection.sourcePort));
+            logAndRelease(source->process->addLink(targetProcess, connection.destinationPort, connection.sourcePort));
         }
     }
 }
@@ -422,8 +421,8 @@ void CAudioProcess::takeIntoRunSet(CAudioProcessChild *child) {
     ++node->value;
     if (!inserted || child == nullptr)
         return;
-    CError *error = child->definition->createProcess(&child->process, &child->fullName, owner(), time(),
-                                                      m_groupIndex, m_elementIndex, false, m_inStack, false);
+    CError *error = child->definition->createProcess(&child->process, &child->fullName, owner(), time(), m_groupIndex,
+                                                     m_elementIndex, false, m_inStack, false);
     logAndRelease(error);
 }
 

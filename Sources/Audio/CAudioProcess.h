@@ -24,11 +24,11 @@ struct CAudioProcessChild;
 // One connection derived by a rebuild: from a child's (or the container input's) output port to an input
 // port of the child that holds it in its list, or to the container's output.
 struct CAudioProcessConnection {
-    CAudioProcessChild *source;  // null: the container's input
-    int32_t sourcePort;          // for the container's input: its input port number
+    CAudioProcessChild *source; // null: the container's input
+    int32_t sourcePort;         // for the container's input: its input port number
     int32_t destinationPort;
-    int32_t count;               // how often the current rebuild derived it; active while >= 1
-    int32_t previousCount;       // the count of the previous rebuild
+    int32_t count;         // how often the current rebuild derived it; active while >= 1
+    int32_t previousCount; // the count of the previous rebuild
 };
 
 using CAudioProcessConnections = CArray<CAudioProcessConnection, 2 * sizeof(CAudioProcessConnection)>;

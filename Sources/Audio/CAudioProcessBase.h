@@ -43,7 +43,7 @@ struct CAudioOwnerContext {
 // What the creator sets on a new process before binding its parameters: its identity, where it lives, the
 // creating container's time and the flags copied from its definition.
 struct CAudioProcessSetup {
-    const CString *name = nullptr;  // owned by the creator, outlives the process
+    const CString *name = nullptr; // owned by the creator, outlives the process
     CAudioProcessDefBase *definition = nullptr;
     CAudioOwnerContext owner;
     double time = 0.0;
@@ -51,12 +51,12 @@ struct CAudioProcessSetup {
     int32_t elementIndex = 0;
     bool isInstance = false;
     bool inStack = false;
-    bool useAllParamGroups = false;    // "use-all-param-groups"
-    bool useAllParamElements = false;  // "use-all-param-elements"
-    bool useTimeShift = false;         // "use-time-shift"
-    bool weightedInput = false;        // "is-weighted-input"
-    bool group0 = false;               // "is-group0"
-    bool element0 = false;             // "is-element0"
+    bool useAllParamGroups = false;   // "use-all-param-groups"
+    bool useAllParamElements = false; // "use-all-param-elements"
+    bool useTimeShift = false;        // "use-time-shift"
+    bool weightedInput = false;       // "is-weighted-input"
+    bool group0 = false;              // "is-group0"
+    bool element0 = false;            // "is-element0"
 };
 
 // One output link: the destination's incoming-link queue that this process (or, for a container, the
@@ -386,7 +386,7 @@ private:
 
 template <class Record>
 CAudioLinkBuffer *CAudioProcessBase::startBlockSet(CAudioLinkQueue *queue, double rate, const Record *channels,
-                                                  int32_t count) {
+                                                   int32_t count) {
     CAudioLinkBuffer *set = queue != nullptr ? queue->startBlockSet(rate) : nullptr;
     if (set != nullptr)
         for (int32_t c = 0; c < count; ++c)

@@ -117,8 +117,8 @@ bool CAudioProcessBase::updateInputLayout() {
             restartForward(port->forwards[i], *port);
     }
 
-    m_fastPathValid = !fastPathRuledOut && !m_inputs.isEmpty() && m_inputs[0]->number == 0 &&
-                      !m_inputs[0]->links.isEmpty();
+    m_fastPathValid =
+        !fastPathRuledOut && !m_inputs.isEmpty() && m_inputs[0]->number == 0 && !m_inputs[0]->links.isEmpty();
     if (m_fastPathValid)
         rebuildFlatLists();
 

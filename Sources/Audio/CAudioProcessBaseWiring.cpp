@@ -65,7 +65,7 @@ CError *CAudioProcessBase::addInputForward(int32_t port, CAudioProcessBase *chil
     if (m_layoutChanges == 0)
         restartForward(forward, *input);
     else
-        ++input->changeCount;  // the pending layout update starts the forward's block set
+        ++input->changeCount; // the pending layout update starts the forward's block set
     if (m_fastPathValid)
         rebuildForwardFeeds();
     return nullptr;
@@ -143,10 +143,10 @@ CError *CAudioProcessBase::addLink(CAudioProcessBase *destination, int32_t desti
     if (!sameClock(m_time, destination->m_time))
         ++destination->m_timeBaseChanges;
     CAudioProcessInput *input = destination->findOrCreateInput(static_cast<uint32_t>(destinationPort));
-    CAudioLinkInput *link = input != nullptr ? new CAudioLinkInput(destination->m_context,
-                                                                   static_cast<uint32_t>(sourcePort),
-                                                                   m_time - destination->m_time, &input->changeCount)
-                                             : nullptr;
+    CAudioLinkInput *link = input != nullptr
+                                ? new CAudioLinkInput(destination->m_context, static_cast<uint32_t>(sourcePort),
+                                                      m_time - destination->m_time, &input->changeCount)
+                                : nullptr;
     if (link == nullptr) {
         m_outputLinks.remove(index);
         return addError(nullptr, kBaseUnit, __LINE__, emptyString, "Out of memory.");

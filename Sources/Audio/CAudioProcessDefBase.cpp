@@ -104,8 +104,8 @@ CError *CAudioProcessDefBase::initChilds() {
 }
 
 CError *CAudioProcessDefBase::createProcess(CAudioProcessBase **slot, const CString *name,
-                                           const CAudioOwnerContext &owner, double time, int32_t groupIndex,
-                                           int32_t instanceIndex, bool isInstance, bool inStack, bool noMultiband) {
+                                            const CAudioOwnerContext &owner, double time, int32_t groupIndex,
+                                            int32_t instanceIndex, bool isInstance, bool inStack, bool noMultiband) {
     CAudioProcessBase *process = nullptr;
     if (isMultiband && !noMultiband)
         process = new CAudioProcessMB();

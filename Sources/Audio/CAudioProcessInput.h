@@ -23,7 +23,7 @@ struct CAudioInputForward {
     CAudioProcessBase *child;
     uint32_t childPort;
     CAudioLinkQueue *queue;
-    CAudioLinkBuffer *set;  // the block set being filled on the queue
+    CAudioLinkBuffer *set; // the block set being filled on the queue
 };
 
 struct CAudioProcessInput {

@@ -50,10 +50,10 @@ CError *CAudioProcessMB::init() {
                         "@tarnstr_CAudioProcessMB_init_NoMBCountParamDefined No 'multiband-count-param' attribute "
                         "defined.");
     const CString &name = m_name != nullptr ? *m_name : emptyString;
-    m_frequencies = bindParam(CAudioProcessDefBase::resolveName(m_definition->multibandFreqParam, name), &m_changed,
-                              false, false);
-    m_count = bindParam(CAudioProcessDefBase::resolveName(m_definition->multibandCountParam, name), &m_changed, false,
-                        false);
+    m_frequencies =
+        bindParam(CAudioProcessDefBase::resolveName(m_definition->multibandFreqParam, name), &m_changed, false, false);
+    m_count =
+        bindParam(CAudioProcessDefBase::resolveName(m_definition->multibandCountParam, name), &m_changed, false, false);
     m_runList.clear();
     // The optional definitions: an empty attribute or a path to anything else is none.
     auto optional = [this](const char *attribute) -> CAudioProcessDefBase * {
@@ -92,7 +92,9 @@ void CAudioProcessMB::process() {
                       });
 }
 
-int32_t CAudioProcessMB::readGroup() const { return m_definition != nullptr && m_definition->isGroup0 ? 0 : m_groupIndex; }
+int32_t CAudioProcessMB::readGroup() const {
+    return m_definition != nullptr && m_definition->isGroup0 ? 0 : m_groupIndex;
+}
 
 int32_t CAudioProcessMB::usableBandCount() const {
     const int32_t group = readGroup();

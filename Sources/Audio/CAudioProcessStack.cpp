@@ -59,9 +59,9 @@ CAudioProcessStack::~CAudioProcessStack() {
 
 CError *CAudioProcessStack::init() {
     if (m_definition != nullptr && !m_definition->stackParam.isEmpty())
-        m_stackParam = bindParam(CAudioProcessDefBase::resolveName(m_definition->stackParam,
-                                                                   m_name != nullptr ? *m_name : emptyString),
-                                 &m_stackChanged, false, false);
+        m_stackParam = bindParam(
+            CAudioProcessDefBase::resolveName(m_definition->stackParam, m_name != nullptr ? *m_name : emptyString),
+            &m_stackChanged, false, false);
     return nullptr;
 }
 
@@ -380,8 +380,8 @@ void CAudioProcessStack::rebuildLevels(GroupEntry &entry) {
 
 CAudioProcessBase *CAudioProcessStack::makeInstance(const GroupEntry &entry, int32_t level) {
     CAudioProcessBase *instance = nullptr;
-    logAndRelease(m_definition->createProcess(&instance, m_name, owner(), time(), entry.group, level, true, true,
-                                             false));
+    logAndRelease(
+        m_definition->createProcess(&instance, m_name, owner(), time(), entry.group, level, true, true, false));
     return instance;
 }
 

@@ -51,9 +51,7 @@ public:
         return m_groups[entry]->levels[level]->slots[chain]->instance;
     }
     // The entry of a channel group, or -1.
-    int32_t entryOfGroup(int32_t group) const {
-        return group >= 0 && group < kMaxGroups ? m_groupTable[group] : -1;
-    }
+    int32_t entryOfGroup(int32_t group) const { return group >= 0 && group < kMaxGroups ? m_groupTable[group] : -1; }
     int32_t runListCount() const { return m_runList.count(); }
     CAudioProcessBase *runListEntry(int32_t index) const { return m_runList[index]; }
     int32_t routeCount() const { return m_routes.count(); }

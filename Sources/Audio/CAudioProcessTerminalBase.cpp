@@ -144,7 +144,7 @@ CAudioProcessInput *CAudioProcessTerminalBase::getInputChannels(CAudioChannelRec
 
 void CAudioProcessTerminalBase::rebuildOutputs() {
     setOutputRate(instances.isEmpty() || instances[0]->module == nullptr ? sampleRate()
-                                                                          : instances[0]->module->outputRate);
+                                                                         : instances[0]->module->outputRate);
     CAudioChannelRecord channels[kMaxOutputs];
     int32_t count = 0;
     for (CAudioModuleInstance *instance : instances) {
@@ -459,8 +459,8 @@ bool CAudioProcessTerminalBase::replaceModule(CAudioModuleInstance &instance) {
         fresh->inputs[k] = previous->inputs[k];
     fresh->outputCount = fresh->inputCount;
     for (int32_t k = 0; k < fresh->outputCount; ++k)
-        fresh->outputs[k] = CAudioChannelRecord{previous->outputs[k].key, previous->outputs[k].group,
-                                                previous->latency, -1};
+        fresh->outputs[k] =
+            CAudioChannelRecord{previous->outputs[k].key, previous->outputs[k].group, previous->latency, -1};
     fresh->outputRate = sampleRate();
     attachModule(*fresh);
     for (const CAudioModuleParamSlot &slot : paramTable)
@@ -471,8 +471,7 @@ bool CAudioProcessTerminalBase::replaceModule(CAudioModuleInstance &instance) {
         clearChanged(*fresh, slot.index);
     bool layoutDiffers = fresh->outputCount != previous->outputCount;
     for (int32_t k = 0; !layoutDiffers && k < fresh->outputCount; ++k) {
-        if (fresh->outputs[k].key != previous->outputs[k].key ||
-            fresh->outputs[k].group != previous->outputs[k].group)
+        if (fresh->outputs[k].key != previous->outputs[k].key || fresh->outputs[k].group != previous->outputs[k].group)
             layoutDiffers = true;
         else if (fresh->outputs[k].latency != previous->outputs[k].latency)
             outputsChanged = 1;
@@ -502,8 +501,7 @@ bool CAudioProcessTerminalBase::replaceModule(CAudioModuleInstance &instance) {
     instance.delayCountdown = largest - inputLatency();
     instance.fadeCountdown = crossfadeSamples;
     const int32_t delay = instance.delayCountdown > 0 ? instance.delayCountdown : 0;
-    addTimedFlag(time() + static_cast<double>(delay + instance.fadeCountdown) / sampleRate(),
-                 &instance.fadeEnded);
+    addTimedFlag(time() + static_cast<double>(delay + instance.fadeCountdown) / sampleRate(), &instance.fadeEnded);
     return true;
 }
 
@@ -531,8 +529,7 @@ void CAudioProcessTerminalBase::crossfadeInstance(CAudioModuleInstance &instance
             b = instance.fadeCountdown < r ? instance.fadeCountdown : r;
             instance.fadeCountdown -= b;
             for (int32_t k = 0; k < n; ++k) {
-                const int32_t state =
-                    k < instance.crossfadeBuffers.count() ? instance.crossfadeBuffers[k].handle : -1;
+                const int32_t state = k < instance.crossfadeBuffers.count() ? instance.crossfadeBuffers[k].handle : -1;
                 ctx->queueKernel(ORVEL_xfade, b, 0.0, at(blocks[k], p), state, at(fresh->outputs[k].handle, p),
                                  at(previous->outputs[k].handle, p));
             }
@@ -564,9 +561,9 @@ void CAudioProcessTerminalBase::setUpModule(CAudioModule &module, const CAudioPr
         for (int32_t c = 0; port != nullptr && c < port->channelCount; ++c)
             if (&port->channelTable[c] == module.inputs[k])
                 record = &port->channels[c];
-        module.outputs[k] = CAudioChannelRecord{record != nullptr ? record->key : module.channelIndex,
-                                                record != nullptr ? record->group : module.groupIndex,
-                                                module.latency, -1};
+        module.outputs[k] =
+            CAudioChannelRecord{record != nullptr ? record->key : module.channelIndex,
+                                record != nullptr ? record->group : module.groupIndex, module.latency, -1};
     }
 }
 

@@ -187,8 +187,8 @@ CError *CAudioWrapper::init() {
 
     // Maker-wide settings that shape every instance.
     CGlobalData *global = CGlobalData::get();
-    m_oversamplingLevel = parseOversamplingLevel(global != nullptr ? global->readString("oversampling-level", "1")
-                                                                   : CString("1"));
+    m_oversamplingLevel =
+        parseOversamplingLevel(global != nullptr ? global->readString("oversampling-level", "1") : CString("1"));
     m_force2ch = isSwitchOn(global != nullptr ? global->readString("force-2ch", "0") : CString("0"));
 
     // Settings shared by every instance: the product's own and the maker-wide ones.
@@ -246,8 +246,9 @@ CError *CAudioWrapper::init() {
 CError *CAudioWrapper::acquirePluginCode() {
     const CString &text = m_project != nullptr ? m_project->getAttrString("plugin-code") : emptyString;
     if (text.length() != 4)
-        return failure(__LINE__, "@tarnstr_CAudioWrapper_acquirePluginCode_PluginCodeError Invalid plug-in code in "
-                                 "string '%1'.",
+        return failure(__LINE__,
+                       "@tarnstr_CAudioWrapper_acquirePluginCode_PluginCodeError Invalid plug-in code in "
+                       "string '%1'.",
                        text);
     uint32_t code = 0;
     for (int32_t i = 0; i < 4; ++i)
@@ -547,7 +548,8 @@ void CAudioWrapper::processChunks(const void *const *inputs, void *const *output
             double *data = m_context->bufferSamples(handle);
             const void *source = inputs == nullptr ? nullptr : (m_inputsInterleaved ? inputs[0] : inputs[c]);
             const std::ptrdiff_t stride = m_inputsInterleaved ? mainInputs : 1;
-            const std::ptrdiff_t first = m_inputsInterleaved ? static_cast<std::ptrdiff_t>(offset) * stride + c : offset;
+            const std::ptrdiff_t first =
+                m_inputsInterleaved ? static_cast<std::ptrdiff_t>(offset) * stride + c : offset;
             for (int32_t i = 0; i < m; ++i) {
                 if (source == nullptr)
                     data[i] = 0.0;
@@ -578,7 +580,8 @@ CError *CAudioWrapper::acquireChunk(CMemoryBlock &block, bool isPreset, bool wit
     if (m_registry == nullptr)
         return failure(__LINE__, "@tarnstr_CAudioWrapper_acquireChunk_NoRegistry No program registry.");
     CMemoryWriteBuffer buffer(2048);
-    CError *error = isPreset ? m_registry->acquirePreset(false, -1, -1, buffer) : m_registry->acquireBank(false, buffer);
+    CError *error =
+        isPreset ? m_registry->acquirePreset(false, -1, -1, buffer) : m_registry->acquireBank(false, buffer);
     if (error != nullptr)
         return withLocation(error, kUnit, __LINE__);
     buffer.getContents(block, true);

@@ -161,8 +161,8 @@ CORVELTask *CORVELContext::takeTask() {
     return task;
 }
 
-void CORVELContext::queueKernel(const CORVELKernel &kernel, int32_t intArg, double realArg, int32_t b0,
-                                int32_t b1, int32_t b2, int32_t b3, int32_t b4) {
+void CORVELContext::queueKernel(const CORVELKernel &kernel, int32_t intArg, double realArg, int32_t b0, int32_t b1,
+                                int32_t b2, int32_t b3, int32_t b4) {
     const int32_t handles[kORVELMaxTaskBuffers] = {b0, b1, b2, b3, b4};
     if (m_hook != nullptr)
         m_hook(m_hookContext, kernel, intArg, realArg, handles);

@@ -14,9 +14,9 @@ namespace tarn {
 // next user. The deferred-queue fields stay zero while the context has no participants.
 struct CORVELBufferSlot {
     void *block;
-    int32_t capacity;      // bytes
-    int32_t refCount;      // 0 while the slot is free
-    int32_t nextFree;      // next slot of the free list (-1 after the last), while free
+    int32_t capacity; // bytes
+    int32_t refCount; // 0 while the slot is free
+    int32_t nextFree; // next slot of the free list (-1 after the last), while free
     int32_t readers;
     int32_t queuedWrites;
     int32_t progressedWrites;
@@ -46,10 +46,10 @@ public:
 
     // Running totals for diagnostics and for the tests of the allocation-free steady state.
     struct Statistics {
-        int64_t blockAllocations;    // slot blocks taken from the heap (new or grown)
-        int64_t taskAllocations;     // task records made
-        int64_t failedAcquisitions;  // acquireBuffer calls that returned no buffer
-        int64_t skippedTasks;        // kernels that did not run for a missing buffer
+        int64_t blockAllocations;   // slot blocks taken from the heap (new or grown)
+        int64_t taskAllocations;    // task records made
+        int64_t failedAcquisitions; // acquireBuffer calls that returned no buffer
+        int64_t skippedTasks;       // kernels that did not run for a missing buffer
         int32_t buffersInUse;
     };
 

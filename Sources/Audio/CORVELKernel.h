@@ -42,9 +42,9 @@ using CORVELRoutine = void (*)(const CORVELTask &task);
 // a failed buffer acquisition gives a quiet block and never stale or foreign data.
 struct CORVELKernel {
     CORVELRoutine routine;
-    uint32_t bufferCount;  // 1 to kORVELMaxTaskBuffers
-    uint32_t outputMask;   // bit k: buffer k is written
-    const char *name;      // "ORVEL_" and the kernel name
+    uint32_t bufferCount; // 1 to kORVELMaxTaskBuffers
+    uint32_t outputMask;  // bit k: buffer k is written
+    const char *name;     // "ORVEL_" and the kernel name
     CORVELRoutine silence;
 };
 
@@ -60,8 +60,8 @@ struct CORVELTask {
     const CORVELKernel *kernel;
     int32_t intArg;
     double realArg;
-    int32_t slots[kORVELMaxTaskBuffers];  // -1 for a buffer the task does not hold
-    void *data[kORVELMaxTaskBuffers];     // null for a missing buffer
+    int32_t slots[kORVELMaxTaskBuffers]; // -1 for a buffer the task does not hold
+    void *data[kORVELMaxTaskBuffers];    // null for a missing buffer
     int32_t writeSnapshots[kORVELMaxTaskBuffers];
     CORVELTask *next;
     CORVELDependencyNode nodes[kORVELMaxTaskBuffers];

@@ -36,9 +36,7 @@ CString folderText(const CString &given) {
     return text;
 }
 
-void closeLogged(CFileReader &reader) {
-    logAndRelease(reader.close());
-}
+void closeLogged(CFileReader &reader) { logAndRelease(reader.close()); }
 
 // Closes a writer; false when closing failed (logged), since the file's contents may then be incomplete.
 bool closeLogged(CFileWriter &writer) {
@@ -250,8 +248,7 @@ bool CApplicationData::writeFile(const CString &name, const CMemoryBlock &data, 
         removeFile(temporary);
         return false;
     }
-    if (platform::replaceFile(CFileReader::systemPath(temporary).c_str(), CFileReader::systemPath(path).c_str()) !=
-        0) {
+    if (platform::replaceFile(CFileReader::systemPath(temporary).c_str(), CFileReader::systemPath(path).c_str()) != 0) {
         removeFile(temporary);
         return false;
     }

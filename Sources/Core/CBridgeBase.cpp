@@ -27,9 +27,7 @@ CBridgeBase::~CBridgeBase() {
     CBridgeRegistry::remove(this);
 }
 
-int64_t CBridgeBase::getKey(const void *subject) {
-    return static_cast<int64_t>(reinterpret_cast<uintptr_t>(subject));
-}
+int64_t CBridgeBase::getKey(const void *subject) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(subject)); }
 
 void CBridgeBase::notify(const CBridgeNotification *record) {
     int64_t key = record != nullptr ? record->key : 0;

@@ -7,8 +7,8 @@
 namespace tarn {
 
 CError *addError(CError *previous, const CString &sourcePath, int32_t line, const CString &context,
-                 const CString &message, const CString &argument1, const CString &argument2,
-                 const CString &argument3, const CString &argument4, const CString &argument5) {
+                 const CString &message, const CString &argument1, const CString &argument2, const CString &argument3,
+                 const CString &argument4, const CString &argument5) {
     CError *error = previous ? previous : new CError;
 
     if (!message.isEmpty()) {
@@ -39,10 +39,12 @@ CError *addError(CError *previous, const CString &sourcePath, int32_t line, cons
 
 bool getErrorText(CError *error, CString &text, bool allEntries) {
     text.resize(0, false);
-    if (!error) return false;
+    if (!error)
+        return false;
     int32_t count = allEntries ? error->count() : (error->count() > 0 ? 1 : 0);
     for (int32_t i = 0; i < count; ++i) {
-        if (const CString *entry = error->at(i)) text.append(*entry);
+        if (const CString *entry = error->at(i))
+            text.append(*entry);
         text.append("\r\n");
     }
     delete error;
@@ -50,17 +52,20 @@ bool getErrorText(CError *error, CString &text, bool allEntries) {
 }
 
 void logError(const CError *error) {
-    for (const CString *entry : *error) writeDebugLog(entry ? *entry : emptyString);
+    for (const CString *entry : *error)
+        writeDebugLog(entry ? *entry : emptyString);
 }
 
 void logAndRelease(CError *error) {
-    if (!error) return;
+    if (!error)
+        return;
     logError(error);
     delete error;
 }
 
 CError *withLocation(CError *error, const CString &sourcePath, int32_t line, const CString &context) {
-    if (!error) return nullptr;
+    if (!error)
+        return nullptr;
     return addError(error, sourcePath, line, context, emptyString);
 }
 

@@ -21,9 +21,9 @@ public:
 // begins with "@" and holds a space); %1 to %5 insert the arguments. The location reads
 // "<sourcePath>( <line> )", followed by " // <context>" when the context is not empty.
 CError *addError(CError *previous, const CString &sourcePath, int32_t line, const CString &context,
-                 const CString &message, const CString &argument1 = emptyString,
-                 const CString &argument2 = emptyString, const CString &argument3 = emptyString,
-                 const CString &argument4 = emptyString, const CString &argument5 = emptyString);
+                 const CString &message, const CString &argument1 = emptyString, const CString &argument2 = emptyString,
+                 const CString &argument3 = emptyString, const CString &argument4 = emptyString,
+                 const CString &argument5 = emptyString);
 
 // Empties text (keeping its width). For a null error returns false. Otherwise writes the first entry, or
 // with allEntries every entry, each followed by CR LF, deletes the error and returns true.

@@ -2,7 +2,6 @@
 
 #include "Core/CError.h"
 
-
 namespace tarn {
 
 namespace {
@@ -18,9 +17,7 @@ std::u16string CFileReader::systemPath(const CString &path) {
                          : platform::systemPath(path.text8(), static_cast<size_t>(path.length()));
 }
 
-CFileReader::~CFileReader() {
-    logAndRelease(close());
-}
+CFileReader::~CFileReader() { logAndRelease(close()); }
 
 CError *CFileReader::open(const CString &path, int32_t flags) {
     if (CError *error = close())
@@ -54,8 +51,7 @@ CError *CFileReader::close() {
 
 CError *CFileReader::consume(int32_t count) {
     int64_t position;
-    if (platform::SystemError e =
-            platform::seekFile(m_handle, count, platform::SeekOrigin::current, position))
+    if (platform::SystemError e = platform::seekFile(m_handle, count, platform::SeekOrigin::current, position))
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CFileReader_consume_PosError Unable to increment file's '%1' consume position by "
                         "%2 (error %3).",

@@ -3,7 +3,6 @@
 #include "Core/CError.h"
 #include "Core/CFileReader.h"
 
-
 namespace tarn {
 
 namespace {
@@ -14,9 +13,7 @@ CString number(platform::SystemError error) { return CString::fromInt64(error); 
 
 } // namespace
 
-CFileWriter::~CFileWriter() {
-    logAndRelease(close());
-}
+CFileWriter::~CFileWriter() { logAndRelease(close()); }
 
 CError *CFileWriter::open(const CString &path, int32_t flags, bool append) {
     if (CError *error = close())

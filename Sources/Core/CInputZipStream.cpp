@@ -17,8 +17,7 @@ CError *zlibError(int line, const char *message, int result, const z_stream &zli
 }
 
 CError *prematureEnd(int line) {
-    return addError(nullptr, kUnit, line, emptyString,
-                    "@tarnstr_CInputZipStream_read_EOF Premature end of file.");
+    return addError(nullptr, kUnit, line, emptyString, "@tarnstr_CInputZipStream_read_EOF Premature end of file.");
 }
 
 } // namespace
@@ -28,9 +27,7 @@ CInputZipStream::CInputZipStream() {
     std::memset(&m_zlib, 0, sizeof m_zlib);
 }
 
-CInputZipStream::~CInputZipStream() {
-    logAndRelease(close());
-}
+CInputZipStream::~CInputZipStream() { logAndRelease(close()); }
 
 CError *CInputZipStream::open(CInputStream &source) {
     if (CError *error = close())
@@ -46,8 +43,8 @@ CError *CInputZipStream::open(CInputStream &source) {
     m_zlib.avail_in = static_cast<uInt>(count);
     int result = inflateInit(&m_zlib);
     if (result != Z_OK)
-        return zlibError(__LINE__, "@tarnstr_CInputZipStream_open_inflateInit zlib inflateInit error %1 (%2).",
-                         result, m_zlib);
+        return zlibError(__LINE__, "@tarnstr_CInputZipStream_open_inflateInit zlib inflateInit error %1 (%2).", result,
+                         m_zlib);
     m_source = &source;
     return nullptr;
 }
@@ -58,8 +55,8 @@ CError *CInputZipStream::close() {
     m_source = nullptr;
     int result = inflateEnd(&m_zlib);
     if (result != Z_OK)
-        return zlibError(__LINE__, "@tarnstr_CInputZipStream_close_inflateEnd zlib inflateEnd error %1 (%2).",
-                         result, m_zlib);
+        return zlibError(__LINE__, "@tarnstr_CInputZipStream_close_inflateEnd zlib inflateEnd error %1 (%2).", result,
+                         m_zlib);
     return nullptr;
 }
 

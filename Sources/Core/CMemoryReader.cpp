@@ -12,8 +12,8 @@ namespace {
 const char kUnit[] = "Sources/Core/CMemoryReader";
 
 CError *endOfData(int line, const char *message, int32_t position, int32_t count, int32_t size) {
-    return addError(nullptr, kUnit, line, emptyString, message, CString::fromInt(position),
-                    CString::fromInt(count), CString::fromInt(size));
+    return addError(nullptr, kUnit, line, emptyString, message, CString::fromInt(position), CString::fromInt(count),
+                    CString::fromInt(size));
 }
 
 } // namespace

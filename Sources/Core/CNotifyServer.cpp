@@ -99,8 +99,7 @@ void CNotifyServer::removeListener(CObject *listener, const CString &senderFullN
         record->senders.removeNode(sender);
 }
 
-CError *CNotifyServer::notify(const CString &senderFullName, const CString &eventName, CAttrMap &params,
-                              bool post) {
+CError *CNotifyServer::notify(const CString &senderFullName, const CString &eventName, CAttrMap &params, bool post) {
     EventRecord *record = findRecord(eventName, false);
     if (record == nullptr)
         return nullptr;

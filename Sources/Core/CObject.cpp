@@ -1074,8 +1074,8 @@ CError *CObject::createChild(CObject **child, const CString &templateName, const
     if (check && !hasTemplate(templateName))
         return noTemplateError(this, templateName, __LINE__);
     *child = nullptr;
-    return createFromTemplate(child, templateName, childName, creationAttrs, attrs,
-                              [](CObject *) { return true; }, __LINE__);
+    return createFromTemplate(
+        child, templateName, childName, creationAttrs, attrs, [](CObject *) { return true; }, __LINE__);
 }
 
 } // namespace tarn

@@ -328,8 +328,8 @@ CError *CObject::findObjectChecked(T **output, const CString &path) const {
     T *typed = dynamic_cast<T *>(found);
     *output = typed;
     if (typed == nullptr)
-        return findError("@tarnstr_CObject_findObjectChecked_CastError Incompatible type of object '%1' ('%2')",
-                         path, resolveFullName(path), emptyString, kCheckedCastLine);
+        return findError("@tarnstr_CObject_findObjectChecked_CastError Incompatible type of object '%1' ('%2')", path,
+                         resolveFullName(path), emptyString, kCheckedCastLine);
     return nullptr;
 }
 

@@ -84,16 +84,16 @@ public:
 //   record->addEvent("update", TARN_EVENT_WRAPPER(CSharedAttribute, update, "Sources/Core/CSharedAttribute"));
 #define TARN_ATTR_WRAPPER(Class, Operation, Unit) TARN_ATTR_WRAPPER_AT(Class, Operation, Unit, __LINE__)
 // The same with a fixed line for the location, where the table entry's location is part of a stored text.
-#define TARN_ATTR_WRAPPER_AT(Class, Operation, Unit, Line)                                                     \
-    static_cast<::tarn::CAttrHandler>([](::tarn::CObject *object, ::tarn::CAttrValue &value) -> ::tarn::CError * { \
-        return ::tarn::withLocation(static_cast<Class *>(object)->Operation(value), Unit, Line);              \
+#define TARN_ATTR_WRAPPER_AT(Class, Operation, Unit, Line)                                                             \
+    static_cast<::tarn::CAttrHandler>([](::tarn::CObject *object, ::tarn::CAttrValue &value) -> ::tarn::CError * {     \
+        return ::tarn::withLocation(static_cast<Class *>(object)->Operation(value), Unit, Line);                       \
     })
-#define TARN_EVENT_WRAPPER(Class, Operation, Unit)                                                             \
-    static_cast<::tarn::CEventHandler>([](::tarn::CObject *object) -> ::tarn::CError * {                       \
-        return ::tarn::withLocation(static_cast<Class *>(object)->Operation(), Unit, __LINE__);                \
+#define TARN_EVENT_WRAPPER(Class, Operation, Unit)                                                                     \
+    static_cast<::tarn::CEventHandler>([](::tarn::CObject *object) -> ::tarn::CError * {                               \
+        return ::tarn::withLocation(static_cast<Class *>(object)->Operation(), Unit, __LINE__);                        \
     })
-#define TARN_PARAM_EVENT_WRAPPER(Class, Operation, Unit)                                                       \
-    static_cast<::tarn::CEventParamHandler>(                                                                   \
-        [](::tarn::CObject *object, ::tarn::CAttrMap &params) -> ::tarn::CError * {                           \
-            return ::tarn::withLocation(static_cast<Class *>(object)->Operation(params), Unit, __LINE__);      \
+#define TARN_PARAM_EVENT_WRAPPER(Class, Operation, Unit)                                                               \
+    static_cast<::tarn::CEventParamHandler>(                                                                           \
+        [](::tarn::CObject *object, ::tarn::CAttrMap &params) -> ::tarn::CError * {                                    \
+            return ::tarn::withLocation(static_cast<Class *>(object)->Operation(params), Unit, __LINE__);              \
         })

@@ -23,9 +23,7 @@ COutputZipStream::COutputZipStream() {
     std::memset(&m_zlib, 0, sizeof m_zlib);
 }
 
-COutputZipStream::~COutputZipStream() {
-    logAndRelease(close());
-}
+COutputZipStream::~COutputZipStream() { logAndRelease(close()); }
 
 CError *COutputZipStream::open(COutputStream &target, int32_t level) {
     if (CError *error = close())
@@ -36,8 +34,8 @@ CError *COutputZipStream::open(COutputStream &target, int32_t level) {
     m_zlib.opaque = nullptr;
     int result = deflateInit(&m_zlib, level);
     if (result != Z_OK)
-        return zlibError(__LINE__, "@tarnstr_COutputZipStream_open_deflateInit zlib deflateInit error %1 (%2).",
-                         result, m_zlib);
+        return zlibError(__LINE__, "@tarnstr_COutputZipStream_open_deflateInit zlib deflateInit error %1 (%2).", result,
+                         m_zlib);
     m_zlib.next_out = m_output.data();
     m_zlib.avail_out = bufferSize;
     m_target = &target;
@@ -99,8 +97,8 @@ CError *COutputZipStream::close() {
     m_target = nullptr;
     int result = deflateEnd(&m_zlib);
     if (error == nullptr && result != Z_OK)
-        error = zlibError(__LINE__, "@tarnstr_COutputZipStream_close_deflateEnd zlib deflateEnd error %1 (%2).",
-                          result, m_zlib);
+        error = zlibError(__LINE__, "@tarnstr_COutputZipStream_close_deflateEnd zlib deflateEnd error %1 (%2).", result,
+                          m_zlib);
     return error;
 }
 

@@ -19,7 +19,8 @@ constexpr int32_t kSlack16 = 16;
 
 int32_t unitSize(bool wide) { return wide ? 2 : 1; }
 
-template <typename Unit> int32_t unitLength(const Unit *text) {
+template <typename Unit>
+int32_t unitLength(const Unit *text) {
     int32_t n = 0;
     while (text[n])
         ++n;
@@ -27,7 +28,8 @@ template <typename Unit> int32_t unitLength(const Unit *text) {
 }
 
 // Walks two terminated unit sequences of any widths.
-template <typename A, typename B> int compareUnits(const A *a, const B *b) {
+template <typename A, typename B>
+int compareUnits(const A *a, const B *b) {
     for (;; ++a, ++b) {
         const uint32_t x = static_cast<std::make_unsigned_t<A>>(*a);
         const uint32_t y = static_cast<std::make_unsigned_t<B>>(*b);
@@ -62,7 +64,8 @@ int32_t findLastUnits(const Unit *units, int32_t length, const Needle *needle, i
 // to -2^31, up to 2^32-1 read as its bit pattern), or the signed 32-bit range only.
 enum class IntReach { wrap, bits, signedRange };
 
-template <typename Unit> int32_t parseUnits(const Unit *text, bool *ok, IntReach reach = IntReach::wrap) {
+template <typename Unit>
+int32_t parseUnits(const Unit *text, bool *ok, IntReach reach = IntReach::wrap) {
     auto at = [text](int32_t i) { return static_cast<uint32_t>(static_cast<std::make_unsigned_t<Unit>>(text[i])); };
     auto fail = [ok]() {
         if (ok)
@@ -633,8 +636,7 @@ bool CString::matchWildcard(const CString &pattern, int32_t textPos, int32_t pat
         }
         if (q >= patternLength && t >= textLength)
             return true;
-        if (q < patternLength && t < textLength &&
-            (pattern.charAt(q) == '?' || pattern.charAt(q) == charAt(t))) {
+        if (q < patternLength && t < textLength && (pattern.charAt(q) == '?' || pattern.charAt(q) == charAt(t))) {
             ++q;
             ++t;
             continue;
@@ -737,7 +739,7 @@ int32_t CString::toInt(int32_t defaultValue, bool *ok) const {
 int32_t CString::toIntInRange(int32_t defaultValue, bool *ok) const {
     bool parsed = false;
     const int32_t value = m_wide ? parseUnits(text16(), &parsed, IntReach::signedRange)
-                                : parseUnits(text8(), &parsed, IntReach::signedRange);
+                                 : parseUnits(text8(), &parsed, IntReach::signedRange);
     if (ok)
         *ok = parsed;
     return parsed ? value : defaultValue;
@@ -745,7 +747,8 @@ int32_t CString::toIntInRange(int32_t defaultValue, bool *ok) const {
 
 int32_t CString::toIntBits(int32_t defaultValue, bool *ok) const {
     bool parsed = false;
-    const int32_t value = m_wide ? parseUnits(text16(), &parsed, IntReach::bits) : parseUnits(text8(), &parsed, IntReach::bits);
+    const int32_t value =
+        m_wide ? parseUnits(text16(), &parsed, IntReach::bits) : parseUnits(text8(), &parsed, IntReach::bits);
     if (ok)
         *ok = parsed;
     return parsed ? value : defaultValue;

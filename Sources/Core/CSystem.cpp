@@ -25,7 +25,8 @@ bool isSeparator(uint32_t c) { return c == '/' || c == '\\'; }
 std::u16string unitsOf(const CString &text) {
     std::u16string units;
     units.reserve(static_cast<std::size_t>(text.length()));
-    for (int32_t i = 0; i < text.length(); ++i) units.push_back(static_cast<char16_t>(text.charAt(i)));
+    for (int32_t i = 0; i < text.length(); ++i)
+        units.push_back(static_cast<char16_t>(text.charAt(i)));
     return units;
 }
 
@@ -47,7 +48,8 @@ std::vector<CString> explanationParagraphs() {
 } // namespace
 
 bool CSystem::createDirectories(const CString &path) {
-    if (path.isEmpty()) return false;
+    if (path.isEmpty())
+        return false;
 
     // The path with "/" separators as far as each folder name, one entry per folder of the chain. A run of
     // separators after a name leaves two "/", a leading one a single "/"; a leading pair (a network path)
@@ -64,13 +66,15 @@ bool CSystem::createDirectories(const CString &path) {
     }
     while (position < length) {
         if (isSeparator(path.charAt(position))) {
-            if (run == 0) working.appendChar('/');
+            if (run == 0)
+                working.appendChar('/');
             ++run;
             ++position;
             continue;
         }
         int32_t end = position;
-        while (end < length && !isSeparator(path.charAt(end))) ++end;
+        while (end < length && !isSeparator(path.charAt(end)))
+            ++end;
         working.append(path.substring(position, end - position));
         chain.push_back(working);
         working.appendChar('/');
@@ -82,15 +86,18 @@ bool CSystem::createDirectories(const CString &path) {
     // end, so roots that cannot be tested (a network server) or read (a parent without access) are never
     // tried when a folder below them exists.
     std::size_t existing = chain.size();
-    while (existing > 0 && !platform::folderExists(systemPathOf(chain[existing - 1]).c_str())) --existing;
+    while (existing > 0 && !platform::folderExists(systemPathOf(chain[existing - 1]).c_str()))
+        --existing;
     for (std::size_t i = existing; i < chain.size(); ++i)
-        if (platform::createFolder(systemPathOf(chain[i]).c_str()) != 0) return false;
+        if (platform::createFolder(systemPathOf(chain[i]).c_str()) != 0)
+            return false;
     return true;
 }
 
 CError *CSystem::sendEvent(platform::WindowHandle window, uint32_t message, intptr_t parameter) {
     platform::SystemError error = platform::postWindowMessage(window, message, 0, parameter);
-    if (error == 0) return nullptr;
+    if (error == 0)
+        return nullptr;
     return addError(nullptr, kSourcePath, __LINE__, emptyString,
                     "@tarnstr_CSystem_sendEvent_PostMessage Post message error %1.",
                     CString::fromInt(static_cast<int32_t>(error)));
@@ -101,7 +108,8 @@ const char *CSystem::fatalErrorTitle() { return "Tarnwell Application Message"; 
 CString CSystem::fatalErrorExplanation() {
     CString text;
     for (const CString &paragraph : explanationParagraphs()) {
-        if (!text.isEmpty()) text.append("\r\n\r\n");
+        if (!text.isEmpty())
+            text.append("\r\n\r\n");
         text.append(paragraph);
     }
     return text;
@@ -124,7 +132,8 @@ void CSystem::showFatalError(CError *error) {
         return;
     // Nobody saw the message: the log keeps it beside the details logged above.
     writeDebugLog(fatalErrorTitle());
-    for (const CString &paragraph : explanationParagraphs()) writeDebugLog(paragraph);
+    for (const CString &paragraph : explanationParagraphs())
+        writeDebugLog(paragraph);
 }
 
 intptr_t CSystem::errorWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wordParameter,
@@ -138,7 +147,8 @@ intptr_t CSystem::errorWindowProc(platform::WindowHandle window, uint32_t messag
 
 void CSystem::getModulePath() {
     std::u16string name;
-    if (!platform::modulePath(name) || name.empty()) return;
+    if (!platform::modulePath(name) || name.empty())
+        return;
     recordModulePath(CString(name.c_str()));
 }
 
@@ -146,16 +156,20 @@ void CSystem::recordModulePath(const CString &systemName) {
     CString path(systemName);
     path.replaceChar('\\', '/');
     modulePath = path;
-    if (modulePath.isEmpty()) return;
+    if (modulePath.isEmpty())
+        return;
     int32_t slash = modulePath.findLast("/", 1);
-    if (slash >= 0) moduleFolder = modulePath.substring(0, slash + 1);
+    if (slash >= 0)
+        moduleFolder = modulePath.substring(0, slash + 1);
 }
 
 void getClipboardText(CString &text) {
     text.resize(0, false);
     std::u16string units;
-    if (platform::readClipboardText(units) && !units.empty()) text = CString(units.c_str());
-    else text = emptyString;
+    if (platform::readClipboardText(units) && !units.empty())
+        text = CString(units.c_str());
+    else
+        text = emptyString;
 }
 
 void setClipboardText(const CString &text) {

@@ -63,7 +63,9 @@ private:
 // or unsigned by their type, doubles numerically, pointers by address).
 template <class K>
 int treeMapCompare(const K &a, const K &b) {
-    if constexpr (requires { { a.compare(b) } -> std::convertible_to<int>; }) {
+    if constexpr (requires {
+                      { a.compare(b) } -> std::convertible_to<int>;
+                  }) {
         return a.compare(b);
     } else {
         std::less<K> less;
@@ -145,8 +147,8 @@ public:
     }
 
     // Lookup by an 8-bit NUL-terminated text, for maps keyed by strings; null is the empty key.
-    Node *find(const char *text) const requires(std::is_constructible_v<K, const char *> && !std::is_same_v<K, const char *>)
-    {
+    Node *find(const char *text) const
+        requires(std::is_constructible_v<K, const char *> && !std::is_same_v<K, const char *>) {
         return find(K(text));
     }
 
@@ -174,9 +176,8 @@ public:
         return created;
     }
 
-    Node *findOrInsert(const char *text, bool *inserted = nullptr) requires(
-        std::is_constructible_v<K, const char *> && !std::is_same_v<K, const char *>)
-    {
+    Node *findOrInsert(const char *text, bool *inserted = nullptr) requires(std::is_constructible_v<K, const char *> &&
+                                                                            !std::is_same_v<K, const char *>) {
         return findOrInsert(K(text), inserted);
     }
 

@@ -113,15 +113,18 @@ void emitLine(DebugLogState &s, const CString &line) {
         s.hook(s.hookContext, line);
         inHook = false;
     }
-    if (s.path.empty()) return;
+    if (s.path.empty())
+        return;
     if (s.firstWrite) {
         std::remove(s.path.c_str());
         s.firstWrite = false;
     }
     std::FILE *file = std::fopen(s.path.c_str(), "ab");
-    if (!file) return;
+    if (!file)
+        return;
     CString narrowLine(line);
-    if (narrowLine.isWide()) narrowLine.narrow();
+    if (narrowLine.isWide())
+        narrowLine.narrow();
     std::fwrite(narrowLine.text8(), 1, static_cast<std::size_t>(narrowLine.length()), file);
     std::fwrite("\r\n", 1, 2, file);
     std::fclose(file);
@@ -188,13 +191,15 @@ void debugLog(const CString &context, const char *format, ...) {
     va_start(arguments, format);
     int written = std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    if (written < 0) text[0] = 0;
+    if (written < 0)
+        text[0] = 0;
     if (context.isEmpty()) {
         writeDebugLog(CString(text));
         return;
     }
     CString narrowContext(context);
-    if (narrowContext.isWide()) narrowContext.narrow();
+    if (narrowContext.isWide())
+        narrowContext.narrow();
     char line[kDebugLogLineLimit + 1];
     std::snprintf(line, sizeof line, "%s // %s", text, narrowContext.text8());
     writeDebugLog(CString(line));

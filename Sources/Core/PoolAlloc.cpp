@@ -115,7 +115,8 @@ void poolFree(void *block) {
 #if defined(__SANITIZE_ADDRESS__)
 __attribute__((no_sanitize_address))
 #endif
-uint8_t poolTagOf(const void *block) {
+uint8_t
+poolTagOf(const void *block) {
     return static_cast<const uint8_t *>(block)[-1];
 }
 

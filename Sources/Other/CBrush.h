@@ -39,10 +39,10 @@ public:
 
     CMemoryBlock stampCopy;
     const uint8_t *stampReference = nullptr;
-    int32_t stampSize = 0;       // k
+    int32_t stampSize = 0; // k
     double centreOffset = 0.0;
-    double size = 0.0;           // nominal diameter
-    uint32_t subPixelBits = 0;   // b
+    double size = 0.0;         // nominal diameter
+    uint32_t subPixelBits = 0; // b
     CTreeMap<double, CBrushVariant *, true> variants;
 
 private:

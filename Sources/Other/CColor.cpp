@@ -18,7 +18,8 @@ CColor::CColor(const CColor &other) { *this = other; }
 
 // A copy refers to the same resource ramp, or owns a copy of the other's own ramp.
 CColor &CColor::operator=(const CColor &other) {
-    if (this == &other) return *this;
+    if (this == &other)
+        return *this;
     opacity = other.opacity;
     if (other.m_ownedRamp) {
         std::memcpy(ownRamp(), other.m_ownedRamp, kRampBytes);
@@ -35,7 +36,8 @@ CColor::~CColor() { std::free(m_ownedRamp); }
 uint8_t *CColor::ownRamp() {
     if (!m_ownedRamp) {
         m_ownedRamp = static_cast<uint8_t *>(std::calloc(kRampBytes, 1));
-        if (!m_ownedRamp) std::abort();
+        if (!m_ownedRamp)
+            std::abort();
     }
     m_resourceRamp = nullptr;
     return m_ownedRamp;
@@ -45,7 +47,8 @@ void CColor::makeGrey() {
     opacity = 1.0;
     uint8_t *shades = ownRamp();
     for (int32_t plane = 0; plane < 3; ++plane)
-        for (int32_t shade = 0; shade < 256; ++shade) shades[plane * 256 + shade] = static_cast<uint8_t>(shade);
+        for (int32_t shade = 0; shade < 256; ++shade)
+            shades[plane * 256 + shade] = static_cast<uint8_t>(shade);
 }
 
 CError *CColor::read(CInputStream &stream, bool copy) {
@@ -81,8 +84,10 @@ CError *CColor::write(COutputStream &stream) const {
 
 double CColor::clampedOpacity(double opacity) {
     // Written so that not-a-number fails both tests and ends as 0.
-    if (opacity >= 1.0) return 1.0;
-    if (opacity > 0.0) return opacity;
+    if (opacity >= 1.0)
+        return 1.0;
+    if (opacity > 0.0)
+        return opacity;
     return 0.0;
 }
 

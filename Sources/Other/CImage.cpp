@@ -4,7 +4,6 @@
 #include "Core/COutputStream.h"
 #include "Core/CString.h"
 
-
 namespace tarn {
 
 namespace {

@@ -31,9 +31,7 @@ constexpr int32_t kColorProbes = 10;
 
 // Bytes per pixel of a run's payload: none for transparent runs, all channels for partly transparent ones,
 // all but the alpha for opaque ones.
-int64_t payloadBytes(uint32_t type, uint32_t channels) {
-    return type == 1 ? channels : (type == 2 ? channels - 1 : 0);
-}
+int64_t payloadBytes(uint32_t type, uint32_t channels) { return type == 1 ? channels : (type == 2 ? channels - 1 : 0); }
 
 // Reads the byte count of a pixel block and steps over the block. A count beyond the bytes left fails here:
 // a file stream would step past its end without complaint.
@@ -70,8 +68,9 @@ CError *checkGeometry(const CImageLayer &layer) {
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CImageLayer_read_InvalidGeometry Image layer geometry out of range (size %1 x "
                         "%2, pixels %3 x %4 at %5).",
-                        CString::fromInt64(layer.width), CString::fromInt64(layer.height), CString::fromInt64(layer.pixelWidth),
-                        CString::fromInt64(layer.pixelHeight), CString::fromInt64(layer.offsetX) + ", " + CString::fromInt64(layer.offsetY));
+                        CString::fromInt64(layer.width), CString::fromInt64(layer.height),
+                        CString::fromInt64(layer.pixelWidth), CString::fromInt64(layer.pixelHeight),
+                        CString::fromInt64(layer.offsetX) + ", " + CString::fromInt64(layer.offsetY));
     if (!(std::fabs(layer.advance) <= static_cast<double>(kMaxExtent)))
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CImageLayer_read_InvalidAdvance Invalid advance %1 in image layer.",

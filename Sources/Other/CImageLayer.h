@@ -38,9 +38,8 @@ public:
     // Codes plain pixels (rows top first, bitsPerPixel 8, 24 or 32) into this layer's own variant, or with
     // intoVariants into the variant of key scale.
     static void encode(CImageLayer &layer, double scale, uint32_t colorSlot, const uint8_t *sourcePixels,
-                       int32_t pixelWidth, int32_t pixelHeight, int32_t bitsPerPixel, int32_t offsetX,
-                       int32_t offsetY, int32_t addWidth, int32_t addHeight, double advance, uint32_t channels,
-                       bool intoVariants);
+                       int32_t pixelWidth, int32_t pixelHeight, int32_t bitsPerPixel, int32_t offsetX, int32_t offsetY,
+                       int32_t addWidth, int32_t addHeight, double advance, uint32_t channels, bool intoVariants);
 
     // The coded block of the chosen variant (in place in a resource, or the own copy), or null.
     const uint8_t *codedPixels() const {

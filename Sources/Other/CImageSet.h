@@ -37,9 +37,7 @@ public:
     void clear();
 
     // The image at index, or null for a negative index, one beyond the array or an absent image.
-    CImage *imageAt(int32_t index) const {
-        return index >= 0 && index < images.count() ? images[index] : nullptr;
-    }
+    CImage *imageAt(int32_t index) const { return index >= 0 && index < images.count() ? images[index] : nullptr; }
 
     COwningArray<CImage> images;
     CTreeMap<CString, CImageSetRange> ranges;

@@ -113,7 +113,8 @@ const CColor *CPalette::getGradientColor(const CString &name, int32_t steps, dou
 
 const CColor *CPalette::notFound(const CString &name) const {
     CString narrowed(name);
-    if (narrowed.isWide()) narrowed.narrow();
+    if (narrowed.isWide())
+        narrowed.narrow();
     debugLog(emptyString, "Color not found: '%s'", narrowed.text8());
     return m_defaultColor;
 }

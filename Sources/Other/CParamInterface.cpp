@@ -47,8 +47,7 @@ CParamInterfaceClientConnector::~CParamInterfaceClientConnector() { delete m_que
 
 void CParamInterfaceClientConnector::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
-    record->addEvent("process-base-data",
-                     TARN_EVENT_WRAPPER(CParamInterfaceClientConnector, onProcessBaseData, kUnit));
+    record->addEvent("process-base-data", TARN_EVENT_WRAPPER(CParamInterfaceClientConnector, onProcessBaseData, kUnit));
 }
 
 CError *CParamInterfaceClientConnector::init() {
@@ -105,8 +104,8 @@ CError *CParamInterfaceClientConnector::onProcessBaseData() {
             CParamInterfaceClient &client = *m_clientObject;
             CCriticalSectionLock clientHold(client.clientLock);
             for (CMemoryBlock *message : *taken) {
-                if (CError *error = CInterfaceMessage::run(client, client.messageReader, message->data(),
-                                                           message->size())) {
+                if (CError *error =
+                        CInterfaceMessage::run(client, client.messageReader, message->data(), message->size())) {
                     result = withLocation(error, kUnit, __LINE__, getFullName());
                     break;
                 }

@@ -106,8 +106,7 @@ void CParamInterfaceBase::buildAttrTable(CObjectClass *record) {
     record->addEvent("set-default-preset", TARN_EVENT_WRAPPER(CParamInterfaceBase, onSetDefaultPreset, kUnit));
     record->addEvent("activate-default-preset",
                      TARN_EVENT_WRAPPER(CParamInterfaceBase, onActivateDefaultPreset, kUnit));
-    record->addEvent("exchange-shadow-preset",
-                     TARN_EVENT_WRAPPER(CParamInterfaceBase, onExchangeShadowPreset, kUnit));
+    record->addEvent("exchange-shadow-preset", TARN_EVENT_WRAPPER(CParamInterfaceBase, onExchangeShadowPreset, kUnit));
     record->addEvent("update-shadow-preset", TARN_EVENT_WRAPPER(CParamInterfaceBase, onUpdateShadowPreset, kUnit));
 }
 
@@ -265,8 +264,9 @@ CError *CParamInterfaceBase::onChangeParam() {
             if (entry->value == nullptr)
                 entry->value = new CAudioParamUndoParam();
             if (entry->value == nullptr)
-                return addError(nullptr, kUnit, __LINE__, getFullName(),
-                                "@tarnstr_CParamInterfaceBase_onChangeParam_NoMemory Out of memory for an undo record.");
+                return addError(
+                    nullptr, kUnit, __LINE__, getFullName(),
+                    "@tarnstr_CParamInterfaceBase_onChangeParam_NoMemory Out of memory for an undo record.");
             for (int32_t e = change.firstElement; e < change.firstElement + change.elementCount; ++e) {
                 const int32_t key = e * 256 + change.group;
                 bool added = false;

@@ -226,9 +226,7 @@ void CParamInterfaceClient::submitUndoData(int32_t undoId, const CString &label)
     send(message);
 }
 
-void CParamInterfaceClient::setUndoHistoryPos(int32_t position) {
-    sendInt("set-undo-history-pos", position);
-}
+void CParamInterfaceClient::setUndoHistoryPos(int32_t position) { sendInt("set-undo-history-pos", position); }
 
 CError *CParamInterfaceClient::onUpdateUndoHistory() {
     m_historyNames.clear();
@@ -270,9 +268,7 @@ void CParamInterfaceClient::unlistenRegistry(int32_t listenerId) {
     m_registryListeners.remove(listenerId);
 }
 
-void CParamInterfaceClient::sendUnlistenRegistry(int32_t listenerId) {
-    sendInt("unlisten-registry", listenerId);
-}
+void CParamInterfaceClient::sendUnlistenRegistry(int32_t listenerId) { sendInt("unlisten-registry", listenerId); }
 
 CError *CParamInterfaceClient::onUpdateRegistry() {
     int32_t listenerId = 0;
@@ -386,12 +382,8 @@ void CParamInterfaceClient::activateDefaultPreset(int32_t listenerId) {
     sendInt("activate-default-preset", listenerId);
 }
 
-void CParamInterfaceClient::exchangeShadowPreset(int32_t listenerId) {
-    sendInt("exchange-shadow-preset", listenerId);
-}
+void CParamInterfaceClient::exchangeShadowPreset(int32_t listenerId) { sendInt("exchange-shadow-preset", listenerId); }
 
-void CParamInterfaceClient::updateShadowPreset(int32_t listenerId) {
-    sendInt("update-shadow-preset", listenerId);
-}
+void CParamInterfaceClient::updateShadowPreset(int32_t listenerId) { sendInt("update-shadow-preset", listenerId); }
 
 } // namespace tarn

@@ -30,8 +30,7 @@ public:
     virtual void onRegistryListen() = 0;
     // One program list (factory false) or factory preset list, with the current program (-1 for the factory
     // list). The list lives for the call only.
-    virtual void onRegistryUpdate(bool factory, const CString &registryId, const CStringList &names,
-                                  int32_t current);
+    virtual void onRegistryUpdate(bool factory, const CString &registryId, const CStringList &names, int32_t current);
     // A requested preset or bank, with the request's tag; it lives for the call only.
     virtual void onPresetData(uint32_t requestTag, const CAudioPreset &preset);
     virtual void onBankData(uint32_t requestTag, const CAudioPresetBank &bank);

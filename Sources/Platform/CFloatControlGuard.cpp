@@ -43,32 +43,43 @@ void clearX87Status() { __asm__ __volatile__("fnclex"); }
 std::uint32_t masksFromUnit(std::uint32_t unitMasks) {
     std::uint32_t word = 0;
     for (int i = 0; i < 6; ++i)
-        if (unitMasks & (1u << i)) word |= maskBits[i];
+        if (unitMasks & (1u << i))
+            word |= maskBits[i];
     return word;
 }
 
 std::uint32_t masksToUnit(std::uint32_t word) {
     std::uint32_t unitMasks = 0;
     for (int i = 0; i < 6; ++i)
-        if (word & maskBits[i]) unitMasks |= 1u << i;
+        if (word & maskBits[i])
+            unitMasks |= 1u << i;
     return unitMasks;
 }
 
 std::uint32_t sseToWord(std::uint32_t sse) {
     std::uint32_t word = masksFromUnit(sse >> sseMaskShift) | (((sse >> sseRoundShift) & 3u) << 8);
     bool fz = sse & sseFz, daz = sse & sseDaz;
-    if (fz && daz) word |= floatDenormalFlush;
-    else if (daz) word |= floatDenormalFlushOperands;
-    else if (fz) word |= floatDenormalFlushResults;
+    if (fz && daz)
+        word |= floatDenormalFlush;
+    else if (daz)
+        word |= floatDenormalFlushOperands;
+    else if (fz)
+        word |= floatDenormalFlushResults;
     return word;
 }
 
 std::uint32_t x87ToWord(std::uint16_t x87) {
     std::uint32_t word = masksFromUnit(x87) | (((x87 >> x87RoundShift) & 3u) << 8);
     switch ((x87 >> x87PrecisionShift) & 3u) {
-    case 0: word |= floatPrecision24; break;
-    case 2: word |= floatPrecision53; break;
-    default: word |= floatPrecision64; break;
+    case 0:
+        word |= floatPrecision24;
+        break;
+    case 2:
+        word |= floatPrecision53;
+        break;
+    default:
+        word |= floatPrecision64;
+        break;
     }
     return word;
 }
@@ -78,14 +89,22 @@ std::uint32_t applySse(std::uint32_t sse, std::uint32_t word, std::uint32_t mask
         std::uint32_t selected = masksToUnit(mask) << sseMaskShift;
         sse = (sse & ~selected) | ((masksToUnit(word) << sseMaskShift) & selected);
     }
-    if (mask & floatRoundingMask) sse = (sse & ~(3u << sseRoundShift)) | (((word >> 8) & 3u) << sseRoundShift);
+    if (mask & floatRoundingMask)
+        sse = (sse & ~(3u << sseRoundShift)) | (((word >> 8) & 3u) << sseRoundShift);
     if (mask & floatDenormalMask) {
         sse &= ~(sseFz | sseDaz);
         switch (word & floatDenormalMask) {
-        case floatDenormalFlush: sse |= sseFz | sseDaz; break;
-        case floatDenormalFlushOperands: sse |= sseDaz; break;
-        case floatDenormalFlushResults: sse |= sseFz; break;
-        default: break;
+        case floatDenormalFlush:
+            sse |= sseFz | sseDaz;
+            break;
+        case floatDenormalFlushOperands:
+            sse |= sseDaz;
+            break;
+        case floatDenormalFlushResults:
+            sse |= sseFz;
+            break;
+        default:
+            break;
         }
     }
     return sse;
@@ -97,19 +116,20 @@ std::uint16_t applyX87(std::uint16_t x87, std::uint32_t word, std::uint32_t mask
         std::uint32_t selected = masksToUnit(mask);
         cw = (cw & ~selected) | (masksToUnit(word) & selected);
     }
-    if (mask & floatRoundingMask) cw = (cw & ~(3u << x87RoundShift)) | (((word >> 8) & 3u) << x87RoundShift);
+    if (mask & floatRoundingMask)
+        cw = (cw & ~(3u << x87RoundShift)) | (((word >> 8) & 3u) << x87RoundShift);
     if (mask & floatPrecisionMask) {
         std::uint32_t pc = 3;
-        if ((word & floatPrecisionMask) == floatPrecision24) pc = 0;
-        else if ((word & floatPrecisionMask) == floatPrecision53) pc = 2;
+        if ((word & floatPrecisionMask) == floatPrecision24)
+            pc = 0;
+        else if ((word & floatPrecisionMask) == floatPrecision53)
+            pc = 2;
         cw = (cw & ~(3u << x87PrecisionShift)) | (pc << x87PrecisionShift);
     }
     return static_cast<std::uint16_t>(cw);
 }
 
-bool isStandard(std::uint32_t word) {
-    return (word & floatStandardMask) == floatStandardWord;
-}
+bool isStandard(std::uint32_t word) { return (word & floatStandardMask) == floatStandardWord; }
 
 // The registers CPUID gives for a function (sub-function 0); false when the processor has no such function.
 struct SCpuid {
@@ -121,9 +141,7 @@ bool cpuid(unsigned function, SCpuid &out) {
 
 } // namespace
 
-std::uint32_t floatControlWord() {
-    return sseToWord(readSse()) | (x87ToWord(readX87()) & floatPrecisionMask);
-}
+std::uint32_t floatControlWord() { return sseToWord(readSse()) | (x87ToWord(readX87()) & floatPrecisionMask); }
 
 void setFloatControlWord(std::uint32_t word, std::uint32_t mask) {
     writeSse(applySse(readSse(), word, mask));
@@ -137,9 +155,11 @@ bool processorHasSSE2() {
 
 bool processorHasAVX2() {
     SCpuid leaf1, leaf7;
-    if (!cpuid(1, leaf1) || !cpuid(7, leaf7)) return false;
+    if (!cpuid(1, leaf1) || !cpuid(7, leaf7))
+        return false;
     const unsigned needed = bit_FMA | bit_OSXSAVE | bit_AVX;
-    if ((leaf1.ecx & needed) != needed || (leaf7.ebx & bit_AVX2) == 0) return false;
+    if ((leaf1.ecx & needed) != needed || (leaf7.ebx & bit_AVX2) == 0)
+        return false;
     // The operating system must save the SSE and AVX register state on context switches.
     unsigned xcr0Low = 0, xcr0High = 0;
     __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
@@ -147,14 +167,16 @@ bool processorHasAVX2() {
 }
 
 CFloatControlGuard::CFloatControlGuard() : m_savedSse(readSse()), m_savedX87(readX87()), m_changed(false) {
-    if (isStandard(sseToWord(m_savedSse)) && isStandard(x87ToWord(m_savedX87))) return;
+    if (isStandard(sseToWord(m_savedSse)) && isStandard(x87ToWord(m_savedX87)))
+        return;
     m_changed = true;
     writeSse(applySse(m_savedSse, floatStandardWord, floatStandardMask));
     writeX87(applyX87(m_savedX87, floatStandardWord, floatStandardMask));
 }
 
 CFloatControlGuard::~CFloatControlGuard() {
-    if (!m_changed) return;
+    if (!m_changed)
+        return;
     writeSse(m_savedSse);
     clearX87Status();
     writeX87(m_savedX87);

@@ -25,9 +25,9 @@ inline constexpr std::uint32_t floatPrecision53 = 0x10000;
 inline constexpr std::uint32_t floatPrecision24 = 0x20000;
 inline constexpr std::uint32_t floatPrecisionMask = 0x30000;
 
-inline constexpr std::uint32_t floatDenormalFlush = 0x1000000;            // flush-to-zero and denormals-are-zero
-inline constexpr std::uint32_t floatDenormalFlushOperands = 0x2000000;    // denormals-are-zero only
-inline constexpr std::uint32_t floatDenormalFlushResults = 0x3000000;     // flush-to-zero only
+inline constexpr std::uint32_t floatDenormalFlush = 0x1000000;         // flush-to-zero and denormals-are-zero
+inline constexpr std::uint32_t floatDenormalFlushOperands = 0x2000000; // denormals-are-zero only
+inline constexpr std::uint32_t floatDenormalFlushResults = 0x3000000;  // flush-to-zero only
 inline constexpr std::uint32_t floatDenormalMask = 0x3000000;
 
 // What every entry point of the library runs under: all exceptions masked, rounding to nearest.

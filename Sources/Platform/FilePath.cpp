@@ -4,12 +4,14 @@ namespace tarn::platform {
 
 namespace {
 
-template <typename Char> std::u16string convertPath(const Char *chars, std::size_t length) {
+template <typename Char>
+std::u16string convertPath(const Char *chars, std::size_t length) {
     std::u16string path;
     path.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
         char16_t c = static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(chars[i]));
-        if (c == 0) return std::u16string();
+        if (c == 0)
+            return std::u16string();
         path.push_back(c == u'\\' ? u'/' : c);
     }
     return path;

@@ -15,8 +15,10 @@ void setSurfaceStepFailure(SurfaceStep step, SystemError error) {
 }
 
 bool surfaceStepFails(SurfaceStep step, SystemError *error) {
-    if (step == SurfaceStep::none || failingStep.load(std::memory_order_acquire) != step) return false;
-    if (error) *error = failingError.load(std::memory_order_relaxed);
+    if (step == SurfaceStep::none || failingStep.load(std::memory_order_acquire) != step)
+        return false;
+    if (error)
+        *error = failingError.load(std::memory_order_relaxed);
     return true;
 }
 

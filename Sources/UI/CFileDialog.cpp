@@ -15,7 +15,8 @@ const char *const kUnit = "Sources/UI/CFileDialog";
 } // namespace
 
 CFileDialog::~CFileDialog() {
-    if (m_isClassRegistered) platform::unregisterWindowClass(m_className.text16(), moduleHandle);
+    if (m_isClassRegistered)
+        platform::unregisterWindowClass(m_className.text16(), moduleHandle);
 }
 
 CError *CFileDialog::init(const CString &prefix) {

@@ -68,22 +68,27 @@ inline void drawRun(uint8_t *dst, const uint8_t *src, int64_t n, int32_t type, c
     if (type == 1) {
         for (int64_t i = 0; i < n; ++i, dst += 4, src += Channels) {
             if constexpr (Channels == 1) {
-                if (src[0]) layerBlend<Scaled>(dst, red, green, blue, src[0], q);
+                if (src[0])
+                    layerBlend<Scaled>(dst, red, green, blue, src[0], q);
             } else if constexpr (Channels == 2) {
                 const int32_t index = src[0];
-                if (src[1]) layerBlend<Scaled>(dst, ramp[index], ramp[256 + index], ramp[512 + index], src[1], q);
+                if (src[1])
+                    layerBlend<Scaled>(dst, ramp[index], ramp[256 + index], ramp[512 + index], src[1], q);
             } else {
-                if (src[3]) layerBlend<Scaled>(dst, src[2], src[1], src[0], src[3], q);
+                if (src[3])
+                    layerBlend<Scaled>(dst, src[2], src[1], src[0], src[3], q);
             }
         }
     } else if (type == 2) {
         if constexpr (Channels == 1) {
-            for (int64_t i = 0; i < n; ++i, dst += 4) layerOpaque<Scaled>(dst, red, green, blue, q);
+            for (int64_t i = 0; i < n; ++i, dst += 4)
+                layerOpaque<Scaled>(dst, red, green, blue, q);
         } else if constexpr (Channels == 2) {
             for (int64_t i = 0; i < n; ++i, dst += 4, ++src)
                 layerOpaque<Scaled>(dst, ramp[*src], ramp[256 + *src], ramp[512 + *src], q);
         } else {
-            for (int64_t i = 0; i < n; ++i, dst += 4, src += 3) layerOpaque<Scaled>(dst, src[2], src[1], src[0], q);
+            for (int64_t i = 0; i < n; ++i, dst += 4, src += 3)
+                layerOpaque<Scaled>(dst, src[2], src[1], src[0], q);
         }
     }
 }
@@ -97,7 +102,8 @@ void drawLayerRows(const CLinearBitmap &bitmap, const uint8_t *block, int64_t le
     constexpr int64_t kPixelBytes[4] = {0, Channels, Channels - 1, 0};
     for (int64_t r = rowSkip; r < rowEnd; ++r) {
         const uint32_t offset = loadLE32(block + 2 + 4 * r);
-        if (offset == 0) continue;
+        if (offset == 0)
+            continue;
         const uint8_t *src = block + offset;
         uint8_t *row = bitmap.pixels + (top + r) * bitmap.stride;
         int64_t column = 0; // layer column of src
@@ -105,7 +111,8 @@ void drawLayerRows(const CLinearBitmap &bitmap, const uint8_t *block, int64_t le
         int64_t t = end;
         for (;;) {
             uint32_t code = *src++;
-            if (code & 4) code |= static_cast<uint32_t>(*src++) << 8;
+            if (code & 4)
+                code |= static_cast<uint32_t>(*src++) << 8;
             const int32_t type = static_cast<int32_t>(code & 3);
             int64_t length = code >> 3;
             const int64_t bytes = kPixelBytes[type];
@@ -124,18 +131,20 @@ void drawLayerRows(const CLinearBitmap &bitmap, const uint8_t *block, int64_t le
                 o = 0;
             }
             const int64_t n = t < length ? t : length;
-            if (n > 0) drawRun<Channels, Scaled>(row + (left + column) * 4, src, n, type, colour, q);
+            if (n > 0)
+                drawRun<Channels, Scaled>(row + (left + column) * 4, src, n, type, colour, q);
             src += n * bytes;
             column += n;
             t -= n;
-            if (t <= 0) break;
+            if (t <= 0)
+                break;
         }
     }
 }
 
 template <int Channels>
-void drawLayer(const CLinearBitmap &bitmap, bool scaled, const uint8_t *block, int64_t left, int64_t top,
-               int64_t skip, int64_t end, int64_t rowSkip, int64_t rowEnd, const CColor &colour, int32_t q) {
+void drawLayer(const CLinearBitmap &bitmap, bool scaled, const uint8_t *block, int64_t left, int64_t top, int64_t skip,
+               int64_t end, int64_t rowSkip, int64_t rowEnd, const CColor &colour, int32_t q) {
     if (scaled)
         drawLayerRows<Channels, true>(bitmap, block, left, top, skip, end, rowSkip, rowEnd, colour, q);
     else
@@ -152,11 +161,13 @@ CLinearBitmap::~CLinearBitmap() {
 }
 
 CError *CLinearBitmap::resize(int32_t newWidth, int32_t newHeight) {
-    if (newWidth == width && newHeight == height) return nullptr;
+    if (newWidth == width && newHeight == height)
+        return nullptr;
     poolFree(pixels);
     pixels = nullptr;
     width = height = stride = 0;
-    if (newWidth <= 0 || newHeight <= 0) return nullptr;
+    if (newWidth <= 0 || newHeight <= 0)
+        return nullptr;
     const uint64_t bytes = static_cast<uint64_t>(newWidth) * 4u * static_cast<uint64_t>(newHeight);
     if (bytes > kMaxBytes)
         return addError(nullptr, kUnit, __LINE__, emptyString,
@@ -174,14 +185,16 @@ CError *CLinearBitmap::resize(int32_t newWidth, int32_t newHeight) {
 }
 
 void CLinearBitmap::copyFrom(const CLinearBitmap &source) {
-    if (&source == this) return;
+    if (&source == this)
+        return;
     if (width != source.width || height != source.height) {
         if (CError *error = resize(source.width, source.height)) {
             logAndRelease(withLocation(error, kUnit, __LINE__));
             return;
         }
     }
-    if (!pixels || !source.pixels) return;
+    if (!pixels || !source.pixels)
+        return;
     if (stride == source.stride) {
         std::memcpy(pixels, source.pixels, static_cast<size_t>(height) * static_cast<size_t>(stride));
         return;
@@ -191,22 +204,26 @@ void CLinearBitmap::copyFrom(const CLinearBitmap &source) {
 }
 
 void CLinearBitmap::copyRectFrom(const CLinearBitmap &source, const CPixelRect &rect) {
-    if (&source == this) return;
+    if (&source == this)
+        return;
     if (width != source.width || height != source.height) {
         if (CError *error = resize(source.width, source.height)) {
             logAndRelease(withLocation(error, kUnit, __LINE__));
             return;
         }
     }
-    if (rect.width <= 0 || rect.height <= 0) return;
+    if (rect.width <= 0 || rect.height <= 0)
+        return;
     for (int32_t y = rect.y; y < rect.y + rect.height; ++y)
         std::memcpy(pixelAt(rect.x, y), source.pixelAt(rect.x, y), static_cast<size_t>(rect.width) * 4u);
 }
 
 void CLinearBitmap::fillRect(const CPixelRect &rect, const CColor *colour, int32_t rampIndex, double opacity) {
-    if (!hasRamp(colour) || rect.width <= 0 || rect.height <= 0) return;
+    if (!hasRamp(colour) || rect.width <= 0 || rect.height <= 0)
+        return;
     const int32_t a = CColor::fixedOpacity(opacity * colour->opacity, 255);
-    if (a == 0) return;
+    if (a == 0)
+        return;
     const int32_t r = colour->red(rampIndex), g = colour->green(rampIndex), b = colour->blue(rampIndex);
     for (int32_t y = rect.y; y < rect.y + rect.height; ++y) {
         uint8_t *p = pixelAt(rect.x, y);
@@ -214,60 +231,79 @@ void CLinearBitmap::fillRect(const CPixelRect &rect, const CColor *colour, int32
         if (a == 255) {
             const uint32_t rgb =
                 static_cast<uint32_t>(b) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(r) << 16;
-            for (; p < rowEnd; p += 4) storePixel(p, (loadPixel(p) & kByte3) | rgb);
+            for (; p < rowEnd; p += 4)
+                storePixel(p, (loadPixel(p) & kByte3) | rgb);
         } else {
-            for (; p < rowEnd; p += 4) mixPixel(p, r, g, b, a);
+            for (; p < rowEnd; p += 4)
+                mixPixel(p, r, g, b, a);
         }
     }
 }
 
 void CLinearBitmap::drawImageLayer(const CImageLayer &layer, int32_t x, int32_t y, const CPixelRect &clip,
                                    const CColor *colour, double opacity, bool ignoreOpacity) {
-    if (!hasRamp(colour) || clip.width <= 0 || clip.height <= 0) return;
+    if (!hasRamp(colour) || clip.width <= 0 || clip.height <= 0)
+        return;
     const uint8_t *block = layer.codedPixels();
-    if (!block) return;
+    if (!block)
+        return;
     const uint32_t channels = layer.channels;
-    if (channels != 1 && channels != 2 && channels != 4) return;
+    if (channels != 1 && channels != 2 && channels != 4)
+        return;
 
     // Placement in 64 bits: offsets come from data files.
     const int64_t left = static_cast<int64_t>(x) + layer.offsetX;
     const int64_t top = static_cast<int64_t>(y) + layer.offsetY;
     const int64_t pixelWidth = layer.pixelWidth, pixelHeight = layer.pixelHeight;
     const int64_t skip = left < clip.x ? clip.x - left : 0;
-    if (skip >= pixelWidth) return;
+    if (skip >= pixelWidth)
+        return;
     const int64_t end = std::min<int64_t>(pixelWidth, static_cast<int64_t>(clip.x) + clip.width - left);
-    if (end < 1) return;
+    if (end < 1)
+        return;
     const int64_t rowSkip = top < clip.y ? clip.y - top : 0;
-    if (rowSkip >= pixelHeight) return;
+    if (rowSkip >= pixelHeight)
+        return;
     const int64_t rowEnd = std::min<int64_t>(pixelHeight, static_cast<int64_t>(clip.y) + clip.height - top);
-    if (rowEnd < 1) return;
+    if (rowEnd < 1)
+        return;
 
     int32_t q = 32768;
-    if (!ignoreOpacity) q = static_cast<int32_t>(std::floor(32768.0 * CColor::clampedOpacity(colour->opacity * opacity)));
+    if (!ignoreOpacity)
+        q = static_cast<int32_t>(std::floor(32768.0 * CColor::clampedOpacity(colour->opacity * opacity)));
     // From 255/256 of full strength on, a layer is drawn as if opaque.
     const bool scaled = !ignoreOpacity && q < 32640;
-    if (scaled && q == 0) return; // every pixel would stay as it is
+    if (scaled && q == 0)
+        return; // every pixel would stay as it is
 
     switch (channels) {
-    case 1: drawLayer<1>(*this, scaled, block, left, top, skip, end, rowSkip, rowEnd, *colour, q); break;
-    case 2: drawLayer<2>(*this, scaled, block, left, top, skip, end, rowSkip, rowEnd, *colour, q); break;
-    default: drawLayer<4>(*this, scaled, block, left, top, skip, end, rowSkip, rowEnd, *colour, q); break;
+    case 1:
+        drawLayer<1>(*this, scaled, block, left, top, skip, end, rowSkip, rowEnd, *colour, q);
+        break;
+    case 2:
+        drawLayer<2>(*this, scaled, block, left, top, skip, end, rowSkip, rowEnd, *colour, q);
+        break;
+    default:
+        drawLayer<4>(*this, scaled, block, left, top, skip, end, rowSkip, rowEnd, *colour, q);
+        break;
     }
 }
 
-void CLinearBitmap::xorRect(const CPixelRect &rect, uint8_t value3, uint8_t value2, uint8_t value1,
-                            uint8_t value0) {
-    if (rect.width <= 0 || rect.height <= 0) return;
+void CLinearBitmap::xorRect(const CPixelRect &rect, uint8_t value3, uint8_t value2, uint8_t value1, uint8_t value0) {
+    if (rect.width <= 0 || rect.height <= 0)
+        return;
     const uint32_t mask = static_cast<uint32_t>(value0) | static_cast<uint32_t>(value1) << 8 |
                           static_cast<uint32_t>(value2) << 16 | static_cast<uint32_t>(value3) << 24;
     for (int32_t y = rect.y; y < rect.y + rect.height; ++y) {
         uint8_t *p = pixelAt(rect.x, y);
-        for (int32_t i = 0; i < rect.width; ++i, p += 4) storePixel(p, loadPixel(p) ^ mask);
+        for (int32_t i = 0; i < rect.width; ++i, p += 4)
+            storePixel(p, loadPixel(p) ^ mask);
     }
 }
 
 void CLinearBitmap::blendRectFrom(const CLinearBitmap &source, double weight, const CPixelRect &rect) {
-    if (source.width != width || source.height != height || rect.width <= 0 || rect.height <= 0) return;
+    if (source.width != width || source.height != height || rect.width <= 0 || rect.height <= 0)
+        return;
     const int32_t l = CColor::fixedOpacity(weight, 65536);
     const int32_t bytes = rect.width * 4;
     for (int32_t y = rect.y; y < rect.y + rect.height; ++y) {
@@ -279,18 +315,21 @@ void CLinearBitmap::blendRectFrom(const CLinearBitmap &source, double weight, co
 }
 
 void CLinearBitmap::drawPolyline(const CPoint *points, int32_t count, int32_t offsetX, int32_t offsetY,
-                                 const CBrush &brush, const CPixelRect &clip, const CColor *colour,
-                                 int32_t rampIndex, double opacity) {
-    if (!hasRamp(colour) || !pixels) return;
+                                 const CBrush &brush, const CPixelRect &clip, const CColor *colour, int32_t rampIndex,
+                                 double opacity) {
+    if (!hasRamp(colour) || !pixels)
+        return;
     // The grid holds the bitmap and its margins only: a clip outside the bitmap could stamp past it.
     if (clip.x < 0 || clip.y < 0 || clip.width < 0 || clip.height < 0 ||
         static_cast<int64_t>(clip.x) + clip.width > width || static_cast<int64_t>(clip.y) + clip.height > height)
         return;
     if (!rasterBuffer) {
         rasterBuffer = new CRasterBuffer;
-        if (!rasterBuffer) return;
+        if (!rasterBuffer)
+            return;
     }
-    if (!rasterBuffer->fitTo(width, height)) return;
+    if (!rasterBuffer->fitTo(width, height))
+        return;
     rasterBuffer->stampPolyline(points, count, offsetX, offsetY, brush, clip);
     rasterBuffer->blendToBitmap(*this, clip, *colour, rampIndex, opacity);
 }

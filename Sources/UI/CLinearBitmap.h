@@ -40,8 +40,8 @@ public:
     void fillRect(const CPixelRect &rect, const CColor *colour, int32_t rampIndex, double opacity);
     // Draws the layer's coded pixels at (x + offsetX, y + offsetY) of the layer, clipped to clip, tinted
     // through the colour; ignoreOpacity draws at full strength whatever the two opacities.
-    void drawImageLayer(const CImageLayer &layer, int32_t x, int32_t y, const CPixelRect &clip,
-                        const CColor *colour, double opacity, bool ignoreOpacity);
+    void drawImageLayer(const CImageLayer &layer, int32_t x, int32_t y, const CPixelRect &clip, const CColor *colour,
+                        double opacity, bool ignoreOpacity);
     // XOR of every pixel of rect: value3 to byte 3, value2 to red, value1 to green, value0 to blue.
     void xorRect(const CPixelRect &rect, uint8_t value3, uint8_t value2, uint8_t value1, uint8_t value0);
     // Mixes rect of source (weight its share, 0 to 1) into this bitmap, all four bytes; nothing unless the

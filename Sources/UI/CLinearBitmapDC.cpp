@@ -22,16 +22,19 @@ void CLinearBitmapDC::release() {
         platform::restoreSurfaceObject(memoryDC, previousObject);
         platform::deleteSurfaceContext(memoryDC);
     }
-    if (dib) platform::deleteSurfaceSection(dib);
+    if (dib)
+        platform::deleteSurfaceSection(dib);
     memoryDC = nullptr;
     dib = nullptr;
     previousObject = nullptr;
 }
 
 CError *CLinearBitmapDC::resize(int32_t newWidth, int32_t newHeight) {
-    if (newWidth == width && newHeight == height) return nullptr;
+    if (newWidth == width && newHeight == height)
+        return nullptr;
     release();
-    if (newWidth <= 0 || newHeight <= 0) return nullptr;
+    if (newWidth <= 0 || newHeight <= 0)
+        return nullptr;
     if (static_cast<uint64_t>(newWidth) * 4u * static_cast<uint64_t>(newHeight) > 0x7FFFFFFFu)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CLinearBitmapDC_resize_TooLarge A bitmap of %1 x %2 pixels is too large.",
@@ -54,7 +57,8 @@ CError *CLinearBitmapDC::resize(int32_t newWidth, int32_t newHeight) {
     }
     memoryDC = context;
     dib = section;
-    if (CError *failure = initBitmapDC()) return withLocation(failure, kUnit, __LINE__);
+    if (CError *failure = initBitmapDC())
+        return withLocation(failure, kUnit, __LINE__);
 
     platform::flushSurfaceDrawing();
     pixels = bits;
@@ -67,7 +71,8 @@ CError *CLinearBitmapDC::resize(int32_t newWidth, int32_t newHeight) {
 CError *CLinearBitmapDC::initBitmapDC() {
     platform::SystemError error = 0;
     previousObject = platform::selectSurfaceSection(memoryDC, dib, &error);
-    if (previousObject) return nullptr;
+    if (previousObject)
+        return nullptr;
     platform::deleteSurfaceContext(memoryDC);
     platform::deleteSurfaceSection(dib);
     memoryDC = nullptr;
@@ -77,7 +82,8 @@ CError *CLinearBitmapDC::initBitmapDC() {
 }
 
 void CLinearBitmapDC::blitTo(platform::SurfaceContext target, int32_t x, int32_t y) const {
-    if (memoryDC) platform::copySurface(target, x, y, width, height, memoryDC);
+    if (memoryDC)
+        platform::copySurface(target, x, y, width, height, memoryDC);
 }
 
 } // namespace tarn

@@ -62,8 +62,8 @@ public:
 
     // Subscribes a consumer to a name (exportSlot -1: the instance's own records) through a listener at the
     // engine; false when the consumer has that name already or no listener id is left.
-    bool subscribe(CVizConsumer *consumer, const CString &name, int32_t exportSlot, int32_t index,
-                   int32_t groupFilter, int32_t channelFilter);
+    bool subscribe(CVizConsumer *consumer, const CString &name, int32_t exportSlot, int32_t index, int32_t groupFilter,
+                   int32_t channelFilter);
     void unsubscribe(CVizConsumer *consumer, const CString &name);
     // Hands a record to the matching subscriptions of its name.
     void deliverRecord(const CString &name, const CAudioVizData &record);

@@ -22,8 +22,10 @@ void setClassName(CString &name, const CString &prefix, const char *suffix) {
 } // namespace
 
 CWindowClass::~CWindowClass() {
-    if (m_uiWindowRegistered) platform::unregisterWindowClass(m_uiWindowClassName.text16(), moduleHandle);
-    if (m_bridgeRegistered) platform::unregisterWindowClass(m_bridgeClassName.text16(), moduleHandle);
+    if (m_uiWindowRegistered)
+        platform::unregisterWindowClass(m_uiWindowClassName.text16(), moduleHandle);
+    if (m_bridgeRegistered)
+        platform::unregisterWindowClass(m_bridgeClassName.text16(), moduleHandle);
 }
 
 CError *CWindowClass::init(const CString &prefix) {

@@ -17,7 +17,6 @@ intptr_t bridgeWindowProc(platform::WindowHandle window, uint32_t message, uintp
 
 // The UI window class: the background is never erased by the system (the frame buffer covers every pixel);
 // every other message takes the default path until a renderer owns the window.
-intptr_t uiWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wordParameter,
-                      intptr_t longParameter);
+intptr_t uiWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wordParameter, intptr_t longParameter);
 
 } // namespace tarn

@@ -24,8 +24,8 @@ constexpr int32_t kSide = 1024; // one megapixel
 constexpr int32_t kSector = 128;
 
 void setPerMegapixel(benchmark::State &state, double megapixels) {
-    state.counters["s/Mpx"] = benchmark::Counter(
-        megapixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s/Mpx"] =
+        benchmark::Counter(megapixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void makeColour(CColor &colour, double opacity) {
@@ -43,7 +43,8 @@ void makeBitmap(CLinearBitmap &bitmap, int32_t width, int32_t height, uint8_t se
         logAndRelease(error);
         return;
     }
-    for (int32_t i = 0; i < bitmap.stride * height; ++i) bitmap.pixels[i] = static_cast<uint8_t>(i * 31 + seed);
+    for (int32_t i = 0; i < bitmap.stride * height; ++i)
+        bitmap.pixels[i] = static_cast<uint8_t>(i * 31 + seed);
 }
 
 // A knob-like picture: an anti-aliased disc with a shaded face, a soft shadow ring and a transparent hole
@@ -56,9 +57,11 @@ void makeKnobLayer(CImageLayer &layer) {
         for (int32_t x = 0; x < n; ++x) {
             const double dx = x + 0.5 - n / 2.0, dy = y + 0.5 - n / 2.0;
             const double r = std::sqrt(dx * dx + dy * dy);
-            double alpha = std::clamp(58.0 - r, 0.0, 1.0);           // disc edge
-            if (r > 58.0) alpha = std::clamp((63.0 - r) / 5.0, 0.0, 1.0) * 0.4; // shadow ring
-            if (r < 10.0) alpha = std::clamp(r - 9.0, 0.0, 1.0);      // hole
+            double alpha = std::clamp(58.0 - r, 0.0, 1.0); // disc edge
+            if (r > 58.0)
+                alpha = std::clamp((63.0 - r) / 5.0, 0.0, 1.0) * 0.4; // shadow ring
+            if (r < 10.0)
+                alpha = std::clamp(r - 9.0, 0.0, 1.0); // hole
             uint8_t *p = &pixels[(static_cast<size_t>(y) * n + x) * 4];
             p[0] = static_cast<uint8_t>(std::clamp(128.0 + dx - dy, 0.0, 255.0));
             p[3] = static_cast<uint8_t>(std::lround(alpha * 255.0));
@@ -78,11 +81,16 @@ void makeGlyphLayers(CImageLayer (&layers)[kGlyphs]) {
             for (int32_t x = 0; x < kGlyphWidth; ++x) {
                 const double px = x + 0.5, py = y + 0.5;
                 double ink = 0.0;
-                if (g & 1) ink = std::max(ink, std::clamp(1.6 - std::fabs(px - 1.5), 0.0, 1.0)); // stem
-                if (g & 2) ink = std::max(ink, std::clamp(1.6 - std::fabs(std::hypot(px - 4.0, py - 8.0) - 3.0), 0.0, 1.0));
-                if (g & 4) ink = std::max(ink, std::clamp(1.4 - std::fabs(px - py * 0.6), 0.0, 1.0)); // diagonal
-                if ((g & 7) == 0 || (g & 8)) ink = std::max(ink, std::clamp(1.4 - std::fabs(py - 6.5), 0.0, 1.0));
-                pixels[(static_cast<size_t>(y) * kGlyphWidth + x) * 4 + 3] = static_cast<uint8_t>(std::lround(ink * 255.0));
+                if (g & 1)
+                    ink = std::max(ink, std::clamp(1.6 - std::fabs(px - 1.5), 0.0, 1.0)); // stem
+                if (g & 2)
+                    ink = std::max(ink, std::clamp(1.6 - std::fabs(std::hypot(px - 4.0, py - 8.0) - 3.0), 0.0, 1.0));
+                if (g & 4)
+                    ink = std::max(ink, std::clamp(1.4 - std::fabs(px - py * 0.6), 0.0, 1.0)); // diagonal
+                if ((g & 7) == 0 || (g & 8))
+                    ink = std::max(ink, std::clamp(1.4 - std::fabs(py - 6.5), 0.0, 1.0));
+                pixels[(static_cast<size_t>(y) * kGlyphWidth + x) * 4 + 3] =
+                    static_cast<uint8_t>(std::lround(ink * 255.0));
             }
         CImageLayer::encode(layers[g], 1.0, 0, pixels.data(), kGlyphWidth, kGlyphHeight, 32, 0, -kGlyphHeight, 0, 0,
                             kGlyphAdvance, 1, false);
@@ -106,7 +114,8 @@ void makeDiscBrush(CBrush &brush, double diameter, int32_t k, double centreOffse
                         for (int32_t i = 0; i < kSamples; ++i) {
                             const double px = column + (i + 0.5) / kSamples - cx;
                             const double py = row + (j + 0.5) / kSamples - cy;
-                            if (px * px + py * py <= radius2) ++inside;
+                            if (px * px + py * py <= radius2)
+                                ++inside;
                         }
                     stamp[row * k + column] = static_cast<uint8_t>((inside * 255 + 32) / (kSamples * kSamples));
                 }
@@ -222,8 +231,7 @@ void BM_DrawPolyline(benchmark::State &state, double diameter, int32_t k, double
     const CPixelRect clip{0, 0, kSector, kSector};
     for (auto _ : state) {
         for (const auto &curve : curves)
-            bitmap.drawPolyline(curve.data(), static_cast<int32_t>(curve.size()), 0, 0, brush, clip, &colour, 200,
-                                1.0);
+            bitmap.drawPolyline(curve.data(), static_cast<int32_t>(curve.size()), 0, 0, brush, clip, &colour, 200, 1.0);
         benchmark::DoNotOptimize(bitmap.pixels);
         benchmark::ClobberMemory();
     }

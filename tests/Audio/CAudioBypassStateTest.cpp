@@ -16,7 +16,8 @@ protected:
     // A bypass-state definition with the attributes ("param" "p" unless given).
     const CAudioProcessBypassStateDef *define(Attrs attrs) {
         std::string name = "state" + std::to_string(m_count++);
-        auto *def = dynamic_cast<CAudioProcessBypassStateDef *>(add(shared, "audio:process-bypass-state", name.c_str()));
+        auto *def =
+            dynamic_cast<CAudioProcessBypassStateDef *>(add(shared, "audio:process-bypass-state", name.c_str()));
         EXPECT_NE(def, nullptr);
         EXPECT_EQ(errorMessage(def->setAttr("param", "p", true)), "");
         for (const auto &[attr, value] : attrs)
@@ -77,9 +78,9 @@ TEST_F(BypassCondition, ARangeCountsTheValueInSteps) {
         int32_t holds;
     };
     const Case cases[] = {
-        {closed, 0.015, 1}, {closed, 2.0, 1}, {closed, 2.004, 1}, {closed, 2.005, 0}, {closed, -0.004, 1},
-        {closed, -0.005, 0}, {open, 0.0, 0}, {open, 0.005, 1}, {halves, 0.7, 1}, {halves, 0.75, 0},
-        {halves, 100.0, 0},
+        {closed, 0.015, 1},  {closed, 2.0, 1},    {closed, 2.004, 1}, {closed, 2.005, 0},
+        {closed, -0.004, 1}, {closed, -0.005, 0}, {open, 0.0, 0},     {open, 0.005, 1},
+        {halves, 0.7, 1},    {halves, 0.75, 0},   {halves, 100.0, 0},
     };
     for (const Case &c : cases) {
         CAudioBypassState state(0, c.def);
@@ -102,10 +103,15 @@ TEST_F(BypassCondition, TwoTestsUseRangesOnlyWhenBothHaveOne) {
         int32_t holds;
     };
     const Case cases[] = {
-        {ranges, 1.5, 7.0, 1}, {ranges, 1.5, 4.0, 0}, {ranges, 3.0, 7.0, 0},
+        {ranges, 1.5, 7.0, 1},
+        {ranges, 1.5, 4.0, 0},
+        {ranges, 3.0, 7.0, 0},
         // Without a second range both compare by value: the first with its value 0, as "range" kept it unread.
-        {mixed, 0.0, 5.0, 1}, {mixed, 1.5, 5.0, 0},
-        {inverted, 1.0, 5.0, 0}, {inverted, 1.0, 6.0, 1}, {inverted, 2.0, 5.0, 1},
+        {mixed, 0.0, 5.0, 1},
+        {mixed, 1.5, 5.0, 0},
+        {inverted, 1.0, 5.0, 0},
+        {inverted, 1.0, 6.0, 1},
+        {inverted, 2.0, 5.0, 1},
     };
     for (const Case &c : cases) {
         CAudioBypassState state(0, c.def);
@@ -170,9 +176,12 @@ TEST_F(BypassCondition, TheValueReadFallsBackToTheDefaultsAndToZero) {
 }
 
 TEST_F(BypassCondition, TheDenormalStateHoldsWhileTheGuardIsSwitchedOff) {
-    const CAudioProcessBypassStateDef *def =
-        define({{"id", "11"}, {"param", "denorm-enable"}, {"value", "1.0"}, {"is-inverted", "true"},
-                {"is-group0", "true"}, {"is-and-group0", "true"}});
+    const CAudioProcessBypassStateDef *def = define({{"id", "11"},
+                                                     {"param", "denorm-enable"},
+                                                     {"value", "1.0"},
+                                                     {"is-inverted", "true"},
+                                                     {"is-group0", "true"},
+                                                     {"is-and-group0", "true"}});
     CAudioBypassState state(1, def);
     set(state, CAudioBypassState::kParam, 0, {1.0}, {1.0});
     EXPECT_EQ(state.test(0), 0);

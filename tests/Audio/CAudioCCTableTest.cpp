@@ -99,15 +99,19 @@ TEST_F(CCTables, ItemsTable) {
     Bytes cut = item(3, {{1, "plugin.a"}, {2, "plugin.b"}, {3, "plugin.c"}});
     cut.resize(cut.size() - 3);
     const Case cases[] = {
-        {"two entries", item(2, {{1, "plugin.modMain.oversampling"}, {74, "plugin.modMain.modOutGain.gain"}}),
-         {"1=plugin.modMain.oversampling", "74=plugin.modMain.modOutGain.gain"}, 0},
+        {"two entries",
+         item(2, {{1, "plugin.modMain.oversampling"}, {74, "plugin.modMain.modOutGain.gain"}}),
+         {"1=plugin.modMain.oversampling", "74=plugin.modMain.modOutGain.gain"},
+         0},
         {"count 0", item(0, {{1, "plugin.a"}}), {}, 0},
         {"negative count", item(0xFFFFFFFF, {{1, "plugin.a"}}), {}, 0},
         {"later entry wins", item(2, {{7, "plugin.first"}, {7, "plugin.second"}}), {"7=plugin.second"}, 0},
         {"cut in the third entry", cut, {"1=plugin.a", "2=plugin.b"}, 1},
         {"count beyond the data", item(1000, {{5, "plugin.a"}}), {"5=plugin.a"}, 1},
-        {"controller out of range", item(4, {{128, "plugin.x"}, {0xFFFFFFFF, "plugin.y"}, {127, "plugin.z"}, {0, "plugin.w"}}),
-         {"0=plugin.w", "127=plugin.z"}, 0},
+        {"controller out of range",
+         item(4, {{128, "plugin.x"}, {0xFFFFFFFF, "plugin.y"}, {127, "plugin.z"}, {0, "plugin.w"}}),
+         {"0=plugin.w", "127=plugin.z"},
+         0},
         {"empty name", item(1, {{9, ""}}), {}, 0},
         {"no count", Bytes{1, 0}, {}, 1},
     };

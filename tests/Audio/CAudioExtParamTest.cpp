@@ -61,7 +61,7 @@ public:
 };
 
 const char *const kHostNames[] = {"Bypass", "Oversmp", "Model", "Mode", "VParam", "IParam",
-                                  "EmphLo", "EmphHi", "EQLo",  "EQHi", "OutGain"};
+                                  "EmphLo", "EmphHi",  "EQLo",  "EQHi", "OutGain"};
 
 // An instance made from the test description's "plugin" template, its host parameters described from the
 // shared definitions (as the master registry does) and bound to a recording host.
@@ -144,10 +144,10 @@ TEST_F(ExtParams, ValuesAndTexts) {
         const char *display;
     };
     const Case cases[] = {
-        {"Bypass", 0.0, 1.0, "On"},       {"Oversmp", 0.25, 0.5, "2x"},    {"Model", 0.0, 0.25, "Reserve"},
-        {"Mode", 0.0, 1.0, "Lvl.dep"},    {"VParam", 0.5, 0.25, "-9.0"},   {"IParam", 0.5, 1.0, "0.0"},
-        {"EmphLo", 0.5, 0.75, "12.0"},    {"EmphHi", 0.5, 0.0, "-24.0"},   {"EQLo", 0.5, 0.5, "0.0"},
-        {"EQHi", 0.5, 0.625, "3.0"},      {"OutGain", 0.5, 0.0, "-12.0"},
+        {"Bypass", 0.0, 1.0, "On"},    {"Oversmp", 0.25, 0.5, "2x"},   {"Model", 0.0, 0.25, "Reserve"},
+        {"Mode", 0.0, 1.0, "Lvl.dep"}, {"VParam", 0.5, 0.25, "-9.0"},  {"IParam", 0.5, 1.0, "0.0"},
+        {"EmphLo", 0.5, 0.75, "12.0"}, {"EmphHi", 0.5, 0.0, "-24.0"},  {"EQLo", 0.5, 0.5, "0.0"},
+        {"EQHi", 0.5, 0.625, "3.0"},   {"OutGain", 0.5, 0.0, "-12.0"},
     };
     for (const Case &c : cases) {
         CAudioExtParam *p = ext(c.name);
@@ -250,9 +250,10 @@ TEST_F(ExtParams, OtherWritersAreReportedOnceAfterTheLock) {
 TEST_F(ExtParams, AnotherHostParameterOfTheSameElementIsTold) {
     CObject *extra = nullptr;
     ASSERT_EQ(errorMessage(list->addChild(&extra, "audio:ext-param", "Twin", false)), "");
-    for (auto [name, value] : std::vector<std::pair<const char *, const char *>>{
-             {"ext-name", "Twin"}, {"param-name", "plugin.modMain.modOutGain.gain"},
-             {"param-collector", "plugin.param-collector"}})
+    for (auto [name, value] :
+         std::vector<std::pair<const char *, const char *>>{{"ext-name", "Twin"},
+                                                            {"param-name", "plugin.modMain.modOutGain.gain"},
+                                                            {"param-collector", "plugin.param-collector"}})
         EXPECT_EQ(errorMessage(extra->setAttr(name, value, false)), "");
     ASSERT_EQ(errorMessage(extra->init()), "");
     ASSERT_EQ(list->params.count(), 12);
@@ -278,12 +279,9 @@ TEST_F(ExtParams, HostValuesAreCheckedAndClamped) {
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {0.75, 0.75, 6},
-        {std::numeric_limits<double>::quiet_NaN(), 0.75, 6},
-        {inf, 0.75, 6},
-        {-inf, 0.75, 6},
-        {1.5, 1.0, 12},
-        {-0.25, 0.0, -12},
+        {0.75, 0.75, 6},  {std::numeric_limits<double>::quiet_NaN(), 0.75, 6},
+        {inf, 0.75, 6},   {-inf, 0.75, 6},
+        {1.5, 1.0, 12},   {-0.25, 0.0, -12},
         {1e300, 1.0, 12},
     };
     CAudioExtParam *out = ext("OutGain");
@@ -303,9 +301,9 @@ TEST_F(ExtParams, ParsingTexts) {
         double normalized;
     };
     const Case cases[] = {
-        {"EmphLo", "6", 0.625},  {"EmphLo", "-24", 0.0}, {"EmphLo", "99", 1.0},  {"EmphLo", "abc", 0.5},
-        {"Oversmp", "4", 1.0},   {"Oversmp", "#2", 0.5}, {"Oversmp", "2x", 0.25}, {"Bypass", "1", 1.0},
-        {"OutGain", "-6,0", 0.25},
+        {"EmphLo", "6", 0.625},  {"EmphLo", "-24", 0.0}, {"EmphLo", "99", 1.0},
+        {"EmphLo", "abc", 0.5},  {"Oversmp", "4", 1.0},  {"Oversmp", "#2", 0.5},
+        {"Oversmp", "2x", 0.25}, {"Bypass", "1", 1.0},   {"OutGain", "-6,0", 0.25},
     };
     for (const Case &c : cases)
         EXPECT_NEAR(ext(c.name)->parseNormalizedValue(CString(c.text)), c.normalized, 1e-12) << c.name << " " << c.text;
@@ -338,7 +336,8 @@ TEST_F(ExtParams, InitErrors) {
         {{{"ext-name", "Oversmp"}, {"param-collector", "plugin.param-collector"}}, ""},
         {{{"ext-name", "Oversamp"}, {"param-collector", "plugin.param-collector"}},
          "Externalized parameter name 'Oversamp' is too long"},
-        {{{"ext-name", ""}, {"param-collector", "plugin.param-collector"}}, "Externalized parameter name '' is too long"},
+        {{{"ext-name", ""}, {"param-collector", "plugin.param-collector"}},
+         "Externalized parameter name '' is too long"},
         {{{"param-collector", "plugin.param-collector"}}, "Externalized parameter name '' is too long"},
         {{{"ext-name", "X"}}, "Object name attribute 'param-collector' cannot be empty."},
         {{{"ext-name", "X"}, {"param-collector", "plugin.cctable"}},
@@ -374,7 +373,11 @@ TEST(ExtParamTexts, CopiedToTheHostsLimit) {
         const char *expected;
     };
     CString wide(u"\u0394ab");
-    const Case cases[] = {{CString("Lo-shelf"), "Lo-shel"}, {CString("dB"), "dB"}, {CString(""), ""}, {wide, "\x94" "ab"}};
+    const Case cases[] = {{CString("Lo-shelf"), "Lo-shel"},
+                          {CString("dB"), "dB"},
+                          {CString(""), ""},
+                          {wide, "\x94"
+                                 "ab"}};
     for (const Case &c : cases) {
         char buffer[9];
         std::memset(buffer, 'x', sizeof buffer);

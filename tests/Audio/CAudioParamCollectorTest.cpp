@@ -68,8 +68,8 @@ protected:
     void addProductRegistries() {
         io = std::make_unique<CListingRegistry>("plugin.param-registry-io", "plugin.modMain.io-params", false, log);
         master = std::make_unique<CListingRegistry>("plugin.param-registry", "plugin.modMain", false, log);
-        uistyle = std::make_unique<CListingRegistry>("plugin.param-registry-uistyle",
-                                                     "plugin.modMain.uistyle-params", true, log);
+        uistyle = std::make_unique<CListingRegistry>("plugin.param-registry-uistyle", "plugin.modMain.uistyle-params",
+                                                     true, log);
         dedoz = std::make_unique<CListingRegistry>("plugin.param-registry-dedoz",
                                                    "plugin.modMain.modEmberline.dedoz-params", true, log);
         for (CListingRegistry *r : {io.get(), master.get(), uistyle.get(), dedoz.get()}) {
@@ -202,8 +202,9 @@ TEST_F(ParamCollector, RegistriesAreOfferedLongestPrefixFirstEnumeratedOnesAlone
     EXPECT_EQ(dedoz->offers.size(), std::size(cases));
     EXPECT_EQ(master->offers.size(), std::size(cases) - 2);
     // Every registry finished once, in offering order.
-    EXPECT_EQ(log, (std::vector<std::string>{"finish plugin.param-registry-dedoz", "finish plugin.param-registry-uistyle",
-                                             "finish plugin.param-registry-io", "finish plugin.param-registry"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"finish plugin.param-registry-dedoz", "finish plugin.param-registry-uistyle",
+                                        "finish plugin.param-registry-io", "finish plugin.param-registry"}));
 }
 
 TEST_F(ParamCollector, AssignmentOffersInNameOrderAndARegistryMayAcquireWhileItFinishes) {
@@ -263,8 +264,8 @@ TEST_F(ParamCollector, RemapChainsEndAtTheirLastNameAndCyclesAreCut) {
         const char *name;
         bool remapped;
     };
-    for (const Case &k : {Case{"p.a", true}, Case{"p.b", true}, Case{"p.c", false}, Case{"p.self", false},
-                          Case{"p.unknown", false}})
+    for (const Case &k :
+         {Case{"p.a", true}, Case{"p.b", true}, Case{"p.c", false}, Case{"p.self", false}, Case{"p.unknown", false}})
         EXPECT_EQ(collector->isRemapped(k.name), k.remapped) << k.name;
     EXPECT_EQ(str(collector->acquireRemappedParam("p.self")->getName()), "p.self");
 

@@ -97,17 +97,31 @@ TEST(ParamEventQueue, ChangesMergeIntoTheLatestEventOfTheirParameterGroupAndTime
     const int32_t all = CAudioParamChange::kAllGroups;
     const Case cases[] = {
         {"touching runs join", {{0, 0, {1, 2}}, {0, 2, {3, 4}}}, {{0, 0, 4, false, {1, 2, 3, 4}}}},
-        {"a gap keeps two events", {{0, 0, {1, 2}}, {0, 3, {4, 5}}}, {{0, 0, 2, false, {1, 2}}, {0, 3, 2, false, {4, 5}}}},
+        {"a gap keeps two events",
+         {{0, 0, {1, 2}}, {0, 3, {4, 5}}},
+         {{0, 0, 2, false, {1, 2}}, {0, 3, 2, false, {4, 5}}}},
         {"a replacing change over the start replaces the event",
          {{0, 1, {1, 2, 3, 4}}, {0, 0, {7, 8, 9}, true}},
          {{0, 0, 3, true, {7, 8, 9}}}},
-        {"a change inside the event overwrites it", {{0, 0, {1, 2, 3, 4}}, {0, 1, {8}}}, {{0, 0, 4, false, {1, 8, 3, 4}}}},
-        {"a replacing change inside the event cuts it", {{0, 0, {1, 2, 3, 4}}, {0, 1, {8}, true}}, {{0, 0, 2, true, {1, 8}}}},
-        {"a change that runs on grows the event", {{0, 0, {1, 2}}, {0, 1, {8, 9, 10}}}, {{0, 0, 4, false, {1, 8, 9, 10}}}},
-        {"a change before the event that touches it", {{0, 2, {3, 4}}, {0, 0, {1, 2}}}, {{0, 0, 4, false, {1, 2, 3, 4}}}},
-        {"a change before the event that overlaps it", {{0, 2, {3, 4, 5}}, {0, 1, {1, 2}}}, {{0, 1, 4, false, {1, 2, 4, 5}}}},
+        {"a change inside the event overwrites it",
+         {{0, 0, {1, 2, 3, 4}}, {0, 1, {8}}},
+         {{0, 0, 4, false, {1, 8, 3, 4}}}},
+        {"a replacing change inside the event cuts it",
+         {{0, 0, {1, 2, 3, 4}}, {0, 1, {8}, true}},
+         {{0, 0, 2, true, {1, 8}}}},
+        {"a change that runs on grows the event",
+         {{0, 0, {1, 2}}, {0, 1, {8, 9, 10}}},
+         {{0, 0, 4, false, {1, 8, 9, 10}}}},
+        {"a change before the event that touches it",
+         {{0, 2, {3, 4}}, {0, 0, {1, 2}}},
+         {{0, 0, 4, false, {1, 2, 3, 4}}}},
+        {"a change before the event that overlaps it",
+         {{0, 2, {3, 4, 5}}, {0, 1, {1, 2}}},
+         {{0, 1, 4, false, {1, 2, 4, 5}}}},
         {"a change that covers the event", {{0, 1, {3}, true}, {0, 0, {1, 2, 3}}}, {{0, 0, 3, true, {1, 2, 3}}}},
-        {"a change well before the event", {{0, 3, {3}}, {0, 0, {1, 2}}}, {{0, 3, 1, false, {3}}, {0, 0, 2, false, {1, 2}}}},
+        {"a change well before the event",
+         {{0, 3, {3}}, {0, 0, {1, 2}}},
+         {{0, 3, 1, false, {3}}, {0, 0, 2, false, {1, 2}}}},
         {"other groups do not merge", {{0, 0, {1}}, {1, 1, {2}}}, {{0, 0, 1, false, {1}}, {1, 1, 1, false, {2}}}},
         {"other times do not merge",
          {{0, 0, {1}}, {0, 1, {2}, false, 0.5}},
@@ -126,7 +140,8 @@ TEST(ParamEventQueue, ChangesMergeIntoTheLatestEventOfTheirParameterGroupAndTime
         {"an empty run merges into the event", {{0, 0, {1, 2}}, {0, 2, {}, true}}, {{0, 0, 2, true, {1, 2}}}},
         {"long runs leave the inline values",
          {{0, 0, Values(15, 1.0)}, {0, 15, {2, 3}}, {0, 0, {9}}},
-         {{0, 0, 17, false, [] {
+         {{0, 0, 17, false,
+           [] {
                Values v(15, 1.0);
                v[0] = 9;
                v.push_back(2);
@@ -305,12 +320,12 @@ TEST(ParamEventQueue, ListenersMatchTheirGroupAndElement) {
     };
     const int32_t all = CAudioParamChange::kAllGroups;
     const Case cases[] = {
-        {1, 3, all, 9, 1, false, false, false, true},  {-1, -1, 4, 0, 1, false, false, false, true},
-        {1, -1, 2, 0, 1, false, false, false, false},  {1, -1, 0, 0, 1, false, true, false, true},
-        {1, 2, 1, 0, 2, false, false, false, false},   {1, 2, 1, 0, 3, false, false, false, true},
-        {1, 2, 1, 1, 1, true, false, false, true},     {1, 0, 1, 1, 5, true, false, false, false},
-        {1, 2, 1, 0, 1, false, false, true, true},     {1, 2, 1, 1, 1, false, false, true, false},
-        {-1, 5, 3, 2, 4, false, false, false, true},   {-1, 6, 3, 2, 4, false, false, false, false},
+        {1, 3, all, 9, 1, false, false, false, true}, {-1, -1, 4, 0, 1, false, false, false, true},
+        {1, -1, 2, 0, 1, false, false, false, false}, {1, -1, 0, 0, 1, false, true, false, true},
+        {1, 2, 1, 0, 2, false, false, false, false},  {1, 2, 1, 0, 3, false, false, false, true},
+        {1, 2, 1, 1, 1, true, false, false, true},    {1, 0, 1, 1, 5, true, false, false, false},
+        {1, 2, 1, 0, 1, false, false, true, true},    {1, 2, 1, 1, 1, false, false, true, false},
+        {-1, 5, 3, 2, 4, false, false, false, true},  {-1, 6, 3, 2, 4, false, false, false, false},
     };
     for (const Case &c : cases) {
         CAudioParamProcessListener record{};

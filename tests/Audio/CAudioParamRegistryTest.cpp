@@ -103,9 +103,11 @@ void registerTestTypes() {
 
 TestElement number(const char *name, const char *min, const char *max, const char *def,
                    std::vector<std::pair<std::string, std::string>> more = {}) {
-    std::vector<std::pair<std::string, std::string>> attrs = {
-        {"element-size", "1"}, {"converter", "shared::audio.paramcvt.plain"}, {"min-values", min},
-        {"max-values", max},   {"def-values", def}};
+    std::vector<std::pair<std::string, std::string>> attrs = {{"element-size", "1"},
+                                                              {"converter", "shared::audio.paramcvt.plain"},
+                                                              {"min-values", min},
+                                                              {"max-values", max},
+                                                              {"def-values", def}};
     attrs.insert(attrs.end(), more.begin(), more.end());
     return element("audio:param", name, attrs);
 }
@@ -176,20 +178,20 @@ protected:
         definitions.children.push_back(element(
             "core:object", "audio", {},
             {element("core:object", "paramcvt", {}, {element("test:cvt-plain", "plain")}),
-             element("core:object", "modMain", {},
-                     {number("gain", "0", "10", "1", {{"is-storable", "true"}}),
-                      number("late", "0", "10", "2", {{"is-storable", "true"}}),
-                      number("mode", "0", "3", "0", {{"is-storable", "true"}}),
-                      number("model", "0", "12", "0",
-                             {{"is-storable", "true"}, {"param-registry", "plugin.param-registry-model"}}),
-                      text("preset-name", "Default"),
-                      text("instance-name", "Unnamed instance", {{"is-persistent", "true"}}),
-                      number("elem-model", "0", "12", "0", {{"param-registry", "plugin.param-registry-elem"}}),
-                      element("core:object", "elem-params", {},
-                              {number("mu", "0", "200", "1", {{"is-storable", "true"}})}),
-                      element("core:object", "model-params", {},
-                              {number("mu", "0", "200", "1", {{"is-storable", "true"}}),
-                               text("mode-name", "Default", {{"is-storable", "true"}})})})}));
+             element(
+                 "core:object", "modMain", {},
+                 {number("gain", "0", "10", "1", {{"is-storable", "true"}}),
+                  number("late", "0", "10", "2", {{"is-storable", "true"}}),
+                  number("mode", "0", "3", "0", {{"is-storable", "true"}}),
+                  number("model", "0", "12", "0",
+                         {{"is-storable", "true"}, {"param-registry", "plugin.param-registry-model"}}),
+                  text("preset-name", "Default"),
+                  text("instance-name", "Unnamed instance", {{"is-persistent", "true"}}),
+                  number("elem-model", "0", "12", "0", {{"param-registry", "plugin.param-registry-elem"}}),
+                  element("core:object", "elem-params", {}, {number("mu", "0", "200", "1", {{"is-storable", "true"}})}),
+                  element("core:object", "model-params", {},
+                          {number("mu", "0", "200", "1", {{"is-storable", "true"}}),
+                           text("mode-name", "Default", {{"is-storable", "true"}})})})}));
         ASSERT_EQ(errorMessage(loader.load(shared, definitions)), "");
     }
 
@@ -225,33 +227,32 @@ protected:
                 masterAttrs.push_back(extra);
         }
         TestElement description;
-        description.children.push_back(element(
-            "core:object", "plugin", {},
-            {element("audio:audio-env", "audio-env"),
-             element("audio:param-collector", "param-collector", {{"env", "^audio-env"}}),
-             element("test:interface", "interface-base",
-                     {{"param-collector", "^param-collector"}, {"undo-count-max", "32"}}),
-             element("audio:param-registry", "param-registry", masterAttrs),
-             element("audio:param-registry", "param-registry-model",
-                     {{"id", "TWKR"},
-                      {"hierarchy", "plugin.modMain.model-params"},
-                      {"is-enumerated", "true"},
-                      {"preset-naming", "Model preset"},
-                      {"preset-name-param", "plugin.modMain.model-params.mode-name"},
-                      {"store-name", modelStore},
-                      {"param-collector", "^param-collector"},
-                      {"param-undo", "^interface-base"},
-                      {"def-name-remap", "plugin=audio"}})}));
+        description.children.push_back(
+            element("core:object", "plugin", {},
+                    {element("audio:audio-env", "audio-env"),
+                     element("audio:param-collector", "param-collector", {{"env", "^audio-env"}}),
+                     element("test:interface", "interface-base",
+                             {{"param-collector", "^param-collector"}, {"undo-count-max", "32"}}),
+                     element("audio:param-registry", "param-registry", masterAttrs),
+                     element("audio:param-registry", "param-registry-model",
+                             {{"id", "TWKR"},
+                              {"hierarchy", "plugin.modMain.model-params"},
+                              {"is-enumerated", "true"},
+                              {"preset-naming", "Model preset"},
+                              {"preset-name-param", "plugin.modMain.model-params.mode-name"},
+                              {"store-name", modelStore},
+                              {"param-collector", "^param-collector"},
+                              {"param-undo", "^interface-base"},
+                              {"def-name-remap", "plugin=audio"}})}));
         if (elementRegistry)
-            description.children.back().children.push_back(
-                element("audio:param-registry", "param-registry-elem",
-                        {{"id", "TWKR"},
-                         {"hierarchy", "plugin.modMain.elem-params"},
-                         {"is-enumerated", "true"},
-                         {"is-element-enum", "true"},
-                         {"store-name", modelStore},
-                         {"param-collector", "^param-collector"},
-                         {"def-name-remap", "plugin=audio"}}));
+            description.children.back().children.push_back(element("audio:param-registry", "param-registry-elem",
+                                                                   {{"id", "TWKR"},
+                                                                    {"hierarchy", "plugin.modMain.elem-params"},
+                                                                    {"is-enumerated", "true"},
+                                                                    {"is-element-enum", "true"},
+                                                                    {"store-name", modelStore},
+                                                                    {"param-collector", "^param-collector"},
+                                                                    {"def-name-remap", "plugin=audio"}}));
         loadError = errorMessage(loader.load(root, description));
         if (!expectLoaded)
             return;
@@ -273,7 +274,9 @@ protected:
         collector->assignParams();
     }
 
-    CAudioParam *param(const char *name) { return collector->findParam((std::string("plugin.modMain.") + name).c_str()); }
+    CAudioParam *param(const char *name) {
+        return collector->findParam((std::string("plugin.modMain.") + name).c_str());
+    }
 
     Values values(const char *name, int32_t g = 0) {
         CAudioParam *p = param(name);
@@ -534,7 +537,8 @@ TEST_F(ParamRegistry, BanksRoundTripAndRefuseWhatDoesNotBelong) {
     CMemoryReader again(saved.data(), static_cast<int32_t>(saved.size()));
     EXPECT_NE(errorMessage(models->activateBank(again, true)), "");
     CMemoryWriteBuffer nothing;
-    EXPECT_EQ(errorMessage(models->acquireBank(false, nothing)), "Acquiring bank in a non-master registry is an error.");
+    EXPECT_EQ(errorMessage(models->acquireBank(false, nothing)),
+              "Acquiring bank in a non-master registry is an error.");
 }
 
 TEST_F(ParamRegistry, AFailingEntryStopsTheApplyingButItsChangesReachTheAudioSide) {

@@ -21,7 +21,8 @@ TEST_F(RemapDefs, PairsAndErrors) {
     };
     const Case cases[] = {
         {"mode", "^oversampling", {}, {{"mode", "^oversampling"}}, ""},
-        {"", "",
+        {"",
+         "",
          {"modDedoz.mode=mode modDedoz.voltage=voltage modDedoz.current=current modEQ.gain=eq-gain-in "
           "modEmphOut.gain=em-gain-inv"},
          {{"modDedoz.mode", "mode"},
@@ -30,7 +31,9 @@ TEST_F(RemapDefs, PairsAndErrors) {
           {"modEQ.gain", "eq-gain-in"},
           {"modEmphOut.gain", "em-gain-inv"}},
          ""},
-        {"host-mode", "^host-oversampling-mode", {"enable=^bypass-enable   group-solo=^io-params.channel-group-solo"},
+        {"host-mode",
+         "^host-oversampling-mode",
+         {"enable=^bypass-enable   group-solo=^io-params.channel-group-solo"},
          {{"host-mode", "^host-oversampling-mode"},
           {"enable", "^bypass-enable"},
           {"group-solo", "^io-params.channel-group-solo"}},

@@ -230,14 +230,10 @@ TEST(CAudioPresetTest, CompatibilityFollowsTheRoutingEntries) {
         std::initializer_list<double> values;
         bool needsMidSide, needsSideChain;
     } cases[] = {
-        {"gain", {1, 2}, false, false},
-        {"sidechain", {0, 1, 2, 3}, false, false},
-        {"sidechain", {1, 0}, false, true},
-        {"sidechain", {0.4, 1.4999}, false, false},
-        {"sidechain-mute", {0, 0}, false, false},
-        {"sidechain-mute", {0, 1}, false, true},
-        {"ms-pairs", {0.4}, false, false},
-        {"ms-pairs", {-0.5}, true, false},
+        {"gain", {1, 2}, false, false},           {"sidechain", {0, 1, 2, 3}, false, false},
+        {"sidechain", {1, 0}, false, true},       {"sidechain", {0.4, 1.4999}, false, false},
+        {"sidechain-mute", {0, 0}, false, false}, {"sidechain-mute", {0, 1}, false, true},
+        {"ms-pairs", {0.4}, false, false},        {"ms-pairs", {-0.5}, true, false},
         {"ms-pairs", {}, false, false},
     };
     for (const Case &c : cases) {

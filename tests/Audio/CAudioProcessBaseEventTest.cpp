@@ -44,7 +44,8 @@ protected:
         info.maxValues.append(1000.0);
         for (const std::vector<double> &row : rows) {
             CAudioParamValueArray *array = info.defaultGroups.appendNew();
-            for (double v : row) array->append(v);
+            for (double v : row)
+                array->append(v);
         }
         param->setInfo(info, nullptr, {});
         return param;
@@ -89,7 +90,8 @@ struct Seen {
 
 void watch(SinkProcess &sink, CAudioProcessParam *binding, int32_t &mask, Seen &seen) {
     sink.onUpdate = [binding, &mask, &seen](SinkProcess &process) {
-        if (mask == 0) return;
+        if (mask == 0)
+            return;
         seen.at.push_back(static_cast<int32_t>(std::lround(process.time() * kRate)));
         seen.values.push_back(binding->value(0, 0));
         seen.masks.push_back(mask);
@@ -178,7 +180,7 @@ TEST_F(ProcessEvents, ChangedGroupsAreMarkedByGroupModulo32AndAllForEveryGroup) 
     EXPECT_EQ(seen.at, (std::vector<int32_t>{0, 10, 20}));
     EXPECT_EQ(seen.masks, (std::vector<int32_t>{-1, 1 << 1, 1 << 2}));
     EXPECT_EQ(binding->snapshot.getValues(33)[0], 4.0);
-    EXPECT_EQ(mask, 0);  // cleared after each update
+    EXPECT_EQ(mask, 0); // cleared after each update
 }
 
 TEST_F(ProcessEvents, AProcessListensToItsGroupUnlessItTakesEveryGroup) {
@@ -214,11 +216,12 @@ TEST_F(ProcessEvents, DestroyingAProcessReleasesItsEventsAndUnlinksItsRegistrati
     collector->handOverChanges(0.0);
     CAudioParamEvent *event = param->handOverEvents.front();
     ASSERT_NE(event, nullptr);
-    EXPECT_EQ(event->refCount.load(), 3);  // the parameter and the two processes
+    EXPECT_EQ(event->refCount.load(), 3); // the parameter and the two processes
     first.reset();
     EXPECT_EQ(event->refCount.load(), 2);
     int listeners = 0;
-    for (CAudioParamProcessListener *l = param->processListeners.head; l != nullptr; l = l->next) ++listeners;
+    for (CAudioParamProcessListener *l = param->processListeners.head; l != nullptr; l = l->next)
+        ++listeners;
     EXPECT_EQ(listeners, 1);
     Feeder feeder(*context, second->addInputPort(0, 0, 0.0));
     feeder.startSet({{0, 0, 0}});

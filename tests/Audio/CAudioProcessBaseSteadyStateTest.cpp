@@ -92,7 +92,8 @@ TEST_F(CAudioProcessBaseSteadyState, ProcessingBlocksAllocatesNothingOnceWarm) {
             param->applyChange(change, nullptr, changeContext);
             collector->handOverChanges(engineTime);
             feeder.append(n, [](int32_t channel, int32_t i) { return channel + 0.001 * i; });
-            if (counted) setPoolAllocHook(&countAllocation);
+            if (counted)
+                setPoolAllocHook(&countAllocation);
             summing->addTimedFlag(summing->time() + 30.5 / 44100.0, &flags[0]);
             parallel->addTimedFlag(parallel->time() + 7.0 / 44100.0, &flags[1]);
             container->process();
@@ -102,7 +103,8 @@ TEST_F(CAudioProcessBaseSteadyState, ProcessingBlocksAllocatesNothingOnceWarm) {
             engineTime += n / 44100.0;
         }
     };
-    for (int i = 0; i < 4; ++i) cycle(false);
+    for (int i = 0; i < 4; ++i)
+        cycle(false);
     ASSERT_FALSE(summing->isFastPathValid());
     ASSERT_TRUE(parallel->isFastPathValid());
     ASSERT_EQ(summing->activeDelayCount(), 2);
@@ -112,7 +114,8 @@ TEST_F(CAudioProcessBaseSteadyState, ProcessingBlocksAllocatesNothingOnceWarm) {
     const int32_t updates = summing->updates;
 
     g_allocations = 0;
-    for (int i = 0; i < 10; ++i) cycle(true);
+    for (int i = 0; i < 10; ++i)
+        cycle(true);
 
     EXPECT_EQ(g_allocations.load(), 0);
     EXPECT_EQ(context->statistics().blockAllocations, before.blockAllocations);

@@ -35,7 +35,7 @@ struct SumCase {
     int sources;
     bool weighted;
     std::vector<std::string> kernels;
-    double lastConstant;  // the real argument of the last kernel, when it takes one
+    double lastConstant; // the real argument of the last kernel, when it takes one
 };
 
 TEST(CAudioProcessBaseTest, SeveralLinksIntoOnePortChannelAreSummedFourAtATime) {
@@ -65,7 +65,8 @@ TEST(CAudioProcessBaseTest, SeveralLinksIntoOnePortChannelAreSummedFourAtATime) 
         test::KernelTrace trace(*context);
         sink->process();
         EXPECT_EQ(trace.names(), c.kernels) << c.sources << (c.weighted ? " weighted" : "");
-        for (const test::RecordedKernel &k : trace.kernels()) EXPECT_EQ(k.intArg, 100);
+        for (const test::RecordedKernel &k : trace.kernels())
+            EXPECT_EQ(k.intArg, 100);
         if (c.lastConstant != 0.0) {
             EXPECT_DOUBLE_EQ(trace.kernels().back().realArg, c.lastConstant);
         }
@@ -110,8 +111,8 @@ TEST(CAudioProcessBaseTest, ALinkFromOutputPortOneReadsOnlyThatPortsChannels) {
     ASSERT_EQ(port->channelCount, 2);
     EXPECT_EQ(port->channels[0].key, 0);
     EXPECT_EQ(port->channels[1].key, 1);
-    EXPECT_EQ(sink->samples(0, 0)[3], 203.0);  // the channel keyed 16
-    EXPECT_EQ(sink->samples(0, 1)[3], 303.0);  // the channel keyed 17
+    EXPECT_EQ(sink->samples(0, 0)[3], 203.0); // the channel keyed 16
+    EXPECT_EQ(sink->samples(0, 1)[3], 303.0); // the channel keyed 17
 }
 
 TEST(CAudioProcessBaseTest, ChannelsOfAnotherGroupAreLeftOutOfAPortChannel) {
@@ -145,7 +146,7 @@ TEST(CAudioProcessBaseTest, TheFirstLinkSuppliesTheRateAndALiveEmptyLinkHoldsThe
     a.startSet({{0, 0, 0}}, 96000.0);
     b.startSet({{0, 0, 0}}, 96000.0);
     a.appendConstant(50, 1.0);
-    sink->process();  // b has nothing yet
+    sink->process(); // b has nothing yet
     EXPECT_TRUE(sink->steps.empty());
     b.appendConstant(30, 2.0);
     sink->process();
@@ -263,7 +264,8 @@ TEST(CAudioProcessBaseTest, ATimedFlagCutsTheStepSoThatItsTimeFallsOnAStepStart)
         uint8_t flag = 0;
         std::vector<int32_t> setAt;
         sink->onUpdate = [&](SinkProcess &process) {
-            if (flag != 0 && setAt.empty()) setAt.push_back(static_cast<int32_t>(std::lround(process.time() * kRate)));
+            if (flag != 0 && setAt.empty())
+                setAt.push_back(static_cast<int32_t>(std::lround(process.time() * kRate)));
         };
         sink->addTimedFlag(c.periodsAhead / kRate, &flag);
         sink->process();
@@ -296,8 +298,10 @@ TEST(CAudioProcessBaseTest, ALowerLatencyChannelIsDelayedAndStartsWithItsFirstSa
     EXPECT_EQ(sink->inputLatency(), 160);
     EXPECT_EQ(sink->mainInput()->channels[0].latency, 160);
     const std::vector<double> &delayed = sink->samples(0, 0);
-    for (int i = 0; i < 60; ++i) ASSERT_EQ(delayed[static_cast<size_t>(i)], 5.0) << i;
-    for (int i = 60; i < 256; ++i) ASSERT_EQ(delayed[static_cast<size_t>(i)], 5.0 + (i - 60)) << i;
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(delayed[static_cast<size_t>(i)], 5.0) << i;
+    for (int i = 60; i < 256; ++i)
+        ASSERT_EQ(delayed[static_cast<size_t>(i)], 5.0 + (i - 60)) << i;
     EXPECT_EQ(sink->samples(0, 1)[10], -11.0);
 }
 
@@ -307,7 +311,7 @@ TEST(CAudioProcessBaseTest, AStepOf700SamplesRunsThroughTheDelayIn256256And188) 
     Feeder fast(*context, sink->addInputPort(0, 0, 0.0));
     Feeder slow(*context, sink->addInputPort(1, 0, 0.0));
     fast.startSet({{0, 0, 100}});
-    slow.startSet({{0, 0, 868}});  // a delay of 768 reads from 256 samples into its page
+    slow.startSet({{0, 0, 868}}); // a delay of 768 reads from 256 samples into its page
     fast.append(700, ramp);
     slow.append(700, ramp);
     test::KernelTrace trace(*context);
@@ -315,7 +319,8 @@ TEST(CAudioProcessBaseTest, AStepOf700SamplesRunsThroughTheDelayIn256256And188) 
     EXPECT_EQ(sink->steps, std::vector<int32_t>{700});
     std::vector<int32_t> chunks;
     for (const test::RecordedKernel &k : trace.named("ORVEL_copy"))
-        if (k.intArg != 1) chunks.push_back(k.intArg);
+        if (k.intArg != 1)
+            chunks.push_back(k.intArg);
     EXPECT_EQ(chunks, (std::vector<int32_t>{256, 256, 256, 256, 188, 188}));
 }
 
@@ -327,7 +332,8 @@ TEST(CAudioProcessBaseTest, ABlockSharedWithAnotherHolderIsDelayedIntoACopy) {
     fast.startSet({{0, 0, 0}});
     slow.startSet({{0, 0, 3}});
     const int32_t shared = context->acquireBuffer(10 * 8);
-    for (int i = 0; i < 10; ++i) context->bufferSamples(shared)[i] = i;
+    for (int i = 0; i < 10; ++i)
+        context->bufferSamples(shared)[i] = i;
     fast.queue()->append(0, shared, 10);
     slow.appendConstant(6, 1.0);
     slow.appendConstant(4, 1.0);
@@ -336,7 +342,8 @@ TEST(CAudioProcessBaseTest, ABlockSharedWithAnotherHolderIsDelayedIntoACopy) {
     const std::vector<double> expected = {0, 0, 0, 0, 1, 2, 3, 4, 5, 6};
     EXPECT_EQ(sink->samples(0, 0), expected);
     // The other holder's samples are untouched.
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(context->bufferSamples(shared)[i], i);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(context->bufferSamples(shared)[i], i);
     context->releaseBuffer(shared);
 }
 
@@ -413,7 +420,8 @@ TEST(CAudioProcessBaseTest, ARateChangeClearsTheDelaysWithoutAFade) {
     EXPECT_FALSE(sink->activeDelay(0)->line.outputTap().crossFading);
     const std::vector<double> &y = sink->samples(0, 0);
     // Fresh again: 30 samples of the new stream's first sample (101), then the stream.
-    for (int i = 0; i < 30; ++i) EXPECT_EQ(y[100 + static_cast<size_t>(i)], 101.0);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(y[100 + static_cast<size_t>(i)], 101.0);
     EXPECT_EQ(y[130], 101.0);
     EXPECT_EQ(y[131], 102.0);
 }
@@ -431,7 +439,7 @@ TEST(CAudioProcessBaseTest, AProducerHandsItsBlocksToEveryLinkByReference) {
     feeder.startSet({{0, 2, 5}}, 48000.0);
     feeder.append(40, ramp);
     gain->process();
-    EXPECT_EQ(gain->outputRate(), 44100.0);  // the producer's own output rate
+    EXPECT_EQ(gain->outputRate(), 44100.0); // the producer's own output rate
     first->process();
     second->process();
     EXPECT_EQ(first->samples()[39], 120.0);
@@ -453,7 +461,7 @@ TEST(CAudioProcessBaseTest, AContainerHandsItsInputToChildrenAndPassesThroughWit
     ASSERT_EQ(container->addInputForward(0, child.get(), 0), nullptr);
     ASSERT_EQ(container->addOutputForward(child.get()), nullptr);
     EXPECT_EQ(child->outputLinkCount(), 1);
-    EXPECT_EQ(container->mainInput()->forwardCount, 1);  // the pass-through went
+    EXPECT_EQ(container->mainInput()->forwardCount, 1); // the pass-through went
     feeder.startSet({{0, 0, 0}, {1, 0, 0}});
     feeder.append(50, ramp);
     container->process();
@@ -529,15 +537,17 @@ TEST(CAudioProcessBaseTest, FullTablesAndRingsRefuseWithAnError) {
     ProcessPtr<SinkProcess> sink = makeProcess<SinkProcess>(*context);
     Feeder feeder(*context, sink->addInputPort(0, 0, 0.0));
     feeder.startSet({{0, 0, 0}});
-    for (int i = 0; i < 15; ++i) feeder.appendConstant(4, 1.0);
+    for (int i = 0; i < 15; ++i)
+        feeder.appendConstant(4, 1.0);
     EXPECT_EQ(context->statistics().buffersInUse, 15);
-    feeder.appendConstant(4, 1.0);  // a sixteenth block does not fit
+    feeder.appendConstant(4, 1.0); // a sixteenth block does not fit
     EXPECT_EQ(context->statistics().buffersInUse, 15);
     sink->process();
     EXPECT_EQ(sink->samples().size(), 60u);
     int logged = 0;
-    for (const std::string &line : log.lines()) logged += line.find("Audio graph") != std::string::npos;
-    EXPECT_EQ(logged, 2);  // the link table and the ring, each once
+    for (const std::string &line : log.lines())
+        logged += line.find("Audio graph") != std::string::npos;
+    EXPECT_EQ(logged, 2); // the link table and the ring, each once
 }
 
 TEST(CAudioProcessBaseTest, APassThroughThatCannotComeBackIsLoggedWhereItWasRefused) {
@@ -569,7 +579,7 @@ TEST(CAudioProcessBaseTest, APassThroughThatCannotComeBackIsLoggedWhereItWasRefu
 TEST(CAudioProcessBaseTest, AnExhaustedPoolSilencesTheBlockAndTheGraphRunsOn) {
     struct Case {
         const char *name;
-        int32_t slotsLeft;  // free slots when the block starts
+        int32_t slotsLeft; // free slots when the block starts
     } cases[] = {
         {"no slot: neither the sum nor the gain's output gets a buffer", 0},
         {"one slot: the sum gets it, the gain's output does not", 1},
@@ -604,7 +614,8 @@ TEST(CAudioProcessBaseTest, AnExhaustedPoolSilencesTheBlockAndTheGraphRunsOn) {
         while (CORVELContext::kSlotCount - context->statistics().buffersInUse > c.slotsLeft)
             hoard.push_back(context->acquireBuffer(8));
         run();
-        for (int32_t h : hoard) context->releaseBuffer(h);
+        for (int32_t h : hoard)
+            context->releaseBuffer(h);
         EXPECT_GE(context->statistics().failedAcquisitions, 1) << c.name;
         EXPECT_GE(context->statistics().skippedTasks, 1) << c.name;
 

@@ -18,43 +18,45 @@ TEST_F(ProcessDefinitions, TheAreaRegistersItsThreeTypes) {
     CClassRegistry &registry = CClassRegistry::global();
     for (const char *type : {"audio:process-def", "audio:process-link", "audio:process-bypass-state"})
         EXPECT_NE(registry.findCreator(type), nullptr) << type;
-    ASSERT_EQ(load({element("audio:process-def", "main"), element("audio:process-link", "l", {{"src", "*"}, {"dst", "*"}}),
-                    element("audio:process-bypass-state", "b", {{"param", "p"}})}),
-              "");
+    ASSERT_EQ(
+        load({element("audio:process-def", "main"), element("audio:process-link", "l", {{"src", "*"}, {"dst", "*"}}),
+              element("audio:process-bypass-state", "b", {{"param", "p"}})}),
+        "");
     EXPECT_NE(definition<CAudioProcessDef>("main"), nullptr);
     EXPECT_NE(dynamic_cast<CAudioProcessLinkDef *>(shared->findObject("audio.l")), nullptr);
     EXPECT_NE(dynamic_cast<CAudioProcessBypassStateDef *>(shared->findObject("audio.b")), nullptr);
 }
 
 TEST_F(ProcessDefinitions, AttributesReadAsWrittenAndMissingOnesAsTheirDefaults) {
-    ASSERT_EQ(load({gain("plain"),
-                    gain("full", {{"is-stacked", "true"},
-                                  {"is-smooth-update", "1"},
-                                  {"multiband-freq-param", "freqs"},
-                                  {"multiband-count-param", "^count"},
-                                  {"stack-param", "^band-count"},
-                                  {"stack-index-shift", "2"},
-                                  {"is-multiband", "true"},
-                                  {"is-channel-stack", "true"},
-                                  {"is-terminal-whole", "true"},
-                                  {"is-prototype", "true"},
-                                  {"is-outoforder", "true"},
-                                  {"is-group0", "true"},
-                                  {"is-element0", "true"},
-                                  {"bypass-state-id", "11"},
-                                  {"use-all-param-groups", "true"},
-                                  {"use-all-param-elements", "true"},
-                                  {"use-time-shift", "true"},
-                                  {"is-weighted-input", "true"}}),
-                    gain("odd", {{"stack-index-shift", "many"}, {"is-stacked", "perhaps"}, {"bypass-state-id", "-1"}})}),
-              "");
+    ASSERT_EQ(
+        load({gain("plain"),
+              gain("full", {{"is-stacked", "true"},
+                            {"is-smooth-update", "1"},
+                            {"multiband-freq-param", "freqs"},
+                            {"multiband-count-param", "^count"},
+                            {"stack-param", "^band-count"},
+                            {"stack-index-shift", "2"},
+                            {"is-multiband", "true"},
+                            {"is-channel-stack", "true"},
+                            {"is-terminal-whole", "true"},
+                            {"is-prototype", "true"},
+                            {"is-outoforder", "true"},
+                            {"is-group0", "true"},
+                            {"is-element0", "true"},
+                            {"bypass-state-id", "11"},
+                            {"use-all-param-groups", "true"},
+                            {"use-all-param-elements", "true"},
+                            {"use-time-shift", "true"},
+                            {"is-weighted-input", "true"}}),
+              gain("odd", {{"stack-index-shift", "many"}, {"is-stacked", "perhaps"}, {"bypass-state-id", "-1"}})}),
+        "");
     const CAudioProcessDefBase *plain = definition("plain");
     const CAudioProcessDefBase *full = definition("full");
     const CAudioProcessDefBase *odd = definition("odd");
     ASSERT_TRUE(plain && full && odd);
     auto flags = [](const CAudioProcessDefBase *d) {
-        return std::vector<int>{d->isStacked,      d->isSmoothUpdate,    d->isMultiband,       d->isChannelStack,
-                                d->isTerminalWhole, d->isPrototype,      d->isOutOfOrder,      d->isGroup0,
+        return std::vector<int>{d->isStacked,       d->isSmoothUpdate,    d->isMultiband,         d->isChannelStack,
+                                d->isTerminalWhole, d->isPrototype,       d->isOutOfOrder,        d->isGroup0,
                                 d->isElement0,      d->useAllParamGroups, d->useAllParamElements, d->useTimeShift,
                                 d->isWeightedInput};
     };
@@ -88,7 +90,10 @@ TEST_F(ProcessDefinitions, ANegativeStackIndexShiftFailsTheLoad) {
 }
 
 TEST_F(ProcessDefinitions, ParametersComeAlongDirectlyAndFromGroupsOneLevelDown) {
-    const Attrs number{{"element-size", "1"}, {"min-values", "0"}, {"max-values", "1"}, {"def-values", "0"},
+    const Attrs number{{"element-size", "1"},
+                       {"min-values", "0"},
+                       {"max-values", "1"},
+                       {"def-values", "0"},
                        {"converter", "shared::audio.paramcvt.real"}};
     ASSERT_EQ(load({element("core:object", "paramcvt", {},
                             {element("audio:cvt-real", "real", {{"is-discrete", "false"}, {"decimals", "2"}})}),
@@ -135,9 +140,10 @@ TEST_F(ProcessDefinitions, NamesResolveAgainstTheProcessName) {
 
 TEST_F(ProcessDefinitions, ContainersSortTheirChildrenIntoTheirLists) {
     ASSERT_EQ(load({element("audio:process-def", "main", {{"is-auto-links", "true"}},
-                            {gain("a"), link("*", "a"), element("audio:process-bypass-state", "s1", {{"param", "p"}, {"id", "4"}}),
-                             gain("b"), link("a", "b", {{"state-id", "2"}}), link("b", "*"),
-                             element("audio:process-def", "inner"), element("core:object", "other"),
+                            {gain("a"), link("*", "a"),
+                             element("audio:process-bypass-state", "s1", {{"param", "p"}, {"id", "4"}}), gain("b"),
+                             link("a", "b", {{"state-id", "2"}}), link("b", "*"), element("audio:process-def", "inner"),
+                             element("core:object", "other"),
                              element("audio:process-bypass-state", "s2", {{"param", "q"}, {"id", "4"}})})}),
               "");
     const auto *main = definition<CAudioProcessDef>("main");
@@ -161,7 +167,7 @@ TEST_F(ProcessDefinitions, ContainersSortTheirChildrenIntoTheirLists) {
 
 struct LinkCase {
     Attrs attrs;
-    const char *message;  // "" when the link loads
+    const char *message; // "" when the link loads
     const char *source;
     int32_t sourcePort;
     const char *destination;
@@ -181,12 +187,54 @@ TEST_F(ProcessDefinitions, LinksParseTheirEndpointsStateAndBypassIds) {
         {{{"src", "a"}, {"dst", "b"}, {"bypass-state-id", "3 word  -1 4"}}, "", "a", 0, "b", 0, -1, {3, 4}},
         {{{"dst", "b"}}, "No 'src' attribute defined.", "", 0, "", 0, -1, {}},
         {{{"src", "a"}}, "No 'dst' attribute defined.", "", 0, "", 0, -1, {}},
-        {{{"src", "a/"}, {"dst", "b"}}, "Invalid port in the 'src' attribute value 'a/' specified.", "", 0, "", 0, -1, {}},
-        {{{"src", "a/-1"}, {"dst", "b"}}, "Invalid port in the 'src' attribute value 'a/-1' specified.", "", 0, "", 0, -1, {}},
-        {{{"src", "/1"}, {"dst", "b"}}, "Invalid process in the 'src' attribute value '/1' specified.", "", 0, "", 0, -1, {}},
-        {{{"src", "a"}, {"dst", "b/x"}}, "Invalid port in the 'dst' attribute value 'b/x' specified.", "", 0, "", 0, -1, {}},
-        {{{"src", "a"}, {"dst", "/2"}}, "Invalid process in the 'dst' attribute value '/2' specified.", "", 0, "", 0, -1, {}},
-        {{{"src", "a"}, {"dst", "b"}, {"state-id", "-2"}}, "Invalid state identifier '-2' specified.", "", 0, "", 0, -1, {}},
+        {{{"src", "a/"}, {"dst", "b"}},
+         "Invalid port in the 'src' attribute value 'a/' specified.",
+         "",
+         0,
+         "",
+         0,
+         -1,
+         {}},
+        {{{"src", "a/-1"}, {"dst", "b"}},
+         "Invalid port in the 'src' attribute value 'a/-1' specified.",
+         "",
+         0,
+         "",
+         0,
+         -1,
+         {}},
+        {{{"src", "/1"}, {"dst", "b"}},
+         "Invalid process in the 'src' attribute value '/1' specified.",
+         "",
+         0,
+         "",
+         0,
+         -1,
+         {}},
+        {{{"src", "a"}, {"dst", "b/x"}},
+         "Invalid port in the 'dst' attribute value 'b/x' specified.",
+         "",
+         0,
+         "",
+         0,
+         -1,
+         {}},
+        {{{"src", "a"}, {"dst", "/2"}},
+         "Invalid process in the 'dst' attribute value '/2' specified.",
+         "",
+         0,
+         "",
+         0,
+         -1,
+         {}},
+        {{{"src", "a"}, {"dst", "b"}, {"state-id", "-2"}},
+         "Invalid state identifier '-2' specified.",
+         "",
+         0,
+         "",
+         0,
+         -1,
+         {}},
     };
     int n = 0;
     for (const LinkCase &c : cases) {
@@ -275,11 +323,19 @@ TEST_F(ProcessDefinitions, RangeTextsFollowTheirGrammar) {
 
 TEST_F(ProcessDefinitions, BypassStatesReadValueOrRangeAndCheckThem) {
     ASSERT_EQ(load({element("audio:process-bypass-state", "denorm",
-                            {{"id", "11"}, {"param", "denorm-enable"}, {"value", "1.0"}, {"is-inverted", "true"},
-                             {"is-group0", "true"}, {"is-and-group0", "true"}}),
+                            {{"id", "11"},
+                             {"param", "denorm-enable"},
+                             {"value", "1.0"},
+                             {"is-inverted", "true"},
+                             {"is-group0", "true"},
+                             {"is-and-group0", "true"}}),
                     element("audio:process-bypass-state", "ranged",
-                            {{"param", "a"}, {"value", "3"}, {"range", "[0;1]"}, {"and-param", "^b"},
-                             {"and-value", "0.5"}, {"is-multiband", "true"}})}),
+                            {{"param", "a"},
+                             {"value", "3"},
+                             {"range", "[0;1]"},
+                             {"and-param", "^b"},
+                             {"and-value", "0.5"},
+                             {"is-multiband", "true"}})}),
               "");
     const auto *denorm = dynamic_cast<CAudioProcessBypassStateDef *>(shared->findObject("audio.denorm"));
     const auto *ranged = dynamic_cast<CAudioProcessBypassStateDef *>(shared->findObject("audio.ranged"));
@@ -311,7 +367,8 @@ TEST_F(ProcessDefinitions, BypassStatesReadValueOrRangeAndCheckThem) {
     int n = 0;
     for (const Case &c : failures) {
         std::string name = "bad" + std::to_string(n++);
-        auto *def = dynamic_cast<CAudioProcessBypassStateDef *>(add(shared, "audio:process-bypass-state", name.c_str()));
+        auto *def =
+            dynamic_cast<CAudioProcessBypassStateDef *>(add(shared, "audio:process-bypass-state", name.c_str()));
         ASSERT_NE(def, nullptr);
         for (const auto &[attr, value] : c.attrs)
             ASSERT_EQ(errorMessage(def->setAttr(attr.c_str(), value.c_str(), true)), "");

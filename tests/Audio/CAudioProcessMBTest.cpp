@@ -16,8 +16,11 @@ protected:
     // (gain 1) on "count" and "freqs", made as "plugin.mb"; extra attributes on "mb".
     std::string make(Attrs extra, bool withHighPass = true, std::vector<Feeder::ChannelSpec> channels = {{0, 0, 0}},
                      double rate = 44100.0) {
-        Attrs attrs{{"is-multiband", "true"}, {"is-stacked", "true"}, {"multiband-freq-param", "freqs"},
-                    {"multiband-count-param", "count"}, {"multiband-lp", "shared::audio.lp"}};
+        Attrs attrs{{"is-multiband", "true"},
+                    {"is-stacked", "true"},
+                    {"multiband-freq-param", "freqs"},
+                    {"multiband-count-param", "count"},
+                    {"multiband-lp", "shared::audio.lp"}};
         if (withHighPass)
             attrs.push_back({"multiband-hp", "shared::audio.hp"});
         attrs.insert(attrs.end(), extra.begin(), extra.end());
@@ -43,7 +46,7 @@ protected:
 struct BandCase {
     const char *name;
     double count;
-    std::vector<double> frequencies;  // empty: the parameter holds none
+    std::vector<double> frequencies; // empty: the parameter holds none
     double rate;
     int32_t bands;
 };
@@ -213,8 +216,8 @@ TEST_P(MultibandInit, InitNeedsBothParametersAndALowPassDefinition) {
     const InitCase &c = GetParam();
     ASSERT_EQ(load({gain("lp"), element("core:object", "cvt"), gain("mb", c.attrs)}), "");
     processName = "plugin.mb";
-    std::vector<std::string> entries = errorEntries(
-        definition("mb")->createProcess(&process, &processName, owner, 0.0, 0, 0, false, false, false));
+    std::vector<std::string> entries =
+        errorEntries(definition("mb")->createProcess(&process, &processName, owner, 0.0, 0, 0, false, false, false));
     ASSERT_GE(entries.size(), 2u);
     EXPECT_EQ(entries[0], c.message);
     bool located = false;
@@ -256,8 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Instances the factory cannot make leave holes in the band tables that nothing links or runs; the rest of
 // the cascade keeps working, and count changes step over the holes.
 struct HoleCase {
-    const char *missing;  // the definition whose processes cannot be made
-    int32_t runList;      // at three bands
+    const char *missing; // the definition whose processes cannot be made
+    int32_t runList;     // at three bands
 };
 
 class MultibandHoles : public Multiband, public ::testing::WithParamInterface<HoleCase> {};
@@ -272,7 +275,8 @@ TEST_P(MultibandHoles, InstancesThatCannotBeMadeAreNeitherLinkedNorRun) {
         return more;
     };
     ASSERT_EQ(load({gain("lp", attrs("lp", {{"gain", "2"}})), gain("hp", {{"gain", "3"}}),
-                    gain("mb", attrs("mb", {{"is-multiband", "true"}, {"multiband-freq-param", "freqs"},
+                    gain("mb", attrs("mb", {{"is-multiband", "true"},
+                                            {"multiband-freq-param", "freqs"},
                                             {"multiband-count-param", "count"},
                                             {"multiband-lp", "shared::audio.lp"},
                                             {"multiband-hp", "shared::audio.hp"}}))}),

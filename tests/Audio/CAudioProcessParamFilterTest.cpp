@@ -62,14 +62,14 @@ TEST_F(ProcessFilters, NamesAreMadeFullAgainstTheProcessAndTheDestinationFollows
               "");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.definition);
-        collector->acquireParam(CString(c.product));  // created before its definition, as the host may do
+        collector->acquireParam(CString(c.product)); // created before its definition, as the host may do
         parameter(c.a, {{2.0}});
         parameter(c.b, {{3.0}});
         parameter(c.product, {{0.0}});
         ASSERT_EQ(make(c.definition), "");
         ASSERT_NE(process, nullptr);
         EXPECT_EQ(process->paramFilterCount(), 1);
-        EXPECT_EQ(valueOf(c.product), 6.0);  // computed when the filter is made
+        EXPECT_EQ(valueOf(c.product), 6.0); // computed when the filter is made
         write(c.a, {5.0});
         EXPECT_EQ(valueOf(c.product), 15.0);
 
@@ -100,8 +100,7 @@ TEST_F(ProcessFilters, ARefusedFilterDeletesTheNewProcessAndTheSlotKeepsWhatItHe
         {"cycle", "Parameter 'plugin.modMain.c' would be computed from itself through parameter filters."},
         {"second", "Not enough source parameters 1 defined in the param filter (required 2)."},
     };
-    ASSERT_EQ(load({element("test:mod-gain", "plain"),
-                    element("test:mod-gain", "few", {}, {mult("f", "a", "c")}),
+    ASSERT_EQ(load({element("test:mod-gain", "plain"), element("test:mod-gain", "few", {}, {mult("f", "a", "c")}),
                     element("test:mod-gain", "cycle", {}, {mult("f", "a,c", "c")}),
                     element("test:mod-gain", "second", {}, {mult("f", "a,b", "c"), mult("h", "b", "d")})}),
               "");

@@ -235,9 +235,10 @@ TEST_F(Stack, PortsBeyondThirtyTwoInOneGroupAreLeftOut) {
     run();
     ASSERT_EQ(stack()->groupEntryCount(), 1);
     EXPECT_EQ(stack()->routeCount(), 32);
-    EXPECT_EQ(std::count(logLines.begin(), logLines.end(),
-                         "Audio graph: a stacked process had 32 input ports in one group; a further port was left out."),
-              1);
+    EXPECT_EQ(
+        std::count(logLines.begin(), logLines.end(),
+                   "Audio graph: a stacked process had 32 input ports in one group; a further port was left out."),
+        1);
     EXPECT_EQ(lastSample(), 2.0);
 }
 

@@ -31,7 +31,7 @@ protected:
 };
 
 struct CrossfadeCase {
-    const char *text;  // null: no attribute
+    const char *text; // null: no attribute
     double length;
 };
 
@@ -149,9 +149,9 @@ TEST_F(Terminal, ChannelsAreFoundByIndexAndGroup) {
 }
 
 TEST_F(Terminal, AResetDuringACrossfadeEndsItAndSparesThePreviousModules) {
-    ASSERT_EQ(make({{"is-smooth-update", "true"}, {"fade-steps", "1000"}}, {{"is-global", "true"}},
-                   {{0, 0, 0}, {1, 0, 0}}),
-              "");
+    ASSERT_EQ(
+        make({{"is-smooth-update", "true"}, {"fade-steps", "1000"}}, {{"is-global", "true"}}, {{0, 0, 0}, {1, 0, 0}}),
+        "");
     run();
     write("plugin.t.gain", {3.0});
     run();
@@ -199,9 +199,8 @@ TEST_F(Terminal, OutputsBeyondThirtyTwoAreLeftOut) {
 
 TEST_F(Terminal, InStackTheBindingListensToItsGroupAndElement) {
     // Made by a stack for group 1 and level 1: a shared parameter delivers its group 1, element 1 value.
-    ASSERT_EQ(load({realConverter(),
-                    terminal("t", {{"is-stacked", "true"}, {"stack-param", "count"}},
-                             {{"is-global", "true"}, {"def-values", "10,20;30,40"}})}),
+    ASSERT_EQ(load({realConverter(), terminal("t", {{"is-stacked", "true"}, {"stack-param", "count"}},
+                                              {{"is-global", "true"}, {"def-values", "10,20;30,40"}})}),
               "");
     parameter("plugin.t.count", {{2.0}});
     ASSERT_EQ(create("t", "t", {{0, 0, 0}, {1, 1, 0}}), "");

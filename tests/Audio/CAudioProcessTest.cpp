@@ -74,11 +74,12 @@ TEST_F(Container, AnAutomaticChainRunsItsChildrenInDocumentOrder) {
 
 TEST_F(Container, NodesAreDissolvedIntoDirectConnections) {
     // p1, n (a node), p2, p3, and an explicit link from n to port 1 of p3.
-    ASSERT_EQ(load({element("audio:process-def", "main", {{"is-auto-links", "true"}},
-                            {gain("p1", {{"gain", "2"}, {"bypass-state-id", "1"}}), node("n"), gain("p2", {{"gain", "3"}}),
-                             gain("p3"), link("n", "p3/1"),
-                             element("audio:process-bypass-state", "s", {{"id", "1"}, {"param", "b"}, {"value", "1"}})})}),
-              "");
+    ASSERT_EQ(
+        load({element("audio:process-def", "main", {{"is-auto-links", "true"}},
+                      {gain("p1", {{"gain", "2"}, {"bypass-state-id", "1"}}), node("n"), gain("p2", {{"gain", "3"}}),
+                       gain("p3"), link("n", "p3/1"),
+                       element("audio:process-bypass-state", "s", {{"id", "1"}, {"param", "b"}, {"value", "1"}})})}),
+        "");
     ASSERT_EQ(create("main"), "");
     run();
     EXPECT_EQ(connections("p2"), (Names{"p1:0->0"}));
@@ -110,11 +111,12 @@ TEST_F(Container, NodesAreDissolvedIntoDirectConnections) {
 }
 
 TEST_F(Container, WithEveryChildBypassedTheInputPassesStraightThrough) {
-    ASSERT_EQ(load({element("audio:process-def", "main", {{"is-auto-links", "true"}},
-                            {gain("p1", {{"gain", "2"}, {"bypass-state-id", "4"}}),
-                             gain("p2", {{"gain", "3"}, {"bypass-state-id", "4"}}),
-                             element("audio:process-bypass-state", "s", {{"id", "4"}, {"param", "b"}, {"value", "0"}})})}),
-              "");
+    ASSERT_EQ(
+        load({element("audio:process-def", "main", {{"is-auto-links", "true"}},
+                      {gain("p1", {{"gain", "2"}, {"bypass-state-id", "4"}}),
+                       gain("p2", {{"gain", "3"}, {"bypass-state-id", "4"}}),
+                       element("audio:process-bypass-state", "s", {{"id", "4"}, {"param", "b"}, {"value", "0"}})})}),
+        "");
     ASSERT_EQ(create("main"), "");
     run();
     EXPECT_EQ(sequence(), Names{});
@@ -145,11 +147,12 @@ TEST_F(Container, ExplicitLinksToAndFromTheContainer) {
 }
 
 TEST_F(Container, ABypassedLinkIsLeftOutAndUnknownIdsAreIgnored) {
-    ASSERT_EQ(load({element("audio:process-def", "main", {},
-                            {gain("a", {{"gain", "2"}}), gain("b", {{"gain", "3"}}), link("*", "a"), link("*", "b"),
-                             link("a", "*", {{"bypass-state-id", "7 99"}}), link("b", "*", {{"bypass-state-id", "98"}}),
-                             element("audio:process-bypass-state", "s", {{"id", "7"}, {"param", "b"}, {"value", "1"}})})}),
-              "");
+    ASSERT_EQ(
+        load({element("audio:process-def", "main", {},
+                      {gain("a", {{"gain", "2"}}), gain("b", {{"gain", "3"}}), link("*", "a"), link("*", "b"),
+                       link("a", "*", {{"bypass-state-id", "7 99"}}), link("b", "*", {{"bypass-state-id", "98"}}),
+                       element("audio:process-bypass-state", "s", {{"id", "7"}, {"param", "b"}, {"value", "1"}})})}),
+        "");
     ASSERT_EQ(create("main"), "");
     run();
     // Both feed the output, which the sink receives summed.
@@ -244,8 +247,8 @@ TEST_F(Container, ChildNamesAreUniqueAndPrototypesGetNoRecord) {
     // The tree numbers a second child of one name ("a#1"); a "name" attribute written on a child says "a"
     // again.
     ASSERT_EQ(load({element("audio:process-def", "main", {},
-                            {gain("a"), gain("proto", {{"is-prototype", "true"}}), gain("b"), gain("a2", {{"name", "a"}}),
-                             gain("proto", {{"is-prototype", "true"}})})}),
+                            {gain("a"), gain("proto", {{"is-prototype", "true"}}), gain("b"),
+                             gain("a2", {{"name", "a"}}), gain("proto", {{"is-prototype", "true"}})})}),
               "");
     std::vector<std::string> entries;
     CAudioProcessDefBase *def = definition("main");
@@ -266,10 +269,11 @@ TEST_F(Container, ChildNamesAreUniqueAndPrototypesGetNoRecord) {
 }
 
 TEST_F(Container, TheLaterOfTwoStatesWithOneIdDecides) {
-    ASSERT_EQ(load({element("audio:process-def", "main", {{"is-auto-links", "true"}},
-                            {gain("a", {{"gain", "2"}, {"bypass-state-id", "5"}}),
-                             element("audio:process-bypass-state", "first", {{"id", "5"}, {"param", "x"}, {"value", "0"}}),
-                             element("audio:process-bypass-state", "second", {{"id", "5"}, {"param", "y"}, {"value", "1"}})})}),
+    ASSERT_EQ(load({element(
+                  "audio:process-def", "main", {{"is-auto-links", "true"}},
+                  {gain("a", {{"gain", "2"}, {"bypass-state-id", "5"}}),
+                   element("audio:process-bypass-state", "first", {{"id", "5"}, {"param", "x"}, {"value", "0"}}),
+                   element("audio:process-bypass-state", "second", {{"id", "5"}, {"param", "y"}, {"value", "1"}})})}),
               "");
     ASSERT_EQ(create("main"), "");
     EXPECT_EQ(container()->bypassStateCount(), 2);
@@ -283,12 +287,12 @@ TEST_F(Container, TheTubeSectionRunsItsEqualiserFirstTheHilbertStageBeforeTheTub
     // The tube section's definitions with test modules: explicit links only, two nodes.
     ASSERT_EQ(load({element("audio:process-def", "modEmberline", {},
                             {gain("modEQ", {{"gain", "2"}}), node("modPreProcess"), gain("modHilb", {{"gain", "3"}}),
-                             gain("modDedoz", {{"gain", "5"}}), node("modPostProcess"), gain("modEmphOut", {{"gain", "7"}}),
-                             gain("modDCFilter", {{"gain", "11"}}), link("*", "modEQ"), link("modEQ", "modPreProcess"),
-                             link("modPreProcess", "modHilb"), link("modPreProcess", "modDedoz"),
-                             link("modHilb", "modDedoz/1"), link("modDedoz", "modPostProcess"),
-                             link("modPostProcess", "modEmphOut"), link("modEmphOut", "modDCFilter"),
-                             link("modDCFilter", "*")})}),
+                             gain("modDedoz", {{"gain", "5"}}), node("modPostProcess"),
+                             gain("modEmphOut", {{"gain", "7"}}), gain("modDCFilter", {{"gain", "11"}}),
+                             link("*", "modEQ"), link("modEQ", "modPreProcess"), link("modPreProcess", "modHilb"),
+                             link("modPreProcess", "modDedoz"), link("modHilb", "modDedoz/1"),
+                             link("modDedoz", "modPostProcess"), link("modPostProcess", "modEmphOut"),
+                             link("modEmphOut", "modDCFilter"), link("modDCFilter", "*")})}),
               "");
     ASSERT_EQ(create("modEmberline", "modMain.modEmberline"), "");
     run();
@@ -309,15 +313,20 @@ TEST_F(Container, TheTubeSectionRunsItsEqualiserFirstTheHilbertStageBeforeTheTub
 TEST_F(Container, TheMainChainTakesItsDrySignalFromTheNodeAfterTheUpsampler) {
     // The main process's shape: modMainPre is a node between the up-sampler and the tube section; the dry
     // signal of the bypass cross-fade leaves it; the denormal guard goes while its state holds.
-    ASSERT_EQ(load({element("audio:process-def", "modMain", {{"is-auto-links", "true"}},
-                            {gain("modDenormMod", {{"bypass-state-id", "11"}}), gain("modUpsampler", {{"gain", "2"}}),
-                             node("modMainPre"), gain("modEmberline", {{"gain", "3"}}), gain("modOutGain"),
-                             gain("modBypass"), gain("modDownsampler"), gain("modLatencyUniformer", {{"bypass-state-id", "12"}}),
-                             link("modMainPre", "modBypass/1"),
-                             element("audio:process-bypass-state", "denorm",
-                                     {{"id", "11"}, {"param", "denorm-enable"}, {"value", "1.0"}, {"is-inverted", "true"},
-                                      {"is-group0", "true"}, {"is-and-group0", "true"}})})}),
-              "");
+    ASSERT_EQ(
+        load({element("audio:process-def", "modMain", {{"is-auto-links", "true"}},
+                      {gain("modDenormMod", {{"bypass-state-id", "11"}}), gain("modUpsampler", {{"gain", "2"}}),
+                       node("modMainPre"), gain("modEmberline", {{"gain", "3"}}), gain("modOutGain"), gain("modBypass"),
+                       gain("modDownsampler"), gain("modLatencyUniformer", {{"bypass-state-id", "12"}}),
+                       link("modMainPre", "modBypass/1"),
+                       element("audio:process-bypass-state", "denorm",
+                               {{"id", "11"},
+                                {"param", "denorm-enable"},
+                                {"value", "1.0"},
+                                {"is-inverted", "true"},
+                                {"is-group0", "true"},
+                                {"is-and-group0", "true"}})})}),
+        "");
     ASSERT_EQ(create("modMain"), "");
     setState("denorm-enable", 1.0);
     run();

@@ -102,8 +102,11 @@ protected:
                            const char *dataType) {
         auto *param = dynamic_cast<CAudioParamDef *>(add(parent, "audio:param", name));
         EXPECT_NE(param, nullptr);
-        for (auto [attr, value] : {std::pair{"element-size", "1"}, {"converter", "shared::audio.paramcvt.num"},
-                                   {"min-values", min}, {"max-values", max}, {"def-values", def},
+        for (auto [attr, value] : {std::pair{"element-size", "1"},
+                                   {"converter", "shared::audio.paramcvt.num"},
+                                   {"min-values", min},
+                                   {"max-values", max},
+                                   {"def-values", def},
                                    {"data-type", dataType}}) {
             if (*value != 0) {
                 EXPECT_EQ(errorMessage(param->setAttr(attr, value, true)), "");
@@ -119,7 +122,8 @@ protected:
         Instance made;
         made.plugin = add(root, "core:object", name);
         made.env = dynamic_cast<CAudioEnv *>(add(made.plugin, "audio:audio-env", "audio-env"));
-        made.params = dynamic_cast<CAudioParamCollector *>(add(made.plugin, "audio:param-collector", "param-collector"));
+        made.params =
+            dynamic_cast<CAudioParamCollector *>(add(made.plugin, "audio:param-collector", "param-collector"));
         made.viz = dynamic_cast<CAudioVizCollector *>(add(made.plugin, "audio:viz-collector", "viz-collector"));
         EXPECT_EQ(errorMessage(made.params->setAttr("env", "^audio-env", true)), "");
         EXPECT_EQ(errorMessage(made.params->init()), "");
@@ -300,11 +304,11 @@ TEST_F(VizCollector, OwnListenersSwitchTheEnableParameterAtTheFirstAndTheLast) {
         int changes;
     };
     const Step steps[] = {
-        {0, 1, 1, 1.0, 0},  // one listener left: still on
-        {1, 1, 1, 1.0, 0},  // a listen and an unlisten in one block net to nothing
-        {0, 1, 0, 0.0, 1},  // the last one leaves
-        {0, 1, 0, 0.0, 1},  // an unlisten at count 0 changes nothing
-        {3, 0, 3, 1.0, 2},  // on again, once
+        {0, 1, 1, 1.0, 0}, // one listener left: still on
+        {1, 1, 1, 1.0, 0}, // a listen and an unlisten in one block net to nothing
+        {0, 1, 0, 0.0, 1}, // the last one leaves
+        {0, 1, 0, 0.0, 1}, // an unlisten at count 0 changes nothing
+        {3, 0, 3, 1.0, 2}, // on again, once
         {0, 3, 0, 0.0, 3},
     };
     for (const Step &step : steps) {
@@ -409,7 +413,7 @@ TEST_F(VizCollector, ExportSlotValuesRoundToSlots) {
         double value;
         int32_t slot;
     };
-    const Case cases[] = {{0.0, -1}, {1.0, 0}, {1.5, 1}, {0.4, -1}, {2.5, 2}, {-0.5, -1},
+    const Case cases[] = {{0.0, -1},  {1.0, 0},   {1.5, 1},   {0.4, -1},   {2.5, 2},    {-0.5, -1},
                           {48.0, 47}, {48.4, 47}, {48.5, -1}, {1e300, -1}, {-1e300, -1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);

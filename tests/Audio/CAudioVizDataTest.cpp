@@ -162,8 +162,8 @@ TEST(VizData, PayloadsLieAtTheirOffsets) {
     info.index = 9;
     info.text.assign("ab");
     info.int1 = 5;
-    Bytes expected = cat({u32(0xFFFFFFFF), u32(2), u32(0x01020304), {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, u32(9),
-                          u32(2), {'a', 'b'}, u32(5)});
+    Bytes expected = cat(
+        {u32(0xFFFFFFFF), u32(2), u32(0x01020304), {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, u32(9), u32(2), {'a', 'b'}, u32(5)});
     EXPECT_EQ(payloadOf(info), expected);
 
     RecordPtr spectrum(makeSpectrum(2));
@@ -288,7 +288,8 @@ TEST(VizData, AHostileSpectrumCountKeepsTheValuesItHeld) {
     ASSERT_EQ(message(record.read(reader)), "");
     Bytes hostile = cat({Bytes(24, 0), u32(0x0FFFFFFF), Bytes(64, 0)});
     CMemoryReader hostileReader(hostile.data(), static_cast<int32_t>(hostile.size()));
-    EXPECT_EQ(message(record.read(hostileReader)), "Visualisation data of 2147483640 bytes reaches past the 64 bytes left.");
+    EXPECT_EQ(message(record.read(hostileReader)),
+              "Visualisation data of 2147483640 bytes reaches past the 64 bytes left.");
     EXPECT_EQ(record.getValueCount(), 7) << "checked before any storage was touched";
     EXPECT_EQ(record.getValues()[6], 2.0);
 }

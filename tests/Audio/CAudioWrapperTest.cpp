@@ -131,9 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProjectCase{"NoNameNorVendor", {{"app-name", ""}, {"app-vendor", ""}}, "Plug-in name is empty."},
         ProjectCase{"NoVendor", {{"app-vendor", nullptr}}, "Vendor name is empty."},
-        ProjectCase{"NoChannelCount", {{"plugin-intchannel-count", nullptr}},
+        ProjectCase{"NoChannelCount",
+                    {{"plugin-intchannel-count", nullptr}},
                     "Invalid 'plugin-intchannel-count' attribute value."},
-        ProjectCase{"ChannelCount33", {{"plugin-intchannel-count", "33"}},
+        ProjectCase{"ChannelCount33",
+                    {{"plugin-intchannel-count", "33"}},
                     "Invalid 'plugin-intchannel-count' attribute value."},
         ProjectCase{"GroupCount0", {{"plugin-group-count", "0"}}, "Invalid 'plugin-group-count' attribute value."},
         ProjectCase{"GroupCount9", {{"plugin-group-count", "9"}}, "Invalid 'plugin-group-count' attribute value."},
@@ -174,9 +176,11 @@ TEST_F(AudioWrapper, PluginCodeAndVersionTexts) {
     struct Version {
         const char *text;
         int32_t host; // -1: refused
-    } versions[] = {{"2.0", 0x20000}, {"1.23", 0x11700}, {"2.5.1", 0x20501}, {"1..2", 0x10200}, {".1.2.", 0x10200},
-                    {"0x1.#10.$f", 0x1100F}, {"1.010", 0x10A00}, {"1.2.3.4", -1}, {"1", -1}, {"", -1},
-                    {"1.-2", -1}, {"1.2x", -1}, {"1.0x", -1}, {"1.g", -1}};
+    } versions[] = {{"2.0", 0x20000},   {"1.23", 0x11700},  {"2.5.1", 0x20501},
+                    {"1..2", 0x10200},  {".1.2.", 0x10200}, {"0x1.#10.$f", 0x1100F},
+                    {"1.010", 0x10A00}, {"1.2.3.4", -1},    {"1", -1},
+                    {"", -1},           {"1.-2", -1},       {"1.2x", -1},
+                    {"1.0x", -1},       {"1.g", -1}};
     for (const Version &v : versions) {
         SCOPED_TRACE(v.text);
         project->setAttr("app-version", v.text, true);

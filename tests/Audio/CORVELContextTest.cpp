@@ -24,7 +24,8 @@ ContextPtr makeContext() {
 
 void fill(CORVELContext &context, int32_t handle, std::initializer_list<double> values) {
     double *p = context.bufferSamples(handle);
-    for (double v : values) *p++ = v;
+    for (double v : values)
+        *p++ = v;
 }
 
 TEST(CORVELContextTest, AcquisitionsRunThroughTheSlotsInOrderAndReuseTheLastReleased) {
@@ -136,7 +137,8 @@ TEST(CORVELContextTest, FlushWithoutParticipantsReturnsAtOnceAndRepeatedly) {
 TEST(CORVELContextTest, ExhaustedPoolGivesNoBufferAndIsLoggedOnce) {
     test::DebugLogCapture log;
     ContextPtr context = makeContext();
-    for (int32_t i = 0; i < CORVELContext::kSlotCount; ++i) ASSERT_EQ(context->acquireBuffer(8), i);
+    for (int32_t i = 0; i < CORVELContext::kSlotCount; ++i)
+        ASSERT_EQ(context->acquireBuffer(8), i);
     EXPECT_EQ(context->acquireBuffer(8), kORVELNoBuffer);
     EXPECT_EQ(context->acquireBuffer(8), kORVELNoBuffer);
     EXPECT_EQ(context->statistics().failedAcquisitions, 2);
@@ -193,7 +195,8 @@ TEST(CORVELContextTest, TaskWithAMissingBufferIsSkippedAndItsOutputSilenced) {
     for (const Case &c : cases) {
         context->queueKernel(ORVEL_fillc, 16, 5.0, out);
         context->queueKernel(ORVEL_add2, 16, 0.0, out, in, c.missing);
-        for (int i = 0; i < 16; ++i) ASSERT_EQ(context->bufferSamples(out)[i], 0.0) << c.what;
+        for (int i = 0; i < 16; ++i)
+            ASSERT_EQ(context->bufferSamples(out)[i], 0.0) << c.what;
     }
     EXPECT_EQ(context->statistics().skippedTasks, 5);
     EXPECT_EQ(context->referenceCount(out), 1);
@@ -233,7 +236,8 @@ TEST(CORVELContextTest, RepeatedStepsAllocateNothing) {
     };
     step();
     const CORVELContext::Statistics warm = context->statistics();
-    for (int i = 0; i < 100; ++i) step();
+    for (int i = 0; i < 100; ++i)
+        step();
     EXPECT_EQ(context->statistics().blockAllocations, warm.blockAllocations);
     EXPECT_EQ(context->statistics().taskAllocations, warm.taskAllocations);
     EXPECT_EQ(context->statistics().taskAllocations, 1);

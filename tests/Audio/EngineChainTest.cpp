@@ -129,7 +129,8 @@ TEST_F(EngineChain, TheLatencyIsOneValuePerRateForEveryOversamplingSetting) {
             const EngineHarness::Channels out = engine.process(input);
             EXPECT_EQ(engine.latency(), r.latency) << r.rate << " setting " << setting;
             for (const auto &channel : out)
-                EXPECT_EQ(peakIndex(channel), 100u + static_cast<size_t>(r.latency)) << r.rate << " setting " << setting;
+                EXPECT_EQ(peakIndex(channel), 100u + static_cast<size_t>(r.latency))
+                    << r.rate << " setting " << setting;
         }
     }
 }
@@ -242,8 +243,8 @@ TEST_F(EngineChain, SwitchingOversamplingRestartsTheChainAndThenGivesTheDelayedS
         for (size_t at = 0; at < input.size(); at += 4096) {
             if (at == switchAt)
                 setOversampling(c.to);
-            const EngineHarness::Channels chunk = engine.process(
-                std::vector<double>(input.begin() + static_cast<long>(at), input.begin() + static_cast<long>(at + 4096)));
+            const EngineHarness::Channels chunk = engine.process(std::vector<double>(
+                input.begin() + static_cast<long>(at), input.begin() + static_cast<long>(at + 4096)));
             out.insert(out.end(), chunk[0].begin(), chunk[0].end());
             if (at == switchAt)
                 upstream = child("modLatencyUniformer")->inputLatency();
@@ -379,9 +380,10 @@ TEST_F(EngineChain, FullScaleInputStaysFiniteForEveryPresetModelAndSetting) {
     std::vector<double> input = sine(997.0, 1.0, 44100.0, 512);
     for (size_t i = 0; i < input.size(); i += 64)
         input[i] = (i / 64) % 2 == 0 ? 1.0 : -1.0;
-    const int32_t models = static_cast<int32_t>(engine.collector->acquireParam(CString("plugin.modMain.modEmberline.dedoz-model"))
-                                                    ->info.maxValues[0]) +
-                           1;
+    const int32_t models =
+        static_cast<int32_t>(
+            engine.collector->acquireParam(CString("plugin.modMain.modEmberline.dedoz-model"))->info.maxValues[0]) +
+        1;
     ASSERT_EQ(models, 13);
     int32_t runs = 0;
     for (int32_t p = 0; p < engine.programCount(); ++p) {

@@ -50,9 +50,9 @@ protected:
     }
     const CAudioParamFilterDef &multDef(const char *division) {
         CError *error = nullptr;
-        const CAudioParamFilterDef *def = definition(
-            "audio:param-filter-mult", {{"src", "em-gain,eq-gain"}, {"dst", "eq-gain-in"}, {"is-division", division}},
-            &error);
+        const CAudioParamFilterDef *def =
+            definition("audio:param-filter-mult",
+                       {{"src", "em-gain,eq-gain"}, {"dst", "eq-gain-in"}, {"is-division", division}}, &error);
         EXPECT_EQ(errorMessage(error), "");
         return *def;
     }
@@ -108,8 +108,8 @@ TEST_F(ParamFilters, DefinitionsReadTheirNames) {
         EXPECT_EQ(destinations, c.destinations) << c.src;
     }
     CError *error = nullptr;
-    std::unique_ptr<CAudioParamFilter> invert(definition("audio:param-filter-invert", {{"src", "a"}, {"dst", "b"}},
-                                                         &error)->createFilter());
+    std::unique_ptr<CAudioParamFilter> invert(
+        definition("audio:param-filter-invert", {{"src", "a"}, {"dst", "b"}}, &error)->createFilter());
     EXPECT_NE(dynamic_cast<CAudioParamFilterInvert *>(invert.get()), nullptr);
     std::unique_ptr<CAudioParamFilter> mult(multDef("true").createFilter());
     EXPECT_NE(dynamic_cast<CAudioParamFilterMult *>(mult.get()), nullptr);
@@ -149,8 +149,9 @@ TEST_F(ParamFilters, ParameterCountsAreChecked) {
         ASSERT_EQ(error, nullptr);
         std::unique_ptr<CAudioParamFilter> filter(def->createFilter());
         const int destinationStart = c.destinations <= 12 - c.sources ? c.sources : 0;
-        EXPECT_EQ(errorMessage(filter->initParams(def, nullptr, list(0, c.sources), list(destinationStart, c.destinations))),
-                  c.error)
+        EXPECT_EQ(
+            errorMessage(filter->initParams(def, nullptr, list(0, c.sources), list(destinationStart, c.destinations))),
+            c.error)
             << c.type << " " << c.sources << "/" << c.destinations;
     }
 }

@@ -66,9 +66,9 @@ TEST_F(SharedParamTypes, FiltersRemapsAndAllocations) {
     std::vector<std::string> pairs;
     for (const CStringPair *pair : remaps->remaps)
         pairs.push_back(str(pair->first) + "=" + str(pair->second));
-    EXPECT_EQ(pairs, (std::vector<std::string>{"modDedoz.mode=mode", "modDedoz.voltage=voltage",
-                                               "modDedoz.current=current", "modEQ.gain=eq-gain-in",
-                                               "modEmphOut.gain=em-gain-inv"}));
+    EXPECT_EQ(pairs,
+              (std::vector<std::string>{"modDedoz.mode=mode", "modDedoz.voltage=voltage", "modDedoz.current=current",
+                                        "modEQ.gain=eq-gain-in", "modEmphOut.gain=em-gain-inv"}));
 
     const char *names[] = {"gain", "mute", "phaseinvert"};
     for (int32_t i = 0; i < 3; ++i) {
@@ -92,7 +92,8 @@ TEST_F(SharedParamTypes, TheProductsFiltersFollowTheirSources) {
         return attachFilter(*sharedObject<CAudioParamFilterDef>(path), std::move(from), std::move(to), 0.0);
     };
     auto inverter = make("audio.modMain.modEmberline.filter-em-gain-inv", {&emGain.param}, {&emGainInv.param});
-    auto mixer = make("audio.modMain.modEmberline.filter-eq-gain-in", {&emGain.param, &eqGain.param}, {&eqGainIn.param});
+    auto mixer =
+        make("audio.modMain.modEmberline.filter-eq-gain-in", {&emGain.param, &eqGain.param}, {&eqGainIn.param});
     EXPECT_FALSE(static_cast<CAudioParamFilterMult *>(mixer.get())->isDivision);
 
     struct Case {

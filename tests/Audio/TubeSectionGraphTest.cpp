@@ -24,41 +24,48 @@ protected:
     // Gains: equaliser levels 2 and 3 (elements of "gain"), Hilbert 5, tube 7 (port 0 only), de-emphasis
     // levels 11 and 13, DC filter 17; the denormal guard 19 and the output gain 23 in the main chain.
     std::string loadProduct() {
-        const Attrs stacked{{"is-stacked", "true"}, {"stack-param", "^band-count"}, {"is-group0", "true"},
-                            {"is-smooth-update", "true"}, {"smooth-update-params", "gain"},
-                            {"xfade-length", "0.002"}, {"use-time-shift", "true"}};
+        const Attrs stacked{{"is-stacked", "true"},       {"stack-param", "^band-count"},   {"is-group0", "true"},
+                            {"is-smooth-update", "true"}, {"smooth-update-params", "gain"}, {"xfade-length", "0.002"},
+                            {"use-time-shift", "true"}};
         Attrs emphOut = stacked;
-        return load({realConverter(),
-                     element("audio:process-def", "modMain", {{"is-auto-links", "true"}, {"use-time-shift", "true"}},
-                             {element("audio:param", "denorm-enable",
-                                      {{"element-size", "1"}, {"min-values", "0"}, {"max-values", "1"},
-                                       {"def-values", "1"}, {"converter", "shared::audio.paramcvt.real"},
-                                       {"is-single-group", "true"}, {"is-global", "true"}}),
-                              terminal("modDenormMod", {{"bypass-state-id", "11"}}, {{"def-values", "19"}}),
-                              node("modMainPre"),
-                              element("audio:process-def", "modEmberline",
-                                      {{"is-stacked", "true"}, {"use-time-shift", "true"}, {"bypass-state-id", "-1"}},
-                                      {element("audio:param", "band-count",
-                                               {{"element-size", "1"}, {"min-values", "1"}, {"max-values", "2"},
-                                                {"def-values", "2"}, {"converter", "shared::audio.paramcvt.real"},
-                                                {"is-storable", "true"}}),
-                                       terminal("modEQ", stacked, {{"def-values", "2,3"}}),
-                                       node("modPreProcess"),
-                                       terminal("modHilb", {{"is-smooth-update", "true"}}, {{"def-values", "5"}}),
-                                       terminal("modDedoz", {{"is-group0", "true"}}, {{"def-values", "7"}}),
-                                       node("modPostProcess"),
-                                       terminal("modEmphOut", emphOut, {{"def-values", "11,13"}}),
-                                       terminal("modDCFilter", {{"smooth-update-params", "gain"}}, {{"def-values", "17"}}),
-                                       link("*", "modEQ"), link("modEQ", "modPreProcess"),
-                                       link("modPreProcess", "modHilb"), link("modPreProcess", "modDedoz"),
-                                       link("modHilb", "modDedoz/1"), link("modDedoz", "modPostProcess"),
-                                       link("modPostProcess", "modEmphOut"), link("modEmphOut", "modDCFilter"),
-                                       link("modDCFilter", "*")}),
-                              terminal("modOutGain", {}, {{"def-values", "23"}}),
-                              link("modMainPre", "modOutGain/1"),
-                              element("audio:process-bypass-state", "denorm",
-                                      {{"id", "11"}, {"param", "denorm-enable"}, {"value", "1.0"},
-                                       {"is-inverted", "true"}, {"is-group0", "true"}, {"is-and-group0", "true"}})})});
+        return load(
+            {realConverter(),
+             element("audio:process-def", "modMain", {{"is-auto-links", "true"}, {"use-time-shift", "true"}},
+                     {element("audio:param", "denorm-enable",
+                              {{"element-size", "1"},
+                               {"min-values", "0"},
+                               {"max-values", "1"},
+                               {"def-values", "1"},
+                               {"converter", "shared::audio.paramcvt.real"},
+                               {"is-single-group", "true"},
+                               {"is-global", "true"}}),
+                      terminal("modDenormMod", {{"bypass-state-id", "11"}}, {{"def-values", "19"}}), node("modMainPre"),
+                      element("audio:process-def", "modEmberline",
+                              {{"is-stacked", "true"}, {"use-time-shift", "true"}, {"bypass-state-id", "-1"}},
+                              {element("audio:param", "band-count",
+                                       {{"element-size", "1"},
+                                        {"min-values", "1"},
+                                        {"max-values", "2"},
+                                        {"def-values", "2"},
+                                        {"converter", "shared::audio.paramcvt.real"},
+                                        {"is-storable", "true"}}),
+                               terminal("modEQ", stacked, {{"def-values", "2,3"}}), node("modPreProcess"),
+                               terminal("modHilb", {{"is-smooth-update", "true"}}, {{"def-values", "5"}}),
+                               terminal("modDedoz", {{"is-group0", "true"}}, {{"def-values", "7"}}),
+                               node("modPostProcess"), terminal("modEmphOut", emphOut, {{"def-values", "11,13"}}),
+                               terminal("modDCFilter", {{"smooth-update-params", "gain"}}, {{"def-values", "17"}}),
+                               link("*", "modEQ"), link("modEQ", "modPreProcess"), link("modPreProcess", "modHilb"),
+                               link("modPreProcess", "modDedoz"), link("modHilb", "modDedoz/1"),
+                               link("modDedoz", "modPostProcess"), link("modPostProcess", "modEmphOut"),
+                               link("modEmphOut", "modDCFilter"), link("modDCFilter", "*")}),
+                      terminal("modOutGain", {}, {{"def-values", "23"}}), link("modMainPre", "modOutGain/1"),
+                      element("audio:process-bypass-state", "denorm",
+                              {{"id", "11"},
+                               {"param", "denorm-enable"},
+                               {"value", "1.0"},
+                               {"is-inverted", "true"},
+                               {"is-group0", "true"},
+                               {"is-and-group0", "true"}})})});
     }
 
     CAudioProcessStack *section() const {
@@ -95,7 +102,9 @@ TEST_F(TubeSection, TheSectionRunsItsModulesInDependencyOrderPerChannelGroup) {
         ASSERT_NE(instance, nullptr);
         const Names sequence = order(*instance);
         ASSERT_EQ(sequence.size(), 5u);
-        auto at = [&](const char *name) { return std::find(sequence.begin(), sequence.end(), name) - sequence.begin(); };
+        auto at = [&](const char *name) {
+            return std::find(sequence.begin(), sequence.end(), name) - sequence.begin();
+        };
         EXPECT_EQ(sequence.front(), "modEQ");
         EXPECT_LT(at("modHilb"), at("modDedoz"));
         EXPECT_EQ(sequence.back(), "modDCFilter");

@@ -39,14 +39,34 @@ struct ScaleCase {
 
 TEST(ApplicationUIScale, StoredTextsReadAsTheirScale) {
     const ScaleCase cases[] = {
-        {"1.5", 1.5}, {"1,5", 1.5}, {"2", 2.0}, {"0.75", 0.75}, {"1.0", 1.0}, {"3.", 3.0}, {",5", 0.5},
+        {"1.5", 1.5},
+        {"1,5", 1.5},
+        {"2", 2.0},
+        {"0.75", 0.75},
+        {"1.0", 1.0},
+        {"3.", 3.0},
+        {",5", 0.5},
         // Texts that do not read as a number.
-        {"1.5x", 1.0}, {" 1.5", 1.0}, {"1-5", 1.0}, {"1.5.2", 1.0}, {"1e2", 1.0}, {"true", 1.0}, {"abc", 1.0},
+        {"1.5x", 1.0},
+        {" 1.5", 1.0},
+        {"1-5", 1.0},
+        {"1.5.2", 1.0},
+        {"1e2", 1.0},
+        {"true", 1.0},
+        {"abc", 1.0},
         // Numbers that are no usable scale: nothing would show, or everything mirrored.
-        {"", 1.0}, {"-", 1.0}, {".", 1.0}, {",", 1.0}, {"0", 1.0}, {"0.000", 1.0}, {"-0.5", 1.0}, {"-2", 1.0},
+        {"", 1.0},
+        {"-", 1.0},
+        {".", 1.0},
+        {",", 1.0},
+        {"0", 1.0},
+        {"0.000", 1.0},
+        {"-0.5", 1.0},
+        {"-2", 1.0},
         {"false", 1.0},
     };
-    for (const ScaleCase &c : cases) EXPECT_DOUBLE_EQ(parseUIScale(c.text), c.scale) << '"' << c.text << '"';
+    for (const ScaleCase &c : cases)
+        EXPECT_DOUBLE_EQ(parseUIScale(c.text), c.scale) << '"' << c.text << '"';
     // Far too many digits to stay finite.
     EXPECT_DOUBLE_EQ(parseUIScale(CString(std::string(400, '9').c_str())), 1.0);
     CString wide("1,25");
@@ -165,26 +185,26 @@ TEST(CApplicationWithoutSharedObject, RootsNeedTheSharedObject) {
 
 // Runs a start-up scenario in a child process; the child reports its first failed check on standard error
 // and exits with 0 only when every check held.
-#define EXPECT_IN_CHILD(scenario)                                                                                 \
-    do {                                                                                                          \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                          \
-        EXPECT_EXIT(                                                                                              \
-            {                                                                                                     \
-                std::string failure = scenario();                                                                 \
-                std::fprintf(stderr, "%s\n", failure.empty() ? "scenario held" : failure.c_str());                \
-                std::fflush(stderr);                                                                              \
-                std::_Exit(failure.empty() ? 0 : 1);                                                              \
-            },                                                                                                    \
-            ::testing::ExitedWithCode(0), "scenario held");                                                       \
+#define EXPECT_IN_CHILD(scenario)                                                                                      \
+    do {                                                                                                               \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                                \
+        EXPECT_EXIT(                                                                                                   \
+            {                                                                                                          \
+                std::string failure = scenario();                                                                      \
+                std::fprintf(stderr, "%s\n", failure.empty() ? "scenario held" : failure.c_str());                     \
+                std::fflush(stderr);                                                                                   \
+                std::_Exit(failure.empty() ? 0 : 1);                                                                   \
+            },                                                                                                         \
+            ::testing::ExitedWithCode(0), "scenario held");                                                            \
     } while (0)
 
-#define CHECK_THAT(condition, what)                                                                               \
-    do {                                                                                                          \
-        if (!(condition)) {                                                                                       \
-            std::ostringstream out;                                                                               \
-            out << "line " << __LINE__ << ": " << what;                                                           \
-            return out.str();                                                                                     \
-        }                                                                                                         \
+#define CHECK_THAT(condition, what)                                                                                    \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::ostringstream out;                                                                                    \
+            out << "line " << __LINE__ << ": " << what;                                                                \
+            return out.str();                                                                                          \
+        }                                                                                                              \
     } while (0)
 
 // The debug log of the child, and the floating-point word while start-up writes its first line.
@@ -266,7 +286,8 @@ std::string loadAndUnload() {
                registry.classCount() << " class records for " << compiledRecordCount() << " types");
     for (const char *type : {"core:object", "core:timer", "ui:ui-event-bridge"})
         CHECK_THAT(registry.findCreator(type) != nullptr, "type '" << type << "' not registered");
-    CHECK_THAT(CResourceReader::indexCount() == embeddedNameCount(), "resource index of " << CResourceReader::indexCount());
+    CHECK_THAT(CResourceReader::indexCount() == embeddedNameCount(),
+               "resource index of " << CResourceReader::indexCount());
     CObject *shared = CObject::getSharedRoot();
     CHECK_THAT(shared != nullptr, "no shared root");
     CHECK_THAT(shared->getNotifyServer() == nullptr, "the shared tree has a notification server");

@@ -162,7 +162,9 @@ TEST_F(StoreTest, AWrittenItemIsACompressedBlockOfItsTypeInTheStoresFolder) {
         std::string data;
     };
     const Case cases[] = {
-        {&m_local, kProductFolder, "ui-scale", CApplicationData::kTypeText, "\x03\0\0\0" "1.5"},
+        {&m_local, kProductFolder, "ui-scale", CApplicationData::kTypeText,
+         "\x03\0\0\0"
+         "1.5"},
         {&m_local, kProductFolder, "ccmap", CApplicationData::kTypeData, std::string(5000, '\x07')},
         {&m_global, kMakerFolder, "default-preset", CApplicationData::kTypePreset, "preset bytes"},
         {&m_local, kProductFolder, "shared-banks", CApplicationData::kTypeList, ""},

@@ -49,7 +49,7 @@ TEST(CArrayTest, PointerArrayGrowsTwoNPlusOneAndLeavesInlineStorageAtSeven) {
         int capacity;
         bool inlineStorage;
     };
-    const Step steps[] = {{1, 1, true}, {2, 3, true}, {3, 3, true}, {4, 7, false},
+    const Step steps[] = {{1, 1, true},  {2, 3, true},   {3, 3, true},   {4, 7, false},
                           {7, 7, false}, {8, 15, false}, {16, 31, false}};
     CPtrArray a;
     int done = 0;

@@ -78,8 +78,10 @@ TEST_F(AttrDoublerTest, TargetErrors) {
         {"blanks only", {{"target", "   "}, {"attr", "a"}}, "No target objects specified.", 0},
         {"tab inside a path", {{"target", "one\ttwo"}, {"attr", "a"}}, "Target object 'one\ttwo' not found.", 0},
         {"line break inside a path", {{"target", "one\ntwo"}, {"attr", "a"}}, "Target object 'one\ntwo' not found.", 0},
-        {"second of three missing", {{"target", "one nowhere two"}, {"attr", "a"}},
-         "Target object 'nowhere' not found.", 1},
+        {"second of three missing",
+         {{"target", "one nowhere two"}, {"attr", "a"}},
+         "Target object 'nowhere' not found.",
+         1},
     };
     add(root, "test:recorder", "one");
     add(root, "test:recorder", "two");
@@ -119,8 +121,7 @@ TEST_F(AttrDoublerTest, AnEmptyAttributeNameCopiesNothing) {
 }
 
 TEST_F(AttrDoublerTest, AFailingTargetStopsTheCopy) {
-    ASSERT_EQ(load({element("test:recorder", "one"), element("test:recorder", "two"),
-                    element("test:recorder", "three"),
+    ASSERT_EQ(load({element("test:recorder", "one"), element("test:recorder", "two"), element("test:recorder", "three"),
                     element("core:attr-doubler", "d", {{"target", "one two three"}, {"attr", "fail"}})}),
               "");
     objectLog().clear();

@@ -45,22 +45,36 @@ TEST(CAttrValueTest, SetFromTextTypesTheText) {
         int32_t integer;
     };
     const Case cases[] = {
-        {"12", CAttrValue::typeInt, 12},      {"-3", CAttrValue::typeInt, -3},
-        {"007", CAttrValue::typeInt, 7},      {"0x1F", CAttrValue::typeInt, 31},
-        {"0X1f", CAttrValue::typeInt, 31},    {"#ff", CAttrValue::typeInt, 255},
-        {"$10", CAttrValue::typeInt, 16},     {"-0x10", CAttrValue::typeInt, -16},
-        {"0", CAttrValue::typeInt, 0},        {"1", CAttrValue::typeInt, 1},
-        {"", CAttrValue::typeNone, 0},        {"true", CAttrValue::typeBool, 1},
-        {"false", CAttrValue::typeBool, 0},   {"TRUE", CAttrValue::typeText, 0},
-        {"True", CAttrValue::typeText, 0},    {"true ", CAttrValue::typeText, 0},
-        {"-", CAttrValue::typeText, 0},       {"0.25", CAttrValue::typeText, 0},
-        {"1,5", CAttrValue::typeText, 0},     {" 42", CAttrValue::typeText, 0},
-        {"12a", CAttrValue::typeText, 0},     {"0x", CAttrValue::typeText, 0},
+        {"12", CAttrValue::typeInt, 12},
+        {"-3", CAttrValue::typeInt, -3},
+        {"007", CAttrValue::typeInt, 7},
+        {"0x1F", CAttrValue::typeInt, 31},
+        {"0X1f", CAttrValue::typeInt, 31},
+        {"#ff", CAttrValue::typeInt, 255},
+        {"$10", CAttrValue::typeInt, 16},
+        {"-0x10", CAttrValue::typeInt, -16},
+        {"0", CAttrValue::typeInt, 0},
+        {"1", CAttrValue::typeInt, 1},
+        {"", CAttrValue::typeNone, 0},
+        {"true", CAttrValue::typeBool, 1},
+        {"false", CAttrValue::typeBool, 0},
+        {"TRUE", CAttrValue::typeText, 0},
+        {"True", CAttrValue::typeText, 0},
+        {"true ", CAttrValue::typeText, 0},
+        {"-", CAttrValue::typeText, 0},
+        {"0.25", CAttrValue::typeText, 0},
+        {"1,5", CAttrValue::typeText, 0},
+        {" 42", CAttrValue::typeText, 0},
+        {"12a", CAttrValue::typeText, 0},
+        {"0x", CAttrValue::typeText, 0},
         {"Arial Bold", CAttrValue::typeText, 0},
         // What 32 bits hold is an integer (a large one as its bit pattern); a longer number stays a text.
-        {"4294967295", CAttrValue::typeInt, -1},  {"0xFFFFFFFF", CAttrValue::typeInt, -1},
-        {"-2147483648", CAttrValue::typeInt, INT32_MIN}, {"4294967296", CAttrValue::typeText, 0},
-        {"4294967297", CAttrValue::typeText, 0},  {"-2147483649", CAttrValue::typeText, 0},
+        {"4294967295", CAttrValue::typeInt, -1},
+        {"0xFFFFFFFF", CAttrValue::typeInt, -1},
+        {"-2147483648", CAttrValue::typeInt, INT32_MIN},
+        {"4294967296", CAttrValue::typeText, 0},
+        {"4294967297", CAttrValue::typeText, 0},
+        {"-2147483649", CAttrValue::typeText, 0},
         {"0x100000000", CAttrValue::typeText, 0},
     };
     for (const Case &c : cases) {
@@ -201,10 +215,8 @@ TEST(CAttrValueTest, LongDigitRunsReadAsRealsWithoutOverflow) {
         double expected;
     };
     const Case cases[] = {
-        {"123456789012345678.0", 123456789012345678.0},
-        {"12345678901234567890,5", 12345678901234567890.5},
-        {"99999999999999999999999999,", 1e26},
-        {"0.1234567890123456789012345", 0.12345678901234567890},
+        {"123456789012345678.0", 123456789012345678.0}, {"12345678901234567890,5", 12345678901234567890.5},
+        {"99999999999999999999999999,", 1e26},          {"0.1234567890123456789012345", 0.12345678901234567890},
         {"-1.000000000000000000000001", -1.0},
     };
     for (const Case &c : cases) {

@@ -66,16 +66,17 @@ TEST(CBridgeRegistry, StripeIsTheAddressHash) {
         {0x10, 1},
         {0x3F0, 63},
         {0x400, 0},
-        {0x1000, 1},        // bit 12 reaches bit 0 through a >> 12
-        {0x1010, 0},        // ... and cancels the bit from a >> 4
-        {0x100000, 1},      // a >> 20
-        {0x10000000, 1},    // a >> 28
-        {0x10101010, 0},    // 1 ^ 1 ^ 1 ^ 1 from the four shifts
+        {0x1000, 1},         // bit 12 reaches bit 0 through a >> 12
+        {0x1010, 0},         // ... and cancels the bit from a >> 4
+        {0x100000, 1},       // a >> 20
+        {0x10000000, 1},     // a >> 28
+        {0x10101010, 0},     // 1 ^ 1 ^ 1 ^ 1 from the four shifts
         {0x7FFFFFF0ull, 56}, // 63 ^ 63 ^ 63 ^ 7: a >> 28 sees only 0x7
         {0xFFFFFFFFFFFFFFF0ull, 0},
         {0x8000000000000000ull, 0}, // the shifts are arithmetic: the sign fills from the top
-        {0x00007F1234567890ull, ((0x7F1234567890ll >> 4) ^ (0x7F1234567890ll >> 12) ^ (0x7F1234567890ll >> 20) ^
-                                 (0x7F1234567890ll >> 28)) & 63},
+        {0x00007F1234567890ull,
+         ((0x7F1234567890ll >> 4) ^ (0x7F1234567890ll >> 12) ^ (0x7F1234567890ll >> 20) ^ (0x7F1234567890ll >> 28)) &
+             63},
     };
     for (const Case &c : cases) {
         const void *address = reinterpret_cast<const void *>(static_cast<uintptr_t>(c.address));

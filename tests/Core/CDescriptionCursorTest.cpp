@@ -234,8 +234,8 @@ TEST(CDescriptionCursor, TemplateBodyLengthsBeyondTheBytesAreRefused) {
             EXPECT_EQ(body, node.data() + 6);
             EXPECT_EQ(cursor.offset(), static_cast<int32_t>(6 + length));
         } else {
-            EXPECT_EQ(firstEntry(error), "Template body of " + std::to_string(length) +
-                                             " bytes at byte 6 exceeds the 20 bytes left.");
+            EXPECT_EQ(firstEntry(error),
+                      "Template body of " + std::to_string(length) + " bytes at byte 6 exceeds the 20 bytes left.");
             EXPECT_EQ(cursor.offset(), 0);
         }
     }

@@ -78,7 +78,8 @@ TEST(CDescriptionStringTable, NoMemoryForTheTableOrAStringIsAnError) {
         std::string message;
         {
             PoolRefusal refusal(c.size, c.skip);
-            message = firstEntry(CDescriptionStringTable::create(strings, bytes.data(), static_cast<int32_t>(bytes.size())));
+            message =
+                firstEntry(CDescriptionStringTable::create(strings, bytes.data(), static_cast<int32_t>(bytes.size())));
             EXPECT_EQ(refusal.refused(), 1) << c.what;
         }
         EXPECT_EQ(message, "Out of memory for a string table.") << c.what;
@@ -128,7 +129,7 @@ TEST(CDescriptionStringTable, DamagedHeadersAreRefused) {
     const size_t size = good.size();
     struct Case {
         const char *what;
-        size_t at;       // where to write value; SIZE_MAX: cut the description to `value` bytes instead
+        size_t at; // where to write value; SIZE_MAX: cut the description to `value` bytes instead
         uint32_t value;
         std::string message;
     };
@@ -146,8 +147,7 @@ TEST(CDescriptionStringTable, DamagedHeadersAreRefused) {
         {"negative offset", 8, 0xFFFFFFFFu, "Offset -1 of string 0 lies outside the texts (40 to 95)."},
         {"offset into the offsets", 8 + 4 * 3, 36, "Offset 36 of string 3 lies outside the texts (40 to 95)."},
         {"offset at the block's end", 8 + 4 * 9, blockSize, "Offset 96 of string 9 lies outside the texts (40 to 95)."},
-        {"huge offset", 8 + 4 * 9, 0x7FFFFFFFu,
-         "Offset 2147483647 of string 9 lies outside the texts (40 to 95)."},
+        {"huge offset", 8 + 4 * 9, 0x7FFFFFFFu, "Offset 2147483647 of string 9 lies outside the texts (40 to 95)."},
         {"last text loses its NUL", 8 + blockSize - 1, 'x',
          "String 9 at offset 90 is not terminated inside the string block."},
     };

@@ -13,28 +13,29 @@ namespace {
 
 std::u16string units(const CString &s) {
     std::u16string out;
-    for (int32_t i = 0; i < s.length(); ++i) out.push_back(static_cast<char16_t>(s.charAt(i)));
+    for (int32_t i = 0; i < s.length(); ++i)
+        out.push_back(static_cast<char16_t>(s.charAt(i)));
     return out;
 }
 
 std::vector<std::u16string> entries(const CError *error) {
     std::vector<std::u16string> out;
-    for (const CString *entry : *error) out.push_back(units(*entry));
+    for (const CString *entry : *error)
+        out.push_back(units(*entry));
     return out;
 }
 
 const CString P("Sources/Core/CTimer");
 
 TEST(CError, TheWorkedExampleGrowsOneLocationPerCaller) {
-    CError *error = addError(nullptr, P, 246, "main.timer", "@tarnstr_CTimer_initTimer_createTimer Timer creation error %1.",
-                             "5");
+    CError *error =
+        addError(nullptr, P, 246, "main.timer", "@tarnstr_CTimer_initTimer_createTimer Timer creation error %1.", "5");
     EXPECT_EQ(error->marker, 1);
     EXPECT_EQ(addError(error, P, 179, "main.timer", emptyString), error);
     EXPECT_EQ(addError(error, P, 100, emptyString, emptyString), error);
-    EXPECT_EQ(entries(error), (std::vector<std::u16string>{u"Timer creation error 5.",
-                                                          u"Sources/Core/CTimer( 246 ) // main.timer",
-                                                          u"Sources/Core/CTimer( 179 ) // main.timer",
-                                                          u"Sources/Core/CTimer( 100 )"}));
+    EXPECT_EQ(entries(error), (std::vector<std::u16string>{
+                                  u"Timer creation error 5.", u"Sources/Core/CTimer( 246 ) // main.timer",
+                                  u"Sources/Core/CTimer( 179 ) // main.timer", u"Sources/Core/CTimer( 100 )"}));
     delete error;
 }
 
@@ -45,12 +46,12 @@ TEST(CError, MessagesLoseTheirIdentifierOnlyWhenTheyHaveOne) {
     } cases[] = {
         {"@tarnstr_CFileReader_open_OpenError Unable to open file '%1' for reading (error %2, flags %3).",
          "Unable to open file 'a.bin' for reading (error 2, flags 0)."},
-        {"@tarnstr_NoSpaceAtAll", "@tarnstr_NoSpaceAtAll"},  // kept whole, identifier included
-        {"@tarnstr_TrailingSpace ", ""},                     // an empty message entry
-        {"Plain %1 and %2", "Plain a.bin and 2"},            // no identifier: formatted whole
+        {"@tarnstr_NoSpaceAtAll", "@tarnstr_NoSpaceAtAll"}, // kept whole, identifier included
+        {"@tarnstr_TrailingSpace ", ""},                    // an empty message entry
+        {"Plain %1 and %2", "Plain a.bin and 2"},           // no identifier: formatted whole
         {"@ %3%%", "0%"},
-        {"x@id %1", "x@id a.bin"},                           // "@" must come first
-        {"%6%7%8%9|%4%5|", "||"},                            // unused and missing arguments insert nothing
+        {"x@id %1", "x@id a.bin"}, // "@" must come first
+        {"%6%7%8%9|%4%5|", "||"},  // unused and missing arguments insert nothing
     };
     for (const Case &c : cases) {
         CError *error = addError(nullptr, P, 1, emptyString, c.message, "a.bin", "2", "0");
@@ -129,7 +130,7 @@ TEST(CError, LogAndReleaseLogsEveryEntryAndLeavesSuccessAlone) {
     test::DebugLogCapture capture;
     logAndRelease(nullptr);
     EXPECT_TRUE(capture.lines().empty());
-    logAndRelease(addError(nullptr, P, 7, emptyString, "Lost."));  // leak-checked: the error is gone
+    logAndRelease(addError(nullptr, P, 7, emptyString, "Lost.")); // leak-checked: the error is gone
     EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Lost.", "Sources/Core/CTimer( 7 )"}));
 }
 
@@ -138,9 +139,9 @@ TEST(CError, WithLocationPassesAnErrorOnAndKeepsSuccessNull) {
     CError *error = addError(nullptr, P, 1, emptyString, "Inner.");
     EXPECT_EQ(withLocation(error, P, 9), error);
     EXPECT_EQ(withLocation(error, P, 12, "a.b"), error);
-    EXPECT_EQ(entries(error), (std::vector<std::u16string>{u"Inner.", u"Sources/Core/CTimer( 1 )",
-                                                          u"Sources/Core/CTimer( 9 )",
-                                                          u"Sources/Core/CTimer( 12 ) // a.b"}));
+    EXPECT_EQ(entries(error),
+              (std::vector<std::u16string>{u"Inner.", u"Sources/Core/CTimer( 1 )", u"Sources/Core/CTimer( 9 )",
+                                           u"Sources/Core/CTimer( 12 ) // a.b"}));
     delete error;
 }
 

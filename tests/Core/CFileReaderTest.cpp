@@ -14,9 +14,7 @@ using test::Bytes;
 using test::message;
 using test::ScratchFolder;
 
-void put(const std::filesystem::path &path, const std::string &data) {
-    std::ofstream(path, std::ios::binary) << data;
-}
+void put(const std::filesystem::path &path, const std::string &data) { std::ofstream(path, std::ios::binary) << data; }
 
 CString narrowPath(const std::filesystem::path &path) { return CString(path.string().c_str()); }
 

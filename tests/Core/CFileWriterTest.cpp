@@ -18,9 +18,7 @@ std::string contents(const std::filesystem::path &path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void put(const std::filesystem::path &path, const std::string &data) {
-    std::ofstream(path, std::ios::binary) << data;
-}
+void put(const std::filesystem::path &path, const std::string &data) { std::ofstream(path, std::ios::binary) << data; }
 
 CString narrowPath(const std::filesystem::path &path) { return CString(path.string().c_str()); }
 
@@ -80,8 +78,8 @@ TEST(CFileWriterTest, AFileInAMissingFolderFailsToOpen) {
     for (bool append : {false, true}) {
         CFileWriter writer;
         std::string text = message(writer.open(path, 0, append));
-        std::string start = "Unable to open file '" + test::text(path) + "' for " + (append ? "appending" : "rewriting") +
-                            " (error ";
+        std::string start =
+            "Unable to open file '" + test::text(path) + "' for " + (append ? "appending" : "rewriting") + " (error ";
         EXPECT_EQ(text.rfind(start, 0), 0u) << text;
         EXPECT_NE(text.find(", flags 0)."), std::string::npos) << text;
         EXPECT_FALSE(writer.isOpen());

@@ -172,8 +172,8 @@ TEST(CInputStreamTest, HostileBlobLengths) {
         int32_t firstCount;
     };
     const Case cases[] = {
-        {0xFFFFFFFFu, 1 << 20}, {0xFFFFFFF0u, 1 << 20}, {0x80000000u, 1 << 20}, {0x7FFFFFFFu, 1 << 20},
-        {0x7FFFFFFCu, 1 << 20}, {(1u << 20) + 1, 1 << 20}, {1u << 20, 1 << 20},  {11, 11},
+        {0xFFFFFFFFu, 1 << 20}, {0xFFFFFFF0u, 1 << 20},    {0x80000000u, 1 << 20}, {0x7FFFFFFFu, 1 << 20},
+        {0x7FFFFFFCu, 1 << 20}, {(1u << 20) + 1, 1 << 20}, {1u << 20, 1 << 20},    {11, 11},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.length);
@@ -195,8 +195,9 @@ TEST(CInputStreamTest, HostileBlobLengths) {
         CMemoryReader stringReader(bytes.data(), 14);
         CString text("previous");
         std::string expected = c.length > INT32_MAX ? ""
-                               : c.length > 61440   ? "String length " + std::to_string(c.length) + " too long in readString()."
-                                                    : "Premature end of memory resource while reading (pos 4, count 11, size 14).";
+                               : c.length > 61440
+                                   ? "String length " + std::to_string(c.length) + " too long in readString()."
+                                   : "Premature end of memory resource while reading (pos 4, count 11, size 14).";
         EXPECT_EQ(message(stringReader.readString(text)), expected);
         EXPECT_EQ(text.length(), 0);
     }

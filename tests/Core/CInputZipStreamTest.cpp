@@ -41,7 +41,8 @@ CError *readBlock(const Bytes &bytes, CMemoryBlock &out, uint32_t expected) {
 // An input stream without position or size that hands out at most `piece` bytes per call.
 class TrickleStream : public CInputStream {
 public:
-    TrickleStream(const Bytes &bytes, int32_t piece) : m_reader(bytes.data(), static_cast<int32_t>(bytes.size())), m_piece(piece) {}
+    TrickleStream(const Bytes &bytes, int32_t piece)
+        : m_reader(bytes.data(), static_cast<int32_t>(bytes.size())), m_piece(piece) {}
     CError *consume(int32_t count) override { return m_reader.consume(count); }
     CError *read(void *buffer, int32_t count) override { return m_reader.read(buffer, count); }
     CError *readStreamed(void *buffer, int32_t &count) override {
@@ -154,7 +155,8 @@ TEST(CInputZipStreamTest, DamagedBlocks) {
         {"wrong data check", badTrailer, "zlib inflate error -3 (incorrect data check)."},
         {"missing data check", noTrailer, "Premature end of file."},
         {"longer than declared", shorter, "Compressed data holds more than its declared size."},
-        {"size 2^32 - 1", huge, "Uncompressed size 4294967295 of compressed data exceeds the limit of 268435456 bytes."},
+        {"size 2^32 - 1", huge,
+         "Uncompressed size 4294967295 of compressed data exceeds the limit of 268435456 bytes."},
         {"size over the limit", overLimit,
          "Uncompressed size 268435457 of compressed data exceeds the limit of 268435456 bytes."},
         {"size beyond the inflate ratio", beyondRatio,

@@ -18,7 +18,8 @@ TEST(CMemoryReaderTest, ReadingAtTheEndOfTheRange) {
     ASSERT_EQ(reader.setPosition(8), nullptr);
     uint8_t buffer[8] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
 
-    EXPECT_EQ(message(reader.read(buffer, 3)), "Premature end of memory resource while reading (pos 8, count 3, size 10).");
+    EXPECT_EQ(message(reader.read(buffer, 3)),
+              "Premature end of memory resource while reading (pos 8, count 3, size 10).");
     EXPECT_EQ(buffer[0], 0xAA) << "a failed read copies nothing";
     int64_t position = -1;
     ASSERT_EQ(reader.getPosition(position), nullptr);
@@ -55,7 +56,8 @@ TEST(CMemoryReaderTest, GetDataPointsAtTheUnreadBytesInPlace) {
 TEST(CMemoryReaderTest, ConsumingPastTheEndFailsAndKeepsThePosition) {
     CMemoryReader reader(kTen, 10);
     ASSERT_EQ(reader.consume(7), nullptr);
-    EXPECT_EQ(message(reader.consume(4)), "Premature end of memory resource while consuming (pos 7, count 4, size 10).");
+    EXPECT_EQ(message(reader.consume(4)),
+              "Premature end of memory resource while consuming (pos 7, count 4, size 10).");
     int64_t position = 0;
     ASSERT_EQ(reader.getPosition(position), nullptr);
     EXPECT_EQ(position, 7);
@@ -69,18 +71,17 @@ TEST(CMemoryReaderTest, HostileCountsAndPositionsFailWithoutReadingOutside) {
         int32_t start;
         int32_t count;
     };
-    const Case cases[] = {{8, INT32_MAX}, {8, INT32_MAX - 7}, {8, INT32_MAX - 8}, {0, INT32_MAX},
-                          {1, -1},        {8, INT32_MIN},     {10, 1},           {0, 11}};
+    const Case cases[] = {
+        {8, INT32_MAX}, {8, INT32_MAX - 7}, {8, INT32_MAX - 8}, {0, INT32_MAX}, {1, -1}, {8, INT32_MIN}, {10, 1},
+        {0, 11}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "start " << c.start << " count " << c.count);
         CMemoryReader reader(kTen, 10);
         ASSERT_EQ(reader.setPosition(c.start), nullptr);
         uint8_t buffer[16];
         std::string expected = "(pos " + std::to_string(c.start) + ", count " + std::to_string(c.count) + ", size 10).";
-        EXPECT_EQ(message(reader.read(buffer, c.count)),
-                  "Premature end of memory resource while reading " + expected);
-        EXPECT_EQ(message(reader.consume(c.count)),
-                  "Premature end of memory resource while consuming " + expected);
+        EXPECT_EQ(message(reader.read(buffer, c.count)), "Premature end of memory resource while reading " + expected);
+        EXPECT_EQ(message(reader.consume(c.count)), "Premature end of memory resource while consuming " + expected);
         int64_t position = -1;
         ASSERT_EQ(reader.getPosition(position), nullptr);
         EXPECT_EQ(position, c.start);
@@ -116,7 +117,8 @@ TEST(CMemoryReaderTest, AnEmptyReaderHasNothingToGive) {
     uint8_t buffer[1];
     EXPECT_EQ(reader.getData(), nullptr);
     EXPECT_EQ(reader.read(buffer, 0), nullptr);
-    EXPECT_EQ(message(reader.read(buffer, 1)), "Premature end of memory resource while reading (pos 0, count 1, size 0).");
+    EXPECT_EQ(message(reader.read(buffer, 1)),
+              "Premature end of memory resource while reading (pos 0, count 1, size 0).");
 }
 
 } // namespace

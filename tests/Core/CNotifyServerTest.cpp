@@ -155,9 +155,8 @@ TEST_F(NotifyServerTest, ANotificationFromAnotherThreadReachesListenersOnlyThrou
 
     Names expected;
     for (CProbe *p : probes)
-        expected.push_back("event-name=ping;listener=" + narrowText(p->getFullName()) +
-                           ";listener-id=" + std::to_string(p->getListenerId()) +
-                           ";listener-proc=hit;sender=ui.sender;");
+        expected.push_back("event-name=ping;listener=" + narrowText(p->getFullName()) + ";listener-id=" +
+                           std::to_string(p->getListenerId()) + ";listener-proc=hit;sender=ui.sender;");
     EXPECT_EQ(bridge.queued(), expected);
 
     // On the owning thread the bridge runs each handler with its copy.
@@ -174,9 +173,9 @@ TEST_F(NotifyServerTest, PostedCopiesCarryTheListenerKeysToParameterHandlers) {
     other.join();
     EXPECT_EQ(bridge.pump(ui), Names{});
     ASSERT_EQ(journal().calls().size(), 1u);
-    EXPECT_EQ(journal().calls()[0].params, "event-name=ping;listener=ui.p;listener-id=" +
-                                               std::to_string(p->getListenerId()) +
-                                               ";listener-proc=hit-params;sender=ui.sender;");
+    EXPECT_EQ(journal().calls()[0].params,
+              "event-name=ping;listener=ui.p;listener-id=" + std::to_string(p->getListenerId()) +
+                  ";listener-proc=hit-params;sender=ui.sender;");
 }
 
 TEST_F(NotifyServerTest, AListenerReleasedBeforeDeliveryIsNotRun) {
@@ -208,9 +207,9 @@ TEST_F(NotifyServerTest, PostsGoOutBeforeTheFirstDirectCall) {
     EXPECT_EQ(takeEntries(sender->notify("ping")), Names{});
     EXPECT_EQ(queuedAtDirectCall, 1u);
     EXPECT_EQ(journal().names(), Names{"ui.local"});
-    EXPECT_EQ(awayBridge.queued(), Names{"event-name=ping;listener=away.remote;listener-id=" +
-                                         std::to_string(remote->getListenerId()) +
-                                         ";listener-proc=hit;sender=ui.sender;"});
+    EXPECT_EQ(awayBridge.queued(),
+              Names{"event-name=ping;listener=away.remote;listener-id=" + std::to_string(remote->getListenerId()) +
+                    ";listener-proc=hit;sender=ui.sender;"});
     // The direct handler runs after the post and so sees the listener keys of that post.
     EXPECT_NE(journal().calls()[0].params.find("listener=away.remote;"), std::string::npos);
     EXPECT_EQ(bridge.queuedCount(), 0u);
@@ -307,8 +306,7 @@ TEST_F(NotifyServerTest, AFailedPostEndsTheDispatchAndKeepsEarlierPosts) {
     EXPECT_EQ(entries[3].rfind("Sources/Core/CObject( ", 0), 0u);
 
     ASSERT_EQ(awayBridge.queuedCount(), 1u);
-    EXPECT_NE(awayBridge.queued()[0].find("listener=" + narrowText(remote[0]->getFullName()) + ";"),
-              std::string::npos);
+    EXPECT_NE(awayBridge.queued()[0].find("listener=" + narrowText(remote[0]->getFullName()) + ";"), std::string::npos);
     EXPECT_TRUE(journal().calls().empty()) << "direct calls come after the posts and are not made";
 }
 

@@ -18,9 +18,9 @@ TEST_F(CObjectAttrs, TextsAreTypedAndConverted) {
         const char *asText;
     };
     const Case cases[] = {
-        {"42", true, 42, 42.0, "42"},      {"0x1F", true, 31, 31.0, "31"}, {"0.5", false, 0, 0.5, "0.5"},
-        {"true", true, 1, 0.0, "true"},    {"false", false, 0, 0.0, "false"}, {"", false, 0, 0.0, ""},
-        {"TRUE", false, 0, 0.0, "TRUE"},   {"1,5", false, 0, 1.5, "1,5"},  {"-3", true, -3, -3.0, "-3"},
+        {"42", true, 42, 42.0, "42"},    {"0x1F", true, 31, 31.0, "31"},    {"0.5", false, 0, 0.5, "0.5"},
+        {"true", true, 1, 0.0, "true"},  {"false", false, 0, 0.0, "false"}, {"", false, 0, 0.0, ""},
+        {"TRUE", false, 0, 0.0, "TRUE"}, {"1,5", false, 0, 1.5, "1,5"},     {"-3", true, -3, -3.0, "-3"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(o->setAttr("v", c.text, true), nullptr);
@@ -161,9 +161,8 @@ TEST_F(CObjectAttrs, ValuesHoldingBracesAreNotExpandedAgain) {
         const char *expected;
     };
     const Case cases[] = {
-        {"{half}}", "{half}"},         {"{self}", "{self}"},   {"{{self}}", ""},
-        {"{evil}", "{*/src v}"},       {"{{close}", "{x}"},    {"{{half}}}", "}"},
-        {"{close}{close}", "x}x}"},
+        {"{half}}", "{half}"}, {"{self}", "{self}"}, {"{{self}}", ""},           {"{evil}", "{*/src v}"},
+        {"{{close}", "{x}"},   {"{{half}}}", "}"},   {"{close}{close}", "x}x}"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(o->setAttr("out", c.text, true), nullptr);
@@ -300,8 +299,8 @@ namespace {
 TEST(CAttrMapNesting, NestedAttributeMapsAreFreedWithTheirMap) {
     CTreeMap<CString, CAttrMap> conditions;
     for (int i = 0; i < 20; ++i) {
-        CAttrMap &map = conditions.findOrInsert(CString::fromInt(i, 0, 10) + "-a-name-longer-than-the-inline-buffer")
-                            ->value;
+        CAttrMap &map =
+            conditions.findOrInsert(CString::fromInt(i, 0, 10) + "-a-name-longer-than-the-inline-buffer")->value;
         map.findOrInsert("text")->value.setFromText("a text long enough to need a block of the pool");
         map.findOrInsert("number")->value.setInt(i);
         EXPECT_EQ(map.findOrInsert("number")->value.getText().length(), i < 10 ? 1 : 2);

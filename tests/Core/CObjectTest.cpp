@@ -82,8 +82,8 @@ TEST_F(CObjectTree, UnregisteredTagsArePlainObjectsLoggedOnce) {
         EXPECT_NE(object->getEventTable()->find("release-child-bridged"), nullptr);
     }
     EXPECT_EQ(str(plain->getTag()), "knobby");
-    EXPECT_EQ(logLines, (Names{"Creating CObject \"k1\" (tag \"knobby\") // panel",
-                               "Creating CObject \"m\" (tag \"mystery\")"}));
+    EXPECT_EQ(logLines,
+              (Names{"Creating CObject \"k1\" (tag \"knobby\") // panel", "Creating CObject \"m\" (tag \"mystery\")"}));
 }
 
 TEST_F(CObjectTree, RegistryTypesWithoutAClassDoNotLoad) {
@@ -155,9 +155,8 @@ TEST_F(CObjectTree, ChildSelectorsPickByOrderId) {
         CObject *expected;
     };
     const Case cases[] = {
-        {"x", x0},       {"x#+0", x0},   {"x#+1", x1},  {"x#-0", x2}, {"x#", x2},  {"x#-2", x0},
-        {"x#+3", nullptr}, {"x#7", nullptr}, {"x#1", x1}, {"x#0x2", x2}, {"x#zz", x0}, {"x#-1", x1},
-        {"y", nullptr},  {"x#+-1", x0},
+        {"x", x0},        {"x#+0", x0}, {"x#+1", x1},  {"x#-0", x2}, {"x#", x2},   {"x#-2", x0},   {"x#+3", nullptr},
+        {"x#7", nullptr}, {"x#1", x1},  {"x#0x2", x2}, {"x#zz", x0}, {"x#-1", x1}, {"y", nullptr}, {"x#+-1", x0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(p->findChild(c.segment), c.expected) << c.segment;
@@ -240,8 +239,8 @@ TEST_F(CObjectTree, InsideTestsCompareFullNames) {
         bool inside;
         bool sameOrInside;
     };
-    const Case cases[] = {{abc, true, true}, {abcd, true, true}, {ab, false, true}, {abc2, false, false},
-                          {a, false, false}};
+    const Case cases[] = {
+        {abc, true, true}, {abcd, true, true}, {ab, false, true}, {abc2, false, false}, {a, false, false}};
     for (const Case &c : cases) {
         EXPECT_EQ(c.object->isInside("a.b"), c.inside) << str(c.object->getFullName());
         EXPECT_EQ(c.object->isSameOrInside("a.b"), c.sameOrInside) << str(c.object->getFullName());

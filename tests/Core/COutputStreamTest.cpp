@@ -40,10 +40,12 @@ TEST(COutputStreamTest, StringEncodings) {
         {"8-bit e acute", CString("\xE9"), {2, 0, 0, 0, 0xC3, 0xA9}},
         {"euro sign", wide(u"\u20AC"), {3, 0, 0, 0, 0xE2, 0x82, 0xAC}},
         {"16-bit ascii", wide(u"ab"), {2, 0, 0, 0, 'a', 'b'}},
-        {"two-byte boundary", wide(u"\u007F\u0080\u07FF\u0800\uFFFF"),
+        {"two-byte boundary",
+         wide(u"\u007F\u0080\u07FF\u0800\uFFFF"),
          {11, 0, 0, 0, 0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF}},
         {"surrogate pair dropped", wide(u"a\U0001F600b"), {2, 0, 0, 0, 'a', 'b'}},
-        {"lone surrogates dropped", wide(std::u16string{u'x', char16_t(0xDBFF), char16_t(0xDC00), u'y'}),
+        {"lone surrogates dropped",
+         wide(std::u16string{u'x', char16_t(0xDBFF), char16_t(0xDC00), u'y'}),
          {2, 0, 0, 0, 'x', 'y'}},
         {"zero unit ends the text", wide(std::u16string{u'a', 0, u'b'}), {1, 0, 0, 0, 'a'}},
     };
@@ -86,7 +88,8 @@ TEST(COutputStreamTest, IntegersAndDoublesAreLittleEndian) {
     ASSERT_EQ(buffer.writeUInt32(0x6B6E6261), nullptr);
     ASSERT_EQ(buffer.writeDouble(1.0), nullptr);
     ASSERT_EQ(buffer.writeDouble(-2.5), nullptr);
-    EXPECT_EQ(contents(buffer), (Bytes{0x61, 0x62, 0x6E, 0x6B, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0x04, 0xC0}));
+    EXPECT_EQ(contents(buffer),
+              (Bytes{0x61, 0x62, 0x6E, 0x6B, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0x04, 0xC0}));
 }
 
 // Fails every write, so that the location entries of the encoders can be seen.

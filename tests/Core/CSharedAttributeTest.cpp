@@ -38,13 +38,13 @@ public:
         for (TestElement &e : extraLocal)
             local.push_back(std::move(e));
         TestElement description;
-        description.children.push_back(element(
-            "core:object", "ui", {},
-            {element("core:object", "global-data", {{"is-global", "true"}},
-                     {element("core:shared-attribute", "drag-precision",
-                              {{"is-global", "true"}, {"attribute", "drag-precision"}, {"def-value", "0.8"}})}),
-             element("core:object", "local-data", {{"is-global", "false"}}, std::move(local)),
-             element("core:object", "view", {{"palette", "{*/ui.local-data.ui-color-scheme palette-name}"}})}));
+        description.children.push_back(
+            element("core:object", "ui", {},
+                    {element("core:object", "global-data", {{"is-global", "true"}},
+                             {element("core:shared-attribute", "drag-precision",
+                                      {{"is-global", "true"}, {"attribute", "drag-precision"}, {"def-value", "0.8"}})}),
+                     element("core:object", "local-data", {{"is-global", "false"}}, std::move(local)),
+                     element("core:object", "view", {{"palette", "{*/ui.local-data.ui-color-scheme palette-name}"}})}));
         loadError = errorMessage(loader.load(root, description));
         ui = root->findObject("ui");
         if (ui != nullptr)
@@ -208,7 +208,7 @@ TEST_F(SharedAttributeTest, DamagedOrMistypedItemsGiveTheDefaultOrWhatCouldBeRea
     CMemoryBlock data;
     data.assign("\x05\0\0\0Blue", 8);
     CLocalData::get()->write("ui-color-scheme", data, nullptr, CApplicationData::kTypeData); // another type
-    data.assign("\xFF\x00\x01\x00", 4);                                                        // a text too long
+    data.assign("\xFF\x00\x01\x00", 4);                                                      // a text too long
     CLocalData::get()->write("ui-scale", data, nullptr, CApplicationData::kTypeText);
     logLines.clear();
     Editor editor(loader);

@@ -54,7 +54,8 @@ TEST(CString, InlineLimitsAndGrowthOfEightBitStrings) {
     };
     CString s;
     // 35 inline; 36 takes 45 bytes; 40 keeps it; 50 moves to 59; 20 shrinks to exactly 21.
-    const Step steps[] = {{35, false, 36}, {36, true, 45}, {40, true, 45}, {50, true, 59}, {20, true, 21}, {30, true, 39}};
+    const Step steps[] = {{35, false, 36}, {36, true, 45}, {40, true, 45},
+                          {50, true, 59},  {20, true, 21}, {30, true, 39}};
     for (const Step &step : steps) {
         SCOPED_TRACE(step.length);
         s.resize(step.length, true);
@@ -106,7 +107,8 @@ TEST(CString, WidenAndNarrow) {
     CString mixed = wide(u"A\u0142B\u00FF");
     mixed.narrow();
     EXPECT_FALSE(mixed.isWide());
-    EXPECT_EQ(std::string(mixed.text8()), "A\x42" "B\xFF");
+    EXPECT_EQ(std::string(mixed.text8()), "A\x42"
+                                          "B\xFF");
 }
 
 TEST(CString, AssignTakesTheOtherWidth) {
@@ -236,8 +238,8 @@ TEST(CString, Trim) {
         const char *in;
         const char *out;
     };
-    const Case cases[] = {{"  a b  ", "a b"}, {"\t\r\n x\n", "x"}, {" \t\r\n ", ""}, {"", ""}, {"abc", "abc"},
-                          {"a  ", "a"},       {"  a", "a"}};
+    const Case cases[] = {{"  a b  ", "a b"}, {"\t\r\n x\n", "x"}, {" \t\r\n ", ""}, {"", ""},
+                          {"abc", "abc"},     {"a  ", "a"},        {"  a", "a"}};
     for (const Case &c : cases)
         EXPECT_STREQ(CString(c.in).trim().text8(), c.out) << c.in;
     const CString w = wide(u"  \u0394 x ");
@@ -312,8 +314,8 @@ TEST(CString, FindLast) {
         int32_t start;
         int32_t expected;
     };
-    const Case cases[] = {{"bc", -1, 4}, {"bc", 3, 1}, {"bc", 4, 4}, {"bc", 100, 4}, {"bc", 0, -1},
-                          {"a", 0, 0},   {"", -1, -1}, {"abcabcx", -1, -1}, {"c", -1, 5}, {"x", -1, -1}};
+    const Case cases[] = {{"bc", -1, 4}, {"bc", 3, 1}, {"bc", 4, 4},        {"bc", 100, 4}, {"bc", 0, -1},
+                          {"a", 0, 0},   {"", -1, -1}, {"abcabcx", -1, -1}, {"c", -1, 5},   {"x", -1, -1}};
     for (const Case &c : cases)
         EXPECT_EQ(s.findLast(c.needle, static_cast<int32_t>(std::strlen(c.needle)), c.start), c.expected)
             << c.needle << " from " << c.start;
@@ -339,7 +341,7 @@ TEST(CString, Replace) {
         {"abc", 0, 0, ">", u">abc", false},
         {"abc", 1, 1, "", u"ac", false},
         {wide(u"a\u0394b"), 1, 1, "D", u"aDb", true}, // the kept parts come from 16-bit storage
-        {wide(u"\u0394b"), 0, 2, "xy", u"xy", false},  // nothing of the 16-bit text is kept
+        {wide(u"\u0394b"), 0, 2, "xy", u"xy", false}, // nothing of the 16-bit text is kept
         {wide(u"\u0394ab"), 1, 1, "x", u"\u0394xb", true},
         {wide(u"ab\u0394"), 0, 1, "x", u"xb\u0394", true},
     };
@@ -365,8 +367,16 @@ TEST(CString, Format) {
         const char *expected;
     };
     const Case cases[] = {
-        {"%1 of %2", "3 of 5"}, {"100%%", "100%"}, {"%7", ""},       {"a%qb", "ab"}, {"end%", "end"},
-        {"%1%1", "33"},         {"%5%4%3", "zyx"}, {"%0", ""},       {"", ""},       {"%%1", "%1"},
+        {"%1 of %2", "3 of 5"},
+        {"100%%", "100%"},
+        {"%7", ""},
+        {"a%qb", "ab"},
+        {"end%", "end"},
+        {"%1%1", "33"},
+        {"%5%4%3", "zyx"},
+        {"%0", ""},
+        {"", ""},
+        {"%%1", "%1"},
         {"no placeholders", "no placeholders"},
     };
     for (const Case &c : cases) {
@@ -442,12 +452,29 @@ TEST(CString, MatchWildcard) {
         bool expected;
     };
     const Case cases[] = {
-        {"xxabyy", "*ab*", true}, {"ab", "*ab*", true},   {"aabb", "*ab*", true}, {"axb", "*ab*", false},
-        {"abc", "a?c", true},     {"ac", "a?c", false},   {"", "", true},         {"a", "", false},
-        {"", "*", true},          {"", "?", false},       {"50%", "*%", true},    {"50", "*%", false},
-        {"abc", "abc", true},     {"abc", "ABC", false},  {"abc", "ab", false},   {"ab", "abc", false},
-        {"Cubase 5", "Cubase*", true}, {"abcbc", "*bc", true}, {"abcbd", "*bc", false}, {"a", "**a**", true},
-        {"mississippi", "m*iss*ppi", true}, {"mississippi", "m*?ss?*i", true}, {"x", "?*?", false},
+        {"xxabyy", "*ab*", true},
+        {"ab", "*ab*", true},
+        {"aabb", "*ab*", true},
+        {"axb", "*ab*", false},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"", "", true},
+        {"a", "", false},
+        {"", "*", true},
+        {"", "?", false},
+        {"50%", "*%", true},
+        {"50", "*%", false},
+        {"abc", "abc", true},
+        {"abc", "ABC", false},
+        {"abc", "ab", false},
+        {"ab", "abc", false},
+        {"Cubase 5", "Cubase*", true},
+        {"abcbc", "*bc", true},
+        {"abcbd", "*bc", false},
+        {"a", "**a**", true},
+        {"mississippi", "m*iss*ppi", true},
+        {"mississippi", "m*?ss?*i", true},
+        {"x", "?*?", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CString(c.text).matchWildcard(CString(c.pattern)), c.expected) << c.text << " ~ " << c.pattern;
@@ -482,7 +509,8 @@ TEST(CString, MatchWildcard) {
                     for (char16_t ch : pattern)
                         cpattern.appendChar(ch);
                     ASSERT_EQ(ctext.matchWildcard(cpattern), referenceMatch(text, 0, pattern, 0))
-                        << std::string(text.begin(), text.end()) << " ~ " << std::string(pattern.begin(), pattern.end());
+                        << std::string(text.begin(), text.end()) << " ~ "
+                        << std::string(pattern.begin(), pattern.end());
                 }
             }
         }
@@ -524,9 +552,11 @@ TEST(CString, FromInt) {
 }
 
 TEST(CString, FromInt64) {
-    for (const auto &[value, text] : std::vector<std::pair<int64_t, const char *>>{
-             {0, "0"}, {-7, "-7"}, {4294967296, "4294967296"}, {INT64_MAX, "9223372036854775807"},
-             {INT64_MIN, "-9223372036854775808"}})
+    for (const auto &[value, text] : std::vector<std::pair<int64_t, const char *>>{{0, "0"},
+                                                                                   {-7, "-7"},
+                                                                                   {4294967296, "4294967296"},
+                                                                                   {INT64_MAX, "9223372036854775807"},
+                                                                                   {INT64_MIN, "-9223372036854775808"}})
         EXPECT_STREQ(CString::fromInt64(value).text8(), text) << text;
 }
 
@@ -587,15 +617,22 @@ TEST(CString, ParseInt) {
         int32_t value;
     };
     const Case cases[] = {
-        {"42", true, 42},        {"-17", true, -17},       {"0x1F", true, 31},        {"0X1f", true, 31},
-        {"#ff", true, 255},      {"$10", true, 16},        {"007", true, 7},          {"0", true, 0},
-        {"-0", true, 0},         {"08", true, 8},          {"-#A", true, -10},        {"00", true, 0},
+        {"42", true, 42},         {"-17", true, -17},
+        {"0x1F", true, 31},       {"0X1f", true, 31},
+        {"#ff", true, 255},       {"$10", true, 16},
+        {"007", true, 7},         {"0", true, 0},
+        {"-0", true, 0},          {"08", true, 8},
+        {"-#A", true, -10},       {"00", true, 0},
         {"4294967295", true, -1}, {"-2147483648", true, static_cast<int32_t>(0x80000000u)},
         {"4294967296", true, 0}, // wraps modulo 2^32
-        {"1.5", false, 0},       {" 42", false, 0},        {"12a", false, 0},         {"", false, 0},
-        {"-", false, 0},         {"0x", false, 0},         {"0xg", false, 0},         {"#", false, 0},
-        {"$", false, 0},         {"+5", false, 0},         {"0b1", false, 0},         {"ff", false, 0},
-        {"42 ", false, 0},       {"--1", false, 0},        {"0-", false, 0},
+        {"1.5", false, 0},        {" 42", false, 0},
+        {"12a", false, 0},        {"", false, 0},
+        {"-", false, 0},          {"0x", false, 0},
+        {"0xg", false, 0},        {"#", false, 0},
+        {"$", false, 0},          {"+5", false, 0},
+        {"0b1", false, 0},        {"ff", false, 0},
+        {"42 ", false, 0},        {"--1", false, 0},
+        {"0-", false, 0},
     };
     for (const Case &c : cases) {
         bool ok = !c.ok;
@@ -626,11 +663,20 @@ TEST(CString, ToIntInRange) {
         int32_t value;
     };
     const Case cases[] = {
-        {"2147483647", true, 2147483647},   {"-2147483648", true, INT32_MIN}, {"0x7FFFFFFF", true, 2147483647},
-        {"-0x80000000", true, INT32_MIN},   {"#ff", true, 255},               {"007", true, 7},
-        {"2147483648", false, 0},           {"-2147483649", false, 0},        {"0xFFFFFFFF", false, 0},
-        {"0x80000000", false, 0},           {"4294967296", false, 0},         {"99999999999999999999", false, 0},
-        {"", false, 0},                     {"1.0", false, 0},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {"0x7FFFFFFF", true, 2147483647},
+        {"-0x80000000", true, INT32_MIN},
+        {"#ff", true, 255},
+        {"007", true, 7},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"0xFFFFFFFF", false, 0},
+        {"0x80000000", false, 0},
+        {"4294967296", false, 0},
+        {"99999999999999999999", false, 0},
+        {"", false, 0},
+        {"1.0", false, 0},
     };
     for (const Case &c : cases) {
         bool ok = !c.ok;
@@ -652,10 +698,18 @@ TEST(CString, ToIntBits) {
         int32_t value;
     };
     const Case cases[] = {
-        {"4294967295", true, -1},         {"0xFFFFFFFF", true, -1},       {"2147483648", true, INT32_MIN},
-        {"-2147483648", true, INT32_MIN}, {"#ff", true, 255},             {"-17", true, -17},
-        {"4294967296", false, 0},         {"4294967297", false, 0},       {"0x100000000", false, 0},
-        {"-2147483649", false, 0},        {"99999999999999999999", false, 0}, {"", false, 0},
+        {"4294967295", true, -1},
+        {"0xFFFFFFFF", true, -1},
+        {"2147483648", true, INT32_MIN},
+        {"-2147483648", true, INT32_MIN},
+        {"#ff", true, 255},
+        {"-17", true, -17},
+        {"4294967296", false, 0},
+        {"4294967297", false, 0},
+        {"0x100000000", false, 0},
+        {"-2147483649", false, 0},
+        {"99999999999999999999", false, 0},
+        {"", false, 0},
     };
     for (const Case &c : cases) {
         for (bool widened : {false, true}) {
@@ -710,15 +764,23 @@ TEST(CString, AssignUtf8) {
     };
     const Case cases[] = {
         {"plain", u"plain", false},
-        {"Gr\xC3\xB6\xC3\x9F" "e", u"Gr\u00F6\u00DFe", false},
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e",
+         u"Gr\u00F6\u00DFe", false},
         {"\xE2\x82\xAC 5", u"\u20AC 5", true},
-        {"a\x80" "b", u"ab", false},                         // stray continuation byte
-        {"a\xF8\xFF" "b", u"ab", false},                     // bytes that lead nothing
-        {"x\xF0\x9F\x98\x80y", u"x\uF600y", true},           // beyond 16 bits: the low 16 bits
-        {"x\xF0\x90\x80\x80y", u"x\uFFFDy", true},           // ...unless they would be a terminator
-        {"a\xE2\x82", u"a", false},                          // cut short by the end of the text
+        {"a\x80"
+         "b",
+         u"ab", false}, // stray continuation byte
+        {"a\xF8\xFF"
+         "b",
+         u"ab", false},                            // bytes that lead nothing
+        {"x\xF0\x9F\x98\x80y", u"x\uF600y", true}, // beyond 16 bits: the low 16 bits
+        {"x\xF0\x90\x80\x80y", u"x\uFFFDy", true}, // ...unless they would be a terminator
+        {"a\xE2\x82", u"a", false},                // cut short by the end of the text
         {"a\xC3", u"a", false},
-        {"ab\xC0\x80" "cd", u"ab", false},                   // a decoded zero ends the text
+        {"ab\xC0\x80"
+         "cd",
+         u"ab", false}, // a decoded zero ends the text
         {"\xC3\xA9\xE2\x82\xAC\xC3\xA9", u"\u00E9\u20AC\u00E9", true},
         {"", u"", false},
     };

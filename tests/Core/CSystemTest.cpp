@@ -22,13 +22,15 @@ namespace {
 
 std::u16string units(const CString &s) {
     std::u16string out;
-    for (int32_t i = 0; i < s.length(); ++i) out.push_back(static_cast<char16_t>(s.charAt(i)));
+    for (int32_t i = 0; i < s.length(); ++i)
+        out.push_back(static_cast<char16_t>(s.charAt(i)));
     return out;
 }
 
 std::string narrow(const CString &s) {
     std::string out;
-    for (int32_t i = 0; i < s.length(); ++i) out.push_back(static_cast<char>(s.charAt(i)));
+    for (int32_t i = 0; i < s.length(); ++i)
+        out.push_back(static_cast<char>(s.charAt(i)));
     return out;
 }
 
@@ -77,7 +79,9 @@ TEST(CSystemCreateDirectories, OnlyTheMissingTrailingFoldersAreCreated) {
         {"/Data/Settings/Plug-Ins/", u"Data/Settings/Plug-Ins"},
         {"\\Data\\Settings\\Tarnwell\\Audio Plug-Ins\\Emberline", u"Data/Settings/Tarnwell/Audio Plug-Ins/Emberline"},
         {"/Data///Runs//of/separators/", u"Data/Runs/of/separators"},
-        {"\\Data\\\xfc" "ber", u"Data/\u00fcber"}, // an 8-bit character above 127
+        {"\\Data\\\xfc"
+         "ber",
+         u"Data/\u00fcber"}, // an 8-bit character above 127
     };
     for (const Case &c : cases) {
         CString path = textOf(scratch.path());
@@ -95,7 +99,8 @@ TEST(CSystemCreateDirectories, SixteenBitPathsWork) {
     path.append(CString(u"/\u20ac/\u03a9"));
     ASSERT_TRUE(path.isWide());
     EXPECT_TRUE(CSystem::createDirectories(path));
-    EXPECT_TRUE(std::filesystem::is_directory(scratch / std::filesystem::path(u"\u20ac") / std::filesystem::path(u"\u03a9")));
+    EXPECT_TRUE(
+        std::filesystem::is_directory(scratch / std::filesystem::path(u"\u20ac") / std::filesystem::path(u"\u03a9")));
 }
 
 TEST(CSystemCreateDirectories, AFileInTheWayFailsAndKeepsWhatWasMade) {
@@ -195,8 +200,9 @@ TEST(CSystemFatalError, DetailsListEveryEntryAndConsumeTheError) {
     EXPECT_EQ(narrow(details), "<no details>");
     EXPECT_TRUE(capture.lines().empty());
 
-    CError *error = addError(nullptr, "Sources/Core/Application", 40, emptyString,
-                             "@tarnstr_AppInit_NoSSE2 SSE2 instruction set is required, but is not available on this computer.");
+    CError *error =
+        addError(nullptr, "Sources/Core/Application", 40, emptyString,
+                 "@tarnstr_AppInit_NoSSE2 SSE2 instruction set is required, but is not available on this computer.");
     CSystem::takeFatalErrorDetails(error, details); // ASan tells if the error survives
     EXPECT_EQ(narrow(details), "SSE2 instruction set is required, but is not available on this computer.\r\n"
                                "Sources/Core/Application( 40 )\r\n");

@@ -13,7 +13,8 @@ namespace {
 
 std::string narrow(const CString &text) {
     std::string out;
-    for (int32_t i = 0; i < text.length(); ++i) out.push_back(static_cast<char>(text.charAt(i)));
+    for (int32_t i = 0; i < text.length(); ++i)
+        out.push_back(static_cast<char>(text.charAt(i)));
     return out;
 }
 

@@ -161,8 +161,8 @@ TEST(CTreeMapTest, FloorAndCeilingOfRealKeys) {
         const double *ceiling;
     };
     const double m325 = -3.25, half = 0.5, two = 2.0, ten = 10.0;
-    const Case cases[] = {{-4.0, nullptr, &m325}, {-3.25, &m325, &m325}, {1.0, &half, &two},
-                          {10.0, &ten, &ten},     {11.0, &ten, nullptr}};
+    const Case cases[] = {
+        {-4.0, nullptr, &m325}, {-3.25, &m325, &m325}, {1.0, &half, &two}, {10.0, &ten, &ten}, {11.0, &ten, nullptr}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         auto *f = map.findFloor(c.key);
@@ -362,7 +362,6 @@ TEST(CTreeMapTest, NestedMapsAreDestroyedWithTheirNodes) {
     }
     EXPECT_EQ(CCountedValue::live, 0);
 }
-
 
 CString wideText(const char16_t *text) { return CString(text); }
 

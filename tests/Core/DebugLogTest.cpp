@@ -31,9 +31,7 @@ protected:
     test::ScratchFolder scratch;
 };
 
-TEST(DebugLog, IsOffByDefault) {
-    EXPECT_FALSE(isDebugLogOn());
-}
+TEST(DebugLog, IsOffByDefault) { EXPECT_FALSE(isDebugLogOn()); }
 
 TEST_F(DebugLogFile, TheFirstLineReplacesTheOldFileAndLaterLinesAppend) {
     std::ofstream(logPath(), std::ios::binary) << "previous run\r\n";
@@ -63,9 +61,11 @@ TEST_F(DebugLogFile, LinesFromManyThreadsStayWhole) {
     std::vector<std::thread> writers;
     for (int t = 0; t < threads; ++t)
         writers.emplace_back([t] {
-            for (int i = 0; i < perThread; ++i) debugLog(emptyString, "thread %d line %d of a longer text", t, i);
+            for (int i = 0; i < perThread; ++i)
+                debugLog(emptyString, "thread %d line %d of a longer text", t, i);
         });
-    for (std::thread &w : writers) w.join();
+    for (std::thread &w : writers)
+        w.join();
     std::istringstream in(contents(logPath()));
     std::string line;
     int count = 0;
@@ -83,8 +83,9 @@ TEST(DebugLog, ReportsCarryTheirContextAfterTwoSlashes) {
     debugLog(emptyString, "Initializing application...");
     debugLog("ui.main-window", "created %s (%d)", "knob", 3);
     debugLog(CString(u"ui.\u20ac"), "%s", "wide context");
-    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Initializing application...", "created knob (3) // ui.main-window",
-                                                        "wide context // ui.\xac"}));
+    EXPECT_EQ(capture.lines(),
+              (std::vector<std::string>{"Initializing application...", "created knob (3) // ui.main-window",
+                                        "wide context // ui.\xac"}));
 }
 
 TEST(DebugLog, OverlongReportsAreCutNeverOverflowed) {

@@ -51,13 +51,13 @@ std::vector<std::string> logLinesOf(const std::filesystem::path &file) {
     return lines;
 }
 
-#define CHECK_THAT(condition, what)                                                                               \
-    do {                                                                                                          \
-        if (!(condition)) {                                                                                       \
-            std::ostringstream out;                                                                               \
-            out << "line " << __LINE__ << ": " << what;                                                           \
-            return out.str();                                                                                     \
-        }                                                                                                         \
+#define CHECK_THAT(condition, what)                                                                                    \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::ostringstream out;                                                                                    \
+            out << "line " << __LINE__ << ": " << what;                                                                \
+            return out.str();                                                                                          \
+        }                                                                                                              \
     } while (0)
 
 // Loads the library from a folder that holds a test shared description, under a floating-point word of the
@@ -109,8 +109,8 @@ TEST(LibraryLoad, LoadingStartsTheLibraryAndUnloadingEndsIt) {
     // The child's own leak check at its exit runs after the library was unmapped and can end in a fatal
     // error of the leak checker itself; the leaks of the load are this process's concern, checked at its end.
     EnvironmentVariable sanitizerOptions("ASAN_OPTIONS");
-    sanitizerOptions.set((sanitizerOptions.saved() + (sanitizerOptions.saved().empty() ? "" : ":") +
-                          "detect_leaks=0").c_str());
+    sanitizerOptions.set(
+        (sanitizerOptions.saved() + (sanitizerOptions.saved().empty() ? "" : ":") + "detect_leaks=0").c_str());
 #endif
     EXPECT_EXIT(
         {

@@ -37,8 +37,8 @@ struct SizeCase {
 
 TEST(PoolAlloc, SizeClassesAndTags) {
     const SizeCase cases[] = {
-        {0, 0, 16},      {1, 0, 16},       {16, 0, 16},       {17, 1, 32},      {32, 1, 32},
-        {33, 2, 48},     {100, 6, 112},    {2032, 126, 2032}, {4079, 254, 4080}, {4080, 254, 4080},
+        {0, 0, 16},        {1, 0, 16},        {16, 0, 16},           {17, 1, 32},       {32, 1, 32},
+        {33, 2, 48},       {100, 6, 112},     {2032, 126, 2032},     {4079, 254, 4080}, {4080, 254, 4080},
         {4081, 255, 4081}, {5000, 255, 5000}, {100000, 255, 100000},
     };
     for (const SizeCase &c : cases) {
@@ -149,11 +149,10 @@ TEST(PoolAlloc, ReallocAlwaysMovesAndCopiesTheSmallerSize) {
         uint64_t copied;
     };
     const ReallocCase cases[] = {
-        {100, 50, 3, 50},       // class 6 (112 bytes) to class 3
-        {100, 5000, 255, 112},  // a pooled block counts with its whole class size
-        {100, 100, 6, 100},     // same class, still a new block
-        {5000, 6000, 255, 5000},
-        {5000, 10, 0, 10},
+        {100, 50, 3, 50},      // class 6 (112 bytes) to class 3
+        {100, 5000, 255, 112}, // a pooled block counts with its whole class size
+        {100, 100, 6, 100},    // same class, still a new block
+        {5000, 6000, 255, 5000}, {5000, 10, 0, 10},
     };
     for (const ReallocCase &c : cases) {
         SCOPED_TRACE(c.from);

@@ -26,7 +26,8 @@ void readFromMemory(CBrushSet &set, const DataBytes &bytes) {
 
 std::vector<uint8_t> stampsOf(const CBrush &brush) {
     const uint8_t *stamps = brush.stamps();
-    if (stamps == nullptr) return {};
+    if (stamps == nullptr)
+        return {};
     size_t count = (size_t(1) << (2 * brush.subPixelBits)) * brush.stampSize * brush.stampSize;
     return std::vector<uint8_t>(stamps, stamps + count);
 }
@@ -81,8 +82,8 @@ TEST(CBrushSetTest, StampsFromMemoryAreUsedInPlaceAndFromAFileCopied) {
     readFromMemory(inPlace, bytes);
     ScratchFolder folder;
     const std::string path = (folder / "brushes.bs").string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     CBrushSet copied;
     ASSERT_EQ(entries(copied.load(path.c_str())), Lines{});
 

@@ -30,7 +30,8 @@ void ensureDynamicPaletteTypes() {
             {"test:dynamic-color", CDynamicColor::create, CObject::buildAttrTable},
         };
         for (const CRegistryRecord &entry : table) {
-            if (registry.findCreator(entry.typeName) != nullptr) continue;
+            if (registry.findCreator(entry.typeName) != nullptr)
+                continue;
             // Like the compiled-in class records, these live until the process ends.
             auto *record = new CObjectClass();
             entry.builder(record);
@@ -66,7 +67,8 @@ protected:
     // An entry of the palette whose list holds colours of the given opacities.
     CDynamicColor *entry(const char *name, std::initializer_list<double> opacities) {
         auto *made = static_cast<CDynamicColor *>(add(palette, "test:dynamic-color", name));
-        for (double opacity : opacities) made->appendColor(tagged(opacity));
+        for (double opacity : opacities)
+            made->appendColor(tagged(opacity));
         return made;
     }
 
@@ -89,9 +91,8 @@ TEST_F(DynamicPaletteTest, APositionPicksTheRoundedStepAndAStepOutsideTheFirstCo
         double expected;
     };
     const Case cases[] = {
-        {0.0, 0.1}, {0.24, 0.1}, {0.25, 0.2}, {0.5, 0.2}, {1.0, 0.3},
-        {2.0, 0.1},  // step 4
-        {-0.25, 0.1}, {-0.3, 0.1}, {1.3, 0.1}, {nan, 0.1}, {1e300, 0.1}, {-1e300, 0.1},
+        {0.0, 0.1},   {0.24, 0.1}, {0.25, 0.2}, {0.5, 0.2}, {1.0, 0.3},   {2.0, 0.1}, // step 4
+        {-0.25, 0.1}, {-0.3, 0.1}, {1.3, 0.1},  {nan, 0.1}, {1e300, 0.1}, {-1e300, 0.1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.position);

@@ -120,8 +120,8 @@ TEST(CFontTest, GlyphsAreLookedUpByCharacterCode) {
     EXPECT_EQ(font.lineHeight, 14);
     EXPECT_EQ(font.images.count(), 8711);
 
-    const std::vector<std::pair<int32_t, bool>> codes = {{-1, false}, {0, false},   {31, false},  {32, true},
-                                                         {65, true},  {66, false},  {127, false}, {8710, true},
+    const std::vector<std::pair<int32_t, bool>> codes = {{-1, false},   {0, false},    {31, false},  {32, true},
+                                                         {65, true},    {66, false},   {127, false}, {8710, true},
                                                          {8711, false}, {65535, false}};
     for (auto [code, present] : codes)
         EXPECT_EQ(font.glyph(code) != nullptr, present) << code;
@@ -150,10 +150,8 @@ TEST(CFontTest, AReadThatFailsKeepsWhatItReadAndNamesTheField) {
         int32_t images, lineHeight, lineGap;
     };
     const std::vector<Case> cases = {
-        {bytes.size(), "Sources/Other/CFont( 12 )", 0, 0, 0},
-        {bytes.size() - 4, "Sources/Other/CFont( 16 )", 0, 0, 0},
-        {12, "Sources/Other/CFont( 18 )", 34, 0, 0},
-        {8, "Sources/Other/CFont( 19 )", 34, 14, 0},
+        {bytes.size(), "Sources/Other/CFont( 12 )", 0, 0, 0}, {bytes.size() - 4, "Sources/Other/CFont( 16 )", 0, 0, 0},
+        {12, "Sources/Other/CFont( 18 )", 34, 0, 0},          {8, "Sources/Other/CFont( 19 )", 34, 14, 0},
         {4, "Sources/Other/CFont( 20 )", 34, 14, 3},
     };
     for (const Case &c : cases) {

@@ -36,7 +36,6 @@ Bytes coded(const CImageLayer &layer) {
     return p == nullptr ? Bytes() : Bytes(p, p + layer.codedSize());
 }
 
-
 struct EncodeCase {
     const char *name;
     uint32_t channels;
@@ -59,21 +58,49 @@ TEST(CImageLayerTest, EncoderWritesTheWorkedExamples) {
     forty.insert(forty.end(), ten.begin(), ten.end());
 
     const std::vector<EncodeCase> cases = {
-        {"one row of three pixels, 2 channels", 2, 32, 3, 1, rgba({{20, 0}, {20, 128}, {30, 255}}),
+        {"one row of three pixels, 2 channels",
+         2,
+         32,
+         3,
+         1,
+         rgba({{20, 0}, {20, 128}, {30, 255}}),
          {0x01, 0x00, 0x06, 0x00, 0x00, 0x00, 0x08, 0x09, 0x14, 0x80, 0x0A, 0x1E}},
         {"40 transparent then 10 opaque: a two-byte code", 2, 32, 50, 1, forty, fortyTenExpected},
-        {"alpha 3, 4, 248, 249: transparent, partly, partly, opaque", 1, 32, 4, 1,
-         rgba({{0, 3}, {0, 4}, {0, 248}, {0, 249}}), {0x01, 0x00, 0x06, 0x00, 0x00, 0x00, 0x08, 0x11, 0x04, 0xF8, 0x0A}},
-        {"a row that starts partly transparent after an opaque end begins with the lone 02", 1, 32, 2, 2,
+        {"alpha 3, 4, 248, 249: transparent, partly, partly, opaque",
+         1,
+         32,
+         4,
+         1,
+         rgba({{0, 3}, {0, 4}, {0, 248}, {0, 249}}),
+         {0x01, 0x00, 0x06, 0x00, 0x00, 0x00, 0x08, 0x11, 0x04, 0xF8, 0x0A}},
+        {"a row that starts partly transparent after an opaque end begins with the lone 02",
+         1,
+         32,
+         2,
+         2,
          rgba({{0, 100}, {0, 255}, {0, 100}, {0, 0}}),
          {0x02, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x00, 0x00, 0x00, 0x09, 0x64, 0x0A, 0x02, 0x09, 0x64, 0x08}},
-        {"a transparent row has offset 0 and keeps its code; the next row adds no empty run", 1, 32, 2, 2,
+        {"a transparent row has offset 0 and keeps its code; the next row adds no empty run",
+         1,
+         32,
+         2,
+         2,
          rgba({{0, 0}, {0, 0}, {0, 255}, {0, 255}}),
          {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0B, 0x00, 0x00, 0x00, 0x10, 0x12}},
-        {"sources without alpha are opaque: 24-bit colour", 4, 24, 2, 1, {1, 2, 3, 4, 5, 6},
+        {"sources without alpha are opaque: 24-bit colour",
+         4,
+         24,
+         2,
+         1,
+         {1, 2, 3, 4, 5, 6},
          {0x01, 0x00, 0x06, 0x00, 0x00, 0x00, 0x12, 1, 2, 3, 4, 5, 6}},
         {"8-bit ramp indices", 2, 8, 2, 1, {7, 8}, {0x01, 0x00, 0x06, 0x00, 0x00, 0x00, 0x12, 7, 8}},
-        {"partly transparent colour carries blue, green, red, alpha", 4, 32, 1, 1, {1, 2, 3, 128},
+        {"partly transparent colour carries blue, green, red, alpha",
+         4,
+         32,
+         1,
+         1,
+         {1, 2, 3, 128},
          {0x01, 0x00, 0x06, 0x00, 0x00, 0x00, 0x09, 1, 2, 3, 128}},
         {"no rows", 2, 32, 5, 0, {}, {0x00, 0x00}},
     };
@@ -162,9 +189,9 @@ TEST(CImageLayerTest, ReadingKeepsTheVariantNearestToTheUIScale) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases = {
-        {1.0, {0.8, 1.0, 1.25}, 1},  {1.1, {0.8, 1.0, 1.25}, 1},  {1.125, {0.8, 1.0, 1.25}, 1},
-        {0.9, {0.8, 1.0, 1.25}, 0},  {2.0, {0.8, 1.0, 1.25}, 2},  {1.0, {}, -1},
-        {1.0, {nan, 1.25}, 1},       {1.0, {nan}, -1},
+        {1.0, {0.8, 1.0, 1.25}, 1}, {1.1, {0.8, 1.0, 1.25}, 1}, {1.125, {0.8, 1.0, 1.25}, 1},
+        {0.9, {0.8, 1.0, 1.25}, 0}, {2.0, {0.8, 1.0, 1.25}, 2}, {1.0, {}, -1},
+        {1.0, {nan, 1.25}, 1},      {1.0, {nan}, -1},
     };
     for (const Case &c : cases) {
         test::UIScaleOverride scale(c.uiScale);

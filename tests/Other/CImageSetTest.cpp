@@ -69,7 +69,7 @@ TEST(CImageSetTest, RepeatedNamesAndIndicesKeepTheLaterRecord) {
     test::UIScaleOverride scale(1.0);
     CImageSet set;
     ASSERT_EQ(test::readFrom(set, test::imageSetStream({{"", 1, 8}, {"Pushed", 3, 4}, {"", 9, 10}},
-                                                {pixelImage(3, 1), pixelImage(3, 2)})),
+                                                       {pixelImage(3, 1), pixelImage(3, 2)})),
               nullptr);
     ASSERT_EQ(set.ranges.count(), 2);
     EXPECT_EQ(set.ranges.find("")->value.first, 9);
@@ -149,16 +149,16 @@ TEST(CImageSetTest, FileReadsCopyThePixelsAndEmbeddedReadsReferToThemInPlace) {
         built.images[index] = new CImage();
         CImageLayer &layer = *built.images[index]->layers.appendNew();
         for (double s : {0.8, 1.0, 1.25})
-            CImageLayer::encode(layer, s, static_cast<uint32_t>(index), source.data(), 3, 2, 8, -1, -2, 2, 2, 4.0,
-                                2, true);
+            CImageLayer::encode(layer, s, static_cast<uint32_t>(index), source.data(), 3, 2, 8, -1, -2, 2, 2, 4.0, 2,
+                                true);
     }
     Bytes blob;
     const Bytes bytes = written(built);
     test::putU32(blob, static_cast<uint32_t>(bytes.size()));
     test::putBytes(blob, bytes);
     test::ScratchFolder folder;
-    std::ofstream(folder / "set.is", std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                                              static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(folder / "set.is", std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const std::vector<CEmbeddedResource> table = {{blob.data(), "set.is"}, {nullptr, nullptr}};
     CResourceReader::buildIndex(table.data());
 
@@ -265,11 +265,12 @@ TEST(CImageSetTest, HostileStreamsFailCleanly) {
         {"pixel block beyond the data", variantImage(with([](VariantBytes &v) { v.pixelBytes = 0x7FFFFFF0; })),
          "Pixel block of 2147483632 bytes"},
         {"skipped pixel block beyond the data",
-         test::imageSetStream({}, {test::imageRecord(0, {test::layerRecord(0, 1, {with([](VariantBytes &v) {
-                                                                                   v.scale = 0.8;
-                                                                                   v.pixelBytes = 0xFFFFFFF0;
-                                                                               }),
-                                                                               with([](VariantBytes &) {})})})}),
+         test::imageSetStream({}, {test::imageRecord(0, {test::layerRecord(0, 1,
+                                                                           {with([](VariantBytes &v) {
+                                                                                v.scale = 0.8;
+                                                                                v.pixelBytes = 0xFFFFFFF0;
+                                                                            }),
+                                                                            with([](VariantBytes &) {})})})}),
          "more than the"},
         {"channels 3", variantImage(with([](VariantBytes &) {}), 3), "Invalid channel count 3"},
         {"channels 0", variantImage(with([](VariantBytes &) {}), 0), "Invalid channel count 0"},

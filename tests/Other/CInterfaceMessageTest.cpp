@@ -75,8 +75,8 @@ protected:
 
     // Runs the bytes on the receiver; the error's entries (empty on success).
     std::vector<std::string> run(const Bytes &bytes) {
-        return entries(CInterfaceMessage::run(*receiver, receiver->reader, bytes.data(),
-                                              static_cast<int32_t>(bytes.size())));
+        return entries(
+            CInterfaceMessage::run(*receiver, receiver->reader, bytes.data(), static_cast<int32_t>(bytes.size())));
     }
 
     static Bytes block(CInterfaceMessage &message) {
@@ -113,8 +113,8 @@ TEST_F(InterfaceMessage, ABlockIsTheNameThenTheFieldsWithNothingAround) {
     CString wide;
     wide.appendChar(0x20AC);
     message.writeString(wide);
-    Bytes expected = cat({str8("fields"), u32(7), u32(0xFFFFFFFF), {0, 0, 0, 0, 0, 0, 0xF0, 0x3F},
-                          {3, 0, 0, 0, 0xE2, 0x82, 0xAC}});
+    Bytes expected =
+        cat({str8("fields"), u32(7), u32(0xFFFFFFFF), {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, {3, 0, 0, 0, 0xE2, 0x82, 0xAC}});
     EXPECT_EQ(message.size(), static_cast<int32_t>(expected.size()));
     EXPECT_EQ(block(message), expected);
     EXPECT_EQ(message.size(), 0) << "the message hands its bytes over";
@@ -162,7 +162,9 @@ TEST_F(InterfaceMessage, HostileAndUnknownMessagesFailWithoutRunningAnything) {
     };
     const Case cases[] = {
         {"empty block", {}, "Premature end of memory resource while reading (pos 0, count 4, size 0).", ""},
-        {"cut inside the length", {5, 0}, "Premature end of memory resource while reading (pos 0, count 4, size 2).",
+        {"cut inside the length",
+         {5, 0},
+         "Premature end of memory resource while reading (pos 0, count 4, size 2).",
          ""},
         {"cut inside the name", cat({u32(6), {'f', 'i'}}),
          "Premature end of memory resource while reading (pos 4, count 6, size 6).", ""},

@@ -33,9 +33,11 @@ protected:
 
     // The name under which the palette holds a colour, "<default>" for the default colour, "<none>" for null.
     static std::string nameOf(const CPalette &palette, const CColor *color) {
-        if (color == nullptr) return "<none>";
+        if (color == nullptr)
+            return "<none>";
         for (const auto &entry : palette.getColors())
-            if (entry.value == color) return text(entry.key);
+            if (entry.value == color)
+                return text(entry.key);
         return color == palette.getDefaultColor() ? "<default>" : "<foreign>";
     }
 
@@ -47,8 +49,10 @@ protected:
 // Alarm (32 steps) and LevelMeterZoneGradient (64 steps) with their colours, "Default" and a few others.
 DataBytes gradientPalette() {
     std::vector<ColorRecord> colors = {{"Default", 1.0, 200}, {"Panel", 0.5, 201}};
-    for (const ColorRecord &c : gradientColors("Alarm", 32, 0)) colors.push_back(c);
-    for (const ColorRecord &c : gradientColors("LevelMeterZoneGradient", 64, 100)) colors.push_back(c);
+    for (const ColorRecord &c : gradientColors("Alarm", 32, 0))
+        colors.push_back(c);
+    for (const ColorRecord &c : gradientColors("LevelMeterZoneGradient", 64, 100))
+        colors.push_back(c);
     return paletteBytes(colors, {{"Alarm", 32}, {"LevelMeterZoneGradient", 64}, {"Huge", 0x80000000u}});
 }
 
@@ -91,11 +95,13 @@ TEST_F(PaletteTest, GradientPositionsPickTheRoundedStepOrNone) {
 
 TEST_F(PaletteTest, AColourNameWinsOverAGradientOfTheSameName) {
     std::vector<ColorRecord> colors = {{"Default", 1.0, 1}, {"Both", 0.25, 2}};
-    for (const ColorRecord &c : gradientColors("Both", 4, 10)) colors.push_back(c);
+    for (const ColorRecord &c : gradientColors("Both", 4, 10))
+        colors.push_back(c);
     const DataBytes bytes = paletteBytes(colors, {{"Both", 4}});
     CPalette palette;
     readFromMemory(palette, bytes);
-    for (double position : {0.0, 0.5, 1.0}) EXPECT_EQ(nameOf(palette, palette.getColor("Both", position)), "Both");
+    for (double position : {0.0, 0.5, 1.0})
+        EXPECT_EQ(nameOf(palette, palette.getColor("Both", position)), "Both");
 }
 
 TEST_F(PaletteTest, UnknownNamesAreLoggedAndAnsweredWithACopyOfDefault) {
@@ -172,8 +178,8 @@ TEST_F(PaletteTest, ColoursFromAFileOwnTheirRampsAndFromMemoryReferToThem) {
     const DataBytes bytes = gradientPalette();
     ScratchFolder folder;
     const std::string path = (folder / "Scheme.pal").string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
     CPalette fromFile;
     ASSERT_EQ(entries(fromFile.load(path.c_str())), Lines{});

@@ -115,9 +115,11 @@ struct Editor {
 };
 
 TestElement number(const char *name, const char *min, const char *max, const char *def, bool storable) {
-    std::vector<std::pair<std::string, std::string>> attrs = {
-        {"element-size", "1"}, {"converter", "shared::audio.paramcvt.num"}, {"min-values", min},
-        {"max-values", max},   {"def-values", def}};
+    std::vector<std::pair<std::string, std::string>> attrs = {{"element-size", "1"},
+                                                              {"converter", "shared::audio.paramcvt.num"},
+                                                              {"min-values", min},
+                                                              {"max-values", max},
+                                                              {"def-values", def}};
     if (storable)
         attrs.push_back({"is-storable", "true"});
     return element("audio:param", name, attrs);
@@ -139,58 +141,59 @@ protected:
         stores = std::make_unique<ScratchStores>();
 
         TestElement definitions;
-        definitions.children.push_back(element(
-            "core:object", "audio", {},
-            {element("core:object", "paramcvt", {}, {element("test:iface-cvt", "num")}),
-             number("param-enable-viz", "0", "1", "0", false),
-             element("core:object", "modMain", {},
-                     {number("gain", "0", "10", "1", true), number("level", "0", "100", "0", true),
-                      number("group-names", "0", "9", "7", false),
-                      element("audio:param", "preset-name",
-                              {{"element-size", "1"},
-                               {"data-type", "string"},
-                               {"converter", "shared::audio.paramcvt.num"},
-                               {"def-values", "Default"}})})}));
+        definitions.children.push_back(
+            element("core:object", "audio", {},
+                    {element("core:object", "paramcvt", {}, {element("test:iface-cvt", "num")}),
+                     number("param-enable-viz", "0", "1", "0", false),
+                     element("core:object", "modMain", {},
+                             {number("gain", "0", "10", "1", true), number("level", "0", "100", "0", true),
+                              number("group-names", "0", "9", "7", false),
+                              element("audio:param", "preset-name",
+                                      {{"element-size", "1"},
+                                       {"data-type", "string"},
+                                       {"converter", "shared::audio.paramcvt.num"},
+                                       {"def-values", "Default"}})})}));
         ASSERT_EQ(errorMessage(loader.load(shared, definitions)), "");
 
         TestElement engine;
-        engine.children.push_back(element(
-            "core:object", "plugin", {},
-            {element("audio:audio-env", "audio-env"),
-             element("audio:param-collector", "param-collector", {{"env", "^audio-env"}}),
-             element("audio:viz-collector", "viz-collector",
-                     {{"env", "^audio-env"}, {"param-collector", "^param-collector"}}),
-             element("other:param-interface-base-connector-uni", "interface-base-connector"),
-             element("audio:interface-base", "interface-base",
-                     {{"base-connector", "^interface-base-connector"},
-                      {"undo-count-max", "32"},
-                      {"param-collector", "^param-collector"},
-                      {"viz-collector", "^viz-collector"}}),
-             element("audio:param-registry", "param-registry-io",
-                     {{"id", "TWIO"},
-                      {"hierarchy", "plugin.modMain.io-params"},
-                      {"preset-naming", "Routing preset"},
-                      {"param-collector", "^param-collector"},
-                      {"param-undo", "^interface-base"},
-                      {"def-name-prefix", ""},
-                      {"def-name-remap", "plugin=audio"}}),
-             element("audio:param-registry", "param-registry",
-                     {{"id", "818w"},
-                      {"hierarchy", "plugin.modMain"},
-                      {"is-master", "true"},
-                      {"preset-naming", "Master preset"},
-                      {"preset-name-param", "plugin.modMain.preset-name"},
-                      {"file", "FactoryROM.cbf"},
-                      {"param-collector", "^param-collector"},
-                      {"param-undo", "^interface-base"},
-                      {"def-name-prefix", ""},
-                      {"def-name-remap", "plugin=audio"}})}));
+        engine.children.push_back(
+            element("core:object", "plugin", {},
+                    {element("audio:audio-env", "audio-env"),
+                     element("audio:param-collector", "param-collector", {{"env", "^audio-env"}}),
+                     element("audio:viz-collector", "viz-collector",
+                             {{"env", "^audio-env"}, {"param-collector", "^param-collector"}}),
+                     element("other:param-interface-base-connector-uni", "interface-base-connector"),
+                     element("audio:interface-base", "interface-base",
+                             {{"base-connector", "^interface-base-connector"},
+                              {"undo-count-max", "32"},
+                              {"param-collector", "^param-collector"},
+                              {"viz-collector", "^viz-collector"}}),
+                     element("audio:param-registry", "param-registry-io",
+                             {{"id", "TWIO"},
+                              {"hierarchy", "plugin.modMain.io-params"},
+                              {"preset-naming", "Routing preset"},
+                              {"param-collector", "^param-collector"},
+                              {"param-undo", "^interface-base"},
+                              {"def-name-prefix", ""},
+                              {"def-name-remap", "plugin=audio"}}),
+                     element("audio:param-registry", "param-registry",
+                             {{"id", "818w"},
+                              {"hierarchy", "plugin.modMain"},
+                              {"is-master", "true"},
+                              {"preset-naming", "Master preset"},
+                              {"preset-name-param", "plugin.modMain.preset-name"},
+                              {"file", "FactoryROM.cbf"},
+                              {"param-collector", "^param-collector"},
+                              {"param-undo", "^interface-base"},
+                              {"def-name-prefix", ""},
+                              {"def-name-remap", "plugin=audio"}})}));
         ASSERT_EQ(errorMessage(loader.load(root, engine)), "");
         plugin = root->findObject("plugin");
         collector = dynamic_cast<CAudioParamCollector *>(plugin->findObject(".param-collector"));
         base = dynamic_cast<CAudioInterfaceBase *>(plugin->findObject(".interface-base"));
         master = dynamic_cast<CAudioParamRegistry *>(plugin->findObject(".param-registry"));
-        baseConnector = dynamic_cast<CParamInterfaceBaseConnectorUni *>(plugin->findObject(".interface-base-connector"));
+        baseConnector =
+            dynamic_cast<CParamInterfaceBaseConnectorUni *>(plugin->findObject(".interface-base-connector"));
         ASSERT_NE(collector, nullptr);
         ASSERT_NE(base, nullptr);
         ASSERT_NE(master, nullptr);
@@ -218,15 +221,15 @@ protected:
     TestElement editorDescription(const char *vizClient = "^interface-client") {
         TestElement description;
         description.children.push_back(runtimeTemplate("test-timer", "core:object", element("core:object", "t")));
-        description.children.push_back(element(
-            "core:object", "ui", {},
-            {element("other:param-interface-client-connector-uni", "interface-client-connector",
-                     {{"base-connector", "plugin.interface-base-connector"}}),
-             element("audio:interface-client", "interface-client",
-                     {{"client-connector", "^interface-client-connector"},
-                      {"group-names-param", "plugin.modMain.group-names"}}),
-             element("ui:viz-exchange", "viz-exchange",
-                     {{"interface-client", vizClient}, {"viz-fps", "30.0"}, {"timer-tag", "test-timer"}})}));
+        description.children.push_back(
+            element("core:object", "ui", {},
+                    {element("other:param-interface-client-connector-uni", "interface-client-connector",
+                             {{"base-connector", "plugin.interface-base-connector"}}),
+                     element("audio:interface-client", "interface-client",
+                             {{"client-connector", "^interface-client-connector"},
+                              {"group-names-param", "plugin.modMain.group-names"}}),
+                     element("ui:viz-exchange", "viz-exchange",
+                             {{"interface-client", vizClient}, {"viz-fps", "30.0"}, {"timer-tag", "test-timer"}})}));
         return description;
     }
 
@@ -268,7 +271,9 @@ protected:
         editor.root = nullptr;
     }
 
-    CAudioParam *param(const char *name) { return collector->findParam((std::string("plugin.modMain.") + name).c_str()); }
+    CAudioParam *param(const char *name) {
+        return collector->findParam((std::string("plugin.modMain.") + name).c_str());
+    }
 
     double value(const char *name, int32_t g = 0) {
         CAudioParam *p = param(name);
@@ -785,7 +790,10 @@ TEST_F(ParamInterface, AClosingEditorUnlistensEverythingItHeldAndLateMessagesAre
     bool posted = false;
     {
         // Queued from another thread, so that it waits for the drain.
-        std::thread host([&] { a.connector->queueBaseData(block); posted = true; });
+        std::thread host([&] {
+            a.connector->queueBaseData(block);
+            posted = true;
+        });
         host.join();
     }
     ASSERT_TRUE(posted);

@@ -25,7 +25,8 @@ const char *const kMemoryEnd = "Premature end of memory resource";
 const char *const kFileEnd = "Unable to read from file";
 
 DataBytes withTail(DataBytes bytes, std::initializer_list<uint32_t> words) {
-    for (uint32_t word : words) put32(bytes, word);
+    for (uint32_t word : words)
+        put32(bytes, word);
     return bytes;
 }
 
@@ -50,7 +51,8 @@ DataBytes rawBrushSet(double size, uint32_t bits, const std::vector<double> &sca
     putDouble(bytes, size);
     put32(bytes, bits);
     put32(bytes, static_cast<uint32_t>(scales.size()));
-    for (double scale : scales) putDouble(bytes, scale);
+    for (double scale : scales)
+        putDouble(bytes, scale);
     for (const RawVariant &v : variants) {
         put32(bytes, v.stampSize);
         putDouble(bytes, v.centreOffset);
@@ -123,8 +125,8 @@ std::vector<Case> hostileCases() {
          "stamp size 4294967295 is out of range", "stamp size 4294967295 is out of range"},
         {"k x k beyond 32 bits", Kind::brushes, rawBrushSet(1.0, 0, {1.0}, {{65536, 0.5, 0, 0}}),
          "does not hold 2^(2 x 0) stamps of 65536 x 65536", "does not hold 2^(2 x 0) stamps of 65536 x 65536"},
-        {"2^44 stamps", Kind::brushes, rawBrushSet(1.0, 22, {1.0}, {{1, 0.5, 0, 0}}),
-         "does not hold 2^(2 x 22) stamps", "does not hold 2^(2 x 22) stamps"},
+        {"2^44 stamps", Kind::brushes, rawBrushSet(1.0, 22, {1.0}, {{1, 0.5, 0, 0}}), "does not hold 2^(2 x 22) stamps",
+         "does not hold 2^(2 x 22) stamps"},
         {"matching table beyond 2^31 bytes", Kind::brushes, rawBrushSet(1.0, 0, {1.0}, {{46341, 0.5, 2147488281u, 0}}),
          "Brush stamp table of 2147488281 bytes is too large.", kFileEnd},
         {"matching 1 GiB table absent (kept variant)", Kind::brushes,
@@ -141,15 +143,16 @@ std::vector<Case> hostileCases() {
         {"other variant's table does not match", Kind::brushes,
          rawBrushSet(1.0, 2, {0.8, 1.0}, {{2, 0.5, 60, 60}, kGood}), "stamp table of 60 bytes does not hold",
          "stamp table of 60 bytes does not hold"},
-        {"size not a number", Kind::brushes, rawBrushSet(nan, 2, {1.0}, {kGood}),
-         "Brush size is not a finite number.", "Brush size is not a finite number."},
+        {"size not a number", Kind::brushes, rawBrushSet(nan, 2, {1.0}, {kGood}), "Brush size is not a finite number.",
+         "Brush size is not a finite number."},
         {"centre offset infinite", Kind::brushes, rawBrushSet(1.0, 2, {1.0}, {{1, infinity, 16, 16}}),
          "Brush centre offset is not a finite number.", "Brush centre offset is not a finite number."},
     };
 }
 
 std::unique_ptr<CDataSet> make(Kind kind) {
-    if (kind == Kind::palette) return std::unique_ptr<CDataSet>(new CPalette());
+    if (kind == Kind::palette)
+        return std::unique_ptr<CDataSet>(new CPalette());
     return std::unique_ptr<CDataSet>(new CBrushSet());
 }
 
@@ -161,7 +164,8 @@ void expectFailure(const Case &c, CError *error, const char *message) {
     EXPECT_EQ(all.back().rfind(unit, 0), 0u) << all.back();
     if (c.kind == Kind::brushes) {
         bool brushLocation = false;
-        for (const std::string &entry : all) brushLocation |= entry.rfind("Sources/Other/CBrush( ", 0) == 0;
+        for (const std::string &entry : all)
+            brushLocation |= entry.rfind("Sources/Other/CBrush( ", 0) == 0;
         EXPECT_TRUE(brushLocation);
     }
 }

@@ -17,9 +17,7 @@ std::string contents(const std::filesystem::path &path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void put(const std::filesystem::path &path, const std::string &data) {
-    std::ofstream(path, std::ios::binary) << data;
-}
+void put(const std::filesystem::path &path, const std::string &data) { std::ofstream(path, std::ios::binary) << data; }
 
 } // namespace
 

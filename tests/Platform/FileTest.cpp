@@ -13,10 +13,10 @@ using tarn::test::ScratchFolder;
 namespace {
 
 #ifdef _WIN32
-constexpr SystemError fileNotFound = 2;  // ERROR_FILE_NOT_FOUND
+constexpr SystemError fileNotFound = 2;   // ERROR_FILE_NOT_FOUND
 constexpr SystemError folderNotFound = 3; // ERROR_PATH_NOT_FOUND
 #else
-constexpr SystemError fileNotFound = 2;  // ENOENT
+constexpr SystemError fileNotFound = 2; // ENOENT
 constexpr SystemError folderNotFound = 2;
 #endif
 
@@ -25,9 +25,7 @@ std::string contents(const std::filesystem::path &path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void put(const std::filesystem::path &path, const std::string &data) {
-    std::ofstream(path, std::ios::binary) << data;
-}
+void put(const std::filesystem::path &path, const std::string &data) { std::ofstream(path, std::ios::binary) << data; }
 
 // Closes a handle that a test opened, whatever the test's outcome.
 struct Open {
@@ -37,7 +35,8 @@ struct Open {
         error = openFile(path.c_str(), mode, flags, handle);
     }
     ~Open() {
-        if (handle != invalidFileHandle) closeFile(handle);
+        if (handle != invalidFileHandle)
+            closeFile(handle);
     }
 };
 
@@ -200,7 +199,8 @@ TEST(PlatformFile, SystemPathTurnsBackslashesIntoSlashes) {
         {"\\\\server\\share/mixed\\", u"//server/share/mixed/"},
         {"caf\xe9", u"caf\u00e9"}, // 8-bit characters are code points 0 to 255
     };
-    for (const Case &c : cases) EXPECT_EQ(systemPath(c.in, std::strlen(c.in)), c.out) << c.in;
+    for (const Case &c : cases)
+        EXPECT_EQ(systemPath(c.in, std::strlen(c.in)), c.out) << c.in;
     const char16_t wide[] = u"C:\\Users\\\u00e4\u20ac";
     EXPECT_EQ(systemPath(wide, std::char_traits<char16_t>::length(wide)), u"C:/Users/\u00e4\u20ac");
 }

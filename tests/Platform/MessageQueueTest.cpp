@@ -27,7 +27,8 @@ TEST(PlatformMessageQueue, MessagesFromOtherThreadsArriveInOrderWhenPumped) {
     std::vector<Received> received;
     WindowHandle target = createMessageTarget(&record, &received);
     std::thread poster([&] {
-        for (std::intptr_t i = 0; i < 100; ++i) EXPECT_EQ(postWindowMessage(target, 0x1400, 7, i), 0u);
+        for (std::intptr_t i = 0; i < 100; ++i)
+            EXPECT_EQ(postWindowMessage(target, 0x1400, 7, i), 0u);
     });
     poster.join();
     EXPECT_TRUE(received.empty()); // nothing runs before the owner pumps
@@ -94,7 +95,8 @@ struct Chain {
 void forward(void *context, WindowHandle target, std::uint32_t, std::uintptr_t, std::intptr_t) {
     auto *chain = static_cast<Chain *>(context);
     ++chain->delivered;
-    if (--chain->remaining > 0) postWindowMessage(target, 1, 0, 0);
+    if (--chain->remaining > 0)
+        postWindowMessage(target, 1, 0, 0);
 }
 
 TEST(PlatformMessageQueue, APumpDeliversWhatHandlersPostMeanwhile) {

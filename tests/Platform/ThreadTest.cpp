@@ -31,7 +31,8 @@ std::uint32_t workerMain(void *argument) {
     auto *worker = static_cast<Worker *>(argument);
     worker->seenId = currentThreadId();
     // Bounded, so that a fault fails the test instead of hanging it.
-    if (waitForEvent(worker->go, 10000)) setEvent(worker->done);
+    if (waitForEvent(worker->go, 10000))
+        setEvent(worker->done);
     return 0;
 }
 

@@ -19,8 +19,7 @@ struct Received {
 
 // What the windows of the test classes were sent, through their user data; messages the system sends on its
 // own (creation, activation) go to the default procedure.
-std::intptr_t recordingProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t word,
-                                 std::intptr_t value) {
+std::intptr_t recordingProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t word, std::intptr_t value) {
     auto *log = static_cast<std::vector<Received> *>(windowUserData(window));
     if (log && (message >= 0x1400 || message == windowMessageTimer)) {
         log->push_back({message, word, value, currentThreadId()});
@@ -93,7 +92,8 @@ TEST(PlatformHiddenWindow, MessagesPostedFromAnotherThreadArriveInOrderOnTheOwne
     std::uint32_t poster = 0;
     std::thread([&] {
         poster = currentThreadId();
-        for (std::intptr_t i = 0; i < 200; ++i) EXPECT_EQ(postWindowMessage(window, 0x1400, 0, i), 0u);
+        for (std::intptr_t i = 0; i < 200; ++i)
+            EXPECT_EQ(postWindowMessage(window, 0x1400, 0, i), 0u);
     }).join();
     EXPECT_TRUE(log.empty()); // nothing runs before the owner pumps
     ASSERT_TRUE(pumpUntil([&] { return log.size() >= 200; }));

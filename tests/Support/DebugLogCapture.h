@@ -23,7 +23,8 @@ public:
 private:
     static void collect(void *context, const CString &line) {
         std::string text;
-        for (int32_t i = 0; i < line.length(); ++i) text.push_back(static_cast<char>(line.charAt(i)));
+        for (int32_t i = 0; i < line.length(); ++i)
+            text.push_back(static_cast<char>(line.charAt(i)));
         static_cast<DebugLogCapture *>(context)->m_lines.push_back(text);
         static_cast<DebugLogCapture *>(context)->m_threads.push_back(std::this_thread::get_id());
     }

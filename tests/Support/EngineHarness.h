@@ -80,37 +80,37 @@ public:
         if (audio == nullptr)
             return "no shared::audio";
         CObject *made = nullptr;
-        if (std::string message = text(
-                m_root->createChild(&made, audio->getAttrString("plugin-tag"), CString("plugin"), true, nullptr, nullptr));
+        if (std::string message = text(m_root->createChild(&made, audio->getAttrString("plugin-tag"), CString("plugin"),
+                                                           true, nullptr, nullptr));
             !message.empty())
             return "plugin: " + message;
         CORVELContextObject *contextObject = nullptr;
-        for (std::string message :
-             {text(m_root->findObjectChecked(&m_project, CString("shared::project"))),
-              text(m_root->findObjectChecked(&contextObject, CString("plugin.orvel-context"))),
-              text(m_root->findObjectChecked(&env, CString("plugin.audio-env"))),
-              text(m_root->findObjectChecked(&collector, CString("plugin.param-collector"))),
-              text(m_root->findObjectChecked(&extParams, CString("plugin.ext-param-list"))),
-              text(m_root->findObjectChecked(&registry, CString("plugin.param-registry")))})
+        for (std::string message : {text(m_root->findObjectChecked(&m_project, CString("shared::project"))),
+                                    text(m_root->findObjectChecked(&contextObject, CString("plugin.orvel-context"))),
+                                    text(m_root->findObjectChecked(&env, CString("plugin.audio-env"))),
+                                    text(m_root->findObjectChecked(&collector, CString("plugin.param-collector"))),
+                                    text(m_root->findObjectChecked(&extParams, CString("plugin.ext-param-list"))),
+                                    text(m_root->findObjectChecked(&registry, CString("plugin.param-registry")))})
             if (!message.empty())
                 return message;
         context = contextObject->getContext();
         CAudioProcessDefBase *mainDefinition = nullptr;
         CAudioProcessDefBase *outputDefinition = nullptr;
-        for (std::string message : {text(m_root->findObjectChecked(&mainDefinition, CString("shared::audio.modMain"))),
-                                    text(m_root->findObjectChecked(&outputDefinition, CString("shared::audio.modOutput")))})
+        for (std::string message :
+             {text(m_root->findObjectChecked(&mainDefinition, CString("shared::audio.modMain"))),
+              text(m_root->findObjectChecked(&outputDefinition, CString("shared::audio.modOutput")))})
             if (!message.empty())
                 return message;
         m_hostMode = collector->acquireParam(CString("plugin.modMain.host-oversampling-mode"));
 
         // The processes, linked; the input port with its first layout.
         const CAudioOwnerContext owner{env, context, collector};
-        if (std::string message = text(
-                mainDefinition->createProcess(&mainProcess, &m_mainName, owner, 0.0, 0, 0, false, false, false));
+        if (std::string message =
+                text(mainDefinition->createProcess(&mainProcess, &m_mainName, owner, 0.0, 0, 0, false, false, false));
             !message.empty())
             return "main process: " + message;
-        if (std::string message = text(
-                outputDefinition->createProcess(&m_output, &m_outputName, owner, 0.0, 0, 0, false, false, false));
+        if (std::string message =
+                text(outputDefinition->createProcess(&m_output, &m_outputName, owner, 0.0, 0, 0, false, false, false));
             !message.empty())
             return "output process: " + message;
         if (dynamic_cast<CModOutput *>(m_output) == nullptr)
@@ -191,7 +191,9 @@ public:
         return output;
     }
     // The same signal on every channel.
-    Channels process(const std::vector<double> &mono) { return process(Channels(static_cast<size_t>(m_channels), mono)); }
+    Channels process(const std::vector<double> &mono) {
+        return process(Channels(static_cast<size_t>(m_channels), mono));
+    }
     Channels silence(int32_t frames) { return process(std::vector<double>(static_cast<size_t>(frames), 0.0)); }
 
     // Plain values into elements element.. of every group, as the editor writes them; the parameter is acquired

@@ -10,11 +10,14 @@ namespace tarn::test {
 class EnvironmentVariable {
 public:
     explicit EnvironmentVariable(const char *name) : m_name(name) {
-        if (const char *value = std::getenv(name)) m_saved = value, m_wasSet = true;
+        if (const char *value = std::getenv(name))
+            m_saved = value, m_wasSet = true;
     }
     ~EnvironmentVariable() {
-        if (m_wasSet) ::setenv(m_name, m_saved.c_str(), 1);
-        else ::unsetenv(m_name);
+        if (m_wasSet)
+            ::setenv(m_name, m_saved.c_str(), 1);
+        else
+            ::unsetenv(m_name);
     }
     EnvironmentVariable(const EnvironmentVariable &) = delete;
     EnvironmentVariable &operator=(const EnvironmentVariable &) = delete;

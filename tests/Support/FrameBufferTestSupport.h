@@ -48,7 +48,8 @@ inline void paint(CLinearBitmap &bitmap, int32_t width, int32_t height, Pixel va
     CError *error = bitmap.resize(width, height);
     ASSERT_EQ(error, nullptr);
     for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) setPixel(bitmap, x, y, value);
+        for (int32_t x = 0; x < width; ++x)
+            setPixel(bitmap, x, y, value);
 }
 
 inline std::vector<uint8_t> snapshot(const CLinearBitmap &bitmap) {

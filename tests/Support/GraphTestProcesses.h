@@ -178,10 +178,11 @@ class ContainerProcess : public CAudioProcessBase {
 public:
     ContainerProcess() { m_producesOutput = false; }
     void process() override {
-        runContainerSteps([] {}, [this] {
-            for (CAudioProcessBase *child : children)
-                child->process();
-        });
+        runContainerSteps([] {},
+                          [this] {
+                              for (CAudioProcessBase *child : children)
+                                  child->process();
+                          });
     }
     std::vector<CAudioProcessBase *> children;
 };

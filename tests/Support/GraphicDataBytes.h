@@ -46,7 +46,8 @@ inline DataBytes paletteBytes(const std::vector<ColorRecord> &colors, const std:
     DataBytes bytes;
     put32(bytes, 1);
     put32(bytes, static_cast<uint32_t>(colors.size()));
-    for (const ColorRecord &color : colors) putColorRecord(bytes, color);
+    for (const ColorRecord &color : colors)
+        putColorRecord(bytes, color);
     put32(bytes, static_cast<uint32_t>(gradients.size()));
     for (const GradientRecord &gradient : gradients) {
         putText(bytes, gradient.name);
@@ -58,7 +59,8 @@ inline DataBytes paletteBytes(const std::vector<ColorRecord> &colors, const std:
 // The colours name|0 .. name|steps-1, seeds counting up from firstSeed.
 inline std::vector<ColorRecord> gradientColors(const std::string &name, uint32_t steps, uint32_t firstSeed) {
     std::vector<ColorRecord> colors;
-    for (uint32_t i = 0; i < steps; ++i) colors.push_back({name + "|" + std::to_string(i), 1.0, firstSeed + i});
+    for (uint32_t i = 0; i < steps; ++i)
+        colors.push_back({name + "|" + std::to_string(i), 1.0, firstSeed + i});
     return colors;
 }
 
@@ -67,13 +69,14 @@ inline std::vector<ColorRecord> gradientColors(const std::string &name, uint32_t
 // Stamp bytes that differ for every seed and position.
 inline std::vector<uint8_t> seededStamps(size_t count, uint32_t seed) {
     std::vector<uint8_t> stamps(count);
-    for (size_t i = 0; i < count; ++i) stamps[i] = static_cast<uint8_t>(i * 7 + seed * 31 + 1);
+    for (size_t i = 0; i < count; ++i)
+        stamps[i] = static_cast<uint8_t>(i * 7 + seed * 31 + 1);
     return stamps;
 }
 
 struct VariantRecord {
     double scale;
-    uint32_t stampSize;     // k
+    uint32_t stampSize; // k
     double centreOffset;
     std::vector<uint8_t> stamps; // stored with their u32 length
 };
@@ -95,7 +98,8 @@ inline void putBrushRecord(DataBytes &bytes, const BrushRecord &brush) {
     putDouble(bytes, brush.size);
     put32(bytes, brush.subPixelBits);
     put32(bytes, static_cast<uint32_t>(brush.variants.size()));
-    for (const VariantRecord &v : brush.variants) putDouble(bytes, v.scale);
+    for (const VariantRecord &v : brush.variants)
+        putDouble(bytes, v.scale);
     for (const VariantRecord &v : brush.variants) {
         put32(bytes, v.stampSize);
         putDouble(bytes, v.centreOffset);
@@ -108,7 +112,8 @@ inline DataBytes brushSetBytes(const std::vector<BrushRecord> &brushes, uint32_t
     DataBytes bytes;
     put32(bytes, version);
     put32(bytes, static_cast<uint32_t>(brushes.size()));
-    for (const BrushRecord &brush : brushes) putBrushRecord(bytes, brush);
+    for (const BrushRecord &brush : brushes)
+        putBrushRecord(bytes, brush);
     return bytes;
 }
 

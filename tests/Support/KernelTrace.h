@@ -14,7 +14,7 @@ struct RecordedKernel {
     std::string name;
     int32_t intArg;
     double realArg;
-    std::vector<int32_t> handles;  // bufferCount entries
+    std::vector<int32_t> handles; // bufferCount entries
 
     bool operator==(const RecordedKernel &) const = default;
 };
@@ -29,21 +29,22 @@ public:
     const std::vector<RecordedKernel> &kernels() const { return m_kernels; }
     std::vector<std::string> names() const {
         std::vector<std::string> result;
-        for (const RecordedKernel &k : m_kernels) result.push_back(k.name);
+        for (const RecordedKernel &k : m_kernels)
+            result.push_back(k.name);
         return result;
     }
     // Kernels of one name, in queuing order.
     std::vector<RecordedKernel> named(const std::string &name) const {
         std::vector<RecordedKernel> result;
         for (const RecordedKernel &k : m_kernels)
-            if (k.name == name) result.push_back(k);
+            if (k.name == name)
+                result.push_back(k);
         return result;
     }
     void clear() { m_kernels.clear(); }
 
 private:
-    static void record(void *self, const CORVELKernel &kernel, int32_t intArg, double realArg,
-                       const int32_t *handles) {
+    static void record(void *self, const CORVELKernel &kernel, int32_t intArg, double realArg, const int32_t *handles) {
         RecordedKernel entry{kernel.name != nullptr ? kernel.name : "", intArg, realArg, {}};
         const uint32_t count = kernel.bufferCount <= static_cast<uint32_t>(kORVELMaxTaskBuffers)
                                    ? kernel.bufferCount

@@ -40,11 +40,9 @@ protected:
     void SetUp() override {
         ProcessTree::SetUp();
         kernels.clear();
-        context.setQueueHook(
-            [](void *self, const CORVELKernel &kernel, int32_t, double, const int32_t *) {
-                static_cast<ModuleTree *>(self)->kernels[kernel.name]++;
-            },
-            this);
+        context.setQueueHook([](void *self, const CORVELKernel &kernel, int32_t, double,
+                                const int32_t *) { static_cast<ModuleTree *>(self)->kernels[kernel.name]++; },
+                             this);
     }
     void TearDown() override {
         feeder1.reset();
@@ -82,7 +80,8 @@ protected:
         sink->process();
     }
     void runConstant(int32_t n, double value0, double value1 = 0.0) {
-        runWith(n, [value0](int32_t, int32_t) { return value0; }, [value1](int32_t, int32_t) { return value1; });
+        runWith(
+            n, [value0](int32_t, int32_t) { return value0; }, [value1](int32_t, int32_t) { return value1; });
     }
     const std::vector<double> &out(int32_t channel = 0) { return sink->samples(0, channel); }
     int32_t outLatency(int32_t channel = 0) { return sink->channelOf(0, channel).latency; }

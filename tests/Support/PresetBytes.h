@@ -78,7 +78,8 @@ inline void setEntry(CAudioPreset &preset, const char *key, const PresetBytes &v
 }
 
 // A preset stream: name, then the entries in the order given.
-inline PresetBytes presetStream(const std::string &name, const std::vector<std::pair<std::string, PresetBytes>> &entries) {
+inline PresetBytes presetStream(const std::string &name,
+                                const std::vector<std::pair<std::string, PresetBytes>> &entries) {
     PresetBytes bytes;
     putText(bytes, name);
     put32(bytes, static_cast<uint32_t>(entries.size()));

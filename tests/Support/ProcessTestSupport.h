@@ -31,8 +31,7 @@ inline std::vector<std::string> &processLog() {
 // from one that kept running) that logs its init and deletion.
 class TestGainProcess : public GainProcess {
 public:
-    TestGainProcess(double gain, int32_t latency, bool failInit)
-        : GainProcess(gain, latency), m_failInit(failInit) {}
+    TestGainProcess(double gain, int32_t latency, bool failInit) : GainProcess(gain, latency), m_failInit(failInit) {}
     ~TestGainProcess() override { processLog().push_back("delete " + name()); }
 
     CError *init() override {

@@ -16,8 +16,10 @@ public:
         for (;;) {
             m_path = base / ("tarn-test-" + std::to_string(random()));
             std::error_code error;
-            if (std::filesystem::create_directory(m_path, error)) break;
-            if (error) throw std::filesystem::filesystem_error("scratch folder", m_path, error);
+            if (std::filesystem::create_directory(m_path, error))
+                break;
+            if (error)
+                throw std::filesystem::filesystem_error("scratch folder", m_path, error);
         }
     }
     ~ScratchFolder() {

@@ -5,9 +5,7 @@
 
 namespace tarn::test {
 
-inline CString sharedParamsPath() {
-    return CString(TARN_TEST_DATA_DIR "/Audio/SharedParams.desc");
-}
+inline CString sharedParamsPath() { return CString(TARN_TEST_DATA_DIR "/Audio/SharedParams.desc"); }
 
 class SharedParamsTree : public ObjectTree {
 protected:

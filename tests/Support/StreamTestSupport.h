@@ -76,7 +76,8 @@ Bytes written(const T &source) {
 
 // Four letters as the u32 identifier of a compressed block.
 constexpr uint32_t fourCC(const char (&id)[5]) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(id[0])) | static_cast<uint32_t>(static_cast<uint8_t>(id[1])) << 8 |
+    return static_cast<uint32_t>(static_cast<uint8_t>(id[0])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(id[1])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(id[2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(id[3])) << 24;
 }

@@ -21,7 +21,7 @@ public:
     }
     double value() const { return gain != nullptr ? gain->value(groupIndex, elementIndex) : 1.0; }
 
-    CAudioProcessParam *gain = reinterpret_cast<CAudioProcessParam *>(1);  // what a module finds before set-up
+    CAudioProcessParam *gain = reinterpret_cast<CAudioProcessParam *>(1); // what a module finds before set-up
     uint8_t gainChanged = 0;
     int32_t setUps = 0;
 };
@@ -193,7 +193,10 @@ inline void registerTestTerminalTypes() {
 
 // A gain terminal definition with its "gain" parameter and allocation.
 inline TestElement terminal(const char *name, Attrs attrs, Attrs gainParam) {
-    Attrs param{{"element-size", "1"}, {"min-values", "-100"}, {"max-values", "100"}, {"def-values", "1"},
+    Attrs param{{"element-size", "1"},
+                {"min-values", "-100"},
+                {"max-values", "100"},
+                {"def-values", "1"},
                 {"converter", "shared::audio.paramcvt.real"}};
     for (const auto &[key, value] : gainParam) {
         bool replaced = false;

@@ -131,7 +131,8 @@ TEST_F(CLinearBitmapDCTest, ACopyWhoseResizeFailsCopiesNothingAndLogsTheError) {
     EXPECT_EQ(target.pixels, nullptr);
     bool logged = false;
     for (const std::string &line : log.lines())
-        if (line.find("CreateDIBSection() error 14 (width=8, height=8).") != std::string::npos) logged = true;
+        if (line.find("CreateDIBSection() error 14 (width=8, height=8).") != std::string::npos)
+            logged = true;
     EXPECT_TRUE(logged);
 
     target.copyFrom(source);

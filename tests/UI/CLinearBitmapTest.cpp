@@ -27,7 +27,8 @@ void setCodedRows(CImageLayer &layer, uint32_t channels, uint32_t pixelWidth,
     block[1] = static_cast<uint8_t>(rows.size() >> 8);
     for (size_t r = 0; r < rows.size(); ++r) {
         const uint32_t offset = rows[r].empty() ? 0 : static_cast<uint32_t>(block.size());
-        for (int i = 0; i < 4; ++i) block[2 + 4 * r + i] = static_cast<uint8_t>(offset >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            block[2 + 4 * r + i] = static_cast<uint8_t>(offset >> (8 * i));
         block.insert(block.end(), rows[r].begin(), rows[r].end());
     }
     layer.pixels.assign(block.data(), static_cast<int32_t>(block.size()));
@@ -139,15 +140,15 @@ TEST(CLinearBitmap, FillRectBlendsWithTheRoundedOpacityProduct) {
         double colourOpacity, opacity;
         Pixel expected;
     } cases[] = {
-        {1.0, 1.0, {127, 0, 255, 33}},     // exact
-        {0.5, 1.0, {63, 127, 127, 33}},    // a = 128 (127.5 rounded away from zero)
+        {1.0, 1.0, {127, 0, 255, 33}},  // exact
+        {0.5, 1.0, {63, 127, 127, 33}}, // a = 128 (127.5 rounded away from zero)
         {1.0, 0.5, {63, 127, 127, 33}},
-        {4.0, 1.0, {127, 0, 255, 33}},     // clamped to 1
+        {4.0, 1.0, {127, 0, 255, 33}}, // clamped to 1
         {1.0, std::numeric_limits<double>::infinity(), {127, 0, 255, 33}},
-        {1.0, 0.001, {0, 255, 0, 33}},     // a = 0 draws nothing
+        {1.0, 0.001, {0, 255, 0, 33}}, // a = 0 draws nothing
         {1.0, 0.0, {0, 255, 0, 33}},
-        {-1.0, 1.0, {0, 255, 0, 33}},      // clamped to 0
-        {kNaN, 1.0, {0, 255, 0, 33}},      // NaN counts as 0
+        {-1.0, 1.0, {0, 255, 0, 33}}, // clamped to 0
+        {kNaN, 1.0, {0, 255, 0, 33}}, // NaN counts as 0
         {1.0, kNaN, {0, 255, 0, 33}},
     };
     for (const auto &c : cases) {
@@ -200,8 +201,8 @@ TEST(CLinearBitmap, DrawImageLayerPlainAndScaledRules) {
         bool ignoreOpacity;
         Pixel partly, opaque;
     } cases[] = {
-        {1.0, 1.0, false, {127, 127, 127, 5}, {255, 0, 255, 5}},  // plain
-        {1.0, 0.5, false, {63, 191, 63, 5}, {127, 127, 127, 5}},  // q = 16384
+        {1.0, 1.0, false, {127, 127, 127, 5}, {255, 0, 255, 5}}, // plain
+        {1.0, 0.5, false, {63, 191, 63, 5}, {127, 127, 127, 5}}, // q = 16384
         {0.5, 1.0, false, {63, 191, 63, 5}, {127, 127, 127, 5}},
         {1.0, 0.996, false, {126, 128, 126, 5}, {253, 1, 253, 5}}, // q = 32636: scaled
         {1.0, 0.997, false, {127, 127, 127, 5}, {255, 0, 255, 5}}, // q = 32669: plain
@@ -226,13 +227,11 @@ TEST(CLinearBitmap, DrawImageLayerPlainAndScaledRules) {
 TEST(CLinearBitmap, DrawImageLayerClipsColumnsThroughWholeAndPartRuns) {
     // Ten pixels: opaque indices 10-12, indices 20-23 at alpha 255, opaque indices 30-32.
     CImageLayer layer;
-    setCodedRows(layer, 2, 10,
-                 {{0x1A, 10, 11, 12, 0x21, 20, 255, 21, 255, 22, 255, 23, 255, 0x1A, 30, 31, 32}});
+    setCodedRows(layer, 2, 10, {{0x1A, 10, 11, 12, 0x21, 20, 255, 21, 255, 22, 255, 23, 255, 0x1A, 30, 31, 32}});
     layer.offsetX = 2;
     layer.offsetY = 1;
-    const Pixel drawn[10] = {{5, 245, 10, 9},  {5, 244, 11, 9},  {6, 243, 12, 9},  {9, 234, 19, 9},
-                             {9, 233, 20, 9},  {10, 232, 21, 9}, {10, 231, 22, 9}, {15, 225, 30, 9},
-                             {15, 224, 31, 9}, {16, 223, 32, 9}};
+    const Pixel drawn[10] = {{5, 245, 10, 9},  {5, 244, 11, 9},  {6, 243, 12, 9},  {9, 234, 19, 9},  {9, 233, 20, 9},
+                             {10, 232, 21, 9}, {10, 231, 22, 9}, {15, 225, 30, 9}, {15, 224, 31, 9}, {16, 223, 32, 9}};
     const struct {
         int32_t leftOfClip, clipWidth;
         int32_t firstColumn, lastColumn; // layer columns drawn
@@ -240,9 +239,7 @@ TEST(CLinearBitmap, DrawImageLayerClipsColumnsThroughWholeAndPartRuns) {
         {5, 10, 5, 9}, // from the sixth column, in the middle of the partly transparent run
         {5, 3, 5, 7},  // and ending after the first pixel of the last run
         {3, 10, 3, 9}, // a whole run skipped
-        {0, 1, 0, 0},
-        {0, 20, 0, 9},
-        {-2, 4, 0, 1}, // the layer begins inside the clip
+        {0, 1, 0, 0},  {0, 20, 0, 9}, {-2, 4, 0, 1}, // the layer begins inside the clip
         {9, 4, 9, 9},
     };
     CColor colour;
@@ -252,8 +249,8 @@ TEST(CLinearBitmap, DrawImageLayerClipsColumnsThroughWholeAndPartRuns) {
         paint(bitmap, 32, 4, {0, 0, 0, 9});
         const int32_t clipX = 12;
         const int32_t left = clipX - c.leftOfClip;
-        bitmap.drawImageLayer(layer, left - layer.offsetX, 2 - layer.offsetY, {clipX, 0, c.clipWidth, 4}, &colour,
-                              1.0, false);
+        bitmap.drawImageLayer(layer, left - layer.offsetX, 2 - layer.offsetY, {clipX, 0, c.clipWidth, 4}, &colour, 1.0,
+                              false);
         for (int32_t x = 0; x < 32; ++x) {
             const int32_t column = x - left;
             const bool isDrawn = column >= c.firstColumn && column <= c.lastColumn;
@@ -389,8 +386,7 @@ TEST(CLinearBitmap, BlendRectFromMixesEveryByteByTheRoundedWeight) {
         double weight;
         uint8_t fromZero, fromFull; // destination 0 toward 255, and 255 toward 0
     } cases[] = {
-        {0.5, 128, 128}, {1.0, 255, 0}, {0.0, 0, 255}, {0.25, 64, 191},
-        {2.0, 255, 0},   {-1.0, 0, 255}, {kNaN, 0, 255},
+        {0.5, 128, 128}, {1.0, 255, 0}, {0.0, 0, 255}, {0.25, 64, 191}, {2.0, 255, 0}, {-1.0, 0, 255}, {kNaN, 0, 255},
     };
     for (const auto &c : cases) {
         CLinearBitmap target, source;

@@ -80,12 +80,9 @@ TEST(CRasterBuffer, OpacityScalesTheCoverageByTheRoundedProduct) {
         double colourOpacity, opacity;
         uint8_t fromBlack, fromWhite;
     } cases[] = {
-        {1.0, 1.0, 254, 0},
-        {1.0, 0.5, 127, 127}, // P = 16384
-        {0.5, 1.0, 127, 127},
-        {1.0, 0.25, 63, 191},
-        {2.0, 1.0, 254, 0},   // clamped to 1
-        {1.0, kNaN, 0, 255},  // NaN counts as 0
+        {1.0, 1.0, 254, 0},   {1.0, 0.5, 127, 127},                     // P = 16384
+        {0.5, 1.0, 127, 127}, {1.0, 0.25, 63, 191}, {2.0, 1.0, 254, 0}, // clamped to 1
+        {1.0, kNaN, 0, 255},                                            // NaN counts as 0
         {1.0, -1.0, 0, 255},
     };
     CBrush dot;
@@ -108,7 +105,8 @@ TEST(CRasterBuffer, StampsFallAtEqualStepsShortOfTheSegmentEnd) {
     // Sixteen sub-pixel positions per axis; stamp i is one pixel of coverage i, so the coverage a pixel gets
     // names the stamp: (sy << 4) + sx. Red 255 over black at full coverage a ends at a - 1.
     std::vector<uint8_t> stamps(256);
-    for (int i = 0; i < 256; ++i) stamps[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 256; ++i)
+        stamps[i] = static_cast<uint8_t>(i);
     CBrush brush;
     makeBrush(brush, 4.5, 1, 4, 0.0, stamps); // step length 1.125
     CColor red;
@@ -125,7 +123,8 @@ TEST(CRasterBuffer, StampsFallAtEqualStepsShortOfTheSegmentEnd) {
         CLinearBitmap bitmap;
         paint(bitmap, 32, 16, {0, 0, 0, 0});
         stroke(bitmap, horizontal(2.5, 2.5 + c.length, 4.5), brush, {0, 0, 32, 16}, &red, 1.0);
-        for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(redAt(bitmap, x, 4), c.reds[x]) << c.length << " at " << x;
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(redAt(bitmap, x, 4), c.reds[x]) << c.length << " at " << x;
         for (int32_t x = 0; x < 32; ++x) {
             EXPECT_EQ(redAt(bitmap, x, 3), 0);
             EXPECT_EQ(redAt(bitmap, x, 5), 0);

@@ -97,13 +97,15 @@ TEST_F(CUIEventBridgeTest, TheBridgeObjectOwnsABridgeOnItsCreatingThread) {
 TEST_F(CUIEventBridgeTest, EventsPostedFromAWorkerArriveInPostingOrderOnTheOwningThread) {
     constexpr int32_t kEvents = 300;
     std::thread worker([&] {
-        for (int32_t i = 0; i < kEvents; ++i) EXPECT_EQ(errorMessage(post(listener, "deliver", i)), "");
+        for (int32_t i = 0; i < kEvents; ++i)
+            EXPECT_EQ(errorMessage(post(listener, "deliver", i)), "");
     });
     worker.join();
     EXPECT_TRUE(listener->received.empty()); // nothing runs inside post
     ASSERT_TRUE(pumpUntil([&] { return listener->received.size() >= kEvents; }));
     ASSERT_EQ(listener->received.size(), static_cast<size_t>(kEvents));
-    for (int32_t i = 0; i < kEvents; ++i) EXPECT_EQ(listener->received[i], i);
+    for (int32_t i = 0; i < kEvents; ++i)
+        EXPECT_EQ(listener->received[i], i);
     EXPECT_TRUE(std::all_of(listener->threads.begin(), listener->threads.end(),
                             [](uint32_t id) { return id == platform::currentThreadId(); }));
     EXPECT_EQ(ui->getBridge()->queuedCount(), 0);

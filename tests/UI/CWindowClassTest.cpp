@@ -14,7 +14,8 @@ namespace {
 
 std::string narrow(const CString &text) {
     std::string out;
-    for (int32_t i = 0; i < text.length(); ++i) out.push_back(static_cast<char>(text.charAt(i)));
+    for (int32_t i = 0; i < text.length(); ++i)
+        out.push_back(static_cast<char>(text.charAt(i)));
     return out;
 }
 
@@ -60,8 +61,10 @@ TEST(CWindowClass, ClassesThatExistAlreadyAreUsedAndLeftInPlace) {
 #ifndef _WIN32
 std::vector<std::string> entries(CError *error) {
     std::vector<std::string> out;
-    if (error == nullptr) return out;
-    for (int32_t i = 0; i < error->count(); ++i) out.push_back(narrow(*error->at(i)));
+    if (error == nullptr)
+        return out;
+    for (int32_t i = 0; i < error->count(); ++i)
+        out.push_back(narrow(*error->at(i)));
     delete error;
     return out;
 }

@@ -62,9 +62,8 @@ struct TestEffect {
 
     explicit TestEffect(HostCallback callback) : host(callback) {
         const float unity = kUnity;
-        Program made[kProgramCount] = {{"Unity", {unity, 0.0f, 0.0f}},
-                                       {"Quiet", {12.0f / 36.0f, 0.0f, 0.0f}},
-                                       {"Late", {unity, 0.1f, 0.0f}}};
+        Program made[kProgramCount] = {
+            {"Unity", {unity, 0.0f, 0.0f}}, {"Quiet", {12.0f / 36.0f, 0.0f, 0.0f}}, {"Late", {unity, 0.1f, 0.0f}}};
         std::memcpy(programs, made, sizeof(programs));
         std::memcpy(values, programs[0].values, sizeof(values));
         for (std::vector<double> &channel : line)
@@ -119,7 +118,8 @@ struct TestEffect {
         return true;
     }
 
-    template <typename Sample> void process(Sample **inputs, Sample **outputs, int32_t frames) {
+    template <typename Sample>
+    void process(Sample **inputs, Sample **outputs, int32_t frames) {
         double gain = std::pow(10.0, gainDb(values[0]) / 20.0) * (values[2] >= 0.5f ? -1.0 : 1.0);
         // The value of 0 dB gives exactly 1, so that unity programs pass audio unchanged.
         if (values[0] == kUnity)
@@ -199,7 +199,9 @@ struct TestEffect {
     intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void *ptr, float opt) {
         char *text = static_cast<char *>(ptr);
         switch (opcode) {
-        case kEffClose: delete this; return 1;
+        case kEffClose:
+            delete this;
+            return 1;
         case kEffSetProgram:
             if (value >= 0 && value < kProgramCount) {
                 std::memcpy(programs[current].values, values, sizeof(values));
@@ -208,9 +210,14 @@ struct TestEffect {
                     setValue(i, programs[current].values[i]);
             }
             return 0;
-        case kEffGetProgram: return current;
-        case kEffSetProgramName: copyText(programs[current].name, text, kProgramNameSize); return 0;
-        case kEffGetProgramName: copyText(text, programs[current].name, kProgramNameSize); return 0;
+        case kEffGetProgram:
+            return current;
+        case kEffSetProgramName:
+            copyText(programs[current].name, text, kProgramNameSize);
+            return 0;
+        case kEffGetProgramName:
+            copyText(text, programs[current].name, kProgramNameSize);
+            return 0;
         case kEffGetProgramNameIndexed:
             if (index < 0 || index >= kProgramCount)
                 return 0;
@@ -228,8 +235,11 @@ struct TestEffect {
             else
                 copyText(text, opcode == kEffGetParamName ? kParamNames[index] : kParamLabels[index], kParamTextSize);
             return 0;
-        case kEffSetSampleRate: rate = opt; return 0;
-        case kEffSetBlockSize: return 0;
+        case kEffSetSampleRate:
+            rate = opt;
+            return 0;
+        case kEffSetBlockSize:
+            return 0;
         case kEffMainsChanged:
             // Resume starts from silence and reports the delay in force.
             if (value != 0) {
@@ -239,15 +249,27 @@ struct TestEffect {
                 writePos = 0;
             }
             return 0;
-        case kEffGetChunk: return getChunk(index != 0, static_cast<void **>(ptr));
-        case kEffSetChunk: return setChunk(index != 0, static_cast<const unsigned char *>(ptr), value);
-        case kEffGetEffectName: copyText(text, "TestEffect", kEffectNameSize); return 1;
-        case kEffGetVendorString: copyText(text, "Tarnwell Tests", kVendorTextSize); return 1;
-        case kEffGetProductString: copyText(text, "Tarnwell Tests TestEffect", kProductTextSize); return 1;
-        case kEffGetVendorVersion: return 0x10000;
-        case kEffGetVstVersion: return kInterfaceVersion;
-        case kEffGetPlugCategory: return kCategoryEffect;
-        case kEffCanBeAutomated: return 1;
+        case kEffGetChunk:
+            return getChunk(index != 0, static_cast<void **>(ptr));
+        case kEffSetChunk:
+            return setChunk(index != 0, static_cast<const unsigned char *>(ptr), value);
+        case kEffGetEffectName:
+            copyText(text, "TestEffect", kEffectNameSize);
+            return 1;
+        case kEffGetVendorString:
+            copyText(text, "Tarnwell Tests", kVendorTextSize);
+            return 1;
+        case kEffGetProductString:
+            copyText(text, "Tarnwell Tests TestEffect", kProductTextSize);
+            return 1;
+        case kEffGetVendorVersion:
+            return 0x10000;
+        case kEffGetVstVersion:
+            return kInterfaceVersion;
+        case kEffGetPlugCategory:
+            return kCategoryEffect;
+        case kEffCanBeAutomated:
+            return 1;
         case kEffSetProcessPrecision:
             if (value != kPrecision32 && value != kPrecision64)
                 return 0;
@@ -272,7 +294,8 @@ struct TestEffect {
                 return 0xBEEF;
             }
             return 0;
-        default: return 0;
+        default:
+            return 0;
         }
     }
 };

@@ -31,8 +31,7 @@ bool classExists(const char *name) {
 
 int32_t compiledRecordCount() {
     int32_t count = 0;
-    for (const tarn::CRegistryRecord *const *table = tarn::CClassRegistry::compiledTables(); *table != nullptr;
-         ++table)
+    for (const tarn::CRegistryRecord *const *table = tarn::CClassRegistry::compiledTables(); *table != nullptr; ++table)
         for (const tarn::CRegistryRecord *record = *table; record->creator != nullptr; ++record)
             ++count;
     return count;

@@ -18,10 +18,9 @@ namespace ember {
 
 namespace {
 
-const char kUsage[] =
-    "usage: ember bench [--plugin PATH] [--peer PATH|none] [--seconds S] [--settings LIST]\n"
-    "  LIST: values of the parameter Oversmp to measure, comma-separated (default Auto,1x,2x,4x,8x)\n"
-    "  PATH of the peer defaults to /usr/lib/vst/ZamTube-vst.so when it exists\n";
+const char kUsage[] = "usage: ember bench [--plugin PATH] [--peer PATH|none] [--seconds S] [--settings LIST]\n"
+                      "  LIST: values of the parameter Oversmp to measure, comma-separated (default Auto,1x,2x,4x,8x)\n"
+                      "  PATH of the peer defaults to /usr/lib/vst/ZamTube-vst.so when it exists\n";
 
 struct Row {
     std::string name;
@@ -81,9 +80,12 @@ int runBench(int argc, char **argv) {
             std::fprintf(stderr, "ember bench: %s needs a value\n%s", arg.c_str(), kUsage);
             return 2;
         }
-        if (arg == "--plugin") pluginPath = argv[++i];
-        else if (arg == "--peer") peerPath = argv[++i];
-        else if (arg == "--settings") settingList = argv[++i];
+        if (arg == "--plugin")
+            pluginPath = argv[++i];
+        else if (arg == "--peer")
+            peerPath = argv[++i];
+        else if (arg == "--settings")
+            settingList = argv[++i];
         else if (arg == "--seconds") {
             seconds = std::strtod(argv[++i], nullptr);
             if (!(seconds > 0.0 && seconds <= 3600.0)) {
@@ -115,7 +117,8 @@ int runBench(int argc, char **argv) {
             std::size_t from = 0;
             while (from <= settingList.size()) {
                 std::size_t comma = settingList.find(',', from);
-                std::string value = settingList.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+                std::string value =
+                    settingList.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
                 if (!value.empty())
                     settings.push_back("Oversmp=" + value);
                 if (comma == std::string::npos)

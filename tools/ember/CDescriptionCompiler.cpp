@@ -162,8 +162,8 @@ CError *Compiler::intern(const CString &text, const xmlNode *node, uint16_t &ind
     for (int32_t i = 0; i < text.length(); ++i) {
         uint32_t lead = text.charAt(i);
         if (lead >= 0xF0 && i + 3 < text.length()) {
-            uint32_t code = (lead & 0x07) << 18 | (text.charAt(i + 1) & 0x3F) << 12 |
-                            (text.charAt(i + 2) & 0x3F) << 6 | (text.charAt(i + 3) & 0x3F);
+            uint32_t code = (lead & 0x07) << 18 | (text.charAt(i + 1) & 0x3F) << 12 | (text.charAt(i + 2) & 0x3F) << 6 |
+                            (text.charAt(i + 3) & 0x3F);
             return fail(__LINE__, node,
                         "@tarnstr_CDescriptionCompiler_intern_Character Character U+%3 in '%1' at line %2 lies above "
                         "U+FFFF and cannot be stored.",
@@ -374,8 +374,7 @@ CError *Compiler::run(COutputStream &out) {
             return addError(nullptr, kUnit, __LINE__, emptyString,
                             "@tarnstr_CDescriptionCompiler_compile_Parse Description source '%1' is not well-formed "
                             "XML (line %2): %3",
-                            m_sourcePath, CString::fromInt(static_cast<int32_t>(messages.errorLine)),
-                            messages.error);
+                            m_sourcePath, CString::fromInt(static_cast<int32_t>(messages.errorLine)), messages.error);
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CDescriptionCompiler_compile_Read Unable to read the description source '%1': %2",
                         m_sourcePath, messages.warning);

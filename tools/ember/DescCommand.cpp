@@ -79,8 +79,7 @@ private:
 // Reads one node and prints it: its attribute pairs complete the line begun by the caller (indentation, tag,
 // name), its children follow one level deeper. A run-time template shows its type and then its body's root
 // element in its place, so the dump has the shape of the XML source.
-CError *dumpNode(CDescriptionCursor &cursor, const CDescriptionStringTable &strings, int32_t depth,
-                 DumpOutput &out) {
+CError *dumpNode(CDescriptionCursor &cursor, const CDescriptionStringTable &strings, int32_t depth, DumpOutput &out) {
     uint8_t kind = 0;
     if (CError *error = cursor.readKind(kind))
         return addError(error, kUnit, __LINE__, emptyString, emptyString);

@@ -21,4 +21,4 @@ int runHostTest(int argc, char **argv);
 int runGfx(int argc, char **argv);
 // ember bench [--plugin PATH] [--peer PATH]
 int runBench(int argc, char **argv);
-}
+} // namespace ember

@@ -67,19 +67,27 @@ constexpr Kind kKinds[] = {Kind::imageSet, Kind::font, Kind::palette, Kind::brus
 
 const char *kindName(Kind kind) {
     switch (kind) {
-    case Kind::imageSet: return "image set";
-    case Kind::font: return "font";
-    case Kind::palette: return "palette";
-    default: return "brush set";
+    case Kind::imageSet:
+        return "image set";
+    case Kind::font:
+        return "font";
+    case Kind::palette:
+        return "palette";
+    default:
+        return "brush set";
     }
 }
 
 std::unique_ptr<CDataSet> newSet(Kind kind) {
     switch (kind) {
-    case Kind::imageSet: return std::make_unique<CImageSet>();
-    case Kind::font: return std::make_unique<CFont>();
-    case Kind::palette: return std::make_unique<CPalette>();
-    default: return std::make_unique<CBrushSet>();
+    case Kind::imageSet:
+        return std::make_unique<CImageSet>();
+    case Kind::font:
+        return std::make_unique<CFont>();
+    case Kind::palette:
+        return std::make_unique<CPalette>();
+    default:
+        return std::make_unique<CBrushSet>();
     }
 }
 
@@ -242,7 +250,9 @@ void printFont(const CFont &font) {
         std::printf("glyph %d%s: advance %g, pixels %u x %u at (%d, %d), slot %u, %u channel%s%s\n", code,
                     glyphText(code).c_str(), layer.advance, layer.pixelWidth, layer.pixelHeight, layer.offsetX,
                     layer.offsetY, layer.colorSlot, layer.channels, layer.channels == 1 ? "" : "s",
-                    glyph.layers.count() > 1 ? std::string(", ").append(std::to_string(glyph.layers.count())).append(" layers").c_str() : "");
+                    glyph.layers.count() > 1
+                        ? std::string(", ").append(std::to_string(glyph.layers.count())).append(" layers").c_str()
+                        : "");
     }
 }
 
@@ -360,10 +370,18 @@ int runInfo(const Options &options) {
     std::printf("%s %s: %d bytes, version %u, UI scale %g\n", kindName(loaded.kind), options.names[0].c_str(),
                 loaded.bytes.size(), loaded.version, tarn::uiScale);
     switch (loaded.kind) {
-    case Kind::imageSet: printImageSet(static_cast<const CImageSet &>(*loaded.set)); break;
-    case Kind::font: printFont(static_cast<const CFont &>(*loaded.set)); break;
-    case Kind::palette: printPalette(static_cast<const CPalette &>(*loaded.set)); break;
-    case Kind::brushSet: printBrushSet(static_cast<const CBrushSet &>(*loaded.set)); break;
+    case Kind::imageSet:
+        printImageSet(static_cast<const CImageSet &>(*loaded.set));
+        break;
+    case Kind::font:
+        printFont(static_cast<const CFont &>(*loaded.set));
+        break;
+    case Kind::palette:
+        printPalette(static_cast<const CPalette &>(*loaded.set));
+        break;
+    case Kind::brushSet:
+        printBrushSet(static_cast<const CBrushSet &>(*loaded.set));
+        break;
     }
     printReadEnd(loaded);
     return loaded.readError.empty() ? 0 : 1;
@@ -372,11 +390,14 @@ int runInfo(const Options &options) {
 // Image, glyph, colour or brush count of a set.
 std::string contents(const Loaded &loaded) {
     switch (loaded.kind) {
-    case Kind::imageSet: return std::to_string(presentImages(static_cast<const CImageSet &>(*loaded.set)).size()) + " images";
-    case Kind::font: return std::to_string(presentImages(static_cast<const CImageSet &>(*loaded.set)).size()) + " glyphs";
+    case Kind::imageSet:
+        return std::to_string(presentImages(static_cast<const CImageSet &>(*loaded.set)).size()) + " images";
+    case Kind::font:
+        return std::to_string(presentImages(static_cast<const CImageSet &>(*loaded.set)).size()) + " glyphs";
     case Kind::palette:
         return std::to_string(static_cast<const CPalette &>(*loaded.set).getColors().count()) + " colours";
-    default: return std::to_string(static_cast<const CBrushSet &>(*loaded.set).getBrushCount()) + " brushes";
+    default:
+        return std::to_string(static_cast<const CBrushSet &>(*loaded.set).getBrushCount()) + " brushes";
     }
 }
 
@@ -551,13 +572,13 @@ struct Sheet {
     // The cells' frames and labels.
     void drawFrames(const Flow &flow) {
         for (const Cell &cell : flow.cells) {
-            const CPixelRect outer{cell.x - kPadding, cell.y - kPadding - flow.labelHeight(),
-                                   cell.width + 2 * kPadding, cell.height + 2 * kPadding + flow.labelHeight()};
+            const CPixelRect outer{cell.x - kPadding, cell.y - kPadding - flow.labelHeight(), cell.width + 2 * kPadding,
+                                   cell.height + 2 * kPadding + flow.labelHeight()};
             fill(outer, borderColour);
             fill({outer.x + 1, outer.y + 1, outer.width - 2, outer.height - 2}, frameColour);
             if (font != nullptr && !cell.label.empty()) {
-                const int32_t baseline =
-                    cell.y - kPadding - flow.labelHeight() + kPadding / 2 + rounded((font->lineHeight - font->descent) * uiScale);
+                const int32_t baseline = cell.y - kPadding - flow.labelHeight() + kPadding / 2 +
+                                         rounded((font->lineHeight - font->descent) * uiScale);
                 drawText(cell.x, baseline, cell.label, labelColour);
             }
         }
@@ -585,7 +606,8 @@ struct SlotColours {
 
 int makeSlotColours(const Options &options, SlotColours &colours) {
     // Default ramps: greys, warm amber, teal and rose, each from a dark shade to a light one.
-    const uint32_t defaults[4][2] = {{0x202020, 0xE8E8E8}, {0x3A2000, 0xFFB838}, {0x00302C, 0x48E0D0}, {0x3A0A20, 0xFF70A8}};
+    const uint32_t defaults[4][2] = {
+        {0x202020, 0xE8E8E8}, {0x3A2000, 0xFFB838}, {0x00302C, 0x48E0D0}, {0x3A0A20, 0xFF70A8}};
     const char *defaultNames[4] = {"greys", "amber", "teal", "rose"};
     for (int32_t i = 0; i < 4; ++i) {
         makeRamp(colours.own[i], defaults[i][0], defaults[i][1]);
@@ -646,8 +668,10 @@ CPixelRect imageBox(const CImage &image) {
     for (const CImageLayer *layer : image.layers) {
         left = std::min(left, layer->offsetX);
         top = std::min(top, layer->offsetY);
-        right = std::max({right, static_cast<int32_t>(layer->width), layer->offsetX + static_cast<int32_t>(layer->pixelWidth)});
-        bottom = std::max({bottom, static_cast<int32_t>(layer->height), layer->offsetY + static_cast<int32_t>(layer->pixelHeight)});
+        right = std::max(
+            {right, static_cast<int32_t>(layer->width), layer->offsetX + static_cast<int32_t>(layer->pixelWidth)});
+        bottom = std::max(
+            {bottom, static_cast<int32_t>(layer->height), layer->offsetY + static_cast<int32_t>(layer->pixelHeight)});
     }
     return {left, top, right - left, bottom - top};
 }
@@ -681,8 +705,8 @@ void drawImageSet(Sheet &sheet, const Flow &flow, const CImageSet &set, const Sl
         const CPixelRect box = imageBox(image);
         std::string slots;
         for (const CImageLayer *layer : image.layers) {
-            sheet.bitmap.drawImageLayer(*layer, c.x - box.x, c.y - box.y, sheet.all(), colours.slot[layer->colorSlot & 3],
-                                        1.0, false);
+            sheet.bitmap.drawImageLayer(*layer, c.x - box.x, c.y - box.y, sheet.all(),
+                                        colours.slot[layer->colorSlot & 3], 1.0, false);
             if (!slots.empty())
                 slots += ',';
             slots += std::to_string(layer->colorSlot);
@@ -724,7 +748,10 @@ void layoutFont(Sheet &sheet, Flow &flow, const CFont &font, int32_t lineHeight)
         if (row.codes.empty())
             continue;
         flow.place(kRowWidth - 2 * kPadding, lineHeight,
-                   std::string("codes ").append(std::to_string(row.codes.front())).append("-").append(std::to_string(row.codes.back())));
+                   std::string("codes ")
+                       .append(std::to_string(row.codes.front()))
+                       .append("-")
+                       .append(std::to_string(row.codes.back())));
         flow.newRow();
     }
     flow.place(kRowWidth - 2 * kPadding, lineHeight, "sample");
@@ -758,13 +785,14 @@ void drawFont(Sheet &sheet, const Flow &flow, const CFont &font, int32_t baselin
         if (glyph == nullptr)
             continue;
         for (const CImageLayer *layer : glyph->layers)
-            sheet.bitmap.drawImageLayer(*layer, x, baseline, sheet.all(), colours.slot[layer->colorSlot & 3], 1.0, false);
+            sheet.bitmap.drawImageLayer(*layer, x, baseline, sheet.all(), colours.slot[layer->colorSlot & 3], 1.0,
+                                        false);
         x += rounded(glyph->layers[0]->advance);
     }
     std::printf("sample text at %d,%d baseline %d\n", sample.x, sample.y, baseline);
 }
 
-constexpr int32_t kRampStep = 2;   // pixels per ramp entry
+constexpr int32_t kRampStep = 2; // pixels per ramp entry
 constexpr int32_t kStripHeight = 20;
 
 void layoutPalette(Flow &flow, const CPalette &palette) {
@@ -871,8 +899,8 @@ void drawBrushSet(Sheet &sheet, const Flow &flow, const CBrushSet &set, const Sl
         stroke.fillRect({0, 0, kStrokeWidth, kStrokeHeight}, &well, 255, 1.0);
         std::vector<CPoint> points;
         for (int32_t x = 8; x <= kStrokeWidth - 8; x += 2)
-            points.push_back({static_cast<double>(x), kStrokeHeight / 2.0 + (kStrokeHeight / 2.0 - 10.0) *
-                                                                              std::sin((x - 8) * 0.045)});
+            points.push_back({static_cast<double>(x),
+                              kStrokeHeight / 2.0 + (kStrokeHeight / 2.0 - 10.0) * std::sin((x - 8) * 0.045)});
         stroke.drawPolyline(points.data(), static_cast<int32_t>(points.size()), 0, 0, brush,
                             {0, 0, kStrokeWidth, kStrokeHeight}, colours.slot[0], 255, 1.0);
         const int32_t strokeTop = c.y + view.stampsSide + kPadding;
@@ -926,7 +954,9 @@ int runSheet(const Options &options) {
         flow.measure = [&sheet](const std::string &label) { return sheet.textWidth(label); };
     int32_t fontLine = 0, fontBaseline = 0;
     switch (loaded.kind) {
-    case Kind::imageSet: layoutImageSet(sheet, flow, static_cast<const CImageSet &>(*loaded.set), colours); break;
+    case Kind::imageSet:
+        layoutImageSet(sheet, flow, static_cast<const CImageSet &>(*loaded.set), colours);
+        break;
     case Kind::font: {
         const auto &font = static_cast<const CFont &>(*loaded.set);
         // The metrics are given at UI scale 1.0.
@@ -935,8 +965,12 @@ int runSheet(const Options &options) {
         layoutFont(sheet, flow, font, fontLine);
         break;
     }
-    case Kind::palette: layoutPalette(flow, static_cast<const CPalette &>(*loaded.set)); break;
-    case Kind::brushSet: layoutBrushSet(flow, static_cast<const CBrushSet &>(*loaded.set)); break;
+    case Kind::palette:
+        layoutPalette(flow, static_cast<const CPalette &>(*loaded.set));
+        break;
+    case Kind::brushSet:
+        layoutBrushSet(flow, static_cast<const CBrushSet &>(*loaded.set));
+        break;
     }
     if (flow.cells.empty()) {
         std::fprintf(stderr, "ember gfx: %s holds nothing to draw\n", options.names[0].c_str());
@@ -951,10 +985,18 @@ int runSheet(const Options &options) {
     std::printf("sheet %s: %s %s, %d x %d, UI scale %g\n", options.names[1].c_str(), kindName(loaded.kind),
                 options.names[0].c_str(), sheet.bitmap.width, sheet.bitmap.height, uiScale);
     switch (loaded.kind) {
-    case Kind::imageSet: drawImageSet(sheet, flow, static_cast<const CImageSet &>(*loaded.set), colours); break;
-    case Kind::font: drawFont(sheet, flow, static_cast<const CFont &>(*loaded.set), fontBaseline, colours); break;
-    case Kind::palette: drawPalette(sheet, flow, static_cast<const CPalette &>(*loaded.set)); break;
-    case Kind::brushSet: drawBrushSet(sheet, flow, static_cast<const CBrushSet &>(*loaded.set), colours); break;
+    case Kind::imageSet:
+        drawImageSet(sheet, flow, static_cast<const CImageSet &>(*loaded.set), colours);
+        break;
+    case Kind::font:
+        drawFont(sheet, flow, static_cast<const CFont &>(*loaded.set), fontBaseline, colours);
+        break;
+    case Kind::palette:
+        drawPalette(sheet, flow, static_cast<const CPalette &>(*loaded.set));
+        break;
+    case Kind::brushSet:
+        drawBrushSet(sheet, flow, static_cast<const CBrushSet &>(*loaded.set), colours);
+        break;
     }
     std::string problem;
     if (!writePng(sheet.bitmap, options.names[1].c_str(), problem)) {

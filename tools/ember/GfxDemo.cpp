@@ -72,8 +72,8 @@ int32_t whole(double value) { return static_cast<int32_t>(std::lround(value)); }
 
 void addVariant(CImageLayer &layer, double scale, uint32_t slot, const Picture &picture, int32_t offsetX,
                 int32_t offsetY, double advance, uint32_t channels) {
-    CImageLayer::encode(layer, scale, slot, picture.pixels.data(), picture.width, picture.height, 32, offsetX,
-                        offsetY, 0, 0, advance, channels, true);
+    CImageLayer::encode(layer, scale, slot, picture.pixels.data(), picture.width, picture.height, 32, offsetX, offsetY,
+                        0, 0, advance, channels, true);
 }
 
 CImage *newImage(CImageSet &set, int32_t index) {
@@ -100,37 +100,50 @@ void buildImages(CImageSet &set) {
         const int32_t d = whole(32 * s);
         const double r = d / 2.0;
         addVariant(*disc, s, 0,
-                   paint(d, d, [r](double x, double y) { return std::hypot(x - r, y - r) <= r - 0.5; },
-                         [d](double x, double y) {
-                             return static_cast<uint8_t>(std::clamp(255.0 - 200.0 * (x + y) / (2.0 * d), 0.0, 255.0));
-                         }),
+                   paint(
+                       d, d, [r](double x, double y) { return std::hypot(x - r, y - r) <= r - 0.5; },
+                       [d](double x, double y) {
+                           return static_cast<uint8_t>(std::clamp(255.0 - 200.0 * (x + y) / (2.0 * d), 0.0, 255.0));
+                       }),
                    0, 0, d, 2);
         addVariant(*ring, s, 1,
-                   paint(d, d, [r, s](double x, double y) {
-                       const double distance = std::hypot(x - r, y - r);
-                       return distance <= r - 0.5 && distance >= r - 0.5 - 4.0 * s;
-                   }, nullptr),
+                   paint(
+                       d, d,
+                       [r, s](double x, double y) {
+                           const double distance = std::hypot(x - r, y - r);
+                           return distance <= r - 0.5 && distance >= r - 0.5 - 4.0 * s;
+                       },
+                       nullptr),
                    0, 0, d, 1);
 
         const int32_t w = whole(64 * s), h = whole(24 * s);
         const double radius = 6 * s;
-        addVariant(*body, s, 0,
-                   paint(w, h, [=](double x, double y) { return inRoundedRect(x, y, 0.5, 0.5, w - 0.5, h - 0.5, radius); },
-                         [h](double, double y) { return static_cast<uint8_t>(std::clamp(230.0 - 150.0 * y / h, 0.0, 255.0)); }),
-                   0, 0, w, 2);
+        addVariant(
+            *body, s, 0,
+            paint(
+                w, h, [=](double x, double y) { return inRoundedRect(x, y, 0.5, 0.5, w - 0.5, h - 0.5, radius); },
+                [h](double, double y) { return static_cast<uint8_t>(std::clamp(230.0 - 150.0 * y / h, 0.0, 255.0)); }),
+            0, 0, w, 2);
         const double inset = 3 * s;
         addVariant(*highlight, s, 2,
-                   paint(w, h, [=](double x, double y) {
-                       return inRoundedRect(x, y, inset, inset, w - inset, h - inset, radius - inset / 2) &&
-                              !inRoundedRect(x, y, inset + s, inset + s, w - inset - s, h - inset - s, radius - inset);
-                   }, nullptr),
+                   paint(
+                       w, h,
+                       [=](double x, double y) {
+                           return inRoundedRect(x, y, inset, inset, w - inset, h - inset, radius - inset / 2) &&
+                                  !inRoundedRect(x, y, inset + s, inset + s, w - inset - s, h - inset - s,
+                                                 radius - inset);
+                       },
+                       nullptr),
                    0, 0, w, 1);
         const int32_t lampSide = whole(10 * s);
         const double lampRadius = lampSide / 2.0;
         addVariant(*lamp, s, 3,
-                   paint(lampSide, lampSide, [lampRadius](double x, double y) {
-                       return std::hypot(x - lampRadius, y - lampRadius) <= lampRadius - 0.5;
-                   }, nullptr),
+                   paint(
+                       lampSide, lampSide,
+                       [lampRadius](double x, double y) {
+                           return std::hypot(x - lampRadius, y - lampRadius) <= lampRadius - 0.5;
+                       },
+                       nullptr),
                    w - lampSide - whole(7 * s), (h - lampSide) / 2, w, 1);
 
         // Hue across, brightness down: the colours are the layer's own, the slot's colour is not used.
@@ -153,11 +166,14 @@ void buildImages(CImageSet &set) {
 
         const int32_t a = whole(20 * s);
         addVariant(*arrow, s, 1,
-                   paint(a, a, [a](double x, double y) {
-                       const double t = y / a;
-                       return x >= a * 0.2 && x <= a * 0.2 + a * 0.6 * (1.0 - std::fabs(2.0 * t - 1.0)) && t > 0.1 &&
-                              t < 0.9;
-                   }, nullptr),
+                   paint(
+                       a, a,
+                       [a](double x, double y) {
+                           const double t = y / a;
+                           return x >= a * 0.2 && x <= a * 0.2 + a * 0.6 * (1.0 - std::fabs(2.0 * t - 1.0)) &&
+                                  t > 0.1 && t < 0.9;
+                       },
+                       nullptr),
                    0, 0, a, 1);
     }
     set.ranges.findOrInsert("discs")->value = {0, 1};
@@ -235,11 +251,15 @@ void addGlyph(CFont &font, int32_t code, const GlyphRows &glyph) {
     CImageLayer *layer = newImage(font, code)->layers.appendNew();
     for (double s : kScales) {
         const double dot = kDot * s;
-        const int32_t width = static_cast<int32_t>(std::ceil(5 * dot)), height = static_cast<int32_t>(std::ceil(7 * dot));
-        Picture picture = paint(width, height, [&glyph, dot](double x, double y) {
-            const auto column = static_cast<int32_t>(x / dot), row = static_cast<int32_t>(y / dot);
-            return column < 5 && row < 7 && ((glyph.rows[row] >> (4 - column)) & 1) != 0;
-        }, nullptr);
+        const int32_t width = static_cast<int32_t>(std::ceil(5 * dot)),
+                      height = static_cast<int32_t>(std::ceil(7 * dot));
+        Picture picture = paint(
+            width, height,
+            [&glyph, dot](double x, double y) {
+                const auto column = static_cast<int32_t>(x / dot), row = static_cast<int32_t>(y / dot);
+                return column < 5 && row < 7 && ((glyph.rows[row] >> (4 - column)) & 1) != 0;
+            },
+            nullptr);
         // The cell stands on the baseline with one dot of space to its right.
         addVariant(*layer, s, 0, picture, whole(0.5 * dot), -height, whole(6 * dot), 1);
     }
@@ -296,12 +316,10 @@ struct DemoColour {
 };
 
 const DemoColour kColours[] = {
-    {"Accent", 1.0, 0x3A2200, 0xFFB030},   {"Background", 1.0, 0x101214, 0x3A3F46},
-    {"Default", 1.0, 0x000000, 0xFFFFFF},  {"Glass", 0.5, 0x00303A, 0x60E0FF},
-    {"Meter|0", 1.0, 0x0A2A0A, 0x40E040},  {"Meter|1", 1.0, 0x2A2A00, 0xE0E040},
-    {"Meter|2", 1.0, 0x2A1800, 0xFFA020},  {"Meter|3", 1.0, 0x300808, 0xFF3030},
-    {"Shadow", 0.35, 0x000000, 0x202020},  {"Text", 1.0, 0x505050, 0xF0F0F0},
-    {"Warning", 0.8, 0x300000, 0xFF5050},
+    {"Accent", 1.0, 0x3A2200, 0xFFB030},  {"Background", 1.0, 0x101214, 0x3A3F46}, {"Default", 1.0, 0x000000, 0xFFFFFF},
+    {"Glass", 0.5, 0x00303A, 0x60E0FF},   {"Meter|0", 1.0, 0x0A2A0A, 0x40E040},    {"Meter|1", 1.0, 0x2A2A00, 0xE0E040},
+    {"Meter|2", 1.0, 0x2A1800, 0xFFA020}, {"Meter|3", 1.0, 0x300808, 0xFF3030},    {"Shadow", 0.35, 0x000000, 0x202020},
+    {"Text", 1.0, 0x505050, 0xF0F0F0},    {"Warning", 0.8, 0x300000, 0xFF5050},
 };
 
 CError *writePalette(COutputStream &stream) {

@@ -59,8 +59,10 @@ Channels processUneven(PluginInstance &plugin, const Channels &input, bool doubl
         int32_t n = static_cast<int32_t>(std::min<std::size_t>(sizes[k % 6], input[0].size() - done));
         // The instance keeps running between blocks.
         std::vector<std::vector<float>> fin(static_cast<std::size_t>(plugin.record().numInputs), std::vector<float>(n));
-        std::vector<std::vector<float>> fout(static_cast<std::size_t>(plugin.record().numOutputs), std::vector<float>(n));
-        std::vector<std::vector<double>> din(fin.size(), std::vector<double>(n)), dout(fout.size(), std::vector<double>(n));
+        std::vector<std::vector<float>> fout(static_cast<std::size_t>(plugin.record().numOutputs),
+                                             std::vector<float>(n));
+        std::vector<std::vector<double>> din(fin.size(), std::vector<double>(n)),
+            dout(fout.size(), std::vector<double>(n));
         std::vector<float *> fi, fo;
         std::vector<double *> di, dO;
         for (std::size_t c = 0; c < fin.size(); ++c) {
@@ -99,9 +101,8 @@ int runHostTest(int argc, char **argv) {
     failures = 0;
     std::string error;
     std::unique_ptr<PluginLibrary> library = PluginLibrary::load(argv[1], error);
-    check(library != nullptr, "library loads and exports an entry point" + (library ? std::string(" (") +
-                                                                                          library->entryName() + ")"
-                                                                                    : ": " + error));
+    check(library != nullptr, "library loads and exports an entry point" +
+                                  (library ? std::string(" (") + library->entryName() + ")" : ": " + error));
     if (!library)
         return 1;
     HostSettings host;
@@ -122,8 +123,8 @@ int runHostTest(int argc, char **argv) {
     // Audio in 32-bit, then in 64-bit where offered, in uneven blocks.
     Channels input = generated(host.sampleRate);
     Channels out32 = processUneven(*plugin, input, false);
-    check(allFinite(out32) && peakDb(out32) > -120.0, "32-bit processing gives finite, non-silent output (peak " +
-                                                          formatDb(peakDb(out32)) + ")");
+    check(allFinite(out32) && peakDb(out32) > -120.0,
+          "32-bit processing gives finite, non-silent output (peak " + formatDb(peakDb(out32)) + ")");
     if (r.flags & kFlagCanDoubleReplacing) {
         Channels out64 = processUneven(*plugin, input, true);
         check(plugin->isDouble() && allFinite(out64) && peakDb(out64) > -120.0,

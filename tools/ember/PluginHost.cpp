@@ -279,20 +279,33 @@ intptr_t PluginInstance::hostCallback(EffectRecord *effect, int32_t opcode, int3
     const HostSettings fallback;
     const HostSettings &settings = creating != nullptr ? *creating : fallback;
     switch (opcode) {
-    case kHostGetSampleRate: return static_cast<intptr_t>(settings.sampleRate);
-    case kHostGetBlockSize: return settings.blockSize;
-    case kHostGetCurrentProcessLevel: return settings.processLevel;
-    case kHostGetVendorString: std::snprintf(static_cast<char *>(ptr), kVendorTextSize, "Tarnwell"); return 1;
-    case kHostGetProductString: std::snprintf(static_cast<char *>(ptr), kProductTextSize, "ember"); return 1;
-    case kHostGetVendorVersion: return 1;
-    default: return 0;
+    case kHostGetSampleRate:
+        return static_cast<intptr_t>(settings.sampleRate);
+    case kHostGetBlockSize:
+        return settings.blockSize;
+    case kHostGetCurrentProcessLevel:
+        return settings.processLevel;
+    case kHostGetVendorString:
+        std::snprintf(static_cast<char *>(ptr), kVendorTextSize, "Tarnwell");
+        return 1;
+    case kHostGetProductString:
+        std::snprintf(static_cast<char *>(ptr), kProductTextSize, "ember");
+        return 1;
+    case kHostGetVendorVersion:
+        return 1;
+    default:
+        return 0;
     }
 }
 
 intptr_t PluginInstance::answer(int32_t opcode, int32_t index, intptr_t value, void *ptr, float opt) {
     switch (opcode) {
-    case kHostAutomate: ++m_automated; return 1;
-    case kHostIOChanged: ++m_ioChanged; return 1;
+    case kHostAutomate:
+        ++m_automated;
+        return 1;
+    case kHostIOChanged:
+        ++m_ioChanged;
+        return 1;
     case kHostGetTime:
         m_time.sampleRate = m_settings.sampleRate;
         m_time.tempo = 120.0;
@@ -301,13 +314,22 @@ intptr_t PluginInstance::answer(int32_t opcode, int32_t index, intptr_t value, v
         m_time.timeSigDenominator = 4;
         m_time.flags = kTimeTransportPlaying | kTimeTempoValid | kTimePpqPosValid | kTimeSigValid;
         return reinterpret_cast<intptr_t>(&m_time);
-    case kHostGetSampleRate: return static_cast<intptr_t>(m_settings.sampleRate);
-    case kHostGetBlockSize: return m_settings.blockSize;
-    case kHostGetCurrentProcessLevel: return m_settings.processLevel;
-    case kHostGetAutomationState: return 1; // off
-    case kHostGetVendorString: std::snprintf(static_cast<char *>(ptr), kVendorTextSize, "Tarnwell"); return 1;
-    case kHostGetProductString: std::snprintf(static_cast<char *>(ptr), kProductTextSize, "ember"); return 1;
-    case kHostGetVendorVersion: return 1;
+    case kHostGetSampleRate:
+        return static_cast<intptr_t>(m_settings.sampleRate);
+    case kHostGetBlockSize:
+        return m_settings.blockSize;
+    case kHostGetCurrentProcessLevel:
+        return m_settings.processLevel;
+    case kHostGetAutomationState:
+        return 1; // off
+    case kHostGetVendorString:
+        std::snprintf(static_cast<char *>(ptr), kVendorTextSize, "Tarnwell");
+        return 1;
+    case kHostGetProductString:
+        std::snprintf(static_cast<char *>(ptr), kProductTextSize, "ember");
+        return 1;
+    case kHostGetVendorVersion:
+        return 1;
     case kHostCanDo: {
         const char *what = static_cast<const char *>(ptr);
         if (what == nullptr)
@@ -322,8 +344,10 @@ intptr_t PluginInstance::answer(int32_t opcode, int32_t index, intptr_t value, v
     case kHostEndEdit:
     case kHostIdle:
         return 1;
-    case kHostSizeWindow: return 1;
-    default: return 0;
+    case kHostSizeWindow:
+        return 1;
+    default:
+        return 0;
     }
 }
 

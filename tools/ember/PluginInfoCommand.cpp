@@ -29,12 +29,9 @@ std::string flagNames(int32_t flags) {
     static const struct {
         int32_t bit;
         const char *name;
-    } names[] = {{kFlagHasEditor, "has-editor"},
-                 {kFlagCanReplacing, "can-replacing"},
-                 {kFlagProgramChunks, "program-chunks"},
-                 {kFlagIsSynth, "is-synth"},
-                 {kFlagNoSoundInStop, "no-sound-in-stop"},
-                 {kFlagCanDoubleReplacing, "can-double-replacing"}};
+    } names[] = {{kFlagHasEditor, "has-editor"},           {kFlagCanReplacing, "can-replacing"},
+                 {kFlagProgramChunks, "program-chunks"},   {kFlagIsSynth, "is-synth"},
+                 {kFlagNoSoundInStop, "no-sound-in-stop"}, {kFlagCanDoubleReplacing, "can-double-replacing"}};
     // Appended bit by bit: a chain of + on temporaries trips a false -Wrestrict in optimised GCC 12 builds.
     std::string text;
     int32_t rest = flags;
@@ -57,9 +54,9 @@ std::string flagNames(int32_t flags) {
 }
 
 const char *categoryName(intptr_t category) {
-    static const char *const names[] = {"unknown", "effect", "synth", "analysis", "mastering", "spatializer",
-                                        "room fx", "surround fx", "restoration", "offline process", "shell",
-                                        "generator"};
+    static const char *const names[] = {"unknown",     "effect",          "synth",   "analysis",
+                                        "mastering",   "spatializer",     "room fx", "surround fx",
+                                        "restoration", "offline process", "shell",   "generator"};
     return category >= 0 && category < 12 ? names[category] : "?";
 }
 

@@ -20,7 +20,8 @@ void runBlocks(PluginInstance &plugin, const Channels &input, int64_t frames, in
     const int32_t block = std::max(options.blockSize, 1);
     std::vector<std::vector<Sample>> inBuffers(static_cast<std::size_t>(ins), std::vector<Sample>(block));
     std::vector<std::vector<Sample>> outBuffers(static_cast<std::size_t>(outs), std::vector<Sample>(block));
-    std::vector<Sample *> inPointers(static_cast<std::size_t>(ins) + 1), outPointers(static_cast<std::size_t>(outs) + 1);
+    std::vector<Sample *> inPointers(static_cast<std::size_t>(ins) + 1),
+        outPointers(static_cast<std::size_t>(outs) + 1);
     for (int32_t c = 0; c < ins; ++c)
         inPointers[c] = inBuffers[c].data();
     for (int32_t c = 0; c < outs; ++c)
@@ -137,7 +138,8 @@ Channels testSignal(double sampleRate) {
         return std::min(a, b);
     };
     // Logarithmic sweep from 20 Hz to 20 kHz at -6 dBFS; the phase is the integral of the frequency.
-    const double f0 = 20.0, f1 = std::min(20000.0, 0.45 * sampleRate), T = static_cast<double>(sweepFrames) / sampleRate;
+    const double f0 = 20.0, f1 = std::min(20000.0, 0.45 * sampleRate),
+                 T = static_cast<double>(sweepFrames) / sampleRate;
     const double k = std::log(f1 / f0);
     for (int64_t i = 0; i < sweepFrames; ++i) {
         double t = static_cast<double>(i) / sampleRate;

@@ -24,7 +24,7 @@ struct RunOptions {
 
 struct RunResult {
     Channels output;
-    int32_t latency = 0;  // the initial delay reported after resume
+    int32_t latency = 0;   // the initial delay reported after resume
     int32_t ioChanges = 0; // latency or channel changes the plug-in announced while running
 };
 

@@ -134,7 +134,8 @@ void printPreset(const CAudioPreset &preset, const char *indent) {
 }
 
 void printBank(const CAudioPresetBank &bank, const char *indent) {
-    std::printf("%sbank %s: %s\n", indent, quoted(bank.name).c_str(), counted(bank.count(), "preset", "presets").c_str());
+    std::printf("%sbank %s: %s\n", indent, quoted(bank.name).c_str(),
+                counted(bank.count(), "preset", "presets").c_str());
     const std::string inner = std::string(indent) + "  ";
     for (const CAudioPreset *preset : bank.presets)
         printPreset(*preset, inner.c_str());

@@ -216,13 +216,20 @@ int runRender(int argc, char **argv) {
             }
             return argv[++i];
         };
-        if (arg == "--plugin") settings.plugin = value("--plugin");
-        else if (arg == "--in") settings.in = value("--in");
-        else if (arg == "--out") settings.out = value("--out");
-        else if (arg == "--out-dir") settings.outDir = value("--out-dir");
-        else if (arg == "--program") settings.program = value("--program");
-        else if (arg == "--param") settings.params.push_back(value("--param"));
-        else if (arg == "--oversampling") settings.params.push_back(std::string("Oversmp=") + value("--oversampling"));
+        if (arg == "--plugin")
+            settings.plugin = value("--plugin");
+        else if (arg == "--in")
+            settings.in = value("--in");
+        else if (arg == "--out")
+            settings.out = value("--out");
+        else if (arg == "--out-dir")
+            settings.outDir = value("--out-dir");
+        else if (arg == "--program")
+            settings.program = value("--program");
+        else if (arg == "--param")
+            settings.params.push_back(value("--param"));
+        else if (arg == "--oversampling")
+            settings.params.push_back(std::string("Oversmp=") + value("--oversampling"));
         else if (arg == "--block") {
             char *end = nullptr;
             long n = std::strtol(value("--block"), &end, 10);
@@ -235,11 +242,16 @@ int runRender(int argc, char **argv) {
             if (*end != 0 || !(r >= 8000.0 && r <= 768000.0))
                 return usage("--rate takes a sample rate from 8000 to 768000");
             settings.rate = r;
-        } else if (arg == "--double") settings.run.doublePrecision = true;
-        else if (arg == "--raw") settings.run.compensate = false;
-        else if (arg == "--no-preroll") settings.prerollSeconds = 0.0;
-        else if (arg == "--check-state") settings.checkState = true;
-        else return usage(("unknown argument '" + arg + "'").c_str());
+        } else if (arg == "--double")
+            settings.run.doublePrecision = true;
+        else if (arg == "--raw")
+            settings.run.compensate = false;
+        else if (arg == "--no-preroll")
+            settings.prerollSeconds = 0.0;
+        else if (arg == "--check-state")
+            settings.checkState = true;
+        else
+            return usage(("unknown argument '" + arg + "'").c_str());
     }
     if (settings.plugin.empty())
         return usage("no plug-in given (--plugin PATH)");

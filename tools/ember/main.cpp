@@ -30,7 +30,8 @@ const Command commands[] = {
 
 int usage(FILE *to) {
     std::fprintf(to, "usage: ember <command> [arguments]\n\ncommands:\n");
-    for (const Command &c : commands) std::fprintf(to, "  %-12s %s\n", c.name, c.summary);
+    for (const Command &c : commands)
+        std::fprintf(to, "  %-12s %s\n", c.name, c.summary);
     return to == stdout ? 0 : 2;
 }
 
@@ -39,11 +40,13 @@ int usage(FILE *to) {
 int main(int argc, char **argv) {
     // "tree" fills the class registry with every area's classes.
     tarn::composeLibrary();
-    if (argc < 2) return usage(stderr);
+    if (argc < 2)
+        return usage(stderr);
     if (!std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))
         return usage(stdout);
     for (const Command &c : commands)
-        if (c.run && !std::strcmp(argv[1], c.name)) return c.run(argc - 1, argv + 1);
+        if (c.run && !std::strcmp(argv[1], c.name))
+            return c.run(argc - 1, argv + 1);
     std::fprintf(stderr, "ember: unknown command '%s'\n", argv[1]);
     return usage(stderr);
 }

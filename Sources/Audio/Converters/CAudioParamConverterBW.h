@@ -8,8 +8,7 @@ namespace tarn {
 // form; the normalised mapping is square law, giving the narrow end more of the travel.
 class CAudioParamConverterBW : public CAudioParamConverter {
 public:
-    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text,
-                      uint8_t *ok) const override;
+    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text, uint8_t *ok) const override;
     // Fallback 0.001.
     double parseDefinitionValue(const CAudioParamInfo &info, int32_t component, const CString &text,
                                 uint8_t *ok) const override;

@@ -21,8 +21,7 @@ public:
     // Longest short form.
     static constexpr int32_t kShortNameLength = 7;
 
-    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text,
-                      uint8_t *ok) const override;
+    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text, uint8_t *ok) const override;
     // Fallback 0.
     double parseDefinitionValue(const CAudioParamInfo &info, int32_t component, const CString &text,
                                 uint8_t *ok) const override;

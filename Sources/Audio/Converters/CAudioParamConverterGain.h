@@ -15,8 +15,7 @@ public:
     // Slot 1: the base's init, then "decimals"; a value outside 0..10 fails.
     CError *init() override;
 
-    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text,
-                      uint8_t *ok) const override;
+    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text, uint8_t *ok) const override;
     // Fallback 1.0 (0 dB).
     double parseDefinitionValue(const CAudioParamInfo &info, int32_t component, const CString &text,
                                 uint8_t *ok) const override;

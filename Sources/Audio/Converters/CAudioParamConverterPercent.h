@@ -8,8 +8,7 @@ namespace tarn {
 // the compact form); the normalised mapping is linear.
 class CAudioParamConverterPercent : public CAudioParamConverter {
 public:
-    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text,
-                      uint8_t *ok) const override;
+    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text, uint8_t *ok) const override;
     // Fallback 0.
     double parseDefinitionValue(const CAudioParamInfo &info, int32_t component, const CString &text,
                                 uint8_t *ok) const override;

@@ -11,8 +11,7 @@ public:
     // Slot 1: the base's init, then "decimals"; a value outside 0..10 fails.
     CError *init() override;
 
-    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text,
-                      uint8_t *ok) const override;
+    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text, uint8_t *ok) const override;
     // Fallback 0.
     double parseDefinitionValue(const CAudioParamInfo &info, int32_t component, const CString &text,
                                 uint8_t *ok) const override;

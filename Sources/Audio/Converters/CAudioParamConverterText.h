@@ -10,8 +10,7 @@ namespace tarn {
 class CAudioParamConverterText : public CAudioParamConverter {
 public:
     // 0, always well formed, not clamped.
-    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text,
-                      uint8_t *ok) const override;
+    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text, uint8_t *ok) const override;
     double parseDefinitionValue(const CAudioParamInfo &info, int32_t component, const CString &text,
                                 uint8_t *ok) const override;
     // The string of the item whose key is the rounded value; the empty text for a missing key, a raw item or

@@ -14,8 +14,7 @@ public:
     // fails.
     CError *init() override;
 
-    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text,
-                      uint8_t *ok) const override;
+    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text, uint8_t *ok) const override;
     // Fallback 0.
     double parseDefinitionValue(const CAudioParamInfo &info, int32_t component, const CString &text,
                                 uint8_t *ok) const override;

@@ -22,7 +22,7 @@ void CAudioFilterFIRHilbGen::make(CAudioFilterCoeffList &list, double rate, cons
     // The half-span in samples; the window reaches its zeros x samples from the centre.
     double x = rate * 0.5 * length;
     if (!(x > 0.0))
-        x = 0.0;  // a negative length (or no number at all) is the design of length 0
+        x = 0.0; // a negative length (or no number at all) is the design of length 0
     if (x >= kMaxHalfSpan)
         return;
     const auto e = static_cast<int32_t>(std::ceil(x));

@@ -15,8 +15,8 @@ bool CAudioFilterGen::findValue(const double *values, int32_t count, const CAudi
     return true;
 }
 
-CAudioFilterCoeffSet *CAudioFilterGen::appendSection(CAudioFilterCoeffList &list, CORVELContext *context,
-                                                     int32_t key, const double *numerator, int32_t numeratorCount,
+CAudioFilterCoeffSet *CAudioFilterGen::appendSection(CAudioFilterCoeffList &list, CORVELContext *context, int32_t key,
+                                                     const double *numerator, int32_t numeratorCount,
                                                      const double *denominator, int32_t denominatorCount) {
     for (int32_t i = 0; i < numeratorCount; ++i)
         if (!std::isfinite(numerator[i]))

@@ -35,8 +35,8 @@ public:
                       const CAudioFilterValueNames &names, CORVELContext *context, void *extra) const = 0;
 
     // The value of that name: present only when the name is mapped to a position in 0 .. count-1.
-    static bool findValue(const double *values, int32_t count, const CAudioFilterValueNames &names,
-                          const char *name, double &value);
+    static bool findValue(const double *values, int32_t count, const CAudioFilterValueNames &names, const char *name,
+                          double &value);
 
     // Appends one IIR section with the kernel set of `key` (standard rows of the filter workspace), the
     // numerator and the denominator given already divided by a0. Nothing is appended, and null returned, when

@@ -145,7 +145,7 @@ void resonance(CAudioFilterRBJDesign &d) {
 }
 
 const DesignRoutine kDesigns[CAudioFilterRBJGen::kTypeCount] = {
-    lowPass, highPass, bandPassPeak, bandPassSkirt, notch, allPass,
+    lowPass, highPass, bandPassPeak, bandPassSkirt, notch,     allPass,
     peaking, lowShelf, highShelf,    allPassRadius, resonance,
 };
 

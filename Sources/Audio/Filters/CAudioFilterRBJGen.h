@@ -9,12 +9,12 @@ namespace tarn {
 // biquad kind are outputs, the rest inputs.
 struct CAudioFilterRBJDesign {
     double b0, b1, b2, a0, a1, a2;
-    int32_t kind;       // 0 common, 1 low-pass, 2 high-pass, 3 band-pass, 4 notch
-    double A;           // sqrt(gain)
-    double bw;          // the "bw" value as given
+    int32_t kind; // 0 common, 1 low-pass, 2 high-pass, 3 band-pass, 4 notch
+    double A;     // sqrt(gain)
+    double bw;    // the "bw" value as given
     double cosW0, sinW0;
     double alpha;
-    double beta;        // 2 sqrt(A) alpha
+    double beta; // 2 sqrt(A) alpha
     uint8_t isInverted;
 };
 

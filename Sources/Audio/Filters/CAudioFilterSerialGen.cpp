@@ -112,7 +112,7 @@ bool CAudioFilterSerialGenItem::parseFactor(const CString &piece, double &value)
 
     int64_t whole = 0;
     int32_t wholeDigits = 0;
-    double wholeBeyond = 0.0;  // the integer part once it has outgrown the exact accumulator
+    double wholeBeyond = 0.0; // the integer part once it has outgrown the exact accumulator
     for (; at < length && isDigit(at); ++at) {
         const int64_t digit = piece.charAt(at) - '0';
         if (wholeDigits < kExactDigits)

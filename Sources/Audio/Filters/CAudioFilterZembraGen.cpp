@@ -46,8 +46,8 @@ CError *CAudioFilterZembraGen::init() {
     return nullptr;
 }
 
-CAudioFilterZembraGen::Coefficients CAudioFilterZembraGen::generalDesign(double G0, double Gc, double GB,
-                                                                         double F0, double width) {
+CAudioFilterZembraGen::Coefficients CAudioFilterZembraGen::generalDesign(double G0, double Gc, double GB, double F0,
+                                                                         double width) {
     const double w0 = 2.0 * kPi * F0;
     const double dw = 2.0 * kPi * width;
     const double Gc2 = Gc * Gc, GB2 = GB * GB, G02 = G0 * G0;
@@ -68,8 +68,7 @@ CAudioFilterZembraGen::Coefficients CAudioFilterZembraGen::generalDesign(double 
     const double Kd = 2.0 * W2 * (G01 - std::sqrt(G00 * G11));
     const double A = std::sqrt((Kc + Kd) / F);
     const double B = std::sqrt((Gc2 * Kc + GB2 * Kd) / F);
-    return {G1 + G0 * W2 + B, -2.0 * (G1 - G0 * W2), G1 - B + G0 * W2, 1.0 + W2 + A, -2.0 * (1.0 - W2),
-            1.0 + W2 - A};
+    return {G1 + G0 * W2 + B, -2.0 * (G1 - G0 * W2), G1 - B + G0 * W2, 1.0 + W2 + A, -2.0 * (1.0 - W2), 1.0 + W2 - A};
 }
 
 CAudioFilterZembraGen::Coefficients CAudioFilterZembraGen::design(int32_t type, double U, double G, double bw) {
@@ -77,7 +76,7 @@ CAudioFilterZembraGen::Coefficients CAudioFilterZembraGen::design(int32_t type, 
     if (type <= 2 && std::fabs(G - 1.0) < 0.001)
         G = 0.999;
     const double G2 = G * G;
-    const double below = std::pow(0.5, R);  // 2^-R
+    const double below = std::pow(0.5, R); // 2^-R
 
     switch (type) {
     case 0:

@@ -95,8 +95,8 @@ P *alignUp(P *p) {
 bool validOrder(int order) { return order >= CFFTKit::kMinOrder && order <= CFFTKit::kMaxOrder; }
 
 template <bool kAccumulate>
-CFFTKit::EStatus binProducts(double *dst, const double *a, const double *b, int firstBin, int binCount,
-                             int pairCount, void (*complexProducts)(double *, const double *, const double *, int)) {
+CFFTKit::EStatus binProducts(double *dst, const double *a, const double *b, int firstBin, int binCount, int pairCount,
+                             void (*complexProducts)(double *, const double *, const double *, int)) {
     if (!dst || !a || !b)
         return CFFTKit::EStatus::badArgument;
     if (pairCount < 1 || firstBin < 0 || binCount < 0 ||
@@ -123,7 +123,7 @@ CFFTKit::EStatus binProducts(double *dst, const double *a, const double *b, int 
     return CFFTKit::EStatus::ok;
 }
 
-}  // namespace
+} // namespace
 
 bool CFFTKit::isAvailable(ECodePath path) {
     switch (path) {
@@ -261,9 +261,9 @@ CFFTKit::EStatus CFFTKit::multiplyBins(double *dst, const double *a, const doubl
     return binProducts<false>(dst, a, b, firstBin, binCount, pairCount, currentPath().multiply);
 }
 
-CFFTKit::EStatus CFFTKit::multiplyAddBins(double *dst, const double *a, const double *b, int firstBin,
-                                          int binCount, int pairCount) {
+CFFTKit::EStatus CFFTKit::multiplyAddBins(double *dst, const double *a, const double *b, int firstBin, int binCount,
+                                          int pairCount) {
     return binProducts<true>(dst, a, b, firstBin, binCount, pairCount, currentPath().multiplyAdd);
 }
 
-}  // namespace tarn
+} // namespace tarn

@@ -11,10 +11,10 @@ struct SFFTKitDescription {
     static constexpr int kMaxPasses = 16;
 
     std::uint32_t magic;
-    std::int32_t order;         // log2 of the real length L
-    std::int32_t length;        // L
-    std::int32_t halfLength;    // M = L/2, the length of the complex transform
-    std::int32_t radix4Passes;  // passes of the complex transform with twiddles (sub-length 8 or more)
+    std::int32_t order;        // log2 of the real length L
+    std::int32_t length;       // L
+    std::int32_t halfLength;   // M = L/2, the length of the complex transform
+    std::int32_t radix4Passes; // passes of the complex transform with twiddles (sub-length 8 or more)
     std::int32_t reserved;
     // Per twiddled pass: byte offset from the description's start to six arrays of sub-length/4 doubles
     // (re and im of w^p, w^2p, w^3p).
@@ -24,12 +24,12 @@ struct SFFTKitDescription {
     std::int64_t splitTwiddles;
     std::int32_t splitCount;
     std::int32_t reserved2;
-    std::int64_t totalBytes;    // from the description's start to the end of its tables
+    std::int64_t totalBytes; // from the description's start to the end of its tables
 };
 
 // One code path of the kit: the routines that differ by instruction set.
 struct SFFTKitPath {
-    int path;  // CFFTKit::ECodePath
+    int path; // CFFTKit::ECodePath
     void (*forward)(double *data, const SFFTKitDescription *description, double *work);
     void (*inverse)(double *data, const SFFTKitDescription *description, double *work);
     void (*multiply)(double *dst, const double *a, const double *b, int pairs);
@@ -69,8 +69,7 @@ public:
 
     // Builds the description of order `order` inside `block` (blockBytes at least the description size) and
     // returns its aligned position inside the block through `description`.
-    static EStatus init(int order, void *block, int blockBytes, void *initBuffer,
-                        SFFTKitDescription **description);
+    static EStatus init(int order, void *block, int blockBytes, void *initBuffer, SFFTKitDescription **description);
 
     // In-place transforms of description->length doubles; `work` is a work buffer of the work size.
     static EStatus forward(double *data, const SFFTKitDescription *description, void *work);
@@ -95,4 +94,4 @@ private:
     static EStatus checkDescription(const SFFTKitDescription *description);
 };
 
-}  // namespace tarn
+} // namespace tarn

@@ -59,14 +59,14 @@ struct VAVX2 {
 
     static inline void multiplyPair(double *dst, const double *a, const double *b, bool accumulate) {
         const __m128d va = _mm_loadu_pd(a), vb = _mm_loadu_pd(b);
-        const __m128d p = _mm_fmaddsub_pd(va, _mm_movedup_pd(vb),
-                                          _mm_mul_pd(_mm_permute_pd(va, 0x1), _mm_permute_pd(vb, 0x3)));
+        const __m128d p =
+            _mm_fmaddsub_pd(va, _mm_movedup_pd(vb), _mm_mul_pd(_mm_permute_pd(va, 0x1), _mm_permute_pd(vb, 0x3)));
         _mm_storeu_pd(dst, accumulate ? _mm_add_pd(_mm_loadu_pd(dst), p) : p);
     }
 };
 
-}  // namespace
-}  // namespace tarn
+} // namespace
+} // namespace tarn
 
 #include "Audio/Filters/CFFTKitKernels.h"
 
@@ -93,8 +93,8 @@ void multiplyAddAVX2(double *dst, const double *a, const double *b, int pairs) {
     _mm256_zeroupper();
 }
 
-}  // namespace
-}  // namespace tarn
+} // namespace
+} // namespace tarn
 
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -110,4 +110,4 @@ const SFFTKitPath &CFFTKitAVX2::path() {
     return kPath;
 }
 
-}  // namespace tarn
+} // namespace tarn

@@ -11,4 +11,4 @@ public:
     static const SFFTKitPath &path();
 };
 
-}  // namespace tarn
+} // namespace tarn

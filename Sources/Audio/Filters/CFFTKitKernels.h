@@ -33,8 +33,7 @@ inline const double *kitSplitTwiddles(const SFFTKitDescription *d) {
 
 // Scalar passes of any shape; they serve the small lengths and the tails of the vector loops.
 
-inline void scalarRadix4(const double *xr, const double *xi, double *yr, double *yi, int n, int s,
-                         const double *tw) {
+inline void scalarRadix4(const double *xr, const double *xi, double *yr, double *yi, int n, int s, const double *tw) {
     const int m = n / 4;
     for (int p = 0; p < m; ++p) {
         double w1r = 1, w1i = 0, w2r = 1, w2i = 0, w3r = 1, w3i = 0;
@@ -116,8 +115,7 @@ inline void scalarSplitForward(const double *zr, const double *zi, double *data,
     }
 }
 
-inline void scalarSplitInverse(const double *data, double *zr, double *zi, const SFFTKitDescription *d,
-                               int kBegin) {
+inline void scalarSplitInverse(const double *data, double *zr, double *zi, const SFFTKitDescription *d, int kBegin) {
     const int m = d->halfLength;
     const double *tr = kitSplitTwiddles(d);
     const double *ti = tr + d->splitCount;
@@ -247,8 +245,7 @@ struct CFFTKitKernels {
     }
 
     // Middle pass: sub-length n >= 8 with twiddles, stride s >= N.
-    static void middlePass(const double *xr, const double *xi, double *yr, double *yi, int n, int s,
-                           const double *tw) {
+    static void middlePass(const double *xr, const double *xi, double *yr, double *yi, int n, int s, const double *tw) {
         const int m = n / 4;
         const std::ptrdiff_t sm = static_cast<std::ptrdiff_t>(s) * m;
         for (int p = 0; p < m; ++p) {
@@ -426,5 +423,5 @@ struct CFFTKitKernels {
     }
 };
 
-}  // namespace
-}  // namespace tarn
+} // namespace
+} // namespace tarn

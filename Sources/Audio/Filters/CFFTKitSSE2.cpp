@@ -50,8 +50,8 @@ struct VSSE2 {
     }
 };
 
-}  // namespace
-}  // namespace tarn
+} // namespace
+} // namespace tarn
 
 #include "Audio/Filters/CFFTKitKernels.h"
 
@@ -59,9 +59,9 @@ namespace tarn {
 
 const SFFTKitPath &CFFTKitSSE2::path() {
     using K = CFFTKitKernels<VSSE2>;
-    static const SFFTKitPath kPath = {static_cast<int>(CFFTKit::ECodePath::sse2), &K::forwardReal,
-                                      &K::inverseReal, &K::multiply, &K::multiplyAdd};
+    static const SFFTKitPath kPath = {static_cast<int>(CFFTKit::ECodePath::sse2), &K::forwardReal, &K::inverseReal,
+                                      &K::multiply, &K::multiplyAdd};
     return kPath;
 }
 
-}  // namespace tarn
+} // namespace tarn

@@ -10,4 +10,4 @@ public:
     static const SFFTKitPath &path();
 };
 
-}  // namespace tarn
+} // namespace tarn

@@ -19,22 +19,16 @@ struct SCommon {
     }
 };
 struct SLowPass {
-    static double out(double c0, double, double, double w, double w1, double w2) {
-        return (((w + w1) + w1) + w2) * c0;
-    }
+    static double out(double c0, double, double, double w, double w1, double w2) { return (((w + w1) + w1) + w2) * c0; }
 };
 struct SHighPass {
-    static double out(double c0, double, double, double w, double w1, double w2) {
-        return (((w - w1) - w1) + w2) * c0;
-    }
+    static double out(double c0, double, double, double w, double w1, double w2) { return (((w - w1) - w1) + w2) * c0; }
 };
 struct SBandPass {
     static double out(double c0, double, double, double w, double, double w2) { return (w - w2) * c0; }
 };
 struct SNotch {
-    static double out(double c0, double c1, double, double w, double w1, double w2) {
-        return c1 * w1 + (w2 + w) * c0;
-    }
+    static double out(double c0, double c1, double, double w, double w1, double w2) { return c1 * w1 + (w2 + w) * c0; }
 };
 
 void loadCoefficients(double *dst, const double *coefficients) {
@@ -97,8 +91,8 @@ void run(double *out, double *state, const double *in, int count) {
                 if (readRecordByte(state, CORVELBiquadKernels::kFlags) != 0) {
                     for (int j = 0; j < 5; ++j)
                         t[j] = state[CORVELBiquadKernels::kPending + j];
-                    const int n = readRecordInt32(state, CORVELBiquadKernels::kFlags,
-                                                  CORVELBiquadKernels::kFadeLengthOffset);
+                    const int n =
+                        readRecordInt32(state, CORVELBiquadKernels::kFlags, CORVELBiquadKernels::kFadeLengthOffset);
                     startWeight(s, sPrev, k, n);
                     counter = n;
                     writeRecordByte(state, CORVELBiquadKernels::kFlags, 0);
@@ -131,7 +125,7 @@ void run(double *out, double *state, const double *in, int count) {
     state[CORVELBiquadKernels::kW2] = w2;
 }
 
-}  // namespace
+} // namespace
 
 void CORVELBiquadKernels::init(double *state, const double *coefficients, double rate) {
     for (int j = 0; j < kStateElements; ++j)
@@ -160,11 +154,21 @@ void CORVELBiquadKernels::process(EForm form, double *out, double *state, const 
     if (count < 1)
         return;
     switch (form) {
-    case EForm::common: run<SCommon>(out, state, in, count); break;
-    case EForm::lowPass: run<SLowPass>(out, state, in, count); break;
-    case EForm::highPass: run<SHighPass>(out, state, in, count); break;
-    case EForm::bandPass: run<SBandPass>(out, state, in, count); break;
-    case EForm::notch: run<SNotch>(out, state, in, count); break;
+    case EForm::common:
+        run<SCommon>(out, state, in, count);
+        break;
+    case EForm::lowPass:
+        run<SLowPass>(out, state, in, count);
+        break;
+    case EForm::highPass:
+        run<SHighPass>(out, state, in, count);
+        break;
+    case EForm::bandPass:
+        run<SBandPass>(out, state, in, count);
+        break;
+    case EForm::notch:
+        run<SNotch>(out, state, in, count);
+        break;
     }
 }
 
@@ -190,7 +194,7 @@ void processRoutine(const CORVELTask &task) {
     CORVELBiquadKernels::process(F, task.samples(0), task.samples(1), task.samples(2), task.intArg);
 }
 
-}  // namespace
+} // namespace
 
 constinit const CORVELKernel ORVEL_fltbiqi = {fltbiqiRoutine, 2, 0x1, "ORVEL_fltbiqi", fltbiqiSilence};
 constinit const CORVELKernel ORVEL_fltbiqu = {fltbiquRoutine, 2, 0x1, "ORVEL_fltbiqu", nullptr};
@@ -208,9 +212,9 @@ constinit const CORVELKernel ORVEL_fltbiqnotch = {processRoutine<CORVELBiquadKer
 namespace {
 const CORVELKernel *const kBiquadKernels[] = {&ORVEL_fltbiqi,  &ORVEL_fltbiqu,  &ORVEL_fltbiqcommon, &ORVEL_fltbiqlp,
                                               &ORVEL_fltbiqhp, &ORVEL_fltbiqbp, &ORVEL_fltbiqnotch};
-}  // namespace
+} // namespace
 
 constinit const CORVELKernelArea ORVELBiquadKernelArea = {
     "biquad", kBiquadKernels, static_cast<int32_t>(sizeof kBiquadKernels / sizeof kBiquadKernels[0])};
 
-}  // namespace tarn
+} // namespace tarn

@@ -24,18 +24,18 @@ public:
     enum ECoefficient { kB0 = 0, kB1, kB2, kA1, kA2, kCoefficientCount };
 
     enum EState {
-        kActive = 0,        // [0..4] c0 .. c4
-        kW1 = 5,            // running filter
+        kActive = 0, // [0..4] c0 .. c4
+        kW1 = 5,     // running filter
         kW2 = 6,
-        kZ1 = 7,            // old filter during a fade
+        kZ1 = 7, // old filter during a fade
         kZ2 = 8,
-        kTarget = 9,        // [9..13]; [14] is unused
-        kWeight = 15,       // fade weight s, s_prev and the recurrence factor k
+        kTarget = 9,  // [9..13]; [14] is unused
+        kWeight = 15, // fade weight s, s_prev and the recurrence factor k
         kWeightPrev = 16,
         kWeightStep = 17,
-        kFadeCounter = 18,  // i32: samples left in the running fade, 0 = none
-        kPending = 19,      // [19..23]
-        kFlags = 24,        // byte 0: pending flag; bytes 4..7: i32 fade length
+        kFadeCounter = 18, // i32: samples left in the running fade, 0 = none
+        kPending = 19,     // [19..23]
+        kFlags = 24,       // byte 0: pending flag; bytes 4..7: i32 fade length
         kStateElements = 25
     };
     static constexpr int kFadeLengthOffset = 4;
@@ -67,4 +67,4 @@ extern const CORVELKernel ORVEL_fltbiqnotch;
 
 extern const CORVELKernelArea ORVELBiquadKernelArea;
 
-}  // namespace tarn
+} // namespace tarn

@@ -13,8 +13,8 @@ const char *const kUnit = "Sources/Audio/Filters/CORVELConvolver";
 
 // Processing cost per sample of a stage of size index i, plus kPartitionCost per partition.
 constexpr double kStageCost[10] = {
-    0.002119005,        0.00217909125,      0.00232524140625,  0.00255607734375,   0.00267597421875,
-    0.002956078125,     0.00316796484375,   0.004176580078125, 0.0059840771484375, 0.00685213439941406,
+    0.002119005,    0.00217909125,    0.00232524140625,  0.00255607734375,   0.00267597421875,
+    0.002956078125, 0.00316796484375, 0.004176580078125, 0.0059840771484375, 0.00685213439941406,
 };
 constexpr double kPartitionCost = 0.000994214904606;
 
@@ -100,8 +100,8 @@ void CORVELConvolver::plan(int32_t blockLength, int32_t impulseLength, Plan &pla
     planner.run(0.0, impulseLength, ceilLog2(blockLength) - 5);
 }
 
-CError *CORVELConvolver::create(CORVELConvolver **convolver, CORVELContext *context, int32_t blockLength,
-                                bool direct, const CORVELImpulseSource &source) {
+CError *CORVELConvolver::create(CORVELConvolver **convolver, CORVELContext *context, int32_t blockLength, bool direct,
+                                const CORVELImpulseSource &source) {
     *convolver = nullptr;
     if (context == nullptr)
         return addError(nullptr, kUnit, __LINE__, emptyString,

@@ -19,15 +19,13 @@ int32_t at(int32_t handle, int32_t samples) { return orvelOffsetHandle(handle, i
 
 } // namespace
 
-CORVELConvolverStage::CORVELConvolverStage(CORVELContext *context, int32_t order, int32_t partitions,
-                                           bool firstStage)
-    : m_needsInput(1), m_context(context), m_outputKernel(firstStage ? &ORVEL_copy : &ORVEL_add2i),
-      m_order(order), m_partitionLength(int32_t{1} << order), m_partitionCount(partitions),
-      m_firstStage(firstStage ? 1 : 0), m_binCount((int32_t{1} << order) + 1), m_setup(nullptr),
-      m_workspace(nullptr), m_inputScalar(kORVELNoBuffer), m_steadyScalar(kORVELNoBuffer),
-      m_dcSum(kORVELNoBuffer), m_previousBlock(kORVELNoBuffer), m_frame(nullptr), m_outputNode(nullptr),
-      m_leftToFill(int32_t{1} << order), m_leftInBlock(int32_t{1} << order), m_priming(0), m_accumulators{},
-      m_impulseSpectra{}, m_free{}, m_nodesMade(0) {}
+CORVELConvolverStage::CORVELConvolverStage(CORVELContext *context, int32_t order, int32_t partitions, bool firstStage)
+    : m_needsInput(1), m_context(context), m_outputKernel(firstStage ? &ORVEL_copy : &ORVEL_add2i), m_order(order),
+      m_partitionLength(int32_t{1} << order), m_partitionCount(partitions), m_firstStage(firstStage ? 1 : 0),
+      m_binCount((int32_t{1} << order) + 1), m_setup(nullptr), m_workspace(nullptr), m_inputScalar(kORVELNoBuffer),
+      m_steadyScalar(kORVELNoBuffer), m_dcSum(kORVELNoBuffer), m_previousBlock(kORVELNoBuffer), m_frame(nullptr),
+      m_outputNode(nullptr), m_leftToFill(int32_t{1} << order), m_leftInBlock(int32_t{1} << order),
+      m_priming(0), m_accumulators{}, m_impulseSpectra{}, m_free{}, m_nodesMade(0) {}
 
 CORVELConvolverStage::~CORVELConvolverStage() {
     deleteNode(m_frame);

@@ -76,17 +76,17 @@ private:
     uint8_t m_needsInput;
     CORVELContext *m_context;
     const CORVELKernel *m_outputKernel;
-    int32_t m_order;            // log2 N
-    int32_t m_partitionLength;  // N
-    int32_t m_partitionCount;   // P
+    int32_t m_order;           // log2 N
+    int32_t m_partitionLength; // N
+    int32_t m_partitionCount;  // P
     uint8_t m_firstStage;
-    int32_t m_binCount;         // N + 1
+    int32_t m_binCount; // N + 1
     CORVELRealDFTSetup *m_setup;
     CORVELRealDFTWorkspace *m_workspace;
-    int32_t m_inputScalar;      // c = x0 * L
-    int32_t m_steadyScalar;     // f = x0 * (sum of this stage's impulse samples)
-    int32_t m_dcSum;            // Z: the sum of the impulse spectra's DC bins
-    int32_t m_previousBlock;    // N doubles
+    int32_t m_inputScalar;   // c = x0 * L
+    int32_t m_steadyScalar;  // f = x0 * (sum of this stage's impulse samples)
+    int32_t m_dcSum;         // Z: the sum of the impulse spectra's DC bins
+    int32_t m_previousBlock; // N doubles
     CORVELSpectrumNode *m_frame;
     CORVELSpectrumNode *m_outputNode;
     int32_t m_leftToFill;

@@ -58,16 +58,16 @@ void dedozRoutine(const CORVELTask &task) {
     CORVELDedozKernels::process(task.samples(0), task.samples(1), task.samples(2), task.samples(3), task.intArg);
 }
 
-}  // namespace
+} // namespace
 
 constinit const CORVELKernel ORVEL_koreni = {koreniRoutine, 1, 0x1, "ORVEL_koreni", nullptr};
 constinit const CORVELKernel ORVEL_dedoz = {dedozRoutine, 4, 0x3, "ORVEL_dedoz", orvelSilenceFirstBuffer};
 
 namespace {
 const CORVELKernel *const kDedozKernels[] = {&ORVEL_dedoz, &ORVEL_koreni};
-}  // namespace
+} // namespace
 
 constinit const CORVELKernelArea ORVELDedozKernelArea = {
     "triode", kDedozKernels, static_cast<int32_t>(sizeof kDedozKernels / sizeof kDedozKernels[0])};
 
-}  // namespace tarn
+} // namespace tarn

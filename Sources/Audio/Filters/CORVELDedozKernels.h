@@ -14,26 +14,26 @@ namespace tarn {
 class CORVELDedozKernels {
 public:
     enum ERecord {
-        kMu = 0,            // amplification factor
-        kX,                 // exponent of the current law
-        kKG1,               // current scale
+        kMu = 0, // amplification factor
+        kX,      // exponent of the current law
+        kKG1,    // current scale
         kKP,
         kKVB,
-        kIMin,              // mA
-        kIMax,              // mA
-        kVBias,             // plate voltage at rest
-        kVGain,             // plate voltage swing factor
-        kMult,              // output multiplier
-        kMode,              // i32: 0 = phase only ("Omni"), otherwise level-dependent
-        kVoltage,           // plate voltage swing factor
-        kCurrent,           // plate current swing factor
+        kIMin,    // mA
+        kIMax,    // mA
+        kVBias,   // plate voltage at rest
+        kVGain,   // plate voltage swing factor
+        kMult,    // output multiplier
+        kMode,    // i32: 0 = phase only ("Omni"), otherwise level-dependent
+        kVoltage, // plate voltage swing factor
+        kCurrent, // plate current swing factor
         kOutScale,
         kInvMu,
         kInvX,
         kInvKP,
-        kI0,                // rest current, A
+        kI0, // rest current, A
         kCurrentSpan,
-        kEg0,               // grid voltage at rest
+        kEg0, // grid voltage at rest
         kVoltageSwing,
         kCurrentSwing,
         kRecordSize
@@ -47,8 +47,7 @@ public:
     // operating point leaves the tube's valid region (a plate voltage driven to or below zero, an exponential
     // that overflows) or whose input is not finite comes out as 0, so no infinity or NaN ever leaves the stage.
     // A count below 1 does nothing.
-    static void process(double *out, const double *record, const double *signal, const double *partner,
-                        int count);
+    static void process(double *out, const double *record, const double *signal, const double *partner, int count);
 };
 
 // Kernels: koreni (parameter record; derives its values, reads no count) and dedoz (output, parameter record,
@@ -58,4 +57,4 @@ extern const CORVELKernel ORVEL_dedoz;
 
 extern const CORVELKernelArea ORVELDedozKernelArea;
 
-}  // namespace tarn
+} // namespace tarn

@@ -10,7 +10,7 @@ namespace {
 // Slightly above 2e-11 / 2^23, so that bit 23 of the generator scales to just over twice the level.
 constexpr double kBitScale = 2.38418579101563e-18;
 
-}  // namespace
+} // namespace
 
 void CORVELDenormalKernels::addNoise(double *out, std::uint32_t *generator, const double *in, int count) {
     if (count < 1)
@@ -50,16 +50,16 @@ void denormnRoutine(const CORVELTask &task) {
     std::memcpy(task.data[1], &r, sizeof r);
 }
 
-}  // namespace
+} // namespace
 
 constinit const CORVELKernel ORVEL_denorm = {denormRoutine, 3, 0x3, "ORVEL_denorm", orvelSilenceFirstBuffer};
 constinit const CORVELKernel ORVEL_denormn = {denormnRoutine, 2, 0x3, "ORVEL_denormn", orvelSilenceFirstBuffer};
 
 namespace {
 const CORVELKernel *const kDenormalKernels[] = {&ORVEL_denorm, &ORVEL_denormn};
-}  // namespace
+} // namespace
 
 constinit const CORVELKernelArea ORVELDenormalKernelArea = {
     "denormal", kDenormalKernels, static_cast<int32_t>(sizeof kDenormalKernels / sizeof kDenormalKernels[0])};
 
-}  // namespace tarn
+} // namespace tarn

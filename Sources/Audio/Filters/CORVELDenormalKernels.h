@@ -29,4 +29,4 @@ extern const CORVELKernel ORVEL_denormn;
 
 extern const CORVELKernelArea ORVELDenormalKernelArea;
 
-}  // namespace tarn
+} // namespace tarn

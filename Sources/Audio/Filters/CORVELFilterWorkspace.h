@@ -13,10 +13,10 @@ class CORVELContext;
 
 // The kernels of one kind of IIR section and the size of the state record the module gives them.
 struct CORVELFilterKernelSet {
-    const CORVELKernel *initKernel;     // sets a section's state up from its coefficients
-    const CORVELKernel *updateKernel;   // hands a running section new coefficients (a gliding change)
-    const CORVELKernel *processKernel;  // filters samples
-    int32_t stateSize;                  // bytes
+    const CORVELKernel *initKernel;    // sets a section's state up from its coefficients
+    const CORVELKernel *updateKernel;  // hands a running section new coefficients (a gliding change)
+    const CORVELKernel *processKernel; // filters samples
+    int32_t stateSize;                 // bytes
 };
 
 class CORVELFilterWorkspace : public CORVELContextWorkspace {

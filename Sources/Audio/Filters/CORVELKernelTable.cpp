@@ -20,16 +20,11 @@ namespace {
 const char *const kUnit = "Sources/Audio/Filters/CORVELKernelTable";
 
 const CORVELKernelArea *const kCompiledAreas[] = {
-    &ORVELArithmeticKernelArea,
-    &ORVELOnePoleKernelArea,
-    &ORVELBiquadKernelArea,
-    &ORVELOscillatorKernelArea,
-    &ORVELNoiseKernelArea,
-    &ORVELDenormalKernelArea,
-    &ORVELRateKernelArea,
-    &ORVELSpectralKernelArea,
-    &ORVELDedozKernelArea,
-    nullptr,
+    &ORVELArithmeticKernelArea, &ORVELOnePoleKernelArea,
+    &ORVELBiquadKernelArea,     &ORVELOscillatorKernelArea,
+    &ORVELNoiseKernelArea,      &ORVELDenormalKernelArea,
+    &ORVELRateKernelArea,       &ORVELSpectralKernelArea,
+    &ORVELDedozKernelArea,      nullptr,
 };
 
 } // namespace

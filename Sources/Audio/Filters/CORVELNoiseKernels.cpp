@@ -15,7 +15,7 @@ using K = CORVELNoiseKernels;
 // u[j] of the lagged table, j = 1 .. 97.
 inline double &tableEntry(double *record, int j) { return record[K::kTable - 1 + j]; }
 
-}  // namespace
+} // namespace
 
 void CORVELNoiseKernels::init(double *record, double rate) {
     const double d = 2 - std::cos(2 * std::numbers::pi * record[kCutoff] / rate);
@@ -105,16 +105,16 @@ void fltnoiseRoutine(const CORVELTask &task) {
     CORVELNoiseKernels::process(task.samples(0), task.samples(1), task.intArg);
 }
 
-}  // namespace
+} // namespace
 
 constinit const CORVELKernel ORVEL_fltnoisei = {fltnoiseiRoutine, 1, 0x1, "ORVEL_fltnoisei", nullptr};
 constinit const CORVELKernel ORVEL_fltnoise = {fltnoiseRoutine, 2, 0x3, "ORVEL_fltnoise", orvelSilenceFirstBuffer};
 
 namespace {
 const CORVELKernel *const kNoiseKernels[] = {&ORVEL_fltnoise, &ORVEL_fltnoisei};
-}  // namespace
+} // namespace
 
 constinit const CORVELKernelArea ORVELNoiseKernelArea = {
     "noise", kNoiseKernels, static_cast<int32_t>(sizeof kNoiseKernels / sizeof kNoiseKernels[0])};
 
-}  // namespace tarn
+} // namespace tarn

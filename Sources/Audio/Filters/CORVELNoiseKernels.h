@@ -12,14 +12,14 @@ namespace tarn {
 class CORVELNoiseKernels {
 public:
     enum ERecord {
-        kSeed = 0,          // i32
+        kSeed = 0, // i32
         kAmplitude = 1,
-        kCutoff = 2,        // Hz
-        kTable = 3,         // u[1] .. u[97] at [3] .. [99]
-        kCarry = 100,       // c
-        kCarryStep = 101,   // cd
+        kCutoff = 2,         // Hz
+        kTable = 3,          // u[1] .. u[97] at [3] .. [99]
+        kCarry = 100,        // c
+        kCarryStep = 101,    // cd
         kCarryModulus = 102, // cm
-        kIndices = 103,     // i32 i97 in bytes 0..3, i32 j97 in bytes 4..7
+        kIndices = 103,      // i32 i97 in bytes 0..3, i32 j97 in bytes 4..7
         kFilterState = 104,
         kFilterCoefficient = 105,
         kRecordSize = 106
@@ -45,4 +45,4 @@ extern const CORVELKernel ORVEL_fltnoise;
 
 extern const CORVELKernelArea ORVELNoiseKernelArea;
 
-}  // namespace tarn
+} // namespace tarn

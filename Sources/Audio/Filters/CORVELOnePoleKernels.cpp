@@ -84,7 +84,7 @@ void run(double *out, double *state, const double *in, int count) {
     state[K::kValue] = s;
 }
 
-}  // namespace
+} // namespace
 
 void CORVELOnePoleKernels::init(double *state, const double *coefficients, double rate) {
     for (int j = 0; j < kStateElements; ++j)
@@ -116,9 +116,15 @@ void CORVELOnePoleKernels::process(EForm form, double *out, double *state, const
     if (count < 1)
         return;
     switch (form) {
-    case EForm::lowPass: run<SLowPass>(out, state, in, count); break;
-    case EForm::highPass: run<SHighPass>(out, state, in, count); break;
-    case EForm::highPassGain: run<SHighPassGain>(out, state, in, count); break;
+    case EForm::lowPass:
+        run<SLowPass>(out, state, in, count);
+        break;
+    case EForm::highPass:
+        run<SHighPass>(out, state, in, count);
+        break;
+    case EForm::highPassGain:
+        run<SHighPassGain>(out, state, in, count);
+        break;
     }
 }
 
@@ -137,16 +143,14 @@ void fltlphp1iSilence(const CORVELTask &task) {
     CORVELOnePoleKernels::init(task.samples(0), neutral, task.realArg);
 }
 
-void fltlphp1uRoutine(const CORVELTask &task) {
-    CORVELOnePoleKernels::update(task.samples(0), task.samples(1));
-}
+void fltlphp1uRoutine(const CORVELTask &task) { CORVELOnePoleKernels::update(task.samples(0), task.samples(1)); }
 
 template <CORVELOnePoleKernels::EForm F>
 void processRoutine(const CORVELTask &task) {
     CORVELOnePoleKernels::process(F, task.samples(0), task.samples(1), task.samples(2), task.intArg);
 }
 
-}  // namespace
+} // namespace
 
 constinit const CORVELKernel ORVEL_fltlphp1i = {fltlphp1iRoutine, 2, 0x1, "ORVEL_fltlphp1i", fltlphp1iSilence};
 constinit const CORVELKernel ORVEL_fltlphp1u = {fltlphp1uRoutine, 2, 0x1, "ORVEL_fltlphp1u", nullptr};
@@ -160,9 +164,9 @@ constinit const CORVELKernel ORVEL_flthp1g = {processRoutine<CORVELOnePoleKernel
 namespace {
 const CORVELKernel *const kOnePoleKernels[] = {&ORVEL_fltlphp1i, &ORVEL_fltlphp1u, &ORVEL_fltlp1, &ORVEL_flthp1,
                                                &ORVEL_flthp1g};
-}  // namespace
+} // namespace
 
 constinit const CORVELKernelArea ORVELOnePoleKernelArea = {
     "one-pole", kOnePoleKernels, static_cast<int32_t>(sizeof kOnePoleKernels / sizeof kOnePoleKernels[0])};
 
-}  // namespace tarn
+} // namespace tarn

@@ -22,16 +22,16 @@ public:
     enum EState {
         kAlpha = 0,
         kGain = 1,
-        kValue = 2,         // the filter state s
+        kValue = 2, // the filter state s
         kAlphaTarget = 3,
-        kGainTarget = 4,    // [5] is unused
+        kGainTarget = 4, // [5] is unused
         kWeight = 6,
         kWeightPrev = 7,
         kWeightStep = 8,
-        kFadeCounter = 9,   // i32
+        kFadeCounter = 9, // i32
         kAlphaPending = 10,
         kGainPending = 11,
-        kFlags = 12,        // byte 0: pending flag; bytes 4..7: i32 fade length
+        kFlags = 12, // byte 0: pending flag; bytes 4..7: i32 fade length
         kStateElements = 13
     };
     static constexpr int kFadeLengthOffset = 4;
@@ -60,4 +60,4 @@ extern const CORVELKernel ORVEL_flthp1g;
 
 extern const CORVELKernelArea ORVELOnePoleKernelArea;
 
-}  // namespace tarn
+} // namespace tarn

@@ -38,17 +38,16 @@ void sineRoutine(const CORVELTask &task) {
     CORVELOscillatorKernels::process(task.samples(0), task.samples(1), task.intArg);
 }
 
-}  // namespace
+} // namespace
 
 constinit const CORVELKernel ORVEL_sinei = {sineiRoutine, 1, 0x1, "ORVEL_sinei", nullptr};
 constinit const CORVELKernel ORVEL_sine = {sineRoutine, 2, 0x3, "ORVEL_sine", orvelSilenceFirstBuffer};
 
 namespace {
 const CORVELKernel *const kOscillatorKernels[] = {&ORVEL_sinei, &ORVEL_sine};
-}  // namespace
+} // namespace
 
 constinit const CORVELKernelArea ORVELOscillatorKernelArea = {
-    "oscillator", kOscillatorKernels,
-    static_cast<int32_t>(sizeof kOscillatorKernels / sizeof kOscillatorKernels[0])};
+    "oscillator", kOscillatorKernels, static_cast<int32_t>(sizeof kOscillatorKernels / sizeof kOscillatorKernels[0])};
 
-}  // namespace tarn
+} // namespace tarn

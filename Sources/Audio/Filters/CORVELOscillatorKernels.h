@@ -10,12 +10,12 @@ namespace tarn {
 class CORVELOscillatorKernels {
 public:
     enum ERecord {
-        kFrequency = 0,     // Hz
-        kAmplitude = 1,     // peak
+        kFrequency = 0, // Hz
+        kAmplitude = 1, // peak
         kAmplitudeCopy = 2,
         kCurrent = 3,
         kPrevious = 4,
-        kStep = 5,          // 2 cos(w)
+        kStep = 5, // 2 cos(w)
         kRecordSize = 6
     };
 
@@ -33,4 +33,4 @@ extern const CORVELKernel ORVEL_sine;
 
 extern const CORVELKernelArea ORVELOscillatorKernelArea;
 
-}  // namespace tarn
+} // namespace tarn

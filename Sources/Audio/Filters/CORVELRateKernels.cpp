@@ -45,7 +45,7 @@ void decim2sRoutine(const CORVELTask &task) {
     CORVELRateKernels::decimate2Odd(task.samples(0), task.samples(1), task.intArg);
 }
 
-}  // namespace
+} // namespace
 
 constinit const CORVELKernel ORVEL_interp2 = {interp2Routine, 2, 0x1, "ORVEL_interp2", interp2Silence};
 constinit const CORVELKernel ORVEL_decim2 = {decim2Routine, 2, 0x1, "ORVEL_decim2", orvelSilenceFirstBuffer};
@@ -53,9 +53,9 @@ constinit const CORVELKernel ORVEL_decim2s = {decim2sRoutine, 2, 0x1, "ORVEL_dec
 
 namespace {
 const CORVELKernel *const kRateKernels[] = {&ORVEL_interp2, &ORVEL_decim2, &ORVEL_decim2s};
-}  // namespace
+} // namespace
 
 constinit const CORVELKernelArea ORVELRateKernelArea = {
     "rate", kRateKernels, static_cast<int32_t>(sizeof kRateKernels / sizeof kRateKernels[0])};
 
-}  // namespace tarn
+} // namespace tarn

@@ -26,4 +26,4 @@ extern const CORVELKernel ORVEL_decim2s;
 
 extern const CORVELKernelArea ORVELRateKernelArea;
 
-}  // namespace tarn
+} // namespace tarn

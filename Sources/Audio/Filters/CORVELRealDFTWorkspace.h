@@ -14,11 +14,11 @@ class CORVELContext;
 struct CORVELRealDFTSetup {
     CORVELContext *context;
     int32_t order;
-    int32_t length;          // L = 2^order
-    double inverseLength;    // 1/L
-    int32_t specBuffer;      // the buffer that holds the description
-    int32_t workBuffer;      // the kit's scratch space
-    int32_t specHandle;      // the description itself: specBuffer with the description's byte offset
+    int32_t length;       // L = 2^order
+    double inverseLength; // 1/L
+    int32_t specBuffer;   // the buffer that holds the description
+    int32_t workBuffer;   // the kit's scratch space
+    int32_t specHandle;   // the description itself: specBuffer with the description's byte offset
     CORVELRealDFTSetup *next;
 };
 

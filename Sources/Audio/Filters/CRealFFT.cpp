@@ -65,7 +65,7 @@ void CRealFFT::complexTransform(double *data, int32_t sign) const {
     }
     // Radix-2 passes; the twiddle of step s at position k is e^(sign i 2 pi k / s) = W_n^(k n / s).
     for (int32_t span = 1; span < points; span <<= 1) {
-        const int32_t stride = m_size / (2 * span);  // n / (2 span): twiddle index step in units of 2 pi / n
+        const int32_t stride = m_size / (2 * span); // n / (2 span): twiddle index step in units of 2 pi / n
         for (int32_t k = 0; k < span; ++k) {
             const double wr = cosOf(k * stride);
             const double wi = sign * sinOf(k * stride);
@@ -96,12 +96,12 @@ void CRealFFT::transform(int32_t direction, double *data) {
         // e^(-i..); then X[k] = E[k] + W^k O[k], W = e^(-2 pi i / n), split from Z[k] and conj Z[half - k].
         complexTransform(data, -1);
         const double z0r = data[0], z0i = data[1];
-        data[0] = z0r + z0i;  // X[0]
-        data[1] = z0r - z0i;  // X[n/2]
+        data[0] = z0r + z0i; // X[0]
+        data[1] = z0r - z0i; // X[n/2]
         for (int32_t k = 1; k <= half / 2; ++k) {
             const int32_t m = half - k;
             const double zr = data[2 * k], zi = data[2 * k + 1];
-            const double cr = data[2 * m], ci = -data[2 * m + 1];  // conj Z[half - k]
+            const double cr = data[2 * m], ci = -data[2 * m + 1]; // conj Z[half - k]
             const double er = 0.5 * (zr + cr), ei = 0.5 * (zi + ci);
             // O = (Z - conj Z') / 2i
             const double orr = 0.5 * (zi - ci), oi = -0.5 * (zr - cr);

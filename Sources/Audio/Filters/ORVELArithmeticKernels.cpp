@@ -176,8 +176,7 @@ constinit const CORVELKernel ORVEL_add2 = {add2Routine, 3, 0x1, "ORVEL_add2", or
 constinit const CORVELKernel ORVEL_add2i = {add2iRoutine, 2, 0x1, "ORVEL_add2i", orvelSilenceFirstBuffer};
 constinit const CORVELKernel ORVEL_add3 = {add3Routine, 4, 0x1, "ORVEL_add3", orvelSilenceFirstBuffer};
 constinit const CORVELKernel ORVEL_add4 = {add4Routine, 5, 0x1, "ORVEL_add4", orvelSilenceFirstBuffer};
-constinit const CORVELKernel ORVEL_add2mul1c = {add2mul1cRoutine, 3, 0x1, "ORVEL_add2mul1c",
-                                                orvelSilenceFirstBuffer};
+constinit const CORVELKernel ORVEL_add2mul1c = {add2mul1cRoutine, 3, 0x1, "ORVEL_add2mul1c", orvelSilenceFirstBuffer};
 constinit const CORVELKernel ORVEL_mix = {mixRoutine, 3, 0x1, "ORVEL_mix", orvelSilenceFirstBuffer};
 constinit const CORVELKernel ORVEL_add2mul = {add2mulRoutine, 3, 0x1, "ORVEL_add2mul", orvelSilenceFirstBuffer};
 constinit const CORVELKernel ORVEL_add3mul = {add3mulRoutine, 4, 0x1, "ORVEL_add3mul", orvelSilenceFirstBuffer};
@@ -194,9 +193,9 @@ constinit const CORVELKernel ORVEL_xfade = {xfadeRoutine, 4, 0x3, "ORVEL_xfade",
 namespace {
 
 const CORVELKernel *const kArithmeticKernels[] = {
-    &ORVEL_copy,    &ORVEL_addcid,  &ORVEL_add2,     &ORVEL_add2i, &ORVEL_add3,  &ORVEL_add4,
-    &ORVEL_add2mul1c, &ORVEL_mix,   &ORVEL_add2mul,  &ORVEL_add3mul, &ORVEL_mulc, &ORVEL_mul2,
-    &ORVEL_mul2addi, &ORVEL_fill0,  &ORVEL_fillc,    &ORVEL_filld, &ORVEL_xfadei, &ORVEL_xfade,
+    &ORVEL_copy,      &ORVEL_addcid, &ORVEL_add2,    &ORVEL_add2i,   &ORVEL_add3,   &ORVEL_add4,
+    &ORVEL_add2mul1c, &ORVEL_mix,    &ORVEL_add2mul, &ORVEL_add3mul, &ORVEL_mulc,   &ORVEL_mul2,
+    &ORVEL_mul2addi,  &ORVEL_fill0,  &ORVEL_fillc,   &ORVEL_filld,   &ORVEL_xfadei, &ORVEL_xfade,
 };
 
 } // namespace

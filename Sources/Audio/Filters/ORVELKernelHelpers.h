@@ -36,4 +36,4 @@ inline std::int32_t roundedSampleCount(double seconds, double rate) {
     return n >= 1.0 && n <= 2147483647.0 ? static_cast<std::int32_t>(n) : 0;
 }
 
-}  // namespace tarn
+} // namespace tarn

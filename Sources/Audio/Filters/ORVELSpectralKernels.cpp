@@ -109,8 +109,7 @@ void convmultSilence(const CORVELTask &task) {
 
 } // namespace
 
-constinit const CORVELKernel ORVEL_convacquire = {convacquireRoutine, 3, 0x3, "ORVEL_convacquire",
-                                                  convacquireSilence};
+constinit const CORVELKernel ORVEL_convacquire = {convacquireRoutine, 3, 0x3, "ORVEL_convacquire", convacquireSilence};
 constinit const CORVELKernel ORVEL_convmult = {convmultRoutine, 3, 0x1, "ORVEL_convmult", convmultSilence};
 // Adding a product with a missing factor adds nothing.
 constinit const CORVELKernel ORVEL_convmultadd = {convmultaddRoutine, 3, 0x1, "ORVEL_convmultadd", nullptr};

@@ -10,8 +10,8 @@ namespace tarn {
 class CLatencyDef {
 public:
     struct Entry {
-        int32_t rate;     // Hz, at least 1
-        int32_t samples;  // target latency at that rate, at least 0
+        int32_t rate;    // Hz, at least 1
+        int32_t samples; // target latency at that rate, at least 0
     };
 
     virtual ~CLatencyDef() = default;

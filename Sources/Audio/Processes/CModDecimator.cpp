@@ -33,8 +33,8 @@ void CModDecimator::updateParams() {
     CAudioChannelRecord channels[CAudioProcessInput::kMaxChannels];
     m_channelCount = port != nullptr ? port->channelCount : 0;
     for (int32_t c = 0; c < m_channelCount; ++c)
-        channels[c] = CAudioChannelRecord{port->channels[c].key, port->channels[c].group, (latency + (latency & 1)) / 2,
-                                          -1};
+        channels[c] =
+            CAudioChannelRecord{port->channels[c].key, port->channels[c].group, (latency + (latency & 1)) / 2, -1};
     setOutputChannels(channels, m_channelCount);
     restartOutputs();
     if ((latency & 1) == 0)

@@ -11,8 +11,8 @@ namespace tarn {
 namespace {
 
 // The values of the record's first thirteen fields when a parameter holds none.
-constexpr double kDefaults[CModDedozModule::kParamCount] = {58.5, 1.23, 659.0, 267.0, 1849.0, 0.5, 5.5,
-                                                            180.0, 1.0, 0.5, 0.0, 0.5, 0.5};
+constexpr double kDefaults[CModDedozModule::kParamCount] = {58.5,  1.23, 659.0, 267.0, 1849.0, 0.5, 5.5,
+                                                            180.0, 1.0,  0.5,   0.0,   0.5,    0.5};
 
 } // namespace
 

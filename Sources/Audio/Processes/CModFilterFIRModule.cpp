@@ -64,9 +64,8 @@ void CModFilterFIRModule::attach() {
 // The first acting call hands the generator the values of its parameter directly; later ones gather all
 // point elements so far in one scratch block. Every acting call stores its element count (the k-th one at
 // "element-count", "element-count2", "element-count3"), the first also the element size.
-void CModFilterFIRModule::gatherPointData(int32_t &calls, int32_t position,
-                                          CArray<double, 4 * sizeof(double)> &scratch, const double *&points,
-                                          int32_t &total, double *values) {
+void CModFilterFIRModule::gatherPointData(int32_t &calls, int32_t position, CArray<double, 4 * sizeof(double)> &scratch,
+                                          const double *&points, int32_t &total, double *values) {
     if (position < 0 || position >= m_genParams.count())
         return;
     const CAudioProcessParam *param = m_genParams[position];
@@ -124,8 +123,7 @@ void CModFilterFIRModule::applyParams() {
         for (int32_t j = 0; j < n; ++j)
             values[j] = paramValue(m_genParams[j], 0.0, i);
         const double rate = own(kFixedRate, 0.0, i) >= 0.5 ? 44100.0 : inputRate;
-        generator->make(list, rate, values.data(), values.count(), m_names, context,
-                        const_cast<double *>(points));
+        generator->make(list, rate, values.data(), values.count(), m_names, context, const_cast<double *>(points));
     }
     // The impulses in cascade order; several are combined into one by convolving them.
     CArray<double, 32> taps;

@@ -109,8 +109,12 @@ void CModFilterIIRModule::buildSections() {
         const int32_t coefficients = coefficientsOf(set, count, temporary);
         if (i == m_sections.count()) {
             const CORVELFilterKernelSet &kernels = *set.kernelSet;
-            Section section{context, context->acquireBuffer(kernels.stateSize), kernels.initKernel,
-                            kernels.updateKernel, kernels.processKernel, kernels.stateSize};
+            Section section{context,
+                            context->acquireBuffer(kernels.stateSize),
+                            kernels.initKernel,
+                            kernels.updateKernel,
+                            kernels.processKernel,
+                            kernels.stateSize};
             m_sections.append(section);
             context->queueKernel(*section.initKernel, count, inputRate, section.handle, coefficients);
         } else {

@@ -46,8 +46,8 @@ void CModOutput::writeHostOutputs(void *const *outputs, int32_t frames, int32_t 
                 if (n <= 0)
                     continue;
                 const CAudioChannelRecord *record = port->channelTable[c];
-                const double *data = record != nullptr && record->handle != -1 ? context()->bufferSamples(record->handle)
-                                                                               : nullptr;
+                const double *data =
+                    record != nullptr && record->handle != -1 ? context()->bufferSamples(record->handle) : nullptr;
                 if (void *target = hostPointer(k)) {
                     const int32_t at = offset + written[k];
                     for (int32_t i = 0; i < n; ++i) {

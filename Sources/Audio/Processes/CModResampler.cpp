@@ -20,7 +20,8 @@ CError *CModResampler::init() {
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CModResampler_init_NoDefinition The resampler has no definition.");
     m_isUpsampler = m_definition->getAttrBool("is-upsampler");
-    const CString stage(m_isUpsampler ? "shared::audio.modUpsamplerInterpolator" : "shared::audio.modDownsamplerDecimator");
+    const CString stage(m_isUpsampler ? "shared::audio.modUpsamplerInterpolator"
+                                      : "shared::audio.modDownsamplerDecimator");
     if (CError *error = m_definition->findObjectChecked(&m_stageDefinition, stage))
         return withLocation(error, kUnit, __LINE__);
     const CString steep("shared::audio.modResamplerFilterSteep");

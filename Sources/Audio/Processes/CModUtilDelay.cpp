@@ -212,8 +212,8 @@ void CModUtilDelay::releasePages() {
 
 int32_t CModUtilDelay::readPosition(int32_t delay, int32_t &room) {
     const int32_t pageSize = m_settings.pageSize;
-    int64_t p = static_cast<int64_t>(m_ringLength) + m_writeOffset + static_cast<int64_t>(pageSize) * m_writePage -
-                delay;
+    int64_t p =
+        static_cast<int64_t>(m_ringLength) + m_writeOffset + static_cast<int64_t>(pageSize) * m_writePage - delay;
     p %= m_ringLength;
     if (p < 0)
         p += m_ringLength;

@@ -20,10 +20,10 @@ public:
     static constexpr int32_t kChunk = 256;
 
     struct Settings {
-        int32_t pageSize = 1024;        // samples per page
-        int32_t crossFadeLength = 512;  // samples
-        double fillValue = 0.0;         // what never-written pages read as, unless holdMode is set
-        bool holdMode = false;          // never-written pages read as the first input sample instead
+        int32_t pageSize = 1024;       // samples per page
+        int32_t crossFadeLength = 512; // samples
+        double fillValue = 0.0;        // what never-written pages read as, unless holdMode is set
+        bool holdMode = false;         // never-written pages read as the first input sample instead
         bool feedbackTap = false;
     };
 
@@ -32,15 +32,15 @@ public:
     struct Tap {
         int32_t delay = 0;
         int32_t previousDelay = 0;
-        int32_t pendingDelay = -1;  // -1: none
+        int32_t pendingDelay = -1; // -1: none
         double value = 0.0;
         double previousValue = 0.0;
         double pendingValue = 0.0;
         bool hasPendingValue = false;
         bool crossFading = false;
-        int32_t fadeHandle = -1;  // 24-byte cross-fade oscillator record
-        int32_t remaining = 0;    // samples left in the running cross-fade
-        int32_t readHandle = -1;  // where the last chunk read
+        int32_t fadeHandle = -1; // 24-byte cross-fade oscillator record
+        int32_t remaining = 0;   // samples left in the running cross-fade
+        int32_t readHandle = -1; // where the last chunk read
         int32_t previousReadHandle = -1;
     };
 

@@ -372,41 +372,77 @@ int32_t CAudioWrapperVST::hostSizeWindow(int32_t width, int32_t height) {
 // One line per opcode: the named handler, or the interface's default answer.
 intptr_t CAudioWrapperVST::dispatch(const CDispatchArgs &args) {
     switch (args.opcode) {
-    case kEffOpen: return 0;
-    case kEffClose: delete this; return 1;
-    case kEffSetProgram: return onSetProgram(args);
-    case kEffGetProgram: return onGetProgram(args);
-    case kEffSetProgramName: return onSetProgramName(args);
-    case kEffGetProgramName: return onGetProgramName(args);
-    case kEffGetParamLabel: return onGetParamText(args);
-    case kEffGetParamDisplay: return onGetParamText(args);
-    case kEffGetParamName: return onGetParamText(args);
-    case kEffSetSampleRate: return onSetSampleRate(args);
-    case kEffSetBlockSize: return onSetBlockSize(args);
-    case kEffMainsChanged: return onMainsChanged(args);
-    case kEffEditGetRect: return onEditGetRect(args);
-    case kEffEditOpen: return onEditOpen(args);
-    case kEffEditClose: return onEditClose(args);
-    case kEffEditIdle: return onEditIdle(args);
-    case kEffIdentify: return kIdentifyAnswer;
-    case kEffGetChunk: return onGetChunk(args);
-    case kEffSetChunk: return onSetChunk(args);
-    case kEffProcessEvents: return onProcessEvents(args);
-    case kEffCanBeAutomated: return onCanBeAutomated(args);
-    case kEffGetProgramNameIndexed: return onGetProgramNameIndexed(args);
-    case kEffGetPlugCategory: return onGetPlugCategory(args);
-    case kEffSetSpeakerArrangement: return onSetSpeakerArrangement(args);
-    case kEffGetEffectName: return onGetEffectName(args);
-    case kEffGetVendorString: return onGetVendorString(args);
-    case kEffGetProductString: return onGetProductString(args);
-    case kEffGetVendorVersion: return onGetVendorVersion(args);
-    case kEffVendorSpecific: return onVendorSpecific(args);
-    case kEffCanDo: return onCanDo(args);
-    case kEffGetTailSize: return 0;
-    case kEffGetVstVersion: return onGetVstVersion(args);
-    case kEffGetSpeakerArrangement: return onGetSpeakerArrangement(args);
-    case kEffSetProcessPrecision: return onSetProcessPrecision(args);
-    default: return 0;
+    case kEffOpen:
+        return 0;
+    case kEffClose:
+        delete this;
+        return 1;
+    case kEffSetProgram:
+        return onSetProgram(args);
+    case kEffGetProgram:
+        return onGetProgram(args);
+    case kEffSetProgramName:
+        return onSetProgramName(args);
+    case kEffGetProgramName:
+        return onGetProgramName(args);
+    case kEffGetParamLabel:
+        return onGetParamText(args);
+    case kEffGetParamDisplay:
+        return onGetParamText(args);
+    case kEffGetParamName:
+        return onGetParamText(args);
+    case kEffSetSampleRate:
+        return onSetSampleRate(args);
+    case kEffSetBlockSize:
+        return onSetBlockSize(args);
+    case kEffMainsChanged:
+        return onMainsChanged(args);
+    case kEffEditGetRect:
+        return onEditGetRect(args);
+    case kEffEditOpen:
+        return onEditOpen(args);
+    case kEffEditClose:
+        return onEditClose(args);
+    case kEffEditIdle:
+        return onEditIdle(args);
+    case kEffIdentify:
+        return kIdentifyAnswer;
+    case kEffGetChunk:
+        return onGetChunk(args);
+    case kEffSetChunk:
+        return onSetChunk(args);
+    case kEffProcessEvents:
+        return onProcessEvents(args);
+    case kEffCanBeAutomated:
+        return onCanBeAutomated(args);
+    case kEffGetProgramNameIndexed:
+        return onGetProgramNameIndexed(args);
+    case kEffGetPlugCategory:
+        return onGetPlugCategory(args);
+    case kEffSetSpeakerArrangement:
+        return onSetSpeakerArrangement(args);
+    case kEffGetEffectName:
+        return onGetEffectName(args);
+    case kEffGetVendorString:
+        return onGetVendorString(args);
+    case kEffGetProductString:
+        return onGetProductString(args);
+    case kEffGetVendorVersion:
+        return onGetVendorVersion(args);
+    case kEffVendorSpecific:
+        return onVendorSpecific(args);
+    case kEffCanDo:
+        return onCanDo(args);
+    case kEffGetTailSize:
+        return 0;
+    case kEffGetVstVersion:
+        return onGetVstVersion(args);
+    case kEffGetSpeakerArrangement:
+        return onGetSpeakerArrangement(args);
+    case kEffSetProcessPrecision:
+        return onSetProcessPrecision(args);
+    default:
+        return 0;
     }
 }
 
@@ -431,7 +467,7 @@ intptr_t CAudioWrapperVST::onGetParamText(const CDispatchArgs &args) {
         return 0;
     }
     CAudioExtParam *ext = m_extParams->params[args.index];
-    CString made = args.opcode == kEffGetParamLabel ? ext->getLabel()
+    CString made = args.opcode == kEffGetParamLabel     ? ext->getLabel()
                    : args.opcode == kEffGetParamDisplay ? ext->getDisplay()
                                                         : ext->extName;
     copyText(made, text, kParamTextSize);
@@ -757,10 +793,9 @@ void CAudioWrapperVST::processBlock(const void *const *inputs, void *const *outp
     CProcessingHold hold(m_processingLock);
     checkOffline();
     if (m_useHostBpm || m_useHostRecording) {
-        intptr_t wanted = (m_useHostBpm ? kTimeTempoValid : 0) |
-                          (m_useHostRecording ? (kTimeTransportPlaying | kTimeTransportCycleActive |
-                                                 kTimeTransportRecording)
-                                              : 0);
+        intptr_t wanted =
+            (m_useHostBpm ? kTimeTempoValid : 0) |
+            (m_useHostRecording ? (kTimeTransportPlaying | kTimeTransportCycleActive | kTimeTransportRecording) : 0);
         if (const auto *time = reinterpret_cast<const TimeInfo *>(callHost(kHostGetTime, 0, wanted))) {
             if ((time->flags & kTimeTempoValid) != 0)
                 setHostBpm(time->tempo);
@@ -774,8 +809,8 @@ void CAudioWrapperVST::processBlock(const void *const *inputs, void *const *outp
     m_collector->handOverChanges(m_env->engineTime.load());
     if (frames > 0)
         processChunks(inputs, outputs, frames, is64);
-    m_env->engineTime = m_env->engineTime.load() + static_cast<double>(frames > 0 ? frames : 0) /
-                                                       m_env->sampleRate.load();
+    m_env->engineTime =
+        m_env->engineTime.load() + static_cast<double>(frames > 0 ? frames : 0) / m_env->sampleRate.load();
     if (m_env->outputLatency.load() != latencyBefore)
         onLatencyChanged();
     if (m_latencyReportPending) {

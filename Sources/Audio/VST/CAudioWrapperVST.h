@@ -136,7 +136,7 @@ private:
     CMemoryBlock m_chunk;                       // the last state blob handed to the host
 
     CCriticalSection *m_processingLock = nullptr;
-    vst::SpeakerArrangement *m_inputArrangement = nullptr;  // owned copies, null until the host sets them
+    vst::SpeakerArrangement *m_inputArrangement = nullptr; // owned copies, null until the host sets them
     vst::SpeakerArrangement *m_outputArrangement = nullptr;
     bool m_doublePrecision = false;
     bool m_lastOfflineLevel = false;

@@ -26,21 +26,9 @@ namespace {
 
 // Every area's table, in registry order. An area that brings classes adds its table here.
 const CRegistryRecord *const registryTables[] = {
-    coreClassTable,
-    orvelClassTable,
-    filterGenClassTable,
-    paramClassTable,
-    presetClassTable,
-    vizClassTable,
-    interfaceClassTable,
-    vizExchangeClassTable,
-    paramTypeClassTable,
-    processClassTable,
-    moduleClassTable,
-    rateClassTable,
-    eventBridgeClassTable,
-    resourceClassTable,
-    nullptr,
+    coreClassTable,   orvelClassTable,     filterGenClassTable,   paramClassTable,     presetClassTable,
+    vizClassTable,    interfaceClassTable, vizExchangeClassTable, paramTypeClassTable, processClassTable,
+    moduleClassTable, rateClassTable,      eventBridgeClassTable, resourceClassTable,  nullptr,
 };
 
 void selectCodePaths() { CFFTKit::selectCodePath(); }

@@ -42,17 +42,17 @@ inline constexpr int32_t kInterfaceVersion = 2400;
 
 // What the plug-in hands the host: one per instance, owned by the plug-in, valid until the close call.
 struct EffectRecord {
-    int32_t magic;                            // kEffectMagic
-    DispatchProc dispatcher;                  // every opcode of EffectOpcode
-    AccumulateProc processAccumulating;       // the interface's first process call; no longer used by hosts
-    SetParameterProc setParameter;            // normalised value 0..1
+    int32_t magic;                      // kEffectMagic
+    DispatchProc dispatcher;            // every opcode of EffectOpcode
+    AccumulateProc processAccumulating; // the interface's first process call; no longer used by hosts
+    SetParameterProc setParameter;      // normalised value 0..1
     GetParameterProc getParameter;
     int32_t numPrograms;
     int32_t numParams;
     int32_t numInputs;
     int32_t numOutputs;
-    int32_t flags;                            // EffectFlag bits
-    intptr_t hostReserved1;                   // the host's; the plug-in leaves both at 0
+    int32_t flags;          // EffectFlag bits
+    intptr_t hostReserved1; // the host's; the plug-in leaves both at 0
     intptr_t hostReserved2;
     int32_t initialDelay;                     // latency in samples, read by the host at resume
     int32_t realQualities;                    // unused
@@ -80,25 +80,25 @@ enum EffectFlag : int32_t {
 // Host to plug-in, through EffectRecord::dispatcher.
 enum EffectOpcode : int32_t {
     kEffOpen = 0,
-    kEffClose = 1,                  // the plug-in deletes itself
-    kEffSetProgram = 2,             // value: program index
+    kEffClose = 1,      // the plug-in deletes itself
+    kEffSetProgram = 2, // value: program index
     kEffGetProgram = 3,
-    kEffSetProgramName = 4,         // ptr: text of at most kProgramNameSize bytes
-    kEffGetProgramName = 5,         // ptr: buffer of kProgramNameSize bytes
-    kEffGetParamLabel = 6,          // index, ptr: buffer of kParamTextSize bytes
+    kEffSetProgramName = 4, // ptr: text of at most kProgramNameSize bytes
+    kEffGetProgramName = 5, // ptr: buffer of kProgramNameSize bytes
+    kEffGetParamLabel = 6,  // index, ptr: buffer of kParamTextSize bytes
     kEffGetParamDisplay = 7,
     kEffGetParamName = 8,
-    kEffSetSampleRate = 10,         // opt: sample rate
-    kEffSetBlockSize = 11,          // value: largest block
-    kEffMainsChanged = 12,          // value: 0 suspend, 1 resume
-    kEffEditGetRect = 13,           // ptr: receives a pointer to a Rect
-    kEffEditOpen = 14,              // ptr: the parent window
+    kEffSetSampleRate = 10, // opt: sample rate
+    kEffSetBlockSize = 11,  // value: largest block
+    kEffMainsChanged = 12,  // value: 0 suspend, 1 resume
+    kEffEditGetRect = 13,   // ptr: receives a pointer to a Rect
+    kEffEditOpen = 14,      // ptr: the parent window
     kEffEditClose = 15,
     kEffEditIdle = 19,
     kEffIdentify = 22,
-    kEffGetChunk = 23,              // index: 1 program, 0 bank; ptr: receives the data pointer; answer: size
-    kEffSetChunk = 24,              // index as above; value: size; ptr: data
-    kEffProcessEvents = 25,         // ptr: Events
+    kEffGetChunk = 23,      // index: 1 program, 0 bank; ptr: receives the data pointer; answer: size
+    kEffSetChunk = 24,      // index as above; value: size; ptr: data
+    kEffProcessEvents = 25, // ptr: Events
     kEffCanBeAutomated = 26,
     kEffString2Parameter = 27,
     kEffGetProgramNameIndexed = 29, // index: program; value: category; ptr: buffer of kProgramNameSize bytes
@@ -107,12 +107,12 @@ enum EffectOpcode : int32_t {
     kEffGetPlugCategory = 35,
     kEffSetSpeakerArrangement = 42, // value: input SpeakerArrangement *, ptr: output SpeakerArrangement *
     kEffSetBypass = 44,
-    kEffGetEffectName = 45,         // ptr: buffer of kEffectNameSize bytes
-    kEffGetVendorString = 47,       // ptr: buffer of kVendorTextSize bytes
-    kEffGetProductString = 48,      // ptr: buffer of kProductTextSize bytes
+    kEffGetEffectName = 45,    // ptr: buffer of kEffectNameSize bytes
+    kEffGetVendorString = 47,  // ptr: buffer of kVendorTextSize bytes
+    kEffGetProductString = 48, // ptr: buffer of kProductTextSize bytes
     kEffGetVendorVersion = 49,
     kEffVendorSpecific = 50,
-    kEffCanDo = 51,                 // ptr: capability text; answer 1 yes, -1 no, 0 do not know
+    kEffCanDo = 51, // ptr: capability text; answer 1 yes, -1 no, 0 do not know
     kEffGetTailSize = 52,
     kEffGetParameterProperties = 56,
     kEffGetVstVersion = 58,
@@ -134,7 +134,7 @@ enum EffectOpcode : int32_t {
     kEffSetPanLaw = 74,
     kEffBeginLoadBank = 75,
     kEffBeginLoadProgram = 76,
-    kEffSetProcessPrecision = 77,   // value: ProcessPrecision
+    kEffSetProcessPrecision = 77, // value: ProcessPrecision
     kEffGetNumMidiInputChannels = 78,
     kEffGetNumMidiOutputChannels = 79,
     kEffOpcodeCount = 80,
@@ -142,30 +142,30 @@ enum EffectOpcode : int32_t {
 
 // Plug-in to host, through the host callback.
 enum HostOpcode : int32_t {
-    kHostAutomate = 0,              // index: parameter, opt: normalised value
-    kHostVersion = 1,               // answer: the host's interface version (0: a host of the first version)
+    kHostAutomate = 0, // index: parameter, opt: normalised value
+    kHostVersion = 1,  // answer: the host's interface version (0: a host of the first version)
     kHostCurrentId = 2,
     kHostIdle = 3,
-    kHostGetTime = 7,               // value: TimeFlag bits wanted; answer: TimeInfo * or 0
+    kHostGetTime = 7, // value: TimeFlag bits wanted; answer: TimeInfo * or 0
     kHostProcessEvents = 8,
-    kHostIOChanged = 13,            // numInputs, numOutputs or initialDelay changed
-    kHostSizeWindow = 15,           // index: width, value: height
+    kHostIOChanged = 13,  // numInputs, numOutputs or initialDelay changed
+    kHostSizeWindow = 15, // index: width, value: height
     kHostGetSampleRate = 16,
     kHostGetBlockSize = 17,
     kHostGetInputLatency = 18,
     kHostGetOutputLatency = 19,
     kHostGetCurrentProcessLevel = 23, // answer: ProcessLevel
     kHostGetAutomationState = 24,
-    kHostGetVendorString = 32,      // ptr: buffer of kVendorTextSize bytes
-    kHostGetProductString = 33,     // ptr: buffer of kProductTextSize bytes
+    kHostGetVendorString = 32,  // ptr: buffer of kVendorTextSize bytes
+    kHostGetProductString = 33, // ptr: buffer of kProductTextSize bytes
     kHostGetVendorVersion = 34,
     kHostVendorSpecific = 35,
     kHostCanDo = 37,
     kHostGetLanguage = 38,
     kHostGetDirectory = 41,
     kHostUpdateDisplay = 42,
-    kHostBeginEdit = 43,            // index: parameter
-    kHostEndEdit = 44,              // index: parameter
+    kHostBeginEdit = 43, // index: parameter
+    kHostEndEdit = 44,   // index: parameter
     kHostOpenFileSelector = 45,
     kHostCloseFileSelector = 46,
 };
@@ -202,7 +202,7 @@ enum PlugCategory : int32_t {
 };
 
 // Sizes of the text buffers each side hands the other, terminating zero included.
-inline constexpr int32_t kParamTextSize = 8;     // parameter name, label and display
+inline constexpr int32_t kParamTextSize = 8; // parameter name, label and display
 inline constexpr int32_t kProgramNameSize = 24;
 inline constexpr int32_t kEffectNameSize = 32;
 inline constexpr int32_t kVendorTextSize = 64;

@@ -10,7 +10,8 @@ namespace tarn::platform {
 LibraryHandle loadLibrary(const char16_t *path, SystemError *error) {
     // Each library keeps its own symbols, as separate plug-ins in one host must.
     void *library = ::dlopen(toUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library && error) *error = ENOENT;
+    if (!library && error)
+        *error = ENOENT;
     return library;
 }
 

@@ -12,7 +12,8 @@ namespace {
 std::string forTerminal(const char16_t *text) {
     std::string out;
     for (char c : toUtf8(text))
-        if (c != '\r') out.push_back(c);
+        if (c != '\r')
+            out.push_back(c);
     return out;
 }
 
@@ -20,7 +21,8 @@ std::string forTerminal(const char16_t *text) {
 
 bool showFatalErrorWindow(const char *title, const char16_t *explanation, const char16_t *details, WindowProcedure) {
     std::string text = std::string(title) + "\n\n" + forTerminal(explanation) + "\n\n" + forTerminal(details);
-    if (text.back() != '\n') text.push_back('\n');
+    if (text.back() != '\n')
+        text.push_back('\n');
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
     return false;

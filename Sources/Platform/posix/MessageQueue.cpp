@@ -86,9 +86,11 @@ using TimerKey = std::pair<std::uintptr_t, std::uintptr_t>;
 bool takeDueTimer(Registry &r, const ThreadQueue *queue, std::uint64_t now, const std::set<TimerKey> &fired,
                   TimerKey &key, MessageHandler &handler, void *&context) {
     for (auto &[id, target] : r.targets) {
-        if (target.queue.get() != queue) continue;
+        if (target.queue.get() != queue)
+            continue;
         for (auto &[timerId, timer] : target.timers) {
-            if (timer.due() > now || fired.count({id, timerId})) continue;
+            if (timer.due() > now || fired.count({id, timerId}))
+                continue;
             timer.start = now;
             key = {id, timerId};
             handler = target.handler;
@@ -103,9 +105,11 @@ bool takeDueTimer(Registry &r, const ThreadQueue *queue, std::uint64_t now, cons
 bool earliestDue(Registry &r, const ThreadQueue *queue, std::uint64_t &due) {
     bool any = false;
     for (auto &[id, target] : r.targets) {
-        if (target.queue.get() != queue) continue;
+        if (target.queue.get() != queue)
+            continue;
         for (auto &[timerId, timer] : target.timers) {
-            if (!any || timer.due() < due) due = timer.due();
+            if (!any || timer.due() < due)
+                due = timer.due();
             any = true;
         }
     }
@@ -132,7 +136,8 @@ void destroyMessageTarget(WindowHandle target) {
     {
         std::lock_guard<std::mutex> hold(r.lock);
         auto it = r.targets.find(idOf(target));
-        if (it == r.targets.end()) return;
+        if (it == r.targets.end())
+            return;
         queue = it->second.queue;
         r.targets.erase(it);
     }
@@ -144,7 +149,8 @@ bool setTargetUserData(WindowHandle target, void *data) {
     Registry &r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
     auto it = r.targets.find(idOf(target));
-    if (it == r.targets.end()) return false;
+    if (it == r.targets.end())
+        return false;
     it->second.userData = data;
     return true;
 }
@@ -163,7 +169,8 @@ bool setTargetTimer(WindowHandle target, std::uintptr_t id, std::uint32_t elapse
     {
         std::lock_guard<std::mutex> hold(r.lock);
         auto it = r.targets.find(idOf(target));
-        if (it == r.targets.end()) return false;
+        if (it == r.targets.end())
+            return false;
         it->second.timers[id] = Timer{std::max(elapseMilliseconds, minimumTimerElapse), now};
         queue = it->second.queue;
     }
@@ -183,7 +190,8 @@ SystemError postWindowMessage(WindowHandle window, std::uint32_t message, std::u
     Registry &r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
     auto it = r.targets.find(idOf(window));
-    if (it == r.targets.end()) return EBADF;
+    if (it == r.targets.end())
+        return EBADF;
     ThreadQueue &queue = *it->second.queue;
     {
         std::lock_guard<std::mutex> holdQueue(queue.lock);
@@ -214,7 +222,8 @@ std::size_t pumpMessages() {
         if (posted) {
             std::lock_guard<std::mutex> hold(r.lock);
             auto it = r.targets.find(m.target);
-            if (it == r.targets.end()) continue; // destroyed after the post
+            if (it == r.targets.end())
+                continue; // destroyed after the post
             handler = it->second.handler;
             context = it->second.context;
         } else {
@@ -223,7 +232,8 @@ std::size_t pumpMessages() {
             std::uint64_t now = tickCount();
             TimerKey key;
             std::lock_guard<std::mutex> hold(r.lock);
-            if (!takeDueTimer(r, &queue, now, fired, key, handler, context)) return delivered;
+            if (!takeDueTimer(r, &queue, now, fired, key, handler, context))
+                return delivered;
             fired.insert(key);
             m = Message{key.first, windowMessageTimer, key.second, 0};
         }
@@ -244,14 +254,17 @@ bool waitForMessages(std::uint32_t timeoutMilliseconds) {
             timers = earliestDue(r, &queue, due);
         }
         std::uint64_t now = tickCount();
-        if (timers && due <= now) return true;
+        if (timers && due <= now)
+            return true;
         std::unique_lock<std::mutex> hold(queue.lock);
-        if (!queue.messages.empty() || queue.quit) return true;
+        if (!queue.messages.empty() || queue.quit)
+            return true;
         auto wakeUp = deadline;
         // A tick source of a test may move at any time: look at it again at least every minimum period.
         if (timers)
-            wakeUp = std::min(wakeUp, std::chrono::steady_clock::now() +
-                                          std::chrono::milliseconds(std::min<std::uint64_t>(due - now, minimumTimerElapse)));
+            wakeUp =
+                std::min(wakeUp, std::chrono::steady_clock::now() +
+                                     std::chrono::milliseconds(std::min<std::uint64_t>(due - now, minimumTimerElapse)));
         if (queue.arrived.wait_until(hold, wakeUp, [&] { return !queue.messages.empty() || queue.quit; }))
             return true;
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -265,7 +278,8 @@ bool waitForMessages(std::uint32_t timeoutMilliseconds) {
 bool takeQuitMessage(std::int32_t &exitCode) {
     ThreadQueue &queue = *threadQueue();
     std::lock_guard<std::mutex> hold(queue.lock);
-    if (!queue.quit) return false;
+    if (!queue.quit)
+        return false;
     queue.quit = false;
     exitCode = queue.exitCode;
     return true;

@@ -16,8 +16,8 @@
 
 namespace tarn::platform {
 
-using MessageHandler = void (*)(void *context, WindowHandle target, std::uint32_t message,
-                                std::uintptr_t wordParameter, std::intptr_t longParameter);
+using MessageHandler = void (*)(void *context, WindowHandle target, std::uint32_t message, std::uintptr_t wordParameter,
+                                std::intptr_t longParameter);
 
 // A new target owned by the calling thread; its messages go to handler(context, ...).
 WindowHandle createMessageTarget(MessageHandler handler, void *context);

@@ -73,13 +73,15 @@ ThreadHandle createThread(ThreadStart start, void *argument, std::uint32_t *thre
     record->argument = argument;
     if (int failure = ::pthread_create(&record->thread, nullptr, &threadMain, record)) {
         delete record;
-        if (error) *error = static_cast<SystemError>(failure);
+        if (error)
+            *error = static_cast<SystemError>(failure);
         return nullptr;
     }
     // The system's id of the new thread is known only on it.
     std::unique_lock<std::mutex> hold(record->lock);
     record->started.wait(hold, [&] { return record->id != 0; });
-    if (threadId) *threadId = record->id;
+    if (threadId)
+        *threadId = record->id;
     return record;
 }
 
@@ -93,14 +95,16 @@ void setThreadTimeCritical(ThreadHandle thread) {
 
 void waitForThread(ThreadHandle thread) {
     auto *record = static_cast<Thread *>(thread);
-    if (record->joined) return;
+    if (record->joined)
+        return;
     ::pthread_join(record->thread, nullptr);
     record->joined = true;
 }
 
 void closeThread(ThreadHandle thread) {
     auto *record = static_cast<Thread *>(thread);
-    if (!record->joined) ::pthread_detach(record->thread);
+    if (!record->joined)
+        ::pthread_detach(record->thread);
     delete record;
 }
 

@@ -48,7 +48,8 @@ std::string toUtf8(const char16_t *text, std::size_t length) {
 
 std::string toUtf8(const char16_t *text) {
     std::size_t length = 0;
-    while (text[length]) ++length;
+    while (text[length])
+        ++length;
     return toUtf8(text, length);
 }
 
@@ -73,12 +74,15 @@ std::u16string fromUtf8(const char *bytes) {
         }
         bool valid = extra > 0;
         for (std::size_t k = 1; valid && k <= extra; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) valid = false;
-            else c = (c << 6) | (s[i + k] & 0x3F);
+            if ((s[i + k] & 0xC0) != 0x80)
+                valid = false;
+            else
+                c = (c << 6) | (s[i + k] & 0x3F);
         }
         // Overlong forms, encoded surrogates and values past U+10FFFF are not valid UTF-8: their bytes come
         // in one by one as escapes, so that they go out unchanged.
-        if (valid && (c < least || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) valid = false;
+        if (valid && (c < least || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF))
+            valid = false;
         if (!valid) {
             out.push_back(static_cast<char16_t>(0xDC00 + b));
             ++i;

@@ -35,7 +35,8 @@ void callProcedure(void *context, WindowHandle window, std::uint32_t message, st
 
 ModuleHandle currentModule() {
     Dl_info info;
-    if (::dladdr(reinterpret_cast<void *>(&currentModule), &info) == 0) return nullptr;
+    if (::dladdr(reinterpret_cast<void *>(&currentModule), &info) == 0)
+        return nullptr;
     return info.dli_fbase;
 }
 
@@ -52,14 +53,16 @@ SystemError registerWindowClass(const WindowClassRecord &record) {
 }
 
 void unregisterWindowClass(const char16_t *name, ModuleHandle instance) {
-    if (!name) return;
+    if (!name)
+        return;
     ClassRegistry &r = classes();
     std::lock_guard<std::mutex> hold(r.lock);
     r.classes.erase(std::make_pair(moduleOf(instance), std::u16string(name)));
 }
 
 bool windowClassExists(const char16_t *name, ModuleHandle instance) {
-    if (!name) return false;
+    if (!name)
+        return false;
     ClassRegistry &r = classes();
     std::lock_guard<std::mutex> hold(r.lock);
     return r.classes.count(std::make_pair(moduleOf(instance), std::u16string(name))) != 0;
@@ -70,12 +73,14 @@ WindowHandle createHiddenWindow(const char16_t *className, ModuleHandle instance
     {
         ClassRegistry &r = classes();
         std::lock_guard<std::mutex> hold(r.lock);
-        auto it = className ? r.classes.find(std::make_pair(moduleOf(instance), std::u16string(className)))
-                            : r.classes.end();
-        if (it != r.classes.end()) procedure = it->second;
+        auto it =
+            className ? r.classes.find(std::make_pair(moduleOf(instance), std::u16string(className))) : r.classes.end();
+        if (it != r.classes.end())
+            procedure = it->second;
     }
     if (!procedure) {
-        if (error) *error = errorClassNotFound;
+        if (error)
+            *error = errorClassNotFound;
         return nullptr;
     }
     return createMessageTarget(&callProcedure, reinterpret_cast<void *>(procedure));
@@ -89,8 +94,10 @@ void *windowUserData(WindowHandle window) { return targetUserData(window); }
 
 std::uintptr_t setWindowTimer(WindowHandle window, std::uintptr_t id, std::uint32_t elapseMilliseconds,
                               SystemError *error) {
-    if (setTargetTimer(window, id, elapseMilliseconds)) return id ? id : 1;
-    if (error) *error = errorInvalidWindow;
+    if (setTargetTimer(window, id, elapseMilliseconds))
+        return id ? id : 1;
+    if (error)
+        *error = errorInvalidWindow;
     return 0;
 }
 

@@ -5,7 +5,8 @@ namespace tarn::platform {
 
 LibraryHandle loadLibrary(const char16_t *path, SystemError *error) {
     HMODULE library = ::LoadLibraryW(wide(path));
-    if (!library && error) *error = lastSystemError();
+    if (!library && error)
+        *error = lastSystemError();
     return library;
 }
 

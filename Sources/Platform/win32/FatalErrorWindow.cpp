@@ -13,8 +13,8 @@ namespace {
 
 constexpr int windowSize = 600;
 
-HWND createChild(const wchar_t *controlClass, DWORD style, const char16_t *text, int x, int y, int width,
-                 int height, HWND parent, HINSTANCE instance) {
+HWND createChild(const wchar_t *controlClass, DWORD style, const char16_t *text, int x, int y, int width, int height,
+                 HWND parent, HINSTANCE instance) {
     return ::CreateWindowExW(WS_EX_TOPMOST, controlClass, wide(text), WS_CHILD | style, x, y, width, height, parent,
                              nullptr, instance, nullptr);
 }
@@ -33,7 +33,8 @@ bool showFatalErrorWindow(const char *title, const char16_t *explanation, const 
     windowClass.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_MENU + 1));
     windowClass.lpszClassName = fatalErrorWindowClass;
-    if (!::RegisterClassA(&windowClass)) return false;
+    if (!::RegisterClassA(&windowClass))
+        return false;
 
     RECT workArea;
     if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0)) {
@@ -56,16 +57,17 @@ bool showFatalErrorWindow(const char *title, const char16_t *explanation, const 
     int width = client.right - client.left, height = client.bottom - client.top, third = height / 3;
 
     HWND explanationBox = createChild(L"STATIC", 0, explanation, 10, 10, width - 20, third - 20, window, instance);
-    HWND detailsBox = createChild(L"EDIT",
-                                  WS_VSCROLL | WS_HSCROLL | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_MULTILINE,
-                                  details, 10, third + 10, width - 20, height - third - 20, window, instance);
+    HWND detailsBox =
+        createChild(L"EDIT", WS_VSCROLL | WS_HSCROLL | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_MULTILINE,
+                    details, 10, third + 10, width - 20, height - third - 20, window, instance);
 
     LOGFONTA logicalFont = {};
     logicalFont.lfHeight = -12;
     lstrcpynA(logicalFont.lfFaceName, "Verdana", LF_FACESIZE);
     HFONT font = ::CreateFontIndirectA(&logicalFont);
     for (HWND child : {explanationBox, detailsBox}) {
-        if (!child) continue;
+        if (!child)
+            continue;
         ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         ::ShowWindow(child, SW_SHOW);
     }
@@ -77,7 +79,8 @@ bool showFatalErrorWindow(const char *title, const char16_t *explanation, const 
     }
 
     ::DestroyWindow(window);
-    if (font) ::DeleteObject(font);
+    if (font)
+        ::DeleteObject(font);
     ::UnregisterClassA(fatalErrorWindowClass, instance);
     return true;
 }

@@ -10,7 +10,8 @@ namespace {
 
 bool shellFolder(int csidl, std::u16string &folder) {
     wchar_t buffer[MAX_PATH + 1] = {};
-    if (::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer) != S_OK) return false;
+    if (::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer) != S_OK)
+        return false;
     folder.assign(reinterpret_cast<const char16_t *>(buffer));
     return true;
 }
@@ -22,27 +23,33 @@ bool userAppDataFolder(std::u16string &folder) { return shellFolder(CSIDL_APPDAT
 bool commonAppDataFolder(std::u16string &folder) { return shellFolder(CSIDL_COMMON_APPDATA, folder); }
 
 bool folderExists(const char16_t *path) {
-    if (!path || !*path) return false;
+    if (!path || !*path)
+        return false;
     DWORD attributes = ::GetFileAttributesW(wide(path));
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 SystemError createFolder(const char16_t *path) {
-    if (!path || !*path) return ERROR_PATH_NOT_FOUND;
-    if (::CreateDirectoryW(wide(path), nullptr)) return 0;
+    if (!path || !*path)
+        return ERROR_PATH_NOT_FOUND;
+    if (::CreateDirectoryW(wide(path), nullptr))
+        return 0;
     SystemError e = lastSystemError();
-    if (e == ERROR_ALREADY_EXISTS && folderExists(path)) return 0;
+    if (e == ERROR_ALREADY_EXISTS && folderExists(path))
+        return 0;
     return e;
 }
 
 bool modulePath(std::u16string &path) {
     HMODULE module = thisModule();
-    if (!module) return false;
+    if (!module)
+        return false;
     // A name that fills the buffer may have been cut: try again with a larger one.
     for (DWORD size = 512; size <= 32768; size *= 2) {
         std::vector<wchar_t> buffer(size);
         DWORD n = ::GetModuleFileNameW(module, buffer.data(), size);
-        if (n == 0) return false;
+        if (n == 0)
+            return false;
         if (n < size) {
             path.assign(reinterpret_cast<const char16_t *>(buffer.data()), n);
             return true;

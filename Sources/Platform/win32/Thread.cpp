@@ -5,7 +5,8 @@ namespace tarn::platform {
 
 EventHandle createEvent(SystemError *error) {
     HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (!event && error) *error = lastSystemError();
+    if (!event && error)
+        *error = lastSystemError();
     return event;
 }
 
@@ -22,10 +23,12 @@ ThreadHandle createThread(ThreadStart start, void *argument, std::uint32_t *thre
     // On x64 the start routine's calling convention is the ordinary one.
     HANDLE thread = ::CreateThread(nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(start), argument, 0, &id);
     if (!thread) {
-        if (error) *error = lastSystemError();
+        if (error)
+            *error = lastSystemError();
         return nullptr;
     }
-    if (threadId) *threadId = id;
+    if (threadId)
+        *threadId = id;
     return thread;
 }
 

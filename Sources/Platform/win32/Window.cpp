@@ -8,9 +8,7 @@ namespace tarn::platform {
 
 namespace {
 
-HINSTANCE moduleOf(ModuleHandle instance) {
-    return instance ? static_cast<HINSTANCE>(instance) : thisModule();
-}
+HINSTANCE moduleOf(ModuleHandle instance) { return instance ? static_cast<HINSTANCE>(instance) : thisModule(); }
 
 } // namespace
 
@@ -23,9 +21,11 @@ SystemError registerWindowClass(const WindowClassRecord &record) {
     // On x64 a window procedure is an ordinary function of these pointer-sized types.
     windowClass.lpfnWndProc = reinterpret_cast<WNDPROC>(record.procedure);
     windowClass.hInstance = moduleOf(record.instance);
-    if (record.arrowCursor) windowClass.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    if (record.arrowCursor)
+        windowClass.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     windowClass.lpszClassName = wide(record.name);
-    if (::RegisterClassExW(&windowClass) == 0) return lastSystemError();
+    if (::RegisterClassExW(&windowClass) == 0)
+        return lastSystemError();
     return 0;
 }
 
@@ -43,7 +43,8 @@ WindowHandle createHiddenWindow(const char16_t *className, ModuleHandle instance
     // A message-only window: it never needs a desktop, so it works where no display exists.
     HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW, wide(className), nullptr, WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE,
                                     nullptr, moduleOf(instance), nullptr);
-    if (!window && error) *error = lastSystemError();
+    if (!window && error)
+        *error = lastSystemError();
     return window;
 }
 
@@ -60,7 +61,8 @@ void *windowUserData(WindowHandle window) {
 std::uintptr_t setWindowTimer(WindowHandle window, std::uintptr_t id, std::uint32_t elapseMilliseconds,
                               SystemError *error) {
     UINT_PTR handle = ::SetTimer(static_cast<HWND>(window), id, elapseMilliseconds, nullptr);
-    if (handle == 0 && error) *error = lastSystemError();
+    if (handle == 0 && error)
+        *error = lastSystemError();
     return handle;
 }
 
@@ -76,7 +78,8 @@ std::size_t pumpMessages() {
             ::PostQuitMessage(static_cast<int>(message.wParam));
             break;
         }
-        if (message.message == WM_TIMER && !timersFired.insert({message.hwnd, message.wParam}).second) break;
+        if (message.message == WM_TIMER && !timersFired.insert({message.hwnd, message.wParam}).second)
+            break;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
         ++dispatched;

@@ -5,7 +5,8 @@ namespace tarn::platform {
 
 SystemError postWindowMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wordParameter,
                               std::intptr_t longParameter) {
-    if (!::PostMessageA(static_cast<HWND>(window), message, wordParameter, longParameter)) return lastSystemError();
+    if (!::PostMessageA(static_cast<HWND>(window), message, wordParameter, longParameter))
+        return lastSystemError();
     return 0;
 }
 

@@ -12,7 +12,8 @@ CDataSet *makeSet() { return new CBrushSet; }
 
 CObject *CBrushSetObject::create(CObjectClass *record) {
     CBrushSetObject *object = new CBrushSetObject();
-    if (object) object->setClassRecord(record);
+    if (object)
+        object->setClassRecord(record);
     return object;
 }
 

@@ -7,9 +7,11 @@ namespace tarn {
 CDataSetObject::~CDataSetObject() { delete m_dataSet; }
 
 CError *CDataSetObject::loadFile(CAttrValue &value, CDataSet *(*makeSet)(), const char *unit, int32_t line) {
-    if (isReadOnly()) return nullptr;
+    if (isReadOnly())
+        return nullptr;
     const CString name = value.getText();
-    if (name.isEmpty()) return nullptr;
+    if (name.isEmpty())
+        return nullptr;
     CDataSet *set = makeSet();
     if (CError *error = set->load(name)) {
         delete set;

@@ -11,7 +11,8 @@ const char *const kStyleNames[CFontObject::kFaceCount] = {"bold", "bold-italic",
 
 CObject *CFontObject::create(CObjectClass *record) {
     CFontObject *object = new CFontObject();
-    if (object) object->setClassRecord(record);
+    if (object)
+        object->setClassRecord(record);
     return object;
 }
 
@@ -27,24 +28,30 @@ CFontObject::~CFontObject() {
 
 int32_t CFontObject::faceOfStyle(const CString &style) {
     for (int32_t i = 0; i < kFaceCount; ++i)
-        if (style.equals(kStyleNames[i])) return i;
+        if (style.equals(kStyleNames[i]))
+            return i;
     return -1;
 }
 
 CError *CFontObject::initChilds() {
-    if (CError *error = CObject::initChilds()) return withLocation(error, kUnit, 11, getFullName());
-    while (m_faces.count() < kFaceCount) m_faces.append(nullptr);
+    if (CError *error = CObject::initChilds())
+        return withLocation(error, kUnit, 11, getFullName());
+    while (m_faces.count() < kFaceCount)
+        m_faces.append(nullptr);
 
     for (int32_t i = 0; i < getChildCount(); ++i) {
         const CObject *child = getChild(i);
-        if (!child || !child->getAttrBool("is-font-style")) continue;
+        if (!child || !child->getAttrBool("is-font-style"))
+            continue;
         const CString &style = child->getAttrString("name");
         const int32_t face = faceOfStyle(style);
         if (face < 0)
             return addError(nullptr, kUnit, 55, getFullName(),
                             "@tarnstr_CFontObject_initChilds_UnknownFontStyle Unknown font style '%1'.", style);
         CFont *font = new CFont;
-        if (!font) return addError(nullptr, kUnit, __LINE__, getFullName(), "@tarnstr_CFontObject_initChilds_NoMemory Out of memory.");
+        if (!font)
+            return addError(nullptr, kUnit, __LINE__, getFullName(),
+                            "@tarnstr_CFontObject_initChilds_NoMemory Out of memory.");
         delete m_faces[face];
         m_faces[face] = font;
         if (CError *error = font->load(child->getAttrString("file")))

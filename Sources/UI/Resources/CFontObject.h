@@ -21,9 +21,7 @@ public:
     CError *initChilds() override;
 
     // The face of that index, or null when the description names none (or the index is out of range).
-    CFont *getFace(int32_t index) const {
-        return index >= 0 && index < m_faces.count() ? m_faces[index] : nullptr;
-    }
+    CFont *getFace(int32_t index) const { return index >= 0 && index < m_faces.count() ? m_faces[index] : nullptr; }
     int32_t getFaceCount() const { return m_faces.count(); }
 
     // The face index of a style name, or -1.

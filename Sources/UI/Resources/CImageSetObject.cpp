@@ -14,7 +14,8 @@ CDataSet *makeSet() { return new CImageSet; }
 
 CObject *CImageSetObject::create(CObjectClass *record) {
     CImageSetObject *object = new CImageSetObject();
-    if (object) object->setClassRecord(record);
+    if (object)
+        object->setClassRecord(record);
     return object;
 }
 
@@ -29,7 +30,8 @@ CImage *findImageSetRange(const CString &path, const CString &rangeName, bool fa
     CObject *root = CObject::getSharedRoot();
     auto *object = root ? dynamic_cast<CImageSetObject *>(root->findObject(path)) : nullptr;
     CImageSet *set = object ? object->getImageSet() : nullptr;
-    if (!set) return nullptr;
+    if (!set)
+        return nullptr;
 
     int32_t index = 0;
     if (const auto *range = set->ranges.find(rangeName)) {
@@ -39,7 +41,8 @@ CImage *findImageSetRange(const CString &path, const CString &rangeName, bool fa
         name.narrow();
         debugLog(emptyString, "Range not found <%s>", name.text8());
     }
-    if (CImage *image = set->imageAt(index)) return image;
+    if (CImage *image = set->imageAt(index))
+        return image;
     return fallbackToFirst ? set->imageAt(0) : nullptr;
 }
 

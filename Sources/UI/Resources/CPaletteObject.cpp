@@ -12,7 +12,8 @@ CDataSet *makeSet() { return new CPalette; }
 
 CObject *CPaletteObject::create(CObjectClass *record) {
     CPaletteObject *object = new CPaletteObject();
-    if (object) object->setClassRecord(record);
+    if (object)
+        object->setClassRecord(record);
     return object;
 }
 

@@ -83,7 +83,7 @@ void fftwOrders(benchmark::internal::Benchmark *b) {
         b->Arg(order);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_KitForward)->Apply(kitOrders);
 BENCHMARK(BM_KitInverse)->Apply(kitOrders);

@@ -21,7 +21,7 @@ void BM_EngineChainOneSecondStereo(benchmark::State &state) {
     for (size_t i = 0; i < second.size(); ++i)
         second[i] = 0.5 * std::sin(2.0 * 3.14159265358979323846 * 440.0 * static_cast<double>(i) / 44100.0);
     const tarn::test::EngineHarness::Channels input(2, second);
-    engine.process(input);  // the chain built and its buffers grown
+    engine.process(input); // the chain built and its buffers grown
     for (auto _ : state) {
         auto out = engine.process(input);
         benchmark::DoNotOptimize(out.data());

@@ -139,9 +139,12 @@ TEST_F(ConverterObjects, DefinitionsReadThroughConverters) {
     EXPECT_EQ(gain->init(), nullptr);
     CObject *plugin = add(root, "core:object", "plugin");
     auto *def = static_cast<CAudioParamDef *>(add(plugin, "audio:param", "em-gain"));
-    for (auto [name, value] : std::vector<std::pair<const char *, const char *>>{
-             {"element-size", "1"}, {"converter", "shared::audio.paramcvt.gain"}, {"min-values", "-24"},
-             {"max-values", "24"}, {"def-values", "0,-6"}})
+    for (auto [name, value] :
+         std::vector<std::pair<const char *, const char *>>{{"element-size", "1"},
+                                                            {"converter", "shared::audio.paramcvt.gain"},
+                                                            {"min-values", "-24"},
+                                                            {"max-values", "24"},
+                                                            {"def-values", "0,-6"}})
         EXPECT_EQ(errorMessage(def->setAttr(name, value, false)), "");
     ASSERT_EQ(errorMessage(def->init()), "");
     EXPECT_NEAR(def->info.minValues[0], 0.0630957, 1e-7);
@@ -152,9 +155,12 @@ TEST_F(ConverterObjects, DefinitionsReadThroughConverters) {
 
     // A default the converter cannot read refuses the definition.
     auto *bad = static_cast<CAudioParamDef *>(add(plugin, "audio:param", "bad"));
-    for (auto [name, value] : std::vector<std::pair<const char *, const char *>>{
-             {"element-size", "1"}, {"converter", "shared::audio.paramcvt.gain"}, {"min-values", "-24"},
-             {"max-values", "24"}, {"def-values", "+3"}})
+    for (auto [name, value] :
+         std::vector<std::pair<const char *, const char *>>{{"element-size", "1"},
+                                                            {"converter", "shared::audio.paramcvt.gain"},
+                                                            {"min-values", "-24"},
+                                                            {"max-values", "24"},
+                                                            {"def-values", "+3"}})
         EXPECT_EQ(errorMessage(bad->setAttr(name, value, false)), "");
     EXPECT_NE(errorMessage(bad->init()), "");
 }

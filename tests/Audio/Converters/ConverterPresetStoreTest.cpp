@@ -76,8 +76,8 @@ protected:
     CAudioParamConverterPreset *load(const char *storeName) {
         std::string name = "cvt" + std::to_string(++count);
         TestElement description;
-        description.children.push_back(element("audio:cvt-preset", name.c_str(),
-                                                {{"is-discrete", "true"}, {"store-name", storeName}}));
+        description.children.push_back(
+            element("audio:cvt-preset", name.c_str(), {{"is-discrete", "true"}, {"store-name", storeName}}));
         EXPECT_EQ(errorMessage(loader.load(shared, description)), "");
         return dynamic_cast<CAudioParamConverterPreset *>(shared->findObject(name.c_str()));
     }

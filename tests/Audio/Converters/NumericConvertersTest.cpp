@@ -92,14 +92,15 @@ TEST(ConverterNumberText, ParseClampsToRange) {
         double value;
     };
     const Case cases[] = {
-        {1, 150, "", 1},   {1, 150, "58.5", 58.5}, {1, 3, "7", 3},   {3, 1, "7", 3},
-        {3, 1, "0", 1},    {3, 1, "2", 2},         {1, 3, "-5", 1},
+        {1, 150, "", 1}, {1, 150, "58.5", 58.5}, {1, 3, "7", 3},  {3, 1, "7", 3},
+        {3, 1, "0", 1},  {3, 1, "2", 2},         {1, 3, "-5", 1},
     };
     CAudioParamConverterReal real;
     for (const Case &c : cases) {
         OneComponent range(c.min, c.max);
         uint8_t ok = 0;
-        EXPECT_DOUBLE_EQ(real.parseValue(range.info, 0, c.text, &ok), c.value) << c.min << ".." << c.max << " " << c.text;
+        EXPECT_DOUBLE_EQ(real.parseValue(range.info, 0, c.text, &ok), c.value)
+            << c.min << ".." << c.max << " " << c.text;
         EXPECT_EQ(ok, 1);
     }
     OneComponent range(1, 3);
@@ -122,8 +123,8 @@ TEST(ConverterMappings, LinearTable) {
     CAudioParamConverterPercent percent;
     for (const Case &c : cases) {
         OneComponent range(c.min, c.max);
-        for (const CAudioParamConverter *converter : {static_cast<const CAudioParamConverter *>(&real),
-                                                      static_cast<const CAudioParamConverter *>(&percent)}) {
+        for (const CAudioParamConverter *converter :
+             {static_cast<const CAudioParamConverter *>(&real), static_cast<const CAudioParamConverter *>(&percent)}) {
             EXPECT_DOUBLE_EQ(converter->toPlainValue(range.info, 0, c.x), c.plain) << c.min << ".." << c.max;
             EXPECT_DOUBLE_EQ(converter->toNormalizedValue(range.info, 0, c.plain), c.x) << c.min << ".." << c.max;
         }
@@ -138,8 +139,8 @@ TEST(ConverterReal, FormatsWithItsDecimals) {
         const char *text;
     };
     const Case cases[] = {
-        {2, 58.5, 0, "58.50"}, {2, 58.5, 1, "59"},   {2, 58.5, 2, "58.50"}, {2, 58.5, 3, "58.50"},
-        {2, 58.5, -1, "58.50"}, {2, -2.5, 1, "-3"},  {1, -0.04, 0, "0.0"},  {0, 1.23, 0, "1"},
+        {2, 58.5, 0, "58.50"},  {2, 58.5, 1, "59"},           {2, 58.5, 2, "58.50"}, {2, 58.5, 3, "58.50"},
+        {2, 58.5, -1, "58.50"}, {2, -2.5, 1, "-3"},           {1, -0.04, 0, "0.0"},  {0, 1.23, 0, "1"},
         {2, 1.125, 0, "1.13"},  {10, 0.5, 0, "0.5000000000"},
     };
     OneComponent range(-100, 100);
@@ -187,8 +188,8 @@ TEST_F(ConverterGain, DecibelTextsAndFactors) {
         const char *text;
         double value;
     };
-    const ParseCase parses[] = {{"0", 1.0}, {"-6", 0.5011872336}, {"20", 3.9810717}, {"-40", 0.2511886},
-                                {"6,0", 1.9952623}};
+    const ParseCase parses[] = {
+        {"0", 1.0}, {"-6", 0.5011872336}, {"20", 3.9810717}, {"-40", 0.2511886}, {"6,0", 1.9952623}};
     for (const ParseCase &c : parses) {
         uint8_t ok = 0;
         EXPECT_NEAR(gain.parseValue(range.info, 0, c.text, &ok), c.value, 1e-7) << c.text;
@@ -205,8 +206,8 @@ TEST_F(ConverterGain, DecibelTextsAndFactors) {
         const char *compact;
     };
     const FormatCase formats[] = {
-        {0.5011872336, "-6.0", "-6"}, {1.0, "0.0", "0"}, {3.9810717, "12.0", "12"}, {0.2511886, "-12.0", "-12"},
-        {1.0116, "0.1", "0"},
+        {0.5011872336, "-6.0", "-6"}, {1.0, "0.0", "0"},    {3.9810717, "12.0", "12"},
+        {0.2511886, "-12.0", "-12"},  {1.0116, "0.1", "0"},
     };
     for (const FormatCase &c : formats) {
         EXPECT_EQ(format(gain, range.info, c.value, 0), c.normal) << c.value;
@@ -233,9 +234,9 @@ TEST(ConverterFreq, FrequencyTextTable) {
         const char *compact;
     };
     const Case cases[] = {
-        {7, "7.0", "7"},          {99.94, "99.9", "100"},   {440, "440", "440"},       {999.5, "1.00k", "1000"},
-        {1500, "1.50k", "1.5k"},  {9994, "9.99k", "10.0k"}, {10000, "10.0k", "10k"},   {22050, "22.1k", "22k"},
-        {99.95, "100", "100"},    {20, "20.0", "20"},       {2830, "2.83k", "2.8k"},   {99999, "100.0k", "100k"},
+        {7, "7.0", "7"},         {99.94, "99.9", "100"},   {440, "440", "440"},     {999.5, "1.00k", "1000"},
+        {1500, "1.50k", "1.5k"}, {9994, "9.99k", "10.0k"}, {10000, "10.0k", "10k"}, {22050, "22.1k", "22k"},
+        {99.95, "100", "100"},   {20, "20.0", "20"},       {2830, "2.83k", "2.8k"}, {99999, "100.0k", "100k"},
         {0, "0.0", "0"},
     };
     CAudioParamConverterFreq freq;
@@ -258,9 +259,9 @@ TEST(ConverterFreq, KiloSuffixAndRange) {
         double value;
     };
     const Case cases[] = {
-        {"1.2k", true, 1200},   {"1.2K", true, 1200},   {"1.5k", true, 1500}, {"2,83K", true, 2830},
-        {"k", true, 20},        {"440", true, 440},     {"30k", true, 22050}, {"1.2 k", false, 0},
-        {"1.2kk", false, 0},    {"k1", false, 0},       {"1.2kHz", false, 0}, {"10", true, 20},
+        {"1.2k", true, 1200}, {"1.2K", true, 1200}, {"1.5k", true, 1500}, {"2,83K", true, 2830},
+        {"k", true, 20},      {"440", true, 440},   {"30k", true, 22050}, {"1.2 k", false, 0},
+        {"1.2kk", false, 0},  {"k1", false, 0},     {"1.2kHz", false, 0}, {"10", true, 20},
     };
     CAudioParamConverterFreq freq;
     OneComponent range(20, 22050);
@@ -296,18 +297,12 @@ TEST(ConverterTime, TextTable) {
         const char *compact;
     };
     const Case cases[] = {
-        {0.001, false, false, 0.002, "2.00", "2.0"},
-        {0.001, false, false, 0.00573696, "5.74", "5.7"},
-        {0.001, false, false, 0.05, "50.0", "50"},
-        {0.001, false, false, 0.75, "750", "0.8*"},
-        {0.001, false, false, 5, "5000", "5.0*"},
-        {0.001, false, false, 0.0095, "9.5", "10"},
-        {0.001, false, false, 0.0995, "100", "0.1*"},
-        {0.001, true, false, 0.00573696, "5.737", "5.7"},
-        {0.001, false, true, 0.05, "50.00", "50"},
-        {0.001, true, true, 0.75, "750.000", "0.8*"},
-        {1.0, false, false, 2.5, "2.50", "2.5"},
-        {1.0, false, false, 250, "250", "0.3*"},
+        {0.001, false, false, 0.002, "2.00", "2.0"},  {0.001, false, false, 0.00573696, "5.74", "5.7"},
+        {0.001, false, false, 0.05, "50.0", "50"},    {0.001, false, false, 0.75, "750", "0.8*"},
+        {0.001, false, false, 5, "5000", "5.0*"},     {0.001, false, false, 0.0095, "9.5", "10"},
+        {0.001, false, false, 0.0995, "100", "0.1*"}, {0.001, true, false, 0.00573696, "5.737", "5.7"},
+        {0.001, false, true, 0.05, "50.00", "50"},    {0.001, true, true, 0.75, "750.000", "0.8*"},
+        {1.0, false, false, 2.5, "2.50", "2.5"},      {1.0, false, false, 250, "250", "0.3*"},
         {0.001, false, false, -0.05, "-50.0", "-50"},
     };
     OneComponent range(0.0001, 10);

@@ -35,7 +35,7 @@ TEST_F(FIRHilbGenTest, DelaysOfTheConfigurationThatRuns) {
         double rate;
         int32_t delay, taps;
     };
-    const Case cases[] = {{44100.0, 1104, 2209}, {48000.0, 1201, 2403}, {88200.0, 2207, 4415},
+    const Case cases[] = {{44100.0, 1104, 2209}, {48000.0, 1201, 2403},  {88200.0, 2207, 4415},
                           {96000.0, 2402, 4805}, {176400.0, 4413, 8827}, {192000.0, 4803, 9607}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rate);

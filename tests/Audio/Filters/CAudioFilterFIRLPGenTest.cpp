@@ -151,7 +151,7 @@ TEST_F(FIRLPGenTest, HalfWidthsBelowOneSampleAndMissingValues) {
         {{"freq", 1000.0}},
         {{"freq", 1000.0}, {"length", -0.001}},
         {{"freq", 0.0}, {"length", 0.001}},
-        {{"freq", 1000.0}, {"length", 1e9}},  // more taps than an array holds
+        {{"freq", 1000.0}, {"length", 1e9}}, // more taps than an array holds
     };
     for (const DesignValues &values : unusable) {
         CAudioFilterCoeffList list;

@@ -39,9 +39,9 @@ TEST_F(FilterGenArrayTest, ItemsAreFiledByIndexWithGapsLeftEmpty) {
     auto *array = find<CAudioFilterGenArray>("audio.fltarray.arr");
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(array->positionCount(), 6);
-    const std::pair<int32_t, const char *> cases[] = {{0, "a"},       {1, nullptr}, {2, "b"},      {3, nullptr},
-                                                      {4, nullptr},   {5, "c"},     {-1, nullptr}, {6, nullptr},
-                                                      {1000, nullptr}};
+    const std::pair<int32_t, const char *> cases[] = {{0, "a"},      {1, nullptr}, {2, "b"},
+                                                      {3, nullptr},  {4, nullptr}, {5, "c"},
+                                                      {-1, nullptr}, {6, nullptr}, {1000, nullptr}};
     for (const auto &[index, name] : cases)
         EXPECT_EQ(array->getFilterGen(index), name != nullptr ? gen(name) : nullptr) << index;
 }
@@ -57,12 +57,14 @@ TEST_F(FilterGenArrayTest, TheLaterOfTwoItemsWithOneIndexWins) {
     EXPECT_EQ(array->getFilterGen(0), nullptr);
     EXPECT_EQ(array->getFilterGen(1), gen("b"));
     // A missing index is 0.
-    ASSERT_EQ(errorMessage(loader.load(shared, [] {
-                  TestElement d;
-                  d.children = {element("audio:fltgen-array", "arr2", {},
-                                        {element("audio:fltgen-array-item", "i", {{"fltgen", "shared::audio.flt.c"}})})};
-                  return d;
-              }())),
+    ASSERT_EQ(errorMessage(loader.load(shared,
+                                       [] {
+                                           TestElement d;
+                                           d.children = {element("audio:fltgen-array", "arr2", {},
+                                                                 {element("audio:fltgen-array-item", "i",
+                                                                          {{"fltgen", "shared::audio.flt.c"}})})};
+                                           return d;
+                                       }())),
               "");
     auto *second = find<CAudioFilterGenArray>("arr2");
     ASSERT_NE(second, nullptr);
@@ -79,8 +81,7 @@ class FilterGenArrayBadItems : public FilterGenArrayTest, public ::testing::With
 public:
     static std::vector<BadItemCase> cases() {
         return {
-            {"item outside an array",
-             element("core:object", "arr", {}, {item("i", "0", "shared::audio.flt.a")}),
+            {"item outside an array", element("core:object", "arr", {}, {item("i", "0", "shared::audio.flt.a")}),
              "CAudioFilterGenArray class parent expected."},
             {"no fltgen",
              element("audio:fltgen-array", "arr", {}, {element("audio:fltgen-array-item", "i", {{"index", "0"}})}),
@@ -127,23 +128,23 @@ TEST_F(FilterGenArrayTest, TheConfigurationThatRuns) {
     const auto array = [](const char *name, std::vector<const char *> generators) {
         std::vector<TestElement> items;
         for (size_t i = 0; i < generators.size(); ++i)
-            items.push_back(element("audio:fltgen-array-item", ("i" + std::to_string(i)).c_str(),
-                                    {{"index", std::to_string(i)},
-                                     {"fltgen", std::string("shared::audio.flt.") + generators[i]}}));
+            items.push_back(
+                element("audio:fltgen-array-item", ("i" + std::to_string(i)).c_str(),
+                        {{"index", std::to_string(i)}, {"fltgen", std::string("shared::audio.flt.") + generators[i]}}));
         return element("audio:fltgen-array", name, {}, items);
     };
-    ASSERT_EQ(load({element("core:object", "flt", {},
-                            {element("audio:fltgen-bypass", "bypass"),
-                             element("audio:fltgen-lphp1", "hp1", {{"type", "1"}}),
-                             element("audio:fltgen-serial", "hp1b", {}, {serialItem("s1"), serialItem("s2")}),
-                             rbj("lp2_rbj", "0"), rbj("hp2_rbj", "1"), rbj("ls_rbj", "7"), rbj("hs_rbj", "8"),
-                             element("audio:fltgen-zembra", "peak_zembraB", {{"type", "1"}}),
-                             element("audio:fltgen-firlp", "firlp"), element("audio:fltgen-firhilb", "firhilb")}),
-                    element("core:object", "fltarray", {},
-                            {array("std", {"bypass", "peak_zembraB", "ls_rbj", "hs_rbj", "lp2_rbj", "hp2_rbj"}),
-                             array("firlp", {"firlp"}), array("firhilb", {"firhilb"}),
-                             array("hp1", {"bypass", "hp1", "hp1b"})})}),
-              "");
+    ASSERT_EQ(
+        load({element("core:object", "flt", {},
+                      {element("audio:fltgen-bypass", "bypass"), element("audio:fltgen-lphp1", "hp1", {{"type", "1"}}),
+                       element("audio:fltgen-serial", "hp1b", {}, {serialItem("s1"), serialItem("s2")}),
+                       rbj("lp2_rbj", "0"), rbj("hp2_rbj", "1"), rbj("ls_rbj", "7"), rbj("hs_rbj", "8"),
+                       element("audio:fltgen-zembra", "peak_zembraB", {{"type", "1"}}),
+                       element("audio:fltgen-firlp", "firlp"), element("audio:fltgen-firhilb", "firhilb")}),
+              element("core:object", "fltarray", {},
+                      {array("std", {"bypass", "peak_zembraB", "ls_rbj", "hs_rbj", "lp2_rbj", "hp2_rbj"}),
+                       array("firlp", {"firlp"}), array("firhilb", {"firhilb"}),
+                       array("hp1", {"bypass", "hp1", "hp1b"})})}),
+        "");
     auto *standard = find<CAudioFilterGenArray>("audio.fltarray.std");
     ASSERT_NE(standard, nullptr);
     EXPECT_EQ(standard->getFilterGen(1), gen("peak_zembraB"));
@@ -171,8 +172,8 @@ TEST_F(FilterGenArrayTest, TheConfigurationThatRuns) {
     // The factor puts the cascade's half-power point at the DC filter's frequency.
     const double w = 2 * std::numbers::pi * 7.0 / rate;
     const double stage = std::abs(responseAt(*single.sets[0], w));
-    EXPECT_NEAR(std::abs(responseAt(*twelveDb.sets[0], w)) * std::abs(responseAt(*twelveDb.sets[1], w)),
-                stage * stage, 1e-12);
+    EXPECT_NEAR(std::abs(responseAt(*twelveDb.sets[0], w)) * std::abs(responseAt(*twelveDb.sets[1], w)), stage * stage,
+                1e-12);
     EXPECT_NEAR(stage * stage, std::sqrt(0.5), 1e-3);
 }
 

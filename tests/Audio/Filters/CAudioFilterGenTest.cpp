@@ -36,15 +36,14 @@ TEST_F(FilterGenRegistryTest, EveryGeneratorTypeMakesItsClass) {
         {"audio:fltgen-rbj", [](CObject *o) { return dynamic_cast<CAudioFilterRBJGen *>(o) != nullptr; }, true},
         {"audio:fltgen-serial", [](CObject *o) { return dynamic_cast<CAudioFilterSerialGen *>(o) != nullptr; }, true},
         {"audio:fltgen-lphp1", [](CObject *o) { return dynamic_cast<CAudioFilterLPHP1Gen *>(o) != nullptr; }, true},
-        {"audio:fltgen-firhilb", [](CObject *o) { return dynamic_cast<CAudioFilterFIRHilbGen *>(o) != nullptr; },
-         true},
+        {"audio:fltgen-firhilb", [](CObject *o) { return dynamic_cast<CAudioFilterFIRHilbGen *>(o) != nullptr; }, true},
         {"audio:fltgen-firlp", [](CObject *o) { return dynamic_cast<CAudioFilterFIRLPGen *>(o) != nullptr; }, true},
         {"audio:fltgen-zembra", [](CObject *o) { return dynamic_cast<CAudioFilterZembraGen *>(o) != nullptr; }, true},
         {"audio:fltgen-array", [](CObject *o) { return dynamic_cast<CAudioFilterGenArray *>(o) != nullptr; }, false},
-        {"audio:fltgen-array-item",
-         [](CObject *o) { return dynamic_cast<CAudioFilterGenArrayItem *>(o) != nullptr; }, false},
-        {"audio:fltgen-serial-item",
-         [](CObject *o) { return dynamic_cast<CAudioFilterSerialGenItem *>(o) != nullptr; }, false},
+        {"audio:fltgen-array-item", [](CObject *o) { return dynamic_cast<CAudioFilterGenArrayItem *>(o) != nullptr; },
+         false},
+        {"audio:fltgen-serial-item", [](CObject *o) { return dynamic_cast<CAudioFilterSerialGenItem *>(o) != nullptr; },
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
@@ -69,7 +68,7 @@ TEST(CAudioFilterGen, AValueIsPresentOnlyWhenItsPositionLiesBelowTheCount) {
     EXPECT_TRUE(CAudioFilterGen::findValue(values, 3, names, "gain", value));
     EXPECT_EQ(value, 3.0);
     value = 7.0;
-    EXPECT_FALSE(CAudioFilterGen::findValue(values, 2, names, "gain", value));  // position == count
+    EXPECT_FALSE(CAudioFilterGen::findValue(values, 2, names, "gain", value)); // position == count
     EXPECT_FALSE(CAudioFilterGen::findValue(values, 3, names, "bw", value));
     EXPECT_FALSE(CAudioFilterGen::findValue(values, 3, names, "length", value));
     EXPECT_EQ(value, 7.0);
@@ -81,7 +80,7 @@ TEST(CAudioFilterGen, AValueIsPresentOnlyWhenItsPositionLiesBelowTheCount) {
 }
 
 TEST(CAudioFilterGen, RoundingTakesHalvesAwayFromZero) {
-    const std::pair<double, double> cases[] = {{0.4, 0.0}, {0.5, 1.0}, {1.5, 2.0}, {-0.5, -1.0},
+    const std::pair<double, double> cases[] = {{0.4, 0.0},   {0.5, 1.0},   {1.5, 2.0}, {-0.5, -1.0},
                                                {-0.4, -0.0}, {-1.5, -2.0}, {2.49, 2.0}};
     for (const auto &[in, out] : cases)
         EXPECT_EQ(CAudioFilterGen::roundHalfAway(in), out) << in;
@@ -234,7 +233,7 @@ TEST_F(FilterGenBaseTest, SetsRunThroughTheKernelsOfTheirKernelSet) {
                              element("audio:fltgen-lphp1", "hp1", {{"type", "1"}}),
                              element("audio:fltgen-lphp1", "hp1g", {{"type", "2"}})})}),
               "");
-    const char *const paths[] = {"audio.flt.lp", "audio.flt.notch", "audio.flt.peak",
+    const char *const paths[] = {"audio.flt.lp",  "audio.flt.notch", "audio.flt.peak",
                                  "audio.flt.lp1", "audio.flt.hp1",   "audio.flt.hp1g"};
     const double rate = 44100.0;
     const int n = 300;

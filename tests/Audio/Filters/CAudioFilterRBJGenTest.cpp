@@ -128,7 +128,7 @@ TEST_F(RBJGenTest, BandwidthReadings) {
         {"false", "false", std::sin(w0) * std::sinh(std::log(2.0) / 2 * bw * w0 / std::sin(w0))},
         {"false", "true", std::sin(w0) * std::sinh(std::log(2.0) / 2 * bw)},
         {"true", "false", std::sin(w0) / (2 * bw)},
-        {"true", "true", std::sin(w0) / (2 * bw)},  // with is-q, is-type2 plays no part
+        {"true", "true", std::sin(w0) / (2 * bw)}, // with is-q, is-type2 plays no part
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.isQ) + "/" + c.isType2);
@@ -146,8 +146,7 @@ TEST_F(RBJGenTest, BandwidthReadings) {
     makeInto(*shelf, list, kRate, {{"freq", freq}, {"gain", 4.0}, {"bw", bw}});
     ASSERT_EQ(list.sets.count(), 1);
     const double A = 2.0, c = std::cos(w0), beta = std::sin(w0) * std::sqrt(A) / bw;
-    EXPECT_NEAR(list.sets[0]->numerator[0], A * (beta + (A + 1) - (A - 1) * c) / (beta + (A + 1) + (A - 1) * c),
-                1e-14);
+    EXPECT_NEAR(list.sets[0]->numerator[0], A * (beta + (A + 1) - (A - 1) * c) / (beta + (A + 1) + (A - 1) * c), 1e-14);
 }
 
 TEST_F(RBJGenTest, InversionNegatesOnlyTheLowAndHighPassNumerators) {
@@ -174,7 +173,7 @@ TEST_F(RBJGenTest, MissingValuesAndFrequenciesAboveHalfTheRateAppendNothing) {
     ASSERT_NE(lowPass, nullptr);
     const DesignValues cases[] = {
         {{"gain", 1.0}, {"bw", 1.0}},
-        {{"freq", 1000.0}, {"bw", 1.0}},  // "gain" is needed even by the low-pass
+        {{"freq", 1000.0}, {"bw", 1.0}}, // "gain" is needed even by the low-pass
         {{"freq", 1000.0}, {"gain", 1.0}},
         {{"freq", 22050.0001}, {"gain", 1.0}, {"bw", 1.0}},
         // At exactly half the rate the octave reading divides by a vanishing sin w0.
@@ -207,8 +206,7 @@ TEST_P(RBJGenTypes, TypesOutsideTheTableFailTheLoad) {
 INSTANTIATE_TEST_SUITE_P(Types, RBJGenTypes,
                          ::testing::Values(TypeCase{"11", "Invalid filter type '11' specified.", 0},
                                            TypeCase{"-1", "Invalid filter type '-1' specified.", 0},
-                                           TypeCase{"10", "", 10},
-                                           TypeCase{"lowpass", "", 0}),  // not a number: type 0
+                                           TypeCase{"10", "", 10}, TypeCase{"lowpass", "", 0}), // not a number: type 0
                          typeCaseName);
 
 } // namespace

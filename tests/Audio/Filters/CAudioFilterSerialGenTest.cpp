@@ -18,7 +18,7 @@ TEST(CAudioFilterSerialGenItem, AdjustTexts) {
     const Case cases[] = {
         {"0.6435815012", {0.6435815012}},
         {"0.5,,2", {0.5, 2.0}},
-        {"0.5, 2", {0.5, 1.0}},  // the second piece holds a blank
+        {"0.5, 2", {0.5, 1.0}}, // the second piece holds a blank
         {"-1.25", {-1.25}},
         {"1.", {1.0}},
         {"", {}},

@@ -61,7 +61,7 @@ TEST_F(ZembraGenTest, GainsAtDCCentreAndNyquist) {
     struct Case {
         int type;
         double dc, centre;
-        const char *nyquist;  // as printed; null: not matched to a printed value
+        const char *nyquist; // as printed; null: not matched to a printed value
     };
     const Case cases[] = {
         {0, 1.0, 2.0, "1.00077"}, {1, 1.0, 2.0, "1.00077"}, {2, 1.0, 2.0, "1.00077"},

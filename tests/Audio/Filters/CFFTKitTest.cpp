@@ -131,13 +131,13 @@ std::vector<double> transformed(SKit &kit, const std::vector<double> &in, bool f
     std::vector<double> block(in.size() + 16);
     double *data = SKit::misaligned(block);
     std::copy(in.begin(), in.end(), data);
-    const EStatus s = forward ? CFFTKit::forward(data, kit.description, kit.work)
-                              : CFFTKit::inverse(data, kit.description, kit.work);
+    const EStatus s =
+        forward ? CFFTKit::forward(data, kit.description, kit.work) : CFFTKit::inverse(data, kit.description, kit.work);
     EXPECT_EQ(s, EStatus::ok);
     return std::vector<double>(data, data + in.size());
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(CFFTKitTest, ForwardAndInverseMatchDirectTransform) {
     for (ECodePath path : paths()) {
@@ -201,9 +201,7 @@ TEST_F(CFFTKitTest, KnownSpectraOfLengthEight) {
         {"impulse", {1, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 0, 1, 0, 1, 0}},
         {"constant", {1, 1, 1, 1, 1, 1, 1, 1}, {8, 0, 0, 0, 0, 0, 0, 0}},
         {"alternating", {1, -1, 1, -1, 1, -1, 1, -1}, {0, 8, 0, 0, 0, 0, 0, 0}},
-        {"cosine at bin 1",
-         {1, kHalfRoot, 0, -kHalfRoot, -1, -kHalfRoot, 0, kHalfRoot},
-         {0, 0, 4, 0, 0, 0, 0, 0}},
+        {"cosine at bin 1", {1, kHalfRoot, 0, -kHalfRoot, -1, -kHalfRoot, 0, kHalfRoot}, {0, 0, 4, 0, 0, 0, 0, 0}},
         {"sine at bin 2", {0, 1, 0, -1, 0, 1, 0, -1}, {0, 0, 0, 0, 0, -4, 0, 0}},
         {"delayed impulse", {0, 1, 0, 0, 0, 0, 0, 0}, {1, -1, kHalfRoot, -kHalfRoot, 0, -1, -kHalfRoot, -kHalfRoot}},
     };
@@ -228,7 +226,7 @@ TEST_F(CFFTKitTest, DescriptionSurvivesCopyToAnotherAlignedBlock) {
     const std::vector<double> want = transformed(kit, x, true);
 
     std::vector<double> other(kit.descBlock.size() + 16);
-    double *copy = SKit::misaligned(other) - 1;  // 64-byte aligned
+    double *copy = SKit::misaligned(other) - 1; // 64-byte aligned
     std::memcpy(copy, kit.description, static_cast<std::size_t>(kit.description->totalBytes));
     std::fill(kit.descBlock.begin(), kit.descBlock.end(), 0.0);
     kit.description = reinterpret_cast<SFFTKitDescription *>(copy);
@@ -344,7 +342,7 @@ void naiveBins(std::vector<double> &dst, const std::vector<double> &a, const std
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(CFFTKitTest, BinRangesTreatDcAndNyquistAsReals) {
     struct SRange {
@@ -352,14 +350,14 @@ TEST_F(CFFTKitTest, BinRangesTreatDcAndNyquistAsReals) {
     };
     const int pairs = 16;
     const std::vector<SRange> ranges = {
-        {0, 17},  // the whole spectrum
-        {0, 1},   // DC only
-        {16, 1},  // Nyquist only
-        {1, 15},  // every complex bin, neither slot of pair 0
-        {1, 14},  // stops before the last complex bin
-        {0, 16},  // DC and complex bins, no Nyquist
-        {1, 16},  // complex bins and Nyquist, no DC
-        {3, 5},   {7, 10}, {5, 1}, {15, 2}, {0, 2}, {2, 0}, {0, 0}, {17, 0},
+        {0, 17}, // the whole spectrum
+        {0, 1},  // DC only
+        {16, 1}, // Nyquist only
+        {1, 15}, // every complex bin, neither slot of pair 0
+        {1, 14}, // stops before the last complex bin
+        {0, 16}, // DC and complex bins, no Nyquist
+        {1, 16}, // complex bins and Nyquist, no DC
+        {3, 5},  {7, 10}, {5, 1}, {15, 2}, {0, 2}, {2, 0}, {0, 0}, {17, 0},
     };
     for (ECodePath path : paths()) {
         CFFTKit::selectCodePath(path);
@@ -413,16 +411,15 @@ TEST_F(CFFTKitTest, BinRangesOutsideTheSpectrumAreRefusedWhole) {
         int first, count, pairs;
     };
     const std::vector<SRange> bad = {
-        {0, 18, 16}, {16, 2, 16}, {17, 1, 16}, {-1, 2, 16}, {3, -1, 16}, {0, 1, 0}, {0, 1, -4},
-        {1, 0x7fffffff, 16}, {0x7fffffff, 1, 16},
+        {0, 18, 16}, {16, 2, 16}, {17, 1, 16},         {-1, 2, 16},         {3, -1, 16},
+        {0, 1, 0},   {0, 1, -4},  {1, 0x7fffffff, 16}, {0x7fffffff, 1, 16},
     };
     const std::vector<double> a = randomSignal(64, 71), b = randomSignal(64, 72), start = randomSignal(64, 73);
     for (const SRange &r : bad) {
         SCOPED_TRACE("first " + std::to_string(r.first) + " count " + std::to_string(r.count) + " pairs " +
                      std::to_string(r.pairs));
         std::vector<double> dst(start);
-        EXPECT_EQ(CFFTKit::multiplyBins(dst.data(), a.data(), b.data(), r.first, r.count, r.pairs),
-                  EStatus::badRange);
+        EXPECT_EQ(CFFTKit::multiplyBins(dst.data(), a.data(), b.data(), r.first, r.count, r.pairs), EStatus::badRange);
         EXPECT_EQ(CFFTKit::multiplyAddBins(dst.data(), a.data(), b.data(), r.first, r.count, r.pairs),
                   EStatus::badRange);
         EXPECT_EQ(dst, start);

@@ -23,7 +23,7 @@
 
 using tarn::CORVELBiquadKernels;
 using EForm = CORVELBiquadKernels::EForm;
-using Coeffs = std::array<double, 5>;  // b0, b1, b2, a1, a2
+using Coeffs = std::array<double, 5>; // b0, b1, b2, a1, a2
 using tarn::test::randomSignal;
 
 namespace {
@@ -32,11 +32,16 @@ constexpr EForm kForms[] = {EForm::common, EForm::lowPass, EForm::highPass, EFor
 
 std::string formName(EForm f) {
     switch (f) {
-    case EForm::common: return "common";
-    case EForm::lowPass: return "lowPass";
-    case EForm::highPass: return "highPass";
-    case EForm::bandPass: return "bandPass";
-    case EForm::notch: return "notch";
+    case EForm::common:
+        return "common";
+    case EForm::lowPass:
+        return "lowPass";
+    case EForm::highPass:
+        return "highPass";
+    case EForm::bandPass:
+        return "bandPass";
+    case EForm::notch:
+        return "notch";
     }
     return "?";
 }
@@ -48,11 +53,16 @@ Coeffs randomCoeffs(EForm form, std::mt19937_64 &rng) {
     const double a1 = -2 * r * std::cos(theta), a2 = r * r;
     const double b0 = u(rng);
     switch (form) {
-    case EForm::common: return {b0, u(rng), u(rng), a1, a2};
-    case EForm::lowPass: return {b0, 2 * b0, b0, a1, a2};
-    case EForm::highPass: return {b0, -2 * b0, b0, a1, a2};
-    case EForm::bandPass: return {b0, 0.0, -b0, a1, a2};
-    case EForm::notch: return {b0, u(rng), b0, a1, a2};
+    case EForm::common:
+        return {b0, u(rng), u(rng), a1, a2};
+    case EForm::lowPass:
+        return {b0, 2 * b0, b0, a1, a2};
+    case EForm::highPass:
+        return {b0, -2 * b0, b0, a1, a2};
+    case EForm::bandPass:
+        return {b0, 0.0, -b0, a1, a2};
+    case EForm::notch:
+        return {b0, u(rng), b0, a1, a2};
     }
     return {};
 }
@@ -88,7 +98,7 @@ struct SState {
 
 SState initState(const Coeffs &c, double rate) {
     SState s;
-    s.r.fill(std::numeric_limits<double>::quiet_NaN());  // fresh context buffers hold anything
+    s.r.fill(std::numeric_limits<double>::quiet_NaN()); // fresh context buffers hold anything
     CORVELBiquadKernels::init(s.data(), c.data(), rate);
     return s;
 }
@@ -98,7 +108,7 @@ SState initState(const Coeffs &c, double rate) {
 struct SModel {
     EForm form;
     int n;
-    Coeffs c{}, t{}, pend{};  // in kernel form (c3 = -a1, c4 = -a2)
+    Coeffs c{}, t{}, pend{}; // in kernel form (c3 = -a1, c4 = -a2)
     double w1 = 0, w2 = 0, z1 = 0, z2 = 0, s = 0, sp = 0, k = 0;
     int counter = 0;
     bool pending = false;
@@ -112,11 +122,16 @@ struct SModel {
 
     double y(const Coeffs &q, double w, double a, double b) const {
         switch (form) {
-        case EForm::common: return (q[0] * w + q[1] * a) + q[2] * b;
-        case EForm::lowPass: return (((w + a) + a) + b) * q[0];
-        case EForm::highPass: return (((w - a) - a) + b) * q[0];
-        case EForm::bandPass: return (w - b) * q[0];
-        case EForm::notch: return q[1] * a + (b + w) * q[0];
+        case EForm::common:
+            return (q[0] * w + q[1] * a) + q[2] * b;
+        case EForm::lowPass:
+            return (((w + a) + a) + b) * q[0];
+        case EForm::highPass:
+            return (((w - a) - a) + b) * q[0];
+        case EForm::bandPass:
+            return (w - b) * q[0];
+        case EForm::notch:
+            return q[1] * a + (b + w) * q[0];
         }
         return 0;
     }
@@ -184,8 +199,8 @@ struct SUpdate {
 
 // Runs the kernel over `x` in chunks whose lengths cycle through `chunks`, queuing each update right before
 // the sample at its position.
-std::vector<double> runKernel(EForm form, SState &st, const std::vector<double> &x,
-                              const std::vector<SUpdate> &updates, const std::vector<int> &chunks) {
+std::vector<double> runKernel(EForm form, SState &st, const std::vector<double> &x, const std::vector<SUpdate> &updates,
+                              const std::vector<int> &chunks) {
     std::vector<double> y(x.size(), std::numeric_limits<double>::quiet_NaN());
     std::size_t pos = 0, u = 0, c = 0;
     while (pos < x.size()) {
@@ -208,7 +223,7 @@ double maxAbs(const std::vector<double> &v) {
     return m;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CORVELBiquadKernels, EachFormFiltersLikeTheDirectFormDifferenceEquation) {
     std::mt19937_64 rng(20240611);
@@ -231,8 +246,8 @@ TEST(CORVELBiquadKernels, FadeLengthIsTwentyFiveMillisecondsRoundedHalfAway) {
     struct SCase {
         double rate;
         int length;
-    } cases[] = {{44100, 1103}, {48000, 1200}, {88200, 2205}, {96000, 2400}, {176400, 4410},
-                 {192000, 4800}, {22050, 551}, {20, 1}, {19.9, 0}, {0, 0}, {-44100, 0}};
+    } cases[] = {{44100, 1103}, {48000, 1200}, {88200, 2205}, {96000, 2400}, {176400, 4410}, {192000, 4800},
+                 {22050, 551},  {20, 1},       {19.9, 0},     {0, 0},        {-44100, 0}};
     const Coeffs c{1, 0, 0, 0, 0};
     for (const SCase &k : cases) {
         const SState st = initState(c, k.rate);
@@ -259,11 +274,11 @@ TEST(CORVELBiquadKernels, InitLoadsCoefficientsWithNegatedDenominatorAndClearsTh
 TEST(CORVELBiquadKernels, MatchesTheSampleModelExactlyThroughFadesAndPendingSets) {
     std::mt19937_64 rng(77);
     for (EForm form : kForms) {
-        const double rate = 8000;  // fade of 200 samples
+        const double rate = 8000; // fade of 200 samples
         const Coeffs first = randomCoeffs(form, rng);
         std::vector<SUpdate> updates;
-        for (std::size_t p : {std::size_t(0), std::size_t(150), std::size_t(260), std::size_t(300),
-                              std::size_t(1000), std::size_t(1199), std::size_t(1200), std::size_t(1401)})
+        for (std::size_t p : {std::size_t(0), std::size_t(150), std::size_t(260), std::size_t(300), std::size_t(1000),
+                              std::size_t(1199), std::size_t(1200), std::size_t(1401)})
             updates.push_back({p, randomCoeffs(form, rng)});
         const std::vector<double> x = randomSignal(2500, 5);
 
@@ -287,8 +302,10 @@ TEST(CORVELBiquadKernels, OneBlockAndIrregularChunksGiveTheSameOutput) {
     std::mt19937_64 rng(9);
     for (EForm form : kForms) {
         const Coeffs first = randomCoeffs(form, rng);
-        const std::vector<SUpdate> updates{{100, randomCoeffs(form, rng)}, {900, randomCoeffs(form, rng)},
-                                           {1000, randomCoeffs(form, rng)}, {4000, randomCoeffs(form, rng)}};
+        const std::vector<SUpdate> updates{{100, randomCoeffs(form, rng)},
+                                           {900, randomCoeffs(form, rng)},
+                                           {1000, randomCoeffs(form, rng)},
+                                           {4000, randomCoeffs(form, rng)}};
         const std::vector<double> x = randomSignal(6000, 11);
         SState a = initState(first, 44100), b = initState(first, 44100);
         const std::vector<double> whole = runKernel(form, a, x, updates, {1 << 20});
@@ -355,8 +372,7 @@ TEST(CORVELBiquadKernels, GlidingToTheSameCoefficientsLeavesTheOutputUndisturbed
 TEST(CORVELBiquadKernels, OutputSettlesOnTheNewResponseAfterAFade) {
     // Constant input: a low-pass of DC gain 1 glides to a section of DC gain 0.25.
     const double rate = 48000;
-    const Coeffs lp{0.0200833655642112, 0.0401667311284225, 0.0200833655642112, -1.56101807580072,
-                    0.641351538057563};
+    const Coeffs lp{0.0200833655642112, 0.0401667311284225, 0.0200833655642112, -1.56101807580072, 0.641351538057563};
     Coeffs quarter = lp;
     for (int j = 0; j < 3; ++j)
         quarter[j] *= 0.25;
@@ -372,7 +388,7 @@ TEST(CORVELBiquadKernels, OutputSettlesOnTheNewResponseAfterAFade) {
 
 TEST(CORVELBiquadKernels, UpdatesDuringAFadeWaitAndOnlyTheLatestSurvives) {
     const Coeffs c0{1, 0, 0, 0, 0}, c1{0.5, 0, 0, 0, 0}, c2{0.25, 0, 0, 0, 0}, c3{0.125, 0, 0, 0, 0};
-    SState st = initState(c0, 4000);  // fade of 100 samples
+    SState st = initState(c0, 4000); // fade of 100 samples
     const std::vector<double> x(400, 1.0);
     std::vector<double> y(400, -1.0);
     CORVELBiquadKernels::update(st.data(), c1.data());
@@ -382,12 +398,12 @@ TEST(CORVELBiquadKernels, UpdatesDuringAFadeWaitAndOnlyTheLatestSurvives) {
     EXPECT_EQ(tarn::readRecordByte(st.r.data(), CORVELBiquadKernels::kFlags), 1);
     CORVELBiquadKernels::process(EForm::common, y.data() + 10, st.data(), x.data() + 10, 90);
     EXPECT_EQ(st.active(), c1);
-    EXPECT_EQ(st.counter(), 100);  // the pending set's fade began at once
+    EXPECT_EQ(st.counter(), 100); // the pending set's fade began at once
     EXPECT_EQ(tarn::readRecordByte(st.r.data(), CORVELBiquadKernels::kFlags), 0);
     CORVELBiquadKernels::process(EForm::common, y.data() + 100, st.data(), x.data() + 100, 101);
     EXPECT_EQ(st.active(), c3);
     EXPECT_EQ(st.counter(), 0);
-    EXPECT_EQ(y[100], 0.5);  // the second fade starts on the first set alone
+    EXPECT_EQ(y[100], 0.5); // the second fade starts on the first set alone
     EXPECT_EQ(y[200], 0.125);
     for (std::size_t i = 0; i <= 200; ++i)
         ASSERT_GE(y[i], 0.125 - 1e-12) << "the lost set 0.25 must not be reached alone";
@@ -438,13 +454,11 @@ TEST(CORVELBiquadKernels, DescriptorsAreInTheKernelTable) {
         const tarn::CORVELKernel *kernel;
         const char *name;
         unsigned buffers, mask;
-    } rows[] = {{&tarn::ORVEL_fltbiqi, "ORVEL_fltbiqi", 2, 0x1},
-                {&tarn::ORVEL_fltbiqu, "ORVEL_fltbiqu", 2, 0x1},
-                {&tarn::ORVEL_fltbiqcommon, "ORVEL_fltbiqcommon", 3, 0x3},
-                {&tarn::ORVEL_fltbiqlp, "ORVEL_fltbiqlp", 3, 0x3},
-                {&tarn::ORVEL_fltbiqhp, "ORVEL_fltbiqhp", 3, 0x3},
-                {&tarn::ORVEL_fltbiqbp, "ORVEL_fltbiqbp", 3, 0x3},
-                {&tarn::ORVEL_fltbiqnotch, "ORVEL_fltbiqnotch", 3, 0x3}};
+    } rows[] = {
+        {&tarn::ORVEL_fltbiqi, "ORVEL_fltbiqi", 2, 0x1},           {&tarn::ORVEL_fltbiqu, "ORVEL_fltbiqu", 2, 0x1},
+        {&tarn::ORVEL_fltbiqcommon, "ORVEL_fltbiqcommon", 3, 0x3}, {&tarn::ORVEL_fltbiqlp, "ORVEL_fltbiqlp", 3, 0x3},
+        {&tarn::ORVEL_fltbiqhp, "ORVEL_fltbiqhp", 3, 0x3},         {&tarn::ORVEL_fltbiqbp, "ORVEL_fltbiqbp", 3, 0x3},
+        {&tarn::ORVEL_fltbiqnotch, "ORVEL_fltbiqnotch", 3, 0x3}};
     for (const SRow &r : rows) {
         EXPECT_STREQ(r.kernel->name, r.name);
         EXPECT_EQ(r.kernel->bufferCount, r.buffers) << r.name;
@@ -459,8 +473,10 @@ TEST(CORVELBiquadKernels, QueuedOnAContextTheKernelsRunTheArrayRoutines) {
     const struct {
         const tarn::CORVELKernel *kernel;
         EForm form;
-    } kinds[] = {{&tarn::ORVEL_fltbiqcommon, EForm::common}, {&tarn::ORVEL_fltbiqlp, EForm::lowPass},
-                 {&tarn::ORVEL_fltbiqhp, EForm::highPass}, {&tarn::ORVEL_fltbiqbp, EForm::bandPass},
+    } kinds[] = {{&tarn::ORVEL_fltbiqcommon, EForm::common},
+                 {&tarn::ORVEL_fltbiqlp, EForm::lowPass},
+                 {&tarn::ORVEL_fltbiqhp, EForm::highPass},
+                 {&tarn::ORVEL_fltbiqbp, EForm::bandPass},
                  {&tarn::ORVEL_fltbiqnotch, EForm::notch}};
     for (const auto &kind : kinds) {
         const Coeffs first = randomCoeffs(kind.form, rng), second = randomCoeffs(kind.form, rng);

@@ -33,7 +33,8 @@ using Stages = std::vector<std::pair<int32_t, int32_t>>;
 
 Stages stagesOf(const CORVELConvolver::Plan &plan) {
     Stages stages;
-    for (const CORVELConvolver::PlanEntry &e : plan) stages.push_back({32 << e.sizeIndex, e.partitions});
+    for (const CORVELConvolver::PlanEntry &e : plan)
+        stages.push_back({32 << e.sizeIndex, e.partitions});
     return stages;
 }
 
@@ -62,8 +63,9 @@ TEST(CORVELConvolverPlanTest, BlockLengthsOutsideTheRangeAreClampedSoAPlanAlways
         int32_t block;
         int32_t latency;
     };
-    const Case cases[] = {{-5, 32}, {0, 32}, {1, 32}, {16, 32}, {17, 32}, {32, 32}, {33, 64}, {128, 128},
-                          {8191, 8192}, {8192, 8192}, {16384, 16384}, {16385, 16384}, {1 << 30, 16384}};
+    const Case cases[] = {{-5, 32},       {0, 32},        {1, 32},         {16, 32},     {17, 32},
+                          {32, 32},       {33, 64},       {128, 128},      {8191, 8192}, {8192, 8192},
+                          {16384, 16384}, {16385, 16384}, {1 << 30, 16384}};
     for (const Case &c : cases) {
         EXPECT_EQ(CORVELConvolver::latencyFor(c.block), c.latency) << c.block;
         for (int32_t impulse : {1, 1000, 300000}) {
@@ -72,7 +74,8 @@ TEST(CORVELConvolverPlanTest, BlockLengthsOutsideTheRangeAreClampedSoAPlanAlways
             ASSERT_FALSE(plan.isEmpty()) << c.block << " / " << impulse;
             EXPECT_EQ(32 << plan[0].sizeIndex, c.latency);
             int64_t covered = 0;
-            for (const auto &e : plan) covered += int64_t{32 << e.sizeIndex} * e.partitions;
+            for (const auto &e : plan)
+                covered += int64_t{32 << e.sizeIndex} * e.partitions;
             EXPECT_GE(covered, impulse);
         }
     }
@@ -104,7 +107,8 @@ protected:
             const int32_t n = int32_t(std::min<size_t>(steps[s % steps.size()], signal.size() - done));
             int32_t in = context->acquireBuffer(8 * n), o = context->acquireBuffer(8 * n);
             std::copy(signal.begin() + done, signal.begin() + done + n, context->bufferSamples(in));
-            for (int32_t k = 0; k < convolver.stageCount(); ++k) convolver.queueInput(convolver.stage(k), in);
+            for (int32_t k = 0; k < convolver.stageCount(); ++k)
+                convolver.queueInput(convolver.stage(k), in);
             for (int32_t k = 0; k < convolver.stageCount(); ++k)
                 convolver.queueConvolution(convolver.stage(k), in, o, n);
             std::copy(context->bufferSamples(o), context->bufferSamples(o) + n, out.begin() + done);
@@ -134,7 +138,8 @@ std::vector<double> directConvolution(const std::vector<double> &h, const std::v
 
 double maxAbs(const std::vector<double> &v) {
     double m = 0.0;
-    for (double x : v) m = std::max(m, std::abs(x));
+    for (double x : v)
+        m = std::max(m, std::abs(x));
     return m;
 }
 
@@ -147,14 +152,16 @@ TEST_F(ConvolverTest, EqualsDirectConvolutionDelayedByTheFirstPartition) {
         std::vector<int32_t> steps;
     };
     const Case cases[] = {
-        {64, 64, {64}},          {64, 65, {64}},           {64, 1000, {64}},     {64, 1000, {37, 101, 5}},
-        {17, 1, {17, 3}},        {32, 300, {1, 31, 64}},   {100, 2000, {100}},   {128, 5000, {128, 333}},
-        {512, 3000, {512}},      {512, 9000, {700, 256}},  {256, 257, {1000}},   {40, 4100, {13}},
+        {64, 64, {64}},     {64, 65, {64}},          {64, 1000, {64}},   {64, 1000, {37, 101, 5}},
+        {17, 1, {17, 3}},   {32, 300, {1, 31, 64}},  {100, 2000, {100}}, {128, 5000, {128, 333}},
+        {512, 3000, {512}}, {512, 9000, {700, 256}}, {256, 257, {1000}}, {40, 4100, {13}},
     };
     for (const Case &c : cases) {
         std::vector<double> h(c.impulse), x(c.impulse + 3 * CORVELConvolver::latencyFor(c.block) + 700);
-        for (double &v : h) v = dist(rng);
-        for (double &v : x) v = dist(rng);
+        for (double &v : h)
+            v = dist(rng);
+        for (double &v : x)
+            v = dist(rng);
         ConvolverPtr convolver = make(c.block, h);
         ASSERT_NE(convolver, nullptr);
         const std::vector<double> y = run(*convolver, x, c.steps);
@@ -171,24 +178,29 @@ TEST_F(ConvolverTest, ConstantInputGivesAConstantOutputFromTheFirstSample) {
     for (int32_t block : {32, 64, 512}) {
         std::vector<double> h(2500);
         double sum = 0.0;
-        for (double &v : h) sum += (v = dist(rng));
+        for (double &v : h)
+            sum += (v = dist(rng));
         ConvolverPtr convolver = make(block, h);
         const std::vector<double> y = run(*convolver, std::vector<double>(6000, 0.75), {block});
-        for (size_t t = 0; t < y.size(); ++t) ASSERT_NEAR(y[t], 0.75 * sum, 1e-11) << block << " t " << t;
+        for (size_t t = 0; t < y.size(); ++t)
+            ASSERT_NEAR(y[t], 0.75 * sum, 1e-11) << block << " t " << t;
     }
 }
 
 TEST_F(ConvolverTest, RequestedInputPrimesEveryStageAgain) {
     std::vector<double> h(700);
     double sum = 0.0;
-    for (size_t i = 0; i < h.size(); ++i) sum += (h[i] = std::cos(0.01 * double(i)) / 100.0);
+    for (size_t i = 0; i < h.size(); ++i)
+        sum += (h[i] = std::cos(0.01 * double(i)) / 100.0);
     ConvolverPtr convolver = make(64, h);
     std::vector<double> noise(1000);
-    for (size_t i = 0; i < noise.size(); ++i) noise[i] = std::sin(double(i * i));
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = std::sin(double(i * i));
     run(*convolver, noise, {64});
     convolver->requestInput();
     const std::vector<double> y = run(*convolver, std::vector<double>(2000, -0.5), {48});
-    for (size_t t = 0; t < y.size(); ++t) ASSERT_NEAR(y[t], -0.5 * sum, 1e-12) << t;
+    for (size_t t = 0; t < y.size(); ++t)
+        ASSERT_NEAR(y[t], -0.5 * sum, 1e-12) << t;
 }
 
 TEST_F(ConvolverTest, SilentPrimingStartsFromNothingAtFirstAndAfterRequestedInput) {
@@ -200,17 +212,20 @@ TEST_F(ConvolverTest, SilentPrimingStartsFromNothingAtFirstAndAfterRequestedInpu
         std::vector<int32_t> steps;
     };
     // One stage, two stages, several partitions per stage, steps across block boundaries.
-    for (const Case &c : {Case{64, 64, {64}}, Case{64, 1000, {64}}, Case{32, 300, {1, 31, 64}},
-                          Case{128, 5000, {128, 333}}}) {
+    for (const Case &c :
+         {Case{64, 64, {64}}, Case{64, 1000, {64}}, Case{32, 300, {1, 31, 64}}, Case{128, 5000, {128, 333}}}) {
         std::vector<double> h(c.impulse);
-        for (double &v : h) v = dist(rng);
+        for (double &v : h)
+            v = dist(rng);
         ConvolverPtr convolver = make(c.block, h);
         ASSERT_NE(convolver, nullptr);
         convolver->setSilentPriming(true);
         ASSERT_TRUE(convolver->primesFromSilence());
-        for (int32_t k = 0; k < convolver->stageCount(); ++k) ASSERT_TRUE(convolver->stage(k)->primesFromSilence());
+        for (int32_t k = 0; k < convolver->stageCount(); ++k)
+            ASSERT_TRUE(convolver->stage(k)->primesFromSilence());
         std::vector<double> x(c.impulse + 2 * CORVELConvolver::latencyFor(c.block) + 500);
-        for (double &v : x) v = 0.5 + 0.25 * dist(rng);
+        for (double &v : x)
+            v = 0.5 + 0.25 * dist(rng);
         const std::vector<double> expected = directConvolution(h, x, convolver->latency(), true);
         const double tolerance = 1e-12 * (1.0 + maxAbs(expected)) * std::sqrt(double(c.impulse) + 1.0) * 10;
         // The first stream, then again after a history of other samples: the same output from silence.
@@ -235,10 +250,10 @@ TEST_F(ConvolverTest, KernelTraceOfOneBlockOfATwoPartitionStage) {
     test::KernelTrace trace(*context);
     convolver->queueBlock(in, out, 64);
     const std::vector<std::string> expected = {
-        "ORVEL_mulc",        "ORVEL_mul2",  "ORVEL_filld", "ORVEL_filld",          // priming
-        "ORVEL_convacquire", "ORVEL_copy",                                          // the block
-        "ORVEL_rdftf",       "ORVEL_convmult", "ORVEL_convmult", "ORVEL_mul2addi",  // full frame
-        "ORVEL_rdfti",                                                              // next output block
+        "ORVEL_mulc",        "ORVEL_mul2",     "ORVEL_filld",    "ORVEL_filld",    // priming
+        "ORVEL_convacquire", "ORVEL_copy",                                         // the block
+        "ORVEL_rdftf",       "ORVEL_convmult", "ORVEL_convmult", "ORVEL_mul2addi", // full frame
+        "ORVEL_rdfti",                                                             // next output block
     };
     EXPECT_EQ(trace.names(), expected);
     const test::RecordedKernel &acquire = trace.kernels()[4];
@@ -252,7 +267,7 @@ TEST_F(ConvolverTest, KernelTraceOfOneBlockOfATwoPartitionStage) {
     // The second block multiplies and adds into the accumulator that was not played yet.
     trace.clear();
     convolver->queueBlock(in, out, 64);
-    const std::vector<std::string> second = {"ORVEL_convacquire", "ORVEL_copy",  "ORVEL_rdftf",
+    const std::vector<std::string> second = {"ORVEL_convacquire", "ORVEL_copy",     "ORVEL_rdftf",
                                              "ORVEL_convmultadd", "ORVEL_convmult", "ORVEL_rdfti"};
     EXPECT_EQ(trace.names(), second);
 }
@@ -266,13 +281,15 @@ TEST_F(ConvolverTest, SteadyProcessingAllocatesNothing) {
     CORVELRealDFTWorkspace *workspace = CORVELRealDFTWorkspace::get(context.get());
     const CORVELContext::Statistics before = context->statistics();
     std::vector<int32_t> nodes;
-    for (int32_t k = 0; k < convolver->stageCount(); ++k) nodes.push_back(convolver->stage(k)->nodesMade());
+    for (int32_t k = 0; k < convolver->stageCount(); ++k)
+        nodes.push_back(convolver->stage(k)->nodesMade());
     const int32_t setups = workspace->setupsMade();
     run(*convolver, std::vector<double>(20000, -0.1), {128, 77, 500});
     EXPECT_EQ(context->statistics().blockAllocations, before.blockAllocations);
     EXPECT_EQ(context->statistics().taskAllocations, before.taskAllocations);
     EXPECT_EQ(context->statistics().buffersInUse, before.buffersInUse);
-    for (int32_t k = 0; k < convolver->stageCount(); ++k) EXPECT_EQ(convolver->stage(k)->nodesMade(), nodes[k]);
+    for (int32_t k = 0; k < convolver->stageCount(); ++k)
+        EXPECT_EQ(convolver->stage(k)->nodesMade(), nodes[k]);
     EXPECT_EQ(workspace->setupsMade(), setups);
 }
 
@@ -293,7 +310,8 @@ TEST_F(ConvolverTest, RebuildingTheSameShapeReusesTheSetUpsAndFreesEverything) {
 
 TEST_F(ConvolverTest, ChunkedImpulseEqualsOneChunk) {
     std::vector<double> h(300);
-    for (size_t i = 0; i < h.size(); ++i) h[i] = 1.0 / double(i + 1);
+    for (size_t i = 0; i < h.size(); ++i)
+        h[i] = 1.0 / double(i + 1);
     ConvolverPtr whole = make(64, h);
     CORVELImpulseSource source;
     const int32_t sizes[] = {7, 100, 3, 190};
@@ -310,9 +328,11 @@ TEST_F(ConvolverTest, ChunkedImpulseEqualsOneChunk) {
     ASSERT_EQ(CORVELConvolver::create(&pieces, context.get(), 64, true, source), nullptr);
     ConvolverPtr chunked(pieces);
     std::vector<double> x(1500);
-    for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.3 * double(i)) + (i % 17 == 0 ? 1.0 : 0.0);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = std::sin(0.3 * double(i)) + (i % 17 == 0 ? 1.0 : 0.0);
     const std::vector<double> a = run(*whole, x, {64}), b = run(*chunked, x, {64});
-    for (size_t t = 0; t < a.size(); ++t) ASSERT_NEAR(a[t], b[t], 1e-13) << t;
+    for (size_t t = 0; t < a.size(); ++t)
+        ASSERT_NEAR(a[t], b[t], 1e-13) << t;
 }
 
 TEST_F(ConvolverTest, ChunksStayInsideTheirBuffersAndTheHandleRange) {
@@ -324,11 +344,11 @@ TEST_F(ConvolverTest, ChunksStayInsideTheirBuffersAndTheHandleRange) {
         int32_t count;
     };
     const Case refused[] = {
-        {kORVELNoBuffer, 1},                // no buffer
-        {small, 11},                        // past the buffer's end
-        {orvelOffsetHandle(small, 8), 10},  // past the end from an offset
-        {small, -1},                        // negative count
-        {big, 65537},                       // last samples beyond the offsets a handle can carry
+        {kORVELNoBuffer, 1},               // no buffer
+        {small, 11},                       // past the buffer's end
+        {orvelOffsetHandle(small, 8), 10}, // past the end from an offset
+        {small, -1},                       // negative count
+        {big, 65537},                      // last samples beyond the offsets a handle can carry
         {orvelOffsetHandle(big, 8), 65536},
     };
     for (const Case &c : refused) {
@@ -349,9 +369,10 @@ TEST_F(ConvolverTest, LongImpulseIsUploadedInChunksAndConvolvedWhole) {
     // A sparse impulse longer than one handle can reach, with taps on both sides of the chunk border.
     const int32_t length = 70001;
     std::vector<double> h(length, 0.0);
-    const std::pair<int32_t, double> taps[] = {{0, 0.5}, {1, -0.25}, {9000, 0.125}, {65535, 1.0},
-                                              {65536, -2.0}, {65537, 0.75}, {70000, 0.375}};
-    for (auto &[at, v] : taps) h[at] = v;
+    const std::pair<int32_t, double> taps[] = {{0, 0.5},      {1, -0.25},    {9000, 0.125}, {65535, 1.0},
+                                               {65536, -2.0}, {65537, 0.75}, {70000, 0.375}};
+    for (auto &[at, v] : taps)
+        h[at] = v;
     CORVELImpulseSource source;
     ASSERT_EQ(source.upload(context.get(), h.data(), length), nullptr);
     int32_t chunks = 0;
@@ -365,7 +386,8 @@ TEST_F(ConvolverTest, LongImpulseIsUploadedInChunksAndConvolvedWhole) {
     ConvolverPtr convolver(made);
     source.clear();
     std::vector<double> x(length + 4096 + 3000);
-    for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.001 * double(i * 7 % 1000)) + 0.2;
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = std::sin(0.001 * double(i * 7 % 1000)) + 0.2;
     const std::vector<double> y = run(*convolver, x, {4096});
     for (size_t t = 0; t < y.size(); t += 1) {
         double expected = 0.0;
@@ -388,7 +410,8 @@ TEST_F(ConvolverTest, EmptyImpulseGivesNoStagesAndASilentBlock) {
     std::fill_n(context->bufferSamples(in), 50, 1.0);
     std::fill_n(context->bufferSamples(out), 50, 9.0);
     convolver->queueBlock(in, out, 50);
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(context->bufferSamples(out)[i], 0.0);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(context->bufferSamples(out)[i], 0.0);
 }
 
 TEST_F(ConvolverTest, ClampedBlockLengthIsLoggedAndStillConvolves) {
@@ -400,10 +423,12 @@ TEST_F(ConvolverTest, ClampedBlockLengthIsLoggedAndStillConvolves) {
     EXPECT_EQ(convolver->latency(), 32);
     ASSERT_EQ(log.lines().size(), 1u);
     std::vector<double> x(200);
-    for (size_t i = 0; i < x.size(); ++i) x[i] = double(i % 5);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = double(i % 5);
     const std::vector<double> y = run(*convolver, x, {4});
     const std::vector<double> expected = directConvolution(h, x, 32);
-    for (size_t t = 0; t < y.size(); ++t) ASSERT_NEAR(y[t], expected[t], 1e-12) << t;
+    for (size_t t = 0; t < y.size(); ++t)
+        ASSERT_NEAR(y[t], expected[t], 1e-12) << t;
 }
 
 TEST_F(ConvolverTest, ExhaustedPoolFailsCreationCleanly) {
@@ -412,7 +437,8 @@ TEST_F(ConvolverTest, ExhaustedPoolFailsCreationCleanly) {
     ASSERT_EQ(source.upload(context.get(), h.data(), 1000), nullptr);
     // Leave only a few slots free.
     std::vector<int32_t> held;
-    while (context->statistics().buffersInUse < CORVELContext::kSlotCount - 6) held.push_back(context->acquireBuffer(8));
+    while (context->statistics().buffersInUse < CORVELContext::kSlotCount - 6)
+        held.push_back(context->acquireBuffer(8));
     const int32_t inUse = context->statistics().buffersInUse;
     test::DebugLogCapture log;
     CORVELConvolver *made = reinterpret_cast<CORVELConvolver *>(&held);
@@ -426,7 +452,8 @@ TEST_F(ConvolverTest, ExhaustedPoolFailsCreationCleanly) {
     for (int32_t order = CORVELRealDFTWorkspace::kMinOrder; order <= CORVELRealDFTWorkspace::kMaxOrder; ++order)
         kept += 2 * workspace->freeSetups(order);
     EXPECT_EQ(context->statistics().buffersInUse, inUse + kept);
-    for (int32_t h2 : held) context->releaseBuffer(h2);
+    for (int32_t h2 : held)
+        context->releaseBuffer(h2);
 }
 
 } // namespace

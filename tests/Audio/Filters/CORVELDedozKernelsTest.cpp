@@ -37,8 +37,8 @@ struct SModel {
 Record makeRecord(const SModel &m) {
     Record r;
     r.fill(std::numeric_limits<double>::quiet_NaN());
-    const double v[] = {m.mu, m.x, m.kG1, m.kP, m.kVB, m.iMin, m.iMax, m.vBias, m.vGain, m.mult, 0.0,
-                        m.voltage, m.current};
+    const double v[] = {m.mu,    m.x,     m.kG1,  m.kP, m.kVB,     m.iMin,   m.iMax,
+                        m.vBias, m.vGain, m.mult, 0.0,  m.voltage, m.current};
     for (int i = 0; i < 13; ++i)
         r[i] = v[i];
     tarn::writeRecordInt32(r.data(), K::kMode, m.mode);
@@ -87,8 +87,8 @@ double unguardedSample(const Record &r, double s, double h) {
     const double ia = (r[K::kCurrentSwing] * h) / env + r[K::kI0];
     const double ep = (r[K::kVoltageSwing] * s) / env + r[K::kVBias];
     const double e1 = std::exp(std::log(ia * r[K::kKG1]) * r[K::kInvX]);
-    const double eg = (std::log(std::exp(e1 * r[K::kKP] / ep) - 1.0) * r[K::kInvKP] - r[K::kInvMu]) *
-                      std::sqrt(ep * ep + r[K::kKVB]);
+    const double eg =
+        (std::log(std::exp(e1 * r[K::kKP] / ep) - 1.0) * r[K::kInvKP] - r[K::kInvMu]) * std::sqrt(ep * ep + r[K::kKVB]);
     return ((eg - r[K::kEg0]) * r[K::kOutScale]) * env;
 }
 
@@ -107,15 +107,15 @@ std::vector<SModel> cornerModels() {
         m.iMax = pick(6, 1, 30);
         m.vBias = pick(7, 50, 250);
         m.vGain = pick(8, 1, 5);
-        m.mult = pick(9, 0.5011872336272722, 1.9952623149688795);  // -6 and +6 dB
-        m.voltage = pick(10, 0.251188643150958, 1.0);              // -12 and 0 dB
+        m.mult = pick(9, 0.5011872336272722, 1.9952623149688795); // -6 and +6 dB
+        m.voltage = pick(10, 0.251188643150958, 1.0);             // -12 and 0 dB
         m.current = pick(11, 0.251188643150958, 1.0);
         all.push_back(m);
     }
     return all;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CORVELDedozKernels, PrepareDerivesTheOperatingValues) {
     const Record r = makeRecord(SModel{});
@@ -233,7 +233,7 @@ TEST(CORVELDedozKernels, OutputSolvesTheForwardTriodeEquation) {
             const long double ia = (r[K::kCurrentSwing] * h) / env + r[K::kI0];
             const long double ep = (r[K::kVoltageSwing] * s) / env + r[K::kVBias];
             if (!std::isfinite(unguardedSample(r, s, h)))
-                continue;  // outside the valid region (see the corner test)
+                continue; // outside the valid region (see the corner test)
             const long double eg = y[i] / (r[K::kOutScale] * env) + (long double)r[K::kEg0];
             const long double e1 =
                 ep / m.kP * std::log1p(std::exp(m.kP * (1 / (long double)m.mu + eg / std::sqrt(m.kVB + ep * ep))));
@@ -272,7 +272,7 @@ TEST(CORVELDedozKernels, CornersNeverPutANonFiniteSampleOut) {
             }
         }
     }
-    EXPECT_GT(invalid, total / 100);  // the corners do reach the invalid region
+    EXPECT_GT(invalid, total / 100); // the corners do reach the invalid region
 
     // A strong tube at full voltage swing: mu 100 and Vgain 2 swing the plate 200 V around a 180 V rest point.
     SModel m;

@@ -22,7 +22,7 @@ TEST(CORVELDenormalKernels, NoiseIsPlusOrMinusTheLevelByBit23OfTheGenerator) {
     CORVELDenormalKernels::noise(y.data(), &gen, 5000);
     int positives = 0;
     for (double v : y) {
-        ref = ref * 30013u + 30011u;  // steps before the sample
+        ref = ref * 30013u + 30011u; // steps before the sample
         ASSERT_EQ(v, (ref & 0x800000u) ? 1e-11 : -1e-11);
         positives += v > 0;
     }

@@ -44,12 +44,12 @@ std::vector<double> generate(Record &r, int count) {
 // Seed whose two generator seeds are ij and kl.
 constexpr std::int32_t seedOf(int ij, int kl) { return ij + 31329 * kl; }
 
-}  // namespace
+} // namespace
 
 // The generator's published check: seeds 1802 and 9373, after 20000 numbers the next six, times 2^24.
 TEST(CORVELNoiseKernels, UniformSequenceMatchesTheGeneratorsReferenceValues) {
     const double rate = 48000;
-    Record r = makeRecord(seedOf(1802, 9373), 0.5, rate / 2, rate);  // amplitude doubles to 1
+    Record r = makeRecord(seedOf(1802, 9373), 0.5, rate / 2, rate); // amplitude doubles to 1
     const double c = r[CORVELNoiseKernels::kFilterCoefficient];
     const std::vector<double> y = generate(r, 20006);
     // Undo the one-pole smoothing: state_n = state_{n-1} + (v - state_{n-1}) c with v = uni - 0.5; uni lies on a
@@ -94,7 +94,7 @@ TEST(CORVELNoiseKernels, SequencesRepeatPerSeedAndInvalidSeedsFallBackToTheDefau
         Record n = makeRecord(seed, 1, 3000, 44100);
         EXPECT_EQ(generate(n, 3000), yd) << seed;
     }
-    Record zero = makeRecord(0, 1, 3000, 44100);  // ij = kl = 0 is a valid seed pair
+    Record zero = makeRecord(0, 1, 3000, 44100); // ij = kl = 0 is a valid seed pair
     EXPECT_NE(generate(zero, 3000), yd);
 }
 

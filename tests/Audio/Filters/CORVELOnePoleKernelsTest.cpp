@@ -22,7 +22,7 @@
 
 using tarn::CORVELOnePoleKernels;
 using EForm = CORVELOnePoleKernels::EForm;
-using Coeffs = std::array<double, 3>;  // b0, b1, a1
+using Coeffs = std::array<double, 3>; // b0, b1, a1
 using tarn::test::randomSignal;
 
 namespace {
@@ -37,8 +37,10 @@ Coeffs design(EForm form, double freq, double fs) {
     const double g = (1 - k) + std::sqrt(k * k - 1);
     const double p = 1 - g, q = 0 - p;
     switch (form) {
-    case EForm::lowPass: return {g, 0, q};
-    case EForm::highPass: return {p, q, q};
+    case EForm::lowPass:
+        return {g, 0, q};
+    case EForm::highPass:
+        return {p, q, q};
     case EForm::highPassGain: {
         const double c = std::cos(w0), s = std::sin(w0);
         const double num = (p + c * q) * (p + c * q) + (s * q) * (s * q);
@@ -84,8 +86,8 @@ struct SUpdate {
     Coeffs coeffs;
 };
 
-std::vector<double> runKernel(EForm form, SState &st, const std::vector<double> &x,
-                              const std::vector<SUpdate> &updates, const std::vector<int> &chunks) {
+std::vector<double> runKernel(EForm form, SState &st, const std::vector<double> &x, const std::vector<SUpdate> &updates,
+                              const std::vector<int> &chunks) {
     std::vector<double> y(x.size(), std::numeric_limits<double>::quiet_NaN());
     std::size_t pos = 0, u = 0, c = 0;
     while (pos < x.size()) {
@@ -101,7 +103,7 @@ std::vector<double> runKernel(EForm form, SState &st, const std::vector<double> 
     return y;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CORVELOnePoleKernels, EachFormFiltersLikeItsDifferenceEquation) {
     const double freqs[] = {7, 150, 2000, 15000};
@@ -129,8 +131,7 @@ TEST(CORVELOnePoleKernels, InitDerivesAlphaAndGainAndAFifteenMillisecondFade) {
     struct SCase {
         double rate;
         int length;
-    } cases[] = {{44100, 662}, {48000, 720}, {88200, 1323}, {96000, 1440}, {192000, 2880},
-                 {34, 1}, {33, 0}, {0, 0}};
+    } cases[] = {{44100, 662}, {48000, 720}, {88200, 1323}, {96000, 1440}, {192000, 2880}, {34, 1}, {33, 0}, {0, 0}};
     for (const SCase &k : cases)
         EXPECT_EQ(initState(hp, k.rate).fadeLength(), k.length) << k.rate;
 }
@@ -164,25 +165,25 @@ TEST(CORVELOnePoleKernels, AFadeGlidesAlphaAndGainToTheTargetInNSamples) {
 TEST(CORVELOnePoleKernels, FadeWeightsFollowTheRaisedCosine) {
     // A low-pass on a constant input holds its state at the input whatever alpha does; the high-pass with gain
     // therefore shows the gain's glide directly once the state has settled.
-    const double rate = 4000;  // fade of 60 samples
-    const Coeffs from{0, 0.5 * -0.5, -0.5}, to{0, 2.0 * -0.5, -0.5};  // alpha 0.5, gain 0.5 -> 2
+    const double rate = 4000;                                        // fade of 60 samples
+    const Coeffs from{0, 0.5 * -0.5, -0.5}, to{0, 2.0 * -0.5, -0.5}; // alpha 0.5, gain 0.5 -> 2
     SState st = initState(from, rate);
     std::vector<double> x(200, 0.0), y(200);
-    x[0] = 1.0;  // an impulse, then silence: (x - s) = -s decays by half per sample
+    x[0] = 1.0; // an impulse, then silence: (x - s) = -s decays by half per sample
     CORVELOnePoleKernels::process(EForm::highPassGain, y.data(), st.data(), x.data(), 1);
     CORVELOnePoleKernels::update(st.data(), to.data());
     CORVELOnePoleKernels::process(EForm::highPassGain, y.data() + 1, st.data(), x.data() + 1, 61);
     for (int m = 0; m < 60; ++m) {
         const double w = 0.5 * std::sin(std::numbers::pi / 2 + m * std::numbers::pi / 60);
         const double gain = (0.5 - w) * 2.0 + (w + 0.5) * 0.5;
-        const double s = std::ldexp(0.5, -(m + 1));  // state after m + 2 samples of alpha 0.5
+        const double s = std::ldexp(0.5, -(m + 1)); // state after m + 2 samples of alpha 0.5
         ASSERT_NEAR(y[1 + m], -s * gain, 1e-12 * s) << m;
     }
     EXPECT_EQ(y[61], -std::ldexp(0.5, -61) * 2.0);
 }
 
 TEST(CORVELOnePoleKernels, UpdatesDuringAFadeWaitAndOnlyTheLatestSurvives) {
-    const double rate = 4000;  // fade of 60 samples
+    const double rate = 4000; // fade of 60 samples
     const Coeffs a = design(EForm::lowPass, 100, rate), b = design(EForm::lowPass, 200, rate),
                  c = design(EForm::lowPass, 300, rate), d = design(EForm::lowPass, 400, rate);
     SState st = initState(a, rate);
@@ -204,8 +205,10 @@ TEST(CORVELOnePoleKernels, UpdatesDuringAFadeWaitAndOnlyTheLatestSurvives) {
 TEST(CORVELOnePoleKernels, OneBlockAndIrregularChunksGiveTheSameOutput) {
     std::mt19937_64 rng(12);
     for (EForm form : kForms) {
-        const std::vector<SUpdate> updates{{50, design(form, 500, 48000)}, {300, design(form, 20, 48000)},
-                                           {1500, design(form, 9000, 48000)}, {1600, design(form, 40, 48000)}};
+        const std::vector<SUpdate> updates{{50, design(form, 500, 48000)},
+                                           {300, design(form, 20, 48000)},
+                                           {1500, design(form, 9000, 48000)},
+                                           {1600, design(form, 40, 48000)}};
         const std::vector<double> x = randomSignal(5000, 21);
         SState a = initState(design(form, 1000, 48000), 48000), b = a;
         const std::vector<double> whole = runKernel(form, a, x, updates, {1 << 20});
@@ -266,7 +269,8 @@ TEST(CORVELOnePoleKernels, QueuedOnAContextTheKernelsRunTheArrayRoutines) {
     const struct {
         const tarn::CORVELKernel *kernel;
         EForm form;
-    } kinds[] = {{&tarn::ORVEL_fltlp1, EForm::lowPass}, {&tarn::ORVEL_flthp1, EForm::highPass},
+    } kinds[] = {{&tarn::ORVEL_fltlp1, EForm::lowPass},
+                 {&tarn::ORVEL_flthp1, EForm::highPass},
                  {&tarn::ORVEL_flthp1g, EForm::highPassGain}};
     for (const auto &kind : kinds) {
         const Coeffs first = design(kind.form, 300, 8000), second = design(kind.form, 40, 8000);

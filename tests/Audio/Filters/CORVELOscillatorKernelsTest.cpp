@@ -29,7 +29,7 @@ Record makeRecord(double frequency, double amplitude, double rate) {
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CORVELOscillatorKernels, ProducesASineFromPhaseZero) {
     struct SCase {

@@ -32,7 +32,7 @@ std::vector<double> fir(const std::vector<double> &h, const std::vector<double> 
     return y;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CORVELRateKernels, InterpolationStuffsZerosWithAGainOfTwo) {
     const std::vector<double> x{1.5, -0.0, -3.25, 1e-300, 7};

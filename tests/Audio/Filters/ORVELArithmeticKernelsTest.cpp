@@ -33,7 +33,8 @@ protected:
         h = orvelOffsetHandle(h, 8 * shift);
         std::uniform_real_distribution<double> dist(-4.0, 4.0);
         double *p = context->bufferSamples(h);
-        for (int32_t i = 0; i <= count; ++i) p[i] = dist(rng);
+        for (int32_t i = 0; i <= count; ++i)
+            p[i] = dist(rng);
         return h;
     }
     std::vector<double> read(int32_t h, int32_t count) {
@@ -90,7 +91,8 @@ TEST_F(ArithmeticKernelsTest, ElementwiseKernelsEqualThePlainLoopBitForBit) {
                     before.push_back(read(handles[k], n + 1));
                 }
                 std::vector<double> expected(n);
-                for (int32_t i = 0; i < n; ++i) expected[i] = c.reference(before, i, constant);
+                for (int32_t i = 0; i < n; ++i)
+                    expected[i] = c.reference(before, i, constant);
                 context->queueKernel(*c.kernel, n, constant, handles[0], handles[1], handles[2], handles[3],
                                      handles[4]);
                 std::vector<double> after = read(handles[0], n + 1);
@@ -98,7 +100,8 @@ TEST_F(ArithmeticKernelsTest, ElementwiseKernelsEqualThePlainLoopBitForBit) {
                     << c.kernel->name << " n=" << n << " shift=" << shift;
                 // The element past the end is untouched.
                 ASSERT_EQ(after[n], before[0][n]) << c.kernel->name;
-                for (uint32_t k = 0; k < c.kernel->bufferCount; ++k) context->releaseBuffer(handles[k]);
+                for (uint32_t k = 0; k < c.kernel->bufferCount; ++k)
+                    context->releaseBuffer(handles[k]);
             }
         }
     }
@@ -108,18 +111,23 @@ TEST_F(ArithmeticKernelsTest, OutputMayBeAnInputWithTheSameHandle) {
     std::mt19937 rng(99);
     const int32_t n = 37;
     for (const ElementwiseCase &c : elementwiseCases()) {
-        if (c.kernel->bufferCount < 2) continue;
+        if (c.kernel->bufferCount < 2)
+            continue;
         for (uint32_t shared = 1; shared < c.kernel->bufferCount; ++shared) {
             int32_t handles[5] = {-1, -1, -1, -1, -1};
             std::vector<std::vector<double>> before;
-            for (uint32_t k = 0; k < c.kernel->bufferCount; ++k) handles[k] = randomBuffer(n, 0, rng);
+            for (uint32_t k = 0; k < c.kernel->bufferCount; ++k)
+                handles[k] = randomBuffer(n, 0, rng);
             handles[0] = handles[shared];
-            for (uint32_t k = 0; k < c.kernel->bufferCount; ++k) before.push_back(read(handles[k], n));
+            for (uint32_t k = 0; k < c.kernel->bufferCount; ++k)
+                before.push_back(read(handles[k], n));
             std::vector<double> expected(n);
-            for (int32_t i = 0; i < n; ++i) expected[i] = c.reference(before, i, -1.25);
+            for (int32_t i = 0; i < n; ++i)
+                expected[i] = c.reference(before, i, -1.25);
             context->queueKernel(*c.kernel, n, -1.25, handles[0], handles[1], handles[2], handles[3], handles[4]);
             ASSERT_TRUE(sameBits(read(handles[0], n), expected)) << c.kernel->name << " shares buffer " << shared;
-            for (uint32_t k = 1; k < c.kernel->bufferCount; ++k) context->releaseBuffer(handles[k]);
+            for (uint32_t k = 1; k < c.kernel->bufferCount; ++k)
+                context->releaseBuffer(handles[k]);
         }
     }
 }
@@ -139,11 +147,13 @@ TEST_F(ArithmeticKernelsTest, CountsBelowOneTouchNothing) {
     for (int32_t n : {0, -1, -100}) {
         for (const ElementwiseCase &c : elementwiseCases()) {
             int32_t handles[5] = {-1, -1, -1, -1, -1};
-            for (uint32_t k = 0; k < c.kernel->bufferCount; ++k) handles[k] = randomBuffer(8, 0, rng);
+            for (uint32_t k = 0; k < c.kernel->bufferCount; ++k)
+                handles[k] = randomBuffer(8, 0, rng);
             std::vector<double> before = read(handles[0], 8);
             context->queueKernel(*c.kernel, n, 3.0, handles[0], handles[1], handles[2], handles[3], handles[4]);
             EXPECT_TRUE(sameBits(read(handles[0], 8), before)) << c.kernel->name << " n=" << n;
-            for (uint32_t k = 0; k < c.kernel->bufferCount; ++k) context->releaseBuffer(handles[k]);
+            for (uint32_t k = 0; k < c.kernel->bufferCount; ++k)
+                context->releaseBuffer(handles[k]);
         }
     }
 }
@@ -194,10 +204,10 @@ TEST_F(ArithmeticKernelsTest, CrossFadeRunsFromBToAAndContinuesAcrossBlocks) {
     context->queueKernel(ORVEL_xfadei, n, 0.0, record);
     // Two halves in two calls give the one curve 0.5 sin(pi/2 + m pi/n).
     context->queueKernel(ORVEL_xfade, n / 2, 0.0, out, record, a, b);
-    context->queueKernel(ORVEL_xfade, n / 2, 0.0, orvelOffsetHandle(out, 8 * n / 2), record, orvelOffsetHandle(a, 8 * n / 2),
-                         orvelOffsetHandle(b, 8 * n / 2));
+    context->queueKernel(ORVEL_xfade, n / 2, 0.0, orvelOffsetHandle(out, 8 * n / 2), record,
+                         orvelOffsetHandle(a, 8 * n / 2), orvelOffsetHandle(b, 8 * n / 2));
     const double *y = context->bufferSamples(out);
-    EXPECT_EQ(y[0], 1.0);  // all B
+    EXPECT_EQ(y[0], 1.0); // all B
     for (int32_t m = 0; m < n; ++m) {
         const double s = 0.5 * std::sin(std::numbers::pi / 2 + m * std::numbers::pi / n);
         EXPECT_NEAR(y[m], (0.5 - s) * -1.0 + (s + 0.5) * 1.0, 1e-12) << m;
@@ -211,9 +221,10 @@ TEST_F(ArithmeticKernelsTest, CrossFadeEndsAreExactAndEmptyCallsKeepTheRecord) {
     int32_t a = context->acquireBuffer(8 * n), b = context->acquireBuffer(8 * n);
     int32_t record = context->acquireBuffer(8 * 3), out = context->acquireBuffer(8 * n);
     double *pa = context->bufferSamples(a), *pb = context->bufferSamples(b);
-    for (int i = 0; i < n; ++i) pa[i] = 0.1 * (i + 1), pb[i] = -0.37 * (i + 3);
+    for (int i = 0; i < n; ++i)
+        pa[i] = 0.1 * (i + 1), pb[i] = -0.37 * (i + 3);
     double *r = context->bufferSamples(record);
-    r[0] = 0.5, r[1] = 0.5, r[2] = 2.0;  // s stays at 0.5
+    r[0] = 0.5, r[1] = 0.5, r[2] = 2.0; // s stays at 0.5
     context->queueKernel(ORVEL_xfade, n, 0.0, out, record, a, b);
     EXPECT_EQ(read(out, n), read(b, n));
     r[0] = -0.5, r[1] = -0.5, r[2] = 2.0;
@@ -231,12 +242,11 @@ TEST(ORVELKernelTableTest, ArithmeticDescriptorsMatchTheKernelTable) {
         uint32_t mask;
     };
     const Row rows[] = {
-        {"ORVEL_copy", 2, 0x1},    {"ORVEL_addcid", 2, 0x1},    {"ORVEL_add2", 3, 0x1},
-        {"ORVEL_add2i", 2, 0x1},   {"ORVEL_add3", 4, 0x1},      {"ORVEL_add4", 5, 0x1},
-        {"ORVEL_add2mul1c", 3, 0x1}, {"ORVEL_mix", 3, 0x1},     {"ORVEL_add2mul", 3, 0x1},
-        {"ORVEL_add3mul", 4, 0x1}, {"ORVEL_mulc", 2, 0x1},      {"ORVEL_mul2", 3, 0x1},
-        {"ORVEL_mul2addi", 3, 0x1}, {"ORVEL_fill0", 1, 0x1},    {"ORVEL_fillc", 1, 0x1},
-        {"ORVEL_filld", 2, 0x1},   {"ORVEL_xfadei", 1, 0x1},    {"ORVEL_xfade", 4, 0x3},
+        {"ORVEL_copy", 2, 0x1},     {"ORVEL_addcid", 2, 0x1},  {"ORVEL_add2", 3, 0x1},      {"ORVEL_add2i", 2, 0x1},
+        {"ORVEL_add3", 4, 0x1},     {"ORVEL_add4", 5, 0x1},    {"ORVEL_add2mul1c", 3, 0x1}, {"ORVEL_mix", 3, 0x1},
+        {"ORVEL_add2mul", 3, 0x1},  {"ORVEL_add3mul", 4, 0x1}, {"ORVEL_mulc", 2, 0x1},      {"ORVEL_mul2", 3, 0x1},
+        {"ORVEL_mul2addi", 3, 0x1}, {"ORVEL_fill0", 1, 0x1},   {"ORVEL_fillc", 1, 0x1},     {"ORVEL_filld", 2, 0x1},
+        {"ORVEL_xfadei", 1, 0x1},   {"ORVEL_xfade", 4, 0x3},
     };
     const CORVELKernelTable &table = CORVELKernelTable::global();
     for (const Row &row : rows) {
@@ -280,7 +290,8 @@ TEST(ORVELKernelTableTest, RefusesBadDescriptorsDuplicatesAndOverflow) {
         many.push_back({noRoutine, 1, 0x1, names.back().get(), nullptr});
     }
     int added = table.count();
-    for (int i = 0; added < CORVELKernelTable::kCapacity; ++i, ++added) ASSERT_EQ(table.addKernel(many[i]), nullptr);
+    for (int i = 0; added < CORVELKernelTable::kCapacity; ++i, ++added)
+        ASSERT_EQ(table.addKernel(many[i]), nullptr);
     CError *full = table.addKernel(many[CORVELKernelTable::kCapacity]);
     EXPECT_NE(full, nullptr);
     delete full;

@@ -28,7 +28,8 @@ protected:
     int32_t randomBuffer(int32_t count) {
         int32_t h = context->acquireBuffer(8 * count);
         std::uniform_real_distribution<double> dist(-1.0, 1.0);
-        for (int32_t i = 0; i < count; ++i) context->bufferSamples(h)[i] = dist(rng);
+        for (int32_t i = 0; i < count; ++i)
+            context->bufferSamples(h)[i] = dist(rng);
         return h;
     }
     std::vector<double> read(int32_t h, int32_t count) {
@@ -69,12 +70,14 @@ TEST_F(SpectralKernelsTest, ForwardThenInverseScalesTheFrameByItsLength) {
         context->queueKernel(ORVEL_rdftf, l, 0.0, frame, setup->specHandle, setup->workBuffer);
         // Pair 0 holds DC and Nyquist.
         double dc = 0.0, nyquist = 0.0;
-        for (int32_t i = 0; i < l; ++i) dc += original[i], nyquist += (i % 2 ? -original[i] : original[i]);
+        for (int32_t i = 0; i < l; ++i)
+            dc += original[i], nyquist += (i % 2 ? -original[i] : original[i]);
         EXPECT_NEAR(context->bufferSamples(frame)[0], dc, 1e-9);
         EXPECT_NEAR(context->bufferSamples(frame)[1], nyquist, 1e-9);
         context->queueKernel(ORVEL_rdfti, l, 0.0, frame, setup->specHandle, setup->workBuffer);
         const double *back = context->bufferSamples(frame);
-        for (int32_t i = 0; i < l; ++i) ASSERT_NEAR(back[i], original[i] * l, 1e-9 * l) << order << " " << i;
+        for (int32_t i = 0; i < l; ++i)
+            ASSERT_NEAR(back[i], original[i] * l, 1e-9 * l) << order << " " << i;
         context->releaseBuffer(frame);
         workspace->returnSetup(setup);
     }
@@ -101,15 +104,18 @@ TEST_F(SpectralKernelsTest, SetUpsAreRecycledPerOrder) {
     EXPECT_EQ(workspace->setupsMade(), 2);
     workspace->returnSetup(a);
     workspace->returnSetup(b);
-    for (int32_t order : {0, 5, 16, -1}) EXPECT_EQ(workspace->takeSetup(order), nullptr) << order;
+    for (int32_t order : {0, 5, 16, -1})
+        EXPECT_EQ(workspace->takeSetup(order), nullptr) << order;
     const int32_t inUse = context->statistics().buffersInUse;
-    EXPECT_EQ(inUse, 4);  // two set-ups of two buffers each, the temporary init buffers gone
+    EXPECT_EQ(inUse, 4); // two set-ups of two buffers each, the temporary init buffers gone
 }
 
 // Bins 0 .. pairs of a packed spectrum as complex numbers.
 std::complex<double> bin(const std::vector<double> &s, int32_t k, int32_t pairs) {
-    if (k == 0) return {s[0], 0.0};
-    if (k == pairs) return {s[1], 0.0};
+    if (k == 0)
+        return {s[0], 0.0};
+    if (k == pairs)
+        return {s[1], 0.0};
     return {s[2 * k], s[2 * k + 1]};
 }
 
@@ -124,8 +130,8 @@ TEST_F(SpectralKernelsTest, BinRangeProductsMultiplyDcAndNyquistAsReals) {
         for (const Case &c : cases) {
             int32_t out = randomBuffer(l), a = randomBuffer(l), b = randomBuffer(l);
             const std::vector<double> before = read(out, l), va = read(a, l), vb = read(b, l);
-            context->queueKernel(add ? ORVEL_convmultadd : ORVEL_convmult, c.count | (k << 24), c.first + 0.2, out,
-                                 a, b);
+            context->queueKernel(add ? ORVEL_convmultadd : ORVEL_convmult, c.count | (k << 24), c.first + 0.2, out, a,
+                                 b);
             const std::vector<double> after = read(out, l);
             for (int32_t bi = 0; bi <= pairs; ++bi) {
                 std::complex<double> expected = bin(before, bi, pairs);
@@ -139,7 +145,8 @@ TEST_F(SpectralKernelsTest, BinRangeProductsMultiplyDcAndNyquistAsReals) {
                 EXPECT_EQ(after[0], before[0]);
                 EXPECT_EQ(after[1], before[1]);
             }
-            for (int32_t h : {out, a, b}) context->releaseBuffer(h);
+            for (int32_t h : {out, a, b})
+                context->releaseBuffer(h);
         }
     }
 }
@@ -149,7 +156,8 @@ TEST_F(SpectralKernelsTest, SplitRangesGiveTheSameProductAsOneCall) {
     int32_t a = randomBuffer(l), b = randomBuffer(l), whole = randomBuffer(l), split = randomBuffer(l);
     context->queueKernel(ORVEL_convmult, (pairs + 1) | (k << 24), 0.0, whole, a, b);
     const int32_t pieces[][2] = {{0, 1}, {1, 10}, {11, 13}, {24, 9}};
-    for (auto &p : pieces) context->queueKernel(ORVEL_convmult, p[1] | (k << 24), p[0], split, a, b);
+    for (auto &p : pieces)
+        context->queueKernel(ORVEL_convmult, p[1] | (k << 24), p[0], split, a, b);
     EXPECT_EQ(read(split, l), read(whole, l));
 }
 
@@ -168,7 +176,7 @@ TEST_F(SpectralKernelsTest, AcquireFillsBothHalvesAndRenewsThePreviousBlock) {
     context->queueKernel(ORVEL_convacquire, 2 | (k << 24), 2.0, frame, previous, orvelOffsetHandle(input, 40));
     const std::vector<double> f = read(frame, 2 * half), p = read(previous, half);
     for (int32_t i = 0; i < 7; ++i) {
-        const int32_t pos = (i + 2) % 7;  // position in the frame of input sample i
+        const int32_t pos = (i + 2) % 7; // position in the frame of input sample i
         const double x = in[i] * 2.0;
         EXPECT_EQ(f[pos], x) << i;
         EXPECT_EQ(f[pos + half], oldPrevious[pos]) << i;

@@ -15,10 +15,10 @@ namespace {
 class Dedoz : public ModuleTree {
 protected:
     std::string makeDedoz(const char *mode = "0", std::vector<std::pair<const char *, const char *>> values = {}) {
-        const char *names[] = {"mu", "x", "kG1", "kP", "kVB", "Imin", "Imax", "Vbias", "Vgain", "mult",
-                               "mode", "voltage", "current"};
-        std::vector<std::string> defaults = {"58.5", "1.23", "659", "267", "1849", "0.5", "5.5",
-                                             "180", "1.0", "0.6216", mode, "0.5012", "0.5012"};
+        const char *names[] = {"mu",    "x",     "kG1",  "kP",   "kVB",     "Imin",   "Imax",
+                               "Vbias", "Vgain", "mult", "mode", "voltage", "current"};
+        std::vector<std::string> defaults = {"58.5", "1.23", "659",    "267", "1849",   "0.5",   "5.5",
+                                             "180",  "1.0",  "0.6216", mode,  "0.5012", "0.5012"};
         for (const auto &[name, value] : values)
             for (int i = 0; i < 13; ++i)
                 if (std::string(names[i]) == name)
@@ -28,8 +28,8 @@ protected:
             children.push_back(moduleParam(names[i], defaults[i].c_str()));
         for (int i = 0; i < 13; ++i)
             children.push_back(alloc(i, names[i]));
-        return make("audio:modDedoz",
-                    {{"is-smooth-update", "true"}, {"xfade-length", "0.015"}, {"is-group0", "true"}}, children);
+        return make("audio:modDedoz", {{"is-smooth-update", "true"}, {"xfade-length", "0.015"}, {"is-group0", "true"}},
+                    children);
     }
     CModDedoz *dedoz() const { return dynamic_cast<CModDedoz *>(process); }
     const double *record() const {
@@ -120,8 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"mu", "150"}, {"x", "3"}, {"kG1", "100"}, {"Imax", "30"}, {"voltage", "1"}, {"current", "1"}},
                   1.0},
         DriveCase{"Extreme",
-                  {{"mu", "1"}, {"x", "1"}, {"kG1", "2000"}, {"kP", "10"}, {"kVB", "10"}, {"Imin", "0"},
-                   {"Vbias", "50"}, {"Vgain", "5"}, {"mult", "1.995"}},
+                  {{"mu", "1"},
+                   {"x", "1"},
+                   {"kG1", "2000"},
+                   {"kP", "10"},
+                   {"kVB", "10"},
+                   {"Imin", "0"},
+                   {"Vbias", "50"},
+                   {"Vgain", "5"},
+                   {"mult", "1.995"}},
                   1.0}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -24,9 +24,9 @@ std::vector<TestElement> firGenerators() {
 }
 
 struct Design {
-    const char *array;  // null: no "gen-array"
-    const char *latency, *fixsr, *length, *freq;  // freq null: none (Hilbert)
-    const char *count;                            // null: not defined
+    const char *array;                           // null: no "gen-array"
+    const char *latency, *fixsr, *length, *freq; // freq null: none (Hilbert)
+    const char *count;                           // null: not defined
 };
 
 constexpr const char *kSteepLength = "0.005736961451247166";
@@ -64,7 +64,7 @@ struct LatencyCase {
     const char *name;
     Design design;
     double rate;
-    int32_t latency;  // added to the input's
+    int32_t latency; // added to the input's
     bool filters;
 };
 
@@ -90,8 +90,8 @@ class FIRLatency : public FIR, public ::testing::WithParamInterface<LatencyCase>
 
 TEST_P(FIRLatency, TheOutputAnnouncesTheDesignsDelayPlusTheBlock) {
     const LatencyCase &c = GetParam();
-    const std::string label = std::string(c.design.array ? c.design.array : "none") + " " + c.design.latency + " " +
-                              std::to_string(c.rate);
+    const std::string label =
+        std::string(c.design.array ? c.design.array : "none") + " " + c.design.latency + " " + std::to_string(c.rate);
     ASSERT_EQ(makeFIR(c.design, c.rate), "") << label;
     runWith(256, [](int32_t, int32_t i) { return i == 0 ? 1.0 : 0.0; });
     EXPECT_EQ(outLatency(), c.latency) << label;

@@ -14,24 +14,24 @@ std::vector<TestElement> iirGenerators() {
         return element("audio:fltgen-array-item", name,
                        {{"index", index}, {"fltgen", std::string("shared::audio.flt.") + gen}});
     };
-    return {element("core:object", "flt", {},
-                    {element("audio:fltgen-bypass", "bypass"), element("audio:fltgen-lphp1", "hp1", {{"type", "1"}}),
-                     element("audio:fltgen-serial", "hp1b", {},
-                             {element("audio:fltgen-serial-item", "stage1",
-                                      {{"fltgen", "^^hp1"}, {"adjust", "0.6435815012"}}),
-                              element("audio:fltgen-serial-item", "stage2",
-                                      {{"fltgen", "^^hp1"}, {"adjust", "0.6435815012"}})}),
-                     element("audio:fltgen-rbj", "ls_rbj", {{"type", "7"}}),
-                     element("audio:fltgen-rbj", "hs_rbj", {{"type", "8"}}),
-                     element("audio:fltgen-zembra", "peak_zembraB", {{"type", "1"}})}),
-            element("core:object", "fltarray", {},
-                    {element("audio:fltgen-array", "std", {},
-                             {item("off", "0", "bypass"), item("peaking", "1", "peak_zembraB"),
-                              item("lo-shelf", "2", "ls_rbj"), item("hi-shelf", "3", "hs_rbj")}),
-                     element("audio:fltgen-array", "hp-first", {}, {item("hp-6db", "0", "hp1")}),
-                     element("audio:fltgen-array", "hp1", {},
-                             {item("off", "0", "bypass"), item("hp-6db", "1", "hp1"),
-                              item("hp-12db", "2", "hp1b")})})};
+    return {
+        element(
+            "core:object", "flt", {},
+            {element("audio:fltgen-bypass", "bypass"), element("audio:fltgen-lphp1", "hp1", {{"type", "1"}}),
+             element(
+                 "audio:fltgen-serial", "hp1b", {},
+                 {element("audio:fltgen-serial-item", "stage1", {{"fltgen", "^^hp1"}, {"adjust", "0.6435815012"}}),
+                  element("audio:fltgen-serial-item", "stage2", {{"fltgen", "^^hp1"}, {"adjust", "0.6435815012"}})}),
+             element("audio:fltgen-rbj", "ls_rbj", {{"type", "7"}}),
+             element("audio:fltgen-rbj", "hs_rbj", {{"type", "8"}}),
+             element("audio:fltgen-zembra", "peak_zembraB", {{"type", "1"}})}),
+        element("core:object", "fltarray", {},
+                {element("audio:fltgen-array", "std", {},
+                         {item("off", "0", "bypass"), item("peaking", "1", "peak_zembraB"),
+                          item("lo-shelf", "2", "ls_rbj"), item("hi-shelf", "3", "hs_rbj")}),
+                 element("audio:fltgen-array", "hp-first", {}, {item("hp-6db", "0", "hp1")}),
+                 element("audio:fltgen-array", "hp1", {},
+                         {item("off", "0", "bypass"), item("hp-6db", "1", "hp1"), item("hp-12db", "2", "hp1b")})})};
 }
 
 class IIR : public ModuleTree {
@@ -39,16 +39,21 @@ protected:
     // The DC filter of the effect: selector and "freq", only a selector change cross-fades.
     std::string makeDC(const char *index, const char *freq = "7.0") {
         return make("audio:modFilterIIR",
-                    {{"gen-array", "shared::audio.fltarray.hp1"}, {"is-smooth-update", "false"},
-                     {"smooth-update-params", "index"}, {"xfade-length", "0.015"}},
+                    {{"gen-array", "shared::audio.fltarray.hp1"},
+                     {"is-smooth-update", "false"},
+                     {"smooth-update-params", "index"},
+                     {"xfade-length", "0.015"}},
                     {moduleParam("index", index), moduleParam("freq", freq), alloc(0, "index"), alloc(1, "freq")},
                     {{0, 0, 0}}, iirGenerators());
     }
     // One equaliser band.
     std::string makeBand(const char *index, const char *freq, const char *gain, const char *bw = "3.1") {
         return make("audio:modFilterIIR",
-                    {{"gen-array", "shared::audio.fltarray.std"}, {"is-smooth-update", "true"},
-                     {"smooth-update-params", "index"}, {"xfade-length", "0.002"}, {"is-group0", "true"}},
+                    {{"gen-array", "shared::audio.fltarray.std"},
+                     {"is-smooth-update", "true"},
+                     {"smooth-update-params", "index"},
+                     {"xfade-length", "0.002"},
+                     {"is-group0", "true"}},
                     {moduleParam("index", index), moduleParam("freq", freq), moduleParam("gain", gain),
                      moduleParam("bw", bw), alloc(0, "index"), alloc(1, "freq"), alloc(2, "gain"), alloc(3, "bw")},
                     {{0, 0, 0}}, iirGenerators());
@@ -66,7 +71,7 @@ protected:
 
 struct SelectorCase {
     const char *index;
-    int32_t sections;  // 0: the input block passes by reference
+    int32_t sections; // 0: the input block passes by reference
 };
 
 class IIRSelector : public IIR, public ::testing::WithParamInterface<SelectorCase> {};

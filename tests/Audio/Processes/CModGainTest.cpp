@@ -23,7 +23,7 @@ protected:
 struct FactorCase {
     const char *name;
     const char *gain, *mute, *invert;
-    double expected;  // NAN: noise of +-1e-11
+    double expected; // NAN: noise of +-1e-11
     int32_t mulc, denormn;
 };
 
@@ -32,7 +32,7 @@ const FactorCase kFactorCases[] = {
     {"Double", "2", "0", "0", 1.0, 1, 0},
     {"Inverted", "1", "0", "1", -0.5, 1, 0},
     {"HalfInvertedByHalf", "0.5", "0", "0.5", -0.25, 1, 0},
-    {"WithinAnUlpOfUnity", "1.0000000000000002", "0", "0", 0.5, 0, 0},  // within 2^-52 of unity
+    {"WithinAnUlpOfUnity", "1.0000000000000002", "0", "0", 0.5, 0, 0}, // within 2^-52 of unity
     {"Muted", "2", "1", "1", NAN, 0, 1},
     {"MutedByHalf", "1", "0.5", "0", NAN, 0, 1},
     {"Zero", "0", "0", "0", 0.0, 1, 0},

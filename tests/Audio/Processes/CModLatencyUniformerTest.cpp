@@ -75,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"LeadingZeros", "044100=01734", "44100=1734;"},
         TableCase{"Unreadable", "0=5;-44100=5;44100=-1;44100;x=5;44100=12a;+44100=1734;44100 = 1734;0x=5;#=5", ""},
         TableCase{"EmptyAndExtraEntries", ";;44100=1734;;48000=1831=7;", "44100=1734;48000=1831;"},
-        TableCase{"OutOfRange", "44100=0;99999999999=5;1=2147483648", "44100=0;"},
-        TableCase{"Empty", "", ""}),
+        TableCase{"OutOfRange", "44100=0;99999999999=5;1=2147483648", "44100=0;"}, TableCase{"Empty", "", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LatencyUniformer, TheDelayPadsTheUpstreamLatencyToTheTarget) {
@@ -96,7 +95,7 @@ struct RateCase {
     double rate;
     int32_t upstream;
     int32_t reported;
-    const char *logged;  // expected text of the log, "" for none
+    const char *logged; // expected text of the log, "" for none
 };
 
 class LatencyUniformerRates : public LatencyUniformer, public ::testing::WithParamInterface<RateCase> {};

@@ -57,22 +57,25 @@ std::vector<TestElement> stageDefinitions(bool withSoft = true) {
 std::vector<TestElement> realStageDefinitions() {
     auto param = [](const char *name, const char *def) {
         return element("audio:param", name,
-                       {{"element-size", "1"}, {"min-values", "-100000"}, {"max-values", "100000"},
-                        {"def-values", def}, {"converter", "shared::audio.paramcvt.real"}});
+                       {{"element-size", "1"},
+                        {"min-values", "-100000"},
+                        {"max-values", "100000"},
+                        {"def-values", def},
+                        {"converter", "shared::audio.paramcvt.real"}});
     };
     auto lowPass = [&](const char *name, const char *length) {
-        return element("audio:modFilterFIR", name,
-                       {{"gen-array", "shared::audio.fltarray.firlp"}, {"is-smooth-update", "true"},
-                        {"xfade-length", "0.015"}},
-                       {param("latency", "7"), param("fixsr", "1"), param("length", length),
-                        param("freq", "10788"), param("power", "1"),
-                        element("audio:param-alloc", "alloc-count", {{"index", "0"}, {"param-name", "count"}}),
-                        element("audio:param-alloc", "alloc-index", {{"index", "1"}, {"param-name", "index"}}),
-                        element("audio:param-alloc", "alloc-latency", {{"index", "2"}, {"param-name", "latency"}}),
-                        element("audio:param-alloc", "alloc-fixsr", {{"index", "3"}, {"param-name", "fixsr"}}),
-                        element("audio:param-alloc", "alloc-length", {{"index", "4"}, {"param-name", "length"}}),
-                        element("audio:param-alloc", "alloc-freq", {{"index", "5"}, {"param-name", "freq"}}),
-                        element("audio:param-alloc", "alloc-power", {{"index", "6"}, {"param-name", "power"}})});
+        return element(
+            "audio:modFilterFIR", name,
+            {{"gen-array", "shared::audio.fltarray.firlp"}, {"is-smooth-update", "true"}, {"xfade-length", "0.015"}},
+            {param("latency", "7"), param("fixsr", "1"), param("length", length), param("freq", "10788"),
+             param("power", "1"),
+             element("audio:param-alloc", "alloc-count", {{"index", "0"}, {"param-name", "count"}}),
+             element("audio:param-alloc", "alloc-index", {{"index", "1"}, {"param-name", "index"}}),
+             element("audio:param-alloc", "alloc-latency", {{"index", "2"}, {"param-name", "latency"}}),
+             element("audio:param-alloc", "alloc-fixsr", {{"index", "3"}, {"param-name", "fixsr"}}),
+             element("audio:param-alloc", "alloc-length", {{"index", "4"}, {"param-name", "length"}}),
+             element("audio:param-alloc", "alloc-freq", {{"index", "5"}, {"param-name", "freq"}}),
+             element("audio:param-alloc", "alloc-power", {{"index", "6"}, {"param-name", "power"}})});
     };
     std::vector<TestElement> list = stageDefinitions();
     list.resize(3);
@@ -87,7 +90,10 @@ std::vector<TestElement> realStageDefinitions() {
 }
 
 TestElement realParam(const char *name, const char *def, Attrs more = {}) {
-    Attrs attrs{{"element-size", "1"}, {"min-values", "-10"}, {"max-values", "10"}, {"def-values", def},
+    Attrs attrs{{"element-size", "1"},
+                {"min-values", "-10"},
+                {"max-values", "10"},
+                {"def-values", def},
                 {"converter", "shared::audio.paramcvt.real"}};
     attrs.insert(attrs.end(), more.begin(), more.end());
     return element("audio:param", name, std::move(attrs));
@@ -149,8 +155,8 @@ protected:
         for (int32_t i = 0; i < r->partCount(); ++i) {
             const CAudioProcessDefBase *d = r->part(i).process->definition();
             const std::string n = str(d->getName());
-            text += n == "modResamplerFilterSteep"   ? "S"
-                    : n == "modResamplerFilterSoft" ? "s"
+            text += n == "modResamplerFilterSteep"    ? "S"
+                    : n == "modResamplerFilterSoft"   ? "s"
                     : n == "modUpsamplerInterpolator" ? "I"
                                                       : "D";
         }
@@ -169,9 +175,9 @@ TEST_F(Resampler, TheStageCountFollowsTheModeAndInAutoTheHostMode) {
         double host;
         int32_t stages;
     };
-    for (const Case &c : {Case{1, 3, 0}, Case{2, 3, 1}, Case{3, 0, 2}, Case{4, 0, 3}, Case{0, 2, 2}, Case{0, 0, 0},
-                          Case{2.5, 0, 2}, Case{2.49, 0, 1}, Case{0, 2.5, 3}, Case{0, -1, 0}, Case{-3, 0, 0},
-                          Case{9, 0, 3}, Case{0, 7, 3}})
+    for (const Case &c :
+         {Case{1, 3, 0}, Case{2, 3, 1}, Case{3, 0, 2}, Case{4, 0, 3}, Case{0, 2, 2}, Case{0, 0, 0}, Case{2.5, 0, 2},
+          Case{2.49, 0, 1}, Case{0, 2.5, 3}, Case{0, -1, 0}, Case{-3, 0, 0}, Case{9, 0, 3}, Case{0, 7, 3}})
         EXPECT_EQ(CModResampler::stageCount(c.mode, c.host), c.stages) << c.mode << " " << c.host;
 }
 
@@ -180,7 +186,7 @@ TEST_F(Resampler, EightTimesFromNothingNumbersThePartsInOrder) {
     mode(4);
     run();
     EXPECT_EQ(parts(part("up")), (std::vector<std::string>{"modInterpDecim0", "modFilter1", "modInterpDecim2",
-                                                          "modFilter3", "modInterpDecim4", "modFilter5"}));
+                                                           "modFilter3", "modInterpDecim4", "modFilter5"}));
     EXPECT_EQ(kinds(part("up")), "ISIsIs");
     EXPECT_EQ(kinds(part("down")), "sDsDSD");
     EXPECT_EQ(str(*part("up")->part(0).process->name()), "plugin.modMain.up.modInterpDecim0");
@@ -198,7 +204,7 @@ TEST_F(Resampler, ADownSamplerGoingEightTwoEightKeepsItsSteepStageNextToTheBaseR
     run();
     EXPECT_EQ(kinds(part("down")), "sDsDSD");
     EXPECT_EQ(parts(part("down")), (std::vector<std::string>{"modFilter9", "modInterpDecim8", "modFilter7",
-                                                            "modInterpDecim6", "modFilter1", "modInterpDecim0"}));
+                                                             "modInterpDecim6", "modFilter1", "modInterpDecim0"}));
     EXPECT_EQ(part("down")->nextSerial(), 10);
 }
 
@@ -297,8 +303,8 @@ TEST_F(Resampler, NewStagesStartFromSilenceSoAConstantRisesFromZeroAfterASwitch)
                 }
         for (int32_t channel = 0; channel < 2; ++channel) {
             const double level = 1.0 + channel;
-            for (const auto &[out, from] : {std::pair{&probe.samples(0, channel), upBefore},
-                                            std::pair{&sink->samples(0, channel), downBefore}}) {
+            for (const auto &[out, from] :
+                 {std::pair{&probe.samples(0, channel), upBefore}, std::pair{&sink->samples(0, channel), downBefore}}) {
                 ASSERT_GT(out->size(), from + 3000);
                 // From 1x every stage is new: the first samples after the switch are silence.
                 if (oversampling == 2.0) {
@@ -355,16 +361,15 @@ TEST_P(ResamplerMissingDefinition, FailsInitAtTheLineOfItsLookUp) {
     EXPECT_EQ(entries[2], c.location);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachLookUp, ResamplerMissingDefinition,
-    testing::Values(MissingDefinition{1, "true", "shared::audio.modUpsamplerInterpolator",
-                                      "Sources/Audio/Processes/CModResampler( 25 )"},
-                    MissingDefinition{2, "false", "shared::audio.modDownsamplerDecimator",
-                                      "Sources/Audio/Processes/CModResampler( 25 )"},
-                    MissingDefinition{3, "true", "shared::audio.modResamplerFilterSteep",
-                                      "Sources/Audio/Processes/CModResampler( 28 )"},
-                    MissingDefinition{4, "false", "shared::audio.modResamplerFilterSoft",
-                                      "Sources/Audio/Processes/CModResampler( 31 )"}));
+INSTANTIATE_TEST_SUITE_P(EachLookUp, ResamplerMissingDefinition,
+                         testing::Values(MissingDefinition{1, "true", "shared::audio.modUpsamplerInterpolator",
+                                                           "Sources/Audio/Processes/CModResampler( 25 )"},
+                                         MissingDefinition{2, "false", "shared::audio.modDownsamplerDecimator",
+                                                           "Sources/Audio/Processes/CModResampler( 25 )"},
+                                         MissingDefinition{3, "true", "shared::audio.modResamplerFilterSteep",
+                                                           "Sources/Audio/Processes/CModResampler( 28 )"},
+                                         MissingDefinition{4, "false", "shared::audio.modResamplerFilterSoft",
+                                                           "Sources/Audio/Processes/CModResampler( 31 )"}));
 
 TEST_F(Resampler, AWrongDefinitionClassFailsInit) {
     std::vector<TestElement> definitions = stageDefinitions();

@@ -20,7 +20,8 @@ std::vector<double> noise(size_t n, uint32_t seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> value(-1.0, 1.0);
     std::vector<double> x(n);
-    for (double &v : x) v = value(random);
+    for (double &v : x)
+        v = value(random);
     return x;
 }
 
@@ -33,7 +34,8 @@ std::vector<double> runBlocks(CORVELContext &context, CModUtilDelay &line, const
     size_t position = 0;
     for (size_t b = 0; position < x.size(); ++b) {
         const int32_t n = static_cast<int32_t>(std::min<size_t>(blocks[b % blocks.size()], x.size() - position));
-        if (before) before(position);
+        if (before)
+            before(position);
         const int32_t in = context.acquireBuffer(n * 8);
         std::copy(x.begin() + position, x.begin() + position + n, context.bufferSamples(in));
         const int32_t out = inPlace ? in : context.acquireBuffer(n * 8);
@@ -41,7 +43,8 @@ std::vector<double> runBlocks(CORVELContext &context, CModUtilDelay &line, const
         line.process(in, out, n);
         y.insert(y.end(), context.bufferSamples(out), context.bufferSamples(out) + n);
         context.releaseBuffer(in);
-        if (!inPlace) context.releaseBuffer(out);
+        if (!inPlace)
+            context.releaseBuffer(out);
         position += n;
     }
     return y;
@@ -66,9 +69,9 @@ TEST(CModUtilDelayTest, DelaysEqualThePlainShiftForAnyBlockingInPlaceOrNot) {
         bool inPlace;
     };
     const Case cases[] = {
-        {0, {512}, false},       {1, {37, 511, 5}, true},    {60, {700}, false},  {255, {256, 1}, true},
-        {256, {100, 300}, false}, {1000, {512}, true},       {1500, {33, 1024}, false},
-        {3000, {4096}, true},     {1023, {1, 2, 3, 700}, false},
+        {0, {512}, false},         {1, {37, 511, 5}, true},  {60, {700}, false},
+        {255, {256, 1}, true},     {256, {100, 300}, false}, {1000, {512}, true},
+        {1500, {33, 1024}, false}, {3000, {4096}, true},     {1023, {1, 2, 3, 700}, false},
     };
     for (const Case &c : cases) {
         ContextPtr context(new CORVELContext());
@@ -93,21 +96,23 @@ TEST(CModUtilDelayTest, NeverWrittenPagesReadAsTheFillValueWithoutHoldMode) {
     line->setDelay(10);
     const std::vector<double> x = noise(40, 2);
     const std::vector<double> y = runBlocks(*context, *line, x, {40}, false);
-    for (int n = 0; n < 40; ++n) EXPECT_EQ(y[n], delayed(x, n, 10, 0.25));
+    for (int n = 0; n < 40; ++n)
+        EXPECT_EQ(y[n], delayed(x, n, 10, 0.25));
     delete line;
 }
 
 TEST(CModUtilDelayTest, ChunksStopAtPageEndsOfTheWriterAndTheReader) {
     ContextPtr context(new CORVELContext());
     CModUtilDelay *line = new CModUtilDelay(context.get(), alignment());
-    line->setDelay(768);  // the reader starts 256 samples into the page
+    line->setDelay(768); // the reader starts 256 samples into the page
     test::KernelTrace trace(*context);
     const int32_t in = context->acquireBuffer(700 * 8);
     line->holdFirstSample(in);
     line->process(in, in, 700);
     std::vector<int32_t> chunks;
     for (const test::RecordedKernel &k : trace.named("ORVEL_copy"))
-        if (k.intArg != 1) chunks.push_back(k.intArg);  // the hold copy is one sample
+        if (k.intArg != 1)
+            chunks.push_back(k.intArg); // the hold copy is one sample
     EXPECT_EQ(chunks, (std::vector<int32_t>{256, 256, 256, 256, 188, 188}));
     // A reader that starts 60 samples before its page ends cuts the first chunk there.
     trace.clear();
@@ -115,7 +120,8 @@ TEST(CModUtilDelayTest, ChunksStopAtPageEndsOfTheWriterAndTheReader) {
     other->setDelay(60);
     other->process(in, in, 700);
     chunks.clear();
-    for (const test::RecordedKernel &k : trace.named("ORVEL_copy")) chunks.push_back(k.intArg);
+    for (const test::RecordedKernel &k : trace.named("ORVEL_copy"))
+        chunks.push_back(k.intArg);
     EXPECT_EQ(chunks, (std::vector<int32_t>{60, 60, 256, 256, 256, 256, 128, 128}));
     context->releaseBuffer(in);
     delete line;
@@ -125,8 +131,10 @@ TEST(CModUtilDelayTest, ChunksStopAtPageEndsOfTheWriterAndTheReader) {
 // The output across a change of delay from d1 to d2 made before sample m: a raised-cosine fade over N
 // samples from the old read position to the new one.
 double faded(const std::vector<double> &x, int64_t n, int64_t m, int32_t d1, int32_t d2, int32_t length) {
-    if (n < m) return delayed(x, n, d1, x[0]);
-    if (n >= m + length) return delayed(x, n, d2, x[0]);
+    if (n < m)
+        return delayed(x, n, d1, x[0]);
+    if (n >= m + length)
+        return delayed(x, n, d2, x[0]);
     const double c = 0.5 * std::cos(std::numbers::pi * static_cast<double>(n - m) / length);
     return (0.5 - c) * delayed(x, n, d2, x[0]) + (0.5 + c) * delayed(x, n, d1, x[0]);
 }
@@ -137,7 +145,8 @@ TEST(CModUtilDelayTest, ARunningLineCrossFadesToANewDelayAndResizesItsRing) {
         int32_t from, to;
         int32_t pagesDuring, pagesAfter;
     };
-    const Case cases[] = {{60, 100, 1, 1}, {1000, 2000, 3, 3}, {2000, 1000, 3, 2}, {1500, 10, 2, 1}, {5, 1000, 2, 2}, {900, 3000, 4, 4}, {3000, 700, 4, 1}};
+    const Case cases[] = {{60, 100, 1, 1}, {1000, 2000, 3, 3}, {2000, 1000, 3, 2}, {1500, 10, 2, 1},
+                          {5, 1000, 2, 2}, {900, 3000, 4, 4},  {3000, 700, 4, 1}};
     for (const Case &c : cases) {
         ContextPtr context(new CORVELContext());
         CModUtilDelay *line = new CModUtilDelay(context.get(), alignment());
@@ -169,9 +178,12 @@ TEST(CModUtilDelayTest, AChangeDuringAFadeWaitsForItsEndAndTheLastOneWins) {
     CModUtilDelay *line = new CModUtilDelay(context.get(), alignment());
     line->setDelay(50);
     const std::vector<double> y = runBlocks(*context, *line, x, {100}, true, [&](size_t position) {
-        if (position == 1000) line->setDelay(300);
-        if (position == 1200) line->setDelay(700);
-        if (position == 1300) line->setDelay(120);
+        if (position == 1000)
+            line->setDelay(300);
+        if (position == 1200)
+            line->setDelay(700);
+        if (position == 1300)
+            line->setDelay(120);
     });
     for (int64_t n = 0; n < 4000; ++n) {
         const double expected = n < 1512 ? faded(x, n, 1000, 50, 300, 512) : faded(x, n, 1512, 300, 120, 512);
@@ -207,7 +219,8 @@ TEST(CModUtilDelayTest, ResetEndsTheFadeTakesThePendingDelayAndMakesTheLineFresh
     line->setDelay(30);
     EXPECT_FALSE(line->outputTap().crossFading);
     const std::vector<double> y = runBlocks(*context, *line, x, {64}, true);
-    for (int n = 0; n < 600; ++n) ASSERT_EQ(y[n], delayed(x, n, 30, x[0])) << n;
+    for (int n = 0; n < 600; ++n)
+        ASSERT_EQ(y[n], delayed(x, n, 30, x[0])) << n;
     delete line;
     EXPECT_EQ(context->statistics().buffersInUse, 0);
 }
@@ -215,10 +228,10 @@ TEST(CModUtilDelayTest, ResetEndsTheFadeTakesThePendingDelayAndMakesTheLineFresh
 TEST(CModUtilDelayTest, ResizingTheRingKeepsThePagesBehindTheWriter) {
     ContextPtr context(new CORVELContext());
     CModUtilDelay *line = new CModUtilDelay(context.get(), alignment());
-    line->setDelay(2500);  // three pages
+    line->setDelay(2500); // three pages
     const int32_t in = context->acquireBuffer(2100 * 8);
     line->holdFirstSample(in);
-    line->process(in, in, 2100);  // the writer is in page 2
+    line->process(in, in, 2100); // the writer is in page 2
     ASSERT_EQ(line->pageCount(), 3);
     ASSERT_EQ(line->writePage(), 2);
     const int32_t p0 = line->pageHandle(0), p1 = line->pageHandle(1), p2 = line->pageHandle(2);
@@ -231,7 +244,7 @@ TEST(CModUtilDelayTest, ResizingTheRingKeepsThePagesBehindTheWriter) {
     line->setLength(4);
     EXPECT_EQ(line->pageHandle(0), p2);
     EXPECT_EQ(line->pageHandle(1), -1);
-    EXPECT_NE(line->pageHandle(2), -1);  // the write page's samples ahead of the writer, moved back
+    EXPECT_NE(line->pageHandle(2), -1); // the write page's samples ahead of the writer, moved back
     EXPECT_EQ(line->pageHandle(3), p1);
     context->releaseBuffer(in);
     delete line;

@@ -37,8 +37,11 @@ TestHost *currentHost = nullptr;
 intptr_t hostCallback(EffectRecord *, int32_t opcode, int32_t index, intptr_t value, void *ptr, float) {
     TestHost &host = *currentHost;
     switch (opcode) {
-    case kHostVersion: return host.version;
-    case kHostGetCurrentProcessLevel: ++host.levelQueries; return host.level;
+    case kHostVersion:
+        return host.version;
+    case kHostGetCurrentProcessLevel:
+        ++host.levelQueries;
+        return host.level;
     case kHostGetProductString:
         if (host.product.empty())
             return 0;
@@ -270,8 +273,8 @@ TEST_F(AudioWrapperVST, ProgramsAreTheRegistrysSessionPrograms) {
     EffectRecord *effect = make();
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->numPrograms, 8);
-    const char *names[] = {"Default",  "Dense Lows", "Vintage Brightness", "Pleasant Grittyness", "Swishy Saturation",
-                           "Solidify", "Warm Round Bass", "Crispy Highs"};
+    const char *names[] = {"Default",           "Dense Lows", "Vintage Brightness", "Pleasant Grittyness",
+                           "Swishy Saturation", "Solidify",   "Warm Round Bass",    "Crispy Highs"};
     for (int32_t i = 0; i < 8; ++i)
         EXPECT_EQ(programName(effect, i), names[i]);
     EXPECT_EQ(programName(effect, 8), "");
@@ -589,8 +592,13 @@ TEST_F(AudioWrapperVST, SuspendAndResumeDriveTheEngineAndRefuseImpossibleRates) 
     EXPECT_EQ(env->active.load(), 0);
 
     // A rate that is not a number, infinite, not positive or absurdly high is refused at resume.
-    const float refused[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity(), 0.0f, -44100.0f, 5.0e6f, 1.0e30f};
+    const float refused[] = {std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             0.0f,
+                             -44100.0f,
+                             5.0e6f,
+                             1.0e30f};
     for (float rate : refused) {
         SCOPED_TRACE(rate);
         resume(effect, rate, 256);

@@ -22,8 +22,8 @@ class ResourceObjects : public ObjectTree {
 protected:
     std::string write(const char *name, const std::vector<uint8_t> &bytes) {
         const std::string path = (scratch / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 
@@ -33,15 +33,18 @@ protected:
         CObject *object = add(parent, type, name);
         *error = object->init();
         for (auto &[key, value] : attrs)
-            if (!*error) *error = object->setAttr(key.c_str(), value.c_str(), false);
-        if (!*error) *error = object->initAttrs();
-        if (!*error) *error = object->initChilds();
+            if (!*error)
+                *error = object->setAttr(key.c_str(), value.c_str(), false);
+        if (!*error)
+            *error = object->initAttrs();
+        if (!*error)
+            *error = object->initChilds();
         return object;
     }
 
     static std::vector<uint8_t> oneImage(uint32_t index) {
         VariantBytes v;
-        v.pixels = codedBlock({{0x0A, 0x10}});  // one opaque pixel of ramp index 16
+        v.pixels = codedBlock({{0x0A, 0x10}}); // one opaque pixel of ramp index 16
         return imageRecord(index, {layerRecord(0, 2, {v})});
     }
 
@@ -80,7 +83,8 @@ TEST_F(ResourceObjects, DataSetObjectsLoadByFileAndKeepTheirSetWhenALoadFails) {
     auto *brushes = dynamic_cast<CBrushSetObject *>(make(shared, "brushset", "bs", {}, &error));
     ASSERT_EQ(errorMessage(error), "");
     EXPECT_EQ(brushes->getBrushSet(), nullptr);
-    const std::vector<std::string> cutEntries = errorEntries(brushes->setAttr("file", write("cut.bs", cut).c_str(), true));
+    const std::vector<std::string> cutEntries =
+        errorEntries(brushes->setAttr("file", write("cut.bs", cut).c_str(), true));
     EXPECT_NE(std::find(cutEntries.begin(), cutEntries.end(), "Sources/Core/CDataSet( 16 )"), cutEntries.end());
     EXPECT_EQ(brushes->getBrushSet(), nullptr);
     EXPECT_EQ(errorMessage(brushes->setAttr("file", write("b.bs", brushSetBytes(sampleBrushes())).c_str(), true)), "");
@@ -140,8 +144,8 @@ TEST_F(ResourceObjects, FontObjectsFillTheirFiveFacesFromTheirStyleChildren) {
 
 TEST_F(ResourceObjects, RangesFindTheirFirstImageAndMissingOnesFallBackAsAsked) {
     // Like the button set: no image 0, the unnamed range 1..8, "DynListArrow" at 70.
-    const std::string path = write("button.is", imageSetStream({{"", 1, 8}, {"DynListArrow", 70, 70}},
-                                                               {oneImage(1), oneImage(2), oneImage(70)}));
+    const std::string path = write(
+        "button.is", imageSetStream({{"", 1, 8}, {"DynListArrow", 70, 70}}, {oneImage(1), oneImage(2), oneImage(70)}));
     CObject *is = add(shared, "core:object", "is");
     CError *error = nullptr;
     auto *button = dynamic_cast<CImageSetObject *>(make(is, "imageset", "button", {{"file", path}}, &error));
@@ -153,9 +157,9 @@ TEST_F(ResourceObjects, RangesFindTheirFirstImageAndMissingOnesFallBackAsAsked) 
     EXPECT_EQ(findImageSetRange("is.button", "DynListArrow", false), set->imageAt(70));
     EXPECT_EQ(findImageSetRange("is.button", "", false), set->imageAt(1));
     EXPECT_TRUE(capture.lines().empty());
-    EXPECT_EQ(findImageSetRange("is.button", "Nope", true), nullptr);  // image 0 is empty
+    EXPECT_EQ(findImageSetRange("is.button", "Nope", true), nullptr); // image 0 is empty
     EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Range not found <Nope>"}));
-    EXPECT_EQ(findImageSetRange("is", "DynListArrow", true), nullptr);  // not an image set: no log line
+    EXPECT_EQ(findImageSetRange("is", "DynListArrow", true), nullptr); // not an image set: no log line
     EXPECT_EQ(findImageSetRange("is.none", "", true), nullptr);
     EXPECT_EQ(capture.lines().size(), 1u);
 

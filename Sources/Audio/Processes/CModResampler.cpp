@@ -9,10 +9,13 @@ namespace tarn {
 namespace {
 
 const char kUnit[] = "Sources/Audio/Processes/CModResampler";
+// The locations of the three definition look-ups, as their failures are known.
+constexpr int32_t kStageLookUpLine = 25;
+constexpr int32_t kSteepLookUpLine = 28;
+constexpr int32_t kSoftLookUpLine = 31;
 
 } // namespace
 
-// The three look-ups stay on lines 25, 28 and 31: the locations their failures report are known by those lines.
 CError *CModResampler::init() {
     if (CError *error = CModProcessSeq::init())
         return withLocation(error, kUnit, __LINE__);
@@ -23,13 +26,13 @@ CError *CModResampler::init() {
     const CString stage(m_isUpsampler ? "shared::audio.modUpsamplerInterpolator"
                                       : "shared::audio.modDownsamplerDecimator");
     if (CError *error = m_definition->findObjectChecked(&m_stageDefinition, stage))
-        return withLocation(error, kUnit, __LINE__);
+        return withLocation(error, kUnit, kStageLookUpLine);
     const CString steep("shared::audio.modResamplerFilterSteep");
     if (CError *error = m_definition->findObjectChecked(&m_steepDefinition, steep))
-        return withLocation(error, kUnit, __LINE__);
+        return withLocation(error, kUnit, kSteepLookUpLine);
     const CString soft("shared::audio.modResamplerFilterSoft");
     if (CError *error = m_definition->findObjectChecked(&m_softDefinition, soft))
-        return withLocation(error, kUnit, __LINE__);
+        return withLocation(error, kUnit, kSoftLookUpLine);
     return nullptr;
 }
 

@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ python3 zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
           libxml2-dev libfftw3-dev g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
-          pkg-config libsndfile1-dev libpng-dev ardour zam-plugins python3-numpy)
+          pkg-config libsndfile1-dev libpng-dev libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra ardour zam-plugins python3-numpy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

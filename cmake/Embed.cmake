@@ -49,9 +49,10 @@ function(tarn_embed_resources out_var manifest)
         if(is_generated)
           tarn_embedded_tool("${path}" tool)
           tarn_host_tool_command(${tool} tool_command tool_depends)
+          get_filename_component(file_dir ${file} DIRECTORY)
           add_custom_command(
             OUTPUT ${file}
-            COMMAND ${CMAKE_COMMAND} -E make_directory ${generated_dir}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${file_dir}
             COMMAND ${tool_command} ${base}/${path} ${file}
             DEPENDS ${base}/${path} ${tool_depends}
             COMMENT "Generating embedded resource ${name}"

@@ -3,10 +3,15 @@
 # name it is stored as:
 #   *.presets   preset banks and preset lists, written by presetc (tools/presetc)
 #   *.xml       descriptions, compiled by descc (tools/descc)
-# Anything else is embedded as it stands. Shared by the configure step and the generation script.
+#   *.palette, *.brushes, *.font, *.imageset
+#               graphic data sets, drawn by gfxc (tools/gfxc)
+# Anything else is embedded as it stands. Shared by the configure step and the generation script. A stored
+# name such as "../../../Gfx/Fonts/base.fnt" is a plain key: its "../" steps are dropped for the generated
+# file's place, which stays inside the generated folder.
 function(tarn_embedded_file name path base generated_dir out_var out_generated)
-  if(path MATCHES "\\.(presets|xml)$")
-    set(${out_var} "${generated_dir}/${name}" PARENT_SCOPE)
+  if(path MATCHES "\\.(presets|xml|palette|brushes|font|imageset)$")
+    string(REPLACE "../" "" inside "${name}")
+    set(${out_var} "${generated_dir}/${inside}" PARENT_SCOPE)
     set(${out_generated} TRUE PARENT_SCOPE)
   else()
     set(${out_var} "${base}/${path}" PARENT_SCOPE)
@@ -18,6 +23,8 @@ endfunction()
 function(tarn_embedded_tool path out_tool)
   if(path MATCHES "\\.xml$")
     set(${out_tool} descc PARENT_SCOPE)
+  elseif(path MATCHES "\\.(palette|brushes|font|imageset)$")
+    set(${out_tool} gfxc PARENT_SCOPE)
   else()
     set(${out_tool} presetc PARENT_SCOPE)
   endif()

@@ -28,11 +28,11 @@ struct Face {
 };
 
 const Face kFaces[] = {
-    {"../../../Gfx/Fonts/base.fnt", 14, 3, 3},      {"../../../Gfx/Fonts/base_b.fnt", 14, 3, 3},
-    {"../../../Gfx/Fonts/micro.fnt", 14, 3, 2},     {"../../../Gfx/Fonts/micro_b.fnt", 14, 3, 2},
-    {"../../../Gfx/Fonts/micro-sm.fnt", 11, 3, 2},  {"../../../Gfx/Fonts/micro-sm_b.fnt", 11, 3, 2},
-    {"../../../Gfx/Fonts/small.fnt", 10, 3, 3},     {"../../../Gfx/Fonts/small_b.fnt", 10, 3, 3},
-    {"../../../Gfx/Fonts/title.fnt", 16, 5, 4},     {"../../../Gfx/Fonts/title_b.fnt", 17, 5, 5},
+    {"../../../Gfx/Fonts/base.fnt", 14, 3, 3},     {"../../../Gfx/Fonts/base_b.fnt", 14, 3, 3},
+    {"../../../Gfx/Fonts/micro.fnt", 14, 3, 2},    {"../../../Gfx/Fonts/micro_b.fnt", 14, 3, 2},
+    {"../../../Gfx/Fonts/micro-sm.fnt", 11, 3, 2}, {"../../../Gfx/Fonts/micro-sm_b.fnt", 11, 3, 2},
+    {"../../../Gfx/Fonts/small.fnt", 10, 3, 3},    {"../../../Gfx/Fonts/small_b.fnt", 10, 3, 3},
+    {"../../../Gfx/Fonts/title.fnt", 16, 5, 4},    {"../../../Gfx/Fonts/title_b.fnt", 17, 5, 5},
 };
 
 constexpr double kScales[] = {0.8, 1.0, 1.25};
@@ -40,9 +40,9 @@ constexpr double kScales[] = {0.8, 1.0, 1.25};
 // The repertoire of every face, as runs of codes.
 std::set<int32_t> repertoire() {
     const std::pair<int32_t, int32_t> runs[] = {
-        {32, 126},  {161, 161}, {170, 170}, {181, 181}, {183, 183}, {186, 186}, {191, 214}, {216, 246},
-        {248, 255}, {305, 305}, {321, 322}, {338, 339}, {352, 353}, {376, 376}, {381, 382}, {402, 402},
-        {731, 731}, {915, 915}, {920, 920}, {931, 931}, {934, 934}, {937, 937}, {945, 945}, {948, 949},
+        {32, 126},  {161, 161}, {170, 170}, {181, 181}, {183, 183},   {186, 186}, {191, 214}, {216, 246},
+        {248, 255}, {305, 305}, {321, 322}, {338, 339}, {352, 353},   {376, 376}, {381, 382}, {402, 402},
+        {731, 731}, {915, 915}, {920, 920}, {931, 931}, {934, 934},   {937, 937}, {945, 945}, {948, 949},
         {956, 956}, {960, 960}, {963, 964}, {966, 966}, {8710, 8710},
     };
     std::set<int32_t> codes;
@@ -153,6 +153,8 @@ TEST_F(ShippedFontTest, DigitsShareOneAdvanceAtEveryScale) {
             SCOPED_TRACE(testing::Message() << face.name << " at " << s);
             CFont font;
             ASSERT_NO_FATAL_FAILURE(read(face, font));
+            for (int32_t c = '0'; c <= '9'; ++c)
+                ASSERT_NE(font.glyph(c), nullptr) << static_cast<char>(c);
             const double zero = font.glyph('0')->layers[0]->advance;
             for (int32_t c = '1'; c <= '9'; ++c)
                 EXPECT_EQ(font.glyph(c)->layers[0]->advance, zero) << static_cast<char>(c);
@@ -166,6 +168,7 @@ TEST_F(ShippedFontTest, CapitalHeightFollowsTheMetrics) {
         SCOPED_TRACE(face.name);
         CFont font;
         ASSERT_NO_FATAL_FAILURE(read(face, font));
+        ASSERT_NE(font.glyph('H'), nullptr);
         const CImageLayer &h = *font.glyph('H')->layers[0];
         EXPECT_EQ(static_cast<int32_t>(h.pixelHeight), face.lineHeight - face.descent + 1);
         EXPECT_EQ(h.offsetY, -static_cast<int32_t>(h.pixelHeight));

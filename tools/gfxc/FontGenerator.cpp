@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,17 +33,15 @@ namespace {
 // a few Latin Extended letters and typographic signs, the Greek letters of units and formulas, and the
 // increment sign.
 constexpr int32_t kCodes[] = {
-    32,   33,   34,   35,   36,   37,   38,   39,   40,   41,   42,   43,   44,   45,   46,   47,   48,   49,
-    50,   51,   52,   53,   54,   55,   56,   57,   58,   59,   60,   61,   62,   63,   64,   65,   66,   67,
-    68,   69,   70,   71,   72,   73,   74,   75,   76,   77,   78,   79,   80,   81,   82,   83,   84,   85,
-    86,   87,   88,   89,   90,   91,   92,   93,   94,   95,   96,   97,   98,   99,   100,  101,  102,  103,
-    104,  105,  106,  107,  108,  109,  110,  111,  112,  113,  114,  115,  116,  117,  118,  119,  120,  121,
-    122,  123,  124,  125,  126,  161,  170,  181,  183,  186,  191,  192,  193,  194,  195,  196,  197,  198,
-    199,  200,  201,  202,  203,  204,  205,  206,  207,  208,  209,  210,  211,  212,  213,  214,  216,  217,
-    218,  219,  220,  221,  222,  223,  224,  225,  226,  227,  228,  229,  230,  231,  232,  233,  234,  235,
-    236,  237,  238,  239,  240,  241,  242,  243,  244,  245,  246,  248,  249,  250,  251,  252,  253,  254,
-    255,  305,  321,  322,  338,  339,  352,  353,  376,  381,  382,  402,  731,  915,  920,  931,  934,  937,
-    945,  948,  949,  956,  960,  963,  964,  966,  8710,
+    32,  33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,
+    53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  73,
+    74,  75,  76,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93,  94,
+    95,  96,  97,  98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
+    116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 161, 170, 181, 183, 186, 191, 192, 193, 194, 195,
+    196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 216, 217,
+    218, 219, 220, 221, 222, 223, 224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238,
+    239, 240, 241, 242, 243, 244, 245, 246, 248, 249, 250, 251, 252, 253, 254, 255, 305, 321, 322, 338, 339,
+    352, 353, 376, 381, 382, 402, 731, 915, 920, 931, 934, 937, 945, 948, 949, 956, 960, 963, 964, 966, 8710,
 };
 static_assert(std::size(kCodes) == 189);
 
@@ -81,8 +80,8 @@ std::string codeName(int32_t code) { return "U+" + std::to_string(code); }
 FT_Error renderGlyph(FT_Face face, int32_t code, Glyph &glyph) {
     glyph = Glyph();
     glyph.code = code;
-    if (FT_Error error = FT_Load_Char(face, static_cast<FT_ULong>(code),
-                                      FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER | FT_LOAD_NO_BITMAP))
+    if (FT_Error error =
+            FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER | FT_LOAD_NO_BITMAP))
         return error;
     const FT_GlyphSlot slot = face->glyph;
     glyph.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
@@ -203,10 +202,11 @@ tarn::CError *generateFont(const ember::SourceText &source, tarn::COutputStream 
         std::vector<Glyph> glyphs(std::size(kCodes));
         for (size_t i = 0; i < std::size(kCodes); ++i)
             if (FT_Error error = renderGlyph(face, kCodes[i], glyphs[i]))
-                return source.error(faceLine, "cannot render " + codeName(kCodes[i]) + " (error " +
-                                                  std::to_string(error) + ")");
+                return source.error(faceLine,
+                                    "cannot render " + codeName(kCodes[i]) + " (error " + std::to_string(error) + ")");
         if (scale == 1.0) {
-            const Glyph &capital = glyphs['H' - kCodes[0]];
+            const Glyph &capital =
+                *std::find_if(glyphs.begin(), glyphs.end(), [](const Glyph &glyph) { return glyph.code == 'H'; });
             const int32_t wanted = metrics[0] - metrics[2] + 1;
             if (capital.height != wanted || capital.offsetY + capital.height != 0)
                 return source.error(sizeLine, "at this size a capital H stands " + std::to_string(capital.height) +

@@ -15,7 +15,7 @@ public:
     static constexpr int32_t kSectorShift = 7;
     static constexpr int32_t kSectorSize = 1 << kSectorShift;
     // Pixel edges are held within this distance of the origin, so that no value leaves 32 bits and no
-    // rectangle asks for more than (2 x 256 + 1)^2 pieces.
+    // rectangle asks for more than (256 + 1)^2 pieces (negative edges fall into sector 0).
     static constexpr double kEdgeLimit = 32768.0;
 
     // Recomputes the clipped rectangle and the pieces from the requested rectangle.

@@ -1,0 +1,334 @@
+// The embedded image sets of the frames, shadows, scroll bars, ruler and control surface: what each holds
+// (ranges, images, layers, colour slots, channels and sizes at scale 1.0), that every blob is a whole version-1
+// set whose layers carry the scales 0.8, 1.0 and 1.25 in this order with sizes that follow the scale, and the
+// shade each frame fills its centre with.
+#include "Core/CMemoryReader.h"
+#include "Core/CResourceReader.h"
+#include "Core/CString.h"
+#include "Other/CImage.h"
+#include "Other/CImageLayer.h"
+#include "Other/CImageSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Support/StreamTestSupport.h"
+#include "Support/UIScaleOverride.h"
+
+namespace tarn {
+namespace {
+
+// ---- The blob as stored, walked field by field ----
+
+struct StoredVariant {
+    double scale = 0;
+    uint32_t width = 0, height = 0;
+    int32_t offsetX = 0, offsetY = 0;
+    uint32_t pixelWidth = 0, pixelHeight = 0;
+};
+
+struct StoredLayer {
+    uint32_t slot = 0, channels = 0;
+    std::vector<StoredVariant> variants;
+};
+
+struct StoredSet {
+    uint32_t version = 0;
+    std::map<std::string, std::pair<uint32_t, uint32_t>> ranges;
+    std::map<uint32_t, std::vector<StoredLayer>> images;
+    int64_t bytesLeft = -1;
+};
+
+const CResourceEntry *embedded(const std::string &name) {
+    CResourceReader::buildIndex();
+    return CResourceReader::findResource(CString(("../../../Gfx/Imagesets/" + name + ".is").c_str()));
+}
+
+// Reads every field of the stored set; an error message, or "" when the walk reached the end of the records.
+std::string walk(const CResourceEntry &entry, StoredSet &set) {
+    CMemoryReader in(entry.data, entry.size);
+    uint32_t count = 0;
+    if (CError *error = in.readUInt32(set.version))
+        return test::message(error);
+    if (CError *error = in.readUInt32(count))
+        return test::message(error);
+    for (uint32_t i = 0; i < count; ++i) {
+        CString name;
+        uint32_t first = 0, last = 0;
+        if (CError *error = in.readString(name))
+            return test::message(error);
+        if (CError *error = in.readUInt32(first))
+            return test::message(error);
+        if (CError *error = in.readUInt32(last))
+            return test::message(error);
+        set.ranges[test::text(name)] = {first, last};
+    }
+    if (CError *error = in.readUInt32(count))
+        return test::message(error);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t index = 0, layers = 0;
+        if (CError *error = in.readUInt32(index))
+            return test::message(error);
+        if (CError *error = in.readUInt32(layers))
+            return test::message(error);
+        std::vector<StoredLayer> &image = set.images[index];
+        for (uint32_t j = 0; j < layers; ++j) {
+            StoredLayer layer;
+            uint32_t variants = 0;
+            CError *error = in.readUInt32(layer.slot);
+            error = error ? error : in.readUInt32(layer.channels);
+            error = error ? error : in.readUInt32(variants);
+            if (error != nullptr)
+                return test::message(error);
+            layer.variants.resize(variants);
+            for (StoredVariant &v : layer.variants)
+                if (CError *failed = in.readDouble(v.scale))
+                    return test::message(failed);
+            for (StoredVariant &v : layer.variants) {
+                double advance = 0;
+                uint32_t offsetX = 0, offsetY = 0;
+                CMemoryBlock pixels;
+                error = in.readUInt32(v.width);
+                error = error ? error : in.readUInt32(v.height);
+                error = error ? error : in.readDouble(advance);
+                error = error ? error : in.readUInt32(offsetX);
+                error = error ? error : in.readUInt32(offsetY);
+                error = error ? error : in.readUInt32(v.pixelWidth);
+                error = error ? error : in.readUInt32(v.pixelHeight);
+                error = error ? error : in.readBlob(pixels);
+                if (error != nullptr)
+                    return test::message(error);
+                v.offsetX = static_cast<int32_t>(offsetX);
+                v.offsetY = static_cast<int32_t>(offsetY);
+            }
+            image.push_back(layer);
+        }
+    }
+    set.bytesLeft = in.bytesLeft();
+    return "";
+}
+
+// ---- What each set holds ----
+
+// Images first to last, each with these layers (colour slots, bottom first) and this nominal size at 1.0.
+struct ImageRun {
+    uint32_t first, last;
+    std::vector<uint32_t> slots;
+    uint32_t width, height;
+};
+
+struct SetRow {
+    const char *name;
+    std::map<std::string, std::pair<uint32_t, uint32_t>> ranges;
+    std::vector<ImageRun> images;
+};
+
+// The eight pieces of a frame at images 1 to 8: bottom, left, right and top edge, then the corners.
+std::vector<ImageRun> framePieces(uint32_t cornerWidth, uint32_t cornerHeight, uint32_t edge) {
+    return {{1, 1, {0}, edge, cornerHeight},
+            {2, 3, {0}, cornerWidth, edge},
+            {4, 4, {0}, edge, cornerHeight},
+            {5, 8, {0}, cornerWidth, cornerHeight}};
+}
+
+const std::vector<SetRow> &setRows() {
+    static const std::vector<SetRow> rows = {
+        {"frame", {{"", {1, 8}}}, framePieces(6, 6, 8)},
+        {"popup", {{"", {1, 8}}}, framePieces(8, 8, 8)},
+        {"popup2", {{"", {1, 8}}}, framePieces(6, 6, 8)},
+        {"editbox", {{"", {1, 8}}}, framePieces(5, 5, 8)},
+        {"statusbar", {{"", {1, 8}}}, framePieces(5, 5, 8)},
+        {"groupcaption", {{"", {1, 8}}}, framePieces(6, 6, 8)},
+        {"instancename", {{"", {1, 8}}}, framePieces(9, 9, 8)},
+        {"shadow", {{"", {1, 8}}}, framePieces(24, 24, 8)},
+        {"shadowhard", {{"", {1, 8}}}, framePieces(10, 10, 8)},
+        {"scroller",
+         {{"VBase", {0, 0}}, {"HBase", {1, 1}}, {"VBar", {2, 6}}, {"HBar", {7, 11}}},
+         {{0, 0, {0}, 22, 32},
+          {1, 1, {0}, 32, 22},
+          {2, 4, {0}, 22, 8},
+          {5, 6, {1}, 22, 8},
+          {7, 9, {0}, 8, 22},
+          {10, 11, {1}, 8, 22}}},
+        // Per kind (minor 3, major 6, edge 9 long): top and bottom hairlines stand, left and right ones lie.
+        {"ruler",
+         {{"", {0, 23}}},
+         {{0, 3, {0}, 1, 3},
+          {4, 7, {0}, 3, 1},
+          {8, 11, {0}, 1, 6},
+          {12, 15, {0}, 6, 1},
+          {16, 19, {0}, 1, 9},
+          {20, 23, {0}, 9, 1}}},
+        {"csurface",
+         {},
+         {{0, 0, {0}, 20, 20},     {1, 1, {0}, 21, 20},     {2, 2, {0}, 20, 21},      {3, 3, {0}, 21, 21},
+          {10, 13, {0}, 20, 20},   {20, 23, {0}, 20, 20},   {30, 30, {0}, 30, 30},    {31, 31, {0}, 31, 30},
+          {32, 32, {0}, 30, 31},   {33, 33, {0}, 31, 31},   {40, 43, {0}, 30, 30},    {70, 73, {0}, 30, 30},
+          {50, 53, {0}, 53, 2},    {60, 63, {0}, 2, 53},    {100, 102, {0}, 25, 40},  {103, 103, {0}, 25, 480},
+          {104, 105, {0}, 25, 40}, {200, 202, {0}, 40, 25}, {203, 203, {0}, 480, 25}, {204, 205, {0}, 40, 25}}},
+    };
+    return rows;
+}
+
+class ShippedImageSetB : public ::testing::TestWithParam<SetRow> {};
+
+TEST_P(ShippedImageSetB, HoldsItsRangesImagesLayersAndSizes) {
+    const SetRow &row = GetParam();
+    const CResourceEntry *entry = embedded(row.name);
+    ASSERT_NE(entry, nullptr) << row.name << " is not embedded";
+    StoredSet stored;
+    ASSERT_EQ(walk(*entry, stored), "");
+    EXPECT_EQ(stored.version, 1u);
+    EXPECT_EQ(stored.bytesLeft, 0) << "bytes after the last record";
+    EXPECT_EQ(stored.ranges, row.ranges);
+
+    std::map<uint32_t, const ImageRun *> expected;
+    for (const ImageRun &run : row.images)
+        for (uint32_t index = run.first; index <= run.last; ++index)
+            expected[index] = &run;
+    std::vector<uint32_t> present, wanted;
+    for (const auto &image : stored.images)
+        present.push_back(image.first);
+    for (const auto &image : expected)
+        wanted.push_back(image.first);
+    EXPECT_EQ(present, wanted);
+
+    for (const auto &[index, layers] : stored.images) {
+        SCOPED_TRACE(std::string(row.name) + " image " + std::to_string(index));
+        const auto found = expected.find(index);
+        if (found == expected.end())
+            continue;
+        const ImageRun &run = *found->second;
+        ASSERT_EQ(layers.size(), run.slots.size());
+        for (size_t j = 0; j < layers.size(); ++j) {
+            const StoredLayer &layer = layers[j];
+            EXPECT_EQ(layer.slot, run.slots[j]);
+            EXPECT_EQ(layer.channels, 2u);
+            ASSERT_EQ(layer.variants.size(), 3u);
+            const double scales[] = {0.8, 1.0, 1.25};
+            const StoredVariant &one = layer.variants[1];
+            EXPECT_EQ(one.width, run.width);
+            EXPECT_EQ(one.height, run.height);
+            for (size_t k = 0; k < 3; ++k) {
+                const StoredVariant &v = layer.variants[k];
+                const double s = scales[k];
+                EXPECT_EQ(v.scale, s);
+                // Every length of a variant is the 1.0 length times the scale, halves away from zero.
+                EXPECT_EQ(v.width, static_cast<uint32_t>(std::lround(one.width * s)));
+                EXPECT_EQ(v.height, static_cast<uint32_t>(std::lround(one.height * s)));
+                EXPECT_EQ(v.pixelWidth, static_cast<uint32_t>(std::lround(one.pixelWidth * s)));
+                EXPECT_EQ(v.pixelHeight, static_cast<uint32_t>(std::lround(one.pixelHeight * s)));
+                EXPECT_EQ(v.offsetX, static_cast<int32_t>(std::lround(one.offsetX * s)));
+                EXPECT_EQ(v.offsetY, static_cast<int32_t>(std::lround(one.offsetY * s)));
+            }
+        }
+    }
+}
+
+TEST_P(ShippedImageSetB, ReadsWholeAtEveryScale) {
+    const SetRow &row = GetParam();
+    const CResourceEntry *entry = embedded(row.name);
+    ASSERT_NE(entry, nullptr);
+    for (double scale : {0.8, 1.0, 1.25}) {
+        test::UIScaleOverride override(scale);
+        CMemoryReader in(entry->data, entry->size);
+        CImageSet set;
+        ASSERT_EQ(test::message(set.read(in)), "") << row.name << " at " << scale;
+        EXPECT_EQ(in.bytesLeft(), 0);
+    }
+}
+
+std::string rowName(const ::testing::TestParamInfo<SetRow> &info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Sets, ShippedImageSetB, ::testing::ValuesIn(setRows()), rowName);
+
+// ---- The frames' centre shade ----
+
+// The frame fills its centre with the shade sampled from the first row of its bottom-right corner (image 6):
+// that row opens with an opaque run whose first two pixels have the shade, at every scale.
+TEST(ShippedImageSetBFrames, TheBottomRightCornerOpensWithTheCentreShade) {
+    const struct {
+        const char *name;
+        int32_t shade;
+    } frames[] = {{"frame", 222},        {"popup", 218},        {"popup2", 196}, {"editbox", 236},   {"statusbar", 208},
+                  {"groupcaption", 230}, {"instancename", 200}, {"shadow", 255}, {"shadowhard", 255}};
+    for (const auto &frame : frames)
+        for (double scale : {0.8, 1.0, 1.25}) {
+            SCOPED_TRACE(std::string(frame.name) + " at " + std::to_string(scale));
+            test::UIScaleOverride override(scale);
+            const CResourceEntry *entry = embedded(frame.name);
+            ASSERT_NE(entry, nullptr);
+            CMemoryReader in(entry->data, entry->size);
+            CImageSet set;
+            ASSERT_EQ(test::message(set.read(in)), "");
+            ASSERT_GT(set.images.count(), 6);
+            ASSERT_NE(set.images[6], nullptr);
+            const CImageLayer &corner = *set.images[6]->layers[0];
+            EXPECT_EQ(corner.firstColorIndex, frame.shade);
+            // The first row's first code: an opaque run (type 2) of two pixels or more, all of the shade.
+            const uint8_t *block = corner.codedPixels();
+            ASSERT_NE(block, nullptr);
+            const uint32_t offset = block[2] | block[3] << 8 | block[4] << 16 | static_cast<uint32_t>(block[5]) << 24;
+            ASSERT_GT(offset, 0u);
+            uint32_t code = block[offset];
+            uint32_t at = offset + 1;
+            if (code & 4)
+                code |= block[at++] << 8;
+            EXPECT_EQ(code & 3, 2u);
+            const uint32_t length = code >> 3;
+            ASSERT_GE(length, 2u);
+            EXPECT_EQ(block[at], frame.shade);
+            EXPECT_EQ(block[at + 1], frame.shade);
+        }
+}
+
+// The shadows reach beyond the frame's pieces: their outer pieces are drawn on larger blocks placed by
+// negative offsets, the lit frames on exactly their boxes.
+TEST(ShippedImageSetBFrames, OnlyTheShadowsSpillBeyondTheirPieces) {
+    for (const char *name :
+         {"frame", "popup", "popup2", "editbox", "statusbar", "groupcaption", "instancename", "shadow", "shadowhard"}) {
+        SCOPED_TRACE(name);
+        const bool isShadow = std::string(name).rfind("shadow", 0) == 0;
+        StoredSet stored;
+        const CResourceEntry *entry = embedded(name);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(walk(*entry, stored), "");
+        // Image 7 is the top-left corner, image 6 the bottom-right one.
+        const StoredVariant &topLeft = stored.images[7][0].variants[1];
+        const StoredVariant &bottomRight = stored.images[6][0].variants[1];
+        EXPECT_EQ(topLeft.offsetX < 0 && topLeft.offsetY < 0, isShadow);
+        EXPECT_EQ(topLeft.pixelWidth > topLeft.width, isShadow);
+        EXPECT_EQ(bottomRight.pixelHeight > bottomRight.height, isShadow);
+        EXPECT_EQ(bottomRight.offsetX, 0);
+    }
+}
+
+// A ruler draws each hairline at the ruled view's edge: an outward hairline runs away from the view, an inward
+// one into it, so the image reaches back from its point (a negative offset) on exactly one side of each pair.
+TEST(ShippedImageSetBRuler, HairlinesRunFromTheViewsEdgeInwardOrOutward) {
+    const struct {
+        int32_t side;
+        bool outward;
+        int32_t offsetX, offsetY; // of the edge kind (9 long) at scale 1.0
+    } rows[] = {{0, false, 0, 0}, {0, true, 0, -9}, {1, false, 0, -9}, {1, true, 0, 0},
+                {2, false, 0, 0}, {2, true, -9, 0}, {3, false, -9, 0}, {3, true, 0, 0}};
+    StoredSet stored;
+    const CResourceEntry *entry = embedded("ruler");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(walk(*entry, stored), "");
+    for (const auto &row : rows) {
+        const uint32_t index = 2 * 8 + row.side * 2 + (row.outward ? 1 : 0);
+        SCOPED_TRACE("image " + std::to_string(index));
+        ASSERT_EQ(stored.images.count(index), 1u);
+        const StoredVariant &v = stored.images[index][0].variants[1];
+        EXPECT_EQ(v.offsetX, row.offsetX);
+        EXPECT_EQ(v.offsetY, row.offsetY);
+    }
+}
+
+} // namespace
+} // namespace tarn

@@ -9,6 +9,7 @@
 #include "RecipeSource.h"
 #include "Relief.h"
 
+#include <cmath>
 #include <string>
 
 namespace gfxc {
@@ -58,6 +59,15 @@ tarn::CError *readLook(const ember::SourceText &source, FrameLook &look) {
     }
     if (look.cornerWidth < 1 || look.cornerHeight < 1 || look.edge < 1 || look.bleed < 0)
         return source.error(source.find("corner"), "corners and edges need at least one pixel, bleed none below 0");
+    // The edges repeat, so everything that bends (the rounding, softened by the blur) must lie in the corners.
+    const double reachX = look.isShadow ? look.spread + std::fabs(look.offsetX) + look.radius + look.blur : look.radius;
+    const double reachY = look.isShadow ? look.spread + std::fabs(look.offsetY) + look.radius + look.blur : look.radius;
+    if (look.cornerWidth < reachX || look.cornerHeight < reachY)
+        return source.error(source.find("corner"), "the corners must hold the rounding" +
+                                                       std::string(look.isShadow ? " with its offset and blur" : "") +
+                                                       ": at least " +
+                                                       std::to_string(static_cast<int>(std::ceil(reachX))) + " x " +
+                                                       std::to_string(static_cast<int>(std::ceil(reachY))));
     return nullptr;
 }
 

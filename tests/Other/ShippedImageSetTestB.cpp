@@ -144,8 +144,8 @@ const std::vector<SetRow> &setRows() {
         {"statusbar", {{"", {1, 8}}}, framePieces(5, 5, 8)},
         {"groupcaption", {{"", {1, 8}}}, framePieces(6, 6, 8)},
         {"instancename", {{"", {1, 8}}}, framePieces(9, 9, 8)},
-        {"shadow", {{"", {1, 8}}}, framePieces(24, 24, 8)},
-        {"shadowhard", {{"", {1, 8}}}, framePieces(10, 10, 8)},
+        {"shadow", {{"", {1, 8}}}, framePieces(26, 26, 8)},
+        {"shadowhard", {{"", {1, 8}}}, framePieces(14, 14, 8)},
         {"scroller",
          {{"VBase", {0, 0}}, {"HBase", {1, 1}}, {"VBar", {2, 6}}, {"HBar", {7, 11}}},
          {{0, 0, {0}, 22, 32},
@@ -220,10 +220,20 @@ TEST_P(ShippedImageSetB, HoldsItsRangesImagesLayersAndSizes) {
                 // Every length of a variant is the 1.0 length times the scale, halves away from zero.
                 EXPECT_EQ(v.width, static_cast<uint32_t>(std::lround(one.width * s)));
                 EXPECT_EQ(v.height, static_cast<uint32_t>(std::lround(one.height * s)));
-                EXPECT_EQ(v.pixelWidth, static_cast<uint32_t>(std::lround(one.pixelWidth * s)));
-                EXPECT_EQ(v.pixelHeight, static_cast<uint32_t>(std::lround(one.pixelHeight * s)));
                 EXPECT_EQ(v.offsetX, static_cast<int32_t>(std::lround(one.offsetX * s)));
                 EXPECT_EQ(v.offsetY, static_cast<int32_t>(std::lround(one.offsetY * s)));
+                // A block as large as the box scales like it; a larger one (spilling outward) has both its edges
+                // scaled, so that it still meets the box's edges.
+                const bool spills = one.pixelWidth != one.width || one.pixelHeight != one.height;
+                if (!spills) {
+                    EXPECT_EQ(v.pixelWidth, v.width);
+                    EXPECT_EQ(v.pixelHeight, v.height);
+                } else {
+                    EXPECT_EQ(v.offsetX + static_cast<int64_t>(v.pixelWidth),
+                              std::lround((one.offsetX + static_cast<double>(one.pixelWidth)) * s));
+                    EXPECT_EQ(v.offsetY + static_cast<int64_t>(v.pixelHeight),
+                              std::lround((one.offsetY + static_cast<double>(one.pixelHeight)) * s));
+                }
             }
         }
     }

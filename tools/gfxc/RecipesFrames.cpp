@@ -59,15 +59,20 @@ tarn::CError *readLook(const ember::SourceText &source, FrameLook &look) {
     }
     if (look.cornerWidth < 1 || look.cornerHeight < 1 || look.edge < 1 || look.bleed < 0)
         return source.error(source.find("corner"), "corners and edges need at least one pixel, bleed none below 0");
-    // The edges repeat, so everything that bends (the rounding, softened by the blur) must lie in the corners.
-    const double reachX = look.isShadow ? look.spread + std::fabs(look.offsetX) + look.radius + look.blur : look.radius;
-    const double reachY = look.isShadow ? look.spread + std::fabs(look.offsetY) + look.radius + look.blur : look.radius;
-    if (look.cornerWidth < reachX || look.cornerHeight < reachY)
-        return source.error(source.find("corner"), "the corners must hold the rounding" +
-                                                       std::string(look.isShadow ? " with its offset and blur" : "") +
-                                                       ": at least " +
-                                                       std::to_string(static_cast<int>(std::ceil(reachX))) + " x " +
-                                                       std::to_string(static_cast<int>(std::ceil(reachY))));
+    // The edges repeat, so everything that bends (the rounding of the outline and of the edges inside it, for a
+    // shadow moved by its offset and softened by its blur) must end inside the corners, before their last row
+    // and column, at every scale.
+    for (double scale : kScales) {
+        const double bend =
+            look.isShadow
+                ? (look.spread + std::max(std::fabs(look.offsetX), std::fabs(look.offsetY)) + look.radius + look.blur) *
+                      scale
+                : wholePixels(look.edgeWidth, scale) + look.radius * scale;
+        if (scaledLength(look.cornerWidth, scale) - 1 < bend || scaledLength(look.cornerHeight, scale) - 1 < bend)
+            return source.error(source.find("corner"), "at scale " + std::to_string(scale).substr(0, 4) +
+                                                           " the corners are too small to hold the rounding" +
+                                                           (look.isShadow ? " with its offset and blur" : ""));
+    }
     return nullptr;
 }
 

@@ -7,7 +7,9 @@
 #include "Core/CString.h"
 #include "Other/CImage.h"
 #include "Other/CImageLayer.h"
+#include "Other/CColor.h"
 #include "Other/CImageSet.h"
+#include "UI/CLinearBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/FrameBufferTestSupport.h"
 #include "Support/StreamTestSupport.h"
 #include "Support/UIScaleOverride.h"
 
@@ -137,15 +140,15 @@ std::vector<ImageRun> framePieces(uint32_t cornerWidth, uint32_t cornerHeight, u
 
 const std::vector<SetRow> &setRows() {
     static const std::vector<SetRow> rows = {
-        {"frame", {{"", {1, 8}}}, framePieces(6, 6, 8)},
+        {"frame", {{"", {1, 8}}}, framePieces(7, 7, 8)},
         {"popup", {{"", {1, 8}}}, framePieces(8, 8, 8)},
         {"popup2", {{"", {1, 8}}}, framePieces(6, 6, 8)},
-        {"editbox", {{"", {1, 8}}}, framePieces(5, 5, 8)},
+        {"editbox", {{"", {1, 8}}}, framePieces(6, 6, 8)},
         {"statusbar", {{"", {1, 8}}}, framePieces(5, 5, 8)},
-        {"groupcaption", {{"", {1, 8}}}, framePieces(6, 6, 8)},
-        {"instancename", {{"", {1, 8}}}, framePieces(9, 9, 8)},
-        {"shadow", {{"", {1, 8}}}, framePieces(26, 26, 8)},
-        {"shadowhard", {{"", {1, 8}}}, framePieces(14, 14, 8)},
+        {"groupcaption", {{"", {1, 8}}}, framePieces(7, 7, 8)},
+        {"instancename", {{"", {1, 8}}}, framePieces(10, 10, 8)},
+        {"shadow", {{"", {1, 8}}}, framePieces(27, 27, 8)},
+        {"shadowhard", {{"", {1, 8}}}, framePieces(15, 15, 8)},
         {"scroller",
          {{"VBase", {0, 0}}, {"HBase", {1, 1}}, {"VBar", {2, 6}}, {"HBar", {7, 11}}},
          {{0, 0, {0}, 22, 32},
@@ -293,6 +296,64 @@ TEST(ShippedImageSetBFrames, TheBottomRightCornerOpensWithTheCentreShade) {
             ASSERT_GE(length, 2u);
             EXPECT_EQ(block[at], frame.shade);
             EXPECT_EQ(block[at + 1], frame.shade);
+        }
+}
+
+// A frame drawn as the frame view draws it (corners at the corners, edges repeated from their aligned start,
+// each piece clipped to its place, the centre filled with the shade of the bottom-right corner), three edge
+// lengths larger than its smallest size: the edges repeat seamlessly, the corners run on into them and the
+// centre continues the body, so every row from the corners' last row to the bottom corners' first row is the
+// same, and every column likewise.
+TEST(ShippedImageSetBFrames, PiecesAndCentreJoinSeamlessly) {
+    // Piece k (image k + 1) by column and row.
+    const int32_t cells[8][2] = {{1, 2}, {0, 1}, {2, 1}, {1, 0}, {0, 2}, {2, 2}, {0, 0}, {2, 0}};
+    for (const char *name :
+         {"frame", "popup", "popup2", "editbox", "statusbar", "groupcaption", "instancename", "shadow", "shadowhard"})
+        for (double scale : {0.8, 1.0, 1.25}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale));
+            test::UIScaleOverride override(scale);
+            const CResourceEntry *entry = embedded(name);
+            ASSERT_NE(entry, nullptr);
+            CMemoryReader in(entry->data, entry->size);
+            CImageSet set;
+            ASSERT_EQ(test::message(set.read(in)), "");
+            auto piece = [&](int32_t k) -> const CImageLayer & { return *set.images[k + 1]->layers[0]; };
+            const int32_t cornerWidth = static_cast<int32_t>(piece(6).width);
+            const int32_t cornerHeight = static_cast<int32_t>(piece(6).height);
+            const int32_t edge = static_cast<int32_t>(piece(3).width);
+            const int32_t margin = 16, width = 2 * cornerWidth + 3 * edge, height = 2 * cornerHeight + 3 * edge;
+            const int32_t columnX[] = {0, cornerWidth, cornerWidth + 3 * edge};
+            const int32_t rowY[] = {0, cornerHeight, cornerHeight + 3 * edge};
+            const int32_t columnWidth[] = {cornerWidth, 3 * edge, cornerWidth};
+            const int32_t rowHeight[] = {cornerHeight, 3 * edge, cornerHeight};
+
+            CLinearBitmap bitmap;
+            test::paint(bitmap, width + 2 * margin, height + 2 * margin, {10, 20, 30, 0});
+            CColor colour;
+            test::fillTestRamp(colour, 1.0);
+            bitmap.fillRect({margin + cornerWidth, margin + cornerHeight, 3 * edge, 3 * edge}, &colour,
+                            piece(5).firstColorIndex, 1.0);
+            for (int32_t k = 0; k < 8; ++k) {
+                const int32_t c = cells[k][0], r = cells[k][1];
+                const CImageLayer &layer = piece(k);
+                const CPixelRect slot{margin + columnX[c], margin + rowY[r], columnWidth[c], rowHeight[r]};
+                const int32_t w = static_cast<int32_t>(layer.width), h = static_cast<int32_t>(layer.height);
+                const int32_t x = slot.x + (c == 2 ? slot.width - w : 0), y = slot.y + (r == 2 ? slot.height - h : 0);
+                for (int32_t ty = y; ty < slot.y + slot.height; ty += (r == 1 ? h : slot.height))
+                    for (int32_t tx = x; tx < slot.x + slot.width; tx += (c == 1 ? w : slot.width))
+                        bitmap.drawImageLayer(layer, tx, ty, slot, &colour, 1.0, false);
+            }
+
+            for (int32_t y = cornerHeight - 1; y <= height - cornerHeight; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    ASSERT_EQ(test::pixelOf(bitmap, margin + x, margin + y),
+                              test::pixelOf(bitmap, margin + x, margin + cornerHeight))
+                        << "row " << y << ", column " << x;
+            for (int32_t x = cornerWidth - 1; x <= width - cornerWidth; ++x)
+                for (int32_t y = 0; y < height; ++y)
+                    ASSERT_EQ(test::pixelOf(bitmap, margin + x, margin + y),
+                              test::pixelOf(bitmap, margin + cornerWidth, margin + y))
+                        << "column " << x << ", row " << y;
         }
 }
 

@@ -357,6 +357,58 @@ TEST(ShippedImageSetBFrames, PiecesAndCentreJoinSeamlessly) {
         }
 }
 
+// The rows (along x) or columns (along y) of a layer as drawn, block-wide, through the test ramp.
+std::vector<std::vector<test::Pixel>> linesOf(const CImageLayer &layer, bool columns) {
+    CLinearBitmap bitmap;
+    test::paint(bitmap, static_cast<int32_t>(layer.pixelWidth), static_cast<int32_t>(layer.pixelHeight),
+                {10, 20, 30, 0});
+    CColor colour;
+    test::fillTestRamp(colour, 1.0);
+    bitmap.drawImageLayer(layer, -layer.offsetX, -layer.offsetY, {0, 0, bitmap.width, bitmap.height}, &colour, 1.0,
+                          false);
+    std::vector<std::vector<test::Pixel>> lines(columns ? bitmap.width : bitmap.height);
+    for (int32_t y = 0; y < bitmap.height; ++y)
+        for (int32_t x = 0; x < bitmap.width; ++x)
+            lines[columns ? x : y].push_back(test::pixelOf(bitmap, x, y));
+    return lines;
+}
+
+// Pieces that repeat along an axis are the same at every step, and the pieces that end them run on into them:
+// the scroll bars' tracks and thumb middles between the thumb's caps, the sliders' track bodies between their
+// caps and the selection area's edges.
+TEST(ShippedImageSetBPieces, RepeatedPiecesJoinSeamlessly) {
+    const struct {
+        const char *set;
+        int32_t repeated;
+        bool alongY;
+        int32_t before, after; // pieces whose last / first line continues the repeated one; -1 for none
+    } rows[] = {{"scroller", 0, true, -1, -1},   {"scroller", 1, false, -1, -1},  {"scroller", 2, true, 4, 3},
+                {"scroller", 7, false, 9, 8},    {"csurface", 103, true, -1, -1}, {"csurface", 203, false, -1, -1},
+                {"csurface", 50, false, -1, -1}, {"csurface", 60, true, -1, -1}};
+    for (const auto &row : rows)
+        for (double scale : {0.8, 1.0, 1.25}) {
+            SCOPED_TRACE(std::string(row.set) + " image " + std::to_string(row.repeated) + " at " +
+                         std::to_string(scale));
+            test::UIScaleOverride override(scale);
+            const CResourceEntry *entry = embedded(row.set);
+            ASSERT_NE(entry, nullptr);
+            CMemoryReader in(entry->data, entry->size);
+            CImageSet set;
+            ASSERT_EQ(test::message(set.read(in)), "");
+            // Lines across the axis, taken one after the other along it.
+            const auto lines = linesOf(*set.images[row.repeated]->layers[0], !row.alongY);
+            ASSERT_FALSE(lines.empty());
+            for (const auto &line : lines)
+                EXPECT_EQ(line, lines[0]);
+            if (row.before >= 0) {
+                EXPECT_EQ(linesOf(*set.images[row.before]->layers[0], !row.alongY).back(), lines[0]);
+            }
+            if (row.after >= 0) {
+                EXPECT_EQ(linesOf(*set.images[row.after]->layers[0], !row.alongY).front(), lines[0]);
+            }
+        }
+}
+
 // The shadows reach beyond the frame's pieces: their outer pieces are drawn on larger blocks placed by
 // negative offsets, the lit frames on exactly their boxes.
 TEST(ShippedImageSetBFrames, OnlyTheShadowsSpillBeyondTheirPieces) {

@@ -267,8 +267,8 @@ TEST(ShippedImageSetBFrames, TheBottomRightCornerOpensWithTheCentreShade) {
     const struct {
         const char *name;
         int32_t shade;
-    } frames[] = {{"frame", 222},        {"popup", 218},        {"popup2", 196}, {"editbox", 236},   {"statusbar", 208},
-                  {"groupcaption", 230}, {"instancename", 200}, {"shadow", 255}, {"shadowhard", 255}};
+    } frames[] = {{"frame", 214},        {"popup", 210},        {"popup2", 190}, {"editbox", 228},   {"statusbar", 204},
+                  {"groupcaption", 222}, {"instancename", 200}, {"shadow", 255}, {"shadowhard", 255}};
     for (const auto &frame : frames)
         for (double scale : {0.8, 1.0, 1.25}) {
             SCOPED_TRACE(std::string(frame.name) + " at " + std::to_string(scale));

@@ -104,10 +104,10 @@ void paintGrip(cairo_t *cairo, const ScrollLook &look, bool vertical, double sca
         const double along = (atEnd ? p - first - (ridges - i) * 3 * line + line : first + i * 3 * line);
         const Box light = oriented(vertical, along, across, line, span);
         const Box dark = oriented(vertical, along + line, across, line, span);
-        setShade(cairo, look.ridgeLight, 0.9);
+        setGrey(cairo, look.ridgeLight / 255.0, 0.9);
         cairo_rectangle(cairo, light.x, light.y, light.width, light.height);
         cairo_fill(cairo);
-        setShade(cairo, look.ridgeDark, 0.8);
+        setGrey(cairo, look.ridgeDark / 255.0, 0.8);
         cairo_rectangle(cairo, dark.x, dark.y, dark.width, dark.height);
         cairo_fill(cairo);
     }

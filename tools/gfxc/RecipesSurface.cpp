@@ -80,24 +80,24 @@ double originIn(double offset, double scale) { return -scaledLength(offset, scal
 
 void circle(cairo_t *cairo, double x, double y, double radius) {
     cairo_new_sub_path(cairo);
-    cairo_arc(cairo, x, y, std::max(0.0, radius), 0, 2 * M_PI);
+    cairo_arc(cairo, x, y, std::max(0.0, radius), 0, 2 * kPi);
 }
 
 // A point: a round body with a dark rim, lit from the top left; an anchor has a dark hole in the middle.
 void paintPoint(cairo_t *cairo, const SurfaceLook &l, double scale, double cx, double cy, double radius, double hole) {
     const double r = radius * scale, rim = wholePixels(1, scale), edge = wholePixels(1, scale);
-    setShade(cairo, l.rim, l.rimOpacity);
+    setGrey(cairo, l.rim / 255.0, l.rimOpacity);
     circle(cairo, cx, cy, r);
     cairo_fill(cairo);
     cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
     // Lit edge over the upper left, dark edge over the lower right: two discs, the dark one moved down right.
-    setShade(cairo, l.pointLower);
+    setGrey(cairo, l.pointLower / 255.0);
     circle(cairo, cx, cy, r - rim);
     cairo_fill(cairo);
     cairo_save(cairo);
     circle(cairo, cx, cy, r - rim);
     cairo_clip(cairo);
-    setShade(cairo, l.pointUpper);
+    setGrey(cairo, l.pointUpper / 255.0);
     circle(cairo, cx - edge * 0.5, cy - edge * 0.5, r - rim - edge * 0.5);
     cairo_fill(cairo);
     cairo_restore(cairo);
@@ -110,7 +110,7 @@ void paintPoint(cairo_t *cairo, const SurfaceLook &l, double scale, double cx, d
     cairo_fill(cairo);
     cairo_pattern_destroy(sheen);
     if (hole > 0) {
-        setShade(cairo, l.holeShade);
+        setGrey(cairo, l.holeShade / 255.0);
         circle(cairo, cx, cy, hole * scale);
         cairo_fill(cairo);
     }
@@ -119,12 +119,12 @@ void paintPoint(cairo_t *cairo, const SurfaceLook &l, double scale, double cx, d
 // A ring around a point: a bright line over a thin dark halo that keeps it visible on light ground.
 void paintRing(cairo_t *cairo, const SurfaceLook &l, double scale, double cx, double cy, double radius, double width) {
     const double r = radius * scale, w = std::max(1.0, width * scale);
-    setShade(cairo, l.haloShade, l.haloOpacity);
+    setGrey(cairo, l.haloShade / 255.0, l.haloOpacity);
     cairo_set_line_width(cairo, w + 2 * wholePixels(1, scale));
     circle(cairo, cx, cy, r);
     cairo_stroke(cairo);
     cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
-    setShade(cairo, 255);
+    setGrey(cairo, 1.0);
     cairo_set_line_width(cairo, w);
     circle(cairo, cx, cy, r);
     cairo_stroke(cairo);
@@ -158,8 +158,8 @@ void paintThumb(cairo_t *cairo, const SurfaceLook &l, double scale, bool vertica
         const double gap = wholePixels(1, scale);
         const Box ring = oriented(vertical, ca - length / 2 - gap - line / 2, cc - width / 2 - gap - line / 2,
                                   length + 2 * gap + line, width + 2 * gap + line);
-        roundedRectangle(cairo, ring, l.thumbRadius * scale + gap + line / 2);
-        setShade(cairo, 255, 0.85);
+        roundedRect(cairo, ring.x, ring.y, ring.width, ring.height, l.thumbRadius * scale + gap + line / 2);
+        setGrey(cairo, 1.0, 0.85);
         cairo_set_line_width(cairo, line);
         cairo_stroke(cairo);
     }
@@ -169,10 +169,10 @@ void paintThumb(cairo_t *cairo, const SurfaceLook &l, double scale, bool vertica
     const double inset = 3 * line;
     const Box dark = oriented(vertical, ca - line, cc - width / 2 + inset, line, width - 2 * inset);
     const Box lit = oriented(vertical, ca, cc - width / 2 + inset, line, width - 2 * inset);
-    setShade(cairo, l.markDark);
+    setGrey(cairo, l.markDark / 255.0);
     cairo_rectangle(cairo, dark.x, dark.y, dark.width, dark.height);
     cairo_fill(cairo);
-    setShade(cairo, l.markLight);
+    setGrey(cairo, l.markLight / 255.0);
     cairo_rectangle(cairo, lit.x, lit.y, lit.width, lit.height);
     cairo_fill(cairo);
 }
@@ -238,10 +238,10 @@ tarn::CError *drawSurface(const ember::SourceText &source, tarn::CImageSet &set)
                            const double line = wholePixels(1, scale), length = scaledLength(53, scale);
                            const Box bright = oriented(vertical, 0, h, length, line);
                            const Box shadow = oriented(vertical, 0, h + line, length, line);
-                           setShade(cairo, 255, l.edgeOpacity);
+                           setGrey(cairo, 1.0, l.edgeOpacity);
                            cairo_rectangle(cairo, bright.x, bright.y, bright.width, bright.height);
                            cairo_fill(cairo);
-                           setShade(cairo, 0, l.edgeShadow);
+                           setGrey(cairo, 0.0, l.edgeShadow);
                            cairo_rectangle(cairo, shadow.x, shadow.y, shadow.width, shadow.height);
                            cairo_fill(cairo);
                        });

@@ -12,26 +12,6 @@ double wholePixels(double length, double scale) {
     return std::max(1.0, std::round(length * scale));
 }
 
-void roundedRectangle(cairo_t *cairo, const Box &box, double radius) {
-    const double r = std::clamp(radius, 0.0, std::min(box.width, box.height) / 2);
-    if (r <= 0) {
-        cairo_rectangle(cairo, box.x, box.y, box.width, box.height);
-        return;
-    }
-    const double right = box.x + box.width, bottom = box.y + box.height;
-    cairo_new_sub_path(cairo);
-    cairo_arc(cairo, right - r, box.y + r, r, -M_PI / 2, 0);
-    cairo_arc(cairo, right - r, bottom - r, r, 0, M_PI / 2);
-    cairo_arc(cairo, box.x + r, bottom - r, r, M_PI / 2, M_PI);
-    cairo_arc(cairo, box.x + r, box.y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cairo);
-}
-
-void setShade(cairo_t *cairo, double shade, double opacity) {
-    const double level = std::clamp(shade, 0.0, 255.0) / 255.0;
-    cairo_set_source_rgba(cairo, level, level, level, opacity);
-}
-
 namespace {
 
 Box inset(const Box &box, double left, double top, double right, double bottom) {
@@ -42,8 +22,8 @@ Box inset(const Box &box, double left, double top, double right, double bottom) 
 void fillShape(cairo_t *cairo, const Box &box, double radius, double shade, double opacity) {
     if (box.width <= 0 || box.height <= 0)
         return;
-    roundedRectangle(cairo, box, radius);
-    setShade(cairo, shade, opacity);
+    roundedRect(cairo, box.x, box.y, box.width, box.height, radius);
+    setGrey(cairo, shade / 255.0, opacity);
     cairo_fill(cairo);
 }
 
@@ -75,9 +55,7 @@ double softCoverage(const Box &core, double radius, double sigma, double x, doub
     const double qy = std::fabs(y - cy) - (core.height / 2 - r);
     const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
     const double distance = outside + std::min(std::max(qx, qy), 0.0) - r;
-    if (sigma <= 0)
-        return distance <= 0 ? 1.0 : 0.0;
-    return 0.5 * std::erfc(distance / (sigma * std::sqrt(2.0)));
+    return blurredEdge(distance, sigma);
 }
 
 void drawSoftShadow(cairo_t *cairo, const Box &core, double radius, double sigma, double shade, double opacity) {

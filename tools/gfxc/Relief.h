@@ -4,7 +4,9 @@
 // from the top left, so a raised body has a bright edge along its top and left and a dark edge along its
 // bottom and right, a sunken one the reverse; shadows are the same rounded shapes, softened by one blur
 // family. Shades are ramp indices (255 = the colour itself, lower = darker), drawn as grey levels for the
-// 2-channel layers.
+// 2-channel layers (setGrey takes them as fractions, shade / 255).
+#include "RecipeShapes.h"
+
 #include <cairo.h>
 
 #include <cstdint>
@@ -33,12 +35,6 @@ struct ReliefStyle {
 
 // A width of whole device pixels for a length in 1.0 units: never below one pixel.
 double wholePixels(double length, double scale);
-
-// Appends a rounded rectangle to the path (radius clamped to the box).
-void roundedRectangle(cairo_t *cairo, const Box &box, double radius);
-
-// Sets a grey source whose level is the ramp index shade (0 to 255) at the opacity.
-void setShade(cairo_t *cairo, double shade, double opacity = 1.0);
 
 // Paints the rounded body over whatever lies below: the rim blends with it, everything inside replaces it.
 void drawRelief(cairo_t *cairo, const Box &box, const ReliefStyle &style);

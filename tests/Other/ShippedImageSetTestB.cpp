@@ -5,9 +5,9 @@
 #include "Core/CMemoryReader.h"
 #include "Core/CResourceReader.h"
 #include "Core/CString.h"
+#include "Other/CColor.h"
 #include "Other/CImage.h"
 #include "Other/CImageLayer.h"
-#include "Other/CColor.h"
 #include "Other/CImageSet.h"
 #include "UI/CLinearBitmap.h"
 
@@ -19,13 +19,14 @@
 #include <vector>
 
 #include "Support/FrameBufferTestSupport.h"
+#include "Support/ImageSetWalk.h"
 #include "Support/StreamTestSupport.h"
 #include "Support/UIScaleOverride.h"
 
 namespace tarn {
 namespace {
 
-// ---- The blob as stored, walked field by field ----
+// ---- The blob as stored ----
 
 struct StoredVariant {
     double scale = 0;
@@ -51,68 +52,49 @@ const CResourceEntry *embedded(const std::string &name) {
     return CResourceReader::findResource(CString(("../../../Gfx/Imagesets/" + name + ".is").c_str()));
 }
 
-// Reads every field of the stored set; an error message, or "" when the walk reached the end of the records.
-std::string walk(const CResourceEntry &entry, StoredSet &set) {
-    CMemoryReader in(entry.data, entry.size);
-    uint32_t count = 0;
-    if (CError *error = in.readUInt32(set.version))
-        return test::message(error);
-    if (CError *error = in.readUInt32(count))
-        return test::message(error);
-    for (uint32_t i = 0; i < count; ++i) {
-        CString name;
-        uint32_t first = 0, last = 0;
-        if (CError *error = in.readString(name))
-            return test::message(error);
-        if (CError *error = in.readUInt32(first))
-            return test::message(error);
-        if (CError *error = in.readUInt32(last))
-            return test::message(error);
-        set.ranges[test::text(name)] = {first, last};
-    }
-    if (CError *error = in.readUInt32(count))
-        return test::message(error);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t index = 0, layers = 0;
-        if (CError *error = in.readUInt32(index))
-            return test::message(error);
-        if (CError *error = in.readUInt32(layers))
-            return test::message(error);
-        std::vector<StoredLayer> &image = set.images[index];
-        for (uint32_t j = 0; j < layers; ++j) {
-            StoredLayer layer;
-            uint32_t variants = 0;
-            CError *error = in.readUInt32(layer.slot);
-            error = error ? error : in.readUInt32(layer.channels);
-            error = error ? error : in.readUInt32(variants);
-            if (error != nullptr)
-                return test::message(error);
-            layer.variants.resize(variants);
-            for (StoredVariant &v : layer.variants)
-                if (CError *failed = in.readDouble(v.scale))
-                    return test::message(failed);
-            for (StoredVariant &v : layer.variants) {
-                double advance = 0;
-                uint32_t offsetX = 0, offsetY = 0;
-                CMemoryBlock pixels;
-                error = in.readUInt32(v.width);
-                error = error ? error : in.readUInt32(v.height);
-                error = error ? error : in.readDouble(advance);
-                error = error ? error : in.readUInt32(offsetX);
-                error = error ? error : in.readUInt32(offsetY);
-                error = error ? error : in.readUInt32(v.pixelWidth);
-                error = error ? error : in.readUInt32(v.pixelHeight);
-                error = error ? error : in.readBlob(pixels);
-                if (error != nullptr)
-                    return test::message(error);
-                v.offsetX = static_cast<int32_t>(offsetX);
-                v.offsetY = static_cast<int32_t>(offsetY);
-            }
-            image.push_back(layer);
-        }
-    }
+// The set as stored: the stream walked record by record (colour slots, channels and every layer's scales, in
+// order), and each variant's geometry as the reader keeps it at that variant's UI scale.
+void collect(const std::string &name, StoredSet &set) {
+    const CResourceEntry *entry = embedded(name);
+    ASSERT_NE(entry, nullptr) << name << " is not embedded";
+    CMemoryReader in(entry->data, entry->size);
+    test::WalkedImageSet walked;
+    ASSERT_NO_FATAL_FAILURE(test::walkImageSet(in, walked));
+    set.version = walked.version;
     set.bytesLeft = in.bytesLeft();
-    return "";
+    for (const test::WalkedImage &image : walked.images)
+        for (const test::WalkedLayer &walkedLayer : image.layers) {
+            StoredLayer layer;
+            layer.slot = walkedLayer.colorSlot;
+            layer.channels = walkedLayer.channels;
+            for (double scale : walkedLayer.scales)
+                layer.variants.push_back({scale});
+            set.images[image.index].push_back(layer);
+        }
+    for (double scale : {0.8, 1.0, 1.25}) {
+        test::UIScaleOverride override(scale);
+        CMemoryReader reader(entry->data, entry->size);
+        CImageSet read;
+        ASSERT_EQ(test::message(read.read(reader)), "") << name << " at " << scale;
+        if (scale == 1.0)
+            for (const auto &range : read.ranges)
+                set.ranges[test::text(range.key)] = {static_cast<uint32_t>(range.value.first),
+                                                     static_cast<uint32_t>(range.value.last)};
+        for (auto &[index, layers] : set.images)
+            for (size_t j = 0; j < layers.size(); ++j)
+                for (StoredVariant &v : layers[j].variants) {
+                    if (v.scale != scale)
+                        continue;
+                    const CImageLayer &layer =
+                        *read.images[static_cast<int32_t>(index)]->layers[static_cast<int32_t>(j)];
+                    v.width = layer.width;
+                    v.height = layer.height;
+                    v.offsetX = layer.offsetX;
+                    v.offsetY = layer.offsetY;
+                    v.pixelWidth = layer.pixelWidth;
+                    v.pixelHeight = layer.pixelHeight;
+                }
+    }
 }
 
 // ---- What each set holds ----
@@ -181,10 +163,8 @@ class ShippedImageSetB : public ::testing::TestWithParam<SetRow> {};
 
 TEST_P(ShippedImageSetB, HoldsItsRangesImagesLayersAndSizes) {
     const SetRow &row = GetParam();
-    const CResourceEntry *entry = embedded(row.name);
-    ASSERT_NE(entry, nullptr) << row.name << " is not embedded";
     StoredSet stored;
-    ASSERT_EQ(walk(*entry, stored), "");
+    ASSERT_NO_FATAL_FAILURE(collect(row.name, stored));
     EXPECT_EQ(stored.version, 1u);
     EXPECT_EQ(stored.bytesLeft, 0) << "bytes after the last record";
     EXPECT_EQ(stored.ranges, row.ranges);
@@ -417,9 +397,7 @@ TEST(ShippedImageSetBFrames, OnlyTheShadowsSpillBeyondTheirPieces) {
         SCOPED_TRACE(name);
         const bool isShadow = std::string(name).rfind("shadow", 0) == 0;
         StoredSet stored;
-        const CResourceEntry *entry = embedded(name);
-        ASSERT_NE(entry, nullptr);
-        ASSERT_EQ(walk(*entry, stored), "");
+        ASSERT_NO_FATAL_FAILURE(collect(name, stored));
         // Image 7 is the top-left corner, image 6 the bottom-right one.
         const StoredVariant &topLeft = stored.images[7][0].variants[1];
         const StoredVariant &bottomRight = stored.images[6][0].variants[1];
@@ -440,9 +418,7 @@ TEST(ShippedImageSetBRuler, HairlinesRunFromTheViewsEdgeInwardOrOutward) {
     } rows[] = {{0, false, 0, 0}, {0, true, 0, -9}, {1, false, 0, -9}, {1, true, 0, 0},
                 {2, false, 0, 0}, {2, true, -9, 0}, {3, false, -9, 0}, {3, true, 0, 0}};
     StoredSet stored;
-    const CResourceEntry *entry = embedded("ruler");
-    ASSERT_NE(entry, nullptr);
-    ASSERT_EQ(walk(*entry, stored), "");
+    ASSERT_NO_FATAL_FAILURE(collect("ruler", stored));
     for (const auto &row : rows) {
         const uint32_t index = 2 * 8 + row.side * 2 + (row.outward ? 1 : 0);
         SCOPED_TRACE("image " + std::to_string(index));

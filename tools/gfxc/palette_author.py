@@ -121,9 +121,9 @@ GREEN = '#55A84A'         # level meters
 
 SCHEMES = {
     # name: panel hue (CIELAB), chroma, text, secondary text
-    'Military': dict(t=tones(108, 14), text='#EFE7D2', dim='#CBC1A3'),
+    'Military': dict(t=tones(112, 15), text='#EFE7D2', dim='#CBC1A3'),
     'Default': dict(t=tones(255, 2.5), text='#ECEAE5', dim='#C0BDB5'),
-    'Red': dict(t=tones(18, 20), text='#EFE7DF', dim='#D1BDB6'),
+    'Red': dict(t=tones(18, 18), text='#EFE7DF', dim='#D1BDB6'),
     'Blue': dict(t=tones(262, 14), text='#E9EAEE', dim='#B9C0CF'),
     'Green': dict(t=tones(158, 17), text='#E8ECE6', dim='#B6C7BB'),
 }
@@ -238,7 +238,7 @@ def build(scheme):
     hov('HIDIcon[2]', accent)
 
     p.comment('Knobs')
-    hov('Knob', t['knob'], dark=lch(3, 1, 90))
+    hov('Knob', t['knob'])
     txt('KnobText', text, [t['knob'], t['panel']])
     hov('KnobCaption', legible(dim, t['panel']))
     hov('KnobIndicator', '#F7EFDD')

@@ -185,7 +185,7 @@ def build(scheme):
             hover = legible(hover, lift(bg))
         p.color(name + '_Hover', hover)
 
-    p.comment('Surfaces')
+    p.comment('Colours with _Hover. Surfaces')
     hov('Background', t['bg'])
     txt('BackgroundText', text, [t['bg']])
     hov('Panel', t['panel'])
@@ -217,7 +217,7 @@ def build(scheme):
     hov('Disabled', disabled)
     txt('DisabledText', desat(mix(dim, disabled, 0.3), 0.4), [disabled])
 
-    p.comment('Actions and buttons')
+    p.comment('_Hover: actions and buttons')
     hov('Action', accent)
     txt('ActionText', ON_ACCENT, [accent])
     hov('ActionAlt', t['raised'])
@@ -237,7 +237,7 @@ def build(scheme):
     hov('HIDIcon', dim)
     hov('HIDIcon[2]', accent)
 
-    p.comment('Knobs')
+    p.comment('_Hover: knobs')
     hov('Knob', t['knob'])
     txt('KnobText', text, [t['knob'], t['panel']])
     hov('KnobCaption', legible(dim, t['panel']))
@@ -245,7 +245,7 @@ def build(scheme):
     hov('KnobLabels', mix(t['panel'], t['inset'], 0.5))
     txt('KnobLabelsText', dim, [mix(t['panel'], t['inset'], 0.5), t['panel']])
 
-    p.comment('Curve surface')
+    p.comment('_Hover: curve surface')
     hov('CSBackground', t['inset'])
     hov('CSPoint', accent)
     hov('CSPointNum', accent)
@@ -268,7 +268,7 @@ def build(scheme):
     p.color('CrosshairLine', text, flat=True, opacity=0.5)
     p.color('CrosshairLine_Hover', text, flat=True, opacity=0.65)
 
-    p.comment('Graphs, spectrum and level meters')
+    p.comment('_Hover: graphs, spectrum and level meters')
     hov('GraphLines', t['border'], flat=True)
     hov('GraphCurrentLines', accent)
     hov('GraphCurrentAltLines', dim)
@@ -288,7 +288,7 @@ def build(scheme):
     hov('LevelMeterWaveform', dim)
     hov('LevelMeterWaveform2', desat(accent, 0.6))
 
-    p.comment('Custom colours')
+    p.comment('_Hover: custom colours')
     hov('Custom10', lch(60, 35, 200))
     for i, hue in enumerate(SPECTRUM_HUES):
         hov('CustomSpec%d' % (i + 1), lch(68, 42, hue))
@@ -307,7 +307,7 @@ def build(scheme):
     def pulse_keys(name):
         return [pulses[name], lift(pulses[name], 4), pulses[name]]
 
-    p.comment('States with _Active, _ActiveHover and _Hover')
+    p.comment('Colours with _Active, _ActiveHover and _Hover')
     on_alarm = '#FFF6EC'
     for suffix in ('', '_Active', '_ActiveHover', '_Hover'):
         bgs, v = pulse_keys('Alarm' + suffix), on_alarm
@@ -340,7 +340,7 @@ def build(scheme):
             v = legible(v, bg)
         p.color('OfflineRenderText' + suffix, v)
 
-    p.comment('Palette chooser icons: each shows its own scheme, alike in every scheme')
+    p.comment('_Active, _ActiveHover, _Hover: palette chooser icons; each shows its own scheme, alike in every scheme')
     for other in ORDER:
         o = SCHEMES[other]
         ot = o['t']
@@ -360,7 +360,7 @@ def build(scheme):
             for suffix in ('', '_Active', '_ActiveHover', '_Hover'):
                 p.color(base + part + suffix, states[suffix])
 
-    p.comment('Buttons and custom buttons: _Active, _ActiveHover, _Error, _ErrorHover, _Hover')
+    p.comment('Colours with _Active, _ActiveHover, _Error, _ErrorHover and _Hover: button texts and custom buttons')
     raised = t['raised']
     button = {'': raised, '_Active': accent, '_ActiveHover': lift(accent, 6), '_Error': error,
               '_ErrorHover': lift(error), '_Hover': lift(raised)}
@@ -382,7 +382,7 @@ def build(scheme):
             fg = ON_ACCENT if 'Active' in suffix else ('#FFF4EA' if 'Error' in suffix else text)
             p.color(c + 'Text' + suffix, legible(fg, states[suffix]))
 
-    p.comment('Scroll bars: _Hilite, _HiliteHover, _Hover')
+    p.comment('Colours with _Hilite, _HiliteHover and _Hover: scroll bars')
     for name, base in (('ScrollerBar', lift(t['border'], 4)), ('ScrollerBarEdge', lift(t['border'], 12)),
                        ('ScrollerBarNeutral', t['border']), ('ScrollerBarNeutralEdge', lift(t['border'], 6))):
         hilite = mix(base, accent, 0.7)
@@ -391,7 +391,7 @@ def build(scheme):
         p.color(name + '_HiliteHover', lift(hilite, 6))
         p.color(name + '_Hover', lift(base))
 
-    p.comment('Complex buttons')
+    p.comment('Colours with _Active, _ActiveError, _ActiveErrorHover, _ActiveHover, _Error, _ErrorHover and _Hover')
     active_error = '#B4322A'
     cb = {'': raised, '_Active': accent, '_ActiveError': active_error, '_ActiveErrorHover': lift(active_error, 4),
           '_ActiveHover': lift(accent, 6), '_Error': error, '_ErrorHover': lift(error), '_Hover': lift(raised)}
@@ -402,14 +402,16 @@ def build(scheme):
         fg = '#FFF4EA' if 'Error' in suffix else (ON_ACCENT if 'Active' in suffix else text)
         p.color('ComplexButtonText' + suffix, legible(fg, cb[suffix]))
 
-    p.comment('Button surfaces: _Active, _ActiveHover, _ActiveHoverHover, _Error, _ErrorHover, _Hover')
+    p.comment('Colours with _Active, _ActiveHover, _ActiveHoverHover, _Error, _ErrorHover and _Hover')
     for suffix, v in (('', raised), ('_Active', accent), ('_ActiveHover', lift(accent, 6)),
                       ('_ActiveHoverHover', lift(accent, 10)), ('_Error', error), ('_ErrorHover', lift(error)),
                       ('_Hover', lift(raised))):
         p.color('Button' + suffix, v)
+    p.comment('Colours with _Hover and _HoverHover')
     p.color('ButtonABIndicator', accent)
     p.color('ButtonABIndicator_Hover', lift(accent, 6))
     p.color('ButtonABIndicator_HoverHover', lift(accent, 10))
+    p.comment('Colours with _Active, _ActiveHover, _ActiveHoverHover and _Hover')
     for suffix, v in (('', underlay), ('_Active', accent), ('_ActiveHover', lift(accent, 6)),
                       ('_ActiveHoverHover', lift(accent, 10)), ('_Hover', lift(underlay))):
         p.color('ButtonUnderlay' + suffix, v)

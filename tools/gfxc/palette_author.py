@@ -119,13 +119,14 @@ ON_ACCENT = '#21170A'     # text on amber
 RED = '#C8352C'           # alarms only
 GREEN = '#55A84A'         # level meters
 
+# Red, Blue and Green are Default with the panel hue shifted; text and alarm colours stay put.
 SCHEMES = {
-    # name: panel hue (CIELAB), chroma, text, secondary text
+    # name: panel tones from hue (CIELAB) and chroma, text, secondary text
     'Military': dict(t=tones(112, 15), text='#EFE7D2', dim='#CBC1A3'),
     'Default': dict(t=tones(255, 2.5), text='#ECEAE5', dim='#C0BDB5'),
-    'Red': dict(t=tones(18, 18), text='#EFE7DF', dim='#D1BDB6'),
-    'Blue': dict(t=tones(262, 14), text='#E9EAEE', dim='#B9C0CF'),
-    'Green': dict(t=tones(158, 17), text='#E8ECE6', dim='#B6C7BB'),
+    'Red': dict(t=tones(18, 18), text='#ECEAE5', dim='#C0BDB5'),
+    'Blue': dict(t=tones(262, 14), text='#ECEAE5', dim='#C0BDB5'),
+    'Green': dict(t=tones(158, 17), text='#ECEAE5', dim='#C0BDB5'),
 }
 ORDER = ['Blue', 'Default', 'Green', 'Military', 'Red']
 

@@ -200,7 +200,8 @@ TEST(CAudioParamStorageTest, AChangeForAllGroupsLeavesOneGroupAndTheDefaultBlock
 }
 
 TEST(CAudioParamStorageTest, AChangeIsHeldExactlyWhenApplyingItWouldChangeNothing) {
-    // Groups {1, 2}, {3}; defaults {10, 20, 30}. Each change against what applying it does.
+    // Defaults {10, 20, 30}. Each change against what applying it does.
+    constexpr int32_t kAll = CAudioParamChange::kAllGroups;
     struct Case {
         const char *name;
         std::vector<std::vector<double>> before;
@@ -219,11 +220,9 @@ TEST(CAudioParamStorageTest, AChangeIsHeldExactlyWhenApplyingItWouldChangeNothin
         {"a new group", {{1, 2}, {3}}, 2, 0, {}, false, false},
         {"negative zero is another value", {{0.0}}, 0, 0, {-0.0}, true, false},
         {"an empty replacing change of an empty group", {{}}, 0, 0, {}, true, true},
-        {"every group, one group left with them", {{10, 20, 30}}, CAudioParamChange::kAllGroups, 0, {10, 20, 30},
-         false, true},
-        {"every group, a second group dropped", {{10, 20, 30}, {3}}, CAudioParamChange::kAllGroups, 0, {10, 20, 30},
-         false, false},
-        {"every group, other defaults", {{1, 2}}, CAudioParamChange::kAllGroups, 0, {1, 2}, true, false},
+        {"every group, one group left with them", {{10, 20, 30}}, kAll, 0, {10, 20, 30}, false, true},
+        {"every group, a second group dropped", {{10, 20, 30}, {3}}, kAll, 0, {10, 20, 30}, false, false},
+        {"every group, other defaults", {{1, 2}}, kAll, 0, {1, 2}, true, false},
     };
     for (const Case &c : cases) {
         CAudioParamStorage storage;
@@ -234,10 +233,9 @@ TEST(CAudioParamStorageTest, AChangeIsHeldExactlyWhenApplyingItWouldChangeNothin
         const std::vector<double> defaults(storage.getDefaultValues(),
                                            storage.getDefaultValues() + storage.getDefaultCount());
         storage.applyChange(change);
-        const bool unchanged =
-            saved(storage, -1) == before &&
-            std::vector<double>(storage.getDefaultValues(), storage.getDefaultValues() + storage.getDefaultCount()) ==
-                defaults;
+        const bool unchanged = saved(storage, -1) == before &&
+                               std::vector<double>(storage.getDefaultValues(),
+                                                   storage.getDefaultValues() + storage.getDefaultCount()) == defaults;
         EXPECT_EQ(unchanged, c.held) << c.name;
     }
 

@@ -216,6 +216,23 @@ TEST_F(EngineChain, BypassGivesTheDrySignalDelayedByTheLatency) {
     }
 }
 
+TEST_F(EngineChain, ABypassSetBeforeTheResumeHoldsFromTheFirstSample) {
+    // Set while the instance is suspended, as a host restores a session: the first block is already the dry
+    // signal, exactly, delayed by the latency (at the base rate, where the dry path passes by reference).
+    std::vector<double> input(4096);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = std::sin(0.00004 * static_cast<double>(i * i)) * 0.7;
+    ASSERT_EQ(engine.create(), "");
+    ASSERT_TRUE(engine.setParam("plugin.modMain.denorm-enable", {0.0}));
+    ASSERT_TRUE(engine.setHostValue("Bypass", 1.0));
+    setOversampling(1);
+    ASSERT_EQ(engine.resume(), "");
+    const EngineHarness::Channels out = engine.process(input);
+    for (const auto &channel : out)
+        for (size_t i = 0; i < channel.size(); ++i)
+            ASSERT_EQ(channel[i], i < kLatency44k ? 0.0 : input[i - kLatency44k]) << "sample " << i;
+}
+
 TEST_F(EngineChain, SwitchingOversamplingRestartsTheChainAndThenGivesTheDelayedSignal) {
     // Bypassed and without the anti-denormal noise, so that before and after the switch the output is the
     // input delayed by the latency. A change of the oversampling setting changes the rate between the

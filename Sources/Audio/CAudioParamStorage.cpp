@@ -219,6 +219,34 @@ void CAudioParamStorage::applyChange(const CAudioParamChange &change) {
     writeGroup(change.group, change);
 }
 
+bool CAudioParamStorage::holdsChange(const CAudioParamChange &change) const {
+    const int32_t size = m_elementSize;
+    if (!m_initialised || !hasShapeOf(change) || hasItems() || size < 1)
+        return false;
+    if (change.firstElement < 0 || change.elementCount < 0 || (change.elementCount > 0 && change.values == nullptr))
+        return false;
+    const int64_t end = static_cast<int64_t>(change.firstElement) + change.elementCount;
+    if (end > kMaxValues / size)
+        return false;
+    const size_t bytes = sizeof(double) * static_cast<size_t>(change.elementCount) * static_cast<size_t>(size);
+    auto same = [bytes](const double *a, const double *b) { return bytes == 0 || std::memcmp(a, b, bytes) == 0; };
+
+    if (change.group == CAudioParamChange::kAllGroups) {
+        // It leaves group 0 alone, holding the change's values, which also become the default block.
+        const int64_t n = static_cast<int64_t>(change.elementCount) * size;
+        return change.firstElement == 0 && m_groups.count() == 1 && m_groups[0].count == change.elementCount &&
+               m_defaults.count() == n && same(m_groups[0].values, change.values) &&
+               same(m_defaults.data(), change.values);
+    }
+    if (change.group < 0 || change.group >= m_groups.count())
+        return false;
+    const Group &group = m_groups[change.group];
+    // No padding, no growth, no cut: only the written run can differ.
+    if (group.count < end || (change.isReplacing && group.count != end))
+        return false;
+    return same(group.values + static_cast<ptrdiff_t>(change.firstElement) * size, change.values);
+}
+
 void CAudioParamStorage::writeGroup(int32_t g, const CAudioParamChange &change) {
     const int32_t size = m_elementSize;
     const int32_t first = change.firstElement;

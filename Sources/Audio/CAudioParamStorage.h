@@ -56,6 +56,10 @@ public:
     // other change is ignored unless the snapshot holds a shape equal to the change's. A change with a
     // negative group or element field, or beyond kMaxGroups or kMaxValues, is ignored as well.
     void applyChange(const CAudioParamChange &change);
+    // True when applyChange would leave the snapshot exactly as it is (numeric values compared bit for bit;
+    // a change of every group must find group 0 alone and the default block holding its values). Changes of
+    // string or raw values are not compared: false.
+    bool holdsChange(const CAudioParamChange &change) const;
     // Resets to the description's defaults: its shape, its default group 0 as default block, then default
     // group i written to group i (only i = group when group is not -1), each cut after lastElement when
     // lastElement is not -1.

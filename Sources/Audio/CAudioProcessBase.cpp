@@ -391,11 +391,16 @@ bool CAudioProcessBase::consumeLink(CAudioLinkInput &link) {
     return true;
 }
 
-void CAudioProcessBase::advanceClock() { m_time += m_step / m_sampleRate; }
+void CAudioProcessBase::advanceClock() {
+    m_time += m_step / m_sampleRate;
+    m_starting = false;
+}
 
 // --- reset ---
 
 void CAudioProcessBase::reset() {
+    // The next step starts from silence again: what is due by then is the state it starts in.
+    m_starting = true;
     for (CAudioProcessInput *port : m_inputs) {
         for (CAudioLinkInput *link : port->links) {
             link->queue.reset();

@@ -228,6 +228,10 @@ public:
     bool isFastPathValid() const { return m_fastPathValid; }
     // True during the updateParams of a step whose input layout changed.
     bool isLayoutChanged() const { return m_paramsForced; }
+    // True until the first step since the process was made or reset has run (the clock advanced): the
+    // process starts in the state it is given, so the changes due by the end of that step's first sample are
+    // applied at once, without the latency shift, and the modules take them in place.
+    bool isStarting() const { return m_starting; }
     bool eventsPending() const { return m_eventsPending != 0; }
     int32_t queuedEventCount() const { return m_events.count(); }
     const CString *name() const { return m_name; }
@@ -347,6 +351,7 @@ private:
     double m_samplePeriod = 1.0 / kDefaultRate;
     int32_t m_inputLatency = 0;
     double m_latencyShift = 0.0;
+    bool m_starting = true;
     bool m_paramsForced = false;
     bool m_fastPathValid = false;
     CArray<CAudioProcessBase *, 2 * sizeof(void *)> m_outputForwards;

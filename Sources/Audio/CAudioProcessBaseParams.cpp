@@ -83,7 +83,9 @@ CAudioProcessParam *CAudioProcessBase::findParam(const void *key) const {
 void CAudioProcessBase::applyDueChanges() {
     const double end = m_time + m_samplePeriod;
     setDueTimedFlags(end);
-    m_dueLimit = end - m_latencyShift;
+    // A shifted change waits for the input it belongs to; before the first step there is no earlier input to
+    // play with other values, so what is due now is the state the process starts in, not a glide into it.
+    m_dueLimit = m_starting ? end : end - m_latencyShift;
     if (!m_params.isEmpty())
         applyDueEvents();
     updateParams();
@@ -132,8 +134,10 @@ void CAudioProcessBase::applyDueEvents() {
         node->event = nullptr;
         node->next = m_events.freeList;
         m_events.freeList = node;
-        // Events of a parameter the process does not hold are dropped.
-        if (auto *found = m_params.find(event->param)) {
+        // Events of a parameter the process does not hold are dropped. A change to the values already held
+        // marks nothing: no module is set up again, and none is replaced by a fresh one that fades in.
+        auto *found = m_params.find(event->param);
+        if (found != nullptr && !found->value->snapshot.holdsChange(event->change)) {
             found->value->snapshot.applyChange(event->change);
             found->value->markChanged(event->change.group);
             m_paramsChanged = true;

@@ -287,7 +287,8 @@ void CAudioProcessTerminalBase::updateParams() {
             if (slot.smooth)
                 smooth = true;
         }
-        inPlace = !smooth;
+        // A process that starts takes its first values in place: there is nothing to fade from.
+        inPlace = !smooth || isStarting();
         apply = any;
     }
     if (apply) {

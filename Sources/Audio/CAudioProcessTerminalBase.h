@@ -43,7 +43,8 @@ public:
     // become spares), the instance table rebuilt when it changed.
     void reset() override;
     // Slot 3: layout changes rebuild the instances and update every module in place with all parameters;
-    // parameter changes update in place or, for smooth ones, replace the modules with a cross-fade; ended
+    // parameter changes update in place or, for smooth ones once the process has started (see isStarting),
+    // replace the modules with a cross-fade; ended
     // fades are cleaned up (or the change that waited for them starts the next one); tables are rebuilt.
     void updateParams() override;
 

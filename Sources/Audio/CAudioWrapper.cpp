@@ -533,6 +533,49 @@ void CAudioWrapper::primeEngine() {
     flushDeferredDebugLog();
 }
 
+void CAudioWrapper::resumeEngine(int32_t maxBlock, int32_t inputs, int32_t outputs, bool is64) {
+    if (m_env == nullptr || m_output == nullptr)
+        return;
+    if (maxBlock > 0)
+        m_env->maxBlockSize = static_cast<uint32_t>(maxBlock);
+    m_inputs64 = is64;
+    m_inputsInterleaved = false;
+    m_sideChain64 = false;
+    m_sideChainInterleaved = false;
+    if (inputs != m_inputChannelCount || m_sideChainChannelCount != 0) {
+        CCriticalSectionLock hold(m_env->lock);
+        m_inputChannelCount = inputs;
+        m_sideChainChannelCount = 0;
+        m_channelConfigChanged = true;
+    }
+    m_outputs64 = is64;
+    m_outputsInterleaved = false;
+    if (outputs != m_outputChannelCount) {
+        CCriticalSectionLock hold(m_env->lock);
+        m_outputChannelCount = outputs;
+        m_channelConfigChanged = true;
+    }
+    m_output->outputs64 = m_outputs64;
+    m_output->outputsInterleaved = m_outputsInterleaved;
+    m_output->outputCount = m_outputChannelCount;
+    startEngine();
+}
+
+void CAudioWrapper::runBlock(const void *const *inputs, void *const *outputs, int32_t frames, bool is64) {
+    if (m_env == nullptr || m_collector == nullptr)
+        return;
+    const uint32_t latencyBefore = m_env->outputLatency.load();
+    if (m_vizCollector != nullptr)
+        m_vizCollector->update();
+    m_collector->handOverChanges(m_env->engineTime.load());
+    if (frames > 0)
+        processChunks(inputs, outputs, frames, is64);
+    m_env->engineTime =
+        m_env->engineTime.load() + static_cast<double>(frames > 0 ? frames : 0) / m_env->sampleRate.load();
+    if (m_env->outputLatency.load() != latencyBefore)
+        onLatencyChanged();
+}
+
 void CAudioWrapper::processChunks(const void *const *inputs, void *const *outputs, int32_t frames, bool is64) {
     // The host's audio thread: faults found in the graph are logged at the next flush, not here.
     CDebugLogDeferral deferral;

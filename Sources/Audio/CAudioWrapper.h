@@ -139,6 +139,14 @@ public:
     // or stop or editor idle writes them.
     void processChunks(const void *const *inputs, void *const *outputs, int32_t frames, bool is64);
     static constexpr int32_t kChunkFrames = 512;
+    // The host's resume once its rate and process level are written: the largest block (kept when 0 or
+    // less), the channel counts of the host's main buffers (separate buffers, no side chain; a change is
+    // announced at the priming) and their sample format, then the engine started.
+    void resumeEngine(int32_t maxBlock, int32_t inputs, int32_t outputs, bool is64);
+    // One host block once the host-derived values are written: the visualisation collector updated, the
+    // parameter changes handed over at the engine time, the chunks run, the engine time advanced by the
+    // frames, and a latency change the block shows reported (onLatencyChanged).
+    void runBlock(const void *const *inputs, void *const *outputs, int32_t frames, bool is64);
 
     // The host's state blob: 16 zero bytes, then a compressed block "aprs" of the current state (program)
     // or "abnk" of the session bank, without the 16 bytes when withHeader is off.

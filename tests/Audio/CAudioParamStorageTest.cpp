@@ -199,6 +199,60 @@ TEST(CAudioParamStorageTest, AChangeForAllGroupsLeavesOneGroupAndTheDefaultBlock
     EXPECT_EQ(group(storage, 0), values);
 }
 
+TEST(CAudioParamStorageTest, AChangeIsHeldExactlyWhenApplyingItWouldChangeNothing) {
+    // Defaults {10, 20, 30}. Each change against what applying it does.
+    constexpr int32_t kAll = CAudioParamChange::kAllGroups;
+    struct Case {
+        const char *name;
+        std::vector<std::vector<double>> before;
+        int32_t group;
+        int32_t first;
+        std::vector<double> values;
+        bool replacing;
+        bool held;
+    } cases[] = {
+        {"the same run", {{1, 2}, {3}}, 0, 0, {1, 2}, true, true},
+        {"the same element inside the group", {{1, 2}, {3}}, 0, 1, {2}, false, true},
+        {"another value", {{1, 2}, {3}}, 0, 1, {2.5}, false, false},
+        {"a cut", {{1, 2}, {3}}, 0, 0, {1}, true, false},
+        {"growth", {{1, 2}, {3}}, 0, 0, {1, 2, 30}, false, false},
+        {"padding from the defaults", {{1}, {3}}, 0, 2, {30}, false, false},
+        {"a new group", {{1, 2}, {3}}, 2, 0, {}, false, false},
+        {"negative zero is another value", {{0.0}}, 0, 0, {-0.0}, true, false},
+        {"an empty replacing change of an empty group", {{}}, 0, 0, {}, true, true},
+        {"every group, one group left with them", {{10, 20, 30}}, kAll, 0, {10, 20, 30}, false, true},
+        {"every group, a second group dropped", {{10, 20, 30}, {3}}, kAll, 0, {10, 20, 30}, false, false},
+        {"every group, other defaults", {{1, 2}}, kAll, 0, {1, 2}, true, false},
+    };
+    for (const Case &c : cases) {
+        CAudioParamStorage storage;
+        numeric(storage, c.before);
+        const CAudioParamChange change = changeFor(storage, c.group, c.first, c.values, c.replacing);
+        EXPECT_EQ(storage.holdsChange(change), c.held) << c.name;
+        const Bytes before = saved(storage, -1);
+        const std::vector<double> defaults(storage.getDefaultValues(),
+                                           storage.getDefaultValues() + storage.getDefaultCount());
+        storage.applyChange(change);
+        const bool unchanged = saved(storage, -1) == before &&
+                               std::vector<double>(storage.getDefaultValues(),
+                                                   storage.getDefaultValues() + storage.getDefaultCount()) == defaults;
+        EXPECT_EQ(unchanged, c.held) << c.name;
+    }
+
+    // Another shape is never held; neither are string values, which are not compared.
+    CAudioParamStorage storage;
+    numeric(storage, {{1}});
+    CAudioParamChange other = changeFor(storage, 0, 0, {1}, true);
+    ++other.definitionVersion;
+    EXPECT_FALSE(storage.holdsChange(other));
+    CAudioParamStorage strings;
+    strings.reset(1, 1, 0, 0, 1);
+    CAudioParamData sender;
+    const std::vector<double> keys{static_cast<double>(sender.addString("a"))};
+    strings.applyChange(changeFor(strings, 0, 0, keys, true, &sender));
+    EXPECT_FALSE(strings.holdsChange(changeFor(strings, 0, 0, keys, true, &sender)));
+}
+
 TEST(CAudioParamStorageTest, StringElementsOwnTheirItems) {
     CAudioParamStorage storage;
     storage.reset(1, 1, 0, 0, 1);

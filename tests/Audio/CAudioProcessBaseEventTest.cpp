@@ -153,12 +153,76 @@ TEST_F(ProcessEvents, WithTimeShiftEventsFallDueTheInputLatencyLater) {
         feeder.appendConstant(2000, 1.0);
         sink->process();
         EXPECT_DOUBLE_EQ(sink->latencyShift(), shift ? 0.01 : 0.0);
-        // The layout update at 0; the definition (time 0) and the write (0.01 s), each 441 samples later with
-        // the time shift.
-        EXPECT_EQ(seen.at, shift ? (std::vector<int32_t>{0, 441, 882}) : (std::vector<int32_t>{0, 441})) << shift;
-        EXPECT_EQ(seen.values.front(), shift ? 0.0 : 1.0);
+        // The layout update at 0 with the definition (time 0), due before the first step and so the state the
+        // process starts in; the write (0.01 s) 441 samples later with the time shift.
+        EXPECT_EQ(seen.at, shift ? (std::vector<int32_t>{0, 882}) : (std::vector<int32_t>{0, 441})) << shift;
+        EXPECT_EQ(seen.values.front(), 1.0);
         EXPECT_EQ(seen.values.back(), 5.0);
     }
+}
+
+TEST_F(ProcessEvents, ChangesDueBeforeTheFirstStepSinceCreationOrResetAreTheStateAProcessStartsIn) {
+    CAudioParam *param = define("plugin.p", {{1.0}});
+    env->active = 1;
+    ProcessPtr<SinkProcess> sink = makeSink(0, true);
+    int32_t mask = 0;
+    CAudioProcessParam *binding = sink->bindParam(CString("plugin.p"), &mask, false, false);
+    collector->handOverChanges(0.0);
+    write(param, 0, {5.0}, 0.0);
+    collector->handOverChanges(0.0);
+    Seen seen;
+    watch(*sink, binding, mask, seen);
+    Feeder feeder(*context, sink->addInputPort(0, 0, 0.0));
+    feeder.startSet({{0, 0, 441}});
+    feeder.appendConstant(100, 1.0);
+    sink->process();
+    ASSERT_DOUBLE_EQ(sink->latencyShift(), 0.01);
+    // The definition and the write reach the first step together, without the shift: the process never holds
+    // the definition's value.
+    EXPECT_EQ(seen.at, (std::vector<int32_t>{0}));
+    EXPECT_EQ(seen.values, (std::vector<double>{5.0}));
+
+    // Running, a change waits for the input it belongs to: handed over at sample 100, applied 441 later.
+    write(param, 0, {6.0}, 0.0);
+    collector->handOverChanges(100 / kRate);
+    feeder.appendConstant(1000, 1.0);
+    sink->process();
+    EXPECT_EQ(seen.at, (std::vector<int32_t>{0, 541}));
+
+    // After a reset the process starts again from silence: what is handed over before its next step is the
+    // state it starts in.
+    sink->reset();
+    write(param, 0, {7.0}, 0.0);
+    collector->handOverChanges(1100 / kRate);
+    feeder.appendConstant(100, 1.0);
+    sink->process();
+    EXPECT_EQ(seen.at, (std::vector<int32_t>{0, 541, 1100}));
+    EXPECT_EQ(seen.values, (std::vector<double>{5.0, 6.0, 7.0}));
+}
+
+TEST_F(ProcessEvents, AChangeToTheValuesTheProcessHoldsMarksNothing) {
+    CAudioParam *param = define("plugin.p", {{1.0}, {2.0}});
+    env->active = 1;
+    ProcessPtr<SinkProcess> sink = makeSink();
+    int32_t mask = 0;
+    CAudioProcessParam *binding = sink->bindParam(CString("plugin.p"), &mask, true, true);
+    collector->handOverChanges(0.0);
+    Seen seen;
+    watch(*sink, binding, mask, seen);
+    Feeder feeder(*context, sink->addInputPort(0, 0, 0.0));
+    feeder.startSet({{0, 0, 0}});
+    feeder.appendConstant(10, 1.0);
+    sink->process();
+    write(param, 1, {2.0}, 0.0);
+    write(param, 0, {1.0}, 2 / kRate);
+    write(param, 1, {3.0}, 4 / kRate);
+    collector->handOverChanges(10 / kRate);
+    feeder.appendConstant(10, 1.0);
+    sink->process();
+    // Only the layout and the one change of a value.
+    EXPECT_EQ(seen.at, (std::vector<int32_t>{0, 14}));
+    EXPECT_EQ(seen.masks, (std::vector<int32_t>{-1, 1 << 1}));
+    EXPECT_EQ(binding->snapshot.getValues(1)[0], 3.0);
 }
 
 TEST_F(ProcessEvents, ChangedGroupsAreMarkedByGroupModulo32AndAllForEveryGroup) {

@@ -216,6 +216,23 @@ TEST_F(EngineChain, BypassGivesTheDrySignalDelayedByTheLatency) {
     }
 }
 
+TEST_F(EngineChain, ABypassSetBeforeTheResumeHoldsFromTheFirstSample) {
+    // Set while the instance is suspended, as a host restores a session: the first block is already the dry
+    // signal, exactly, delayed by the latency (at the base rate, where the dry path passes by reference).
+    std::vector<double> input(4096);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = std::sin(0.00004 * static_cast<double>(i * i)) * 0.7;
+    ASSERT_EQ(engine.create(), "");
+    ASSERT_TRUE(engine.setParam("plugin.modMain.denorm-enable", {0.0}));
+    ASSERT_TRUE(engine.setHostValue("Bypass", 1.0));
+    setOversampling(1);
+    ASSERT_EQ(engine.resume(), "");
+    const EngineHarness::Channels out = engine.process(input);
+    for (const auto &channel : out)
+        for (size_t i = 0; i < channel.size(); ++i)
+            ASSERT_EQ(channel[i], i < kLatency44k ? 0.0 : input[i - kLatency44k]) << "sample " << i;
+}
+
 TEST_F(EngineChain, SwitchingOversamplingRestartsTheChainAndThenGivesTheDelayedSignal) {
     // Bypassed and without the anti-denormal noise, so that before and after the switch the output is the
     // input delayed by the latency. A change of the oversampling setting changes the rate between the
@@ -403,6 +420,89 @@ TEST_F(EngineChain, FullScaleInputStaysFiniteForEveryPresetModelAndSetting) {
         }
     }
     EXPECT_EQ(runs, engine.programCount() * models * 5);
+}
+
+// A signal that is there at full strength from its first sample: a 1 kHz sine at -6 dBFS over a 110 Hz one at
+// -12 dBFS.
+std::vector<double> onsetSignal(double rate, int32_t frames) {
+    std::vector<double> out = sine(1000.0, 0.5, rate, frames);
+    const std::vector<double> low = sine(110.0, 0.25, rate, frames);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] += low[i];
+    return out;
+}
+
+double largestDifference(const EngineHarness::Channels &a, const EngineHarness::Channels &b) {
+    double worst = 0.0;
+    for (size_t c = 0; c < a.size() && c < b.size(); ++c)
+        for (size_t i = 0; i < a[c].size() && i < b[c].size(); ++i)
+            worst = std::max(worst, std::fabs(a[c][i] - b[c][i]));
+    return worst;
+}
+
+TEST_F(EngineChain, AFreshInstancePlaysTheOnsetAsAWarmOne) {
+    // An instance is made, given its program while suspended and resumed, as a host does; one plays the
+    // signal at once, the other after 0.5 s of silence. What the instance starts with is its state from the
+    // first sample: no glide from the values of the definition into the program's. The tube model at rest
+    // needs no settling on silence either, so the two agree to far below anything audible: -100 dBFS (the
+    // anti-denormal noise of +-1e-11 differs between instances and stays below it too).
+    constexpr double kLimit = 1e-5;
+    const double rate = 44100.0;
+    const std::vector<double> input = onsetSignal(rate, kLatency44k + 4096);
+    for (int32_t program : {0, 3}) {
+        EngineHarness::Channels played[2];
+        for (int32_t warm = 0; warm < 2; ++warm) {
+            ASSERT_EQ(engine.create(), "");
+            engine.setProgram(program);
+            ASSERT_EQ(engine.resume(rate), "");
+            if (warm == 1)
+                engine.silence(static_cast<int32_t>(rate / 2));
+            played[warm] = engine.process(input);
+            engine.stop();
+        }
+        const double worst = largestDifference(played[0], played[1]);
+        std::printf("program %d: fresh against warm, largest difference %.3g (%.1f dBFS), output peak %.3g\n", program,
+                    worst, worst > 0.0 ? dB(worst) : -400.0, peak(played[1]));
+        EXPECT_GT(peak(played[1]), 0.1) << program;
+        EXPECT_LT(worst, kLimit) << program;
+    }
+}
+
+TEST_F(EngineChain, AFreshInstanceGivenTheStateOfAnUntouchedOneRendersTheSameSamples) {
+    // Without the anti-denormal noise, whose generators are seeded per instance. The state is given to a
+    // fresh instance before its resume, and to the untouched instance itself while it plays: a change to the
+    // values held changes no sample.
+    const double rate = 44100.0;
+    const std::vector<double> input = onsetSignal(rate, 3 * 4096);
+    const std::vector<double> first(input.begin(), input.begin() + 4096);
+    const std::vector<double> rest(input.begin() + 4096, input.end());
+    auto play = [&](const std::vector<uint8_t> *before, const std::vector<uint8_t> *during) {
+        EngineHarness::Channels out;
+        EXPECT_EQ(engine.create(), "");
+        EXPECT_TRUE(engine.setParam("plugin.modMain.denorm-enable", {0.0}));
+        if (before != nullptr) {
+            EXPECT_EQ(engine.applyProgramState(*before), "");
+        }
+        EXPECT_EQ(engine.resume(rate), "");
+        out = engine.process(first);
+        if (during != nullptr) {
+            EXPECT_EQ(engine.applyProgramState(*during), "");
+        }
+        const EngineHarness::Channels later = engine.process(rest);
+        for (size_t c = 0; c < out.size(); ++c)
+            out[c].insert(out[c].end(), later[c].begin(), later[c].end());
+        engine.stop();
+        return out;
+    };
+    ASSERT_EQ(engine.create(), "");
+    ASSERT_TRUE(engine.setParam("plugin.modMain.denorm-enable", {0.0}));
+    const std::vector<uint8_t> state = engine.programState();
+    engine.stop();
+    ASSERT_FALSE(state.empty());
+    const EngineHarness::Channels untouched = play(nullptr, nullptr);
+    ASSERT_GT(peak(untouched), 0.1);
+    EXPECT_TRUE(untouched == play(&state, nullptr)) << largestDifference(untouched, play(&state, nullptr));
+    EXPECT_TRUE(untouched == play(nullptr, &state)) << largestDifference(untouched, play(nullptr, &state));
 }
 
 } // namespace

@@ -1,35 +1,30 @@
 #pragma once
-// The engine of one plug-in instance for tests and benchmarks, started as the plug-in binding starts it but
-// without a host: the product's shared description (the embedded one, loaded as start-up loads it) in a fresh
-// shared root, an instance root with the run-time template the description names ("plugin"), the engine
-// objects of that tree, the main process "plugin.modMain" linked into the output process "plugin.modOutput",
-// the real-time oversampling mode written into the host-derived parameter, and one silent priming sample.
+// The engine of one plug-in instance for tests and benchmarks, made, started and run by the plug-in core's own
+// routines (CAudioWrapper), without a host: the product's shared description (the embedded one, loaded as
+// start-up loads it) in a fresh shared root, then the core's init and activation (the instance tree, the
+// graph, the host-derived parameters, the first program, the engine primed twice and left stopped), then the
+// host's resume through the core (rate, block size, channel layout, the engine started and primed).
 //
-// process() is one host block: the parameter changes queued since the last block are handed over at the
-// engine time, the block runs through the main process in chunks of at most 512 frames, the output process
-// is drained after every chunk, and the engine time advances by the block.
+// process() is one host block through the core's block routine: the parameter changes queued since the last
+// block are handed over at the engine time, the block runs in chunks of at most 512 frames and the engine
+// time advances by the block.
 //
 // Parameters are written as the host writes them (normalised values through the host parameter list), as
 // the editor writes them (plain values by full name; a parameter of the stacked section is acquired through
 // the collector, so it can be written before its processes exist), or as programs of the master registry.
-//
-// The binding's own start-up (the plug-in wrapper) will make instances the same way; until the harness and
-// the wrapper share one routine, this is the tests' copy of those steps.
+// Between create() and resume() they are written while the instance is suspended, as a host does before its
+// first resume.
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioExtParam.h"
 #include "Audio/CAudioExtParamList.h"
-#include "Audio/CAudioLinkBuffer.h"
-#include "Audio/CAudioLinkQueue.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamLock.h"
 #include "Audio/CAudioParamRegistry.h"
-#include "Audio/CAudioProcessDefBase.h"
+#include "Audio/CAudioWrapper.h"
 #include "Audio/CORVELContext.h"
-#include "Audio/CORVELContextObject.h"
-#include "Audio/Processes/CModOutput.h"
 #include "Audio/VST/LibraryComposition.h"
 #include "Core/CApplication.h"
 #include "Core/CClassRegistry.h"
@@ -38,6 +33,7 @@
 #include "Core/CResourceReader.h"
 #include "Core/CString.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,8 +41,8 @@ namespace tarn::test {
 
 class EngineHarness {
 public:
-    // Frames per chunk, as the binding cuts host blocks.
-    static constexpr int32_t kChunk = 512;
+    // Frames per chunk, as the core cuts host blocks.
+    static constexpr int32_t kChunk = CAudioWrapper::kChunkFrames;
     using Channels = std::vector<std::vector<double>>;
 
     EngineHarness() = default;
@@ -54,11 +50,18 @@ public:
     EngineHarness &operator=(const EngineHarness &) = delete;
     ~EngineHarness() { stop(); }
 
-    // Loads the shared description and builds and starts the instance at the rate with the channel count (in
-    // and out, one channel group); "" on success, else what failed.
+    // create() and resume(): the instance made and started at the rate with the channel count (in and out,
+    // one channel group); "" on success, else what failed.
     std::string start(double rate = 44100.0, int32_t channels = 2) {
+        if (std::string message = create(); !message.empty())
+            return message;
+        return resume(rate, channels);
+    }
+
+    // Loads the shared description and makes the instance as the plug-in binding makes it: init, then
+    // activation, which leaves the engine stopped. "" on success, else what failed.
+    std::string create() {
         stop();
-        m_channels = channels;
         // The benchmarks have no start-up of their own that composes the library.
         composeLibrary();
         CClassRegistry &classes = CClassRegistry::global();
@@ -71,91 +74,40 @@ public:
         m_ownsShared = true;
         if (std::string message = text(CApplication::initSharedObject(CString("SharedData.xml"))); !message.empty())
             return "shared description: " + message;
-        CApplication starter;
-        if (std::string message = text(starter.initRootObject(&m_root, CString())); !message.empty())
-            return "instance root: " + message;
+        if (application == nullptr) {
+            m_app = std::make_unique<CApplication>();
+            application = m_app.get();
+        }
+        m_wrapper = std::make_unique<CoreWrapper>();
+        if (std::string message = text(m_wrapper->init()); !message.empty())
+            return "instance: " + message;
+        m_wrapper->activate();
+        env = m_wrapper->getEnv();
+        collector = m_wrapper->getCollector();
+        registry = m_wrapper->getRegistry();
+        extParams = m_wrapper->getExtParams();
+        context = m_wrapper->context();
+        mainProcess = m_wrapper->getMainProcess();
+        return "";
+    }
 
-        // The instance tree from the template that "shared::audio" names, and its engine objects.
-        CObject *audio = m_root->findObject(CString("shared::audio"));
-        if (audio == nullptr)
-            return "no shared::audio";
-        CObject *made = nullptr;
-        if (std::string message = text(m_root->createChild(&made, audio->getAttrString("plugin-tag"), CString("plugin"),
-                                                           true, nullptr, nullptr));
-            !message.empty())
-            return "plugin: " + message;
-        CORVELContextObject *contextObject = nullptr;
-        for (std::string message : {text(m_root->findObjectChecked(&m_project, CString("shared::project"))),
-                                    text(m_root->findObjectChecked(&contextObject, CString("plugin.orvel-context"))),
-                                    text(m_root->findObjectChecked(&env, CString("plugin.audio-env"))),
-                                    text(m_root->findObjectChecked(&collector, CString("plugin.param-collector"))),
-                                    text(m_root->findObjectChecked(&extParams, CString("plugin.ext-param-list"))),
-                                    text(m_root->findObjectChecked(&registry, CString("plugin.param-registry")))})
-            if (!message.empty())
-                return message;
-        context = contextObject->getContext();
-        CAudioProcessDefBase *mainDefinition = nullptr;
-        CAudioProcessDefBase *outputDefinition = nullptr;
-        for (std::string message :
-             {text(m_root->findObjectChecked(&mainDefinition, CString("shared::audio.modMain"))),
-              text(m_root->findObjectChecked(&outputDefinition, CString("shared::audio.modOutput")))})
-            if (!message.empty())
-                return message;
-        m_hostMode = collector->acquireParam(CString("plugin.modMain.host-oversampling-mode"));
-
-        // The processes, linked; the input port with its first layout.
-        const CAudioOwnerContext owner{env, context, collector};
-        if (std::string message =
-                text(mainDefinition->createProcess(&mainProcess, &m_mainName, owner, 0.0, 0, 0, false, false, false));
-            !message.empty())
-            return "main process: " + message;
-        if (std::string message =
-                text(outputDefinition->createProcess(&m_output, &m_outputName, owner, 0.0, 0, 0, false, false, false));
-            !message.empty())
-            return "output process: " + message;
-        if (dynamic_cast<CModOutput *>(m_output) == nullptr)
-            return "the output process is not a CModOutput";
-        m_input = mainProcess->addInputPort(0, 0, 0.0);
-        if (std::string message = text(mainProcess->addLink(m_output, 0, 0)); !message.empty())
-            return "link: " + message;
-
-        // The real-time oversampling mode of the project ("Auto" plays at that mode minus one), written when it
-        // differs from the initial mode 0.
-        const int32_t realTimeMode = m_project->getAttrInt("auto-oversampling-rtmode") - 1;
-        if (realTimeMode != 0)
-            setParam("plugin.modMain.host-oversampling-mode", {double(realTimeMode)});
-
-        // The last step of start-up: the registries take their parameters (the master applies its first
-        // program), the engine is started and stopped once (primed each time, reset at the stop). Then the
-        // host's resume: the rate and the channel layout, the engine started and primed.
-        collector->assignParams();
-        m_layoutChannels = 1;
-        env->active = 1;
-        prime();
-        env->active = 0;
-        prime();
-        mainProcess->reset();
-        m_output->reset();
-        env->sampleRate = rate;
-        env->maxBlockSize = kChunk;
-        m_layoutChannels = channels;
-        env->active = 1;
-        prime();
+    // The host's resume of the instance create() made: the rate, the block size of one chunk, the channel
+    // count (in and out), 64-bit buffers; the engine started and primed.
+    std::string resume(double rate = 44100.0, int32_t channels = 2) {
+        if (m_wrapper == nullptr)
+            return "no instance";
+        m_channels = channels;
+        m_wrapper->setSampleRate(rate);
+        m_wrapper->resumeEngine(kChunk, channels, channels, true);
+        m_wrapper->acknowledgeLatency();
         return "";
     }
 
     void stop() {
-        if (mainProcess != nullptr)
-            mainProcess->disconnect();
-        delete mainProcess;
-        mainProcess = nullptr;
-        delete m_output;
-        m_output = nullptr;
-        m_input = nullptr;
-        m_layout = m_layoutChannels = 0;
-        if (m_root != nullptr)
-            releaseObject(m_root);
-        m_root = nullptr;
+        m_wrapper.reset();
+        if (m_app != nullptr && application == m_app.get())
+            application = nullptr;
+        m_app.reset();
         if (m_ownsShared) {
             if (CObject *shared = CObject::getSharedRoot(); shared != nullptr) {
                 CObject::setSharedRoot(nullptr);
@@ -168,26 +120,22 @@ public:
         registry = nullptr;
         extParams = nullptr;
         context = nullptr;
-        m_project = nullptr;
-        m_hostMode = nullptr;
+        mainProcess = nullptr;
     }
 
     // One host block: the input (one vector per channel, all of one length) through the engine; the output
     // per channel, as many frames as went in.
     Channels process(const Channels &input) {
         const size_t frames = input.empty() ? 0 : input[0].size();
-        Channels output(static_cast<size_t>(m_channels));
-        for (auto &channel : output)
-            channel.reserve(frames);
-        collector->handOverChanges(env->engineTime.load());
-        for (size_t at = 0; at < frames; at += kChunk) {
-            const int32_t n = static_cast<int32_t>(frames - at < kChunk ? frames - at : kChunk);
-            for (int32_t c = 0; c < m_channels; ++c)
-                queueInput(c, input[static_cast<size_t>(c)].data() + at, n);
-            mainProcess->process();
-            pullOutput(output, at + static_cast<size_t>(n));
+        Channels output(static_cast<size_t>(m_channels), std::vector<double>(frames, 0.0));
+        std::vector<const double *> in(static_cast<size_t>(m_channels), nullptr);
+        std::vector<double *> out(static_cast<size_t>(m_channels), nullptr);
+        for (size_t c = 0; c < in.size(); ++c) {
+            in[c] = c < input.size() ? input[c].data() : nullptr;
+            out[c] = output[c].data();
         }
-        env->engineTime = env->engineTime.load() + static_cast<double>(frames) / env->sampleRate.load();
+        m_wrapper->runBlock(reinterpret_cast<const void *const *>(in.data()),
+                            reinterpret_cast<void *const *>(out.data()), static_cast<int32_t>(frames), true);
         return output;
     }
     // The same signal on every channel.
@@ -250,10 +198,22 @@ public:
             name.narrow();
         return std::string(name.text8(), static_cast<size_t>(name.length()));
     }
+    // The host's state blob of the current program (as the binding hands it over), and its application.
+    std::vector<uint8_t> programState() const {
+        CMemoryBlock block;
+        if (!text(m_wrapper->acquireChunk(block, true, false)).empty())
+            return {};
+        const auto *bytes = static_cast<const uint8_t *>(block.data());
+        return std::vector<uint8_t>(bytes, bytes + block.size());
+    }
+    std::string applyProgramState(const std::vector<uint8_t> &state) {
+        return text(m_wrapper->applyChunk(state.data(), static_cast<int32_t>(state.size()), true, false));
+    }
 
     int32_t latency() const { return static_cast<int32_t>(env->outputLatency.load()); }
     double rate() const { return env->sampleRate.load(); }
     int32_t channels() const { return m_channels; }
+    CAudioWrapper *wrapper() const { return m_wrapper.get(); }
 
     CAudioEnv *env = nullptr;
     CAudioParamCollector *collector = nullptr;
@@ -263,6 +223,16 @@ public:
     CAudioProcessBase *mainProcess = nullptr;
 
 private:
+    // The core with no host behind it.
+    class CoreWrapper : public CAudioWrapper {
+    public:
+        int32_t hostAutomate(int32_t, float) override { return 0; }
+        void hostUpdateDisplay() override {}
+        void hostBeginEdit(int32_t) override {}
+        void hostEndEdit(int32_t) override {}
+        CORVELContext *context() const { return m_context; }
+    };
+
     static std::string text(CError *error) {
         if (error == nullptr)
             return "";
@@ -272,72 +242,11 @@ private:
             message.narrow();
         return std::string(message.text8(), static_cast<size_t>(message.length()));
     }
-    // Queues n samples on input channel c, in a buffer of the kernel context.
-    void queueInput(int32_t c, const double *samples, int32_t n) {
-        const int32_t handle = context->acquireBuffer(n * 8);
-        double *data = context->bufferSamples(handle);
-        for (int32_t i = 0; i < n; ++i)
-            data[i] = samples[i];
-        m_input->append(c, handle, n);
-        context->releaseBuffer(handle);
-    }
-    // The binding's priming step: changes handed over, one silent sample through the engine, the output
-    // drained without delivering it, the engine time one sample on.
-    void prime() {
-        if (m_layoutChannels != m_layout) {
-            // A new channel configuration: a new input layout at the environment's rate.
-            m_layout = m_layoutChannels;
-            CAudioLinkBuffer *set = m_input->startBlockSet(env->sampleRate.load());
-            for (int32_t c = 0; c < m_layout; ++c)
-                set->addChannel(c, 0, 0);
-        }
-        collector->handOverChanges(env->engineTime.load());
-        const double zero = 0.0;
-        for (int32_t c = 0; c < m_layout; ++c)
-            queueInput(c, &zero, 1);
-        mainProcess->process();
-        Channels discarded(static_cast<size_t>(m_channels));
-        pullOutput(discarded, 1);
-        env->engineTime = env->engineTime.load() + 1.0 / env->sampleRate.load();
-    }
-    // Steps the output process as the binding does and appends its channels to the output, each channel up to
-    // `until` frames (the frames the host asked for so far); channels that fall short are padded with zeros.
-    void pullOutput(Channels &output, size_t until) {
-        for (;;) {
-            if (!m_output->prepareStep())
-                break;
-            const CAudioProcessInput *port = m_output->mainInput();
-            const int32_t n = m_output->step();
-            context->flush();
-            for (int32_t c = 0; c < port->channelCount; ++c) {
-                const int32_t key = port->channels[c].key;
-                if (key < 0 || key >= m_channels)
-                    continue;
-                const double *data = context->bufferSamples(port->channelTable[c]->handle);
-                auto &channel = output[static_cast<size_t>(key)];
-                for (int32_t i = 0; i < n && channel.size() < until; ++i)
-                    channel.push_back(data != nullptr ? data[i] : 0.0);
-            }
-            m_output->advanceClock();
-            if (m_output->consumeInputs())
-                break;
-        }
-        for (auto &channel : output)
-            channel.resize(until, 0.0);
-    }
 
     int32_t m_channels = 2;
-    // The channel count of the configuration and of the input port's current layout.
-    int32_t m_layoutChannels = 0;
-    int32_t m_layout = 0;
     bool m_ownsShared = false;
-    CObject *m_root = nullptr;
-    CObject *m_project = nullptr;
-    CAudioParam *m_hostMode = nullptr;
-    CAudioProcessBase *m_output = nullptr;
-    CAudioLinkQueue *m_input = nullptr;
-    CString m_mainName{"plugin.modMain"};
-    CString m_outputName{"plugin.modOutput"};
+    std::unique_ptr<CApplication> m_app;
+    std::unique_ptr<CoreWrapper> m_wrapper;
 };
 
 } // namespace tarn::test

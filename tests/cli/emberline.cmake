@@ -108,6 +108,10 @@ expect("${OUT}${ERR}" "fresh instance renders bit-identical output")
 ember(0 "" render --out-dir "${WORK}/set2" --rate 44100 --block 1100 --program "Crispy Highs" --param Model=0.9
       --param VParam=0.7 --param "EmphLo=3 dB" --check-state)
 expect("${OUT}${ERR}" "fresh instance renders bit-identical output")
+# An untouched instance, rendered from its first sample: a fresh instance given its state starts in that very
+# state and renders the same samples.
+ember(0 "" render --out-dir "${WORK}/fresh" --rate 44100 --program 0 --no-preroll --check-state)
+expect("${OUT}${ERR}" "fresh instance renders bit-identical output")
 # Raw output, bypassed: the signal comes out exactly the reported delay late, at 44.1 and at 48 kHz.
 ember(0 "" render --out-dir "${WORK}/raw" --rate 44100 --program 0 --param Bypass=On --raw)
 expect("${OUT}${ERR}" "latency 1734 samples \\(39.32 ms\\);")

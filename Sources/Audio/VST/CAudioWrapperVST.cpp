@@ -750,8 +750,6 @@ void CAudioWrapperVST::suspend() {
 
 void CAudioWrapperVST::resume() {
     CProcessingHold hold(m_processingLock);
-    if (m_blockSize > 0)
-        m_env->maxBlockSize = static_cast<uint32_t>(m_blockSize);
     // A rate the engine cannot run at (not a number, infinite, zero or below, absurdly high) is refused: the
     // environment keeps the rate it has.
     const double rate = m_sampleRate;
@@ -763,28 +761,7 @@ void CAudioWrapperVST::resume() {
 
     const int32_t inputs = m_inputArrangement != nullptr ? m_inputArrangement->numChannels : m_declaredInputs;
     const int32_t outputs = m_outputArrangement != nullptr ? m_outputArrangement->numChannels : m_declaredOutputs;
-    m_inputs64 = m_doublePrecision;
-    m_inputsInterleaved = false;
-    m_sideChain64 = false;
-    m_sideChainInterleaved = false;
-    if (inputs != m_inputChannelCount || m_sideChainChannelCount != 0) {
-        CCriticalSectionLock lock(m_env->lock);
-        m_inputChannelCount = inputs;
-        m_sideChainChannelCount = 0;
-        m_channelConfigChanged = true;
-    }
-    m_outputs64 = m_doublePrecision;
-    m_outputsInterleaved = false;
-    if (outputs != m_outputChannelCount) {
-        CCriticalSectionLock lock(m_env->lock);
-        m_outputChannelCount = outputs;
-        m_channelConfigChanged = true;
-    }
-    m_output->outputs64 = m_outputs64;
-    m_output->outputsInterleaved = m_outputsInterleaved;
-    m_output->outputCount = m_outputChannelCount;
-
-    startEngine();
+    resumeEngine(m_blockSize, inputs, outputs, m_doublePrecision);
     m_record.initialDelay = static_cast<int32_t>(m_env->outputLatency.load());
     acknowledgeLatency();
 }
@@ -803,16 +780,7 @@ void CAudioWrapperVST::processBlock(const void *const *inputs, void *const *outp
                 setHostRecording((time->flags & kTimeTransportRecording) != 0);
         }
     }
-    const uint32_t latencyBefore = m_env->outputLatency.load();
-    if (m_vizCollector != nullptr)
-        m_vizCollector->update();
-    m_collector->handOverChanges(m_env->engineTime.load());
-    if (frames > 0)
-        processChunks(inputs, outputs, frames, is64);
-    m_env->engineTime =
-        m_env->engineTime.load() + static_cast<double>(frames > 0 ? frames : 0) / m_env->sampleRate.load();
-    if (m_env->outputLatency.load() != latencyBefore)
-        onLatencyChanged();
+    runBlock(inputs, outputs, frames, is64);
     if (m_latencyReportPending) {
         m_latencyReportPending = false;
         callHost(kHostIOChanged);

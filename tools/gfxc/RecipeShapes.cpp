@@ -50,8 +50,8 @@ namespace {
 // A linear gradient across [from, to] along one axis that follows two blurred edges: the inside of a band.
 cairo_pattern_t *blurredBand(double from, double to, double sigma, bool vertical) {
     const double start = from - 3 * sigma, end = to + 3 * sigma;
-    cairo_pattern_t *pattern = vertical ? cairo_pattern_create_linear(0, start, 0, end)
-                                        : cairo_pattern_create_linear(start, 0, end, 0);
+    cairo_pattern_t *pattern =
+        vertical ? cairo_pattern_create_linear(0, start, 0, end) : cairo_pattern_create_linear(start, 0, end, 0);
     constexpr int kStops = 32;
     for (int i = 0; i <= kStops; ++i) {
         const double t = start + (end - start) * i / kStops;

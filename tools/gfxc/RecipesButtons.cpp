@@ -9,6 +9,7 @@
 #include "Canvas.h"
 #include "RecipeShapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -19,16 +20,14 @@ namespace {
 
 // The piece table of the frame view: piece k is bottom, left, right, top, bottom-left, bottom-right, top-left,
 // top-right; cell is the piece's column and row in the 3 x 3 cut (1 = the edge, tiled).
-constexpr struct {
-    int32_t column, row;
-} kPieces[8] = {{1, 2}, {0, 1}, {2, 1}, {1, 0}, {0, 2}, {2, 2}, {0, 0}, {2, 0}};
+constexpr struct { int32_t column, row; } kPieces[8] = {{1, 2}, {0, 1}, {2, 1}, {1, 0}, {0, 2}, {2, 2}, {0, 0}, {2, 0}};
 
 // One state's look: ramp positions (1 = the colour) and alphas.
 struct FrameLook {
     std::string range;
-    double body = 0.75;    // the flat middle, also the centre fill
-    double topSheen = 0;   // added at the top edge, fading out over the corner size
-    double bottomShade = 0; // added at the bottom edge likewise
+    double body = 0.75;                   // the flat middle, also the centre fill
+    double topSheen = 0;                  // added at the top edge, fading out over the corner size
+    double bottomShade = 0;               // added at the bottom edge likewise
     double lightGrey = 1, lightAlpha = 0; // the inner line along the top and left
     double darkGrey = 0, darkAlpha = 0;   // the inner line along the bottom and right
     double outlineGrey = 0, outlineAlpha = 0;
@@ -41,10 +40,11 @@ struct FrameGeometry {
 // The piece sizes in pixels at a scale: corner C and edge E; the whole frame is 2C + E square.
 struct PixelFrame {
     int32_t corner, edge, whole;
-    double radius;
+    double radius, scale;
     PixelFrame(const FrameGeometry &g, double scale)
         : corner(scaledLength(g.corner, scale)), edge(scaledLength(g.edge, scale)),
-          whole(2 * scaledLength(g.corner, scale) + scaledLength(g.edge, scale)), radius(g.radius * scale) {}
+          whole(2 * scaledLength(g.corner, scale) + scaledLength(g.edge, scale)), radius(g.radius * scale),
+          scale(scale) {}
     double start(int32_t cell) const { return cell == 0 ? 0 : (cell == 1 ? corner : corner + edge); }
 };
 
@@ -107,7 +107,8 @@ LayerBox pieceBox(const FrameGeometry &g, int32_t piece) {
     return box;
 }
 
-template <typename Draw> Painter piecePainter(const FrameGeometry &g, int32_t piece, Draw draw) {
+template <typename Draw>
+Painter piecePainter(const FrameGeometry &g, int32_t piece, Draw draw) {
     return [&g, piece, draw](cairo_t *cairo, double scale) {
         const PixelFrame f(g, scale);
         cairo_identity_matrix(cairo);
@@ -255,15 +256,16 @@ tarn::CError *button(const ember::SourceText &source, tarn::CImageSet &set) {
     for (const FrameLook &look : looks) {
         addRange(set, look.range.c_str(), index, index + 7);
         for (int32_t piece = 0; piece < 8; ++piece)
-            addLayer(*newImage(set, index + piece), 0, 2, pieceBox(g, piece),
-                     piecePainter(g, piece, [&look](cairo_t *cairo, const PixelFrame &f) { drawFrame(cairo, f, look); }));
+            addLayer(
+                *newImage(set, index + piece), 0, 2, pieceBox(g, piece),
+                piecePainter(g, piece, [&look](cairo_t *cairo, const PixelFrame &f) { drawFrame(cairo, f, look); }));
         index += 8;
     }
     return addMarks(source, set);
 }
 
 // The A/B button: a frame per state with a lamp strip inside each side (slot 1); the lit strip shows which
-// state the button holds. "lamp INSET WIDTH LIT-GREY UNLIT-GREY UNLIT-ALPHA"; "lit RANGE left|right".
+// state the button holds. "lamp INSET WIDTH LIT-SHADE UNLIT-SHADE UNLIT-OPACITY"; "lit RANGE left|right" per state.
 tarn::CError *buttonAB(const ember::SourceText &source, tarn::CImageSet &set) {
     FrameGeometry g;
     std::vector<FrameLook> looks;
@@ -274,31 +276,40 @@ tarn::CError *buttonAB(const ember::SourceText &source, tarn::CImageSet &set) {
         return error;
     if (tarn::CError *error = readNumbers(source, "lamp", 5, lamp))
         return error;
+    std::vector<std::pair<std::string, bool>> litLeft; // range, lit on the left
+    for (const ember::SourceLine &line : source.lines()) {
+        if (line.words[0] != "lit")
+            continue;
+        if (tarn::CError *error = source.expectWords(line, 3, 3))
+            return error;
+        if (line.words[2] != "left" && line.words[2] != "right")
+            return source.error(&line, "a lamp is lit on the 'left' or the 'right'");
+        litLeft.emplace_back(line.words[1] == "-" ? "" : line.words[1], line.words[2] == "left");
+    }
     int32_t index = 1;
     for (const FrameLook &look : looks) {
-        bool litLeft = true;
-        bool found = false;
-        for (const ember::SourceLine &line : source.lines())
-            if (line.words[0] == "lit" && line.words.size() == 3 && (line.words[1] == "-" ? "" : line.words[1]) == look.range) {
-                litLeft = line.words[2] == "left";
-                found = true;
-            }
-        if (!found)
+        const auto lit = std::find_if(litLeft.begin(), litLeft.end(),
+                                      [&look](const auto &entry) { return entry.first == look.range; });
+        if (lit == litLeft.end())
             return source.error(nullptr, "each state of the A/B button needs a line 'lit RANGE left|right'");
+        const bool left = lit->second;
         addRange(set, look.range.c_str(), index, index + 7);
         for (int32_t piece = 0; piece < 8; ++piece) {
             tarn::CImage *image = newImage(set, index + piece);
-            addLayer(*image, 0, 2, pieceBox(g, piece),
-                     piecePainter(g, piece, [&look](cairo_t *cairo, const PixelFrame &f) { drawFrame(cairo, f, look); }));
+            addLayer(
+                *image, 0, 2, pieceBox(g, piece),
+                piecePainter(g, piece, [&look](cairo_t *cairo, const PixelFrame &f) { drawFrame(cairo, f, look); }));
             if (kPieces[piece].column == 1)
                 continue; // the strips lie along the sides only
             addLayer(*image, 1, 2, pieceBox(g, piece),
-                     piecePainter(g, piece, [&lamp, litLeft](cairo_t *cairo, const PixelFrame &f) {
-                         const double inset = std::round(lamp[0] * f.corner / 6.0), width = std::max(1.0, std::round(lamp[1] * f.corner / 6.0));
-                         for (bool left : {true, false}) {
-                             const bool lit = left == litLeft;
-                             setGrey(cairo, lit ? lamp[2] : lamp[3], lit ? 1.0 : lamp[4]);
-                             const double x = left ? inset : f.whole - inset - width;
+                     piecePainter(g, piece, [&lamp, left](cairo_t *cairo, const PixelFrame &f) {
+                         // Whole pixels, so that the strip stays crisp as it repeats down the edge.
+                         const double inset = std::round(lamp[0] * f.scale);
+                         const double width = std::max(1.0, std::round(lamp[1] * f.scale));
+                         for (bool side : {true, false}) {
+                             const bool on = side == left;
+                             setGrey(cairo, on ? lamp[2] : lamp[3], on ? 1.0 : lamp[4]);
+                             const double x = side ? inset : f.whole - inset - width;
                              roundedRect(cairo, x, inset, width, f.whole - 2 * inset, width / 2);
                              cairo_fill(cairo);
                          }

@@ -31,18 +31,23 @@ tarn::CError *readKnobLook(const ember::SourceText &source, KnobLook &look) {
         const char *key;
         size_t count;
         double *values;
-    } lines[] = {{"size", 2, size},   {"frames", 1, frames},   {"center", 2, center}, {"sweep", 2, sweep},
-                 {"skirt", 3, skirt}, {"cap", 4, cap},         {"grip", 2, grip},     {"track", 3, track},
+    } lines[] = {{"size", 2, size},       {"frames", 1, frames}, {"center", 2, center}, {"sweep", 2, sweep},
+                 {"skirt", 3, skirt},     {"cap", 4, cap},       {"grip", 2, grip},     {"track", 3, track},
                  {"pointer", 3, pointer}, {"arc", 3, arc}};
     for (const auto &line : lines)
         if (tarn::CError *error = readNumbers(source, line.key, line.count, line.values))
             return error;
     if (frames[0] < 2 || frames[0] > 1000)
         return source.error(source.find("frames"), "a knob has 2 to 1000 frames");
-    look = {size[0],     size[1],     static_cast<int32_t>(frames[0]), center[0], center[1], sweep[0],
-            sweep[1],    skirt[0],    skirt[1],  skirt[2],  cap[0],    cap[1],    cap[2],    cap[3],
-            grip[0],     grip[1],     track[0],  track[1],  track[2],  pointer[0], pointer[1], pointer[2],
-            arc[0],      arc[1],      arc[2]};
+    look = {size[0],    size[1],    static_cast<int32_t>(frames[0]),
+            center[0],  center[1],  sweep[0],
+            sweep[1],   skirt[0],   skirt[1],
+            skirt[2],   cap[0],     cap[1],
+            cap[2],     cap[3],     grip[0],
+            grip[1],    track[0],   track[1],
+            track[2],   pointer[0], pointer[1],
+            pointer[2], arc[0],     arc[1],
+            arc[2]};
     return nullptr;
 }
 
@@ -59,8 +64,8 @@ void drawBody(cairo_t *cairo, const KnobLook &k, double angle) {
     cairo_set_line_width(cairo, k.trackWidth);
     cairo_arc(cairo, cx, cy, k.trackRadius, start, end);
     cairo_stroke(cairo);
-    cairo_pattern_t *lip = cairo_pattern_create_linear(cx - k.trackRadius, cy - k.trackRadius, cx + k.trackRadius,
-                                                       cy + k.trackRadius);
+    cairo_pattern_t *lip =
+        cairo_pattern_create_linear(cx - k.trackRadius, cy - k.trackRadius, cx + k.trackRadius, cy + k.trackRadius);
     addGreyStop(lip, 0, 0.6, 0.0);
     addGreyStop(lip, 1, 0.6, 0.45);
     cairo_set_source(cairo, lip);

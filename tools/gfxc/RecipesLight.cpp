@@ -15,10 +15,10 @@ namespace {
 
 // The light pool: full at the centre, falling off smoothly to nothing at the box's inscribed circle.
 tarn::CError *globalLight(const ember::SourceText &source, tarn::CImageSet &set) {
-    double size[2], falloff[1];
+    double size[2], falloff[2];
     if (tarn::CError *error = readNumbers(source, "size", 2, size))
         return error;
-    if (tarn::CError *error = readNumbers(source, "falloff", 1, falloff)) // exponent of the fall-off
+    if (tarn::CError *error = readNumbers(source, "falloff", 2, falloff)) // exponent, peak opacity
         return error;
     LayerBox box;
     box.width = size[0];
@@ -31,7 +31,7 @@ tarn::CError *globalLight(const ember::SourceText &source, tarn::CImageSet &set)
             const double t = static_cast<double>(i) / kStops;
             // Smooth at both ends: flat top, no visible rim where it reaches zero.
             const double edge = 1 - t * t;
-            addGreyStop(pool, t, 1.0, std::pow(edge, falloff[0]));
+            addGreyStop(pool, t, 1.0, falloff[1] * std::pow(edge, falloff[0]));
         }
         cairo_set_source(cairo, pool);
         cairo_paint(cairo);
@@ -53,7 +53,7 @@ uint32_t mix(uint32_t x) {
 // A value in [-1, 1] for a lattice point of one octave.
 double lattice(uint32_t seed, uint32_t octave, int32_t i, int32_t j) {
     const uint32_t h = mix(seed ^ mix(octave * 0x9E3779B9u ^ mix(static_cast<uint32_t>(i) * 0x85EBCA6Bu ^
-                                                                  static_cast<uint32_t>(j) * 0xC2B2AE35u)));
+                                                                 static_cast<uint32_t>(j) * 0xC2B2AE35u)));
     return h / 2147483647.5 - 1.0;
 }
 
@@ -63,7 +63,9 @@ double periodicNoise(uint32_t seed, uint32_t octave, int32_t cells, double u, do
     const int32_t i = static_cast<int32_t>(std::floor(x)), j = static_cast<int32_t>(std::floor(y));
     const double fx = x - i, fy = y - j;
     const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    auto at = [&](int32_t a, int32_t b) { return lattice(seed, octave, ((a % cells) + cells) % cells, ((b % cells) + cells) % cells); };
+    auto at = [&](int32_t a, int32_t b) {
+        return lattice(seed, octave, ((a % cells) + cells) % cells, ((b % cells) + cells) % cells);
+    };
     const double top = at(i, j) + (at(i + 1, j) - at(i, j)) * sx;
     const double bottom = at(i, j + 1) + (at(i + 1, j + 1) - at(i, j + 1)) * sx;
     return top + (bottom - top) * sy;

@@ -62,8 +62,8 @@ void drawBadge(cairo_t *cairo, const LogoLook &k) {
         const double base = y + r * 0.42, tip = y - r * 0.62 * scale, half = r * 0.36 * scale;
         cairo_move_to(cairo, x, base);
         cairo_curve_to(cairo, x - half * 1.5, base - r * 0.05, x - half * 1.1, y - r * 0.2 * scale, x + lean, tip);
-        cairo_curve_to(cairo, x + half * 0.6 + lean, y - r * 0.25 * scale, x + half * 1.6, y + r * 0.05,
-                       x + half * 0.9, base - r * 0.1);
+        cairo_curve_to(cairo, x + half * 0.6 + lean, y - r * 0.25 * scale, x + half * 1.6, y + r * 0.05, x + half * 0.9,
+                       base - r * 0.1);
         cairo_curve_to(cairo, x + half * 0.6, base, x + half * 0.2, base, x, base);
         cairo_close_path(cairo);
     };
@@ -166,7 +166,7 @@ tarn::CError *logo(const ember::SourceText &source, tarn::CImageSet &set) {
     const struct {
         const char *key;
         uint32_t *value;
-    } colours[] = {{"badge-colour", &look.badge},        {"ring-colour", &look.ring},
+    } colours[] = {{"badge-colour", &look.badge},          {"ring-colour", &look.ring},
                    {"flame-core-colour", &look.flameCore}, {"flame-colour", &look.flame},
                    {"flame-edge-colour", &look.flameEdge}, {"letter-colour", &look.letters},
                    {"accent-colour", &look.accent}};

@@ -11,7 +11,8 @@ namespace gfxc {
 namespace {
 
 // An icon's strokes drawn twice: shadow first (darkest ramp entry, offset down-right), then the face.
-template <typename Path> void shadedIcon(cairo_t *cairo, double width, double shadowAlpha, Path path) {
+template <typename Path>
+void shadedIcon(cairo_t *cairo, double width, double shadowAlpha, Path path) {
     cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
     cairo_save(cairo);
@@ -143,8 +144,8 @@ tarn::CError *palIcon(const ember::SourceText &source, tarn::CImageSet &set) {
         softDisc(cairo, cx + 0.3, cy + 0.6, swatch[0] + 0.3, 0.8, 0.0, 0.7);
     });
     addLayer(*image, 1, 2, box, [&](cairo_t *cairo, double) {
-        cairo_pattern_t *ring = cairo_pattern_create_linear(cx - swatch[0], cy - swatch[0], cx + swatch[0],
-                                                            cy + swatch[0]);
+        cairo_pattern_t *ring =
+            cairo_pattern_create_linear(cx - swatch[0], cy - swatch[0], cx + swatch[0], cy + swatch[0]);
         addGreyStop(ring, 0, 1.0);
         addGreyStop(ring, 1, 0.62);
         cairo_set_source(cairo, ring);
@@ -154,8 +155,8 @@ tarn::CError *palIcon(const ember::SourceText &source, tarn::CImageSet &set) {
         cairo_pattern_destroy(ring);
     });
     addLayer(*image, 2, 2, box, [&](cairo_t *cairo, double) {
-        cairo_pattern_t *face = cairo_pattern_create_radial(cx - swatch[1] * 0.4, cy - swatch[1] * 0.5, 0.5, cx, cy,
-                                                            swatch[1]);
+        cairo_pattern_t *face =
+            cairo_pattern_create_radial(cx - swatch[1] * 0.4, cy - swatch[1] * 0.5, 0.5, cx, cy, swatch[1]);
         addGreyStop(face, 0, 1.0);
         addGreyStop(face, 1, 0.78);
         cairo_set_source(cairo, face);

@@ -72,7 +72,7 @@ double periodicNoise(uint32_t seed, uint32_t octave, int32_t cells, double u, do
 }
 
 // The texture tile: "size W H", "seed N", "octave CELLS AMOUNT" lines (coarse mottling to fine fibres),
-// "grain AMOUNT" (per-pixel), "opacity A" (how strongly it marks the panel).
+// "grain AMOUNT" (per-pixel), "opacity A" (how strongly it marks the panel at the middle grey).
 tarn::CError *texture(const ember::SourceText &source, tarn::CImageSet &set) {
     double size[2], seed[1], grain[1], opacity[1];
     if (tarn::CError *error = readNumbers(source, "size", 2, size))
@@ -116,7 +116,6 @@ tarn::CError *texture(const ember::SourceText &source, tarn::CImageSet &set) {
         const int32_t height = cairo_image_surface_get_height(surface);
         const int32_t stride = cairo_image_surface_get_stride(surface);
         uint8_t *data = cairo_image_surface_get_data(surface);
-        const uint8_t alpha = static_cast<uint8_t>(std::lround(std::clamp(opacity[0], 0.0, 1.0) * 255));
         for (int32_t y = 0; y < height; ++y) {
             for (int32_t x = 0; x < width; ++x) {
                 const double u = (x + 0.5) / width, v = (y + 0.5) / height;
@@ -124,10 +123,14 @@ tarn::CError *texture(const ember::SourceText &source, tarn::CImageSet &set) {
                 for (size_t o = 0; o < octaves.size(); ++o)
                     n += octaves[o].amount * periodicNoise(key, static_cast<uint32_t>(o), octaves[o].cells, u, v);
                 n += grain[0] * lattice(key, 0xFFFFu, x, y);
+                // Dark flecks are darker and denser, light ones lighter and thinner: the grain shows both through
+                // a ramp and through a flat colour, which only the alpha can mark.
                 const double grey = std::clamp(0.5 + 0.5 * n, 0.0, 1.0);
+                const double alpha = std::clamp(opacity[0] * (0.4 + 1.2 * (1 - grey)), 0.0, 0.97);
                 // Premultiplied ARGB32, one native word per pixel.
-                const uint32_t level = static_cast<uint32_t>(std::lround(grey * alpha));
-                const uint32_t word = (static_cast<uint32_t>(alpha) << 24) | (level << 16) | (level << 8) | level;
+                const uint32_t a = static_cast<uint32_t>(std::lround(alpha * 255));
+                const uint32_t level = static_cast<uint32_t>(std::lround(grey * alpha * 255));
+                const uint32_t word = (a << 24) | (level << 16) | (level << 8) | level;
                 std::memcpy(data + static_cast<size_t>(y) * stride + x * 4, &word, 4);
             }
         }

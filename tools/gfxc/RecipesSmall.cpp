@@ -107,73 +107,73 @@ tarn::CError *listOutline(const ember::SourceText &source, tarn::CImageSet &set)
     return nullptr;
 }
 
-// The palette chooser's swatch: a plate (slot 0), the swatch's ring (slot 1, "Outer"), its face (slot 2,
-// "Inner") and a tick on the face (slot 3, "Text"), each tinted by the scheme's PalIcon colours.
+// The palette chooser's swatch, a small panel of the scheme: a plate (slot 0), the panel's rim (slot 1,
+// "Outer"), its face (slot 2, "Inner") and two lines of its text (slot 3, "Text"), each tinted by the
+// scheme's PalIcon colours.
 tarn::CError *palIcon(const ember::SourceText &source, tarn::CImageSet &set) {
-    double size[2], plate[2], swatch[2], tick[1];
+    double size[2], plate[2], swatch[3], text[1];
     if (tarn::CError *error = readNumbers(source, "size", 2, size))
         return error;
     if (tarn::CError *error = readNumbers(source, "plate", 2, plate)) // corner radius, shade
         return error;
-    if (tarn::CError *error = readNumbers(source, "swatch", 2, swatch)) // ring radius, face radius
+    if (tarn::CError *error = readNumbers(source, "swatch", 3, swatch)) // side, rim width, corner radius
         return error;
-    if (tarn::CError *error = readNumbers(source, "tick", 1, tick)) // stroke width
+    if (tarn::CError *error = readNumbers(source, "text", 1, text)) // line thickness
         return error;
     LayerBox box;
     box.width = size[0];
     box.height = size[1];
-    const double w = size[0], h = size[1], cx = w / 2, cy = h / 2;
+    const double w = size[0], h = size[1];
+    const double side = swatch[0], rim = swatch[1], radius = swatch[2];
+    const double left = (w - side) / 2, top = (h - side) / 2;
     tarn::CImage *image = newImage(set, 0);
     addLayer(*image, 0, 2, box, [&](cairo_t *cairo, double) {
         roundedRect(cairo, 0.5, 0.5, w - 1, h - 1, plate[0]);
         cairo_pattern_t *fill = cairo_pattern_create_linear(0, 0, 0, h);
-        addGreyStop(fill, 0, std::min(1.0, plate[1] + 0.12));
-        addGreyStop(fill, 1, plate[1] - 0.08);
+        addGreyStop(fill, 0, std::min(1.0, plate[1] + 0.15));
+        addGreyStop(fill, 1, plate[1] - 0.1);
         cairo_set_source(cairo, fill);
         cairo_fill(cairo);
         cairo_pattern_destroy(fill);
         cairo_set_line_width(cairo, 1.0);
-        setGrey(cairo, 0.08, 0.85);
+        setGrey(cairo, 0.0, 0.8);
         roundedRect(cairo, 0.5, 0.5, w - 1, h - 1, plate[0]);
         cairo_stroke(cairo);
-        setGrey(cairo, 1.0, 0.35);
+        setGrey(cairo, 1.0, 0.45);
         cairo_move_to(cairo, 1.5 + plate[0], 1.5);
         cairo_line_to(cairo, w - 1.5 - plate[0], 1.5);
         cairo_stroke(cairo);
-        // The socket the swatch sits in.
-        softDisc(cairo, cx + 0.3, cy + 0.6, swatch[0] + 0.3, 0.8, 0.0, 0.7);
+        // The swatch sits a little into the plate: its shadow down-right.
+        softRect(cairo, left + 0.5, top + 0.8, side, side, 0.7, 0.0, 0.8);
     });
     addLayer(*image, 1, 2, box, [&](cairo_t *cairo, double) {
-        cairo_pattern_t *ring =
-            cairo_pattern_create_linear(cx - swatch[0], cy - swatch[0], cx + swatch[0], cy + swatch[0]);
-        addGreyStop(ring, 0, 1.0);
-        addGreyStop(ring, 1, 0.62);
-        cairo_set_source(cairo, ring);
-        cairo_arc(cairo, cx, cy, swatch[0], 0, 2 * kPi);
-        cairo_arc_negative(cairo, cx, cy, swatch[1], 2 * kPi, 0);
+        cairo_pattern_t *shade = cairo_pattern_create_linear(left, top, left + side, top + side);
+        addGreyStop(shade, 0, 1.0);
+        addGreyStop(shade, 1, 0.7);
+        cairo_set_source(cairo, shade);
+        roundedRect(cairo, left, top, side, side, radius);
+        roundedRect(cairo, left + rim, top + rim, side - 2 * rim, side - 2 * rim, std::max(0.0, radius - rim));
+        cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_fill(cairo);
-        cairo_pattern_destroy(ring);
+        cairo_pattern_destroy(shade);
     });
     addLayer(*image, 2, 2, box, [&](cairo_t *cairo, double) {
-        cairo_pattern_t *face =
-            cairo_pattern_create_radial(cx - swatch[1] * 0.4, cy - swatch[1] * 0.5, 0.5, cx, cy, swatch[1]);
+        const double inner = side - 2 * rim;
+        cairo_pattern_t *face = cairo_pattern_create_linear(0, top + rim, 0, top + rim + inner);
         addGreyStop(face, 0, 1.0);
-        addGreyStop(face, 1, 0.78);
+        addGreyStop(face, 1, 0.85);
         cairo_set_source(cairo, face);
-        cairo_arc(cairo, cx, cy, swatch[1], 0, 2 * kPi);
+        roundedRect(cairo, left + rim, top + rim, inner, inner, std::max(0.0, radius - rim));
         cairo_fill(cairo);
         cairo_pattern_destroy(face);
     });
     addLayer(*image, 3, 2, box, [&](cairo_t *cairo, double) {
-        const double r = swatch[1];
+        // Two lines of text, the second shorter, on whole rows of the face.
+        const double inner = side - 2 * rim, x = left + rim + inner * 0.2;
         setGrey(cairo, 1.0);
-        cairo_set_line_width(cairo, tick[0]);
-        cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
-        cairo_move_to(cairo, cx - r * 0.5, cy + r * 0.02);
-        cairo_line_to(cairo, cx - r * 0.12, cy + r * 0.4);
-        cairo_line_to(cairo, cx + r * 0.5, cy - r * 0.35);
-        cairo_stroke(cairo);
+        cairo_rectangle(cairo, x, top + rim + inner * 0.3, inner * 0.6, text[0]);
+        cairo_rectangle(cairo, x, top + rim + inner * 0.58, inner * 0.38, text[0]);
+        cairo_fill(cairo);
     });
     return nullptr;
 }

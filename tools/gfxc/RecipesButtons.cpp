@@ -350,7 +350,7 @@ tarn::CError *checkbox(const ember::SourceText &source, tarn::CImageSet &set) {
         cairo_stroke(cairo);
         cairo_save(cairo);
         clipToSide(cairo, w, false);
-        setGrey(cairo, 1.0, 0.3);
+        setGrey(cairo, 1.0, 0.6);
         roundedRect(cairo, 0.5, 0.5, w - 1, h - 1, well[0]);
         cairo_stroke(cairo);
         cairo_restore(cairo);

@@ -127,8 +127,9 @@ expect("${OUT}" "1 of 4 graphic data sets pass")
 ember(1 "" gfx info "${WORK}/cut.is")
 expect("${OUT}" "read: failed with")
 ember(1 "Cannot tell what kind" gfx info "${WORK}/png.py")
+# Without names every embedded set is checked; exit code 0: all of them read whole.
 ember(0 "" gfx check)
-expect("${OUT}" "no graphic data sets embedded")
+expect("${OUT}" "graphic data sets pass")
 ember(2 "unknown operation" gfx paint x)
 ember(2 "--scale needs a positive number" gfx info "${WORK}/demo.is" --scale -1)
 

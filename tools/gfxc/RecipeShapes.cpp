@@ -12,7 +12,7 @@ void addGreyStop(cairo_pattern_t *pattern, double offset, double grey, double al
 }
 
 void roundedRect(cairo_t *cairo, double x, double y, double width, double height, double radius) {
-    radius = std::min({radius, width / 2, height / 2});
+    radius = std::clamp(radius, 0.0, std::min(width, height) / 2);
     cairo_new_sub_path(cairo);
     cairo_arc(cairo, x + width - radius, y + radius, radius, -kPi / 2, 0);
     cairo_arc(cairo, x + width - radius, y + height - radius, radius, 0, kPi / 2);

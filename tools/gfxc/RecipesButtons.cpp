@@ -48,8 +48,8 @@ struct PixelFrame {
     double start(int32_t cell) const { return cell == 0 ? 0 : (cell == 1 ? corner : corner + edge); }
 };
 
-// Paints path with source clipped to the half of the square frame on the light's side (above the diagonal
-// from bottom-left to top-right) or on the far side.
+// Clips to the half of the square frame on the light's side (above the diagonal from bottom-left to
+// top-right) or to the far half; the diagonal runs through the two corners where light and shade meet.
 void clipToSide(cairo_t *cairo, double whole, bool lightSide) {
     cairo_new_path(cairo);
     if (lightSide) {

@@ -72,11 +72,11 @@ void drawBadge(cairo_t *cairo, const LogoLook &k) {
     addColourStop(fire, 0.45, k.flame);
     addColourStop(fire, 1, k.flameEdge);
     cairo_set_source(cairo, fire);
-    flamePath(1.0, r * 0.04);
+    flamePath(1.0, r * 0.12);
     cairo_fill(cairo);
     cairo_pattern_destroy(fire);
     setColour(cairo, k.flameCore, 0.85);
-    flamePath(0.5, -r * 0.03);
+    flamePath(0.5, -r * 0.05);
     cairo_fill(cairo);
     // The line the ember rests on.
     cairo_pattern_t *line = cairo_pattern_create_linear(x - r * 0.62, 0, x + r * 0.62, 0);

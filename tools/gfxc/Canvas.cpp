@@ -68,26 +68,11 @@ tarn::CImageLayer *addLayer(tarn::CImage &image, uint32_t slot, uint32_t channel
             cairo_surface_destroy(surface);
         }
         const double advance = (box.advance != 0 ? box.advance : box.width) * scale;
-        const int32_t addWidth = box.nominalWidth != 0 ? scaledLength(box.nominalWidth, scale) - width : 0;
-        const int32_t addHeight = box.nominalHeight != 0 ? scaledLength(box.nominalHeight, scale) - height : 0;
         tarn::CImageLayer::encode(*layer, scale, slot, pixels.data(), width, height, 32,
-                                  scaledLength(box.offsetX, scale), scaledLength(box.offsetY, scale), addWidth,
-                                  addHeight, advance, channels, true);
+                                  scaledLength(box.offsetX, scale), scaledLength(box.offsetY, scale), 0, 0, advance,
+                                  channels, true);
     }
     return layer;
-}
-
-tarn::CError *readNumbers(const ember::SourceText &source, const char *key, size_t count, double *values) {
-    const ember::SourceLine *line = source.find(key);
-    if (line == nullptr)
-        return source.error(nullptr, std::string("the recipe needs a line '") + key + "' with " +
-                                         std::to_string(count) + (count == 1 ? " number" : " numbers"));
-    if (tarn::CError *error = source.expectWords(*line, count + 1, count + 1))
-        return error;
-    for (size_t i = 0; i < count; ++i)
-        if (tarn::CError *error = source.number(*line, i + 1, values[i]))
-            return error;
-    return nullptr;
 }
 
 } // namespace gfxc

@@ -36,10 +36,6 @@ struct LayerBox {
     double offsetY = 0;
     // Pen advance; 0 means the width.
     double advance = 0;
-    // The nominal box views align and size by, when it differs from the drawn block (a shadow's block is
-    // larger than the picture it lies under); 0 means the block's own width or height.
-    double nominalWidth = 0;
-    double nominalHeight = 0;
 };
 
 using Painter = std::function<void(cairo_t *cairo, double scale)>;
@@ -52,9 +48,6 @@ void addRange(tarn::CImageSet &set, const char *name, int32_t first, int32_t las
 // Appends a layer with colour slot and channels (1, 2 or 4) to image, drawn by paint at every scale.
 tarn::CImageLayer *addLayer(tarn::CImage &image, uint32_t slot, uint32_t channels, const LayerBox &box,
                             const Painter &paint);
-
-// The numbers of the source line whose first word is key: exactly count of them, else an error naming the line.
-tarn::CError *readNumbers(const ember::SourceText &source, const char *key, size_t count, double *values);
 
 // Registers an image-set recipe under the name a ".imageset" source gives in its "recipe NAME" line. The
 // recipe fills the set from the source's other lines (or from its own constants) and returns an error for a

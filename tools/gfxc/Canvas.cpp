@@ -40,8 +40,8 @@ tarn::CImageLayer *addLayer(tarn::CImage &image, uint32_t slot, uint32_t channel
                             const Painter &paint) {
     tarn::CImageLayer *layer = image.layers.appendNew();
     for (double scale : kScales) {
-        const int32_t width = scaledLength(box.width, scale);
-        const int32_t height = scaledLength(box.height, scale);
+        const int32_t width = scaledLength(box.pixelWidth != 0 ? box.pixelWidth : box.width, scale);
+        const int32_t height = scaledLength(box.pixelHeight != 0 ? box.pixelHeight : box.height, scale);
         std::vector<uint8_t> pixels(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0) * 4);
         if (width > 0 && height > 0) {
             cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -69,8 +69,9 @@ tarn::CImageLayer *addLayer(tarn::CImage &image, uint32_t slot, uint32_t channel
         }
         const double advance = (box.advance != 0 ? box.advance : box.width) * scale;
         tarn::CImageLayer::encode(*layer, scale, slot, pixels.data(), width, height, 32,
-                                  scaledLength(box.offsetX, scale), scaledLength(box.offsetY, scale), 0, 0, advance,
-                                  channels, true);
+                                  scaledLength(box.offsetX, scale), scaledLength(box.offsetY, scale),
+                                  scaledLength(box.width, scale) - width, scaledLength(box.height, scale) - height,
+                                  advance, channels, true);
     }
     return layer;
 }

@@ -36,6 +36,10 @@ struct LayerBox {
     double offsetY = 0;
     // Pen advance; 0 means the width.
     double advance = 0;
+    // Size of the drawn pixel block where it reaches beyond the nominal box (a shadow or glow spilling outward,
+    // placed by the offsets); 0 means the nominal size. The painter draws on the block.
+    double pixelWidth = 0;
+    double pixelHeight = 0;
 };
 
 using Painter = std::function<void(cairo_t *cairo, double scale)>;

@@ -40,8 +40,13 @@ tarn::CImageLayer *addLayer(tarn::CImage &image, uint32_t slot, uint32_t channel
                             const Painter &paint) {
     tarn::CImageLayer *layer = image.layers.appendNew();
     for (double scale : kScales) {
-        const int32_t width = scaledLength(box.pixelWidth != 0 ? box.pixelWidth : box.width, scale);
-        const int32_t height = scaledLength(box.pixelHeight != 0 ? box.pixelHeight : box.height, scale);
+        // A larger block has both its edges scaled and rounded, so that it still meets the nominal box's edges.
+        const int32_t width = box.pixelWidth != 0
+                                  ? scaledLength(box.offsetX + box.pixelWidth, scale) - scaledLength(box.offsetX, scale)
+                                  : scaledLength(box.width, scale);
+        const int32_t height =
+            box.pixelHeight != 0 ? scaledLength(box.offsetY + box.pixelHeight, scale) - scaledLength(box.offsetY, scale)
+                                 : scaledLength(box.height, scale);
         std::vector<uint8_t> pixels(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0) * 4);
         if (width > 0 && height > 0) {
             cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

@@ -37,7 +37,8 @@ struct LayerBox {
     // Pen advance; 0 means the width.
     double advance = 0;
     // Size of the drawn pixel block where it reaches beyond the nominal box (a shadow or glow spilling outward,
-    // placed by the offsets); 0 means the nominal size. The painter draws on the block.
+    // placed by the offsets); 0 means the nominal size. The painter draws on the block, whose edges are
+    // scaled and rounded like the nominal box's.
     double pixelWidth = 0;
     double pixelHeight = 0;
 };

@@ -7,6 +7,7 @@
 // and cut into its pieces, so that the pieces meet exactly and the 1-pixel lines stay on whole pixels. Its
 // shading varies only across each edge (never along it), so that edges can repeat and the centre fill matches.
 #include "Canvas.h"
+#include "RecipeSource.h"
 #include "RecipeShapes.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ Painter piecePainter(const FrameGeometry &g, int32_t piece, Draw draw) {
 
 tarn::CError *readGeometry(const ember::SourceText &source, FrameGeometry &g) {
     double frame[3];
-    if (tarn::CError *error = readNumbers(source, "frame", 3, frame))
+    if (tarn::CError *error = readNumbers(source, "frame", {&frame[0], &frame[1], &frame[2]}))
         return error;
     g = {frame[0], frame[1], frame[2]};
     if (g.corner < 2 || g.edge < 1 || g.radius < 0 || g.radius > g.corner)
@@ -274,7 +275,7 @@ tarn::CError *buttonAB(const ember::SourceText &source, tarn::CImageSet &set) {
         return error;
     if (tarn::CError *error = readStates(source, looks))
         return error;
-    if (tarn::CError *error = readNumbers(source, "lamp", 5, lamp))
+    if (tarn::CError *error = readNumbers(source, "lamp", {&lamp[0], &lamp[1], &lamp[2], &lamp[3], &lamp[4]}))
         return error;
     std::vector<std::pair<std::string, bool>> litLeft; // range, lit on the left
     for (const ember::SourceLine &line : source.lines()) {
@@ -324,11 +325,12 @@ tarn::CError *buttonAB(const ember::SourceText &source, tarn::CImageSet &set) {
 // ticked box ("Active"), image 2 the box while pressed ("Pushed").
 tarn::CError *checkbox(const ember::SourceText &source, tarn::CImageSet &set) {
     double size[2], well[4], tick[2];
-    if (tarn::CError *error = readNumbers(source, "size", 2, size))
+    if (tarn::CError *error = readNumbers(source, "size", {&size[0], &size[1]}))
         return error;
-    if (tarn::CError *error = readNumbers(source, "well", 4, well)) // radius, shade, pressed shade, rim shade
+    if (tarn::CError *error = readNumbers(
+            source, "well", {&well[0], &well[1], &well[2], &well[3]})) // radius, shade, pressed shade, rim shade
         return error;
-    if (tarn::CError *error = readNumbers(source, "tick", 2, tick)) // width, inset
+    if (tarn::CError *error = readNumbers(source, "tick", {&tick[0], &tick[1]})) // width, inset
         return error;
     LayerBox box;
     box.width = size[0];
@@ -380,9 +382,10 @@ tarn::CError *checkbox(const ember::SourceText &source, tarn::CImageSet &set) {
 // The close button: a cross with a soft shadow away from the light, image 0.
 tarn::CError *closeCross(const ember::SourceText &source, tarn::CImageSet &set) {
     double size[2], cross[3];
-    if (tarn::CError *error = readNumbers(source, "size", 2, size))
+    if (tarn::CError *error = readNumbers(source, "size", {&size[0], &size[1]}))
         return error;
-    if (tarn::CError *error = readNumbers(source, "cross", 3, cross)) // arm inset, stroke width, shadow alpha
+    if (tarn::CError *error =
+            readNumbers(source, "cross", {&cross[0], &cross[1], &cross[2]})) // arm inset, stroke width, shadow alpha
         return error;
     LayerBox box;
     box.width = size[0];

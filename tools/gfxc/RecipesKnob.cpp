@@ -4,50 +4,50 @@
 // fraction c points at 2 pi (c - 0.5) on screen, y down, clockwise growing, so that a drag that lands on the
 // pointer keeps the value.
 #include "Canvas.h"
+#include "RecipeSource.h"
 #include "RecipeShapes.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace gfxc {
 
 namespace {
 
 struct KnobLook {
-    double width, height;
-    int32_t frames;
-    double centerX, centerY;
-    double sweepStart, sweepSpan; // turns
-    double skirtRadius, skirtLit, skirtDark;
-    double capRadius, capSheen, capRim, sheenOffset;
-    double gripCount, gripAlpha;
-    double trackRadius, trackWidth, trackShade;
-    double pointerFrom, pointerTo, pointerWidth;
-    double arcWidth, glowWidth, glowAlpha;
+    double width = 0, height = 0;
+    int32_t frames = 0;
+    double centerX = 0, centerY = 0;
+    double sweepStart = 0, sweepSpan = 0; // turns
+    double skirtRadius = 0, skirtLit = 0, skirtDark = 0;
+    double capRadius = 0, capSheen = 0, capRim = 0, sheenOffset = 0;
+    double gripCount = 0, gripAlpha = 0;
+    double trackRadius = 0, trackWidth = 0, trackShade = 0;
+    double pointerFrom = 0, pointerTo = 0, pointerWidth = 0;
+    double arcWidth = 0, glowWidth = 0, glowAlpha = 0;
 };
 
-tarn::CError *readKnobLook(const ember::SourceText &source, KnobLook &look) {
-    double size[2], frames[1], center[2], sweep[2], skirt[3], cap[4], grip[2], track[3], pointer[3], arc[3];
+tarn::CError *readKnobLook(const ember::SourceText &source, KnobLook &k) {
+    double frames = 0;
     const struct {
         const char *key;
-        size_t count;
-        double *values;
-    } lines[] = {{"size", 2, size},       {"frames", 1, frames}, {"center", 2, center}, {"sweep", 2, sweep},
-                 {"skirt", 3, skirt},     {"cap", 4, cap},       {"grip", 2, grip},     {"track", 3, track},
-                 {"pointer", 3, pointer}, {"arc", 3, arc}};
+        std::initializer_list<double *> values;
+    } lines[] = {{"size", {&k.width, &k.height}},
+                 {"frames", {&frames}},
+                 {"center", {&k.centerX, &k.centerY}},
+                 {"sweep", {&k.sweepStart, &k.sweepSpan}},
+                 {"skirt", {&k.skirtRadius, &k.skirtLit, &k.skirtDark}},
+                 {"cap", {&k.capRadius, &k.capSheen, &k.capRim, &k.sheenOffset}},
+                 {"grip", {&k.gripCount, &k.gripAlpha}},
+                 {"track", {&k.trackRadius, &k.trackWidth, &k.trackShade}},
+                 {"pointer", {&k.pointerFrom, &k.pointerTo, &k.pointerWidth}},
+                 {"arc", {&k.arcWidth, &k.glowWidth, &k.glowAlpha}}};
     for (const auto &line : lines)
-        if (tarn::CError *error = readNumbers(source, line.key, line.count, line.values))
+        if (tarn::CError *error = readNumbers(source, line.key, line.values))
             return error;
-    if (frames[0] < 2 || frames[0] > 1000)
+    if (frames < 2 || frames > 1000)
         return source.error(source.find("frames"), "a knob has 2 to 1000 frames");
-    look = {size[0],    size[1],    static_cast<int32_t>(frames[0]),
-            center[0],  center[1],  sweep[0],
-            sweep[1],   skirt[0],   skirt[1],
-            skirt[2],   cap[0],     cap[1],
-            cap[2],     cap[3],     grip[0],
-            grip[1],    track[0],   track[1],
-            track[2],   pointer[0], pointer[1],
-            pointer[2], arc[0],     arc[1],
-            arc[2]};
+    k.frames = static_cast<int32_t>(frames);
     return nullptr;
 }
 
@@ -191,19 +191,19 @@ tarn::CError *knob(const ember::SourceText &source, tarn::CImageSet &set) {
 // knob's box (the box stays the knob's, so that the shadow aligns as the knob does).
 tarn::CError *shadowKnob(const ember::SourceText &source, tarn::CImageSet &set) {
     double size[2], block[4], disc[6];
-    if (tarn::CError *error = readNumbers(source, "size", 2, size))
+    if (tarn::CError *error = readNumbers(source, "size", {&size[0], &size[1]}))
         return error;
-    if (tarn::CError *error = readNumbers(source, "block", 4, block))
+    if (tarn::CError *error = readNumbers(source, "block", {&block[0], &block[1], &block[2], &block[3]}))
         return error;
-    if (tarn::CError *error = readNumbers(source, "disc", 6, disc))
+    if (tarn::CError *error = readNumbers(source, "disc", {&disc[0], &disc[1], &disc[2], &disc[3], &disc[4], &disc[5]}))
         return error;
     LayerBox box;
+    box.width = size[0];
+    box.height = size[1];
     box.offsetX = block[0];
     box.offsetY = block[1];
-    box.width = block[2];
-    box.height = block[3];
-    box.nominalWidth = size[0];
-    box.nominalHeight = size[1];
+    box.pixelWidth = block[2];
+    box.pixelHeight = block[3];
     tarn::CImage *image = newImage(set, 0);
     addLayer(*image, 0, 2, box, [&](cairo_t *cairo, double scale) {
         toImageOrigin(cairo, box, scale);

@@ -2,6 +2,7 @@
 // and a tile of low-contrast grain that repeats seamlessly. The grain is the tool's own seeded hash, so the
 // same source always gives the same bytes on every build machine.
 #include "Canvas.h"
+#include "RecipeSource.h"
 #include "RecipeShapes.h"
 
 #include <algorithm>
@@ -16,9 +17,9 @@ namespace {
 // The light pool: full at the centre, falling off smoothly to nothing at the box's inscribed circle.
 tarn::CError *globalLight(const ember::SourceText &source, tarn::CImageSet &set) {
     double size[2], falloff[2];
-    if (tarn::CError *error = readNumbers(source, "size", 2, size))
+    if (tarn::CError *error = readNumbers(source, "size", {&size[0], &size[1]}))
         return error;
-    if (tarn::CError *error = readNumbers(source, "falloff", 2, falloff)) // exponent, peak opacity
+    if (tarn::CError *error = readNumbers(source, "falloff", {&falloff[0], &falloff[1]})) // exponent, peak opacity
         return error;
     LayerBox box;
     box.width = size[0];
@@ -75,13 +76,13 @@ double periodicNoise(uint32_t seed, uint32_t octave, int32_t cells, double u, do
 // "grain AMOUNT" (per-pixel), "opacity A" (how strongly it marks the panel at the middle grey).
 tarn::CError *texture(const ember::SourceText &source, tarn::CImageSet &set) {
     double size[2], seed[1], grain[1], opacity[1];
-    if (tarn::CError *error = readNumbers(source, "size", 2, size))
+    if (tarn::CError *error = readNumbers(source, "size", {&size[0], &size[1]}))
         return error;
-    if (tarn::CError *error = readNumbers(source, "seed", 1, seed))
+    if (tarn::CError *error = readNumbers(source, "seed", {&seed[0]}))
         return error;
-    if (tarn::CError *error = readNumbers(source, "grain", 1, grain))
+    if (tarn::CError *error = readNumbers(source, "grain", {&grain[0]}))
         return error;
-    if (tarn::CError *error = readNumbers(source, "opacity", 1, opacity))
+    if (tarn::CError *error = readNumbers(source, "opacity", {&opacity[0]}))
         return error;
     struct Octave {
         int32_t cells;

@@ -2,6 +2,7 @@
 // of the pinned DejaVu Sans Bold file the source names, loaded by path (never through the system's font
 // configuration), drawn as paths without hinting, so every scale is the same vector drawing.
 #include "Canvas.h"
+#include "RecipeSource.h"
 #include "RecipeShapes.h"
 
 #include <cairo-ft.h>
@@ -157,11 +158,11 @@ tarn::CError *logo(const ember::SourceText &source, tarn::CImageSet &set) {
     LogoLook look{};
     double size[2], badge[3], text[4];
     std::string fontPath;
-    if (tarn::CError *error = readNumbers(source, "size", 2, size))
+    if (tarn::CError *error = readNumbers(source, "size", {&size[0], &size[1]}))
         return error;
-    if (tarn::CError *error = readNumbers(source, "badge", 3, badge))
+    if (tarn::CError *error = readNumbers(source, "badge", {&badge[0], &badge[1], &badge[2]}))
         return error;
-    if (tarn::CError *error = readNumbers(source, "text", 4, text))
+    if (tarn::CError *error = readNumbers(source, "text", {&text[0], &text[1], &text[2], &text[3]}))
         return error;
     const struct {
         const char *key;

@@ -2,6 +2,7 @@
 // palette chooser's swatch icon. Icons are one layer of slot 0 in the button's colour, with a soft shadow away
 // from the light drawn in the ramp's darkest entry.
 #include "Canvas.h"
+#include "RecipeSource.h"
 #include "RecipeShapes.h"
 
 #include <cmath>
@@ -67,9 +68,9 @@ void historyList(cairo_t *cairo, double w, double h, double stroke, double shado
 
 tarn::CError *history(const ember::SourceText &source, tarn::CImageSet &set) {
     double size[2], icon[2];
-    if (tarn::CError *error = readNumbers(source, "size", 2, size))
+    if (tarn::CError *error = readNumbers(source, "size", {&size[0], &size[1]}))
         return error;
-    if (tarn::CError *error = readNumbers(source, "icon", 2, icon)) // stroke width, shadow opacity
+    if (tarn::CError *error = readNumbers(source, "icon", {&icon[0], &icon[1]})) // stroke width, shadow opacity
         return error;
     LayerBox box;
     box.width = size[0];
@@ -86,7 +87,7 @@ tarn::CError *history(const ember::SourceText &source, tarn::CImageSet &set) {
 // The marker before the active line of a popup list: a right-pointing triangle, image 0, range "Arrow".
 tarn::CError *listOutline(const ember::SourceText &source, tarn::CImageSet &set) {
     double size[2];
-    if (tarn::CError *error = readNumbers(source, "size", 2, size))
+    if (tarn::CError *error = readNumbers(source, "size", {&size[0], &size[1]}))
         return error;
     LayerBox box;
     box.width = size[0];
@@ -112,13 +113,14 @@ tarn::CError *listOutline(const ember::SourceText &source, tarn::CImageSet &set)
 // scheme's PalIcon colours.
 tarn::CError *palIcon(const ember::SourceText &source, tarn::CImageSet &set) {
     double size[2], plate[2], swatch[3], text[1];
-    if (tarn::CError *error = readNumbers(source, "size", 2, size))
+    if (tarn::CError *error = readNumbers(source, "size", {&size[0], &size[1]}))
         return error;
-    if (tarn::CError *error = readNumbers(source, "plate", 2, plate)) // corner radius, shade
+    if (tarn::CError *error = readNumbers(source, "plate", {&plate[0], &plate[1]})) // corner radius, shade
         return error;
-    if (tarn::CError *error = readNumbers(source, "swatch", 3, swatch)) // side, rim width, corner radius
+    if (tarn::CError *error =
+            readNumbers(source, "swatch", {&swatch[0], &swatch[1], &swatch[2]})) // side, rim width, corner radius
         return error;
-    if (tarn::CError *error = readNumbers(source, "text", 1, text)) // line thickness
+    if (tarn::CError *error = readNumbers(source, "text", {&text[0]})) // line thickness
         return error;
     LayerBox box;
     box.width = size[0];

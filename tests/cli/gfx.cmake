@@ -127,9 +127,10 @@ expect("${OUT}" "1 of 4 graphic data sets pass")
 ember(1 "" gfx info "${WORK}/cut.is")
 expect("${OUT}" "read: failed with")
 ember(1 "Cannot tell what kind" gfx info "${WORK}/png.py")
-# Without names every embedded set is checked; exit code 0: all of them read whole.
+# Without names every embedded set is checked (exit 0: all of them pass).
 ember(0 "" gfx check)
-expect("${OUT}" "graphic data sets pass")
+expect("${OUT}" "ok \\.\\./\\.\\./\\.\\./Gfx/Brushes/brushes\\.bs: brush set, 4 brushes, 73576 bytes read whole\n")
+expect("${OUT}" "ok \\.\\./\\.\\./\\.\\./Gfx/Fonts/base\\.fnt: font, 189 glyphs, [0-9]+ bytes read whole\n")
 ember(2 "unknown operation" gfx paint x)
 ember(2 "--scale needs a positive number" gfx info "${WORK}/demo.is" --scale -1)
 

@@ -1,6 +1,7 @@
 #include "SourceText.h"
 
 #include "Core/CString.h"
+#include "ToolText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -13,12 +14,6 @@ namespace ember {
 namespace {
 
 const char kUnit[] = "tools/ember/SourceText";
-
-tarn::CString fromUtf8(const std::string &text) {
-    tarn::CString out;
-    out.assignUtf8(text.c_str(), static_cast<int32_t>(text.size()));
-    return out;
-}
 
 tarn::CError *failure(int32_t line, const std::string &text) {
     return tarn::addError(nullptr, kUnit, line, tarn::emptyString, "@tarnstr_tools_source %1", fromUtf8(text));
@@ -74,6 +69,7 @@ tarn::CError *SourceText::parse(const std::string &path, const std::string &cont
                 if (i < row.size() && row[i] != ' ' && row[i] != '\t' && row[i] != '\r' && row[i] != '#')
                     return text.error(&line, "a blank must follow a quoted text");
                 line.words.push_back(word);
+                line.quoted.push_back(true);
             } else {
                 std::string word;
                 while (i < row.size() && row[i] != ' ' && row[i] != '\t' && row[i] != '\r' && row[i] != '#') {
@@ -82,6 +78,7 @@ tarn::CError *SourceText::parse(const std::string &path, const std::string &cont
                     word.push_back(row[i++]);
                 }
                 line.words.push_back(word);
+                line.quoted.push_back(false);
             }
         }
         if (!line.words.empty())

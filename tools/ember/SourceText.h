@@ -13,6 +13,8 @@ namespace ember {
 struct SourceLine {
     int32_t number = 0;
     std::vector<std::string> words;
+    // Per word: written as a "quoted text" (a text, not a keyword or number).
+    std::vector<bool> quoted;
 };
 
 class SourceText {

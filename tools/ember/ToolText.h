@@ -11,6 +11,13 @@
 
 namespace ember {
 
+// A UTF-8 text as the framework's string.
+inline tarn::CString fromUtf8(const std::string &text) {
+    tarn::CString out;
+    out.assignUtf8(text.c_str(), static_cast<int32_t>(text.size()));
+    return out;
+}
+
 // The text as UTF-8 (empty when it cannot be encoded).
 inline std::string utf8(const tarn::CString &text) {
     tarn::CMemoryWriteBuffer buffer;

@@ -14,11 +14,10 @@
 #include "Audio/CAudioPresetBank.h"
 #include "Core/CApplicationData.h"
 #include "Core/CError.h"
-#include "Core/CFileReader.h"
-#include "Core/CFileWriter.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CString.h"
-#include "Platform/FileReplace.h"
+#include "SourceText.h"
+#include "ToolOutput.h"
 #include "ToolText.h"
 
 #include <charconv>
@@ -80,53 +79,11 @@ std::string g_sourceName;
     throw Failure{what + ": " + ember::errorText(error, false)};
 }
 
-CString fromUtf8(const std::string &text) {
-    CString out;
-    out.assignUtf8(text.c_str(), static_cast<int32_t>(text.size()));
-    return out;
-}
-
-// Splits a line into blank-separated words and "quoted texts" (\" and \\ inside quotes); '#' outside quotes
-// starts a comment.
-std::vector<Token> tokenize(const std::string &line, int number) {
+// The words of a source line as tokens.
+std::vector<Token> tokensOf(const ember::SourceLine &line) {
     std::vector<Token> tokens;
-    size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-        } else if (c == '#') {
-            break;
-        } else if (c == '"') {
-            Token token;
-            token.quoted = true;
-            ++i;
-            for (;;) {
-                if (i >= line.size())
-                    fail(number, "unterminated text");
-                if (line[i] == '"')
-                    break;
-                if (line[i] == '\\') {
-                    if (i + 1 >= line.size() || (line[i + 1] != '"' && line[i + 1] != '\\'))
-                        fail(number, "only \\\" and \\\\ may follow a backslash");
-                    ++i;
-                }
-                token.text.push_back(line[i++]);
-            }
-            ++i;
-            if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#')
-                fail(number, "a blank must follow a quoted text");
-            tokens.push_back(token);
-        } else {
-            Token token;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#') {
-                if (line[i] == '"')
-                    fail(number, "a quote inside a word");
-                token.text.push_back(line[i++]);
-            }
-            tokens.push_back(token);
-        }
-    }
+    for (size_t i = 0; i < line.words.size(); ++i)
+        tokens.push_back(Token{line.words[i], line.quoted[i]});
     return tokens;
 }
 
@@ -156,22 +113,14 @@ const Token &single(const std::vector<Token> &tokens, int line, const char *what
     return tokens[1];
 }
 
-Source parse(const std::string &content) {
+Source parse(const ember::SourceText &text) {
     Source source;
     Bank *bank = nullptr;
     Preset *preset = nullptr;
     int lineNumber = 0;
-    size_t start = 0;
-    while (start <= content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos)
-            end = content.size();
-        const std::string line = content.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        std::vector<Token> tokens = tokenize(line, lineNumber);
-        if (tokens.empty())
-            continue;
+    for (const ember::SourceLine &line : text.lines()) {
+        lineNumber = line.number;
+        std::vector<Token> tokens = tokensOf(line);
         const Token &word = tokens[0];
         if (word.quoted)
             fail(lineNumber, "a line begins with a keyword or a key");
@@ -257,7 +206,7 @@ void valueBlock(const std::string &definition, const Entry &entry, CMemoryBlock 
     std::vector<double> values;
     CAudioParamData items;
     for (const Token &value : entry.values)
-        values.push_back(texts ? items.addString(fromUtf8(value.text)) : number(value, entry.line));
+        values.push_back(texts ? items.addString(ember::fromUtf8(value.text)) : number(value, entry.line));
 
     CAudioParamStorage storage;
     const uint32_t type = texts ? CAudioParamInfo::kString : CAudioParamInfo::kNumeric;
@@ -275,7 +224,7 @@ void valueBlock(const std::string &definition, const Entry &entry, CMemoryBlock 
         fail(entry.line, "the values do not fit one group");
 
     CMemoryWriteBuffer buffer;
-    if (CError *error = buffer.writeString(fromUtf8(definition)))
+    if (CError *error = buffer.writeString(ember::fromUtf8(definition)))
         failWith(error, g_sourceName + ":" + std::to_string(entry.line));
     if (CError *error = storage.save(buffer, -1))
         failWith(error, g_sourceName + ":" + std::to_string(entry.line));
@@ -283,65 +232,24 @@ void valueBlock(const std::string &definition, const Entry &entry, CMemoryBlock 
 }
 
 std::unique_ptr<CAudioPresetBank> buildBank(const Bank &source) {
-    auto bank = std::make_unique<CAudioPresetBank>(fromUtf8(source.name));
+    auto bank = std::make_unique<CAudioPresetBank>(ember::fromUtf8(source.name));
     for (const Preset &sourcePreset : source.presets) {
-        CAudioPreset *preset = bank->append(fromUtf8(source.namePrefix + sourcePreset.name));
+        CAudioPreset *preset = bank->append(ember::fromUtf8(source.namePrefix + sourcePreset.name));
         std::map<std::string, Entry> entries = sourcePreset.entries;
         for (const auto &[key, entry] : source.every)
             entries.emplace(key, entry);
         for (const auto &[key, entry] : entries)
-            valueBlock(source.definitionPrefix + key, entry, preset->acquireEntry(fromUtf8(key)));
+            valueBlock(source.definitionPrefix + key, entry, preset->acquireEntry(ember::fromUtf8(key)));
     }
     return bank;
 }
 
-CError *readFile(const CString &path, std::string &content) {
-    CFileReader reader;
-    if (CError *error = reader.open(path, 0))
-        return error;
-    int64_t size = 0;
-    if (CError *error = reader.getSize(size))
-        return error;
-    if (size > (1 << 24))
-        return addError(nullptr, "tools/presetc/main", __LINE__, emptyString, "File '%1' is too large.", path);
-    content.resize(static_cast<size_t>(size));
-    if (size > 0)
-        if (CError *error = reader.read(content.data(), static_cast<int32_t>(size)))
-            return error;
-    return reader.close();
-}
-
-// Writes the bytes unless the file holds them already; through a temporary file that takes the output's
-// place in one step.
-void writeOutput(const std::string &path, const CMemoryBlock &bytes) {
-    std::string existing;
-    CError *error = readFile(fromUtf8(path), existing);
-    if (error == nullptr && existing.size() == static_cast<size_t>(bytes.size()) &&
-        (bytes.size() == 0 || std::memcmp(existing.data(), bytes.data(), existing.size()) == 0))
-        return;
-    delete error;
-
-    const std::string temporary = path + ".tmp";
-    CFileWriter writer;
-    if (CError *failed = writer.open(fromUtf8(temporary), 0, false))
-        failWith(failed, temporary);
-    if (bytes.size() > 0)
-        if (CError *failed = writer.write(bytes.data(), bytes.size()))
-            failWith(failed, temporary);
-    if (CError *failed = writer.close())
-        failWith(failed, temporary);
-    const std::u16string from = CFileReader::systemPath(fromUtf8(temporary));
-    const std::u16string to = CFileReader::systemPath(fromUtf8(path));
-    if (platform::replaceFile(from.c_str(), to.c_str()) != 0)
-        throw Failure{"cannot put " + temporary + " in the place of " + path};
-}
-
 int run(const char *sourcePath, const char *outputPath) {
     g_sourceName = sourcePath;
-    std::string content;
-    if (CError *error = readFile(fromUtf8(sourcePath), content))
-        failWith(error, sourcePath);
-    const Source source = parse(content);
+    ember::SourceText text;
+    if (CError *error = ember::SourceText::load(sourcePath, text))
+        throw Failure{ember::errorText(error, false)};
+    const Source source = parse(text);
 
     std::vector<std::unique_ptr<CAudioPresetBank>> banks;
     for (const Bank &bank : source.banks)
@@ -368,8 +276,7 @@ int run(const char *sourcePath, const char *outputPath) {
         failWith(error, sourcePath);
     CMemoryBlock bytes;
     block.getContents(bytes, true);
-    writeOutput(outputPath, bytes);
-    return 0;
+    return ember::writeToolOutput("presetc", outputPath, bytes);
 }
 
 } // namespace

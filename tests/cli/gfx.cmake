@@ -131,6 +131,7 @@ ember(1 "Cannot tell what kind" gfx info "${WORK}/png.py")
 ember(0 "" gfx check)
 expect("${OUT}" "ok \\.\\./\\.\\./\\.\\./Gfx/Brushes/brushes\\.bs: brush set, 4 brushes, 73576 bytes read whole\n")
 expect("${OUT}" "ok \\.\\./\\.\\./\\.\\./Gfx/Fonts/base\\.fnt: font, 189 glyphs, [0-9]+ bytes read whole\n")
+expect("${OUT}" "ok \\.\\./\\.\\./\\.\\./Gfx/Palettes/Military\\.pal: palette, 849 colours, 678750 bytes read whole\n")
 ember(2 "unknown operation" gfx paint x)
 ember(2 "--scale needs a positive number" gfx info "${WORK}/demo.is" --scale -1)
 

@@ -3,6 +3,7 @@
 #include "Core/CString.h"
 #include "ToolText.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,20 @@ tarn::CError *failure(int32_t line, const std::string &text) {
     return tarn::addError(nullptr, kUnit, line, tarn::emptyString, "@tarnstr_tools_source %1", fromUtf8(text));
 }
 
+bool isWordEnd(const std::string &row, size_t i) {
+    return i >= row.size() || row[i] == ' ' || row[i] == '\t' || row[i] == '\r' || row[i] == '#';
+}
+
+// A "#" followed by exactly six hex digits is a colour word (#RRGGBB), not the start of a comment.
+bool isColourWord(const std::string &row, size_t i) {
+    if (i + 7 > row.size() || !isWordEnd(row, i + 7))
+        return false;
+    for (size_t k = i + 1; k < i + 7; ++k)
+        if (!std::isxdigit(static_cast<unsigned char>(row[k])))
+            return false;
+    return true;
+}
+
 } // namespace
 
 tarn::CError *SourceText::load(const std::string &path, SourceText &text) {
@@ -30,7 +45,7 @@ tarn::CError *SourceText::load(const std::string &path, SourceText &text) {
 }
 
 // Blank-separated words and "quoted texts" (\" and \\ inside quotes, a blank after the closing quote); "#"
-// outside quotes starts a comment.
+// outside quotes starts a comment, except in a colour word #RRGGBB.
 tarn::CError *SourceText::parse(const std::string &path, const std::string &content, SourceText &text) {
     text.sourcePath = path;
     text.sourceLines.clear();
@@ -49,6 +64,10 @@ tarn::CError *SourceText::parse(const std::string &path, const std::string &cont
             const char c = row[i];
             if (c == ' ' || c == '\t' || c == '\r') {
                 ++i;
+            } else if (c == '#' && isColourWord(row, i)) {
+                line.words.push_back(row.substr(i, 7));
+                line.quoted.push_back(false);
+                i += 7;
             } else if (c == '#') {
                 break;
             } else if (c == '"') {

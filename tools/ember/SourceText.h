@@ -1,7 +1,8 @@
 #pragma once
 // The readable sources of the generated data under Gfx/: lines of blank-separated words, "#" outside quotes
-// starting a comment, "quoted texts" for words with blanks (\" and \\ inside). Each generator gives the words
-// their meaning; this reader gives every generator the same lexical rules and the same "file:line: what" errors.
+// starting a comment (except in a colour word, "#" and six hex digits), "quoted texts" for words with blanks
+// (\" and \\ inside). Each generator gives the words their meaning; this reader gives every generator the same
+// lexical rules and the same "file:line: what" errors.
 #include "Core/CError.h"
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // The shipped image sets of the knobs, buttons, small icons, overlays and logo, read from the library's own
 // resource table: what each set holds (ranges, images, layers, slots, channels, sizes), that every blob is a
-// whole version-1 set with each layer in the three UI scales, that the button set answers the range look-ups
-// of the texts, and that every knob frame points where the knob's radial drag reads its value.
+// whole version-1 set with each layer in the three UI scales, that the button frames fit together, that the
+// button set answers the range look-ups of the texts, and that every knob frame points where the knob's radial
+// drag reads its value.
 #include "Core/CMemoryReader.h"
 #include "Core/CResourceReader.h"
 #include "Core/CString.h"
@@ -11,6 +12,7 @@
 #include "Other/CImageSet.h"
 #include "Support/DebugLogCapture.h"
 #include "Support/FrameBufferTestSupport.h"
+#include "Support/ImageSetWalk.h"
 #include "Support/ObjectTreeFixture.h"
 #include "Support/UIScaleOverride.h"
 #include "UI/CLinearBitmap.h"
@@ -98,70 +100,6 @@ std::vector<SetCase> shippedSets() {
     };
 }
 
-// One layer record's header and the nominal sizes of its variants, walked in the stream independently of the
-// set reader, which keeps only one variant.
-struct LayerRecord {
-    uint32_t slot = 0, channels = 0;
-    std::vector<double> scales;
-    std::vector<uint32_t> widths, heights;
-};
-
-struct WalkedSet {
-    uint32_t version = 0;
-    std::map<int32_t, std::vector<LayerRecord>> images;
-};
-
-::testing::AssertionResult walk(const CResourceEntry &blob, WalkedSet &set) {
-    CMemoryReader in(blob.data, blob.size);
-    auto u32 = [&](uint32_t &v) { return errorMessage(in.readUInt32(v)).empty(); };
-    if (!u32(set.version) || set.version != 1)
-        return ::testing::AssertionFailure() << "version " << set.version;
-    uint32_t ranges = 0, images = 0;
-    if (!u32(ranges))
-        return ::testing::AssertionFailure() << "no range count";
-    for (uint32_t i = 0; i < ranges; ++i) {
-        CString name;
-        uint32_t first = 0, last = 0;
-        if (!errorMessage(in.readString(name)).empty() || !u32(first) || !u32(last))
-            return ::testing::AssertionFailure() << "range " << i << " cut short";
-    }
-    if (!u32(images))
-        return ::testing::AssertionFailure() << "no image count";
-    for (uint32_t i = 0; i < images; ++i) {
-        uint32_t index = 0, layers = 0;
-        if (!u32(index) || !u32(layers))
-            return ::testing::AssertionFailure() << "image " << i << " cut short";
-        std::vector<LayerRecord> &records = set.images[static_cast<int32_t>(index)];
-        for (uint32_t l = 0; l < layers; ++l) {
-            LayerRecord record;
-            uint32_t variants = 0;
-            if (!u32(record.slot) || !u32(record.channels) || !u32(variants) || variants > 16)
-                return ::testing::AssertionFailure() << "layer header of image " << index;
-            record.scales.resize(variants);
-            for (double &scale : record.scales)
-                if (!errorMessage(in.readDouble(scale)).empty())
-                    return ::testing::AssertionFailure() << "scales of image " << index;
-            for (uint32_t v = 0; v < variants; ++v) {
-                uint32_t width = 0, height = 0, field = 0;
-                double advance = 0;
-                if (!u32(width) || !u32(height) || !errorMessage(in.readDouble(advance)).empty())
-                    return ::testing::AssertionFailure() << "variant of image " << index;
-                for (int32_t f = 0; f < 4; ++f) // offsets and pixel block size
-                    if (!u32(field))
-                        return ::testing::AssertionFailure() << "variant of image " << index;
-                if (!errorMessage(in.skipBlob()).empty())
-                    return ::testing::AssertionFailure() << "pixels of image " << index;
-                record.widths.push_back(width);
-                record.heights.push_back(height);
-            }
-            records.push_back(record);
-        }
-    }
-    if (in.bytesLeft() != 0)
-        return ::testing::AssertionFailure() << in.bytesLeft() << " bytes after the last image";
-    return ::testing::AssertionSuccess();
-}
-
 int32_t halfAwayFromZero(double value) { return static_cast<int32_t>(std::lround(value)); }
 
 class ShippedImageSetsA : public ::testing::TestWithParam<SetCase> {};
@@ -171,49 +109,67 @@ TEST_P(ShippedImageSetsA, HoldTheirRangesImagesAndLayersInAllThreeScales) {
     const CResourceEntry *blob = shippedBlob(c.name);
     ASSERT_NE(blob, nullptr) << resourceName(c.name);
 
-    // The library's reader takes it whole.
-    CImageSet set;
-    CMemoryReader in(blob->data, blob->size);
-    ASSERT_EQ(errorMessage(set.read(in)), "");
-    EXPECT_EQ(in.bytesLeft(), 0);
-
-    std::map<std::string, std::pair<int32_t, int32_t>> ranges;
-    for (const auto &range : set.ranges)
-        ranges[str(range.key)] = {range.value.first, range.value.last};
-    EXPECT_EQ(ranges, c.ranges);
-
-    WalkedSet walked;
-    ASSERT_TRUE(walk(*blob, walked));
+    // As stored: version 1 to the last byte, every layer in the scales 0.8, 1.0 and 1.25 in this order.
+    CMemoryReader stream(blob->data, blob->size);
+    WalkedImageSet walked;
+    ASSERT_NO_FATAL_FAILURE(walkImageSet(stream, walked));
+    EXPECT_EQ(stream.bytesLeft(), 0);
     std::map<int32_t, const ImageGroup *> expected;
     for (const ImageGroup &group : c.images)
         for (int32_t index = group.first; index <= group.last; ++index)
             expected[index] = &group;
-    ASSERT_EQ(walked.images.size(), expected.size());
-    for (const auto &[index, layers] : walked.images) {
-        ASSERT_EQ(expected.count(index), 1u) << "image " << index << " is not expected";
-        const ImageGroup &group = *expected[index];
+    std::vector<int32_t> present, wanted;
+    for (const WalkedImage &image : walked.images)
+        present.push_back(static_cast<int32_t>(image.index));
+    for (const auto &entry : expected)
+        wanted.push_back(entry.first);
+    ASSERT_EQ(present, wanted);
+    for (const WalkedImage &image : walked.images) {
+        const ImageGroup &group = *expected[static_cast<int32_t>(image.index)];
         std::vector<uint32_t> slots;
-        for (const LayerRecord &layer : layers) {
-            slots.push_back(layer.slot);
-            EXPECT_EQ(layer.channels, group.channels) << "image " << index;
-            ASSERT_EQ(layer.scales, (std::vector<double>{0.8, 1.0, 1.25})) << "image " << index;
-            // Each scale is the 1.0 size times the scale, halves away from zero.
-            const uint32_t width = layer.widths[1], height = layer.heights[1];
-            EXPECT_GT(width * height, 0u) << "image " << index;
-            if (group.width != 0) {
-                EXPECT_EQ(width, group.width) << "image " << index;
-            }
-            if (group.height != 0) {
-                EXPECT_EQ(height, group.height) << "image " << index;
-            }
-            for (size_t v : {0u, 2u}) {
-                EXPECT_EQ(layer.widths[v], static_cast<uint32_t>(halfAwayFromZero(width * layer.scales[v])))
-                    << "image " << index;
-                EXPECT_EQ(layer.heights[v], static_cast<uint32_t>(halfAwayFromZero(height * layer.scales[v])))
-                    << "image " << index;
+        for (const WalkedLayer &layer : image.layers) {
+            slots.push_back(layer.colorSlot);
+            EXPECT_EQ(layer.channels, group.channels) << "image " << image.index;
+            EXPECT_EQ(layer.scales, (std::vector<double>{0.8, 1.0, 1.25})) << "image " << image.index;
+        }
+        EXPECT_EQ(slots, group.slots) << "image " << image.index;
+    }
+
+    // As read at each scale: the ranges, and every layer's box the 1.0 box times the scale, halves away from zero.
+    std::map<int32_t, std::vector<std::pair<uint32_t, uint32_t>>> sizes; // at 1.0, by image and layer
+    for (double scale : {1.0, 0.8, 1.25}) {
+        UIScaleOverride override(scale);
+        CMemoryReader in(blob->data, blob->size);
+        CImageSet set;
+        ASSERT_EQ(errorMessage(set.read(in)), "") << c.name << " at " << scale;
+        EXPECT_EQ(in.bytesLeft(), 0);
+        if (scale == 1.0) {
+            std::map<std::string, std::pair<int32_t, int32_t>> ranges;
+            for (const auto &range : set.ranges)
+                ranges[str(range.key)] = {range.value.first, range.value.last};
+            EXPECT_EQ(ranges, c.ranges);
+        }
+        for (const auto &[index, group] : expected) {
+            const CImage *image = set.imageAt(index);
+            ASSERT_NE(image, nullptr) << "image " << index;
+            for (int32_t j = 0; j < image->layers.count(); ++j) {
+                const CImageLayer &layer = *image->layers[j];
+                if (scale == 1.0) {
+                    EXPECT_GT(layer.width * layer.height, 0u) << "image " << index;
+                    if (group->width != 0) {
+                        EXPECT_EQ(layer.width, group->width) << "image " << index;
+                        EXPECT_EQ(layer.height, group->height) << "image " << index;
+                    }
+                    sizes[index].emplace_back(layer.width, layer.height);
+                    continue;
+                }
+                const auto &[width, height] = sizes[index][static_cast<size_t>(j)];
+                EXPECT_EQ(layer.width, static_cast<uint32_t>(halfAwayFromZero(width * scale)))
+                    << "image " << index << " at " << scale;
+                EXPECT_EQ(layer.height, static_cast<uint32_t>(halfAwayFromZero(height * scale)))
+                    << "image " << index << " at " << scale;
             }
         }
-        EXPECT_EQ(slots, group.slots) << "image " << index;
     }
 }
 

@@ -287,8 +287,9 @@ TEST(ShippedImageSetBFrames, TheBottomRightCornerOpensWithTheCentreShade) {
 TEST(ShippedImageSetBFrames, PiecesAndCentreJoinSeamlessly) {
     // Piece k (image k + 1) by column and row.
     const int32_t cells[8][2] = {{1, 2}, {0, 1}, {2, 1}, {1, 0}, {0, 2}, {2, 2}, {0, 0}, {2, 0}};
-    for (const char *name :
-         {"frame", "popup", "popup2", "editbox", "statusbar", "groupcaption", "instancename", "shadow", "shadowhard"})
+    // The button frames' unnamed ranges are images 1 to 8 as well.
+    for (const char *name : {"frame", "popup", "popup2", "editbox", "statusbar", "groupcaption", "instancename",
+                             "shadow", "shadowhard", "button", "buttonreal", "buttonab"})
         for (double scale : {0.8, 1.0, 1.25}) {
             SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale));
             test::UIScaleOverride override(scale);

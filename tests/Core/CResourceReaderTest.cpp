@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Support/ScratchFolder.h"
 #include "Support/StreamTestSupport.h"
@@ -168,6 +169,31 @@ TEST_F(CResourceReaderTest, TheBuildsOwnTableIsIndexed) {
         const CResourceEntry *entry = CResourceReader::findResource(CString(r->name));
         ASSERT_NE(entry, nullptr) << r->name;
     }
+}
+
+// The library's table, in the order its readers and the tools list it: the brush set, the fonts, the image sets,
+// the palettes, then the preset data and the shared description.
+TEST_F(CResourceReaderTest, TheBuildsTableHoldsTheShippedDataInItsOrder) {
+    std::vector<std::string> expected = {"../../../Gfx/Brushes/brushes.bs"};
+    for (const char *font : {"base", "micro", "micro-sm", "small", "title"}) {
+        expected.push_back(std::string("../../../Gfx/Fonts/") + font + "_b.fnt");
+        expected.push_back(std::string("../../../Gfx/Fonts/") + font + ".fnt");
+    }
+    for (const char *set : {"button", "buttonab", "buttonreal", "checkbox", "close", "csurface", "editbox", "frame",
+                            "globallight", "groupcaption", "history", "instancename", "knob", "listoutline", "palicon",
+                            "popup2", "popup", "ruler", "scroller", "shadow", "shadowhard", "shadowknob", "statusbar",
+                            "texture", "tarnwell"})
+        expected.push_back(std::string("../../../Gfx/Imagesets/") + set + ".is");
+    for (const char *palette : {"Blue", "Default", "Green", "Military", "Red"})
+        expected.push_back(std::string("../../../Gfx/Palettes/") + palette + ".pal");
+    for (const char *name : {"AppDataLocal_dedoz-presets", "FactoryROM.cbf", "SharedData.xml"})
+        expected.push_back(name);
+
+    std::vector<std::string> names;
+    for (const CEmbeddedResource *r = tarnEmbeddedResources; r->blob != nullptr; ++r)
+        names.push_back(r->name);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(names.size(), 44u);
 }
 
 } // namespace

@@ -44,6 +44,7 @@ endforeach()
 
 execute_process(COMMAND "${PYTHON3}" "${CMAKE_CURRENT_LIST_DIR}/shared-data/check.py" "${WORK}/SharedData.dump"
                         "${CMAKE_CURRENT_LIST_DIR}/../../Sources/Core/CClassRegistry.cpp"
+                        "${CMAKE_CURRENT_LIST_DIR}/../../Gfx/Resources.manifest"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "SharedData.xml fails its structural checks:\n${out}${err}")

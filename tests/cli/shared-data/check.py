@@ -211,6 +211,41 @@ def main():
             allocs = sorted(int(c.attrs.get('index', '0')) for c in node.children if c.tag == 'audio:param-alloc')
             check(allocs == list(range(len(allocs))), '%s: allocation indexes %s have gaps' % (where, allocs))
 
+    # --- the graphic half: release notes first, then the editor's data sets, each an embedded table name ---
+    check([c.name for c in root.children if not c.template] == ['whatsnew', 'bs', 'pal', 'font', 'is', 'project',
+                                                                'audio'],
+          'the root holds %s' % [c.name for c in root.children])
+    whatsnew = root.child('whatsnew')
+    if check(whatsnew is not None, 'no "whatsnew"'):
+        check(whatsnew.attrs.get('version') == '2.0' and whatsnew.attrs.get('date'), 'whatsnew has no version 2.0 and date')
+        for p in whatsnew.children:
+            check(p.name == 'p' and len(p.children) == 1 and p.children[0].tag == 'content'
+                  and p.children[0].attrs.get('value'), 'whatsnew: %s is no note with one content value' % p.path())
+    table = set()
+    for line in open(sys.argv[3], encoding='utf-8'):
+        if line.strip() and not line.lstrip().startswith('#'):
+            table.add(line.split('=')[0].strip())
+    expected = {'bs': ('brushset', ['brushes']), 'pal': ('palette', ['Military', 'Default', 'Red', 'Blue', 'Green']),
+                'font': ('font', ['base', 'micro', 'micro-sm', 'small', 'title']),
+                'is': ('imageset', ['button', 'buttonreal', 'buttonab', 'checkbox', 'close', 'csurface', 'editbox',
+                                    'frame', 'globallight', 'groupcaption', 'history', 'instancename', 'knob',
+                                    'listoutline', 'palicon', 'popup', 'popup2', 'ruler', 'scroller', 'shadow',
+                                    'shadowhard', 'shadowknob', 'statusbar', 'texture', 'tarnwell'])}
+    for group, (tag, names) in expected.items():
+        node = root.child(group)
+        if not check(node is not None, 'no "%s"' % group):
+            continue
+        check([(c.tag, c.name) for c in node.children] == [(tag, n) for n in names],
+              '%s holds %s' % (group, [(c.tag, c.name) for c in node.children]))
+    for node in root.walk():
+        if 'file' in node.attrs:
+            check(node.attrs['file'] in table, '%s: file %r is no name of the resource table'
+                  % (node.path(), node.attrs['file']))
+    base = find(root, root, 'font.base')
+    if base is not None:
+        check(sorted((c.name, c.attrs.get('is-font-style')) for c in base.children)
+              == [('bold', 'true'), ('regular', 'true'), ('superscript', 'true')], 'font.base faces')
+
     if failures:
         print('\n'.join(failures))
         sys.exit(1)

@@ -131,6 +131,8 @@ TEST_P(ShippedImageSetsA, HoldTheirRangesImagesAndLayersInAllThreeScales) {
             slots.push_back(layer.colorSlot);
             EXPECT_EQ(layer.channels, group.channels) << "image " << image.index;
             EXPECT_EQ(layer.scales, (std::vector<double>{0.8, 1.0, 1.25})) << "image " << image.index;
+            // Only glyphs move a pen.
+            EXPECT_EQ(layer.advances, (std::vector<double>{0.0, 0.0, 0.0})) << "image " << image.index;
         }
         EXPECT_EQ(slots, group.slots) << "image " << image.index;
     }

@@ -67,6 +67,8 @@ void collect(const std::string &name, StoredSet &set) {
             StoredLayer layer;
             layer.slot = walkedLayer.colorSlot;
             layer.channels = walkedLayer.channels;
+            // Only glyphs move a pen.
+            EXPECT_EQ(walkedLayer.advances, (std::vector<double>{0.0, 0.0, 0.0})) << name << " image " << image.index;
             for (double scale : walkedLayer.scales)
                 layer.variants.push_back({scale});
             set.images[image.index].push_back(layer);

@@ -15,6 +15,8 @@ struct WalkedLayer {
     uint32_t colorSlot = 0;
     uint32_t channels = 0;
     std::vector<double> scales;
+    // Pen advance of each variant, in the order of scales.
+    std::vector<double> advances;
 };
 
 struct WalkedImage {
@@ -62,9 +64,12 @@ inline void walkImageSet(CInputStream &stream, WalkedImageSet &set) {
             for (double &scale : layer.scales)
                 ASSERT_NO_FATAL_FAILURE(f64(scale));
             // width, height, advance, offsetX, offsetY, pixelWidth, pixelHeight; then the sized pixel block.
+            layer.advances.resize(variantCount);
             for (uint32_t v = 0; v < variantCount; ++v) {
                 uint32_t pixelBytes = 0;
-                ASSERT_NO_FATAL_FAILURE(skip(4 + 4 + 8 + 4 + 4 + 4 + 4));
+                ASSERT_NO_FATAL_FAILURE(skip(4 + 4));
+                ASSERT_NO_FATAL_FAILURE(f64(layer.advances[v]));
+                ASSERT_NO_FATAL_FAILURE(skip(4 + 4 + 4 + 4));
                 ASSERT_NO_FATAL_FAILURE(u32(pixelBytes));
                 ASSERT_NO_FATAL_FAILURE(skip(pixelBytes));
             }

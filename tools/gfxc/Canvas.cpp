@@ -72,11 +72,10 @@ tarn::CImageLayer *addLayer(tarn::CImage &image, uint32_t slot, uint32_t channel
             }
             cairo_surface_destroy(surface);
         }
-        const double advance = (box.advance != 0 ? box.advance : box.width) * scale;
         tarn::CImageLayer::encode(*layer, scale, slot, pixels.data(), width, height, 32,
                                   scaledLength(box.offsetX, scale), scaledLength(box.offsetY, scale),
                                   scaledLength(box.width, scale) - width, scaledLength(box.height, scale) - height,
-                                  advance, channels, true);
+                                  0.0, channels, true);
     }
     return layer;
 }

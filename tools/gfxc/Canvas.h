@@ -34,8 +34,6 @@ struct LayerBox {
     // Where the layer's top-left pixel lies relative to the image's origin (negative for shadows).
     double offsetX = 0;
     double offsetY = 0;
-    // Pen advance; 0 means the width.
-    double advance = 0;
     // Size of the drawn pixel block where it reaches beyond the nominal box (a shadow or glow spilling outward,
     // placed by the offsets); 0 means the nominal size. The painter draws on the block, whose edges are
     // scaled and rounded like the nominal box's.

@@ -440,6 +440,47 @@ double largestDifference(const EngineHarness::Channels &a, const EngineHarness::
     return worst;
 }
 
+// A smooth change that arrives while the module still fades into the one before waits for that fade. A suspend
+// resets the engine and so ends every fade, dropping what waited; the resume's new layout then applies every
+// value afresh, so the waiting change still reaches the module. The output gain is written every block; after the last write the engine runs on for a while
+// before the host suspends it, so that across the table the last change is still queued, waits for a fade or
+// has been faded in. After the resume the level must be the last value's, as in an instance given only it.
+TEST_F(EngineChain, ASuspendKeepsAChangeThatWaitedForAFade) {
+    const double rate = 44100.0;
+    const double kLast = 0.5;
+    const std::vector<double> tone = sine(1000.0, 0.05, rate, 8192);
+    auto level = [&](const EngineHarness::Channels &out) {
+        return amplitudeAt(out[0], 4096, 4096, 1000.0, rate);
+    };
+    ASSERT_EQ(engine.create(), "");
+    ASSERT_TRUE(engine.setHostValue("OutGain", kLast));
+    ASSERT_EQ(engine.resume(rate), "");
+    engine.silence(static_cast<int32_t>(rate / 4));
+    const double wanted = level(engine.process(tone));
+    engine.stop();
+    ASSERT_GT(wanted, 0.0);
+
+    for (int32_t runOnMs = 0; runOnMs <= 64; runOnMs += 8) {
+        ASSERT_EQ(engine.create(), "");
+        ASSERT_EQ(engine.resume(rate), "");
+        engine.silence(static_cast<int32_t>(rate / 4));
+        for (int32_t block = 0; block < 40; ++block) {
+            ASSERT_TRUE(engine.setHostValue("OutGain", block % 2 == 0 ? 0.3 : 0.7));
+            engine.process(std::vector<double>(EngineHarness::kChunk, 0.0));
+        }
+        ASSERT_TRUE(engine.setHostValue("OutGain", kLast));
+        const int32_t runOn = static_cast<int32_t>(rate * runOnMs / 1000.0);
+        if (runOn > 0)
+            engine.silence(runOn);
+        engine.suspend();
+        ASSERT_EQ(engine.resume(rate), "");
+        engine.silence(static_cast<int32_t>(rate / 4));
+        const double got = level(engine.process(tone));
+        engine.stop();
+        EXPECT_NEAR(dB(got / wanted), 0.0, 0.01) << "suspended " << runOnMs << " ms after the last change";
+    }
+}
+
 TEST_F(EngineChain, AFreshInstancePlaysTheOnsetAsAWarmOne) {
     // An instance is made, given its program while suspended and resumed, as a host does; one plays the
     // signal at once, the other after 0.5 s of silence. What the instance starts with is its state from the

@@ -103,6 +103,12 @@ public:
         return "";
     }
 
+    // The host's suspend: the engine stopped (and reset), the instance kept for the next resume.
+    void suspend() {
+        if (m_wrapper != nullptr)
+            m_wrapper->stopEngine();
+    }
+
     void stop() {
         m_wrapper.reset();
         if (m_app != nullptr && application == m_app.get())

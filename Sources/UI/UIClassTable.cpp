@@ -1,0 +1,14 @@
+#include "UI/UIClassTable.h"
+
+#include "UI/CView.h"
+#include "UI/CWindowSharedData.h"
+
+namespace tarn {
+
+const CRegistryRecord uiClassTable[] = {
+    {"ui:view", CView::create, CView::buildAttrTable},
+    {"ui:window-shared-data", CWindowSharedData::create, CWindowSharedData::buildAttrTable},
+    {"", nullptr, nullptr},
+};
+
+} // namespace tarn

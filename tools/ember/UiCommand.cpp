@@ -1,0 +1,276 @@
+// ember ui layout: lays a window's views out headless, as the window renderer would before its first frame,
+// and lists per view its rectangles and the view data that layout and drawing start from.
+#include "EmberCommands.h"
+#include "ToolText.h"
+
+#include "Core/Application.h"
+#include "Core/CClassRegistry.h"
+#include "Core/CError.h"
+#include "Core/CNotifyServer.h"
+#include "Core/CObject.h"
+#include "Core/CObjectClass.h"
+#include "Other/CDynamicPalette.h"
+#include "UI/CView.h"
+#include "UI/CViewArea.h"
+#include "UI/CViewColorSet.h"
+#include "UI/RenderClock.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tarn;
+using ember::errorText;
+using ember::escaped;
+
+constexpr double kFrameSeconds = 1.0 / 30.0;
+
+int usage() {
+    std::fprintf(stderr, "usage: ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] "
+                         "[--sectors] <compiled description> [view]\n");
+    return 2;
+}
+
+int fail(CError *error) {
+    std::fprintf(stderr, "ember ui layout: %s\n", errorText(error, true).c_str());
+    return 1;
+}
+
+struct Options {
+    double scale = 1.0;
+    bool hasSize = false;
+    double width = 0.0;
+    double height = 0.0;
+    std::vector<std::pair<std::string, std::string>> states;
+    double time = 0.0;
+    bool sectors = false;
+    const char *description = nullptr;
+    const char *view = nullptr;
+};
+
+bool parseNumber(const char *text, double &value) {
+    char *end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0';
+}
+
+bool parseOptions(int argc, char **argv, Options &options) {
+    int i = 2;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+        const char *name = argv[i];
+        if (!std::strcmp(name, "--sectors")) {
+            options.sectors = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const char *value = argv[++i];
+        if (!std::strcmp(name, "--scale")) {
+            if (!parseNumber(value, options.scale) || options.scale <= 0.0)
+                return false;
+        } else if (!std::strcmp(name, "--time")) {
+            if (!parseNumber(value, options.time) || options.time < 0.0)
+                return false;
+        } else if (!std::strcmp(name, "--size")) {
+            const char *x = std::strchr(value, 'x');
+            if (x == nullptr)
+                return false;
+            const std::string w(value, x);
+            if (!parseNumber(w.c_str(), options.width) || !parseNumber(x + 1, options.height))
+                return false;
+            options.hasSize = true;
+        } else if (!std::strcmp(name, "--state")) {
+            const char *equals = std::strchr(value, '=');
+            if (equals == nullptr || equals == value)
+                return false;
+            options.states.emplace_back(std::string(value, equals), std::string(equals + 1));
+        } else {
+            return false;
+        }
+    }
+    if (i >= argc || argc - i > 2)
+        return false;
+    options.description = argv[i];
+    options.view = i + 1 < argc ? argv[i + 1] : nullptr;
+    return true;
+}
+
+std::string narrowText(const CString &text) { return escaped(text); }
+
+std::string rectText(const CRect &rect) { return narrowText(CViewArea::rectToText(rect)); }
+
+std::string real(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.4f", value);
+    return buffer;
+}
+
+void listView(const CView *view, bool sectors) {
+    const CViewArea *area = view->viewArea();
+    std::string line = narrowText(view->getFullName());
+    line += " class=" + narrowText(view->getTag());
+    line += " placement=" + std::to_string(area != nullptr ? area->placement() : 0);
+    line += " total=" + rectText(area != nullptr ? area->totalRect() : CRect{});
+    line += " clip=" + rectText(area != nullptr ? area->clipRect() : CRect{});
+    line += " z=" + std::to_string(view->zIndex());
+    line += view->isDynamic() ? " dynamic" : "";
+    line += view->isDecorative() ? " decorative" : "";
+    line += " opacity=" + real(view->opacity()) + "/" + real(view->totalOpacity());
+    line += " draw-opacity=" + real(view->drawOpacity()) + "/" + real(view->totalDrawOpacity());
+    const CViewColorSet *colors = view->colorSet();
+    bool named = false;
+    for (int32_t i = 0; colors != nullptr && i < colors->slotNameCount(); ++i)
+        named = named || !colors->slotName(i)->isEmpty();
+    if (named) {
+        line += " slots=";
+        for (int32_t i = 0; i < colors->slotNameCount(); ++i) {
+            if (i > 0)
+                line += '|';
+            line += narrowText(*colors->slotName(i));
+        }
+    }
+    if (sectors && view->drawSlots().count() > 0) {
+        const CViewDrawSlot *slot = view->drawSlots()[0];
+        line += " sectors=";
+        if (slot->columns == 0)
+            line += "none";
+        for (int32_t r = 0; r < slot->rows; ++r)
+            for (int32_t c = 0; c < slot->columns; ++c) {
+                const CPixelRect &piece = slot->pieces[r * slot->columns + c];
+                line += "[" + std::to_string(slot->firstColumn + c) + "," + std::to_string(slot->firstRow + r) + ":" +
+                        std::to_string(piece.x) + " " + std::to_string(piece.y) + " " + std::to_string(piece.width) +
+                        "x" + std::to_string(piece.height) + "]";
+            }
+    }
+    std::printf("%s\n", line.c_str());
+}
+
+void listTree(const CObject *object, bool sectors) {
+    if (const auto *view = dynamic_cast<const CView *>(object))
+        listView(view, sectors);
+    for (const CObject *child : object->getChildren())
+        listTree(child, sectors);
+}
+
+CView *findRootView(CObject *object) {
+    if (auto *view = dynamic_cast<CView *>(object); view != nullptr && view->parentView() == nullptr)
+        return view;
+    for (CObject *child : object->getChildren())
+        if (CView *found = findRootView(child))
+            return found;
+    return nullptr;
+}
+
+// A dynamic palette and the window shared data, for descriptions that do not bring their own.
+CError *addServices(CObject *root) {
+    static const CRegistryRecord services[] = {
+        {"ember:dynamic-palette", CDynamicPalette::create, CObject::buildAttrTable},
+        {"", nullptr, nullptr},
+    };
+    if (CClassRegistry::global().findCreator(services[0].typeName) == nullptr) {
+        auto *record = new CObjectClass();
+        services[0].builder(record);
+        if (CError *error = CObject::registerCreator(services[0].typeName, services[0].creator, record))
+            return error;
+    }
+    CObject *ui = nullptr;
+    if (CError *error = root->addChild(&ui, "core:object", "ui", false))
+        return error;
+    CObject *made[2] = {nullptr, nullptr};
+    if (CError *error = ui->addChild(&made[0], "ember:dynamic-palette", "palette", false))
+        return error;
+    if (CError *error = ui->addChild(&made[1], "ui:window-shared-data", "window-shared-data", false))
+        return error;
+    for (CObject *object : {ui, made[0], made[1]}) {
+        if (CError *error = object->init())
+            return error;
+        if (CError *error = object->initAttrs())
+            return error;
+        if (CError *error = object->initChilds())
+            return error;
+    }
+    return nullptr;
+}
+
+CError *layout(CObject *root, const Options &options, CView *&rootView) {
+    if (CError *error = addServices(root))
+        return error;
+    if (CError *error = root->loadDescription(options.description, true))
+        return error;
+    rootView = findRootView(root);
+    if (rootView == nullptr)
+        return addError(nullptr, "tools/ember/UiCommand", __LINE__, emptyString,
+                        "@tarnstr_ember_layout_NoRootView The description holds no root view.");
+    if (options.hasSize) {
+        if (CError *error = rootView->setAttrReal("width", options.width, true))
+            return error;
+        if (CError *error = rootView->setAttrReal("height", options.height, true))
+            return error;
+    }
+    for (const auto &[path, names] : options.states) {
+        auto *view = dynamic_cast<CView *>(rootView->findObject(path.c_str()));
+        if (view == nullptr)
+            return addError(nullptr, "tools/ember/UiCommand", __LINE__, emptyString,
+                            "@tarnstr_ember_layout_NoView No view '%1'.", path.c_str());
+        if (CError *error = view->setState(names.c_str(), false))
+            return error;
+    }
+    if (CError *error = rootView->viewArea()->updateLayout())
+        return error;
+    for (double t = kFrameSeconds; t <= options.time + 1e-9; t += kFrameSeconds) {
+        setRenderClock(t);
+        if (CError *error = rootView->viewArea()->updateLayout())
+            return error;
+    }
+    return nullptr;
+}
+
+int runLayout(int argc, char **argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options))
+        return usage();
+    if (CError *error = CClassRegistry::global().fill())
+        return fail(error);
+    uiScale = options.scale;
+    CObject *shared = new CObject();
+    shared->initRoot();
+    shared->setNotifyServer(nullptr);
+    CObject::setSharedRoot(shared);
+    CObject *root = new CObject();
+    root->initRoot();
+    root->setNotifyServer(new CNotifyServer());
+
+    CView *rootView = nullptr;
+    CError *error = layout(root, options, rootView);
+    int result = error != nullptr ? fail(error) : 0;
+    if (result == 0) {
+        const CObject *from = options.view != nullptr ? rootView->findObject(options.view) : rootView;
+        if (from == nullptr) {
+            std::fprintf(stderr, "ember ui layout: no view '%s'\n", options.view);
+            result = 1;
+        } else {
+            listTree(from, options.sectors);
+        }
+    }
+    releaseObject(root);
+    CObject::setSharedRoot(nullptr);
+    releaseObject(shared);
+    setRenderClock(0.0);
+    return result;
+}
+
+} // namespace
+
+namespace ember {
+
+int runUi(int argc, char **argv) {
+    if (argc < 2 || std::strcmp(argv[1], "layout") != 0)
+        return usage();
+    return runLayout(argc, argv);
+}
+
+} // namespace ember

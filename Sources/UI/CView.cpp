@@ -413,8 +413,29 @@ CError *CView::onDynamicPaletteUpdated() {
 
 // --- window and popup events (the windows complete them) ---
 
-CError *CView::onCloseWindow() { return nullptr; }
-CError *CView::onPreCloseWindow(CAttrMap &) { return nullptr; }
+CError *CView::onCloseWindow() {
+    CObject *window = findWindow();
+    if (window == nullptr)
+        return nullptr;
+    return withLocation(window->runEvent("close-window"), kUnit, __LINE__, getFullName());
+}
+
+CError *CView::onPreCloseWindow(CAttrMap &params) {
+    return withLocation(answerCloseWindow(params, true), kUnit, __LINE__, getFullName());
+}
+
+CError *CView::answerCloseWindow(CAttrMap &params, bool confirm) {
+    const int32_t queueId = params.findOrInsert("queue-id")->value.getInt();
+    CObject *closer = nullptr;
+    if (CError *error = findObjectChecked(&closer, params.findOrInsert("window-closer")->value.getText()))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    CAttrMap answer;
+    answer.findOrInsert("queue-id")->value.setInt(queueId);
+    answer.findOrInsert("window")->value.setFromText(getFullName());
+    return withLocation(closer->runEvent(confirm ? "confirm-close-window" : "deny-close-window", answer), kUnit,
+                        __LINE__, getFullName());
+}
+
 CError *CView::onPopupClosed() { return nullptr; }
 
 CError *CView::onPopupCreated(CAttrMap &params) {
@@ -424,7 +445,32 @@ CError *CView::onPopupCreated(CAttrMap &params) {
 }
 
 CError *CView::onPopupToggle(CAttrMap &) { return nullptr; }
-CError *CView::onPopupResult(CAttrMap &) { return nullptr; }
+CError *CView::onPopupResult(CAttrMap &params) {
+    // A result that comes back to a view still passing it on went round a loop of targets (A to B to A as
+    // much as A to itself): it stops here.
+    const CAttrValue *source = params.find("source") != nullptr ? &params.find("source")->value : nullptr;
+    if (m_isPassingPopupResult || (source != nullptr && source->getText() == getFullName())) {
+        debugLog(getFullName(), "Infinite loop caused by popup-result-target");
+        return nullptr;
+    }
+    if (CError *error = runCommand("popup-result", &params))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    const CString &targetPath = getAttrString("popup-result-target");
+    if (CObject *target = targetPath.isEmpty() ? nullptr : findObject(targetPath)) {
+        CAttrMap copy(params);
+        copy.findOrInsert("source")->value.setFromText(getFullName());
+        m_isPassingPopupResult = true;
+        CError *error = target->runEvent("popup-result", copy);
+        m_isPassingPopupResult = false;
+        if (error)
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    CObject *window = findWindow();
+    if (window != nullptr && window->getClassRecord() != nullptr &&
+        window->getClassRecord()->findEvent("popup-close") != nullptr)
+        return withLocation(window->runEvent("popup-close"), kUnit, __LINE__, getFullName());
+    return nullptr;
+}
 
 CError *CView::onRequestViewAreaUpdates() {
     m_isViewAreaUpdateRequested = true;

@@ -59,6 +59,8 @@ public:
 
     CError *handleViewAreaUpdate(const CRect &total, const CRect &clip) override;
 
+    // Answers a close request of the window closer: confirmed or denied.
+    CError *answerCloseWindow(CAttrMap &params, bool confirm);
     // Applies "palette" on a root view.
     CError *updatePalette();
     // Hands a wheel event to the vertical scroll bar of a scrollable view.
@@ -127,6 +129,8 @@ private:
     bool m_prepareDrawResult = false;
     bool m_isViewAreaUpdateRequested = false;
     bool m_isWindowDraggable = false;
+    // Set while this view passes a popup result on, so that a result coming back round stops here.
+    bool m_isPassingPopupResult = false;
     CRect m_lastClipRect;
     CRect m_lastTotalRect;
     CView *m_parentCView = nullptr;

@@ -11,6 +11,7 @@
 #include "Other/CBrushSet.h"
 #include "Other/CDynamicPalette.h"
 #include "Platform/Cursor.h"
+#include "Platform/ThreadId.h"
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaSolver.h"
@@ -44,16 +45,34 @@ public:
             return addError(nullptr, "tests/UI/Probe", 2, emptyString, "@tarnstr_Probe_hidden_Fail hidden failed");
         return CView::attrIsHidden(value);
     }
+    // A view with "watch" hears the "view-ready" of the view it names, and notes that view's width then.
+    CError *init() override {
+        if (CError *error = CView::init())
+            return error;
+        if (hasAttr("watch"))
+            listenObject(findObject(getAttrString("watch"))->getFullName(), "view-ready", "seen-ready");
+        return nullptr;
+    }
+    static void buildAttrTable(CObjectClass *record) {
+        CView::buildAttrTable(record);
+        record->addEvent("seen-ready", static_cast<CEventHandler>([](CObject *object) -> CError * {
+                             auto *probe = static_cast<CProbeView *>(object);
+                             auto *watched = dynamic_cast<CView *>(probe->findObject(probe->getAttrString("watch")));
+                             probe->widthAtReady = watched->lastTotalRect().width;
+                             return nullptr;
+                         }));
+    }
     std::vector<std::string> commands;
     std::string failing;
     bool failHidden = false;
+    double widthAtReady = -1;
 };
 
 void registerTestTypes() {
     ensureRegistry();
     static const CRegistryRecord table[] = {
         {"test:dynamic-palette", CDynamicPalette::create, CObject::buildAttrTable},
-        {"test:probe-view", CProbeView::create, CView::buildAttrTable},
+        {"test:probe-view", CProbeView::create, CProbeView::buildAttrTable},
         {"", nullptr, nullptr},
     };
     for (const CRegistryRecord *record = table; record->creator != nullptr; ++record) {
@@ -76,6 +95,8 @@ protected:
     void SetUp() override {
         ObjectTree::SetUp();
         registerTestTypes();
+        // Notifications reach listeners below an owner of an event bridge, as under the editor's "ui".
+        root->setEventBridge(&bridge, platform::currentThreadId());
     }
 
     // Loads the services and a root view "main" of 400 x 300 with the given children.
@@ -103,6 +124,7 @@ protected:
     }
 
     DescriptionLoader loader;
+    CRecordingBridge bridge;
 };
 
 TEST_F(Views, BordersReadTheirTokensScaleAndRoundEach) {
@@ -410,19 +432,30 @@ TEST_F(Views, TheShippedBrushSetGivesTheBrushNearestToOne) {
 }
 
 TEST_F(Views, GradientPositionFollowsTheRenderClock) {
+    // The root's "window" names the object whose "render" drives the animation.
     setRenderClock(2.0);
     ASSERT_EQ(load({view("a", {}, {view("c")})}), "");
+    ASSERT_EQ(set("main", "window", "ui"), "");
+    CObject *window = root->findObject("ui");
+    CProbeView *a = at("main.a");
     ASSERT_EQ(set("main.a", "is-gradient-animated", "true"), "");
     EXPECT_TRUE(at("main.a.c")->isGradientAnimated());
-    ASSERT_EQ(errorMessage(at("main.a")->runEvent("gradient-timer")), "");
-    EXPECT_NEAR(at("main.a")->colorSet()->gradientPosition(), 0.0, 1e-12);
+    ASSERT_EQ(errorMessage(window->notify("render")), "");
+    EXPECT_NEAR(a->colorSet()->gradientPosition(), 0.0, 1e-12);
     setRenderClock(2.0 + std::numbers::pi * std::numbers::pi / 20.0);
-    ASSERT_EQ(errorMessage(at("main.a")->runEvent("gradient-timer")), "");
-    EXPECT_NEAR(at("main.a")->colorSet()->gradientPosition(), 1.0, 1e-12);
+    ASSERT_EQ(errorMessage(window->notify("render")), "");
+    EXPECT_NEAR(a->colorSet()->gradientPosition(), 1.0, 1e-12);
+    // Switching on again keeps the phase.
+    ASSERT_EQ(set("main.a", "is-gradient-animated", "1"), "");
+    EXPECT_EQ(a->gradientStartTime(), 2.0);
+    // Off: the next frame puts the position back to 0 and ends the subscription; no later frame reaches it.
     ASSERT_EQ(set("main.a", "is-gradient-animated", "false"), "");
-    EXPECT_NEAR(at("main.a")->colorSet()->gradientPosition(), 1.0, 1e-12);
-    ASSERT_EQ(errorMessage(at("main.a")->runEvent("gradient-timer")), "");
-    EXPECT_EQ(at("main.a")->colorSet()->gradientPosition(), 0.0);
+    EXPECT_NEAR(a->colorSet()->gradientPosition(), 1.0, 1e-12);
+    ASSERT_EQ(errorMessage(window->notify("render")), "");
+    EXPECT_EQ(a->colorSet()->gradientPosition(), 0.0);
+    a->clearDirty();
+    ASSERT_EQ(errorMessage(window->notify("render")), "");
+    EXPECT_FALSE(a->isFullyDirty());
     setRenderClock(0.0);
 }
 
@@ -467,7 +500,7 @@ TEST_F(Views, AFewDozenViewsLoadLayOutAndRelease) {
                              {"inline-alignment-h", "left"}},
                             knobs));
     }
-    rows.push_back(view("overlay", {{"placement", "overlay"}, {"opacity", "50%"}}));
+    rows.push_back(view("overlay", {{"placement", "overlay"}, {"opacity", "50%"}, {"watch", "^"}}));
     ASSERT_EQ(load(rows), "");
     CProbeView *knob = at("main.row2.k3");
     ASSERT_NE(knob, nullptr);
@@ -479,6 +512,32 @@ TEST_F(Views, AFewDozenViewsLoadLayOutAndRelease) {
     EXPECT_EQ(knob->drawSlots()[1]->requested.width, 40);
     EXPECT_EQ(knob->rootCView(), at("main"));
     EXPECT_EQ(knob->parentCView(), at("main.row2"));
+    // The root's layout pass ran before it told its listeners that it is ready.
+    EXPECT_EQ(at("main.overlay")->widthAtReady, 400);
+}
+
+TEST_F(Views, PopupResultsPassOnAndStopWhenTheyComeBackRound) {
+    ASSERT_EQ(load({view("a", {{"popup-result-target", "^.b"}}), view("b", {{"popup-result-target", "^.a"}}),
+                    view("c", {{"popup-result-target", "."}}), view("d")}),
+              "");
+    logLines.clear();
+    CAttrMap params;
+    params.findOrInsert("value")->value.setInt(3);
+    ASSERT_EQ(errorMessage(at("main.a")->runEvent("popup-result", params)), "");
+    EXPECT_EQ(at("main.a")->commands, std::vector<std::string>({"popup-result"}));
+    EXPECT_EQ(at("main.b")->commands, std::vector<std::string>({"popup-result"}));
+    ASSERT_EQ(errorMessage(at("main.c")->runEvent("popup-result", params)), "");
+    EXPECT_EQ(at("main.c")->commands, std::vector<std::string>({"popup-result"}));
+    ASSERT_EQ(errorMessage(at("main.d")->runEvent("popup-result", params)), "");
+    EXPECT_EQ(logLines, std::vector<std::string>({"Infinite loop caused by popup-result-target // main.a",
+                                                  "Infinite loop caused by popup-result-target // main.c"}));
+
+    CAttrMap created;
+    created.findOrInsert("window")->value.setFromText("ui.popup-1");
+    created.findOrInsert("is-popup")->value.setBool(true);
+    ASSERT_EQ(errorMessage(at("main.d")->runEvent("popup-created", created)), "");
+    EXPECT_EQ(str(at("main.d")->popupName()), "ui.popup-1");
+    EXPECT_TRUE(at("main.d")->isPopupOpen());
 }
 
 } // namespace

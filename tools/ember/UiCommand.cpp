@@ -109,42 +109,59 @@ std::string real(double value) {
     return buffer;
 }
 
+// Appended bit by bit: chains of + on temporaries trip a false -Wrestrict in optimised GCC 12 builds.
+void field(std::string &line, const char *name, const std::string &value) {
+    line += ' ';
+    line += name;
+    line += '=';
+    line += value;
+}
+
 void listView(const CView *view, bool sectors) {
     const CViewArea *area = view->viewArea();
     std::string line = narrowText(view->getFullName());
-    line += " class=" + narrowText(view->getTag());
-    line += " placement=" + std::to_string(area != nullptr ? area->placement() : 0);
-    line += " total=" + rectText(area != nullptr ? area->totalRect() : CRect{});
-    line += " clip=" + rectText(area != nullptr ? area->clipRect() : CRect{});
-    line += " z=" + std::to_string(view->zIndex());
-    line += view->isDynamic() ? " dynamic" : "";
-    line += view->isDecorative() ? " decorative" : "";
-    line += " opacity=" + real(view->opacity()) + "/" + real(view->totalOpacity());
-    line += " draw-opacity=" + real(view->drawOpacity()) + "/" + real(view->totalDrawOpacity());
+    field(line, "class", narrowText(view->getTag()));
+    field(line, "placement", std::to_string(area != nullptr ? area->placement() : 0));
+    field(line, "total", rectText(area != nullptr ? area->totalRect() : CRect{}));
+    field(line, "clip", rectText(area != nullptr ? area->clipRect() : CRect{}));
+    field(line, "z", std::to_string(view->zIndex()));
+    if (view->isDynamic())
+        line += " dynamic";
+    if (view->isDecorative())
+        line += " decorative";
+    std::string opacity = real(view->opacity());
+    opacity += '/';
+    opacity += real(view->totalOpacity());
+    field(line, "opacity", opacity);
+    std::string drawOpacity = real(view->drawOpacity());
+    drawOpacity += '/';
+    drawOpacity += real(view->totalDrawOpacity());
+    field(line, "draw-opacity", drawOpacity);
     const CViewColorSet *colors = view->colorSet();
     bool named = false;
     for (int32_t i = 0; colors != nullptr && i < colors->slotNameCount(); ++i)
         named = named || !colors->slotName(i)->isEmpty();
     if (named) {
-        line += " slots=";
+        std::string slots;
         for (int32_t i = 0; i < colors->slotNameCount(); ++i) {
             if (i > 0)
-                line += '|';
-            line += narrowText(*colors->slotName(i));
+                slots += '|';
+            slots += narrowText(*colors->slotName(i));
         }
+        field(line, "slots", slots);
     }
     if (sectors && view->drawSlots().count() > 0) {
         const CViewDrawSlot *slot = view->drawSlots()[0];
-        line += " sectors=";
-        if (slot->columns == 0)
-            line += "none";
+        std::string pieces = slot->columns == 0 ? std::string("none") : std::string();
         for (int32_t r = 0; r < slot->rows; ++r)
             for (int32_t c = 0; c < slot->columns; ++c) {
                 const CPixelRect &piece = slot->pieces[r * slot->columns + c];
-                line += "[" + std::to_string(slot->firstColumn + c) + "," + std::to_string(slot->firstRow + r) + ":" +
-                        std::to_string(piece.x) + " " + std::to_string(piece.y) + " " + std::to_string(piece.width) +
-                        "x" + std::to_string(piece.height) + "]";
+                char text[96];
+                std::snprintf(text, sizeof text, "[%d,%d:%d %d %dx%d]", slot->firstColumn + c, slot->firstRow + r,
+                              piece.x, piece.y, piece.width, piece.height);
+                pieces += text;
             }
+        field(line, "sectors", pieces);
     }
     std::printf("%s\n", line.c_str());
 }

@@ -542,3 +542,31 @@ TEST_F(Views, PopupResultsPassOnAndStopWhenTheyComeBackRound) {
 
 } // namespace
 } // namespace tarn::test
+
+namespace tarn::test {
+namespace {
+
+TEST_F(Views, ColourSlotElementsOverrideTheSlotListAndNeedAView) {
+    ASSERT_EQ(load({view("a", {{"color", "ButtonAB"}, {"color-slots", "x|y"}},
+                         {element("ui:view-color-slot", "s", {{"slot-index", "1"}, {"color", "Indicator"}})})}),
+              "");
+    const CViewColorSet *set = at("main.a")->colorSet();
+    EXPECT_EQ(str(*set->slotName(0)), "x");
+    EXPECT_EQ(str(*set->slotName(1)), "Indicator");
+    EXPECT_EQ(str(set->baseName()), "ButtonAB");
+
+    TearDown();
+    SetUp();
+    const std::vector<std::string> entries = errorEntries(loader.load(
+        root, [] {
+            TestElement description;
+            description.children.push_back(element("core:object", "holder", {},
+                                                   {element("ui:view-color-slot", "s", {{"slot-index", "0"}})}));
+            return description;
+        }()));
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0], "Parent object is not a view.");
+}
+
+} // namespace
+} // namespace tarn::test

@@ -18,63 +18,26 @@
 
 namespace tarn::test {
 
-// A view whose commands are recorded and can be made to fail, and whose is-hidden setter can fail.
+// A view whose commands are recorded and can be made to fail, and whose is-hidden setter can fail. A view
+// with "watch" hears the "view-ready" of the view it names and notes that view's width then. Its members are
+// defined in one unit, so that every test unit sees one class.
 class CProbeView : public CView {
 public:
-    static CObject *create(CObjectClass *record) {
-        auto *view = new CProbeView();
-        view->setClassRecord(record);
-        return view;
-    }
-    CError *runCommand(const CString &eventName, CAttrMap *) override {
-        commands.push_back(str(eventName) + (isStateActive("hover") ? "+hover" : ""));
-        if (str(eventName) == failing)
-            return addError(nullptr, "tests/UI/Probe", 1, emptyString, "@tarnstr_Probe_run_Fail command failed");
-        return nullptr;
-    }
-    CError *attrIsHidden(CAttrValue &value) override {
-        if (failHidden)
-            return addError(nullptr, "tests/UI/Probe", 2, emptyString, "@tarnstr_Probe_hidden_Fail hidden failed");
-        return CView::attrIsHidden(value);
-    }
-    // A view with "watch" hears the "view-ready" of the view it names, and notes that view's width then.
-    CError *init() override {
-        if (CError *error = CView::init())
-            return error;
-        if (hasAttr("watch"))
-            listenObject(findObject(getAttrString("watch"))->getFullName(), "view-ready", "seen-ready");
-        return nullptr;
-    }
-    static void buildAttrTable(CObjectClass *record) {
-        CView::buildAttrTable(record);
-        record->addEvent("seen-ready", static_cast<CEventHandler>([](CObject *object) -> CError * {
-                             auto *probe = static_cast<CProbeView *>(object);
-                             auto *watched = dynamic_cast<CView *>(probe->findObject(probe->getAttrString("watch")));
-                             probe->widthAtReady = watched->lastTotalRect().width;
-                             return nullptr;
-                         }));
-    }
+    ~CProbeView() override;
+    static CObject *create(CObjectClass *record);
+    static void buildAttrTable(CObjectClass *record);
+    CError *init() override;
+    CError *runCommand(const CString &eventName, CAttrMap *params) override;
+    CError *attrIsHidden(CAttrValue &value) override;
+
     std::vector<std::string> commands;
     std::string failing;
     bool failHidden = false;
     double widthAtReady = -1;
 };
 
-inline void registerViewTestTypes() {
-    ensureRegistry();
-    static const CRegistryRecord table[] = {
-        {"test:dynamic-palette", CDynamicPalette::create, CObject::buildAttrTable},
-        {"test:probe-view", CProbeView::create, CProbeView::buildAttrTable},
-        {"", nullptr, nullptr},
-    };
-    for (const CRegistryRecord *record = table; record->creator != nullptr; ++record) {
-        if (CClassRegistry::global().findCreator(record->typeName) != nullptr)
-            continue;
-        auto *classRecord = new CObjectClass();
-        record->builder(classRecord);
-        EXPECT_EQ(CObject::registerCreator(record->typeName, record->creator, classRecord), nullptr);
-    }
-}
+// Registers "test:dynamic-palette" and "test:probe-view" once.
+void registerViewTestTypes();
 
 using Attrs = std::vector<std::pair<std::string, std::string>>;
 

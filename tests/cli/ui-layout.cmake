@@ -52,3 +52,9 @@ expect_line("main\\.rows\\.b" "sectors=\\[0,0:100 20 28x20\\]\\[1,0:0 20 22x20\\
 # At ui-scale 1.25 lengths grow and borders round: 10 and 20 become 13 and 25.
 ember(0 "" ui layout --scale 1.25 --size 640x480 --state main.rows.a=hover --time 0.1 "${DATA}/layout.desc" main.rows)
 expect_line("main\\.rows" "total=\\(13\\.00 25\\.00; 250\\.00 x 125\\.00\\)")
+
+# A state's opacity morph from 0 to 1 over 0.1 s, driven by frames of the render clock: half way at 0.05 s.
+ember(0 "" ui layout --state main.rows.h=shown --time 0.05 "${DATA}/layout.desc" main.rows.h)
+expect_line("main\\.rows\\.h" "opacity=0\\.5000/0\\.5000")
+ember(0 "" ui layout --state main.rows.h=shown --time 0.2 "${DATA}/layout.desc" main.rows.h)
+expect_line("main\\.rows\\.h" "opacity=1\\.0000/1\\.0000")

@@ -9,7 +9,9 @@
 #include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
 #include "Core/CObjectClass.h"
+#include "Core/CObjectEventBridge.h"
 #include "Other/CDynamicPalette.h"
+#include "Platform/ThreadId.h"
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSet.h"
@@ -28,6 +30,12 @@ using ember::errorText;
 using ember::escaped;
 
 constexpr double kFrameSeconds = 1.0 / 30.0;
+
+// Everything runs on this thread, so nothing is ever posted; the tree needs a bridge owner for its listeners.
+class CHeadlessBridge : public CObjectEventBridge {
+public:
+    CError *post(const CAttrMap &) override { return nullptr; }
+};
 
 int usage() {
     std::fprintf(stderr, "usage: ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] "
@@ -222,6 +230,10 @@ CError *layout(CObject *root, const Options &options, CView *&rootView) {
     if (rootView == nullptr)
         return addError(nullptr, "tools/ember/UiCommand", __LINE__, emptyString,
                         "@tarnstr_ember_layout_NoRootView The description holds no root view.");
+    // Without a window renderer the services object stands in as the window whose "render" drives morphs.
+    if (rootView->getAttrString("window").isEmpty())
+        if (CError *error = rootView->setAttr("window", "ui", true))
+            return error;
     if (options.hasSize) {
         if (CError *error = rootView->setAttrReal("width", options.width, true))
             return error;
@@ -238,10 +250,19 @@ CError *layout(CObject *root, const Options &options, CView *&rootView) {
     }
     if (CError *error = rootView->viewArea()->updateLayout())
         return error;
-    for (double t = kFrameSeconds; t <= options.time + 1e-9; t += kFrameSeconds) {
+    // Frames of 1/30 s up to the time asked for, the last one at that time: the clock moves, the window's
+    // "render" drives the morphs, the pass lays out what they changed.
+    CObject *window = rootView->findObject(rootView->getAttrString("window"));
+    for (int32_t frame = 1; options.time > 0.0; ++frame) {
+        const double t = frame * kFrameSeconds < options.time ? frame * kFrameSeconds : options.time;
         setRenderClock(t);
+        if (window != nullptr)
+            if (CError *error = window->notify("render"))
+                return error;
         if (CError *error = rootView->viewArea()->updateLayout())
             return error;
+        if (t >= options.time)
+            break;
     }
     return nullptr;
 }
@@ -260,6 +281,8 @@ int runLayout(int argc, char **argv) {
     CObject *root = new CObject();
     root->initRoot();
     root->setNotifyServer(new CNotifyServer());
+    CHeadlessBridge bridge;
+    root->setEventBridge(&bridge, platform::currentThreadId());
 
     CView *rootView = nullptr;
     CError *error = layout(root, options, rootView);

@@ -275,20 +275,33 @@ CError *CViewBasePlacement::attrHint(CAttrValue &value) {
 CError *CViewBasePlacement::attrInnerBorder(CAttrValue &value) {
     double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
     parseBorder(value.getText(), left, top, right, bottom, true, true);
-    m_viewArea->setInnerBorderLeft(left);
-    m_viewArea->setInnerBorderTop(top);
-    m_viewArea->setInnerBorderRight(right);
-    m_viewArea->setInnerBorderBottom(bottom);
+    // A growing side goes first after its opposite, a shrinking one before it, so that the content box never
+    // turns inside out between two calls.
+    CViewArea *area = m_viewArea;
+    if (right >= area->cell(CViewArea::kInnerRight)) {
+        area->setInnerBorderLeft(left);
+        area->setInnerBorderRight(right);
+    } else {
+        area->setInnerBorderRight(right);
+        area->setInnerBorderLeft(left);
+    }
+    if (bottom >= area->cell(CViewArea::kInnerBottom)) {
+        area->setInnerBorderTop(top);
+        area->setInnerBorderBottom(bottom);
+    } else {
+        area->setInnerBorderBottom(bottom);
+        area->setInnerBorderTop(top);
+    }
     return nullptr;
 }
 
 CError *CViewBasePlacement::attrOuterBorder(CAttrValue &value) {
     double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
     parseBorder(value.getText(), left, top, right, bottom, true, true);
-    m_viewArea->setOuterBorderLeft(left);
-    m_viewArea->setOuterBorderTop(top);
     m_viewArea->setOuterBorderRight(right);
     m_viewArea->setOuterBorderBottom(bottom);
+    m_viewArea->setOuterBorderLeft(left);
+    m_viewArea->setOuterBorderTop(top);
     return nullptr;
 }
 
@@ -296,8 +309,8 @@ CError *CViewBasePlacement::attrSpread(CAttrValue &value) {
     double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
     parseBorder(value.getText(), left, top, right, bottom, false, true);
     m_viewArea->setSpreadLeft(left);
-    m_viewArea->setSpreadTop(top);
     m_viewArea->setSpreadRight(right);
+    m_viewArea->setSpreadTop(top);
     m_viewArea->setSpreadBottom(bottom);
     return nullptr;
 }

@@ -473,7 +473,7 @@ CError *CViewBasePlacement::attrSize(CAttrValue &value, bool width) {
 CError *CViewBasePlacement::attrWidth(CAttrValue &value) { return attrSize(value, true); }
 CError *CViewBasePlacement::attrHeight(CAttrValue &value) { return attrSize(value, false); }
 
-// --- border specification ---
+// --- border texts ---
 
 void CViewBasePlacement::parseBorder(const CString &text, double &left, double &top, double &right, double &bottom,
                                      bool round, bool scale) const {

@@ -68,7 +68,7 @@ public:
     // The view's face towards its layout node.
     virtual CViewAreaUpdateHandler *areaHandler() = 0;
 
-    // A border specification into left, top, right, bottom; a syntax fault is logged and stops the parse.
+    // A border text ("L8 R14 B6") into left, top, right, bottom; a syntax fault is logged and stops the parse.
     void parseBorder(const CString &text, double &left, double &top, double &right, double &bottom, bool round,
                      bool scale) const;
 

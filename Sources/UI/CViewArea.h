@@ -171,6 +171,7 @@ public:
     int32_t unclipLevel() const { return m_unclipLevel; }
     bool isScrollable() const { return m_isScrollable; }
     bool isShown() const { return m_isEffectiveShown; }
+    bool isOwnShown() const { return m_isOwnShown; }
     bool isScrollerPart() const { return m_isScrollerPart; }
     CViewArea *matchTarget() const { return m_matchTarget; }
     const CRect &totalRect() const { return m_totalRect; }

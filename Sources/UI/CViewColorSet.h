@@ -49,6 +49,11 @@ public:
     int32_t slotNameCount() const { return m_slotNames.count(); }
     int32_t stateCount() const { return m_stateNames.count(); }
     int32_t currentState() const { return m_currentState; }
+    double gradientPosition() const { return m_gradientPosition; }
+    CViewColorSet *rootColors() const { return m_rootColors; }
+    const CPalette *palette() const { return m_palette; }
+    CDynamicPalette *dynamicPalette() const { return m_dynamicPalette; }
+    const CString *slotName(int32_t index) const { return index >= 0 && index < m_slotNames.count() ? m_slotNames[index] : nullptr; }
     bool isDirty() const { return m_isDirty; }
     // Null until resolved against a palette that has them.
     const CColor *disabledColor() const { return m_disabledColor; }

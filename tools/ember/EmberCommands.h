@@ -21,4 +21,6 @@ int runHostTest(int argc, char **argv);
 int runGfx(int argc, char **argv);
 // ember bench [--plugin PATH] [--peer PATH]
 int runBench(int argc, char **argv);
+// ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] [--sectors] DESC [VIEW]
+int runUi(int argc, char **argv);
 } // namespace ember

@@ -19,6 +19,7 @@
 #include "UI/CVizExchange.h"
 #include "UI/CWindowClass.h"
 #include "UI/Resources/ResourceClassTable.h"
+#include "UI/UIClassTable.h"
 
 namespace tarn {
 
@@ -28,7 +29,8 @@ namespace {
 const CRegistryRecord *const registryTables[] = {
     coreClassTable,   orvelClassTable,     filterGenClassTable,   paramClassTable,     presetClassTable,
     vizClassTable,    interfaceClassTable, vizExchangeClassTable, paramTypeClassTable, processClassTable,
-    moduleClassTable, rateClassTable,      eventBridgeClassTable, resourceClassTable,  nullptr,
+    moduleClassTable, rateClassTable,      eventBridgeClassTable, resourceClassTable,  uiClassTable,
+    nullptr,
 };
 
 void selectCodePaths() { CFFTKit::selectCodePath(); }

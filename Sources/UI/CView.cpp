@@ -1,0 +1,545 @@
+#include "UI/CView.h"
+
+#include "Core/CObjectClass.h"
+#include "Core/DebugLog.h"
+#include "Other/CBrushSet.h"
+#include "Other/CDynamicPalette.h"
+#include "Platform/Cursor.h"
+#include "UI/CSectorMap.h"
+#include "UI/CViewArea.h"
+#include "UI/CViewColorSet.h"
+#include "UI/CWindowSharedData.h"
+#include "UI/RenderClock.h"
+#include "UI/Resources/CBrushSetObject.h"
+#include "UI/Resources/CImageSetObject.h"
+#include "UI/Resources/CPaletteObject.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace tarn {
+
+template class CTarget<CView *>;
+template class CTarget<CWindowSharedData *>;
+
+bool CView::ignoreNextMouseMove = false;
+
+namespace {
+
+const char *const kUnit = "Sources/UI/CView";
+const char *const kTableUnit = "Sources/UI/Controls/../CView";
+const char *const kPlacementHeader = "Sources/UI/CViewBasePlacement";
+constexpr double kEpsilon = 2.220446049250313e-16;
+
+#define TARN_VIEW_EVENT(Operation, Line)                                                                               \
+    static_cast<CEventHandler>(                                                                                        \
+        [](CObject *object) { return withLocation(static_cast<CView *>(object)->Operation(), kTableUnit, Line); })
+#define TARN_VIEW_PARAM_EVENT(Operation, Line)                                                                         \
+    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                           \
+        return withLocation(static_cast<CView *>(object)->Operation(params), kTableUnit, Line);                       \
+    })
+
+bool rectChanged(const CRect &a, const CRect &b) {
+    return std::fabs(a.x - b.x) > kEpsilon || std::fabs(a.y - b.y) > kEpsilon ||
+           std::fabs(a.width - b.width) > kEpsilon || std::fabs(a.height - b.height) > kEpsilon;
+}
+
+} // namespace
+
+CView::CView() = default;
+
+CView::~CView() = default;
+
+CObject *CView::create(CObjectClass *record) {
+    CView *view = new CView();
+    if (view)
+        view->setClassRecord(record);
+    return view;
+}
+
+void CView::buildAttrTable(CObjectClass *record) {
+    CViewBaseCtlEvents::buildAttrTable(record);
+    record->addAttr("brush-set", TARN_ATTR_WRAPPER_AT(CView, attrBrushSet, kTableUnit, 288));
+    record->addAttr("color", TARN_ATTR_WRAPPER_AT(CView, attrColor, kTableUnit, 296));
+    record->addAttr("image-set", TARN_ATTR_WRAPPER_AT(CView, attrImageSet, kTableUnit, 305));
+    record->addAttr("image-set-range", TARN_ATTR_WRAPPER_AT(CView, attrImageSetRange, kTableUnit, 313));
+    record->addAttr("is-gradient-animated", TARN_ATTR_WRAPPER_AT(CView, attrIsGradientAnimated, kTableUnit, 323));
+    record->addAttr("palette", TARN_ATTR_WRAPPER_AT(CView, attrPalette, kTableUnit, 336));
+    record->addEvent("close-window", TARN_VIEW_EVENT(onCloseWindow, 345));
+    record->addEvent("dynamic-palette-updated", TARN_VIEW_EVENT(onDynamicPaletteUpdated, 353));
+    record->addEvent("gradient-timer", TARN_VIEW_EVENT(onGradientTimer, 361));
+    record->addEvent("pre-close-window", TARN_VIEW_PARAM_EVENT(onPreCloseWindow, 373));
+    record->addEvent("popup-closed", TARN_VIEW_EVENT(onPopupClosed, 381));
+    record->addEvent("popup-created", TARN_VIEW_PARAM_EVENT(onPopupCreated, 390));
+    // Registered before "popup-toggle", although its operation is declared after it.
+    record->addEvent("popup-result", TARN_VIEW_PARAM_EVENT(onPopupResult, 422));
+    record->addEvent("popup-toggle", TARN_VIEW_PARAM_EVENT(onPopupToggle, 413));
+    record->addEvent("request-view-area-updates", TARN_VIEW_EVENT(onRequestViewAreaUpdates, 429));
+}
+
+#undef TARN_VIEW_EVENT
+#undef TARN_VIEW_PARAM_EVENT
+
+// --- lifecycle ---
+
+CError *CView::init() {
+    if (CError *error = CViewBaseCtlEvents::init())
+        return withLocation(error, kUnit, 17, getFullName());
+    m_redirectGetViewAt.bind(this, emptyString, emptyString, this, "redirect-get-view-at");
+    m_windowSharedData.bind(this, "ui.window-shared-data", emptyString, nullptr, emptyString);
+    m_windowSharedData.setReportMissing(true);
+    m_isAutoRatio = getAttrBool("is-auto-ratio");
+    m_isDebugArea = getAttrBool("debug-area");
+    if (CWindowSharedData *shared = m_windowSharedData.get())
+        for (int32_t i = 0; i < CWindowSharedData::kLayerCount; ++i)
+            m_layerBitmaps[i] = shared->layer(i);
+    m_sectorWidth = m_sectorHeight = CViewDrawSlot::kSectorSize;
+    m_stateImageSetRange = m_baseImageSetRange;
+
+    const CString &sharedColor = getAttrString("shared-color");
+    if (parentView() != nullptr && !sharedColor.isEmpty()) {
+        auto *lender = dynamic_cast<CView *>(findObject(sharedColor));
+        if (lender == nullptr || lender->m_colorSet == nullptr)
+            return addError(nullptr, kUnit, 42, getFullName(), "@tarnstr_CView_init_NoSharedColor Unable to find shared color.");
+        m_colorSet = lender->m_colorSet;
+        m_isColorSetBorrowed = true;
+    } else {
+        delete m_colorSet;
+        m_colorSet = new CViewColorSet();
+        m_isColorSetBorrowed = false;
+    }
+
+    m_rootCView = dynamic_cast<CView *>(rootView());
+    if (m_rootCView == nullptr)
+        return addError(nullptr, kUnit, 58, getFullName(), "@tarnstr_CView_init_NoRootView Unable to find root view.");
+
+    if (parentView() == nullptr) {
+        if (!getAttrString("palette").isEmpty()) {
+            if (CError *error = updatePalette())
+                return withLocation(error, kUnit, 78, getFullName());
+        } else {
+            CDynamicPalette *dynamicPalette = nullptr;
+            if (CError *error = findObjectChecked(&dynamicPalette, "ui.palette"))
+                return withLocation(error, kUnit, 69, getFullName());
+            if (m_colorSet->dynamicPalette() != dynamicPalette) {
+                m_colorSet->setDynamicPalette(dynamicPalette);
+                m_colorSet->markDirty();
+            }
+            listenObject(dynamicPalette->getFullName(), "dynamic-palette-updated", "dynamic-palette-updated");
+        }
+        m_isWindowDraggable = getAttrBool("is-window-draggable");
+        m_parentCView = nullptr;
+    } else {
+        m_parentCView = dynamic_cast<CView *>(getParent());
+        if (m_parentCView == nullptr)
+            return addError(nullptr, kUnit, 90, getFullName(), "@tarnstr_CView_init_NoSectorMap Unable to find sector map.");
+    }
+
+    m_drawSlots.clear();
+    auto *clipSlot = new CViewDrawSlot();
+    m_drawSlots.append(clipSlot);
+    auto *totalSlot = new CViewDrawSlot();
+    totalSlot->reference = clipSlot;
+    m_drawSlots.append(totalSlot);
+    m_lastFixedDrawSlot = m_drawSlots.count() - 1;
+
+    if (m_isColorSetBorrowed)
+        return nullptr;
+    m_colorSet->setRootColors(m_rootCView->m_colorSet);
+    m_colorSet->setBaseName("Panel");
+    m_colorSet->selectState(m_baseColorState);
+    // The description spells the list "color-slots"; the singular is accepted as well.
+    const CString &slots = hasAttr("color-slots") ? getAttrString("color-slots") : getAttrString("color-slot");
+    if (!slots.isEmpty()) {
+        int32_t slot = 0;
+        int32_t start = 0;
+        const int32_t length = slots.length();
+        for (int32_t i = 0; i <= length; ++i) {
+            if (i < length && slots.charAt(i) != '|')
+                continue;
+            if (i > start) {
+                const CString piece = slots.substring(start, i - start);
+                m_colorSet->setSlotName(slot++, piece == "." ? emptyString : piece);
+            }
+            start = i + 1;
+        }
+    }
+    return nullptr;
+}
+
+CError *CView::initAttrs() {
+    if (CError *error = CObject::initAttrs())
+        return withLocation(error, kUnit, 130, getFullName());
+    if (CError *error = updateContentSize())
+        return withLocation(error, kUnit, 132, getFullName());
+    return nullptr;
+}
+
+CError *CView::initChilds() {
+    if (CError *error = CViewBaseState::initChilds())
+        return withLocation(error, kUnit, 141, getFullName());
+    if (isScrollable()) {
+        m_horizontalScrollBar.bind(this, ".scroller-h.bar", emptyString, nullptr, emptyString);
+        m_verticalScrollBar.bind(this, ".scroller-v.bar", emptyString, nullptr, emptyString);
+    }
+    if (parentView() == nullptr) {
+        if (CError *error = viewArea()->updateLayout())
+            return withLocation(withLocation(error, kPlacementHeader, 438), kUnit, 153, getFullName());
+        if (CObject *window = findObject(getAttrString("window")))
+            if (CError *error = window->runEvent("content-ready"))
+                return withLocation(error, kUnit, 162, getFullName());
+    }
+    if (CError *error = notify("view-ready"))
+        return withLocation(error, kUnit, 166, getFullName());
+    return nullptr;
+}
+
+void CView::detachFromParent() {
+    if (!m_isColorSetBorrowed)
+        delete m_colorSet;
+    m_colorSet = nullptr;
+    if (rootView() != nullptr && rootView()->sectorMap() != nullptr && viewArea() != nullptr)
+        rootView()->sectorMap()->removeView(this, viewArea()->clipRect());
+    CObject::detachFromParent();
+}
+
+CError *CView::forwardMouseWheel(CAttrMap &params) {
+    CView *bar = m_verticalScrollBar.isBound() ? m_verticalScrollBar.find() : nullptr;
+    if (bar == nullptr)
+        return nullptr;
+    return withLocation(bar->runEvent("mouse-wheel", params), kUnit, 1616, getFullName());
+}
+
+// --- area binding ---
+
+CObject *CView::findWindow() const {
+    if (rootView() == nullptr)
+        return nullptr;
+    const CString &name = rootView()->getAttrString("window");
+    return name.isEmpty() ? nullptr : findObject(name);
+}
+
+CError *CView::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
+    if (CError *error = CViewAreaUpdateHandler::handleViewAreaUpdate(total, clip))
+        return withLocation(error, kUnit, 299, getFullName());
+    if (m_drawSlots.count() > m_lastFixedDrawSlot) {
+        m_drawSlots[0]->requested = clip;
+        m_drawSlots[m_lastFixedDrawSlot]->requested = total;
+        m_drawSlots[0]->updatePixelRect();
+        m_drawSlots[m_lastFixedDrawSlot]->updatePixelRect();
+        for (int32_t i = 2; i < m_drawSlots.count(); ++i)
+            m_drawSlots[i]->updatePixelRect();
+    }
+    if (rootView() != nullptr && rootView()->sectorMap() != nullptr)
+        rootView()->sectorMap()->moveView(this, m_lastClipRect, clip);
+    const bool changed = rectChanged(m_lastClipRect, clip) || rectChanged(m_lastTotalRect, total);
+    m_lastClipRect = clip;
+    m_lastTotalRect = total;
+    if (parentView() == nullptr) {
+        // Until the window renderer exists, any object named by "window" that answers the event is told.
+        CObject *window = findWindow();
+        if (window != nullptr && window->getClassRecord() != nullptr &&
+            window->getClassRecord()->findEvent("update-window-bounds") != nullptr)
+            if (CError *error = window->runEvent("update-window-bounds"))
+                return withLocation(error, kUnit, 329, getFullName());
+    }
+    if (changed && m_isViewAreaUpdateRequested)
+        if (CError *error = notify("view-area-update"))
+            return withLocation(error, kUnit, 335, getFullName());
+    if (isScrollable()) {
+        if (m_isAutoRatio) {
+            const CViewArea *area = viewArea();
+            auto ratio = [](double visible, double content) {
+                double r = content < 1.0 ? 1.0 : visible / content;
+                r = r < 0.0 ? 0.0 : (r > 1.0 ? 1.0 : r);
+                return r > 0.99 ? 1.0 : r;
+            };
+            const double rx = ratio(clip.width, area->cell(CViewArea::kCompactWidth));
+            const double ry = ratio(clip.height, area->cell(CViewArea::kCompactHeight));
+            const double offsetX = getAttrReal("offset-x");
+            const double offsetY = getAttrReal("offset-y");
+            if (CError *error = setAttrReal("ratio-x", rx, true))
+                return withLocation(error, kUnit, 372, getFullName());
+            if (CError *error = setAttrReal("ratio-y", ry, true))
+                return withLocation(error, kUnit, 373, getFullName());
+            if (offsetX > 1.0 - rx)
+                if (CError *error = setAttrReal("offset-x", 1.0 - rx, true))
+                    return withLocation(error, kUnit, 379, getFullName());
+            if (offsetY > 1.0 - ry)
+                if (CError *error = setAttrReal("offset-y", 1.0 - ry, true))
+                    return withLocation(error, kUnit, 386, getFullName());
+        }
+        if (CError *error = updateScroller())
+            return withLocation(error, kUnit, 390, getFullName());
+    }
+    return nullptr;
+}
+
+CError *CView::relayout() {
+    if (CError *error = viewArea()->updateLayout())
+        return withLocation(withLocation(error, kPlacementHeader, 438), kUnit, 400, getFullName());
+    // A view outside a window has no hover to re-evaluate.
+    CWindowSharedData *shared = m_windowSharedData.isBound() ? m_windowSharedData.find() : nullptr;
+    if (shared == nullptr)
+        return nullptr;
+    if (shared->findViewAtPoint(shared->cursor.x, shared->cursor.y, 0) == this)
+        if (CError *error = shared->setHoverView(this))
+            return withLocation(error, kUnit, 411, getFullName());
+    return nullptr;
+}
+
+// --- graphic attributes ---
+
+CError *CView::attrBrushSet(CAttrValue &) {
+    CBrushSetObject *object = nullptr;
+    if (CError *error = findObjectByAttr(&object, "brush-set", false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_brushSet = object != nullptr ? object->getBrushSet() : nullptr;
+    m_brush = nullptr;
+    if (m_brushSet != nullptr) {
+        double best = 99999.0;
+        for (int32_t i = 0; i < m_brushSet->getBrushCount(); ++i) {
+            const CBrush *candidate = m_brushSet->getBrush(i);
+            const double distance = std::fabs(candidate->size - m_brushSize);
+            if (distance < best) {
+                best = distance;
+                m_brush = candidate;
+            }
+        }
+    }
+    invalidate();
+    return nullptr;
+}
+
+CError *CView::attrColor(CAttrValue &value) {
+    if (m_isColorSetBorrowed || m_colorSet == nullptr)
+        return nullptr;
+    m_colorSet->setBaseName(value.getText());
+    invalidate();
+    return nullptr;
+}
+
+CError *CView::attrImageSet(CAttrValue &) {
+    CImageSetObject *object = nullptr;
+    if (CError *error = findObjectByAttr(&object, "image-set", false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_imageSet = object != nullptr ? object->getImageSet() : nullptr;
+    invalidate();
+    return nullptr;
+}
+
+CError *CView::attrImageSetRange(CAttrValue &value) {
+    m_imageSetRange = value.getText();
+    if (CError *error = updateContentSize())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    invalidate();
+    return nullptr;
+}
+
+CError *CView::attrIsGradientAnimated(CAttrValue &value) {
+    const bool animated = value.getBool();
+    if (animated == m_isGradientAnimated)
+        return nullptr;
+    m_isGradientAnimated = animated;
+    if (animated) {
+        m_gradientStartTime = renderClock();
+        listenObject(rootView() != nullptr ? rootView()->getAttrString("window") : emptyString, "render",
+                     "gradient-timer");
+    }
+    for (int32_t i = 0; i < getChildCount(); ++i) {
+        auto *child = dynamic_cast<CView *>(getChild(i));
+        if (child == nullptr || child->isReadOnly())
+            continue;
+        if (CError *error = child->setAttrInt("is-gradient-animated", animated ? 1 : 0, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    return nullptr;
+}
+
+CError *CView::attrPalette(CAttrValue &) {
+    if (parentView() != nullptr)
+        return nullptr;
+    return withLocation(updatePalette(), kUnit, __LINE__, getFullName());
+}
+
+CError *CView::updatePalette() {
+    if (parentView() != nullptr)
+        return nullptr;
+    const CString &name = getAttrString("palette");
+    if (name.isEmpty())
+        return nullptr;
+    CObject *shared = getSharedRoot();
+    auto *object = shared != nullptr ? dynamic_cast<CPaletteObject *>(shared->findObject(CString("pal.") + name)) : nullptr;
+    if (object == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CView_updatePalette_NoPaletteObj Unable to find palette object '%1'.", name);
+    const CPalette *palette = object->getPalette();
+    if (palette == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CView_updatePalette_NoPalette Unable to find palette in palette object '%1'.", name);
+    if (m_colorSet != nullptr && m_colorSet->palette() != palette) {
+        m_colorSet->setPalette(palette);
+        m_colorSet->markDirty();
+    }
+    invalidate();
+    return nullptr;
+}
+
+CError *CView::onGradientTimer() {
+    if (m_colorSet != nullptr) {
+        if (m_isGradientAnimated) {
+            const double p =
+                0.5 * std::sin((renderClock() - m_gradientStartTime) * 20.0 / std::numbers::pi - std::numbers::pi / 2) +
+                0.5;
+            if (std::fabs(m_colorSet->gradientPosition() - p) > kEpsilon)
+                m_colorSet->setGradientPosition(p);
+        } else {
+            if (std::fabs(m_colorSet->gradientPosition()) > kEpsilon)
+                m_colorSet->setGradientPosition(0.0);
+        }
+    }
+    if (!m_isGradientAnimated)
+        unlistenObject(rootView() != nullptr ? rootView()->getAttrString("window") : emptyString, "render");
+    invalidate();
+    return nullptr;
+}
+
+CError *CView::onDynamicPaletteUpdated() {
+    if (m_colorSet != nullptr)
+        m_colorSet->markDirty();
+    invalidate();
+    return nullptr;
+}
+
+// --- window and popup events (the windows complete them) ---
+
+CError *CView::onCloseWindow() {
+    CObject *window = findWindow();
+    if (window == nullptr)
+        return nullptr;
+    return withLocation(window->runEvent("close-window"), kUnit, __LINE__, getFullName());
+}
+
+CError *CView::onPreCloseWindow(CAttrMap &params) {
+    return withLocation(answerCloseWindow(params, true), kUnit, __LINE__, getFullName());
+}
+
+CError *CView::answerCloseWindow(CAttrMap &params, bool confirm) {
+    const int32_t queueId = params.findOrInsert("queue-id")->value.getInt();
+    CObject *closer = nullptr;
+    if (CError *error = findObjectChecked(&closer, params.findOrInsert("window-closer")->value.getText()))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    CAttrMap answer;
+    answer.findOrInsert("queue-id")->value.setInt(queueId);
+    answer.findOrInsert("window")->value.setFromText(getFullName());
+    return withLocation(closer->runEvent(confirm ? "confirm-close-window" : "deny-close-window", answer), kUnit,
+                        __LINE__, getFullName());
+}
+
+CError *CView::onPopupClosed() { return nullptr; }
+
+CError *CView::onPopupCreated(CAttrMap &params) {
+    m_isPopupOpen = params.findOrInsert("is-popup")->value.getBool();
+    m_popupName = params.findOrInsert("window")->value.getText();
+    return nullptr;
+}
+
+CError *CView::onPopupToggle(CAttrMap &) { return nullptr; }
+CError *CView::onPopupResult(CAttrMap &params) {
+    // A result that comes back to a view still passing it on went round a loop of targets (A to B to A as
+    // much as A to itself): it stops here.
+    const CAttrValue *source = params.find("source") != nullptr ? &params.find("source")->value : nullptr;
+    if (m_isPassingPopupResult || (source != nullptr && source->getText() == getFullName())) {
+        debugLog(getFullName(), "Infinite loop caused by popup-result-target");
+        return nullptr;
+    }
+    if (CError *error = runCommand("popup-result", &params))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    const CString &targetPath = getAttrString("popup-result-target");
+    if (CObject *target = targetPath.isEmpty() ? nullptr : findObject(targetPath)) {
+        CAttrMap copy(params);
+        copy.findOrInsert("source")->value.setFromText(getFullName());
+        m_isPassingPopupResult = true;
+        CError *error = target->runEvent("popup-result", copy);
+        m_isPassingPopupResult = false;
+        if (error)
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    CObject *window = findWindow();
+    if (window != nullptr && window->getClassRecord() != nullptr &&
+        window->getClassRecord()->findEvent("popup-close") != nullptr)
+        return withLocation(window->runEvent("popup-close"), kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CError *CView::onRequestViewAreaUpdates() {
+    m_isViewAreaUpdateRequested = true;
+    return nullptr;
+}
+
+void CView::draw() {}
+
+bool CView::prepareDraw(int32_t) { return true; }
+
+// --- cursor and window services ---
+
+void *CView::getWindowHandle() { return nullptr; }
+
+bool CView::getCursorPos(CPoint &point, bool) {
+    // The window renderer answers once the windows exist; until then no view has a window set up.
+    point = CPoint{-1.0, -1.0};
+    return false;
+}
+
+const CPoint &CView::getScreenCursorPos() {
+    static const CPoint nowhere;
+    CWindowSharedData *shared = m_windowSharedData.isBound() ? m_windowSharedData.find() : nullptr;
+    return shared != nullptr ? shared->cursor : nowhere;
+}
+
+void CView::setScreenCursorPos(const CPoint &point, bool ignoreNextMove) {
+    if (point.x < 0.0 || point.y < 0.0)
+        return;
+    CWindowSharedData *shared = m_windowSharedData.isBound() ? m_windowSharedData.find() : nullptr;
+    if (shared == nullptr)
+        return;
+    shared->cursor = point;
+    shared->previousCursor = point;
+    shared->tellCursorWarp();
+    ignoreNextMouseMove = ignoreNextMove;
+    platform::setCursorPos(static_cast<int32_t>(std::floor(point.x + 0.5)), static_cast<int32_t>(std::floor(point.y + 0.5)));
+}
+
+void CView::setCursorPos(const CPoint &point, bool ignoreNextMove) {
+    CObject *window = findWindow();
+    if (window == nullptr)
+        return;
+    if (window->getClassRecord() != nullptr && window->getClassRecord()->findEvent("update-window-origin") != nullptr)
+        logAndRelease(window->runEvent("update-window-origin"));
+    CRect total;
+    if (viewArea() != nullptr)
+        total = viewArea()->totalRect();
+    const CPoint screen{window->getAttrReal("actual-x") + point.x + total.x,
+                        window->getAttrReal("actual-y") + point.y + total.y};
+    setScreenCursorPos(screen, ignoreNextMove);
+}
+
+void CView::showCursor(bool show) {
+    CWindowSharedData *shared = m_windowSharedData.isBound() ? m_windowSharedData.find() : nullptr;
+    if (shared == nullptr || shared->isCursorShown == show)
+        return;
+    shared->isCursorShown = show;
+    platform::showCursor(show);
+}
+
+CError *CView::updateScroller() { return withLocation(notify("update-scroller"), kUnit, 251, getFullName()); }
+
+bool CView::prepareDrawOnce(int32_t frame) {
+    if (frame > m_prepareDrawFrame) {
+        m_prepareDrawFrame = frame;
+        m_prepareDrawResult = prepareDraw(frame);
+    }
+    return m_prepareDrawResult;
+}
+
+} // namespace tarn

@@ -1,0 +1,145 @@
+#pragma once
+// Registry type "ui:view": the base of every visible element of the editor and a plain grouping view of its
+// own. It binds its layout node's rectangles to draw slots and the sector map, keeps its colour set, image
+// set and brush, answers the window and popup events and offers the cursor services of its window.
+#include "Core/CTarget.h"
+#include "UI/CPoint.h"
+#include "UI/CViewAreaUpdateHandler.h"
+#include "UI/CViewBase.h"
+#include "UI/CViewDrawSlot.h"
+
+namespace tarn {
+
+class CBrush;
+class CBrushSet;
+class CImageSet;
+class CLinearBitmap;
+class CViewColorSet;
+class CWindowSharedData;
+
+class CView : public CViewBase, public CViewAreaUpdateHandler {
+public:
+    using CObject::operator new;
+    using CObject::operator delete;
+
+    // The window drops the next mouse-move event after the program moved the cursor itself.
+    static bool ignoreNextMouseMove;
+
+    CView();
+    ~CView() override;
+
+    static CObject *create(CObjectClass *record);
+    static void buildAttrTable(CObjectClass *record);
+
+    CError *init() override;
+    CError *initAttrs() override;
+    CError *initChilds() override;
+    void detachFromParent() override;
+
+    CError *relayout() override;
+    CViewAreaUpdateHandler *areaHandler() override { return this; }
+
+    virtual CError *attrBrushSet(CAttrValue &value);
+    virtual CError *attrColor(CAttrValue &value);
+    virtual CError *attrImageSet(CAttrValue &value);
+    virtual CError *attrImageSetRange(CAttrValue &value);
+    virtual CError *attrIsGradientAnimated(CAttrValue &value);
+    virtual CError *attrPalette(CAttrValue &value);
+    virtual CError *onCloseWindow();
+    virtual CError *onDynamicPaletteUpdated();
+    virtual CError *onGradientTimer();
+    virtual CError *onPreCloseWindow(CAttrMap &params);
+    virtual CError *onPopupClosed();
+    virtual CError *onPopupCreated(CAttrMap &params);
+    virtual CError *onPopupToggle(CAttrMap &params);
+    virtual CError *onPopupResult(CAttrMap &params);
+    virtual CError *onRequestViewAreaUpdates();
+    virtual void draw();
+    virtual bool prepareDraw(int32_t frame);
+
+    CError *handleViewAreaUpdate(const CRect &total, const CRect &clip) override;
+
+    // Answers a close request of the window closer: confirmed or denied.
+    CError *answerCloseWindow(CAttrMap &params, bool confirm);
+    // Applies "palette" on a root view.
+    CError *updatePalette();
+    // Hands a wheel event to the vertical scroll bar of a scrollable view.
+    CError *forwardMouseWheel(CAttrMap &params);
+
+    // Cursor and window services.
+    void *getWindowHandle();
+    bool getCursorPos(CPoint &point, bool useClip);
+    const CPoint &getScreenCursorPos();
+    void setScreenCursorPos(const CPoint &point, bool ignoreNextMove);
+    void setCursorPos(const CPoint &point, bool ignoreNextMove);
+    void showCursor(bool show);
+    CError *updateScroller();
+    bool prepareDrawOnce(int32_t frame);
+
+    CView *parentCView() const { return m_parentCView; }
+    CView *rootCView() const { return m_rootCView; }
+    CViewColorSet *colorSet() const { return m_colorSet; }
+    bool isColorSetBorrowed() const { return m_isColorSetBorrowed; }
+    const CArray<CViewDrawSlot *, 32, true> &drawSlots() const { return m_drawSlots; }
+    int32_t lastFixedDrawSlot() const { return m_lastFixedDrawSlot; }
+    CBrushSet *brushSet() const { return m_brushSet; }
+    const CBrush *brush() const { return m_brush; }
+    CImageSet *imageSet() const { return m_imageSet; }
+    const CString &imageSetRange() const { return m_imageSetRange; }
+    bool isGradientAnimated() const { return m_isGradientAnimated; }
+    double gradientStartTime() const { return m_gradientStartTime; }
+    bool isAutoRatio() const { return m_isAutoRatio; }
+    bool isPopupOpen() const { return m_isPopupOpen; }
+    const CString &popupName() const { return m_popupName; }
+    bool isViewAreaUpdateRequested() const { return m_isViewAreaUpdateRequested; }
+    bool isWindowDraggable() const { return m_isWindowDraggable; }
+    const CRect &lastClipRect() const { return m_lastClipRect; }
+    const CRect &lastTotalRect() const { return m_lastTotalRect; }
+    CLinearBitmap *layerBitmap(int32_t index) const { return index >= 0 && index < 3 ? m_layerBitmaps[index] : nullptr; }
+    CTarget<CWindowSharedData *> &windowSharedData() { return m_windowSharedData; }
+
+private:
+    // The object the root view's "window" names, or null.
+    CObject *findWindow() const;
+
+    bool m_isDebugArea = false;
+    int32_t m_lastFixedDrawSlot = 0;
+    CTarget<CWindowSharedData *> m_windowSharedData;
+    CBrushSet *m_brushSet = nullptr;
+    CLinearBitmap *m_drawTarget = nullptr;
+    CArray<CViewDrawSlot *, 32, true> m_drawSlots;
+    CViewColorSet *m_colorSet = nullptr;
+    int32_t m_sectorColumn = 0;
+    int32_t m_sectorRow = 0;
+    int32_t m_sectorOriginX = 0;
+    int32_t m_sectorOriginY = 0;
+    int32_t m_sectorWidth = 0;
+    int32_t m_sectorHeight = 0;
+    const CBrush *m_brush = nullptr;
+    double m_brushSize = 1.0;
+    double m_gradientStartTime = 0.0;
+    CImageSet *m_imageSet = nullptr;
+    CString m_stateImageSetRange;
+    CString m_imageSetRange;
+    bool m_isAutoRatio = false;
+    bool m_isColorSetBorrowed = false;
+    bool m_isDrawnDisabled = false;
+    bool m_isGradientAnimated = false;
+    bool m_isPopupOpen = false;
+    bool m_prepareDrawResult = false;
+    bool m_isViewAreaUpdateRequested = false;
+    bool m_isWindowDraggable = false;
+    // Set while this view passes a popup result on, so that a result coming back round stops here.
+    bool m_isPassingPopupResult = false;
+    CRect m_lastClipRect;
+    CRect m_lastTotalRect;
+    CView *m_parentCView = nullptr;
+    CString m_popupName;
+    CTarget<CView *> m_redirectGetViewAt;
+    CView *m_rootCView = nullptr;
+    CTarget<CView *> m_horizontalScrollBar;
+    CTarget<CView *> m_verticalScrollBar;
+    CLinearBitmap *m_layerBitmaps[3] = {nullptr, nullptr, nullptr};
+};
+
+} // namespace tarn

@@ -1,0 +1,107 @@
+#include "UI/CViewBaseCtlEvents.h"
+
+#include "Core/CObjectClass.h"
+
+namespace tarn {
+
+namespace {
+const char *const kUnit = "Sources/UI/CViewBaseCtlEvents";
+const char *const kTableUnit = "Sources/UI/Controls/../CViewBaseCtlEvents";
+using E = CViewBaseCtlEvents;
+
+// One thunk per entry, each with the line of its declaration.
+#define TARN_VIEW_EVENT(Operation, Line)                                                                               \
+    static_cast<CEventHandler>(                                                                                        \
+        [](CObject *object) { return withLocation(static_cast<E *>(object)->Operation(), kTableUnit, Line); })
+#define TARN_VIEW_PARAM_EVENT(Operation, Line)                                                                         \
+    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                           \
+        return withLocation(static_cast<E *>(object)->Operation(params), kTableUnit, Line);                           \
+    })
+} // namespace
+
+CViewBaseCtlEvents::~CViewBaseCtlEvents() = default;
+
+void CViewBaseCtlEvents::buildAttrTable(CObjectClass *record) {
+    CViewBaseState::buildAttrTable(record);
+    record->addAttr("is-click-through", TARN_ATTR_WRAPPER_AT(E, attrIsClickThrough, kTableUnit, 105));
+    record->addEvent("blur", TARN_VIEW_EVENT(onBlur, 113));
+    record->addEvent("focus", TARN_VIEW_PARAM_EVENT(onFocus, 121));
+    record->addEvent("key-press", TARN_VIEW_PARAM_EVENT(onKeyPress, 133));
+    record->addEvent("key-release", TARN_VIEW_PARAM_EVENT(onKeyRelease, 145));
+    record->addEvent("mouse-cancel", TARN_VIEW_EVENT(onMouseCancel, 154));
+    record->addEvent("mouse-cancel-r", TARN_VIEW_EVENT(onMouseCancelR, 163));
+    record->addEvent("mouse-enter", TARN_VIEW_EVENT(onMouseEnter, 171));
+    record->addEvent("mouse-exit", TARN_VIEW_EVENT(onMouseExit, 179));
+    record->addEvent("mouse-top-exit", TARN_VIEW_EVENT(onMouseTopExit, 187));
+    record->addEvent("mouse-move", TARN_VIEW_PARAM_EVENT(onMouseMove, 204));
+    record->addEvent("mouse-press", TARN_VIEW_PARAM_EVENT(onMousePress, 217));
+    record->addEvent("mouse-press-r", TARN_VIEW_PARAM_EVENT(onMousePressR, 230));
+    record->addEvent("mouse-release", TARN_VIEW_PARAM_EVENT(onMouseRelease, 241));
+    record->addEvent("mouse-release-r", TARN_VIEW_PARAM_EVENT(onMouseReleaseR, 252));
+    record->addEvent("mouse-wheel", TARN_VIEW_PARAM_EVENT(onMouseWheel, 262));
+    record->addEvent("mouse-xbutton-press", TARN_VIEW_PARAM_EVENT(onMouseXButtonPress, 274));
+    record->addEvent("mouse-xbutton-release", TARN_VIEW_PARAM_EVENT(onMouseXButtonRelease, 286));
+}
+
+#undef TARN_VIEW_EVENT
+#undef TARN_VIEW_PARAM_EVENT
+
+CError *CViewBaseCtlEvents::init() {
+    if (CError *error = CViewBaseState::init())
+        return withLocation(error, kUnit, 13, getFullName());
+    m_isClickThrough = getAttrBool("is-click-through");
+    m_isFocusable = getAttrBool("is-focusable");
+    m_isIntercepting = getAttrBool("is-intercepting");
+    m_isInterceptingAllowChilds = getAttrBool("is-intercepting-allow-childs");
+    return nullptr;
+}
+
+CError *CViewBaseCtlEvents::attrIsClickThrough(CAttrValue &value) {
+    m_isClickThrough = value.getBool();
+    return nullptr;
+}
+
+CError *CViewBaseCtlEvents::commands(const char *eventName, CAttrMap *params, int32_t line) {
+    return withLocation(runCommand(eventName, params), kUnit, line, getFullName());
+}
+
+CError *CViewBaseCtlEvents::onBlur() { return nullptr; }
+CError *CViewBaseCtlEvents::onFocus(CAttrMap &) { return nullptr; }
+CError *CViewBaseCtlEvents::onKeyPress(CAttrMap &) { return nullptr; }
+CError *CViewBaseCtlEvents::onKeyRelease(CAttrMap &) { return nullptr; }
+CError *CViewBaseCtlEvents::onMouseCancel() { return commands("mouse-cancel", nullptr, 80); }
+CError *CViewBaseCtlEvents::onMouseCancelR() { return commands("mouse-cancel-r", nullptr, 88); }
+
+CError *CViewBaseCtlEvents::onMouseEnter() {
+    // The commands see the view as it was before the pointer came.
+    if (CError *error = commands("mouse-enter", nullptr, 96))
+        return error;
+    return withLocation(setState("hover", false), kUnit, 97, getFullName());
+}
+
+CError *CViewBaseCtlEvents::onMouseExit() {
+    if (CError *error = commands("mouse-exit", nullptr, 105))
+        return error;
+    return withLocation(unsetState("hover", false), kUnit, 106, getFullName());
+}
+
+CError *CViewBaseCtlEvents::onMouseTopExit() { return nullptr; }
+CError *CViewBaseCtlEvents::onMouseMove(CAttrMap &params) { return commands("mouse-move", &params, 121); }
+CError *CViewBaseCtlEvents::onMousePress(CAttrMap &params) { return commands("mouse-press", &params, 129); }
+CError *CViewBaseCtlEvents::onMousePressR(CAttrMap &params) { return commands("mouse-press-r", &params, 137); }
+CError *CViewBaseCtlEvents::onMouseRelease(CAttrMap &params) { return commands("mouse-release", &params, 145); }
+CError *CViewBaseCtlEvents::onMouseReleaseR(CAttrMap &params) { return commands("mouse-release-r", &params, 153); }
+CError *CViewBaseCtlEvents::onMouseWheel(CAttrMap &) { return nullptr; }
+CError *CViewBaseCtlEvents::onMouseXButtonPress(CAttrMap &) { return nullptr; }
+CError *CViewBaseCtlEvents::onMouseXButtonRelease(CAttrMap &) { return nullptr; }
+
+CError *CViewBaseCtlEvents::releaseFocus() {
+    if (rootView() == nullptr)
+        return nullptr;
+    CObject *window = findObject(rootView()->getAttrString("window"));
+    if (window == nullptr)
+        return nullptr;
+    return withLocation(window->runEvent("focus-lost"), kUnit, 33, getFullName());
+}
+
+} // namespace tarn

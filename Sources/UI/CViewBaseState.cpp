@@ -1,0 +1,373 @@
+#include "UI/CViewBaseState.h"
+
+#include "Core/CObjectClass.h"
+#include "Core/CStringList.h"
+#include "UI/CViewState.h"
+#include "UI/RenderClock.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace tarn {
+
+namespace {
+const char *const kUnit = "Sources/UI/CViewBaseState";
+const char *const kTableUnit = "Sources/UI/Controls/../CViewBaseState";
+
+// A morph's number: a trailing "%" dropped, then the number grammar; anything else reads as 0.
+double morphNumber(const CString &text) {
+    const CString number = text.matchWildcard("*%") ? text.substring(0, text.length() - 1) : text;
+    double value = 0.0;
+    parseDecimal(number, value, false);
+    return value;
+}
+
+double realOf(const CAttrValue *value) {
+    if (value == nullptr)
+        return 0.0;
+    if (value->type() == CAttrValue::typeText) {
+        double number = 0.0;
+        return parseDecimal(value->getText(), number, false) ? number : 0.0;
+    }
+    return value->getReal();
+}
+
+// The cosine ease of a fraction of the time, 0 to 1.
+double ease(double t) { return 0.5 * (std::sin(t * std::numbers::pi - std::numbers::pi / 2.0) + 1.0); }
+
+bool isReserved(const CString &name) {
+    return name == "full-name" || name == "state-attrs" || name == "state-name" || name == "duration" ||
+           name == "morph-duration";
+}
+} // namespace
+
+CViewBaseState::~CViewBaseState() = default;
+
+void CViewBaseState::buildAttrTable(CObjectClass *record) {
+    CViewBasePlacement::buildAttrTable(record);
+    record->addEvent("set-state", static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {
+                         return withLocation(static_cast<CViewBaseState *>(object)->onSetState(params), kTableUnit,
+                                             103);
+                     }));
+    record->addEvent("timer", static_cast<CEventHandler>([](CObject *object) {
+                         return withLocation(static_cast<CViewBaseState *>(object)->onTimer(), kTableUnit, 112);
+                     }));
+    record->addEvent("unset-state", static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {
+                         return withLocation(static_cast<CViewBaseState *>(object)->onUnsetState(params), kTableUnit,
+                                             122);
+                     }));
+}
+
+CError *CViewBaseState::init() {
+    if (CError *error = CViewBasePlacement::init())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_baseColorState = getAttrString("color-state");
+    m_baseImageSetRange = getAttrString("image-set-range");
+    m_currentLook = Look{emptyString, m_baseColorState, m_baseImageSetRange};
+    m_nextLook = m_currentLook;
+    m_targetLook = m_currentLook;
+    return nullptr;
+}
+
+CError *CViewBaseState::initChilds() {
+    if (CError *error = CObject::initChilds())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return applyStates(false);
+}
+
+CError *CViewBaseState::onSetState(CAttrMap &params) {
+    return setState(params.findOrInsert("state")->value.getText(), false);
+}
+
+CError *CViewBaseState::onTimer() {
+    if (m_isLookMorphing) {
+        if (m_currentLook.names != m_nextLook.names)
+            fadeStep();
+        else
+            m_isLookMorphing = false;
+        invalidate();
+    }
+    if (m_isMorphing)
+        if (CError *error = advanceMorphs())
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    if (m_isLookMorphing || m_isMorphing)
+        return nullptr;
+    if (CError *error = runCommand("state-ready", nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    unlistenObject(rootView() != nullptr ? rootView()->getAttrString("window") : emptyString, "render");
+    return nullptr;
+}
+
+CError *CViewBaseState::onUnsetState(CAttrMap &params) {
+    return unsetState(params.findOrInsert("state")->value.getText(), false);
+}
+
+CError *CViewBaseState::runCommand(const CString &, CAttrMap *) { return nullptr; }
+
+CError *CViewBaseState::setState(const CString &names, bool immediate) { return editStates(names, immediate, true); }
+
+CError *CViewBaseState::unsetState(const CString &names, bool immediate) {
+    return editStates(names, immediate, false);
+}
+
+CError *CViewBaseState::toggleState(const CString &names, bool immediate) {
+    if (names.isEmpty())
+        return nullptr;
+    return editStates(names, immediate, !isStateActive(names));
+}
+
+CError *CViewBaseState::editStates(const CString &names, bool immediate, bool add) {
+    if (names.isEmpty())
+        return nullptr;
+    const int32_t length = names.length();
+    int32_t i = 0;
+    while (i < length) {
+        if (names.charAt(i) == ' ') {
+            ++i;
+            continue;
+        }
+        int32_t end = i;
+        while (end < length && names.charAt(end) != ' ')
+            ++end;
+        const CString name = names.substring(i, end - i);
+        if (add)
+            m_activeStates.findOrInsert(name);
+        else
+            m_activeStates.remove(name);
+        i = end;
+    }
+    // Before the children exist the states are only recorded; initChilds applies them the first time.
+    if (getState() < kChildrenInitialised)
+        return nullptr;
+    return applyStates(immediate);
+}
+
+// --- states ---
+
+CError *CViewBaseState::applyStates(bool immediate) {
+    if (getState() < kChildrenInitialised)
+        return nullptr;
+    CAttrMap values(m_baseAttrs);
+    const auto *baseDuration = m_baseAttrs.find("duration");
+    const auto *baseMorphDuration = m_baseAttrs.find("morph-duration");
+    double duration = realOf(baseDuration != nullptr ? &baseDuration->value : nullptr);
+    double morphDuration = realOf(baseMorphDuration != nullptr ? &baseMorphDuration->value : nullptr);
+    CString names;
+    CAttrMap table;
+    for (const auto &active : m_activeStates) {
+        if (!names.isEmpty())
+            names.append(" ");
+        names.append(active.key);
+        const auto *registered = m_viewStates.find(active.key);
+        if (registered == nullptr)
+            continue;
+        if (CError *error = addViewState(registered->value, table))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        duration = realOf(&table.find("duration")->value);
+        morphDuration = realOf(&table.find("morph-duration")->value);
+        for (const auto &entry : table) {
+            if (entry.key == "duration" || entry.key == "morph-duration")
+                continue;
+            if (entry.key == "color-state") {
+                const CString &text = entry.value.getText();
+                CAttrValue &value = values.findOrInsert("color-state")->value;
+                if (!text.isEmpty() && text.charAt(0) == '/') {
+                    value.setFromText(text.substring(1));
+                } else {
+                    CString joined(value.getText());
+                    joined.append(text);
+                    value.setFromText(joined);
+                }
+            } else {
+                values.findOrInsert(entry.key)->value = entry.value;
+            }
+        }
+    }
+    if (immediate)
+        duration = morphDuration = 0.0;
+    Look target = m_currentLook;
+    target.names = names;
+    bool lookTakesPart = false;
+    for (const auto &entry : values) {
+        const CString &text = entry.value.getText();
+        CError *error = nullptr;
+        if (entry.key == "color-state") {
+            target.colorState = text;
+            lookTakesPart = true;
+        } else if (entry.key == "image-set-range") {
+            target.imageSetRange = text;
+            lookTakesPart = true;
+        } else if (entry.key == "opacity") {
+            error = startMorph(m_opacityMorph, entry.key, text, duration);
+        } else if (entry.key == "width") {
+            error = startMorph(m_widthMorph, entry.key, text, duration);
+        } else if (entry.key == "height") {
+            error = startMorph(m_heightMorph, entry.key, text, duration);
+        } else {
+            error = setAttr(entry.key, text, true);
+        }
+        if (error)
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    if (lookTakesPart)
+        if (CError *error = startLookMorph(target, morphDuration))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CError *CViewBaseState::registerViewState(const CString &name, CViewState *state) {
+    m_viewStates.findOrInsert(name)->value = state;
+    CAttrMap table;
+    if (CError *error = addViewState(state, table))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    for (const auto &entry : table) {
+        if (entry.key == "state-name")
+            continue;
+        m_baseAttrs.findOrInsert(entry.key)->value.setFromText(getAttrString(entry.key));
+    }
+    return nullptr;
+}
+
+void CViewBaseState::removeViewState(const CString &name) { m_viewStates.remove(name); }
+
+CError *CViewBaseState::addViewState(CViewState *state, CAttrMap &table) {
+    table.clear();
+    CStringList pieces;
+    state->getAttrString("state-attrs").split(pieces, ' ', false);
+    if (pieces.isEmpty())
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CViewBaseState_addViewState_NoStateAttrs The state-attrs attribute is empty in %1",
+                        state->getFullName());
+    table.findOrInsert("duration")->value.setReal(state->getAttrReal("duration"));
+    table.findOrInsert("morph-duration")->value.setReal(state->getAttrReal("morph-duration"));
+    for (int32_t i = 0; i < pieces.count(); ++i) {
+        const CString &piece = *pieces[i];
+        if (isReserved(piece))
+            return addError(nullptr, kUnit, __LINE__, getFullName(),
+                            "@tarnstr_CViewBaseState_addViewState_ReservedStateName Reserved attribute name specified "
+                            "in state-attrs in %1",
+                            state->getFullName());
+        table.findOrInsert(piece)->value.setFromText(state->getAttrString(piece));
+    }
+    return nullptr;
+}
+
+// --- morphing ---
+
+void CViewBaseState::subscribeRender() {
+    listenObject(rootView() != nullptr ? rootView()->getAttrString("window") : emptyString, "render", "timer");
+}
+
+CError *CViewBaseState::startMorph(Morph &morph, const CString &name, const CString &target, double duration) {
+    const double now = renderClock();
+    morph.name = name;
+    morph.isIdle = false;
+    morph.start = now;
+    morph.end = now + duration;
+    const CString current(getAttrString(name));
+    morph.isPercent = current.matchWildcard("*%");
+    morph.isTargetPercent = target.matchWildcard("*%");
+    morph.from = morphNumber(current);
+    morph.to = morphNumber(target);
+    if (morph.isPercent != morph.isTargetPercent) {
+        // A percentage and a plain number do not mix: the target is written at once.
+        morph.isIdle = true;
+        morph.isPercent = morph.isTargetPercent;
+        morph.from = morph.value = morph.to;
+        if (CError *error = setAttr(name, target, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    m_isMorphing = true;
+    if (CError *error = advanceMorphs())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (m_isMorphing) {
+        subscribeRender();
+        return nullptr;
+    }
+    return withLocation(runCommand("state-ready", nullptr), kUnit, __LINE__, getFullName());
+}
+
+CError *CViewBaseState::advanceMorphs() {
+    bool running = false;
+    CError *error = advanceMorph(m_opacityMorph, running);
+    if (!error)
+        error = advanceMorph(m_widthMorph, running);
+    if (!error)
+        error = advanceMorph(m_heightMorph, running);
+    m_isMorphing = running;
+    return error;
+}
+
+CError *CViewBaseState::advanceMorph(Morph &morph, bool &running) {
+    if (morph.isIdle)
+        return nullptr;
+    const double now = renderClock();
+    const double span = morph.end - morph.start;
+    double value = morph.to;
+    if (span > 0.0) {
+        double t = (now - morph.start) / span;
+        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+        value = morph.from + (morph.to - morph.from) * ease(t);
+    }
+    if (now > morph.end) {
+        morph.value = morph.to;
+        morph.isIdle = true;
+    } else {
+        const double low = morph.from < morph.to ? morph.from : morph.to;
+        const double high = morph.from < morph.to ? morph.to : morph.from;
+        morph.value = value < low ? low : (value > high ? high : value);
+        running = true;
+    }
+    if (morph.name.isEmpty())
+        return nullptr;
+    CError *error;
+    if (morph.isPercent) {
+        CString text = CString::fromReal(morph.value, 4);
+        text.append("%");
+        error = setAttr(morph.name, text, true);
+    } else {
+        error = setAttrReal(morph.name, morph.value, true);
+    }
+    return withLocation(error, kUnit, __LINE__, getFullName());
+}
+
+void CViewBaseState::fadeStep() {
+    const double now = renderClock();
+    double factor = 1.0;
+    if (m_lookMorphEnd - m_lookMorphStart > 0.0) {
+        double t = (now - m_lookMorphStart) / (m_lookMorphEnd - m_lookMorphStart);
+        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+        factor = ease(t);
+    }
+    m_lookMorphFactor = factor;
+    if (factor > 0.95) {
+        m_currentLook = m_nextLook;
+        m_nextLook = m_targetLook;
+        m_lookMorphStart = now;
+        m_lookMorphFactor = 0.0;
+        m_lookMorphEnd = now + m_lookMorphDuration;
+    }
+}
+
+CError *CViewBaseState::startLookMorph(const Look &look, double duration) {
+    const double now = renderClock();
+    if (m_currentLook.names == m_nextLook.names) {
+        m_nextLook = look;
+        m_lookMorphStart = now;
+        m_lookMorphEnd = now + duration;
+    }
+    m_targetLook = look;
+    m_lookMorphDuration = duration;
+    m_isLookMorphing = true;
+    if (m_currentLook.names != m_nextLook.names)
+        fadeStep();
+    else
+        m_isLookMorphing = false;
+    invalidate();
+    if (!m_isLookMorphing)
+        return withLocation(runCommand("state-ready", nullptr), kUnit, __LINE__, getFullName());
+    subscribeRender();
+    return nullptr;
+}
+
+} // namespace tarn

@@ -1,0 +1,31 @@
+#include "UI/CViewColorSlot.h"
+
+#include "UI/CView.h"
+#include "UI/CViewColorSet.h"
+
+namespace tarn {
+
+namespace {
+const char *const kUnit = "Sources/UI/CViewColorSlot";
+} // namespace
+
+CObject *CViewColorSlot::create(CObjectClass *record) {
+    CViewColorSlot *object = new CViewColorSlot();
+    if (object)
+        object->setClassRecord(record);
+    return object;
+}
+
+CError *CViewColorSlot::init() {
+    if (CError *error = CObject::init())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    auto *view = dynamic_cast<CView *>(getParent());
+    if (view == nullptr || view->colorSet() == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CViewColorSlot_init_NoParentView Parent object is not a view.");
+    m_parentView = view;
+    view->colorSet()->setSlotName(getAttrInt("slot-index"), getAttrString("color"));
+    return nullptr;
+}
+
+} // namespace tarn

@@ -1,0 +1,41 @@
+#include "UI/CViewState.h"
+
+#include "UI/CViewBaseState.h"
+
+namespace tarn {
+
+namespace {
+const char *const kUnit = "Sources/UI/CViewState";
+} // namespace
+
+CObject *CViewState::create(CObjectClass *record) {
+    CViewState *object = new CViewState();
+    if (object)
+        object->setClassRecord(record);
+    return object;
+}
+
+CViewState::~CViewState() = default;
+
+CError *CViewState::initChilds() {
+    if (CError *error = CObject::initChilds())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_view = dynamic_cast<CViewBaseState *>(getParent());
+    if (m_view == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CViewState_initChilds_InvalidParent Parent object is not a view.");
+    m_stateName = getAttrString("state-name");
+    if (m_stateName.isEmpty())
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CViewState_initChilds_NoStateName State name is empty.");
+    return withLocation(m_view->registerViewState(m_stateName, this), kUnit, __LINE__, getFullName());
+}
+
+void CViewState::detachFromParent() {
+    if (m_view != nullptr)
+        m_view->removeViewState(m_stateName);
+    m_view = nullptr;
+    CObject::detachFromParent();
+}
+
+} // namespace tarn

@@ -1,0 +1,18 @@
+#include "UI/UIClassTable.h"
+
+#include "UI/CView.h"
+#include "UI/CViewColorSlot.h"
+#include "UI/CViewState.h"
+#include "UI/CWindowSharedData.h"
+
+namespace tarn {
+
+const CRegistryRecord uiClassTable[] = {
+    {"ui:view", CView::create, CView::buildAttrTable},
+    {"ui:view-color-slot", CViewColorSlot::create, CObject::buildAttrTable},
+    {"ui:view-state", CViewState::create, CObject::buildAttrTable},
+    {"ui:window-shared-data", CWindowSharedData::create, CWindowSharedData::buildAttrTable},
+    {"", nullptr, nullptr},
+};
+
+} // namespace tarn

@@ -1,0 +1,316 @@
+// ember ui layout: lays a window's views out headless, as the window renderer would before its first frame,
+// and lists per view its rectangles and the view data that layout and drawing start from.
+#include "EmberCommands.h"
+#include "ToolText.h"
+
+#include "Core/Application.h"
+#include "Core/CClassRegistry.h"
+#include "Core/CError.h"
+#include "Core/CNotifyServer.h"
+#include "Core/CObject.h"
+#include "Core/CObjectClass.h"
+#include "Core/CObjectEventBridge.h"
+#include "Other/CDynamicPalette.h"
+#include "Platform/ThreadId.h"
+#include "UI/CView.h"
+#include "UI/CViewArea.h"
+#include "UI/CViewColorSet.h"
+#include "UI/RenderClock.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tarn;
+using ember::errorText;
+using ember::escaped;
+
+constexpr double kFrameSeconds = 1.0 / 30.0;
+
+// Everything runs on this thread, so nothing is ever posted; the tree needs a bridge owner for its listeners.
+class CHeadlessBridge : public CObjectEventBridge {
+public:
+    CError *post(const CAttrMap &) override { return nullptr; }
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] "
+                         "[--sectors] <compiled description> [view]\n");
+    return 2;
+}
+
+int fail(CError *error) {
+    std::fprintf(stderr, "ember ui layout: %s\n", errorText(error, true).c_str());
+    return 1;
+}
+
+struct Options {
+    double scale = 1.0;
+    bool hasSize = false;
+    double width = 0.0;
+    double height = 0.0;
+    std::vector<std::pair<std::string, std::string>> states;
+    double time = 0.0;
+    bool sectors = false;
+    const char *description = nullptr;
+    const char *view = nullptr;
+};
+
+bool parseNumber(const char *text, double &value) {
+    char *end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0';
+}
+
+bool parseOptions(int argc, char **argv, Options &options) {
+    int i = 2;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+        const char *name = argv[i];
+        if (!std::strcmp(name, "--sectors")) {
+            options.sectors = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const char *value = argv[++i];
+        if (!std::strcmp(name, "--scale")) {
+            if (!parseNumber(value, options.scale) || options.scale <= 0.0)
+                return false;
+        } else if (!std::strcmp(name, "--time")) {
+            if (!parseNumber(value, options.time) || options.time < 0.0)
+                return false;
+        } else if (!std::strcmp(name, "--size")) {
+            const char *x = std::strchr(value, 'x');
+            if (x == nullptr)
+                return false;
+            const std::string w(value, x);
+            if (!parseNumber(w.c_str(), options.width) || !parseNumber(x + 1, options.height))
+                return false;
+            options.hasSize = true;
+        } else if (!std::strcmp(name, "--state")) {
+            const char *equals = std::strchr(value, '=');
+            if (equals == nullptr || equals == value)
+                return false;
+            options.states.emplace_back(std::string(value, equals), std::string(equals + 1));
+        } else {
+            return false;
+        }
+    }
+    if (i >= argc || argc - i > 2)
+        return false;
+    options.description = argv[i];
+    options.view = i + 1 < argc ? argv[i + 1] : nullptr;
+    return true;
+}
+
+std::string narrowText(const CString &text) { return escaped(text); }
+
+std::string rectText(const CRect &rect) { return narrowText(CViewArea::rectToText(rect)); }
+
+std::string real(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.4f", value);
+    return buffer;
+}
+
+// Appended bit by bit: chains of + on temporaries trip a false -Wrestrict in optimised GCC 12 builds.
+void field(std::string &line, const char *name, const std::string &value) {
+    line += ' ';
+    line += name;
+    line += '=';
+    line += value;
+}
+
+void listView(const CView *view, bool sectors) {
+    const CViewArea *area = view->viewArea();
+    std::string line = narrowText(view->getFullName());
+    field(line, "class", narrowText(view->getTag()));
+    field(line, "placement", std::to_string(area != nullptr ? area->placement() : 0));
+    field(line, "total", rectText(area != nullptr ? area->totalRect() : CRect{}));
+    field(line, "clip", rectText(area != nullptr ? area->clipRect() : CRect{}));
+    field(line, "z", std::to_string(view->zIndex()));
+    if (view->isDynamic())
+        line += " dynamic";
+    if (view->isDecorative())
+        line += " decorative";
+    std::string opacity = real(view->opacity());
+    opacity += '/';
+    opacity += real(view->totalOpacity());
+    field(line, "opacity", opacity);
+    std::string drawOpacity = real(view->drawOpacity());
+    drawOpacity += '/';
+    drawOpacity += real(view->totalDrawOpacity());
+    field(line, "draw-opacity", drawOpacity);
+    const CViewColorSet *colors = view->colorSet();
+    bool named = false;
+    for (int32_t i = 0; colors != nullptr && i < colors->slotNameCount(); ++i)
+        named = named || !colors->slotName(i)->isEmpty();
+    if (named) {
+        std::string slots;
+        for (int32_t i = 0; i < colors->slotNameCount(); ++i) {
+            if (i > 0)
+                slots += '|';
+            slots += narrowText(*colors->slotName(i));
+        }
+        field(line, "slots", slots);
+    }
+    if (sectors && view->drawSlots().count() > 0) {
+        const CViewDrawSlot *slot = view->drawSlots()[0];
+        std::string pieces = slot->columns == 0 ? std::string("none") : std::string();
+        for (int32_t r = 0; r < slot->rows; ++r)
+            for (int32_t c = 0; c < slot->columns; ++c) {
+                const CPixelRect &piece = slot->pieces[r * slot->columns + c];
+                char text[96];
+                std::snprintf(text, sizeof text, "[%d,%d:%d %d %dx%d]", slot->firstColumn + c, slot->firstRow + r,
+                              piece.x, piece.y, piece.width, piece.height);
+                pieces += text;
+            }
+        field(line, "sectors", pieces);
+    }
+    std::printf("%s\n", line.c_str());
+}
+
+void listTree(const CObject *object, bool sectors) {
+    if (const auto *view = dynamic_cast<const CView *>(object))
+        listView(view, sectors);
+    for (const CObject *child : object->getChildren())
+        listTree(child, sectors);
+}
+
+CView *findRootView(CObject *object) {
+    if (auto *view = dynamic_cast<CView *>(object); view != nullptr && view->parentView() == nullptr)
+        return view;
+    for (CObject *child : object->getChildren())
+        if (CView *found = findRootView(child))
+            return found;
+    return nullptr;
+}
+
+// A dynamic palette and the window shared data, for descriptions that do not bring their own.
+CError *addServices(CObject *root) {
+    static const CRegistryRecord services[] = {
+        {"ember:dynamic-palette", CDynamicPalette::create, CObject::buildAttrTable},
+        {"", nullptr, nullptr},
+    };
+    if (CClassRegistry::global().findCreator(services[0].typeName) == nullptr) {
+        auto *record = new CObjectClass();
+        services[0].builder(record);
+        if (CError *error = CObject::registerCreator(services[0].typeName, services[0].creator, record))
+            return error;
+    }
+    CObject *ui = nullptr;
+    if (CError *error = root->addChild(&ui, "core:object", "ui", false))
+        return error;
+    CObject *made[2] = {nullptr, nullptr};
+    if (CError *error = ui->addChild(&made[0], "ember:dynamic-palette", "palette", false))
+        return error;
+    if (CError *error = ui->addChild(&made[1], "ui:window-shared-data", "window-shared-data", false))
+        return error;
+    for (CObject *object : {ui, made[0], made[1]}) {
+        if (CError *error = object->init())
+            return error;
+        if (CError *error = object->initAttrs())
+            return error;
+        if (CError *error = object->initChilds())
+            return error;
+    }
+    return nullptr;
+}
+
+CError *layout(CObject *root, const Options &options, CView *&rootView) {
+    if (CError *error = addServices(root))
+        return error;
+    if (CError *error = root->loadDescription(options.description, true))
+        return error;
+    rootView = findRootView(root);
+    if (rootView == nullptr)
+        return addError(nullptr, "tools/ember/UiCommand", __LINE__, emptyString,
+                        "@tarnstr_ember_layout_NoRootView The description holds no root view.");
+    // Without a window renderer the services object stands in as the window whose "render" drives morphs.
+    if (rootView->getAttrString("window").isEmpty())
+        if (CError *error = rootView->setAttr("window", "ui", true))
+            return error;
+    if (options.hasSize) {
+        if (CError *error = rootView->setAttrReal("width", options.width, true))
+            return error;
+        if (CError *error = rootView->setAttrReal("height", options.height, true))
+            return error;
+    }
+    for (const auto &[path, names] : options.states) {
+        auto *view = dynamic_cast<CView *>(rootView->findObject(path.c_str()));
+        if (view == nullptr)
+            return addError(nullptr, "tools/ember/UiCommand", __LINE__, emptyString,
+                            "@tarnstr_ember_layout_NoView No view '%1'.", path.c_str());
+        if (CError *error = view->setState(names.c_str(), false))
+            return error;
+    }
+    if (CError *error = rootView->viewArea()->updateLayout())
+        return error;
+    // Frames of 1/30 s up to the time asked for, the last one at that time: the clock moves, the window's
+    // "render" drives the morphs, the pass lays out what they changed.
+    CObject *window = rootView->findObject(rootView->getAttrString("window"));
+    for (int32_t frame = 1; options.time > 0.0; ++frame) {
+        const double t = frame * kFrameSeconds < options.time ? frame * kFrameSeconds : options.time;
+        setRenderClock(t);
+        if (window != nullptr)
+            if (CError *error = window->notify("render"))
+                return error;
+        if (CError *error = rootView->viewArea()->updateLayout())
+            return error;
+        if (t >= options.time)
+            break;
+    }
+    return nullptr;
+}
+
+int runLayout(int argc, char **argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options))
+        return usage();
+    if (CError *error = CClassRegistry::global().fill())
+        return fail(error);
+    uiScale = options.scale;
+    CObject *shared = new CObject();
+    shared->initRoot();
+    shared->setNotifyServer(nullptr);
+    CObject::setSharedRoot(shared);
+    CObject *root = new CObject();
+    root->initRoot();
+    root->setNotifyServer(new CNotifyServer());
+    CHeadlessBridge bridge;
+    root->setEventBridge(&bridge, platform::currentThreadId());
+
+    CView *rootView = nullptr;
+    CError *error = layout(root, options, rootView);
+    int result = error != nullptr ? fail(error) : 0;
+    if (result == 0) {
+        const CObject *from = options.view != nullptr ? rootView->findObject(options.view) : rootView;
+        if (from == nullptr) {
+            std::fprintf(stderr, "ember ui layout: no view '%s'\n", options.view);
+            result = 1;
+        } else {
+            listTree(from, options.sectors);
+        }
+    }
+    releaseObject(root);
+    CObject::setSharedRoot(nullptr);
+    releaseObject(shared);
+    setRenderClock(0.0);
+    return result;
+}
+
+} // namespace
+
+namespace ember {
+
+int runUi(int argc, char **argv) {
+    if (argc < 2 || std::strcmp(argv[1], "layout") != 0)
+        return usage();
+    return runLayout(argc, argv);
+}
+
+} // namespace ember

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs every test of both builds on a Debian 12 machine: installs what is missing, builds the native
 # Linux tree (tests under AddressSanitizer and UBSan) and the Windows x64 tree (mingw-w64), and runs
-# both test sets in one ctest run, the Windows one under wine.
+# both test sets in one ctest run, the Windows one under wine. Then the fuzz targets (clang's libFuzzer, a
+# short fixed time each after replaying their corpora) and the threaded suites under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ python3 zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
           libxml2-dev libfftw3-dev g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
-          pkg-config libsndfile1-dev libpng-dev libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra ardour zam-plugins python3-numpy)
+          pkg-config libsndfile1-dev libpng-dev libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra ardour zam-plugins python3-numpy
+          clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -24,6 +26,12 @@ cmake --preset linux-asan >/dev/null
 cmake --build --preset linux-asan -j "$jobs"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
+# The fuzz targets and the library units they need (clang, AddressSanitizer, UBSan, libFuzzer), and the test
+# program under ThreadSanitizer.
+cmake --preset linux-fuzz >/dev/null
+cmake --build --preset linux-fuzz -j "$jobs"
+cmake --preset linux-tsan >/dev/null
+cmake --build --preset linux-tsan -j "$jobs"
 
 # One wine prefix inside the build tree, made once; a persistent wineserver keeps each test start cheap.
 export WINEDEBUG=-all WINEPREFIX="$PWD/build/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml="
@@ -46,3 +54,11 @@ cd build/all
 # A wine test process occasionally fails to start on a loaded machine (no output, under a second); such a
 # test gets one more run. A test that fails twice fails the run.
 ctest -j "$jobs" --output-on-failure --repeat until-pass:2
+cd ../..
+
+# Every fuzz target for a short fixed time (seconds each; FUZZ_SECONDS overrides): a crash fails the run and
+# prints its input (tests/fuzz/run.sh; docs/fuzzing.md).
+tests/fuzz/run.sh build/linux-fuzz "${FUZZ_SECONDS:-20}"
+
+# The threaded suites (their names end in "Threads") under ThreadSanitizer.
+ctest --preset linux-tsan -j "$jobs"

@@ -1,5 +1,6 @@
 #include "Core/CAttrValue.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -130,6 +131,13 @@ enum Kind { kindBool = 0, kindReal = 1, kindInt = 2, kindText = 3, kindPointer =
 
 CString *newHeapString(const CString &text) { return new CString(text); }
 
+// Serialises the readers that replace a value's text form (rare: a text read of a value of another type); the
+// numeric forms need no lock.
+std::atomic_flag textLock = ATOMIC_FLAG_INIT;
+
+constexpr std::memory_order relaxed = std::memory_order_relaxed;
+constexpr std::memory_order acquire = std::memory_order_acquire;
+
 } // namespace
 
 CAttrValue::CAttrValue(const CAttrValue &other) { copyValueFrom(other); }
@@ -143,22 +151,22 @@ CAttrValue &CAttrValue::operator=(const CAttrValue &other) {
 CAttrValue::~CAttrValue() { delete m_text; }
 
 void CAttrValue::copyValueFrom(const CAttrValue &other) {
-    uint32_t carried = other.m_flags & ~marks;
+    uint32_t carried = other.flags() & ~marks;
     if (other.m_type != typeText)
         carried &= ~cachedText;
     CString *text = carried & cachedText ? newHeapString(*other.m_text) : nullptr;
     delete m_text;
     m_text = text;
-    m_flags = (m_flags & marks) | carried;
     m_type = other.m_type;
     if (carried & cachedBool)
-        m_bool = other.m_bool;
+        m_bool.store(other.m_bool.load(relaxed), relaxed);
     if (carried & cachedReal)
-        m_real = other.m_real;
+        m_real.store(other.m_real.load(relaxed), relaxed);
     if (carried & cachedInt)
-        m_int = other.m_int;
+        m_int.store(other.m_int.load(relaxed), relaxed);
     if (carried & cachedPointer)
-        m_pointer = other.m_pointer;
+        m_pointer.store(other.m_pointer.load(relaxed), relaxed);
+    setCachedBits(carried);
 }
 
 void CAttrValue::dropText() {
@@ -173,7 +181,7 @@ void CAttrValue::setFromText(const CString &text) {
         setInt(integer);
     } else if (text.isEmpty()) {
         // The old text object may stay; without its bit nothing reads it.
-        m_flags &= marks;
+        setCachedBits(0);
         m_type = typeNone;
     } else if (text.equals("true")) {
         setBool(true);
@@ -184,95 +192,117 @@ void CAttrValue::setFromText(const CString &text) {
         CString *copy = newHeapString(text);
         delete m_text;
         m_text = copy;
-        m_flags = (m_flags & marks) | cachedText;
         m_type = typeText;
+        setCachedBits(cachedText);
     }
 }
 
 void CAttrValue::setBool(bool value) {
     dropText();
-    m_flags = (m_flags & marks) | cachedBool;
     m_type = typeBool;
-    m_bool = value;
+    m_bool.store(value, relaxed);
+    setCachedBits(cachedBool);
 }
 
 void CAttrValue::setReal(double value) {
     dropText();
-    m_flags = (m_flags & marks) | cachedReal;
     m_type = typeReal;
-    m_real = value;
+    m_real.store(value, relaxed);
+    setCachedBits(cachedReal);
 }
 
 void CAttrValue::setInt(int32_t value) {
     dropText();
-    m_flags = (m_flags & marks) | cachedInt;
     m_type = typeInt;
-    m_int = value;
+    m_int.store(value, relaxed);
+    setCachedBits(cachedInt);
 }
 
 void CAttrValue::setPointer(void *value) {
     dropText();
-    m_flags = (m_flags & marks) | cachedPointer;
     m_type = typePointer;
-    m_pointer = value;
+    m_pointer.store(value, relaxed);
+    setCachedBits(cachedPointer);
 }
 
+// Each getter converts into a local, stores the form and only then publishes its bit: a concurrent reader sees
+// the bit only with the form behind it, and readers converting at once store the same form.
 bool CAttrValue::getBool() const {
-    if (m_flags & cachedBool)
-        return m_bool;
+    if (m_flags.load(acquire) & cachedBool)
+        return m_bool.load(relaxed);
     CAttrConversion convert = attrConversionTable[m_type][kindBool];
-    if (convert != nullptr && convert(*this, &m_bool)) {
-        m_flags |= cachedBool;
-        return m_bool;
+    bool converted = false;
+    if (convert != nullptr && convert(*this, &converted)) {
+        m_bool.store(converted, relaxed);
+        publish(cachedBool);
+        return converted;
     }
     return false;
 }
 
 double CAttrValue::getReal() const {
-    if (m_flags & cachedReal)
-        return m_real;
+    if (m_flags.load(acquire) & cachedReal)
+        return m_real.load(relaxed);
     CAttrConversion convert = attrConversionTable[m_type][kindReal];
-    if (convert != nullptr && convert(*this, &m_real)) {
-        m_flags |= cachedReal;
-        return m_real;
+    double converted = 0.0;
+    if (convert != nullptr && convert(*this, &converted)) {
+        m_real.store(converted, relaxed);
+        publish(cachedReal);
+        return converted;
     }
     return 0.0;
 }
 
 int32_t CAttrValue::getInt() const {
-    if (m_flags & cachedInt)
-        return m_int;
+    if (m_flags.load(acquire) & cachedInt)
+        return m_int.load(relaxed);
     CAttrConversion convert = attrConversionTable[m_type][kindInt];
-    if (convert != nullptr && convert(*this, &m_int)) {
-        m_flags |= cachedInt;
-        return m_int;
+    int32_t converted = 0;
+    if (convert != nullptr && convert(*this, &converted)) {
+        m_int.store(converted, relaxed);
+        publish(cachedInt);
+        return converted;
     }
     return 0;
 }
 
 void *CAttrValue::getPointer() const {
-    if (m_flags & cachedPointer)
-        return m_pointer;
+    if (m_flags.load(acquire) & cachedPointer)
+        return m_pointer.load(relaxed);
     CAttrConversion convert = attrConversionTable[m_type][kindPointer];
-    if (convert != nullptr && convert(*this, &m_pointer)) {
-        m_flags |= cachedPointer;
-        return m_pointer;
+    void *converted = nullptr;
+    if (convert != nullptr && convert(*this, &converted)) {
+        m_pointer.store(converted, relaxed);
+        publish(cachedPointer);
+        return converted;
     }
     return nullptr;
 }
 
 const CString &CAttrValue::getText() const {
-    if (m_flags & cachedText)
+    if (m_flags.load(acquire) & cachedText)
         return *m_text;
     CAttrConversion convert = attrConversionTable[m_type][kindText];
     CString converted;
     if (convert == nullptr || !convert(*this, &converted))
         return emptyString;
-    CString *text = new CString(std::move(converted));
-    delete m_text;
-    m_text = text;
-    m_flags |= cachedText;
-    return *m_text;
+    CString *made = new CString(std::move(converted));
+    // The text form is a heap object: the first reader to get the lock puts its own in place, a later one
+    // finds the bit set and drops its copy. The stale object goes only while no reader can hold it.
+    CString *unused;
+    while (textLock.test_and_set(std::memory_order_acquire)) {
+    }
+    if (m_flags.load(relaxed) & cachedText) {
+        unused = made;
+    } else {
+        unused = m_text;
+        m_text = made;
+        publish(cachedText);
+    }
+    const CString &text = *m_text;
+    textLock.clear(std::memory_order_release);
+    delete unused;
+    return text;
 }
 
 } // namespace tarn

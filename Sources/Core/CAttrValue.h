@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Core/CString.h"
@@ -9,7 +10,10 @@ namespace tarn {
 // The value of an attribute or of an event parameter: a boolean, real, integer, text or pointer, or nothing.
 // It keeps its native type and converts itself to the other kinds on demand, caching each converted form
 // until the value next changes. Conversions that fail give false, 0.0, 0, null or emptyString and are
-// retried on the next read. Getters write caches, so concurrent readers of one value need the owner's lock.
+// retried on the next read. Readers may run concurrently (a shared description's values are read by every
+// instance's audio thread): a getter publishes a converted form before its cached bit, with release order,
+// and reads a bit with acquire order, so a reader that sees the bit sees the form. Setters still need the
+// owner's exclusive access.
 //
 // Besides its value it carries two links and two marks for the owning object's attribute machinery: the next
 // value in the object's deferred-handler list (valid while queued) and the attribute handler found for the
@@ -65,7 +69,7 @@ public:
 
     Type type() const { return m_type; }
     bool isNone() const { return m_type == typeNone; }
-    uint32_t flags() const { return m_flags; }
+    uint32_t flags() const { return m_flags.load(std::memory_order_acquire); }
 
     // --- the owning object's attribute machinery ---
 
@@ -79,26 +83,40 @@ public:
     void setHandler(Handler handler) {
         m_handler = reinterpret_cast<GenericHandler>(handler);
     }
-    bool isQueued() const { return (m_flags & queuedMark) != 0; }
+    bool isQueued() const { return (flags() & queuedMark) != 0; }
     void setQueued(bool queued) { setMark(queuedMark, queued); }
-    bool isHandlerBound() const { return (m_flags & handlerBoundMark) != 0; }
+    bool isHandlerBound() const { return (flags() & handlerBoundMark) != 0; }
     void setHandlerBound(bool bound) { setMark(handlerBoundMark, bound); }
 
 private:
-    void setMark(uint32_t mark, bool on) { m_flags = on ? (m_flags | mark) : (m_flags & ~mark); }
+    void setMark(uint32_t mark, bool on) {
+        if (on)
+            m_flags.fetch_or(mark, std::memory_order_relaxed);
+        else
+            m_flags.fetch_and(~mark, std::memory_order_relaxed);
+    }
+    // A setter's new flags: the marks kept, the cached bits replaced.
+    void setCachedBits(uint32_t bits) {
+        m_flags.store((m_flags.load(std::memory_order_relaxed) & marks) | bits, std::memory_order_release);
+    }
+    // Publishes a converted form stored before: the bit with release order.
+    void publish(uint32_t bit) const { m_flags.fetch_or(bit, std::memory_order_release); }
     void dropText();
     void copyValueFrom(const CAttrValue &other);
 
     CAttrValue *m_queueLink = nullptr;
     GenericHandler m_handler = nullptr;
-    mutable uint32_t m_flags = 0;
+    // The cached forms are atomics (relaxed) because concurrent readers may store the same form at once; the
+    // flags order them.
+    mutable std::atomic<uint32_t> m_flags{0};
     Type m_type = typeNone;
-    mutable bool m_bool = false;
-    mutable double m_real = 0.0;
-    mutable int32_t m_int = 0;
-    // A heap string owned by the value; it counts only while cachedText is set.
+    mutable std::atomic<bool> m_bool{false};
+    mutable std::atomic<double> m_real{0.0};
+    mutable std::atomic<int32_t> m_int{0};
+    // A heap string owned by the value; it counts only while cachedText is set. Replaced by a reader only
+    // under the text lock of the unit, and only while the bit is clear.
     mutable CString *m_text = nullptr;
-    mutable void *m_pointer = nullptr;
+    mutable std::atomic<void *> m_pointer{nullptr};
 };
 
 } // namespace tarn

@@ -87,8 +87,10 @@ void *CPoolSizeClass::refill() {
 
     const uintptr_t raw = reinterpret_cast<uintptr_t>(chunk);
     unsigned char *first = chunk + 25 - ((raw + 9) % 16);
+    // The class byte stands just before each block; the index is taken from the block's own address, since
+    // i * stride - 1 in unsigned arithmetic wraps for the first block.
     for (int32_t i = 0; i < count; ++i)
-        first[i * stride - 1] = m_classIndex;
+        (first + i * stride)[-1] = m_classIndex;
     markUnused(chunk + sizeof m_chunks, count * stride + 25 - sizeof m_chunks);
     for (int32_t i = 1; i < count; ++i)
         m_freeListAddress->push(first + i * stride);

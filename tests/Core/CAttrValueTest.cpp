@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Core/CTreeMap.h"
 
@@ -410,6 +413,45 @@ TEST(CAttrValueTest, ConditionMapsReleaseTheirNestedAttributeMaps) {
     EXPECT_EQ(copy.find(CString("state with a fairly long name number 11"))->value.count(), 12);
     conditions.clear();
     EXPECT_EQ(copy.count(), 11);
+}
+
+
+// Readers of one value on several threads at once, as the audio threads of several instances read the shared
+// description: each first read converts and caches, and every reader gets the converted form, never a cached
+// bit without its value (a released start lets them all convert at the same moment).
+TEST(AttrValueThreads, ConcurrentFirstReadsAllSeeTheConvertedForms) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 300;
+    for (int round = 0; round < kRounds; ++round) {
+        CAttrValue value;
+        value.setFromText(CString("0.0125"));
+        CAttrValue number;
+        number.setReal(2.5);
+        std::atomic<int> ready{0};
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> readers;
+        for (int t = 0; t < kThreads; ++t)
+            readers.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads) {
+                }
+                // Different kinds first on different threads, so that bits are published side by side.
+                if (t % 2 == 0) {
+                    if (value.getReal() != 0.0125 || value.getInt() != 0 || number.getInt() != 3)
+                        wrong.fetch_add(1);
+                } else {
+                    if (number.getInt() != 3 || value.getReal() != 0.0125 || text8(number.getText()) != "2.5000")
+                        wrong.fetch_add(1);
+                }
+                if (value.getBool() || text8(value.getText()) != "0.0125")
+                    wrong.fetch_add(1);
+            });
+        for (std::thread &reader : readers)
+            reader.join();
+        ASSERT_EQ(wrong.load(), 0) << "round " << round;
+        EXPECT_EQ(value.flags() & (R | T), R | T);
+        EXPECT_EQ(number.flags() & (R | I | T), R | I | T);
+    }
 }
 
 } // namespace

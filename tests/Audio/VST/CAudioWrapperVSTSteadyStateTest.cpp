@@ -1,7 +1,5 @@
 // The plug-in as a host runs it, through the VST 2 record that its entry point hands out: once warmed up, its
-// audio blocks allocate nothing, at every oversampling setting and in every factory program, and the graph
-// takes no lock. The block routine itself still takes three short locks per block, whatever the graph: the
-// instance lookup of the process entry, the visualisation collector's update and the parameter hand-over.
+// audio blocks allocate nothing and take no lock, at every oversampling setting and in every factory program.
 //
 // Heap calls are counted on the testing thread only: every request of the pooled allocator (its hook), and
 // every call of the runtime heap, seen by the sanitizer's allocator hooks in a sanitized build and by a
@@ -174,8 +172,6 @@ protected:
     }
 
     static constexpr int kFrames = 512;
-    // The block routine's own locks (see above); none of them depends on the graph or its settings.
-    static constexpr long kBlockRoutineLocks = 3;
     CApplication m_app;
     CApplication *m_previousApp = nullptr;
     EffectRecord *m_effect = nullptr;
@@ -184,7 +180,7 @@ protected:
     long m_frame = 0;
 };
 
-TEST_F(AudioWrapperVSTSteadyState, AThousandBlocksAllocateNothingAndTheGraphTakesNoLockAtEverySetting) {
+TEST_F(AudioWrapperVSTSteadyState, AThousandBlocksAllocateNothingAndTakeNoLockAtEverySetting) {
     open();
     ASSERT_GT(m_effect->initialDelay, 0); // the real chain, not a pass-through
     const char *const names[] = {"Auto", "1x", "2x", "4x", "8x"};
@@ -197,7 +193,7 @@ TEST_F(AudioWrapperVSTSteadyState, AThousandBlocksAllocateNothingAndTheGraphTake
         run(1000);
         EXPECT_EQ(count.heap(), 0) << names[setting];
         EXPECT_EQ(count.pool(), 0) << names[setting];
-        EXPECT_EQ(count.locks(), kBlockRoutineLocks * 1000) << names[setting];
+        EXPECT_EQ(count.locks(), 0) << names[setting];
         bool finite = true;
         for (const std::vector<float> &channel : m_out)
             for (float v : channel)
@@ -206,7 +202,7 @@ TEST_F(AudioWrapperVSTSteadyState, AThousandBlocksAllocateNothingAndTheGraphTake
     }
 }
 
-TEST_F(AudioWrapperVSTSteadyState, EveryFactoryProgramRunsWithoutAllocationOrALockInTheGraph) {
+TEST_F(AudioWrapperVSTSteadyState, EveryFactoryProgramRunsWithoutAllocationOrLock) {
     open();
     const intptr_t programs = m_effect->numPrograms;
     ASSERT_GT(programs, 1);
@@ -225,7 +221,7 @@ TEST_F(AudioWrapperVSTSteadyState, EveryFactoryProgramRunsWithoutAllocationOrALo
         run(1000);
         EXPECT_EQ(count.heap(), 0) << "program " << p;
         EXPECT_EQ(count.pool(), 0) << "program " << p;
-        EXPECT_EQ(count.locks(), kBlockRoutineLocks * 1000) << "program " << p;
+        EXPECT_EQ(count.locks(), 0) << "program " << p;
     }
 }
 

@@ -252,12 +252,14 @@ void CAudioParamCollector::queueChange(CAudioParam &param, const CAudioParamChan
     }
     if (isRunning(env) || !pendingEvents->mergeChange(&param, change, time))
         pendingEvents->addChange(&param, change, time);
+    hasPendingEvents.store(1, std::memory_order_release);
 }
 
 void CAudioParamCollector::queueEvents(CAudioParamEventQueue *&queue) {
     if (queue == nullptr)
         return;
     CEnvLock hold(env);
+    hasPendingEvents.store(1, std::memory_order_release);
     if (pendingEvents == nullptr) {
         pendingEvents = queue;
         queue = nullptr;
@@ -321,11 +323,15 @@ void CAudioParamCollector::removeProcessListener(CAudioParamProcessListener *rec
 
 void CAudioParamCollector::handOverChanges(double timePosition) {
     CDebugLogDeferral deferral; // the host's audio thread, once per block
+    // Nothing queued since the last hand-over: no lock to take (the audio thread's steady state).
+    if (hasPendingEvents.load(std::memory_order_acquire) == 0)
+        return;
     CAudioParamEventQueue *detached;
     {
         CEnvLock hold(env);
         detached = pendingEvents;
         pendingEvents = nullptr;
+        hasPendingEvents.store(0, std::memory_order_relaxed);
     }
     if (detached == nullptr)
         return;

@@ -14,6 +14,7 @@
 #include "Core/CTreeMap.h"
 #include "Platform/CCriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace tarn {
@@ -41,7 +42,8 @@ class CAudioParamStorage;
 // starts from it with an initial event at time -1.0 per group, then the latest hand-over's events.
 //
 // Locks: `lock` (re-entrant) guards the parameter map, the first-time set-up of a parameter, isAssigned and
-// the registry lists. The environment's lock guards pendingEvents alone. touchedParams, the hand-over serials,
+// the registry lists. The environment's lock guards pendingEvents alone; hasPendingEvents, set and cleared with it,
+// lets the hand-over see without the lock that nothing is pending. touchedParams, the hand-over serials,
 // each parameter's hand-over events, audio snapshot and listeners belong to the audio side. Remap entries take
 // no lock: process set-up and tear-down of one instance never overlap. Lock order: a registry's or the undo
 // owner's lock, `lock`, a registry's parameter-list lock, a parameter's lock, then the environment's lock.
@@ -143,6 +145,7 @@ public:
     uint8_t isAssigned = 0;
     CAudioEnv *env = nullptr;
     CAudioParamEventQueue *pendingEvents = nullptr;
+    std::atomic<uint8_t> hasPendingEvents{0};
     CCriticalSection lock;
     ParamMap params;
     CTreeMap<int32_t, RegistryList> registriesByPrefix;

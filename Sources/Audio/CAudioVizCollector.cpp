@@ -209,9 +209,10 @@ void CAudioVizCollector::update() {
     }
 
     CArray<OwnDelta> taken;
-    {
+    if (hasPendingListens.load(std::memory_order_acquire) != 0) {
         CCriticalSectionLock guard(pendingListenLock);
         taken = std::move(pendingListens);
+        hasPendingListens.store(0, std::memory_order_relaxed);
     }
     for (const OwnDelta &request : taken)
         applyDelta(request.entry, request.delta, -1);
@@ -375,6 +376,7 @@ void CAudioVizCollector::queueListen(CVizNameEntry *entry, int32_t delta) {
     if (entry == nullptr)
         return;
     CCriticalSectionLock guard(pendingListenLock);
+    hasPendingListens.store(1, std::memory_order_release);
     for (OwnDelta &pending : pendingListens) {
         if (pending.entry == entry) {
             pending.delta += delta;

@@ -28,6 +28,7 @@
 #include "Core/PoolAlloc.h"
 #include "Platform/CCriticalSection.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -168,6 +169,9 @@ public:
     CAudioParamCollector *paramCollector = nullptr;
     CCriticalSection pendingListenLock;
     CArray<OwnDelta> pendingListens;
+    // Set with a request in pendingListens, cleared when update takes them: update sees without the lock that
+    // none waits.
+    std::atomic<uint8_t> hasPendingListens{0};
     CCriticalSection nameMapLock;
     NameMap nameMap;
     CCriticalSection recordsLock;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace tarn {
@@ -23,7 +24,18 @@ public:
     bool tryEnter();
     void leave();
 
+    // Sees every enter and tryEnter of any section before it is served; for tests that check that a path takes
+    // no lock. Null (the default) removes it.
+    using LockHook = void (*)();
+    static void setLockHook(LockHook hook) { s_lockHook.store(hook, std::memory_order_relaxed); }
+
 private:
+    static void noteLock() {
+        if (LockHook hook = s_lockHook.load(std::memory_order_relaxed))
+            hook();
+    }
+
+    static inline std::atomic<LockHook> s_lockHook{nullptr};
     alignas(kNativeAlign) unsigned char m_native[kNativeSize];
     uint32_t m_spinCount;
 };

@@ -36,17 +36,32 @@ void CORVELDedozKernels::process(double *out, const double *record, const double
     const double voltageSwing = record[kVoltageSwing], currentSwing = record[kCurrentSwing];
     const bool levelDependent = readRecordInt32(record, kMode) != 0;
 
-    for (int i = 0; i < count; ++i) {
-        const double s = signal[i], h = partner[i];
-        double env = std::sqrt(h * h + s * s) + 1e-20;
-        if (levelDependent)
-            env = env < 1.0 ? 1.0 : env;
-        const double ia = (currentSwing * h) / env + i0;
-        const double ep = (voltageSwing * s) / env + vBias;
-        const double e1 = std::exp(std::log(ia * kG1) * invX);
-        const double eg = (std::log(std::exp(e1 * kP / ep) - 1.0) * invKP - invMu) * std::sqrt(ep * ep + kVB);
-        const double y = ((eg - eg0) * outScale) * env;
-        out[i] = std::isfinite(y) ? y : 0.0;
+    // In runs of kRun samples: the operating points first and the output last, in loops the compiler turns
+    // into vector code, and between them the runtime's ln and exp, sample by sample. Every sample goes through
+    // the same operations in the same order as in one loop, so the output is the same to the bit.
+    constexpr int kRun = 64;
+    double env[kRun], ia[kRun], ep[kRun], lnTerm[kRun];
+    for (int start = 0; start < count; start += kRun) {
+        const int n = count - start < kRun ? count - start : kRun;
+        const double *s = signal + start, *h = partner + start;
+        for (int i = 0; i < n; ++i) {
+            double e = std::sqrt(h[i] * h[i] + s[i] * s[i]) + 1e-20;
+            if (levelDependent)
+                e = e < 1.0 ? 1.0 : e;
+            env[i] = e;
+            ia[i] = (currentSwing * h[i]) / e + i0;
+            ep[i] = (voltageSwing * s[i]) / e + vBias;
+        }
+        for (int i = 0; i < n; ++i) {
+            const double e1 = std::exp(std::log(ia[i] * kG1) * invX);
+            lnTerm[i] = std::log(std::exp(e1 * kP / ep[i]) - 1.0);
+        }
+        double *y = out + start;
+        for (int i = 0; i < n; ++i) {
+            const double eg = (lnTerm[i] * invKP - invMu) * std::sqrt(ep[i] * ep[i] + kVB);
+            const double v = ((eg - eg0) * outScale) * env[i];
+            y[i] = std::isfinite(v) ? v : 0.0;
+        }
     }
 }
 

@@ -23,20 +23,22 @@ void CModUtilConvolver::setPending(CORVELConvolver *convolver) {
         CCriticalSectionLock lock(m_lock);
         old = m_pending;
         m_pending = convolver;
-        m_pendingFlag = 1;
+        m_pendingFlag.store(1, std::memory_order_release);
     }
     delete old;
 }
 
 CORVELConvolver *CModUtilConvolver::takeCurrent() {
+    if (m_pendingFlag.load(std::memory_order_acquire) == 0)
+        return m_current;
     CORVELConvolver *taken = nullptr;
     bool flag = false;
     {
         CCriticalSectionLock lock(m_lock);
         taken = m_pending;
-        flag = m_pendingFlag != 0;
+        flag = m_pendingFlag.load(std::memory_order_relaxed) != 0;
         m_pending = nullptr;
-        m_pendingFlag = 0;
+        m_pendingFlag.store(0, std::memory_order_relaxed);
     }
     if (flag) {
         delete m_current;

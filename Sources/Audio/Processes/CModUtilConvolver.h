@@ -1,8 +1,10 @@
 #pragma once
 // The hand-over point of an FIR filter module's convolvers: the design stores a new convolver as pending, and
-// the next processing step takes it (under the lock, a pointer exchange only) and makes it current.
+// the next processing step takes it (under the lock, a pointer exchange only) and makes it current. A step with
+// nothing pending sees so in an atomic flag and takes no lock: the audio thread's steady state waits for no one.
 #include "Platform/CCriticalSection.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -33,14 +35,15 @@ public:
     CORVELContext *context() const { return m_context; }
     int32_t blockLength() const { return m_blockLength; }
     CORVELConvolver *current() const { return m_current; }
-    bool hasPending() const { return m_pendingFlag != 0; }
+    bool hasPending() const { return m_pendingFlag.load(std::memory_order_acquire) != 0; }
 
 private:
     CORVELContext *m_context;
     int32_t m_blockLength;
     uint8_t m_direct = 1;
     CCriticalSection m_lock{kSpinCount};
-    uint8_t m_pendingFlag = 0;
+    // Set with the pending pointer, under the lock; cleared by the taker.
+    std::atomic<uint8_t> m_pendingFlag{0};
     CORVELConvolver *m_pending = nullptr;
     CORVELConvolver *m_current;
 };

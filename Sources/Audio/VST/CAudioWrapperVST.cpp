@@ -83,10 +83,16 @@ constexpr int32_t kRecordSpeakers =
 
 std::atomic<bool> focusOnClick{true};
 
-// Every live instance: a host that calls with a closed or foreign record reaches nothing.
+// Every live instance: a host that calls with a closed or foreign record reaches nothing. The records of the
+// first kRecordSlots live instances are also kept in slots that the audio thread reads without the lock (it
+// compares addresses only and reaches the instance through the record it was handed); the slots and the
+// overflow count change under the lock.
+constexpr int32_t kRecordSlots = 64;
 struct CLiveInstances {
     CCriticalSection lock;
     CArray<CAudioWrapperVST *> list;
+    std::atomic<EffectRecord *> records[kRecordSlots] = {};
+    std::atomic<int32_t> overflow{0};
 };
 CLiveInstances &liveInstances() {
     static CLiveInstances live;
@@ -97,6 +103,12 @@ void addLive(CAudioWrapperVST *instance) {
     CLiveInstances &live = liveInstances();
     CCriticalSectionLock hold(live.lock);
     live.list.append(instance);
+    for (std::atomic<EffectRecord *> &slot : live.records)
+        if (slot.load(std::memory_order_relaxed) == nullptr) {
+            slot.store(instance->getRecord(), std::memory_order_release);
+            return;
+        }
+    live.overflow.fetch_add(1, std::memory_order_relaxed);
 }
 
 void removeLive(CAudioWrapperVST *instance) {
@@ -105,8 +117,25 @@ void removeLive(CAudioWrapperVST *instance) {
     for (int32_t i = 0; i < live.list.count(); ++i)
         if (live.list[i] == instance) {
             live.list.remove(i);
+            for (std::atomic<EffectRecord *> &slot : live.records)
+                if (slot.load(std::memory_order_relaxed) == instance->getRecord()) {
+                    slot.store(nullptr, std::memory_order_release);
+                    return;
+                }
+            live.overflow.fetch_sub(1, std::memory_order_relaxed);
             return;
         }
+}
+
+// The instance of a record on the audio thread: without a lock while the record sits in a slot.
+CAudioWrapperVST *liveForProcessing(EffectRecord *effect) {
+    if (effect == nullptr)
+        return nullptr;
+    CLiveInstances &live = liveInstances();
+    for (const std::atomic<EffectRecord *> &slot : live.records)
+        if (slot.load(std::memory_order_acquire) == effect)
+            return static_cast<CAudioWrapperVST *>(effect->object);
+    return live.overflow.load(std::memory_order_relaxed) > 0 ? CAudioWrapperVST::fromRecord(effect) : nullptr;
 }
 
 // A process-wide copy of an arrangement of any channel count.
@@ -172,7 +201,7 @@ float getParameterEntry(EffectRecord *effect, int32_t index) {
 template <class Sample>
 void processEntry(EffectRecord *effect, Sample **inputs, Sample **outputs, int32_t frames) {
     platform::CFloatControlGuard guard;
-    CAudioWrapperVST *self = CAudioWrapperVST::fromRecord(effect);
+    CAudioWrapperVST *self = liveForProcessing(effect);
     if (self == nullptr)
         return;
     // The host's audio thread: every log line of the block, the exception's too, waits for a later flush.

@@ -22,6 +22,7 @@ CCriticalSection::CCriticalSection(uint32_t spinCount) : m_spinCount(spinCount) 
 CCriticalSection::~CCriticalSection() { pthread_mutex_destroy(nativeOf(m_native)); }
 
 void CCriticalSection::enter() {
+    noteLock();
     pthread_mutex_t *mutex = nativeOf(m_native);
     // Short holds are the rule: spinning on the try first avoids a sleep in the kernel.
     for (uint32_t i = 0; i < m_spinCount; ++i) {
@@ -34,7 +35,10 @@ void CCriticalSection::enter() {
     pthread_mutex_lock(mutex);
 }
 
-bool CCriticalSection::tryEnter() { return pthread_mutex_trylock(nativeOf(m_native)) == 0; }
+bool CCriticalSection::tryEnter() {
+    noteLock();
+    return pthread_mutex_trylock(nativeOf(m_native)) == 0;
+}
 
 void CCriticalSection::leave() { pthread_mutex_unlock(nativeOf(m_native)); }
 

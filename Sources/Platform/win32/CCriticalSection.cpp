@@ -17,9 +17,15 @@ CCriticalSection::CCriticalSection(uint32_t spinCount) : m_spinCount(spinCount) 
 
 CCriticalSection::~CCriticalSection() { DeleteCriticalSection(nativeOf(m_native)); }
 
-void CCriticalSection::enter() { EnterCriticalSection(nativeOf(m_native)); }
+void CCriticalSection::enter() {
+    noteLock();
+    EnterCriticalSection(nativeOf(m_native));
+}
 
-bool CCriticalSection::tryEnter() { return TryEnterCriticalSection(nativeOf(m_native)) != 0; }
+bool CCriticalSection::tryEnter() {
+    noteLock();
+    return TryEnterCriticalSection(nativeOf(m_native)) != 0;
+}
 
 void CCriticalSection::leave() { LeaveCriticalSection(nativeOf(m_native)); }
 

@@ -330,3 +330,46 @@ TEST_F(SectorMaps, RemovingAViewTakesItOutOfItsSectors) {
 } // namespace
 
 } // namespace tarn::test
+
+namespace tarn::test {
+
+namespace {
+
+using ViewRendering = SectorMaps;
+
+// A white view over a black panel, drawn by one frame: what reaches the sector at its first pixel.
+TEST_F(ViewRendering, OpacityGoesThroughTheLayerAndTinyOrFlatViewsDrawNothing) {
+    struct Case {
+        const char *opacity;
+        const char *drawOpacity;
+        const char *height;
+        bool withShared;
+        uint8_t red;
+    } cases[] = {
+        {"1", "1", "10", true, 255},      {"0.5", "1", "10", true, 128},    {"0.9995", "1", "10", true, 255},
+        {"0.0009", "1", "10", true, 0},   {"1", "0.5", "10", true, 127},    {"1", "1", "0.1", true, 0},
+        // No window shared data, no layers: the view goes straight into the sector.
+        {"0.5", "1", "10", false, 255},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        ASSERT_EQ(load({rectView("panel", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}}),
+                        rectView("v", {{"placement", "overlay"}, {"outer-border", "L10 T10"}, {"width", "20"},
+                                       {"height", c.height}, {"opacity", c.opacity}, {"draw-opacity", c.drawOpacity}})},
+                       {}, c.withShared),
+                  "");
+        rectAt("main.panel")->colour = &black;
+        rectAt("main.panel")->paint = {0, 0, 400, 300};
+        rectAt("main.v")->colour = &white;
+        rectAt("main.v")->paint = {10, 10, 20, 10};
+        ASSERT_EQ(errorMessage(map()->resize(at("main"), 400, 300)), "");
+        frame();
+        EXPECT_EQ(pixel(15, 10)[2], c.red) << c.opacity << " " << c.drawOpacity << " " << c.height << " " << c.withShared;
+        EXPECT_EQ(pixel(5, 10)[2], 0);
+    }
+}
+
+} // namespace
+
+} // namespace tarn::test

@@ -14,6 +14,7 @@ namespace tarn {
 class CBrush;
 class CBrushSet;
 class CColor;
+class CImage;
 class CImageSet;
 class CLinearBitmap;
 class CViewColorSet;
@@ -84,6 +85,22 @@ public:
     bool slotPart(int32_t slot, CPixelRect &part) const;
     // Fills the slot's part in ramp entry rampIndex of the colour (the disabled colour when drawn disabled).
     bool fillDrawSlot(int32_t slot, const CColor *color, int32_t rampIndex);
+    // Appends an empty slot clipped by slot 0 and returns its index.
+    int32_t addDrawSlot();
+    // Places an added slot (above the fixed ones) at a rectangle in view coordinates; clearing empties it.
+    void setDrawSlotRect(int32_t slot, const CRect &rect);
+    void clearDrawSlot(int32_t slot);
+    // Image index of the view's image set, moved by the current range when useRange is set; null when the
+    // set has no such image or the image no layer.
+    const CImage *lookUpImage(int32_t image, bool useRange) const;
+    // Draws every layer of an image at (x, y) window pixels inside a slot, repeated at its own size along the
+    // tiled axes; fullStrength ignores the opacities.
+    void drawImage(int32_t image, bool useRange, int32_t x, int32_t y, int32_t slot, double opacity, bool tileX,
+                   bool tileY, bool fullStrength);
+    // The window position of an image aligned in a slot: -1 left or top, 0 centred, 1 right or bottom.
+    void getAlignedImageCoords(int32_t image, bool useRange, int32_t alignH, int32_t alignV, int32_t slot, int32_t &x,
+                               int32_t &y) const;
+    void getImageSize(int32_t image, bool useRange, double &width, double &height) const;
     // The view "redirect-get-view-at" names, or null.
     CView *redirectGetViewAt() { return m_redirectGetViewAt.isBound() ? m_redirectGetViewAt.find() : nullptr; }
     // The target of the drawing routines while a view draws; null outside a render.

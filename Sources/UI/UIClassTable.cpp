@@ -1,6 +1,7 @@
 #include "UI/UIClassTable.h"
 
 #include "UI/CView.h"
+#include "UI/Controls/CPicture.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewState.h"
 #include "UI/CWindowSharedData.h"
@@ -8,6 +9,7 @@
 namespace tarn {
 
 const CRegistryRecord uiClassTable[] = {
+    {"ui:picture", CPicture::create, CView::buildAttrTable},
     {"ui:view", CView::create, CView::buildAttrTable},
     {"ui:view-color-slot", CViewColorSlot::create, CObject::buildAttrTable},
     {"ui:view-state", CViewState::create, CObject::buildAttrTable},

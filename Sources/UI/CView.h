@@ -101,6 +101,9 @@ public:
     void getAlignedImageCoords(int32_t image, bool useRange, int32_t alignH, int32_t alignV, int32_t slot, int32_t &x,
                                int32_t &y) const;
     void getImageSize(int32_t image, bool useRange, double &width, double &height) const;
+    // The colour of an image's first layer in the current colour state and its first ramp entry; null and 0
+    // without such an image.
+    void getImageColor(int32_t image, bool useRange, const CColor *&colour, int32_t &rampIndex);
     // The view "redirect-get-view-at" names, or null.
     CView *redirectGetViewAt() { return m_redirectGetViewAt.isBound() ? m_redirectGetViewAt.find() : nullptr; }
     // The target of the drawing routines while a view draws; null outside a render.

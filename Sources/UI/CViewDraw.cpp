@@ -74,6 +74,17 @@ void CView::getImageSize(int32_t image, bool useRange, double &width, double &he
     }
 }
 
+void CView::getImageColor(int32_t image, bool useRange, const CColor *&colour, int32_t &rampIndex) {
+    colour = nullptr;
+    rampIndex = 0;
+    const CImage *found = lookUpImage(image, useRange);
+    if (found == nullptr)
+        return;
+    colour = m_colorSet != nullptr ? &m_colorSet->getSlotColor(static_cast<int32_t>(found->layers[0]->colorSlot))
+                                   : &CViewColorSet::fallbackColor();
+    rampIndex = found->layers[0]->firstColorIndex;
+}
+
 void CView::getAlignedImageCoords(int32_t image, bool useRange, int32_t alignH, int32_t alignV, int32_t slot,
                                   int32_t &x, int32_t &y) const {
     if (slot == 0)

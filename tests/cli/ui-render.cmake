@@ -30,13 +30,14 @@ ember(1 "No root view 'main.knob'" ui render --desc "${WORK}/render.desc" main.k
 # Scale 1: 300 x 160 in 3 x 2 sectors; the invalidated knob part comes back from sector (1, 0)'s cache.
 ember(0 "" ui render --desc "${WORK}/render.desc" --invalidate main.hot:2,3,10,10 --report main "${WORK}/r1.png")
 expect("${OUT}" "^grid 3x2 for 300.0000 x 160.0000\nframe 1: 6 redrawn\n")
-expect("${OUT}" "  sector 0,0 full views main main.strip main.knob\n")
+expect("${OUT}" "  sector 0,0 full views main main.panel main.strip main.shade main.title main.knobshade main.knob\n")
 expect("${OUT}" "frame 2: 1 redrawn\n  sector 1,0 restore 14,53,11,11 views main.hot\n")
-# Nothing drawn at the bottom left; both knobs drawn at their centres; the tiled strip across the top.
-probe("${WORK}/r1.png" 300 160 5,150=000000 50,80!=000000 170,80!=000000)
+# The borderless panel frame in the palette's panel colour at the bottom left; the knobs and the title frame
+# drawn over it.
+probe("${WORK}/r1.png" 300 160 5,150=363723 295,150=363723 50,80!=363723 170,80!=363723 150,20!=363723)
 
 # Scale 1.25: 375 x 200 in 3 x 2 sectors, the knobs a quarter larger.
 ember(0 "" ui render --desc "${WORK}/render.desc" --scale 1.25 --invalidate main.hot:2,3,10,10 --report main "${WORK}/r125.png")
 expect("${OUT}" "^grid 3x2 for 375.0000 x 200.0000\n")
 expect("${OUT}" "frame 2: 1 redrawn\n  sector 1,0 restore 49,66,11,11 views main.hot\n")
-probe("${WORK}/r125.png" 375 200 5,190=000000 62,100!=000000 212,100!=000000)
+probe("${WORK}/r125.png" 375 200 5,190=363723 62,100!=363723 212,100!=363723 170,80=363723)

@@ -140,6 +140,23 @@ TEST_F(Frames, WithoutBordersTheViewIsFilledAndAnotherSetOrRangeLaysThePiecesOut
     EXPECT_TRUE(f->isLayoutDirty());
 }
 
+TEST_F(Frames, IgnoringColourOpacityDrawsThePiecesAtFullStrength) {
+    ASSERT_EQ(loadFrames({view("black", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}}),
+                          element("ui:frame", "full", frameAt("L0 T0", "50", "50", {{"draw-opacity", "0.5"}, {"is-ignore-color-opacity", "true"}})),
+                          element("ui:frame", "half", frameAt("L60 T0", "50", "50", {{"draw-opacity", "0.5"}}))},
+                         20, 10),
+              "");
+    CSectorMap *map = at("main")->sectorMap();
+    ASSERT_EQ(errorMessage(map->resize(at("main"), 400, 300)), "");
+    ASSERT_EQ(errorMessage(map->renderFrame(at("main"), 1)), "");
+    const CLinearBitmap &bitmap = map->sectorAt(0, 0)->bitmap;
+    // The top-left corners: white at full strength, half of it through the draw opacity.
+    EXPECT_EQ(pixelOf(bitmap, 2, 2), (Pixel{255, 255, 255, 0}));
+    const Pixel half = pixelOf(bitmap, 62, 2);
+    EXPECT_GE(half[2], 126);
+    EXPECT_LE(half[2], 128);
+}
+
 } // namespace
 
 } // namespace tarn::test

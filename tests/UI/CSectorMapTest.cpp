@@ -6,7 +6,9 @@
 #include "Support/ViewTree.h"
 
 #include "Platform/Surface.h"
+#include "UI/CViewColorSet.h"
 #include "UI/CViewDrawSlot.h"
+#include "UI/RenderClock.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,9 @@ public:
     }
     void draw() override {
         ++draws;
+        statesDrawn.push_back(colorSet()->currentState());
+        if (whiteState >= 0)
+            colour = colorSet()->currentState() == whiteState ? whiteColour : blackColour;
         if (colour == nullptr || drawTarget() == nullptr)
             return;
         CViewDrawSlot slot;
@@ -47,6 +52,11 @@ public:
     CRect paint;
     const CColor *colour = nullptr;
     int32_t draws = 0;
+    // With whiteState set, the colour follows the colour state: white in that one, black in any other.
+    std::vector<int32_t> statesDrawn;
+    int32_t whiteState = -1;
+    const CColor *whiteColour = nullptr;
+    const CColor *blackColour = nullptr;
 };
 
 void registerRectView() {
@@ -367,6 +377,68 @@ TEST_F(ViewRendering, OpacityGoesThroughTheLayerAndTinyOrFlatViewsDrawNothing) {
         frame();
         EXPECT_EQ(pixel(15, 10)[2], c.red) << c.opacity << " " << c.drawOpacity << " " << c.height << " " << c.withShared;
         EXPECT_EQ(pixel(5, 10)[2], 0);
+    }
+}
+
+} // namespace
+
+} // namespace tarn::test
+
+namespace tarn::test {
+
+namespace {
+
+using LookFades = SectorMaps;
+
+// A view fading from a black look to a white one over black: through the two layers the sector gets the
+// blend at the morph's factor; without layers the view is drawn once, in its target look.
+TEST_F(LookFades, ACrossFadeBlendsBothLooksAndWithoutLayersShowsTheTarget) {
+    for (bool withShared : {true, false}) {
+        TearDown();
+        SetUp();
+        setRenderClock(10.0);
+        ASSERT_EQ(load({rectView("v", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}, {"color-state", "Base"}},
+                                 {element("ui:view-state", "hover",
+                                          {{"state-name", "hover"}, {"state-attrs", "color-state"}, {"color-state", "Hover"},
+                                           {"morph-duration", "1"}})})},
+                       {}, withShared),
+                  "");
+        ASSERT_EQ(set("main", "window", "ui"), "");
+        CRectView *v = rectAt("main.v");
+        v->whiteColour = &white;
+        v->blackColour = &black;
+        v->colour = &black;
+        v->paint = {0, 0, 400, 300};
+        ASSERT_EQ(errorMessage(map()->resize(at("main"), 400, 300)), "");
+        frame();
+        ASSERT_FALSE(v->statesDrawn.empty());
+        const int32_t before = v->statesDrawn.back();
+        ASSERT_EQ(errorMessage(v->setState("hover", false)), "");
+        ASSERT_TRUE(v->isLookMorphing());
+        setRenderClock(10.5);
+        ASSERT_EQ(errorMessage(root->findObject("ui")->notify("render")), "");
+        const double t = v->lookMorphFactor();
+        ASSERT_GT(t, 0.05);
+        ASSERT_LT(t, 0.95);
+        v->statesDrawn.clear();
+        v->invalidate();
+        frame();
+        ASSERT_FALSE(v->statesDrawn.empty());
+        v->whiteState = v->statesDrawn.back();
+        if (withShared) {
+            ASSERT_EQ(v->statesDrawn.size(), 24u) << "two looks in each of 12 sectors";
+            EXPECT_EQ(v->statesDrawn[0], before) << "the look faded from";
+            EXPECT_NE(v->statesDrawn[1], before);
+        } else {
+            EXPECT_EQ(v->statesDrawn.size(), 12u) << "no layers: one draw per sector";
+            EXPECT_EQ(v->statesDrawn[0], v->statesDrawn[11]);
+            EXPECT_NE(v->statesDrawn[0], before) << "the target look";
+        }
+        v->invalidate();
+        frame();
+        const int expected = withShared ? static_cast<int>(255 * t) : 255;
+        EXPECT_NEAR(pixel(5, 5)[2], expected, 2) << "shared " << withShared << " t " << t;
+        setRenderClock(0.0);
     }
 }
 

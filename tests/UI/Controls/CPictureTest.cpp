@@ -90,12 +90,31 @@ TEST_F(Pictures, TilesRepeatAtTheImageWidthFromTheAlignedPosition) {
     EXPECT_EQ(marked, (std::vector<int>{0, 30, 60, 90, 200}));
 }
 
+TEST_F(Pictures, TilesContinueAcrossSectorsFromTheirFirstPosition) {
+    // A 10-pixel tile from x 3: sector (1, 0) starts its tiles at 123 and draws up to the one at 253.
+    ASSERT_EQ(loadPictures({view("black", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}}),
+                            element("ui:picture", "tiles",
+                                    pictureAt("L3 T0", {{"width", "290"}, {"height", "20"}, {"is-tiling-x", "true"}}))},
+                           10, 20),
+              "");
+    std::vector<int> reds = row(5, 400);
+    std::vector<int> marked;
+    for (int32_t x = 0; x < 400; ++x)
+        if (reds[x] == 255)
+            marked.push_back(x);
+    std::vector<int> expected;
+    for (int x = 3; x < 293; x += 10)
+        expected.push_back(x);
+    EXPECT_EQ(marked, expected);
+}
+
 TEST_F(Pictures, AlignmentsPlaceTheImageInTheSlot) {
     struct Case {
         const char *h;
         const char *v;
         int32_t x, y;
     } cases[] = {{"left", "top", 10, 20}, {"center", "center", 40, 30}, {"right", "bottom", 70, 40}, {"Center", "x", 10, 20}};
+
     for (const Case &c : cases) {
         TearDown();
         SetUp();
@@ -107,6 +126,16 @@ TEST_F(Pictures, AlignmentsPlaceTheImageInTheSlot) {
         EXPECT_EQ(picture("main.p")->imageX(), c.x) << c.h;
         EXPECT_EQ(picture("main.p")->imageY(), c.y) << c.v;
     }
+    // Centring 40 x 20 in 35 x 15 at the origin gives -2.5, which rounds away from zero to -3.
+    TearDown();
+    SetUp();
+    ASSERT_EQ(loadPictures({element("ui:picture", "p",
+                                    pictureAt("L0 T0", {{"width", "35"}, {"height", "15"}, {"pic-alignment-h", "center"},
+                                                          {"pic-alignment-v", "center"}}))},
+                           40, 20),
+              "");
+    EXPECT_EQ(picture("main.p")->imageX(), -3);
+    EXPECT_EQ(picture("main.p")->imageY(), -3);
 }
 
 TEST_F(Pictures, CropAndCompactSizeFollowTheUserInterfaceScale) {

@@ -8,6 +8,7 @@
 #include "UI/CSectorMap.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSet.h"
+#include "UI/CViewDrawSlot.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/RenderClock.h"
 #include "UI/Resources/CBrushSetObject.h"
@@ -478,6 +479,101 @@ CError *CView::onRequestViewAreaUpdates() {
 }
 
 void CView::draw() {}
+
+// --- rendering ---
+
+void CView::selectColorState(const CString &state) {
+    if (!m_isColorSetBorrowed && m_colorSet != nullptr)
+        m_colorSet->selectState(state);
+}
+
+void CView::render(CLinearBitmap &bitmap, int32_t column, int32_t row, const CPixelRect &clip) {
+    const CRect visible = viewArea() != nullptr ? viewArea()->clipRect() : CRect();
+    if (visible.width <= 0.1 || visible.height <= 0.1 || totalOpacity() < 0.001)
+        return;
+    m_drawTarget = &bitmap;
+    m_sectorColumn = column;
+    m_sectorRow = row;
+    m_sectorOriginX = column * CViewDrawSlot::kSectorSize;
+    m_sectorOriginY = row * CViewDrawSlot::kSectorSize;
+    m_sectorClip = clip;
+
+    // Without window shared data there are no layers: the view goes straight into the sector.
+    CLinearBitmap *opacityLayer = totalOpacity() < 0.999 ? m_layerBitmaps[0] : nullptr;
+    if (opacityLayer != nullptr) {
+        opacityLayer->copyRectFrom(bitmap, clip);
+        m_drawTarget = opacityLayer;
+    }
+    m_isDrawnDisabled = isEffectivelyDisabled(this);
+
+    CLinearBitmap *fromLayer = m_layerBitmaps[1];
+    CLinearBitmap *toLayer = m_layerBitmaps[2];
+    if (isLookMorphing() && fromLayer != nullptr && toLayer != nullptr) {
+        const double t = lookMorphFactor();
+        CLinearBitmap *base = m_drawTarget;
+        fromLayer->copyRectFrom(*base, clip);
+        m_drawTarget = fromLayer;
+        m_stateImageSetRange = currentLook().imageSetRange;
+        if (1.0 - t > 0.01) {
+            selectColorState(currentLook().colorState);
+            draw();
+            base->blendRectFrom(*fromLayer, 1.0 - t, clip);
+        }
+        toLayer->copyRectFrom(*base, clip);
+        m_drawTarget = toLayer;
+        m_stateImageSetRange = nextLook().imageSetRange;
+        if (t > 0.01) {
+            selectColorState(nextLook().colorState);
+            draw();
+            base->blendRectFrom(*toLayer, t, clip);
+        }
+        m_drawTarget = base;
+    } else {
+        const Look &look = isLookMorphing() ? nextLook() : currentLook();
+        m_stateImageSetRange = look.imageSetRange;
+        selectColorState(look.colorState);
+        draw();
+    }
+
+    if (m_isDebugArea) {
+        CPixelRect part;
+        if (slotPart(m_lastFixedDrawSlot, part) && part.width > 0 && part.height > 0)
+            m_drawTarget->xorRect(part, 255, 255, 255, 64);
+    }
+    if (opacityLayer != nullptr)
+        bitmap.blendRectFrom(*opacityLayer, totalOpacity(), clip);
+    m_drawTarget = nullptr;
+}
+
+bool CView::slotPart(int32_t slot, CPixelRect &part) const {
+    if (m_sectorClip.width <= 0 || m_sectorClip.height <= 0 || slot < 0 || slot >= m_drawSlots.count())
+        return false;
+    const CPixelRect *r = m_drawSlots[slot]->pieceAt(m_sectorColumn, m_sectorRow);
+    if (r == nullptr || r->width <= 0 || r->height <= 0)
+        return false;
+    const CPixelRect &c = m_sectorClip;
+    auto clampInto = [](int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); };
+    const int32_t left = clampInto(r->x, c.x, c.x + c.width);
+    const int32_t top = clampInto(r->y, c.y, c.y + c.height);
+    const int32_t right = clampInto(r->x + r->width, c.x, c.x + c.width);
+    const int32_t bottom = clampInto(r->y + r->height, c.y, c.y + c.height);
+    part = CPixelRect{left, top, right - left, bottom - top};
+    return true;
+}
+
+bool CView::fillDrawSlot(int32_t slot, const CColor *color, int32_t rampIndex) {
+    CPixelRect part;
+    if (m_drawTarget == nullptr || !slotPart(slot, part))
+        return false;
+    if (m_isDrawnDisabled && m_colorSet != nullptr) {
+        m_colorSet->resolveColors();
+        if (m_colorSet->disabledColor() != nullptr)
+            color = m_colorSet->disabledColor();
+    }
+    if (part.width > 0 && part.height > 0)
+        m_drawTarget->fillRect(part, color, rampIndex, totalDrawOpacity());
+    return true;
+}
 
 bool CView::prepareDraw(int32_t) { return true; }
 

@@ -3,6 +3,7 @@
 // own. It binds its layout node's rectangles to draw slots and the sector map, keeps its colour set, image
 // set and brush, answers the window and popup events and offers the cursor services of its window.
 #include "Core/CTarget.h"
+#include "UI/CPixelRect.h"
 #include "UI/CPoint.h"
 #include "UI/CViewAreaUpdateHandler.h"
 #include "UI/CViewBase.h"
@@ -12,6 +13,8 @@ namespace tarn {
 
 class CBrush;
 class CBrushSet;
+class CColor;
+class CImage;
 class CImageSet;
 class CLinearBitmap;
 class CViewColorSet;
@@ -75,6 +78,43 @@ public:
     void showCursor(bool show);
     CError *updateScroller();
     bool prepareDrawOnce(int32_t frame);
+    // Draws the view into a sector bitmap, inside clip (sector pixels): through the opacity layer when the
+    // view is partly transparent, as a cross-fade of two looks while its look morphs.
+    void render(CLinearBitmap &bitmap, int32_t column, int32_t row, const CPixelRect &clip);
+    // The part of a slot inside the sector clip, in sector pixels; false when there is none.
+    bool slotPart(int32_t slot, CPixelRect &part) const;
+    // Fills the slot's part in ramp entry rampIndex of the colour (the disabled colour when drawn disabled).
+    bool fillDrawSlot(int32_t slot, const CColor *color, int32_t rampIndex);
+    // Appends an empty slot clipped by slot 0 and returns its index.
+    int32_t addDrawSlot();
+    // Places an added slot (above the fixed ones) at a rectangle in view coordinates; clearing empties it.
+    void setDrawSlotRect(int32_t slot, const CRect &rect);
+    void clearDrawSlot(int32_t slot);
+    // Image index of the view's image set, moved by the current range when useRange is set; null when the
+    // set has no such image or the image no layer.
+    const CImage *lookUpImage(int32_t image, bool useRange) const;
+    // Draws every layer of an image at (x, y) window pixels inside a slot, repeated at its own size along the
+    // tiled axes; fullStrength ignores the opacities.
+    void drawImage(int32_t image, bool useRange, int32_t x, int32_t y, int32_t slot, double opacity, bool tileX,
+                   bool tileY, bool fullStrength);
+    // The window position of an image aligned in a slot: -1 left or top, 0 centred, 1 right or bottom.
+    void getAlignedImageCoords(int32_t image, bool useRange, int32_t alignH, int32_t alignV, int32_t slot, int32_t &x,
+                               int32_t &y) const;
+    void getImageSize(int32_t image, bool useRange, double &width, double &height) const;
+    // The colour of an image's first layer in the current colour state and its first ramp entry; null and 0
+    // without such an image.
+    void getImageColor(int32_t image, bool useRange, const CColor *&colour, int32_t &rampIndex);
+    // The view "redirect-get-view-at" names, or null.
+    CView *redirectGetViewAt() { return m_redirectGetViewAt.isBound() ? m_redirectGetViewAt.find() : nullptr; }
+    // The target of the drawing routines while a view draws; null outside a render.
+    CLinearBitmap *drawTarget() const { return m_drawTarget; }
+    const CPixelRect &sectorClip() const { return m_sectorClip; }
+    int32_t sectorColumn() const { return m_sectorColumn; }
+    int32_t sectorRow() const { return m_sectorRow; }
+    int32_t sectorOriginX() const { return m_sectorOriginX; }
+    int32_t sectorOriginY() const { return m_sectorOriginY; }
+    bool isDrawnDisabled() const { return m_isDrawnDisabled; }
+    const CString &stateImageSetRange() const { return m_stateImageSetRange; }
 
     CView *parentCView() const { return m_parentCView; }
     CView *rootCView() const { return m_rootCView; }
@@ -101,6 +141,8 @@ public:
 private:
     // The object the root view's "window" names, or null.
     CObject *findWindow() const;
+    // Makes a colour state current on an own colour set.
+    void selectColorState(const CString &state);
 
     bool m_isDebugArea = false;
     int32_t m_lastFixedDrawSlot = 0;
@@ -115,6 +157,7 @@ private:
     int32_t m_sectorOriginY = 0;
     int32_t m_sectorWidth = 0;
     int32_t m_sectorHeight = 0;
+    CPixelRect m_sectorClip;
     const CBrush *m_brush = nullptr;
     double m_brushSize = 1.0;
     double m_gradientStartTime = 0.0;

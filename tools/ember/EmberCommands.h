@@ -22,5 +22,7 @@ int runGfx(int argc, char **argv);
 // ember bench [--plugin PATH] [--peer PATH]
 int runBench(int argc, char **argv);
 // ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] [--sectors] DESC [VIEW]
+// ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... [--set PATH.ATTR=VALUE]...
+//     [--invalidate VIEW:X,Y,W,H]... [--report] VIEW OUT.png
 int runUi(int argc, char **argv);
 } // namespace ember

@@ -10,8 +10,12 @@
 #include "Core/CObject.h"
 #include "Core/CObjectClass.h"
 #include "Core/CObjectEventBridge.h"
+#include "Core/CResourceReader.h"
 #include "Other/CDynamicPalette.h"
 #include "Platform/ThreadId.h"
+#include "PngWriter.h"
+#include "UI/CLinearBitmap.h"
+#include "UI/CSectorMap.h"
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSet.h"
@@ -303,11 +307,236 @@ int runLayout(int argc, char **argv) {
     return result;
 }
 
+// --- ember ui render ---
+
+struct RenderOptions {
+    Options layout;
+    std::vector<std::pair<std::string, std::string>> sets;
+    std::vector<std::pair<std::string, CRect>> invalidations;
+    bool report = false;
+    const char *view = nullptr;
+    const char *out = nullptr;
+};
+
+int renderUsage() {
+    std::fprintf(stderr, "usage: ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... "
+                         "[--set PATH.ATTR=VALUE]... [--invalidate VIEW:X,Y,W,H]... [--report] VIEW OUT.png\n");
+    return 2;
+}
+
+int renderFail(CError *error) {
+    std::fprintf(stderr, "ember ui render: %s\n", errorText(error, true).c_str());
+    return 1;
+}
+
+bool parseRenderOptions(int argc, char **argv, RenderOptions &options) {
+    int i = 2;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+        const char *name = argv[i];
+        if (!std::strcmp(name, "--report")) {
+            options.report = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const char *value = argv[++i];
+        if (!std::strcmp(name, "--desc")) {
+            options.layout.description = value;
+        } else if (!std::strcmp(name, "--scale")) {
+            if (!parseNumber(value, options.layout.scale) || options.layout.scale <= 0.0)
+                return false;
+        } else if (!std::strcmp(name, "--size")) {
+            const char *x = std::strchr(value, 'x');
+            if (x == nullptr)
+                return false;
+            const std::string w(value, x);
+            if (!parseNumber(w.c_str(), options.layout.width) || !parseNumber(x + 1, options.layout.height))
+                return false;
+            options.layout.hasSize = true;
+        } else if (!std::strcmp(name, "--state") || !std::strcmp(name, "--set")) {
+            const char *equals = std::strchr(value, '=');
+            if (equals == nullptr || equals == value)
+                return false;
+            auto &list = name[2] == 's' && name[3] == 't' ? options.layout.states : options.sets;
+            list.emplace_back(std::string(value, equals), std::string(equals + 1));
+        } else if (!std::strcmp(name, "--invalidate")) {
+            const char *colon = std::strrchr(value, ':');
+            CRect rect;
+            if (colon == nullptr || colon == value ||
+                std::sscanf(colon + 1, "%lf,%lf,%lf,%lf", &rect.x, &rect.y, &rect.width, &rect.height) != 4)
+                return false;
+            options.invalidations.emplace_back(std::string(value, colon), rect);
+        } else {
+            return false;
+        }
+    }
+    if (options.layout.description == nullptr || argc - i != 2)
+        return false;
+    options.view = argv[i];
+    options.out = argv[i + 1];
+    return true;
+}
+
+std::string pixelRectText(const CPixelRect &r) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d", r.x, r.y, r.width, r.height);
+    return text;
+}
+
+// One render frame as the window runs it: "render" to the listeners, the clock, the map's share.
+CError *renderOnce(CView *rootView, int32_t frame, bool report) {
+    setRenderClock((frame - 1) * kFrameSeconds);
+    if (CObject *window = rootView->findObject(rootView->getAttrString("window")))
+        if (CError *error = window->notify("render"))
+            return error;
+    CSectorMap *map = rootView->sectorMap();
+    if (CError *error = map->renderFrame(rootView, frame))
+        return error;
+    if (report) {
+        std::printf("frame %d: %d redrawn\n", frame, map->redrawnSectors().count());
+        for (const CSectorMap::Position &p : map->redrawnSectors()) {
+            const CSectorMap::CSector *sector = map->sectorAt(p.column, p.row);
+            std::string line = "  sector " + std::to_string(p.column) + "," + std::to_string(p.row);
+            line += sector->wasFullRedraw ? " full" : " restore ";
+            if (!sector->wasFullRedraw)
+                line += pixelRectText(sector->lastRedraw);
+            line += " views";
+            for (const CView *view : sector->lastDrawn) {
+                line += ' ';
+                line += narrowText(view->getFullName());
+            }
+            std::printf("%s\n", line.c_str());
+        }
+    }
+    map->endFrame();
+    return nullptr;
+}
+
+CError *render(CObject *root, RenderOptions &options, CView *&rootView) {
+    std::vector<std::pair<std::string, std::string>> states;
+    states.swap(options.layout.states);
+    if (CError *error = layout(root, options.layout, rootView))
+        return error;
+    auto *chosen = dynamic_cast<CView *>(root->findObject(options.view));
+    if (chosen == nullptr || chosen->parentView() != nullptr || chosen->sectorMap() == nullptr)
+        return addError(nullptr, "tools/ember/UiCommand", __LINE__, emptyString,
+                        "@tarnstr_ember_render_NoRootView No root view '%1'.", options.view);
+    rootView = chosen;
+    const CRect clip = rootView->viewArea()->clipRect();
+    if (clip.width < 1.0 || clip.height < 1.0)
+        return addError(nullptr, "tools/ember/UiCommand", __LINE__, emptyString,
+                        "@tarnstr_ember_render_Empty The root view has no area to draw.");
+    CSectorMap *map = rootView->sectorMap();
+    if (CError *error = map->resize(rootView, clip.width, clip.height))
+        return error;
+    if (options.report)
+        std::printf("grid %dx%d for %s x %s\n", map->columns(), map->rows(), real(clip.width).c_str(),
+                    real(clip.height).c_str());
+    if (CError *error = renderOnce(rootView, 1, options.report))
+        return error;
+
+    for (const auto &[path, names] : states) {
+        auto *view = dynamic_cast<CView *>(rootView->findObject(path.c_str()));
+        if (view == nullptr)
+            return addError(nullptr, "tools/ember/UiCommand", __LINE__, emptyString,
+                            "@tarnstr_ember_layout_NoView No view '%1'.", path.c_str());
+        if (CError *error = view->setState(names.c_str(), false))
+            return error;
+    }
+    for (const auto &[pathAttr, value] : options.sets) {
+        const size_t dot = pathAttr.rfind('.');
+        CObject *object = dot == std::string::npos ? nullptr : rootView->findObject(pathAttr.substr(0, dot).c_str());
+        if (object == nullptr)
+            return addError(nullptr, "tools/ember/UiCommand", __LINE__, emptyString,
+                            "@tarnstr_ember_render_NoObject No object for '%1'.", pathAttr.c_str());
+        if (CError *error = object->setAttr(pathAttr.substr(dot + 1).c_str(), value.c_str(), true))
+            return error;
+    }
+    for (const auto &[path, rect] : options.invalidations) {
+        auto *view = dynamic_cast<CView *>(rootView->findObject(path.c_str()));
+        if (view == nullptr)
+            return addError(nullptr, "tools/ember/UiCommand", __LINE__, emptyString,
+                            "@tarnstr_ember_layout_NoView No view '%1'.", path.c_str());
+        view->invalidateRect(rect);
+    }
+    return renderOnce(rootView, 2, options.report);
+}
+
+// The root's pixels, sector by sector, into one bitmap of its rounded size.
+bool compose(CView *rootView, CLinearBitmap &out) {
+    const CRect clip = rootView->viewArea()->clipRect();
+    const auto width = static_cast<int32_t>(clip.width + 0.5);
+    const auto height = static_cast<int32_t>(clip.height + 0.5);
+    if (CError *error = out.resize(width, height)) {
+        logAndRelease(error);
+        return false;
+    }
+    const CSectorMap *map = rootView->sectorMap();
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const CSectorMap::CSector *sector = map->sectorAt(x >> 7, y >> 7);
+            const uint8_t *from = sector->bitmap.pixels + (y & 127) * sector->bitmap.stride + (x & 127) * 4;
+            std::memcpy(out.pixels + y * out.stride + x * 4, from, 4);
+        }
+    return true;
+}
+
+int runUiRender(int argc, char **argv) {
+    RenderOptions options;
+    if (!parseRenderOptions(argc, argv, options))
+        return renderUsage();
+    if (!ember::pngAvailable()) {
+        std::fprintf(stderr, "ember ui render: not available in this build (it has no PNG writer)\n");
+        return 2;
+    }
+    if (CError *error = CClassRegistry::global().fill())
+        return renderFail(error);
+    uiScale = options.layout.scale;
+    // The shipped graphic data comes with the shared description: shared::is.frame, shared::pal.Military...
+    CResourceReader::buildIndex();
+    CObject *shared = new CObject();
+    shared->initRoot();
+    shared->setNotifyServer(nullptr);
+    CObject::setSharedRoot(shared);
+    if (CError *error = shared->loadDescription("SharedData.xml", true)) {
+        releaseObject(shared);
+        CObject::setSharedRoot(nullptr);
+        return renderFail(error);
+    }
+    CObject *root = new CObject();
+    root->initRoot();
+    root->setNotifyServer(new CNotifyServer());
+    CHeadlessBridge bridge;
+    root->setEventBridge(&bridge, platform::currentThreadId());
+
+    CView *rootView = nullptr;
+    CError *error = render(root, options, rootView);
+    int result = error != nullptr ? renderFail(error) : 0;
+    if (result == 0) {
+        CLinearBitmap image;
+        std::string problem;
+        if (!compose(rootView, image)) {
+            std::fprintf(stderr, "ember ui render: no memory for the picture\n");
+            result = 1;
+        } else if (!ember::writePng(image, options.out, problem)) {
+            std::fprintf(stderr, "ember ui render: %s\n", problem.c_str());
+            result = 1;
+        }
+    }
+    releaseObject(root);
+    CObject::setSharedRoot(nullptr);
+    releaseObject(shared);
+    setRenderClock(0.0);
+    return result;
+}
+
 } // namespace
 
 namespace ember {
 
 int runUi(int argc, char **argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
+        return runUiRender(argc, argv);
     if (argc < 2 || std::strcmp(argv[1], "layout") != 0)
         return usage();
     return runLayout(argc, argv);

@@ -26,7 +26,7 @@ const Command commands[] = {
     {"host-test", "check a VST 2 plug-in as a host: audio, automation, programs, state", ember::runHostTest},
     {"gfx", "list, check or draw graphic data sets: image sets, fonts, palettes, brush sets", ember::runGfx},
     {"bench", "measure the plug-in's processing cost against a peer plug-in", ember::runBench},
-    {"ui", "lay a window's views out headless and list their rectangles", ember::runUi},
+    {"ui", "lay a window's views out or render them headless", ember::runUi},
 };
 
 int usage(FILE *to) {

@@ -1,0 +1,150 @@
+#include "UI/Controls/CFrame.h"
+
+#include "UI/CViewArea.h"
+
+#include <algorithm>
+
+namespace tarn {
+
+namespace {
+
+const char *const kUnit = "Sources/UI/Controls/CFrame";
+
+} // namespace
+
+CObject *CFrame::create(CObjectClass *record) {
+    auto *frame = new CFrame();
+    if (frame != nullptr)
+        frame->setClassRecord(record);
+    return frame;
+}
+
+CError *CFrame::init() {
+    if (CError *error = CView::init())
+        return withLocation(error, kUnit, 13, getFullName());
+    // A frame has borders unless the description says otherwise.
+    m_hasBorders = hasAttr("has-borders") ? getAttrBool("has-borders") : true;
+    m_isFixedFrame = getAttrBool("is-fixed-frame");
+    m_isIgnoreColorOpacity = getAttrBool("is-ignore-color-opacity");
+    if (m_hasBorders)
+        for (int32_t c = 0; c < 3; ++c)
+            for (int32_t r = 0; r < 3; ++r)
+                m_pieceSlots[c][r] = addDrawSlot();
+    m_isLayoutDirty = true;
+    return nullptr;
+}
+
+CError *CFrame::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
+    if (CError *error = CView::handleViewAreaUpdate(total, clip))
+        return withLocation(error, kUnit, 40, getFullName());
+    m_isLayoutDirty = true;
+    return nullptr;
+}
+
+CError *CFrame::attrImageSet(CAttrValue &value) {
+    if (CError *error = CView::attrImageSet(value))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_isLayoutDirty = true;
+    return nullptr;
+}
+
+CError *CFrame::attrImageSetRange(CAttrValue &value) {
+    if (CError *error = CView::attrImageSetRange(value))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_isLayoutDirty = true;
+    return nullptr;
+}
+
+bool CFrame::prepareDraw(int32_t) {
+    const CColor *colour = nullptr;
+    int32_t ramp = 0;
+    getImageColor(5, true, colour, ramp);
+    if (!m_hasBorders)
+        return colour != nullptr;
+    if (m_isLayoutDirty) {
+        m_isLayoutDirty = false;
+        layoutPieces();
+        alignPieces();
+    }
+    return m_hasPieces;
+}
+
+void CFrame::layoutPieces() {
+    m_hasPieces = false;
+    const CRect total = viewArea() != nullptr ? viewArea()->totalRect() : CRect();
+    const CRect clip = viewArea() != nullptr ? viewArea()->clipRect() : CRect();
+    const CRect &base = m_isFixedFrame ? clip : total;
+    const double w = base.width;
+    const double h = base.height;
+    if (w < 0.1 || h < 0.1)
+        return;
+    double size[8][2] = {};
+    for (int32_t image : {4, 5, 6, 7})
+        getImageSize(image, true, size[image][0], size[image][1]);
+    double left = std::max(size[4][0], size[6][0]);
+    double right = std::max(size[7][0], size[5][0]);
+    if (left + right > w) {
+        const double cut = (left + right - w) * 0.5;
+        left -= cut;
+        right -= cut;
+    }
+    double top = std::max(size[7][1], size[6][1]);
+    double bottom = std::max(size[4][1], size[5][1]);
+    if (top + bottom > h) {
+        const double cut = (top + bottom - h) * 0.5;
+        top -= cut;
+        bottom -= cut;
+    }
+    const double widths[3] = {left, w - left - right, right};
+    const double heights[3] = {top, h - top - bottom, bottom};
+    const double xs[3] = {0.0, left, w - right};
+    const double ys[3] = {0.0, top, h - bottom};
+    const double moveX = m_isFixedFrame ? clip.x - total.x : 0.0;
+    const double moveY = m_isFixedFrame ? clip.y - total.y : 0.0;
+    for (int32_t c = 0; c < 3; ++c)
+        for (int32_t r = 0; r < 3; ++r) {
+            CRect piece;
+            if (widths[c] > 0.1 && heights[r] > 0.1) {
+                piece = CRect{xs[c] + moveX, ys[r] + moveY, widths[c], heights[r]};
+                if (c == 0 && r == 0)
+                    m_hasPieces = true;
+            }
+            setDrawSlotRect(m_pieceSlots[c][r], piece);
+        }
+}
+
+void CFrame::alignPieces() {
+    for (int32_t c = 0; c < 3; ++c)
+        for (int32_t r = 0; r < 3; ++r) {
+            const int32_t image = kPieceImages[r][c];
+            if (image < 0)
+                continue;
+            getAlignedImageCoords(image, true, c == 2 ? 1 : -1, r == 2 ? 1 : -1, m_pieceSlots[c][r],
+                                  m_piecePositions[c][r][0], m_piecePositions[c][r][1]);
+        }
+}
+
+void CFrame::draw() {
+    const CColor *colour = nullptr;
+    int32_t ramp = 0;
+    getImageColor(5, true, colour, ramp);
+    if (!m_hasBorders) {
+        if (colour != nullptr)
+            fillDrawSlot(lastFixedDrawSlot(), colour, ramp);
+        return;
+    }
+    if (!m_hasPieces)
+        return;
+    if (colour != nullptr)
+        fillDrawSlot(m_pieceSlots[1][1], colour, ramp);
+    for (int32_t c = 0; c < 3; ++c)
+        for (int32_t r = 0; r < 3; ++r) {
+            const int32_t image = kPieceImages[r][c];
+            if (image < 0)
+                continue;
+            drawImage(image, true, m_piecePositions[c][r][0], m_piecePositions[c][r][1], m_pieceSlots[c][r], 1.0,
+                      c == 1, r == 1, m_isIgnoreColorOpacity);
+        }
+}
+
+} // namespace tarn

@@ -1,0 +1,162 @@
+// Frames: nine pieces laid over the view from the corner sizes, corners aligned to their outer corner, edges
+// repeated, the centre filled; without borders a fill; the pieces laid out again after a set or range change.
+#include "UI/Controls/CFrame.h"
+
+#include "Support/FrameBufferTestSupport.h"
+#include "Support/ImageSetBytes.h"
+#include "Support/ScratchFolder.h"
+#include "Support/StreamTestSupport.h"
+#include "Support/ViewTree.h"
+
+#include "Other/CImageLayer.h"
+#include "UI/CSectorMap.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace tarn::test {
+
+namespace {
+
+// An opaque white image of width x height.
+Bytes solidImage(uint32_t index, int32_t width, int32_t height) {
+    std::vector<uint8_t> source(static_cast<size_t>(width) * height * 4, 255);
+    CImageLayer layer;
+    CImageLayer::encode(layer, 1.0, 0, source.data(), width, height, 32, 0, 0, 0, 0, 0.0, 4, false);
+    VariantBytes v;
+    v.width = v.pixelWidth = static_cast<uint32_t>(width);
+    v.height = v.pixelHeight = static_cast<uint32_t>(height);
+    v.pixels = contents(layer.pixels);
+    return imageRecord(index, {layerRecord(0, 4, {v})});
+}
+
+class Frames : public Views {
+protected:
+    // A frame set as the shipped ones are: pieces 0-7 as images 1-8 under the default range, corners of
+    // corner x corner, edges of edge pixels along them; a second range "Big" at 11 with 30-pixel corners.
+    std::string loadFrames(std::vector<TestElement> children, int32_t corner, int32_t edge) {
+        std::vector<Bytes> images;
+        for (int32_t k = 0; k < 8; ++k) {
+            const bool isCorner = k >= 4;
+            const bool horizontal = k == 0 || k == 3;
+            images.push_back(solidImage(static_cast<uint32_t>(k + 1), isCorner ? corner : (horizontal ? edge : corner),
+                                        isCorner ? corner : (horizontal ? corner : edge)));
+        }
+        for (int32_t k = 0; k < 8; ++k)
+            images.push_back(solidImage(static_cast<uint32_t>(k + 11), 30, 30));
+        const std::string path = (scratch / "frame.is").string();
+        const Bytes bytes = imageSetStream({{"", 1, 8}, {"Big", 11, 18}}, images);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        TestElement description;
+        description.children.push_back(element(
+            "core:object", "ui", {},
+            {element("test:dynamic-palette", "palette"), element("ui:window-shared-data", "window-shared-data"),
+             element("imageset", "frame", {{"file", path}})}));
+        description.children.push_back(
+            view("main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}}, std::move(children)));
+        return errorMessage(loader.load(root, description));
+    }
+    CFrame *frame(const char *path) { return dynamic_cast<CFrame *>(root->findObject(path)); }
+    std::vector<double> piece(CFrame *f, int32_t c, int32_t r) {
+        const CRect &rect = f->drawSlots()[f->pieceSlot(c, r)]->requested;
+        return {rect.x, rect.y, rect.width, rect.height};
+    }
+    ScratchFolder scratch;
+};
+
+Attrs frameAt(const char *border, const char *width, const char *height, Attrs more = {}) {
+    Attrs attrs = {{"placement", "overlay"}, {"outer-border", border}, {"width", width}, {"height", height},
+                   {"image-set", "ui.frame"}};
+    attrs.insert(attrs.end(), more.begin(), more.end());
+    return attrs;
+}
+
+TEST_F(Frames, PiecesShareTheViewAndShrinkWhenTheCornersDoNotFit) {
+    ASSERT_EQ(loadFrames({element("ui:frame", "narrow", frameAt("L10 T10", "30", "100")),
+                          element("ui:frame", "wide", frameAt("L100 T10", "200", "60")),
+                          element("ui:frame", "flat", frameAt("L10 T200", "100", "0.05"))},
+                         20, 10),
+              "");
+    CFrame *narrow = frame("main.narrow");
+    ASSERT_TRUE(narrow->prepareDraw(1));
+    EXPECT_EQ(piece(narrow, 0, 0), (std::vector<double>{10, 10, 15, 20}));
+    EXPECT_EQ(piece(narrow, 2, 0), (std::vector<double>{25, 10, 15, 20}));
+    EXPECT_EQ(piece(narrow, 1, 0)[2], 0) << "no middle column";
+    EXPECT_EQ(narrow->drawSlots()[narrow->pieceSlot(1, 0)]->columns, 0);
+    EXPECT_EQ(piece(narrow, 2, 2), (std::vector<double>{25, 90, 15, 20}));
+
+    CFrame *wide = frame("main.wide");
+    ASSERT_TRUE(wide->prepareDraw(1));
+    EXPECT_EQ(piece(wide, 1, 1), (std::vector<double>{120, 30, 160, 20}));
+    // Corners align to their outer corner: the right column's image ends at the right edge.
+    EXPECT_DOUBLE_EQ(wide->piecePosition(2, 2).x, 280);
+    EXPECT_DOUBLE_EQ(wide->piecePosition(2, 2).y, 50);
+
+    EXPECT_FALSE(frame("main.flat")->prepareDraw(1)) << "0.05 high: nothing to draw";
+}
+
+TEST_F(Frames, EdgesRepeatAcrossTheirSlotAndTheCentreIsFilled) {
+    ASSERT_EQ(loadFrames({view("black", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}}),
+                          element("ui:frame", "f", frameAt("L0 T0", "100", "60"))},
+                         20, 60),
+              "");
+    CSectorMap *map = at("main")->sectorMap();
+    ASSERT_EQ(errorMessage(map->resize(at("main"), 400, 300)), "");
+    ASSERT_EQ(errorMessage(map->renderFrame(at("main"), 1)), "");
+    // Every pixel of the frame is covered (corners, edges clipped to their slots, the filled centre); the
+    // pixel beside it is not.
+    const CLinearBitmap &bitmap = map->sectorAt(0, 0)->bitmap;
+    for (int32_t y : {0, 10, 30, 59})
+        for (int32_t x : {0, 19, 20, 50, 79, 99})
+            EXPECT_NE(pixelOf(bitmap, x, y), (Pixel{0, 0, 0, 0})) << x << "," << y;
+    EXPECT_EQ(pixelOf(bitmap, 100, 30), (Pixel{0, 0, 0, 0}));
+}
+
+TEST_F(Frames, WithoutBordersTheViewIsFilledAndAnotherSetOrRangeLaysThePiecesOutAgain) {
+    ASSERT_EQ(loadFrames({element("ui:frame", "plain", frameAt("L0 T0", "50", "50", {{"has-borders", "false"}})),
+                          element("ui:frame", "f", frameAt("L100 T0", "100", "100"))},
+                         20, 10),
+              "");
+    CFrame *plain = frame("main.plain");
+    EXPECT_TRUE(plain->prepareDraw(1));
+    CSectorMap *map = at("main")->sectorMap();
+    ASSERT_EQ(errorMessage(map->resize(at("main"), 400, 300)), "");
+    ASSERT_EQ(errorMessage(map->renderFrame(at("main"), 1)), "");
+    const CLinearBitmap &bitmap = map->sectorAt(0, 0)->bitmap;
+    EXPECT_EQ(pixelOf(bitmap, 0, 0), pixelOf(bitmap, 49, 49));
+    EXPECT_NE(pixelOf(bitmap, 0, 0), (Pixel{0, 0, 0, 0}));
+
+    CFrame *f = frame("main.f");
+    ASSERT_TRUE(f->prepareDraw(2));
+    ASSERT_FALSE(f->isLayoutDirty());
+    EXPECT_EQ(piece(f, 0, 0)[2], 20);
+    ASSERT_EQ(errorMessage(f->setAttr("image-set-range", "Big", true)), "");
+    EXPECT_TRUE(f->isLayoutDirty());
+    ASSERT_TRUE(f->prepareDraw(3));
+    EXPECT_EQ(piece(f, 0, 0)[2], 30);
+    ASSERT_EQ(errorMessage(f->setAttr("image-set", "ui.frame", true)), "");
+    EXPECT_TRUE(f->isLayoutDirty());
+}
+
+TEST_F(Frames, IgnoringColourOpacityDrawsThePiecesAtFullStrength) {
+    ASSERT_EQ(loadFrames({view("black", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}}),
+                          element("ui:frame", "full", frameAt("L0 T0", "50", "50", {{"draw-opacity", "0.5"}, {"is-ignore-color-opacity", "true"}})),
+                          element("ui:frame", "half", frameAt("L60 T0", "50", "50", {{"draw-opacity", "0.5"}}))},
+                         20, 10),
+              "");
+    CSectorMap *map = at("main")->sectorMap();
+    ASSERT_EQ(errorMessage(map->resize(at("main"), 400, 300)), "");
+    ASSERT_EQ(errorMessage(map->renderFrame(at("main"), 1)), "");
+    const CLinearBitmap &bitmap = map->sectorAt(0, 0)->bitmap;
+    // The top-left corners: white at full strength, half of it through the draw opacity.
+    EXPECT_EQ(pixelOf(bitmap, 2, 2), (Pixel{255, 255, 255, 0}));
+    const Pixel half = pixelOf(bitmap, 62, 2);
+    EXPECT_GE(half[2], 126);
+    EXPECT_LE(half[2], 128);
+}
+
+} // namespace
+
+} // namespace tarn::test

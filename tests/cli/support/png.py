@@ -1,0 +1,50 @@
+# Probes pixels of an 8-bit RGB PNG for the command-line checks: probe PNG WIDTH HEIGHT [X,Y=RRGGBB | X,Y!=RRGGBB]...
+import struct, sys, zlib
+
+# Decodes an 8-bit RGB PNG (every filter type) into rows of (r, g, b).
+def decode(path):
+    data = open(path, 'rb').read()
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', 'signature'
+    pos, idat, size = 8, b'', None
+    while pos < len(data):
+        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        assert struct.unpack('>I', data[pos + 8 + length:pos + 12 + length])[0] == zlib.crc32(kind + body), 'crc'
+        if kind == b'IHDR':
+            width, height, depth, colour = struct.unpack('>IIBB', body[:10])
+            assert (depth, colour) == (8, 2), 'not 8-bit RGB'
+            size = (width, height)
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + length
+    width, height = size
+    raw, stride, rows, prev = zlib.decompress(idat), width * 3, [], bytearray(width * 3)
+    for y in range(height):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b, c = prev[i], prev[i - 3] if i >= 3 else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    return width, height, rows
+
+op, args = sys.argv[1], sys.argv[2:]
+if op == 'probe':
+    # probe PNG WIDTH HEIGHT [X,Y=RRGGBB | X,Y!=RRGGBB]...
+    width, height, rows = decode(args[0])
+    assert (width, height) == (int(args[1]), int(args[2])), 'size %dx%d' % (width, height)
+    for check in args[3:]:
+        where, want = check.replace('!=', '=').split('=')
+        x, y = map(int, where.split(','))
+        got = '%02X%02X%02X' % tuple(rows[y][x * 3:x * 3 + 3])
+        if '!=' in check:
+            assert got != want.upper(), '%s: %s' % (where, got)
+        else:
+            assert got == want.upper(), '%s: %s, expected %s' % (where, got, want)

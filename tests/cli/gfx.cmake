@@ -1,47 +1,14 @@
 # ember gfx: the demonstration sets list what they hold at each UI scale, pass the check whole and fail it
 # damaged, and draw contact sheets that python decodes on its own and probes pixel by pixel.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
-set(PYTHON_SCRIPT "${WORK}/png.py")
+set(PYTHON_SCRIPT "${WORK}/damage.py")
 find_program(PYTHON3 python3 REQUIRED)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
-file(WRITE "${WORK}/png.py" [=[
-import struct, sys, zlib
-
-# Decodes an 8-bit RGB PNG (every filter type) into rows of (r, g, b).
-def decode(path):
-    data = open(path, 'rb').read()
-    assert data[:8] == b'\x89PNG\r\n\x1a\n', 'signature'
-    pos, idat, size = 8, b'', None
-    while pos < len(data):
-        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        assert struct.unpack('>I', data[pos + 8 + length:pos + 12 + length])[0] == zlib.crc32(kind + body), 'crc'
-        if kind == b'IHDR':
-            width, height, depth, colour = struct.unpack('>IIBB', body[:10])
-            assert (depth, colour) == (8, 2), 'not 8-bit RGB'
-            size = (width, height)
-        elif kind == b'IDAT':
-            idat += body
-        pos += 12 + length
-    width, height = size
-    raw, stride, rows, prev = zlib.decompress(idat), width * 3, [], bytearray(width * 3)
-    for y in range(height):
-        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
-            b, c = prev[i], prev[i - 3] if i >= 3 else 0
-            if f == 1: line[i] = (line[i] + a) & 255
-            elif f == 2: line[i] = (line[i] + b) & 255
-            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
-    return width, height, rows
+# Damaged copies of the sets; the sheets' pixels are probed by the PNG reader the cli checks share.
+file(WRITE "${WORK}/damage.py" [=[
+import sys
 
 op, args = sys.argv[1], sys.argv[2:]
 if op == 'truncate':
@@ -49,19 +16,8 @@ if op == 'truncate':
     open(args[1], 'wb').write(data[:int(args[2])] if int(args[2]) >= 0 else data[:len(data) + int(args[2])])
 elif op == 'append':
     open(args[1], 'wb').write(open(args[0], 'rb').read() + b'\0')
-elif op == 'probe':
-    # probe PNG WIDTH HEIGHT [X,Y=RRGGBB | X,Y!=RRGGBB]...
-    width, height, rows = decode(args[0])
-    assert (width, height) == (int(args[1]), int(args[2])), 'size %dx%d' % (width, height)
-    for check in args[3:]:
-        where, want = check.replace('!=', '=').split('=')
-        x, y = map(int, where.split(','))
-        got = '%02X%02X%02X' % tuple(rows[y][x * 3:x * 3 + 3])
-        if '!=' in check:
-            assert got != want.upper(), '%s: %s' % (where, got)
-        else:
-            assert got == want.upper(), '%s: %s, expected %s' % (where, got, want)
 ]=])
+
 
 ember(0 "" gfx demo "${WORK}")
 expect("${OUT}" "wrote demo.is, demo.fnt, demo.pal and demo.bs")
@@ -126,7 +82,7 @@ expect("${OUT}" "FAILED [^\n]*long.pal: 1 bytes left after the set")
 expect("${OUT}" "1 of 4 graphic data sets pass")
 ember(1 "" gfx info "${WORK}/cut.is")
 expect("${OUT}" "read: failed with")
-ember(1 "Cannot tell what kind" gfx info "${WORK}/png.py")
+ember(1 "Cannot tell what kind" gfx info "${WORK}/damage.py")
 # Without names every embedded set is checked (exit 0: all of them pass).
 ember(0 "" gfx check)
 expect("${OUT}" "ok \\.\\./\\.\\./\\.\\./Gfx/Brushes/brushes\\.bs: brush set, 4 brushes, 73576 bytes read whole\n")
@@ -156,7 +112,7 @@ math(EXPR ringY "${CMAKE_MATCH_2} + 16")
 math(EXPR holeX "${CMAKE_MATCH_1} + 16")
 # Background, the disc's opaque middle (a grey of the first slot), the ring's edge in full amber, the ring's
 # hole showing its cell.
-python(probe "${WORK}/is.png" ${width} ${height} 1,1=24262A ${discX},${discY}!=24262A ${ringX},${ringY}=FFB838
+probe("${WORK}/is.png" ${width} ${height} 1,1=24262A ${discX},${discY}!=24262A ${ringX},${ringY}=FFB838
        ${holeX},${ringY}=2E3034)
 
 ember(0 "" gfx sheet "${WORK}/demo.is" "${WORK}/is-bg.png" --background 000000 --colors 102030,FF0000 --scale 1.25)
@@ -166,7 +122,7 @@ set(height ${CMAKE_MATCH_2})
 string(REGEX MATCH "image 1 at ([0-9]+),([0-9]+) size 40 x 40" ring "${OUT}")
 math(EXPR ringX "${CMAKE_MATCH_1} + 1")
 math(EXPR ringY "${CMAKE_MATCH_2} + 20")
-python(probe "${WORK}/is-bg.png" ${width} ${height} 1,1=000000 ${ringX},${ringY}=FF0000)
+probe("${WORK}/is-bg.png" ${width} ${height} 1,1=000000 ${ringX},${ringY}=FF0000)
 
 # Slot colours from a palette by name: the ring in the light end of "Warning" at its opacity 0.8 over the cell.
 ember(0 "" gfx sheet "${WORK}/demo.is" "${WORK}/is-pal.png" --palette "${WORK}/demo.pal" --colors Text,Warning)
@@ -177,7 +133,7 @@ set(height ${CMAKE_MATCH_2})
 string(REGEX MATCH "image 1 at ([0-9]+),([0-9]+) " ring "${OUT}")
 math(EXPR ringX "${CMAKE_MATCH_1} + 1")
 math(EXPR ringY "${CMAKE_MATCH_2} + 16")
-python(probe "${WORK}/is-pal.png" ${width} ${height} ${ringX},${ringY}=D5494A)
+probe("${WORK}/is-pal.png" ${width} ${height} ${ringX},${ringY}=D5494A)
 ember(2 "RRGGBB" gfx sheet "${WORK}/demo.is" "${WORK}/x.png" --colors red)
 
 # Palette sheet: each ramp's light end at the strip's right, over the checkerboard at the colour's opacity.
@@ -192,7 +148,7 @@ math(EXPR darkX "${CMAKE_MATCH_1}")
 string(REGEX MATCH "colour \"Shadow\" at ([0-9]+),([0-9]+): opacity 0.35\n" shadow "${OUT}")
 math(EXPR shadowX "${CMAKE_MATCH_1} + 2")
 math(EXPR shadowY "${CMAKE_MATCH_2} + 2")
-python(probe "${WORK}/pal.png" ${width} ${height} ${textX},${textY}=F0F0F0 ${darkX},${textY}=505050
+probe("${WORK}/pal.png" ${width} ${height} ${textX},${textY}=F0F0F0 ${darkX},${textY}=505050
        ${shadowX},${shadowY}=686868)
 expect("${OUT}" "gradient \"Meter\" at [0-9]+,[0-9]+: 4 steps")
 
@@ -208,4 +164,4 @@ string(REGEX MATCH "brush 1 at [0-9]+,[0-9]+: size 4, b 4, k 6, centre offset 2.
 # The middle of stamp (0, 0) is covered fully, in the light end of the second slot's ramp.
 math(EXPR stampX "${CMAKE_MATCH_1} + 2 * 8 + 4")
 math(EXPR stampY "${CMAKE_MATCH_2} + 2 * 8 + 4")
-python(probe "${WORK}/bs.png" ${width} ${height} ${stampX},${stampY}=FFB838)
+probe("${WORK}/bs.png" ${width} ${height} ${stampX},${stampY}=FFB838)

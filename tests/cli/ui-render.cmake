@@ -7,13 +7,6 @@ find_program(PYTHON3 python3 REQUIRED)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
-function(probe png width height)
-  execute_process(COMMAND "${PYTHON3}" "${CMAKE_CURRENT_LIST_DIR}/support/png.py" probe "${png}" ${width} ${height} ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "probe ${png}: ${out}${err}")
-  endif()
-endfunction()
 
 ember(2 "usage: ember ui render" ui render)
 ember(2 "usage: ember ui render" ui render main "${WORK}/x.png")

@@ -37,3 +37,14 @@ function(python)
     message(FATAL_ERROR "python ${ARGN} failed: ${err}")
   endif()
 endfunction()
+
+# probe(PNG WIDTH HEIGHT [X,Y=RRGGBB | X,Y!=RRGGBB]...) checks the size and pixels of an 8-bit RGB PNG with the
+# checks' own PNG reader (png.py beside this file); the test ends when one fails.
+set(TARN_PNG_READER "${CMAKE_CURRENT_LIST_DIR}/png.py")
+function(probe png width height)
+  execute_process(COMMAND "${PYTHON3}" "${TARN_PNG_READER}" probe "${png}" ${width} ${height} ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "probe ${png}: ${out}${err}")
+  endif()
+endfunction()

@@ -48,6 +48,8 @@ SystemError registerWindowClass(const WindowClassRecord &record);
 // Results are not examined: a class that has windows, or none of that name, stays as it is.
 void unregisterWindowClass(const char16_t *name, ModuleHandle instance);
 bool windowClassExists(const char16_t *name, ModuleHandle instance);
+// Whether this backend's windows appear on a screen (the headless backend keeps them in memory only).
+bool windowsAreVisible();
 
 // A window that is never shown: a tool window of the popup style, no title, position and size 0, no parent,
 // no menu. It belongs to the calling thread. Null on failure, with the system's error number in *error.

@@ -24,7 +24,12 @@ ember(0 "" plugin-info "${PLUGIN}")
 expect("${OUT}${ERR}" "effect name    Emberline\n")
 expect("${OUT}${ERR}" "unique id      0x38313877 '818w'")
 expect("${OUT}${ERR}" "numPrograms    8\nnumParams      11\nnumInputs      8\nnumOutputs     8\n")
-expect("${OUT}${ERR}" "flags          0x1031 \\(has-editor can-replacing program-chunks can-double-replacing\\)")
+# The editor is announced where its window can be seen: by the Windows build, not by the headless Linux one.
+if(EMULATOR)
+  expect("${OUT}${ERR}" "flags          0x1031 \\(has-editor can-replacing program-chunks can-double-replacing\\)")
+else()
+  expect("${OUT}${ERR}" "flags          0x1030 \\(can-replacing program-chunks can-double-replacing\\)")
+endif()
 expect("${OUT}${ERR}" "category       1 \\(effect\\)")
 set(names "")
 foreach(name Bypass Oversmp Model Mode VParam IParam EmphLo EmphHi EQLo EQHi OutGain)
@@ -126,7 +131,7 @@ set(scanner /usr/lib/ardour7/ardour-vst-scanner)
 if(EXISTS ${scanner})
   get_filename_component(here "${CMAKE_CURRENT_LIST_FILE}" DIRECTORY)
   execute_process(COMMAND "${here}/../host/ardour-scan.sh" "${PLUGIN}" "${EMBER}" "name=Emberline" "params=11"
-                          "n_inputs=8" "n_outputs=8" "has_editor=1" "can_process_replace=1"
+                          "n_inputs=8" "n_outputs=8" "has_editor=0" "can_process_replace=1"
                   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "Ardour's scanner on ${PLUGIN}:\n${out}\n${err}")

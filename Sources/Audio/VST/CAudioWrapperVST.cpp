@@ -16,6 +16,7 @@
 #include "Core/DebugLog.h"
 #include "Platform/CCriticalSection.h"
 #include "Platform/CFloatControlGuard.h"
+#include "Platform/Window.h"
 
 #include <atomic>
 #include <climits>
@@ -368,7 +369,10 @@ CError *CAudioWrapperVST::init() {
     activate();
     m_editor = new CAudioWrapperVSTEditor(m_windowWidth, m_windowHeight);
     m_editor->setEngineRoot(m_root);
-    m_record.flags |= kFlagHasEditor;
+    // An editor is announced only where its window can be seen; elsewhere a host shows its own parameter view
+    // instead of an editor that cannot appear.
+    if (platform::windowsAreVisible())
+        m_record.flags |= kFlagHasEditor;
     return nullptr;
 }
 

@@ -68,6 +68,11 @@ bool windowClassExists(const char16_t *name, ModuleHandle instance) {
     return r.classes.count(std::make_pair(moduleOf(instance), std::u16string(name))) != 0;
 }
 
+// Windows here live in memory: a host must not be promised an editor it could see.
+bool windowsAreVisible() {
+    return false;
+}
+
 WindowHandle createHiddenWindow(const char16_t *className, ModuleHandle instance, SystemError *error) {
     WindowProcedure procedure = nullptr;
     {

@@ -39,6 +39,10 @@ bool windowClassExists(const char16_t *name, ModuleHandle instance) {
     return ::GetClassInfoExW(moduleOf(instance), wide(name), &info) != 0;
 }
 
+bool windowsAreVisible() {
+    return true;
+}
+
 WindowHandle createHiddenWindow(const char16_t *className, ModuleHandle instance, SystemError *error) {
     // A message-only window: it never needs a desktop, so it works where no display exists.
     HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW, wide(className), nullptr, WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE,

@@ -6,6 +6,7 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Core/CApplication.h"
 #include "Core/CResourceReader.h"
+#include "Platform/Window.h"
 #include "Support/DebugLogCapture.h"
 #include "Support/ObjectTreeFixture.h"
 #include "Support/SharedTreeLoader.h"
@@ -110,8 +111,10 @@ TEST_F(AudioWrapperVST, TheRecordDeclaresThePlugIn) {
     EXPECT_EQ(effect->uniqueID, fourCC('8', '1', '8', 'w'));
     EXPECT_EQ(effect->numInputs, 8);
     EXPECT_EQ(effect->numOutputs, 8);
-    const int32_t flags = kFlagHasEditor | kFlagProgramChunks | kFlagCanReplacing | kFlagCanDoubleReplacing;
+    const int32_t flags = kFlagProgramChunks | kFlagCanReplacing | kFlagCanDoubleReplacing;
     EXPECT_EQ(effect->flags & flags, flags);
+    // The editor is announced where its window can be seen (Windows), not by the headless backend.
+    EXPECT_EQ((effect->flags & kFlagHasEditor) != 0, platform::windowsAreVisible());
     EXPECT_EQ(effect->hostReserved1, 0);
     char text[80];
     std::memset(text, 'x', sizeof text);

@@ -160,17 +160,21 @@ void CSectorMap::invalidateViewRect(const CRect &rect, CView *view) {
 void CSectorMap::removeView(CView *view, const CRect &rect) {
     const Range range = getSectorRange(rect);
     for (int32_t r = range.firstRow; r <= range.lastRow; ++r)
-        for (int32_t c = range.firstColumn; c <= range.lastColumn; ++c) {
-            CSector *sector = sectorAt(c, r);
-            if (sector->views.find(view->zIndex()) == nullptr)
-                continue;
-            if (isInStaticLayer(Position{c, r}, view))
-                sector->isCacheValid = false;
-            else
-                addToDirtyRect(*sector, rect);
-            markDirty(c, r);
-            removeFirst(*sector, view);
-        }
+        for (int32_t c = range.firstColumn; c <= range.lastColumn; ++c)
+            removeFromSector(Position{c, r}, view, rect);
+}
+
+// A view leaving a static layer spoils the cache; one above it only leaves its rectangle to redraw.
+void CSectorMap::removeFromSector(Position position, CView *view, const CRect &rect) {
+    CSector *sector = sectorAt(position.column, position.row);
+    if (sector->views.find(view->zIndex()) == nullptr)
+        return;
+    if (isInStaticLayer(position, view))
+        sector->isCacheValid = false;
+    else
+        addToDirtyRect(*sector, rect);
+    markDirty(position.column, position.row);
+    removeFirst(*sector, view);
 }
 
 void CSectorMap::moveView(CView *view, const CRect &from, const CRect &to) {
@@ -188,19 +192,9 @@ void CSectorMap::moveView(CView *view, const CRect &from, const CRect &to) {
             if (!oldRange.contains(c, r))
                 addView(*sectorAt(c, r), view);
     for (int32_t r = oldRange.firstRow; r <= oldRange.lastRow; ++r)
-        for (int32_t c = oldRange.firstColumn; c <= oldRange.lastColumn; ++c) {
-            if (newRange.contains(c, r))
-                continue;
-            CSector *sector = sectorAt(c, r);
-            if (sector->views.find(view->zIndex()) == nullptr)
-                continue;
-            if (isInStaticLayer(Position{c, r}, view))
-                sector->isCacheValid = false;
-            else
-                addToDirtyRect(*sector, from);
-            markDirty(c, r);
-            removeFirst(*sector, view);
-        }
+        for (int32_t c = oldRange.firstColumn; c <= oldRange.lastColumn; ++c)
+            if (!newRange.contains(c, r))
+                removeFromSector(Position{c, r}, view, from);
 }
 
 void CSectorMap::clearGrid() {

@@ -115,6 +115,7 @@ private:
     static void addToDirtyRect(CSector &sector, const CRect &rect);
     static void addView(CSector &sector, CView *view);
     static bool removeFirst(CSector &sector, CView *view);
+    void removeFromSector(Position position, CView *view, const CRect &rect);
     void drawSector(CSector &sector, Position position);
     void clearGrid();
 

@@ -14,6 +14,12 @@ double clampFraction(double fraction) { return fraction > 0.0 ? (fraction < 1.0 
 
 double atLeastZero(double value) { return value > 0.0 ? value : 0.0; }
 
+// A minimum ratio is a fraction that never reaches zero.
+double clampMinRatio(double value) {
+    const double clamped = clampFraction(value);
+    return clamped > 0.0001 ? clamped : 0.0001;
+}
+
 } // namespace
 
 
@@ -389,15 +395,8 @@ void CViewArea::setOffsetY(double value) {
         setConstant(kOffsetY, value);
 }
 
-void CViewArea::setMinRatioX(double value) {
-    const double clamped = value > 0.0 ? (value < 1.0 ? value : 1.0) : 0.0;
-    m_minRatioX = clamped > 0.0001 ? clamped : 0.0001;
-}
-
-void CViewArea::setMinRatioY(double value) {
-    const double clamped = value > 0.0 ? (value < 1.0 ? value : 1.0) : 0.0;
-    m_minRatioY = clamped > 0.0001 ? clamped : 0.0001;
-}
+void CViewArea::setMinRatioX(double value) { m_minRatioX = clampMinRatio(value); }
+void CViewArea::setMinRatioY(double value) { m_minRatioY = clampMinRatio(value); }
 
 void CViewArea::setRatioX(double value) { setRatio(kAxisX, value); }
 void CViewArea::setRatioY(double value) { setRatio(kAxisY, value); }

@@ -184,15 +184,19 @@ CError *CLinearBitmap::resize(int32_t newWidth, int32_t newHeight) {
     return nullptr;
 }
 
-void CLinearBitmap::copyFrom(const CLinearBitmap &source) {
-    if (&source == this)
-        return;
-    if (width != source.width || height != source.height) {
-        if (CError *error = resize(source.width, source.height)) {
-            logAndRelease(withLocation(error, kUnit, __LINE__));
-            return;
-        }
+bool CLinearBitmap::takeSizeOf(const CLinearBitmap &source) {
+    if (width == source.width && height == source.height)
+        return true;
+    if (CError *error = resize(source.width, source.height)) {
+        logAndRelease(withLocation(error, kUnit, __LINE__));
+        return false;
     }
+    return true;
+}
+
+void CLinearBitmap::copyFrom(const CLinearBitmap &source) {
+    if (&source == this || !takeSizeOf(source))
+        return;
     if (!pixels || !source.pixels)
         return;
     if (stride == source.stride) {
@@ -204,14 +208,8 @@ void CLinearBitmap::copyFrom(const CLinearBitmap &source) {
 }
 
 void CLinearBitmap::copyRectFrom(const CLinearBitmap &source, const CPixelRect &rect) {
-    if (&source == this)
+    if (&source == this || !takeSizeOf(source))
         return;
-    if (width != source.width || height != source.height) {
-        if (CError *error = resize(source.width, source.height)) {
-            logAndRelease(withLocation(error, kUnit, __LINE__));
-            return;
-        }
-    }
     if (rect.width <= 0 || rect.height <= 0)
         return;
     for (int32_t y = rect.y; y < rect.y + rect.height; ++y)

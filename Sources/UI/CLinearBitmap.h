@@ -75,6 +75,10 @@ protected:
     uint8_t *pixelAt(int32_t x, int32_t y) const {
         return pixels + static_cast<intptr_t>(y) * stride + static_cast<intptr_t>(x) * 4;
     }
+
+private:
+    // Resizes to source's size when it differs; false (the error logged) when that fails.
+    bool takeSizeOf(const CLinearBitmap &source);
 };
 
 } // namespace tarn

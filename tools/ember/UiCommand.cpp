@@ -70,6 +70,31 @@ bool parseNumber(const char *text, double &value) {
     return end != text && *end == '\0';
 }
 
+// The options "ember ui layout" and "ember ui render" share: --scale, --size WxH and --state PATH=NAMES.
+// False for a bad value or another option.
+bool parseSharedOption(const char *name, const char *value, Options &options) {
+    if (!std::strcmp(name, "--scale"))
+        return parseNumber(value, options.scale) && options.scale > 0.0;
+    if (!std::strcmp(name, "--size")) {
+        const char *x = std::strchr(value, 'x');
+        if (x == nullptr)
+            return false;
+        const std::string w(value, x);
+        if (!parseNumber(w.c_str(), options.width) || !parseNumber(x + 1, options.height))
+            return false;
+        options.hasSize = true;
+        return true;
+    }
+    if (!std::strcmp(name, "--state")) {
+        const char *equals = std::strchr(value, '=');
+        if (equals == nullptr || equals == value)
+            return false;
+        options.states.emplace_back(std::string(value, equals), std::string(equals + 1));
+        return true;
+    }
+    return false;
+}
+
 bool parseOptions(int argc, char **argv, Options &options) {
     int i = 2;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
@@ -81,26 +106,10 @@ bool parseOptions(int argc, char **argv, Options &options) {
         if (i + 1 >= argc)
             return false;
         const char *value = argv[++i];
-        if (!std::strcmp(name, "--scale")) {
-            if (!parseNumber(value, options.scale) || options.scale <= 0.0)
-                return false;
-        } else if (!std::strcmp(name, "--time")) {
+        if (!std::strcmp(name, "--time")) {
             if (!parseNumber(value, options.time) || options.time < 0.0)
                 return false;
-        } else if (!std::strcmp(name, "--size")) {
-            const char *x = std::strchr(value, 'x');
-            if (x == nullptr)
-                return false;
-            const std::string w(value, x);
-            if (!parseNumber(w.c_str(), options.width) || !parseNumber(x + 1, options.height))
-                return false;
-            options.hasSize = true;
-        } else if (!std::strcmp(name, "--state")) {
-            const char *equals = std::strchr(value, '=');
-            if (equals == nullptr || equals == value)
-                return false;
-            options.states.emplace_back(std::string(value, equals), std::string(equals + 1));
-        } else {
+        } else if (!parseSharedOption(name, value, options)) {
             return false;
         }
     }
@@ -342,23 +351,11 @@ bool parseRenderOptions(int argc, char **argv, RenderOptions &options) {
         const char *value = argv[++i];
         if (!std::strcmp(name, "--desc")) {
             options.layout.description = value;
-        } else if (!std::strcmp(name, "--scale")) {
-            if (!parseNumber(value, options.layout.scale) || options.layout.scale <= 0.0)
-                return false;
-        } else if (!std::strcmp(name, "--size")) {
-            const char *x = std::strchr(value, 'x');
-            if (x == nullptr)
-                return false;
-            const std::string w(value, x);
-            if (!parseNumber(w.c_str(), options.layout.width) || !parseNumber(x + 1, options.layout.height))
-                return false;
-            options.layout.hasSize = true;
-        } else if (!std::strcmp(name, "--state") || !std::strcmp(name, "--set")) {
+        } else if (!std::strcmp(name, "--set")) {
             const char *equals = std::strchr(value, '=');
             if (equals == nullptr || equals == value)
                 return false;
-            auto &list = name[2] == 's' && name[3] == 't' ? options.layout.states : options.sets;
-            list.emplace_back(std::string(value, equals), std::string(equals + 1));
+            options.sets.emplace_back(std::string(value, equals), std::string(equals + 1));
         } else if (!std::strcmp(name, "--invalidate")) {
             const char *colon = std::strrchr(value, ':');
             CRect rect;
@@ -366,7 +363,7 @@ bool parseRenderOptions(int argc, char **argv, RenderOptions &options) {
                 std::sscanf(colon + 1, "%lf,%lf,%lf,%lf", &rect.x, &rect.y, &rect.width, &rect.height) != 4)
                 return false;
             options.invalidations.emplace_back(std::string(value, colon), rect);
-        } else {
+        } else if (!parseSharedOption(name, value, options.layout)) {
             return false;
         }
     }

@@ -277,7 +277,11 @@ intptr_t PluginInstance::hostCallback(EffectRecord *effect, int32_t opcode, int3
             return instance->answer(opcode, index, value, ptr, opt);
     // An instance still being created (no record yet, or its record not yet known).
     const HostSettings fallback;
-    const HostSettings &settings = creating != nullptr ? *creating : fallback;
+    return answerFromSettings(creating != nullptr ? *creating : fallback, opcode, ptr);
+}
+
+// What the host answers from its settings alone, for a created instance and one still being created alike.
+intptr_t PluginInstance::answerFromSettings(const HostSettings &settings, int32_t opcode, void *ptr) {
     switch (opcode) {
     case kHostGetSampleRate:
         return static_cast<intptr_t>(settings.sampleRate);
@@ -314,22 +318,8 @@ intptr_t PluginInstance::answer(int32_t opcode, int32_t index, intptr_t value, v
         m_time.timeSigDenominator = 4;
         m_time.flags = kTimeTransportPlaying | kTimeTempoValid | kTimePpqPosValid | kTimeSigValid;
         return reinterpret_cast<intptr_t>(&m_time);
-    case kHostGetSampleRate:
-        return static_cast<intptr_t>(m_settings.sampleRate);
-    case kHostGetBlockSize:
-        return m_settings.blockSize;
-    case kHostGetCurrentProcessLevel:
-        return m_settings.processLevel;
     case kHostGetAutomationState:
         return 1; // off
-    case kHostGetVendorString:
-        std::snprintf(static_cast<char *>(ptr), kVendorTextSize, "Tarnwell");
-        return 1;
-    case kHostGetProductString:
-        std::snprintf(static_cast<char *>(ptr), kProductTextSize, "ember");
-        return 1;
-    case kHostGetVendorVersion:
-        return 1;
     case kHostCanDo: {
         const char *what = static_cast<const char *>(ptr);
         if (what == nullptr)
@@ -347,7 +337,7 @@ intptr_t PluginInstance::answer(int32_t opcode, int32_t index, intptr_t value, v
     case kHostSizeWindow:
         return 1;
     default:
-        return 0;
+        return answerFromSettings(m_settings, opcode, ptr);
     }
 }
 

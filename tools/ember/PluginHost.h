@@ -83,6 +83,7 @@ public:
 private:
     std::string text(int32_t opcode, int32_t index, int32_t limit);
     intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void *ptr, float opt);
+    static intptr_t answerFromSettings(const HostSettings &settings, int32_t opcode, void *ptr);
 
     tarn::vst::EffectRecord *m_effect = nullptr;
     HostSettings m_settings;

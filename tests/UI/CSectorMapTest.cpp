@@ -202,6 +202,24 @@ TEST_F(SectorMaps, PointsJustLeftOfTheWindowRoundIntoTheFirstSector) {
     EXPECT_EQ(map()->getViewAt(0, 110, false), at("main.left"));
 }
 
+// Of two overlapping views with one z-index, the one that joined the sector later is drawn over the other.
+TEST_F(SectorMaps, EqualZIndicesDrawInTheOrderTheViewsJoined) {
+    ASSERT_EQ(load({rectView("a", {{"placement", "overlay"}, {"outer-border", "L10 T10"}, {"width", "50"}, {"height", "50"},
+                                   {"z-index", "100001"}}),
+                    rectView("b", {{"placement", "overlay"}, {"outer-border", "L30 T30"}, {"width", "50"}, {"height", "50"}})}),
+              "");
+    ASSERT_EQ(cv("main.a")->zIndex(), cv("main.b")->zIndex());
+    rectAt("main.a")->colour = &white;
+    rectAt("main.a")->paint = {10, 10, 50, 50};
+    rectAt("main.b")->colour = &black;
+    rectAt("main.b")->paint = {30, 30, 50, 50};
+    ASSERT_EQ(errorMessage(map()->resize(at("main"), 400, 300)), "");
+    frame();
+    EXPECT_EQ(pixel(20, 20)[2], 255);
+    EXPECT_EQ(pixel(40, 40)[2], 0) << "b lies on top";
+    EXPECT_EQ(map()->getViewAt(40, 40, false), cv("main.b"));
+}
+
 TEST_F(SectorMaps, StaticAndDynamicChangesReachTheCacheOnlyThroughTheStaticLayer) {
     ASSERT_EQ(load({rectView("panel", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}}),
                     rectView("knob", {{"placement", "overlay"}, {"outer-border", "L20 T20"}, {"width", "200"},

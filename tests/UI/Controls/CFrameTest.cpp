@@ -256,6 +256,30 @@ TEST_F(Frames, ABorderlessFrameFillsItsViewInImageFivesColour) {
     EXPECT_EQ(pixel(110, 10), (Pixel{0, 0, 0, 0}));
 }
 
+// A frame reaching beyond its parent: with "is-fixed-frame" the pieces lie on the visible (clip) rectangle,
+// otherwise on the whole (total) one.
+TEST_F(Frames, AFixedFrameLaysItsPiecesOverTheVisiblePart) {
+    std::vector<TestElement> frames;
+    for (const char *fixed : {"true", "false"})
+        frames.push_back(element("ui:frame", fixed[0] == 't' ? "fixed" : "loose",
+                                 frameAt("L-20 T0", "140", "50", {{"is-fixed-frame", fixed}})));
+    ASSERT_EQ(loadFrames({view("box", {{"placement", "overlay"}, {"outer-border", "L0 T0"}, {"width", "100"},
+                                       {"height", "100"}},
+                               std::move(frames))},
+                         20, 10),
+              "");
+    CFrame *fixed = frame("main.box.fixed");
+    CFrame *loose = frame("main.box.loose");
+    ASSERT_EQ(fixed->lastTotalRect().x, -20);
+    ASSERT_EQ(fixed->lastClipRect().width, 100);
+    ASSERT_TRUE(fixed->prepareDraw(1));
+    ASSERT_TRUE(loose->prepareDraw(1));
+    EXPECT_EQ(piece(fixed, 0, 0), (std::vector<double>{0, 0, 20, 20}));
+    EXPECT_EQ(piece(fixed, 2, 2), (std::vector<double>{80, 30, 20, 20}));
+    EXPECT_EQ(piece(loose, 0, 0), (std::vector<double>{-20, 0, 20, 20}));
+    EXPECT_EQ(piece(loose, 2, 2), (std::vector<double>{100, 30, 20, 20}));
+}
+
 // A view state that gives the frame another range lays its pieces out for that range at the next frame,
 // without any area update; leaving the state lays them out for the old one again.
 TEST_F(Frames, AStateOfAnotherRangeLaysThePiecesOutAgain) {

@@ -15,6 +15,7 @@ class CBrush;
 class CBrushSet;
 class CColor;
 class CImage;
+class CImageLayer;
 class CImageSet;
 class CLinearBitmap;
 class CViewColorSet;
@@ -97,6 +98,22 @@ public:
     // tiled axes; fullStrength ignores the opacities.
     void drawImage(int32_t image, bool useRange, int32_t x, int32_t y, int32_t slot, double opacity, bool tileX,
                    bool tileY, bool fullStrength);
+    // Draws one layer at (x, y) window pixels inside a slot in the given colour (the disabled colour, or with
+    // disabledAsText the disabled text colour, when drawn disabled); fullStrength ignores the opacities.
+    void drawImageLayer(const CImageLayer &layer, int32_t x, int32_t y, int32_t slot, const CColor *colour,
+                        double opacity, bool disabledAsText, bool fullStrength);
+    // Inverts the slot's part: XOR with 255 for byte 3, red and green, 64 for blue.
+    void invertDrawSlot(int32_t slot);
+    // Strokes a polyline (window coordinates) with the view's brush inside its total rectangle. With trim the
+    // points are one per pixel column from the first one's x, and only those that can reach the sector's part
+    // are handed on.
+    void drawPolyline(const CPoint *points, int32_t count, double opacity, const CColor *colour, int32_t rampIndex,
+                      bool trim);
+    // The points of a one-per-column polyline from firstX that a stroke of brushSize inside part (sector
+    // pixels of the sector at originX) can need: skipped leading points and the count of those to draw
+    // (0: none).
+    static int32_t trimPolyline(double firstX, int32_t count, double brushSize, const CPixelRect &part,
+                                int32_t originX, int32_t &skipped);
     // The window position of an image aligned in a slot: -1 left or top, 0 centred, 1 right or bottom.
     void getAlignedImageCoords(int32_t image, bool useRange, int32_t alignH, int32_t alignV, int32_t slot, int32_t &x,
                                int32_t &y) const;
@@ -115,6 +132,8 @@ public:
     int32_t sectorOriginY() const { return m_sectorOriginY; }
     bool isDrawnDisabled() const { return m_isDrawnDisabled; }
     const CString &stateImageSetRange() const { return m_stateImageSetRange; }
+    // The range the use-range flag applies: the state's when it names one, else "image-set-range".
+    const CString &imageRangeName() const { return m_stateImageSetRange.isEmpty() ? m_imageSetRange : m_stateImageSetRange; }
 
     CView *parentCView() const { return m_parentCView; }
     CView *rootCView() const { return m_rootCView; }
@@ -138,7 +157,14 @@ public:
     CLinearBitmap *layerBitmap(int32_t index) const { return index >= 0 && index < 3 ? m_layerBitmaps[index] : nullptr; }
     CTarget<CWindowSharedData *> &windowSharedData() { return m_windowSharedData; }
 
+protected:
+    // Views that lay out from image sizes ahead of a render take the range the render will draw with.
+    void setStateImageSetRange(const CString &range) { m_stateImageSetRange = range; }
+
 private:
+    // The colour an image layer is drawn in: the disabled colour when drawn disabled, else the image-layer
+    // colour table's entry of its slot in the current state.
+    const CColor *layerColor(const CImageLayer &layer);
     // The object the root view's "window" names, or null.
     CObject *findWindow() const;
     // Makes a colour state current on an own colour set.

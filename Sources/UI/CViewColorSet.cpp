@@ -144,6 +144,21 @@ const CColor &CViewColorSet::pick(const CArray<const CColor *> &table, int32_t n
     return fallback != nullptr ? *fallback : fallbackColor();
 }
 
+const CColor *CViewColorSet::colorAt(int64_t position) {
+    resolveColors();
+    return position >= 0 && position < m_colors.count() ? m_colors[static_cast<int32_t>(position)] : nullptr;
+}
+
+const CColor *CViewColorSet::slotAt(int64_t position) {
+    resolveColors();
+    return position >= 0 && position < m_slots.count() ? m_slots[static_cast<int32_t>(position)] : nullptr;
+}
+
+const CColor &CViewColorSet::defaultOrFallback() const {
+    const CColor *fallback = defaultColor();
+    return fallback != nullptr ? *fallback : fallbackColor();
+}
+
 const CColor &CViewColorSet::getColor(int32_t index) {
     resolveColors();
     return pick(m_colors, m_colorNames.count(), index, "COLOR");

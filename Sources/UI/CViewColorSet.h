@@ -36,6 +36,12 @@ public:
     const CColor &getSlotColor(int32_t index);
     // Whether the colour table's position holds a colour the palette really knows.
     bool hasColor(int32_t position);
+    // Entry position of the colour or slot table as the drawing routines address it (index + state x names,
+    // so an index beyond the names reaches into a later state's entries); null outside the table.
+    const CColor *colorAt(int64_t position);
+    const CColor *slotAt(int64_t position);
+    // What a bad index gets: the palette's default colour, else the built-in grey.
+    const CColor &defaultOrFallback() const;
 
     // Only the root view's set holds these; every other set copies them from its root colour set.
     void setPalette(const CPalette *palette) { m_palette = palette; }

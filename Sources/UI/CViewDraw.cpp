@@ -2,6 +2,7 @@
 #include "UI/CView.h"
 
 #include "Core/DebugLog.h"
+#include "Other/CBrush.h"
 #include "Other/CImageSet.h"
 #include "UI/CLinearBitmap.h"
 #include "UI/CViewArea.h"
@@ -54,7 +55,7 @@ const CImage *CView::lookUpImage(int32_t image, bool useRange) const {
     if (m_imageSet == nullptr)
         return nullptr;
     if (useRange) {
-        const CString &name = m_stateImageSetRange.isEmpty() ? m_imageSetRange : m_stateImageSetRange;
+        const CString &name = imageRangeName();
         if (const auto *range = m_imageSet->ranges.find(name))
             image += range->value.first;
         else if (!name.isEmpty())
@@ -80,9 +81,34 @@ void CView::getImageColor(int32_t image, bool useRange, const CColor *&colour, i
     const CImage *found = lookUpImage(image, useRange);
     if (found == nullptr)
         return;
-    colour = m_colorSet != nullptr ? &m_colorSet->getSlotColor(static_cast<int32_t>(found->layers[0]->colorSlot))
-                                   : &CViewColorSet::fallbackColor();
-    rampIndex = found->layers[0]->firstColorIndex;
+    const CImageLayer &layer = *found->layers[0];
+    rampIndex = layer.firstColorIndex;
+    if (m_colorSet == nullptr) {
+        colour = &CViewColorSet::fallbackColor();
+        return;
+    }
+    // The colour table, not the image-layer one: fills take the colour names' colours.
+    m_colorSet->resolveColors();
+    colour = m_colorSet->colorAt(layer.colorSlot + static_cast<int64_t>(m_colorSet->currentState()) *
+                                                       m_colorSet->colorNameCount());
+    if (colour == nullptr) {
+        debugLog(emptyString, "WRONG COLOR INDEX %i", static_cast<int>(layer.colorSlot));
+        colour = &m_colorSet->defaultOrFallback();
+    }
+}
+
+const CColor *CView::layerColor(const CImageLayer &layer) {
+    if (m_colorSet == nullptr)
+        return &CViewColorSet::fallbackColor();
+    m_colorSet->resolveColors();
+    if (m_isDrawnDisabled && m_colorSet->disabledColor() != nullptr)
+        return m_colorSet->disabledColor();
+    const CColor *colour = m_colorSet->slotAt(layer.colorSlot + static_cast<int64_t>(m_colorSet->currentState()) *
+                                                                    m_colorSet->slotNameCount());
+    if (colour != nullptr)
+        return colour;
+    debugLog(emptyString, "WRONG SLOT INDEX %i", static_cast<int>(layer.colorSlot));
+    return &m_colorSet->defaultOrFallback();
 }
 
 void CView::getAlignedImageCoords(int32_t image, bool useRange, int32_t alignH, int32_t alignV, int32_t slot,
@@ -117,19 +143,9 @@ void CView::drawImage(int32_t image, bool useRange, int32_t x, int32_t y, int32_
     if (found == nullptr || m_drawTarget == nullptr || !slotPart(slot, part) || part.width <= 0 || part.height <= 0)
         return;
     const double drawOpacity = opacity * totalDrawOpacity();
-    auto layerColour = [this](const CImageLayer &layer) -> const CColor * {
-        if (m_colorSet == nullptr)
-            return &CViewColorSet::fallbackColor();
-        if (m_isDrawnDisabled) {
-            m_colorSet->resolveColors();
-            if (m_colorSet->disabledColor() != nullptr)
-                return m_colorSet->disabledColor();
-        }
-        return &m_colorSet->getSlotColor(static_cast<int32_t>(layer.colorSlot));
-    };
     if (!tileX && !tileY) {
         for (const CImageLayer *layer : found->layers)
-            m_drawTarget->drawImageLayer(*layer, x - m_sectorOriginX, y - m_sectorOriginY, part, layerColour(*layer),
+            m_drawTarget->drawImageLayer(*layer, x - m_sectorOriginX, y - m_sectorOriginY, part, layerColor(*layer),
                                          drawOpacity, fullStrength);
         return;
     }
@@ -142,12 +158,76 @@ void CView::drawImage(int32_t image, bool useRange, int32_t x, int32_t y, int32_
     const int32_t endX = tileX ? m_sectorOriginX + m_sectorWidth : startX + 1;
     const int32_t endY = tileY ? m_sectorOriginY + m_sectorHeight : startY + 1;
     for (const CImageLayer *layer : found->layers) {
-        const CColor *colour = layerColour(*layer);
+        const CColor *colour = layerColor(*layer);
         for (int32_t ty = startY; ty < endY; ty += periodY)
             for (int32_t tx = startX; tx < endX; tx += periodX)
                 m_drawTarget->drawImageLayer(*layer, tx - m_sectorOriginX, ty - m_sectorOriginY, part, colour,
                                              drawOpacity, fullStrength);
     }
+}
+
+void CView::drawImageLayer(const CImageLayer &layer, int32_t x, int32_t y, int32_t slot, const CColor *colour,
+                           double opacity, bool disabledAsText, bool fullStrength) {
+    CPixelRect part;
+    if (m_drawTarget == nullptr || !slotPart(slot, part))
+        return;
+    if (m_isDrawnDisabled && m_colorSet != nullptr) {
+        m_colorSet->resolveColors();
+        const CColor *disabled = disabledAsText ? m_colorSet->disabledTextColor() : m_colorSet->disabledColor();
+        if (disabled != nullptr)
+            colour = disabled;
+    }
+    m_drawTarget->drawImageLayer(layer, x - m_sectorOriginX, y - m_sectorOriginY, part, colour,
+                                 opacity * totalDrawOpacity(), fullStrength);
+}
+
+void CView::invertDrawSlot(int32_t slot) {
+    CPixelRect part;
+    if (m_drawTarget == nullptr || !slotPart(slot, part) || part.width <= 0 || part.height <= 0)
+        return;
+    m_drawTarget->xorRect(part, 255, 255, 255, 64);
+}
+
+int32_t CView::trimPolyline(double firstX, int32_t count, double brushSize, const CPixelRect &part, int32_t originX,
+                            int32_t &skipped) {
+    skipped = 0;
+    if (count <= 0 || std::isnan(firstX) || std::isnan(brushSize))
+        return 0;
+    // 64-bit throughout: the first x comes from the caller's data and may lie anywhere.
+    const int64_t first = static_cast<int64_t>(std::floor(std::fmax(-1e15, std::fmin(1e15, firstX))));
+    const int64_t half = static_cast<int64_t>(std::ceil(std::fmax(0.0, std::fmin(1e6, brushSize)) * 0.5));
+    const int64_t right = static_cast<int64_t>(part.x) + part.width + originX + half + 2;
+    const int64_t left = static_cast<int64_t>(part.x) + originX - half - 1;
+    if (first >= right)
+        return 0;
+    int64_t skip = 0;
+    if (first < left) {
+        skip = left - first;
+        if (skip >= count)
+            return 0;
+    }
+    int64_t drawn = count - skip;
+    if (first + skip + drawn > right)
+        drawn = right - first - skip;
+    skipped = static_cast<int32_t>(skip);
+    return static_cast<int32_t>(drawn);
+}
+
+void CView::drawPolyline(const CPoint *points, int32_t count, double opacity, const CColor *colour, int32_t rampIndex,
+                         bool trim) {
+    CPixelRect part;
+    if (m_brush == nullptr || points == nullptr || count <= 0 || m_drawTarget == nullptr ||
+        !slotPart(m_lastFixedDrawSlot, part))
+        return;
+    if (trim) {
+        int32_t skipped = 0;
+        count = trimPolyline(points[0].x, count, m_brush->size, part, m_sectorOriginX, skipped);
+        if (count <= 0)
+            return;
+        points += skipped;
+    }
+    m_drawTarget->drawPolyline(points, count, -m_sectorOriginX, -m_sectorOriginY, *m_brush, part, colour, rampIndex,
+                               opacity * totalDrawOpacity());
 }
 
 } // namespace tarn

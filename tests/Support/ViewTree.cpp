@@ -1,5 +1,10 @@
 #include "Support/ViewTree.h"
 
+#include "Other/CDynamicColor.h"
+#include "UI/CViewColorSet.h"
+
+#include <cstring>
+
 namespace tarn::test {
 
 CProbeView::~CProbeView() = default;
@@ -41,10 +46,38 @@ void CProbeView::buildAttrTable(CObjectClass *record) {
                      }));
 }
 
+namespace {
+
+void markColoursDirty(CObject *object) {
+    if (auto *v = dynamic_cast<CView *>(object); v != nullptr && v->colorSet() != nullptr)
+        v->colorSet()->markDirty();
+    for (int32_t i = 0; i < object->getChildCount(); ++i)
+        markColoursDirty(object->getChild(i));
+}
+
+} // namespace
+
+void Views::addColour(const char *name, uint8_t shade) {
+    auto *palette = dynamic_cast<CDynamicPalette *>(root->findObject("ui.palette"));
+    ASSERT_NE(palette, nullptr);
+    const std::string entryName = "colour-" + std::to_string(palette->getChildCount());
+    auto *entry = dynamic_cast<CDynamicColor *>(add(palette, "test:dynamic-color", entryName.c_str()));
+    ASSERT_NE(entry, nullptr);
+    CColor colour;
+    uint8_t *ramp = colour.ownRamp();
+    std::memset(ramp, shade, 3 * 256);
+    colour.opacity = 1.0;
+    entry->setSingleColor(&colour);
+    ASSERT_TRUE(palette->setColor(CString(name), entry));
+    if (CObject *main = root->findObject("main"))
+        markColoursDirty(main);
+}
+
 void registerViewTestTypes() {
     ensureRegistry();
     static const CRegistryRecord table[] = {
         {"test:dynamic-palette", CDynamicPalette::create, CObject::buildAttrTable},
+        {"test:dynamic-color", CDynamicColor::create, CObject::buildAttrTable},
         {"test:probe-view", CProbeView::create, CProbeView::buildAttrTable},
         {"", nullptr, nullptr},
     };

@@ -68,6 +68,9 @@ protected:
     }
 
     CProbeView *at(const char *path) { return dynamic_cast<CProbeView *>(root->findObject(path)); }
+    // Gives a colour name a flat colour of one shade in "ui.palette"; the colour sets of the views under
+    // "main" resolve again.
+    void addColour(const char *name, uint8_t shade);
     std::string set(const char *path, const char *name, const char *value) {
         return errorMessage(at(path)->setAttr(name, value, true));
     }

@@ -189,6 +189,37 @@ TEST_F(SectorMaps, HitTestsRoundIntoOneSectorAndWalkTheZOrderDownwards) {
     EXPECT_EQ((*list)[1], at("main.b"));
 }
 
+// A view that no ancestor clips reaches left of the window: a point at -0.4 rounds into sector (0, 0) and
+// finds it there; one at -0.6 rounds to -1 and lies outside the grid.
+TEST_F(SectorMaps, PointsJustLeftOfTheWindowRoundIntoTheFirstSector) {
+    ASSERT_EQ(load({view("left", {{"placement", "overlay"}, {"outer-border", "L-10 T100"}, {"width", "50"},
+                                  {"height", "50"}, {"unclip-level", "1"}})}),
+              "");
+    ASSERT_LT(at("main.left")->viewArea()->clipRect().x, -0.6);
+    ASSERT_EQ(errorMessage(map()->resize(at("main"), 400, 300)), "");
+    EXPECT_EQ(map()->getViewAt(-0.4, 110, false), at("main.left"));
+    EXPECT_EQ(map()->getViewAt(-0.6, 110, false), nullptr);
+    EXPECT_EQ(map()->getViewAt(0, 110, false), at("main.left"));
+}
+
+// Of two overlapping views with one z-index, the one that joined the sector later is drawn over the other.
+TEST_F(SectorMaps, EqualZIndicesDrawInTheOrderTheViewsJoined) {
+    ASSERT_EQ(load({rectView("a", {{"placement", "overlay"}, {"outer-border", "L10 T10"}, {"width", "50"}, {"height", "50"},
+                                   {"z-index", "100001"}}),
+                    rectView("b", {{"placement", "overlay"}, {"outer-border", "L30 T30"}, {"width", "50"}, {"height", "50"}})}),
+              "");
+    ASSERT_EQ(cv("main.a")->zIndex(), cv("main.b")->zIndex());
+    rectAt("main.a")->colour = &white;
+    rectAt("main.a")->paint = {10, 10, 50, 50};
+    rectAt("main.b")->colour = &black;
+    rectAt("main.b")->paint = {30, 30, 50, 50};
+    ASSERT_EQ(errorMessage(map()->resize(at("main"), 400, 300)), "");
+    frame();
+    EXPECT_EQ(pixel(20, 20)[2], 255);
+    EXPECT_EQ(pixel(40, 40)[2], 0) << "b lies on top";
+    EXPECT_EQ(map()->getViewAt(40, 40, false), cv("main.b"));
+}
+
 TEST_F(SectorMaps, StaticAndDynamicChangesReachTheCacheOnlyThroughTheStaticLayer) {
     ASSERT_EQ(load({rectView("panel", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}}),
                     rectView("knob", {{"placement", "overlay"}, {"outer-border", "L20 T20"}, {"width", "200"},
@@ -355,11 +386,14 @@ TEST_F(ViewRendering, OpacityGoesThroughTheLayerAndTinyOrFlatViewsDrawNothing) {
         const char *height;
         bool withShared;
         uint8_t red;
+        // Whether the view went through the opacity layer, which takes the sector's size on its first use.
+        bool layered;
     } cases[] = {
-        {"1", "1", "10", true, 255},      {"0.5", "1", "10", true, 128},    {"0.9995", "1", "10", true, 255},
-        {"0.0009", "1", "10", true, 0},   {"1", "0.5", "10", true, 127},    {"1", "1", "0.1", true, 0},
+        {"1", "1", "10", true, 255, false},    {"0.5", "1", "10", true, 128, true},
+        {"0.9995", "1", "10", true, 255, false}, {"0.0009", "1", "10", true, 0, false},
+        {"1", "0.5", "10", true, 127, false},  {"1", "1", "0.1", true, 0, false},
         // No window shared data, no layers: the view goes straight into the sector.
-        {"0.5", "1", "10", false, 255},
+        {"0.5", "1", "10", false, 255, false},
     };
     for (const Case &c : cases) {
         TearDown();
@@ -377,6 +411,8 @@ TEST_F(ViewRendering, OpacityGoesThroughTheLayerAndTinyOrFlatViewsDrawNothing) {
         frame();
         EXPECT_EQ(pixel(15, 10)[2], c.red) << c.opacity << " " << c.drawOpacity << " " << c.height << " " << c.withShared;
         EXPECT_EQ(pixel(5, 10)[2], 0);
+        const CLinearBitmap *layer = rectAt("main.v")->layerBitmap(0);
+        EXPECT_EQ(layer != nullptr && layer->width == 128, c.layered) << c.opacity;
     }
 }
 

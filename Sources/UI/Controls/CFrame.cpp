@@ -22,8 +22,8 @@ CObject *CFrame::create(CObjectClass *record) {
 CError *CFrame::init() {
     if (CError *error = CView::init())
         return withLocation(error, kUnit, 13, getFullName());
-    // A frame has borders unless the description says otherwise.
-    m_hasBorders = hasAttr("has-borders") ? getAttrBool("has-borders") : true;
+    // Borders only when the description asks for them: a frame without "has-borders" is a plain fill.
+    m_hasBorders = getAttrBool("has-borders");
     m_isFixedFrame = getAttrBool("is-fixed-frame");
     m_isIgnoreColorOpacity = getAttrBool("is-ignore-color-opacity");
     if (m_hasBorders)
@@ -55,13 +55,18 @@ CError *CFrame::attrImageSetRange(CAttrValue &value) {
     return nullptr;
 }
 
+bool CFrame::isLayoutStale() const { return imageSet() != m_layoutSet || imageRangeName() != m_layoutRange; }
+
 bool CFrame::prepareDraw(int32_t) {
+    // The next render draws the current look first; a state may have given it another range than the last
+    // frame's, and the pieces must be sized from that one.
+    setStateImageSetRange(currentLook().imageSetRange);
     const CColor *colour = nullptr;
     int32_t ramp = 0;
     getImageColor(5, true, colour, ramp);
     if (!m_hasBorders)
         return colour != nullptr;
-    if (m_isLayoutDirty) {
+    if (m_isLayoutDirty || isLayoutStale()) {
         m_isLayoutDirty = false;
         layoutPieces();
         alignPieces();
@@ -71,6 +76,8 @@ bool CFrame::prepareDraw(int32_t) {
 
 void CFrame::layoutPieces() {
     m_hasPieces = false;
+    m_layoutSet = imageSet();
+    m_layoutRange = imageRangeName();
     const CRect total = viewArea() != nullptr ? viewArea()->totalRect() : CRect();
     const CRect clip = viewArea() != nullptr ? viewArea()->clipRect() : CRect();
     const CRect &base = m_isFixedFrame ? clip : total;
@@ -132,6 +139,11 @@ void CFrame::draw() {
         if (colour != nullptr)
             fillDrawSlot(lastFixedDrawSlot(), colour, ramp);
         return;
+    }
+    // While two looks of different ranges cross-fade, each is drawn with its own pieces.
+    if (isLayoutStale()) {
+        layoutPieces();
+        alignPieces();
     }
     if (!m_hasPieces)
         return;

@@ -33,6 +33,10 @@ public:
     static constexpr int32_t kPieceImages[3][3] = {{6, 3, 7}, {1, -1, 2}, {4, 0, 5}};
 
 private:
+    // Whether the pieces were laid out for another image set or range than the one drawn with now (a look of
+    // another range, a style that swaps the set).
+    bool isLayoutStale() const;
+
     int32_t m_pieceSlots[3][3] = {};
     int32_t m_piecePositions[3][3][2] = {};
     bool m_hasBorders = true;
@@ -40,6 +44,8 @@ private:
     bool m_hasPieces = false;
     bool m_isIgnoreColorOpacity = false;
     bool m_isLayoutDirty = true;
+    const CImageSet *m_layoutSet = nullptr;
+    CString m_layoutRange;
 };
 
 } // namespace tarn

@@ -52,8 +52,40 @@ private:
     CStringList m_texts;
 };
 
+// Hears the "ruler-ready" and "hairlines-update" of the sibling "ruler" and counts them.
+class CRulerListener : public CObject {
+public:
+    static CObject *create(CObjectClass *record) {
+        auto *object = new CRulerListener();
+        object->setClassRecord(record);
+        return object;
+    }
+    static void buildAttrTable(CObjectClass *record) {
+        CObject::buildAttrTable(record);
+        record->addEvent("ready-heard", static_cast<CEventHandler>([](CObject *object) -> CError * {
+                             ++static_cast<CRulerListener *>(object)->ready;
+                             return nullptr;
+                         }));
+        record->addEvent("hairlines-heard", static_cast<CEventHandler>([](CObject *object) -> CError * {
+                             ++static_cast<CRulerListener *>(object)->hairlines;
+                             return nullptr;
+                         }));
+    }
+    CError *init() override {
+        if (CError *error = CObject::init())
+            return error;
+        const CString ruler = resolveFullName("^ruler");
+        listenObject(ruler, "ruler-ready", "ready-heard");
+        listenObject(ruler, "hairlines-update", "hairlines-heard");
+        return nullptr;
+    }
+    int ready = 0;
+    int hairlines = 0;
+};
+
 void registerRulerTestTypes() {
     static const CRegistryRecord table[] = {
+        {"test:ruler-listener", CRulerListener::create, CRulerListener::buildAttrTable},
         {"test:min-max", CTestMinMax::create, CObject::buildAttrTable},
         {"test:titles", CTestTitles::create, CObject::buildAttrTable},
         {"", nullptr, nullptr},
@@ -114,7 +146,7 @@ protected:
                 attrs.push_back(attr);
         }
         const bool vertical = std::string(placement) == "left" || std::string(placement) == "right";
-        return load({labelTemplate("ui:ruler-label", "test:probe-view"),
+        return load({labelTemplate("ui:ruler-label", "test:probe-view"), element("test:ruler-listener", "listener"),
                      element("test:min-max", "range", std::move(rangeAttrs)),
                      element("test:titles", "titles", {{"values", "A,B,C,D"}}),
                      element("ui:ruler", "ruler", attrs),
@@ -224,10 +256,18 @@ TEST_F(Rulers, HorizontalRulerRunsFromTheRight) {
     EXPECT_TRUE(zero->getAttrString("text-alignment-v").isEmpty());
 }
 
-TEST_F(Rulers, HiddenLabelsStillGiveTicks) {
+TEST_F(Rulers, HiddenLabelsStillGiveTicksAndTheirNotification) {
     ASSERT_EQ(loadRuler("left", {{"is-show-labels", "false"}}), "");
     EXPECT_TRUE(ruler()->labelViews().isEmpty());
     EXPECT_EQ(points(2).size(), 3u);
+    auto *listener = dynamic_cast<CRulerListener *>(root->findObject("main.listener"));
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(listener->ready, 1);
+    const int heard = listener->hairlines;
+    EXPECT_GE(heard, 1);
+    ASSERT_EQ(errorMessage(ruler()->runEvent("update-ruler")), "");
+    ASSERT_EQ(relayout(), "");
+    EXPECT_EQ(listener->hairlines, heard + 1);
 }
 
 TEST_F(Rulers, LabelViewsAreHiddenForReuseAndShownAgain) {

@@ -64,3 +64,16 @@ expect("${OUT}" "\nlabels 3\n  0.0000 \"2\" 2\n  400.0000 \"0\" 0\n  200.0000 \"
 # A format that would read more than one number prints nothing.
 ember(0 "" ui ruler --min 0 --max 1 --start 0 --end 100 --format "%s")
 expect("${OUT}" "\n  0.0000 \"\" 1\n")
+
+# A ruler drawn: on the left of a ruled view of 141 rows, its outward hairlines from the shipped image set
+# run from the view's edge into the ruler: minor steps 3 pixels, the major step 6, none into the view.
+if(EMULATOR)
+  return()
+endif()
+find_program(PYTHON3 python3 REQUIRED)
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+ember(0 "" desc compile "${CMAKE_CURRENT_LIST_DIR}/../data/ui/ruler.xml" "${WORK}/ruler.desc")
+ember(0 "" ui render --desc "${WORK}/ruler.desc" main "${WORK}/ruler.png")
+probe("${WORK}/ruler.png" 200 141 9,35!=363723 7,35!=363723 6,35=363723 9,105!=363723 6,105=363723
+      9,70!=363723 4,70!=363723 3,70=363723 10,70=363723 12,35=363723 5,50=363723)

@@ -12,7 +12,8 @@ namespace tarn {
 namespace {
 
 const char *const kUnit = "Sources/UI/Controls/CRuler";
-const char *const kHeader = "Sources/UI/Controls/CRuler.h";
+// The table entries report the class header, which shares the unit path.
+const char *const kHeader = "Sources/UI/Controls/CRuler";
 constexpr double kEpsilon = 2.220446049250313e-16;
 
 #define TARN_RULER_EVENT(Operation)                                                                                    \

@@ -13,6 +13,9 @@ namespace {
 
 constexpr double kEpsilon = 2.220446049250313e-16;
 const double kNoValue = std::numeric_limits<double>::quiet_NaN();
+// More evenly spaced labels than this are no ruler: a larger count from a description is cut to it, so that
+// one level stays a bounded amount of work.
+constexpr int32_t kMaxEvenLabels = 4096;
 // A walk with more candidates than this has a step far below a pixel; it stops there instead of running on.
 constexpr int64_t kMaxWalkCandidates = 1000000;
 
@@ -150,9 +153,9 @@ void CRulerScale::layout(bool isVertical) {
     }
     if (lineCount >= 2) {
         double first = 0.0;
-        double step = 1.0 / (lineCount - 1);
+        double step = 1.0 / (evenLabelLimit() - 1);
         bool isFirstLevel = true;
-        while (addEvenLabels(first, step, isFirstLevel) && labels.count() < lineCount) {
+        while (addEvenLabels(first, step, isFirstLevel) && labels.count() < evenLabelLimit()) {
             if (isFirstLevel)
                 first = step / 2.0;
             else {
@@ -339,7 +342,7 @@ bool CRulerScale::addEvenLabels(double first, double step, bool isFirstLevel) {
         label->position = position;
         label->text = lineCountParam != nullptr ? lineCountParam->formatNormalized(h) : CString("?");
         label->value = kNoValue;
-        if (level.count() + labels.count() > lineCount)
+        if (level.count() + labels.count() > evenLabelLimit())
             return false;
     }
     const int32_t kind = isFirstLevel ? kMajorLine : kMinorLine;
@@ -350,6 +353,8 @@ bool CRulerScale::addEvenLabels(double first, double step, bool isFirstLevel) {
     }
     return true;
 }
+
+int32_t CRulerScale::evenLabelLimit() const { return lineCount < kMaxEvenLabels ? lineCount : kMaxEvenLabels; }
 
 void CRulerScale::addTitlesLabels() {
     if (titles == nullptr || titles->isEmpty())

@@ -117,6 +117,7 @@ private:
     void addRangeLabels();
     void walkSteps(bool isMajor, bool isVertical);
     void examineStep(double value, bool isMajor, bool isVertical, int32_t kind, double &lastLine, double &lastLabel);
+    int32_t evenLabelLimit() const;
     // One level of evenly spaced labels; false when the level did not fit and no finer level may follow.
     bool addEvenLabels(double first, double step, bool isFirstLevel);
     void addTitlesLabels();

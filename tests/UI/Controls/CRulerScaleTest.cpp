@@ -366,6 +366,16 @@ TEST(RulerScaleLayout, EvenlySpacedLabelsFillInFinerLevelsWhilePartIsVisible) {
                                                    {45, "0.813"},
                                                    {15, "0.938"}}));
 
+    // A count beyond any axis is cut to a bounded one.
+    scale.lineCountParam = nullptr;
+    scale.visibleEnd = 240;
+    scale.lineCount = 2147483647;
+    scale.layout(true);
+    EXPECT_EQ(scale.labels.count(), 4096);
+    EXPECT_EQ(scale.labels[0]->position, 240.0);
+    EXPECT_NEAR(scale.labels.last()->position, 0.0, 1e-9);
+    scale.lineCount = 5;
+
     // Nothing visible: the levels end at pixel spacing instead of running on.
     scale.visibleStart = 1000;
     scale.visibleEnd = 1100;

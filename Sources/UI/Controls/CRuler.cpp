@@ -20,14 +20,18 @@ constexpr double kEpsilon = 2.220446049250313e-16;
     static_cast<CEventHandler>(                                                                                        \
         [](CObject *object) { return withLocation(static_cast<CRuler *>(object)->Operation(), kHeader, __LINE__); })
 
-// Pixels handed to label views and tick points: to tenths first, then to whole pixels, halves away from zero.
-int32_t toPixel(double value) { return static_cast<int32_t>(roundHalfAway(roundHalfAway(10.0 * value) * 0.1)); }
+
+int32_t toPixel(double value) { return CRuler::pixelOf(value); }
 
 double scaleFactor() { return uiScale > 0.0 ? uiScale : 1.0; }
 
 bool differs(double a, double b) { return std::fabs(a - b) > kEpsilon; }
 
 } // namespace
+
+int32_t CRuler::pixelOf(double value) {
+    return static_cast<int32_t>(roundHalfAway(roundHalfAway(10.0 * value) * 0.1));
+}
 
 CObject *CRuler::create(CObjectClass *record) {
     auto *ruler = new CRuler();

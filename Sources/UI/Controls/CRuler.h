@@ -26,6 +26,9 @@ public:
     };
 
     static CObject *create(CObjectClass *record);
+    // Pixels handed to label views and tick points: to tenths first, then to whole pixels, halves away from
+    // zero at both steps.
+    static int32_t pixelOf(double value);
     static void buildAttrTable(CObjectClass *record);
 
     CError *init() override;

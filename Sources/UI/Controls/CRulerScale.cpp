@@ -318,7 +318,8 @@ void CRulerScale::examineStep(double value, bool isMajor, bool isVertical, int32
 
     if (std::fabs(lastLabel - o) > labelSize && std::fabs(pMin - o) > labelSize && std::fabs(pMax - o) > labelSize &&
         std::fabs(pZero - o) > labelSize) {
-        if (!isMajor)
+        // Without a label size no label can be too near; the search would only cost time.
+        if (!isMajor && labelSize > 0.0)
             for (const CRulerLabel *label : labels)
                 if (std::fabs(label->position - position) < labelSize)
                     return;

@@ -216,6 +216,41 @@ TEST_F(Rulers, LeftRulerTicksAtTheViewsEdgeAndLabelsBesideIt) {
     EXPECT_EQ(zero->getParent(), r);
 }
 
+TEST(RulerPixels, RoundToTenthsThenToWholePixels) {
+    const std::pair<double, int32_t> cases[] = {{69.45, 70}, {69.44, 69}, {69.5, 70}, {0.0, 0},
+                                                {-0.45, -1}, {-0.44, 0}, {-2.5, -3}, {12.049, 12}};
+    for (const auto &[value, pixel] : cases)
+        EXPECT_EQ(CRuler::pixelOf(value), pixel) << value;
+}
+
+TEST_F(Rulers, TicksAndLabelsBeyondTheVisibleRowsAreLeftOutOrHidden) {
+    ASSERT_EQ(loadRuler("left"), "");
+    CRuler *r = ruler();
+    // Twice the view's height: the lower half of the scale lies below the visible rows.
+    r->setFixedRange(0.0, 480.0);
+    ASSERT_EQ(relayout(), "");
+    const int32_t y = static_cast<int32_t>(center()->viewArea()->totalRect().y);
+    int32_t ticks = 0;
+    for (const auto &kind : r->hairlinePixels())
+        for (const CRuler::Point &point : kind.value) {
+            EXPECT_GE(point.y, y);
+            EXPECT_LE(point.y, y + 240);
+            ++ticks;
+        }
+    EXPECT_GT(ticks, 3);
+    int32_t shown = 0;
+    int32_t hidden = 0;
+    ASSERT_EQ(r->labelViews().count(), r->scale().labels.count());
+    for (int32_t i = 0; i < r->scale().labels.count(); ++i) {
+        const double position = r->scale().labels[i]->position;
+        const double opacity = r->labelViews()[i]->drawOpacity();
+        EXPECT_EQ(opacity, CRuler::pixelOf(position) <= 240 ? 1.0 : 0.0) << position;
+        (opacity == 1.0 ? shown : hidden) += 1;
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(hidden, 0);
+}
+
 TEST_F(Rulers, SideAndDirectionChooseTheHairlineImage) {
     struct Case {
         const char *placement;

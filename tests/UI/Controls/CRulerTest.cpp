@@ -271,6 +271,15 @@ TEST_F(Rulers, SideAndDirectionChooseTheHairlineImage) {
     }
 }
 
+TEST_F(Rulers, ANewLabelViewWithAnEmptyFirstTextKeepsItsPlaceholder) {
+    // A format that prints nothing: the range labels stay, with empty texts.
+    ASSERT_EQ(loadRuler("left", {{"label-format", "%s"}}), "");
+    EXPECT_EQ(labelViews(), (std::vector<std::pair<std::string, double>>{{"?", 1.0}, {"?", 1.0}, {"?", 1.0}}));
+    ASSERT_EQ(errorMessage(ruler()->setAttr("label-format", "%.1f", true)), "");
+    ASSERT_EQ(relayout(), "");
+    EXPECT_EQ(labelViews()[0], (std::pair<std::string, double>{"12.0", 1.0}));
+}
+
 TEST_F(Rulers, HorizontalRulerRunsFromTheRight) {
     ASSERT_EQ(loadRuler("bottom"), "");
     CRuler *r = ruler();

@@ -531,7 +531,11 @@ int runUiRender(int argc, char **argv) {
 
 namespace ember {
 
+int runUiRuler(int argc, char **argv);
+
 int runUi(int argc, char **argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "ruler") == 0)
+        return runUiRuler(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
         return runUiRender(argc, argv);
     if (argc < 2 || std::strcmp(argv[1], "layout") != 0)

@@ -940,3 +940,254 @@ void CTextWrapper::updateSelectionRects() {
 }
 
 } // namespace tarn
+
+namespace tarn {
+
+// --- Editing ---
+
+CTextWrapper::CLine *CTextWrapper::caretLine() {
+    if (m_caret.lineY == -1.0)
+        return nullptr;
+    return getLineAt(m_caret.lineY, false);
+}
+
+void CTextWrapper::remark(bool extend) {
+    invalidateSelection();
+    if (extend)
+        m_selectionEnd = m_caret;
+    else
+        collapseToCaret();
+    updateSelectionRects();
+    invalidateSelection();
+}
+
+void CTextWrapper::handleCommand(int32_t code, bool isShift, bool &isEditEnded) {
+    m_isCaretShown = true;
+    m_isCaretBlinkHeld = true;
+    isEditEnded = false;
+    if (m_isReadOnly)
+        return;
+    if (code < kFirstCommand && !acceptsChar(code))
+        return;
+    const CLine *line = caretLine();
+    if (line == nullptr)
+        return;
+    // No edit history is kept yet.
+    if (code == kUndo || code == kRedo)
+        return;
+    if (isSelectionEmpty())
+        remark(false);
+    if (code < kFirstCommand) {
+        deleteSelection(false);
+        insertChar(code, true);
+        remark(false);
+        return;
+    }
+    switch (code) {
+    case kEscape:
+        m_isEditCancelled = true;
+        isEditEnded = true;
+        remark(false);
+        break;
+    case kDelete:
+    case kBackspace: {
+        if (!isSelectionEmpty()) {
+            deleteSelection(false);
+            break;
+        }
+        const int32_t paragraph = line->paragraph;
+        const int32_t step = code == kDelete ? 1 : -1;
+        int32_t startParagraph = 0;
+        int32_t startIndex = 0;
+        deleteRange(paragraph, m_caret.charIndex, paragraph, m_caret.charIndex + step, startParagraph, startIndex);
+        setCaretByIndex(startParagraph, startIndex, m_caret, true, true, false);
+        remark(false);
+        break;
+    }
+    case kEnter:
+        deleteSelection(true);
+        splitParagraph();
+        remark(false);
+        break;
+    case kHome:
+    case kEnd:
+        setCaretByX(code == kHome ? 0.0 : m_width, line, m_caret, true, true);
+        remark(isShift);
+        break;
+    case kUp:
+    case kDown:
+    case kPageUp:
+    case kPageDown:
+        moveVertically(code == kUp || code == kPageUp, code == kUp || code == kDown ? 1 : 10);
+        remark(isShift);
+        break;
+    case kLeft:
+    case kRight:
+        setCaretByIndex(line->paragraph, m_caret.charIndex + (code == kLeft ? -1 : 1), m_caret, true, true,
+                        code == kLeft);
+        remark(isShift);
+        break;
+    case kSelectAll:
+        selectAll(true);
+        break;
+    default:
+        // Cut, copy and paste need the clipboard exchange, which the wrapper does not offer yet.
+        break;
+    }
+}
+
+void CTextWrapper::moveVertically(bool upward, int32_t steps) {
+    const CLine *line = caretLine();
+    if (line == nullptr)
+        return;
+    const CLine *target = upward ? line->prev : line->next;
+    if (target == nullptr) {
+        setCaretByX(upward ? 0.0 : m_width, line, m_caret, true, true);
+        return;
+    }
+    updateLayout();
+    target = caretLine();
+    for (int32_t i = 0; target != nullptr && i < steps; ++i) {
+        const CLine *next = upward ? target->prev : target->next;
+        if (next == nullptr)
+            break;
+        target = next;
+    }
+    setCaretByX(m_caret.preferredX, target, m_caret, true, false);
+}
+
+void CTextWrapper::insertChar(int32_t code, bool advance) {
+    const CLine *line = caretLine();
+    if (line == nullptr)
+        return;
+    const int32_t index = line->paragraph;
+    const CString &stored = m_paragraphs[index]->text;
+    const int32_t length = stored.length();
+    if (m_maxParagraphLength > 0 && length >= m_maxParagraphLength)
+        return;
+    const int32_t at = std::clamp(m_caret.charIndex, 0, length);
+    CString text = stored.substring(0, at);
+    if (code >= 256)
+        text.widen();
+    text.appendChar(static_cast<uint32_t>(code));
+    text.append(stored.substring(at));
+    invalidateBand(index);
+    updateParagraphText(index, text);
+    invalidateBand(index);
+    setCaretByIndex(index, m_caret.charIndex + (advance ? 1 : 0), m_caret, true, true, false);
+}
+
+void CTextWrapper::insertText(const CString &inserted, bool moveCaret) {
+    const CLine *line = caretLine();
+    if (line == nullptr)
+        return;
+    const int32_t index = line->paragraph;
+    const CString &stored = m_paragraphs[index]->text;
+    const int32_t length = stored.length();
+    const int32_t room = (m_maxParagraphLength > 0 ? m_maxParagraphLength : 999999999) - length;
+    if (room <= 0)
+        return;
+    const int32_t count = std::min(inserted.length(), room);
+    const int32_t at = std::clamp(m_caret.charIndex, 0, length);
+    CString text = stored.substring(0, at);
+    text.append(inserted.substring(0, count));
+    text.append(stored.substring(at));
+    invalidateBand(index);
+    updateParagraphText(index, text);
+    invalidateBand(index);
+    setCaretByIndex(index, m_caret.charIndex + (moveCaret ? count : 0), m_caret, true, true, false);
+}
+
+void CTextWrapper::splitParagraph() {
+    const CLine *line = caretLine();
+    if (line == nullptr)
+        return;
+    const int32_t index = line->paragraph;
+    const CString stored = m_paragraphs[index]->text;
+    const int32_t at = std::clamp(m_caret.charIndex, 0, stored.length());
+    invalidateBand(index);
+    insertParagraph(index, CString());
+    updateParagraphText(index, stored.substring(0, at));
+    updateParagraphText(index + 1, stored.substring(at));
+    invalidateBand(index);
+    invalidateBand(index + 1);
+    setCaretByIndex(index + 1, 0, m_caret, true, true, false);
+}
+
+void CTextWrapper::deleteRange(int32_t paragraph1, int32_t index1, int32_t paragraph2, int32_t index2,
+                               int32_t &paragraph, int32_t &index) {
+    paragraph = 0;
+    index = 0;
+    normalise(paragraph1, index1);
+    normalise(paragraph2, index2);
+    if (m_paragraphs.isEmpty())
+        return;
+    if (paragraph2 < paragraph1 || (paragraph2 == paragraph1 && index2 < index1)) {
+        std::swap(paragraph1, paragraph2);
+        std::swap(index1, index2);
+    }
+    const CString &first = m_paragraphs[paragraph1]->text;
+    const CString &last = m_paragraphs[paragraph2]->text;
+    CString joined = first.substring(0, std::min(index1, first.length()));
+    joined.append(last.substring(std::min(index2, last.length())));
+    if (caretLine() != nullptr)
+        invalidateCaret(m_caret);
+    invalidateBand(paragraph1);
+    for (int32_t i = paragraph2; i > paragraph1; --i) {
+        invalidateBand(i);
+        removeParagraph(i);
+    }
+    updateParagraphText(paragraph1, joined);
+    invalidateBand(paragraph1);
+    paragraph = paragraph1;
+    index = index1;
+}
+
+void CTextWrapper::deleteSelection(bool) {
+    invalidateSelection();
+    const CLine *lineA = m_selectionStart.lineY == -1.0 ? nullptr : getLineAt(m_selectionStart.lineY, false);
+    const CLine *lineB = m_selectionEnd.lineY == -1.0 ? nullptr : getLineAt(m_selectionEnd.lineY, false);
+    if (lineA != nullptr && lineB != nullptr && !isSelectionEmpty()) {
+        int32_t paragraph = 0;
+        int32_t index = 0;
+        deleteRange(lineA->paragraph, m_selectionStart.charIndex, lineB->paragraph, m_selectionEnd.charIndex,
+                    paragraph, index);
+        setCaretByIndex(paragraph, index, m_caret, true, true, false);
+    }
+    collapseToCaret();
+    updateSelectionRects();
+    invalidateSelection();
+}
+
+void CTextWrapper::onFocus(bool doSelectAll, bool selectAllPending) {
+    m_isCaretShown = true;
+    m_isCaretBlinkHeld = true;
+    m_isEditCancelled = false;
+    if (caretLine() != nullptr)
+        invalidateCaret(m_caret);
+    if (doSelectAll && !m_isReadOnly) {
+        m_isSelectAllPending = selectAllPending;
+        selectAll(true);
+    }
+}
+
+void CTextWrapper::onBlur() {
+    m_isCaretShown = false;
+    m_isCaretBlinkHeld = false;
+    if (caretLine() != nullptr)
+        invalidateCaret(m_caret);
+    m_caret = CTextPosition{};
+    remark(false);
+}
+
+void CTextWrapper::blinkCaret() {
+    if (m_isCaretBlinkHeld) {
+        m_isCaretBlinkHeld = false;
+        return;
+    }
+    m_isCaretShown = !m_isCaretShown;
+    if (caretLine() != nullptr)
+        invalidateCaret(m_caret);
+}
+
+} // namespace tarn

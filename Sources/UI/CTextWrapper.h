@@ -26,6 +26,28 @@ class CTextWrapper {
 public:
     enum Alignment : int32_t { kAlignCentre = 0, kAlignLeft = 1, kAlignRight = 2, kAlignJustify = 3 };
     enum VerticalAlignment : int32_t { kAlignMiddle = 0, kAlignTop = 1 };
+    // Key and command codes of the edit dispatcher; codes below kFirstCommand are characters.
+    enum Command : int32_t {
+        kFirstCommand = 0x7F00,
+        kEscape = 0x7F01,
+        kDelete = 0x7F03,
+        kBackspace = 0x7F04,
+        kEnter = 0x7F06,
+        kHome = 0x7F07,
+        kEnd = 0x7F08,
+        kPageUp = 0x7F09,
+        kPageDown = 0x7F0A,
+        kLeft = 0x7F0B,
+        kRight = 0x7F0C,
+        kUp = 0x7F0D,
+        kDown = 0x7F0E,
+        kSelectAll = 0x7F14,
+        kCut = 0x7F15,
+        kCopy = 0x7F16,
+        kPaste = 0x7F17,
+        kUndo = 0x7F18,
+        kRedo = 0x7F19,
+    };
     enum Face : int32_t { kBold = 0, kBoldItalic = 1, kItalic = 2, kRegular = 3, kSuperscript = 4, kFaceCount = 5 };
 
     // One character of a face or one inline image, placed in its line.
@@ -185,6 +207,22 @@ public:
     // {x, line y, 2, line height}, or empty when the position has no line.
     CRect caretRect(const CTextPosition &position);
 
+    // --- Editing ---
+    // Applies one typed character or edit command at the caret. isEditEnded: Escape ended the edit.
+    void handleCommand(int32_t code, bool isShift, bool &isEditEnded);
+    void onFocus(bool doSelectAll, bool selectAllPending);
+    void onBlur();
+    void blinkCaret();
+    void insertChar(int32_t code, bool advance);
+    void insertText(const CString &text, bool moveCaret);
+    void splitParagraph();
+    // Deletes between two (paragraph, index) places in either order; paragraph and index get the earlier one.
+    void deleteRange(int32_t paragraph1, int32_t index1, int32_t paragraph2, int32_t index2, int32_t &paragraph,
+                     int32_t &index);
+    void deleteSelection(bool takeSnapshot);
+    bool isCaretShown() const { return m_isCaretShown; }
+    bool isEditCancelled() const { return m_isEditCancelled; }
+
     int32_t hoveredParagraph() const { return m_hoveredParagraph; }
     int32_t selectedParagraph() const { return m_selectedParagraph; }
     const CTextPosition &caret() const { return m_caret; }
@@ -221,6 +259,11 @@ private:
     void invalidateBand(int32_t index);
     void invalidateCaret(const CTextPosition &position);
     void collapseToCaret();
+    // The line of the caret for editing: none in a separator paragraph.
+    CLine *caretLine();
+    // Re-marks the selection after a caret move: collapsed onto the caret, or extended to it.
+    void remark(bool extend);
+    void moveVertically(bool upward, int32_t steps);
 
     CTextWrapperOwner *m_owner;
     double m_marginLeft = 0.0;
@@ -253,6 +296,9 @@ private:
     CArray<int32_t, 8 * sizeof(int32_t)> m_dirtyParagraphs;
     double m_width = 0.0;
     CTextPosition m_caret;
+    bool m_isCaretShown = false;
+    bool m_isCaretBlinkHeld = false;
+    bool m_isEditCancelled = false;
     int32_t m_hoveredParagraph = -1;
     CArray<uint8_t, 32> m_acceptChars;
     bool m_isSelectAllPending = false;

@@ -684,6 +684,206 @@ TEST_F(TextWrapperTest, AcceptedCharactersFormATable) {
     EXPECT_TRUE(wrapper.acceptsChar('a'));
 }
 
+// --- Editing ---
+
+// The stored texts joined by "|".
+std::string texts(Wrapper &wrapper) {
+    std::string out;
+    for (int32_t i = 0; i < wrapper.paragraphCount(); ++i) {
+        if (i > 0)
+            out += '|';
+        out += wrapper.getParagraph(i).text.text8();
+    }
+    return out;
+}
+
+class TextWrapperEditTest : public TextWrapperTest {
+protected:
+    // Presses at the left part of the glyph at column of a regular line of plain text at line top y.
+    void caretAt(int32_t column, double y) { wrapper.pressPointer(5.0 * column + 1.0, y + 1.0, false); }
+    bool key(int32_t code, bool isShift = false) {
+        bool ended = false;
+        wrapper.handleCommand(code, isShift, ended);
+        return ended;
+    }
+};
+
+TEST_F(TextWrapperEditTest, TypingInsertsAtTheCaretAndMovesIt) {
+    wrapper.addParagraph(CString("abc"));
+    caretAt(1, 0);
+    EXPECT_FALSE(key('x'));
+    EXPECT_EQ(texts(wrapper), "axbc");
+    EXPECT_EQ(wrapper.caret().charIndex, 2);
+    EXPECT_DOUBLE_EQ(wrapper.caret().x, 10);
+    EXPECT_TRUE(wrapper.isSelectionEmpty());
+}
+
+TEST_F(TextWrapperEditTest, DeleteAndBackspaceJoinParagraphsAndStopAtTheEnds) {
+    wrapper.addParagraph(CString("ab"));
+    wrapper.addParagraph(CString("cd"));
+    caretAt(0, 0);
+    key(Wrapper::kBackspace);
+    EXPECT_EQ(texts(wrapper), "ab|cd");
+    caretAt(5, 13); // behind "cd"
+    key(Wrapper::kDelete);
+    EXPECT_EQ(texts(wrapper), "ab|cd");
+    caretAt(0, 13);
+    key(Wrapper::kBackspace);
+    EXPECT_EQ(texts(wrapper), "abcd");
+    EXPECT_EQ(wrapper.caret().charIndex, 2);
+    EXPECT_DOUBLE_EQ(wrapper.caret().lineY, 0);
+    EXPECT_DOUBLE_EQ(wrapper.caret().x, 10);
+    key(Wrapper::kDelete);
+    EXPECT_EQ(texts(wrapper), "abd");
+    key(Wrapper::kBackspace);
+    EXPECT_EQ(texts(wrapper), "ad");
+    EXPECT_EQ(wrapper.caret().charIndex, 1);
+}
+
+TEST_F(TextWrapperEditTest, LeftAndRightSkipMarkUp) {
+    wrapper.addParagraph(CString("a[B]b"));
+    wrapper.pressPointer(6, 1, false); // left half of "b"
+    ASSERT_EQ(wrapper.caret().charIndex, 4);
+    key(Wrapper::kLeft);
+    EXPECT_EQ(wrapper.caret().charIndex, 0);
+    EXPECT_DOUBLE_EQ(wrapper.caret().x, 0);
+    key(Wrapper::kRight);
+    EXPECT_EQ(wrapper.caret().charIndex, 4);
+    EXPECT_DOUBLE_EQ(wrapper.caret().x, 5);
+}
+
+TEST_F(TextWrapperEditTest, LeftInsideASecondWrappedLineStaysOnIt) {
+    wrapper.setTextWrapped(true);
+    wrapper.setWidth(30);
+    wrapper.addParagraph(CString("abc def"));
+    caretAt(1, 13); // before "e"
+    ASSERT_EQ(wrapper.caret().charIndex, 5);
+    key(Wrapper::kLeft);
+    EXPECT_EQ(wrapper.caret().charIndex, 4);
+    EXPECT_DOUBLE_EQ(wrapper.caret().lineY, 13);
+    EXPECT_DOUBLE_EQ(wrapper.caret().x, 0);
+}
+
+TEST_F(TextWrapperEditTest, VerticalMovesKeepTheColumnAndStopAtTheEnds) {
+    wrapper.addParagraph(CString("abcdef"));
+    wrapper.addParagraph(CString("ab"));
+    wrapper.addParagraph(CString("abcdef"));
+    caretAt(5, 0);
+    key(Wrapper::kDown);
+    EXPECT_EQ(wrapper.caret().charIndex, 2);
+    EXPECT_DOUBLE_EQ(wrapper.caret().x, 10);
+    key(Wrapper::kDown);
+    EXPECT_EQ(wrapper.caret().charIndex, 5);
+    EXPECT_DOUBLE_EQ(wrapper.caret().lineY, 26);
+    key(Wrapper::kPageUp);
+    EXPECT_EQ(wrapper.caret().charIndex, 5);
+    EXPECT_DOUBLE_EQ(wrapper.caret().lineY, 0);
+    key(Wrapper::kUp);
+    EXPECT_EQ(wrapper.caret().charIndex, 0);
+    EXPECT_DOUBLE_EQ(wrapper.caret().preferredX, 0);
+    key(Wrapper::kPageDown);
+    EXPECT_DOUBLE_EQ(wrapper.caret().lineY, 26);
+    key(Wrapper::kDown);
+    EXPECT_EQ(wrapper.caret().charIndex, 6);
+    EXPECT_DOUBLE_EQ(wrapper.caret().preferredX, 30);
+    key(Wrapper::kHome);
+    EXPECT_EQ(wrapper.caret().charIndex, 0);
+    key(Wrapper::kEnd, true);
+    EXPECT_EQ(wrapper.selectionEnd().charIndex, 6);
+    expectRect(wrapper.selectionRects()[0], 0, 26, 31, 13);
+}
+
+TEST_F(TextWrapperEditTest, ShiftMovesSelectAndAPlainMoveCollapses) {
+    wrapper.addParagraph(CString("abcdef"));
+    caretAt(1, 0);
+    for (int i = 0; i < 3; ++i)
+        key(Wrapper::kRight, true);
+    EXPECT_EQ(wrapper.selectionStart().charIndex, 1);
+    EXPECT_EQ(wrapper.selectionEnd().charIndex, 4);
+    expectRect(wrapper.selectionRects()[0], 5, 0, 16, 13);
+    key(Wrapper::kLeft);
+    EXPECT_EQ(wrapper.caret().charIndex, 3);
+    EXPECT_TRUE(wrapper.isSelectionEmpty());
+    // A character typed over a selection replaces it.
+    caretAt(1, 0);
+    for (int i = 0; i < 3; ++i)
+        key(Wrapper::kRight, true);
+    key('x');
+    EXPECT_EQ(texts(wrapper), "axef");
+    EXPECT_EQ(wrapper.caret().charIndex, 2);
+}
+
+TEST_F(TextWrapperEditTest, DeleteRemovesASelectionAcrossParagraphs) {
+    wrapper.addParagraph(CString("abc"));
+    wrapper.addParagraph(CString("def"));
+    caretAt(1, 0);
+    wrapper.trackPointer(6, 14, true);
+    key(Wrapper::kDelete);
+    EXPECT_EQ(texts(wrapper), "aef");
+    EXPECT_EQ(wrapper.caret().charIndex, 1);
+    EXPECT_TRUE(wrapper.isSelectionEmpty());
+}
+
+TEST_F(TextWrapperEditTest, EnterSplitsTheParagraphEvenWhenTyped) {
+    wrapper.addParagraph(CString("abcd"));
+    caretAt(2, 0);
+    key(Wrapper::kEnter);
+    EXPECT_EQ(texts(wrapper), "ab|cd");
+    EXPECT_EQ(wrapper.caret().charIndex, 0);
+    EXPECT_DOUBLE_EQ(wrapper.caret().lineY, 13);
+    key(0x7F20);
+    key(Wrapper::kCut);
+    EXPECT_EQ(texts(wrapper), "ab|cd");
+}
+
+TEST_F(TextWrapperEditTest, RefusedCharactersAndFullParagraphsChangeNothing) {
+    wrapper.setMaxParagraphLength(5);
+    wrapper.setAcceptChars(CString("abcdef"));
+    wrapper.addParagraph(CString("abcd"));
+    caretAt(4, 0);
+    key('z');
+    EXPECT_EQ(texts(wrapper), "abcd");
+    key('e');
+    key('f');
+    EXPECT_EQ(texts(wrapper), "abcde");
+}
+
+TEST_F(TextWrapperEditTest, EscapeEndsTheEditAndAReadOnlyWrapperOnlyShowsTheCaret) {
+    wrapper.addParagraph(CString("abc"));
+    caretAt(1, 0);
+    EXPECT_TRUE(key(Wrapper::kEscape));
+    EXPECT_TRUE(wrapper.isEditCancelled());
+    EXPECT_EQ(texts(wrapper), "abc");
+    wrapper.onFocus(false, false);
+    EXPECT_FALSE(wrapper.isEditCancelled());
+    wrapper.setReadOnly(true);
+    wrapper.blinkCaret();
+    wrapper.blinkCaret();
+    ASSERT_FALSE(wrapper.isCaretShown());
+    EXPECT_FALSE(key('x'));
+    EXPECT_TRUE(wrapper.isCaretShown());
+    EXPECT_EQ(texts(wrapper), "abc");
+}
+
+TEST_F(TextWrapperEditTest, FocusSelectsAllAndBlurDropsTheCaret) {
+    wrapper.addParagraph(CString("abc"));
+    wrapper.onFocus(true, true);
+    EXPECT_TRUE(wrapper.isSelectAllPending());
+    EXPECT_EQ(wrapper.caret().charIndex, 3);
+    EXPECT_EQ(wrapper.selectionEnd().charIndex, 3);
+    // The first tick after a focus change is held, the next ones flip.
+    wrapper.blinkCaret();
+    EXPECT_TRUE(wrapper.isCaretShown());
+    wrapper.blinkCaret();
+    EXPECT_FALSE(wrapper.isCaretShown());
+    wrapper.onBlur();
+    EXPECT_DOUBLE_EQ(wrapper.caret().lineY, -1);
+    EXPECT_TRUE(wrapper.isSelectionEmpty());
+    EXPECT_FALSE(wrapper.isCaretShown());
+    EXPECT_FALSE(key('x'));
+    EXPECT_EQ(texts(wrapper), "abc");
+}
+
 // Inline images from the shipped image sets, under a shared root loaded as the library loads it.
 class TextWrapperImageTest : public TextWrapperTest {
 protected:

@@ -2,6 +2,7 @@
 
 #include "Core/Application.h"
 #include "Core/CStringList.h"
+#include "Core/CSystem.h"
 #include "Other/CFont.h"
 #include "Other/CImage.h"
 #include "UI/CTextWrapperOwner.h"
@@ -972,12 +973,18 @@ void CTextWrapper::handleCommand(int32_t code, bool isShift, bool &isEditEnded) 
     const CLine *line = caretLine();
     if (line == nullptr)
         return;
-    // No edit history is kept yet.
-    if (code == kUndo || code == kRedo)
+    if (code == kUndo || code == kRedo) {
+        if (code == kUndo)
+            undo();
+        else
+            redo();
         return;
+    }
     if (isSelectionEmpty())
         remark(false);
     if (code < kFirstCommand) {
+        if (code == ' ')
+            takeSnapshot();
         deleteSelection(false);
         insertChar(code, true);
         remark(false);
@@ -991,6 +998,7 @@ void CTextWrapper::handleCommand(int32_t code, bool isShift, bool &isEditEnded) 
         break;
     case kDelete:
     case kBackspace: {
+        takeSnapshot();
         if (!isSelectionEmpty()) {
             deleteSelection(false);
             break;
@@ -1030,8 +1038,20 @@ void CTextWrapper::handleCommand(int32_t code, bool isShift, bool &isEditEnded) 
     case kSelectAll:
         selectAll(true);
         break;
+    case kCut:
+        copy();
+        deleteSelection(true);
+        break;
+    case kCopy:
+        copy();
+        break;
+    case kPaste:
+        deleteSelection(true);
+        paste();
+        if (m_owner != nullptr)
+            m_owner->invalidateAll();
+        break;
     default:
-        // Cut, copy and paste need the clipboard exchange, which the wrapper does not offer yet.
         break;
     }
 }
@@ -1143,7 +1163,9 @@ void CTextWrapper::deleteRange(int32_t paragraph1, int32_t index1, int32_t parag
     index = index1;
 }
 
-void CTextWrapper::deleteSelection(bool) {
+void CTextWrapper::deleteSelection(bool snapshot) {
+    if (snapshot)
+        takeSnapshot();
     invalidateSelection();
     const CLine *lineA = m_selectionStart.lineY == -1.0 ? nullptr : getLineAt(m_selectionStart.lineY, false);
     const CLine *lineB = m_selectionEnd.lineY == -1.0 ? nullptr : getLineAt(m_selectionEnd.lineY, false);
@@ -1188,6 +1210,154 @@ void CTextWrapper::blinkCaret() {
     m_isCaretShown = !m_isCaretShown;
     if (caretLine() != nullptr)
         invalidateCaret(m_caret);
+}
+
+// --- Clipboard and undo ---
+
+namespace {
+
+// A piece of a copy across paragraphs: its line breaks written as "[BR]".
+void appendWithBreakTags(CString &out, const CString &piece) {
+    for (int32_t i = 0; i < piece.length(); ++i) {
+        if (piece.charAt(i) == kLineFeed)
+            out.append("[BR]");
+        else
+            out.appendChar(piece.charAt(i));
+    }
+}
+
+// A pasted segment: carriage returns dropped, "[BR]" back to line breaks.
+CString decodeSegment(const CString &segment) {
+    CString out;
+    const int32_t length = segment.length();
+    for (int32_t i = 0; i < length; ++i) {
+        const uint32_t code = segment.charAt(i);
+        if (code == 13)
+            continue;
+        if (code == '[' && i + 3 < length && segment.charAt(i + 1) == 'B' && segment.charAt(i + 2) == 'R' &&
+            segment.charAt(i + 3) == ']') {
+            out.appendChar(kLineFeed);
+            i += 3;
+            continue;
+        }
+        out.appendChar(code);
+    }
+    return out;
+}
+
+} // namespace
+
+void CTextWrapper::copy() {
+    const CLine *lineA = m_selectionStart.lineY == -1.0 ? nullptr : getLineAt(m_selectionStart.lineY, false);
+    const CLine *lineB = m_selectionEnd.lineY == -1.0 ? nullptr : getLineAt(m_selectionEnd.lineY, false);
+    if (lineA == nullptr || lineB == nullptr || isSelectionEmpty())
+        return;
+    int32_t paragraph1 = lineA->paragraph;
+    int32_t index1 = m_selectionStart.charIndex;
+    int32_t paragraph2 = lineB->paragraph;
+    int32_t index2 = m_selectionEnd.charIndex;
+    normalise(paragraph1, index1);
+    normalise(paragraph2, index2);
+    if (paragraph2 < paragraph1 || (paragraph2 == paragraph1 && index2 < index1)) {
+        std::swap(paragraph1, paragraph2);
+        std::swap(index1, index2);
+    }
+    CString text;
+    if (paragraph1 == paragraph2) {
+        const CString &stored = m_paragraphs[paragraph1]->text;
+        text = stored.substring(index1, std::min(index2, stored.length()) - index1);
+    } else {
+        appendWithBreakTags(text, m_paragraphs[paragraph1]->text.substring(index1));
+        for (int32_t p = paragraph1 + 1; p <= paragraph2; ++p) {
+            text.append("\r\n");
+            const CString &stored = m_paragraphs[p]->text;
+            appendWithBreakTags(text, p < paragraph2 ? stored : stored.substring(0, std::min(index2, stored.length())));
+        }
+    }
+    setClipboardText(text);
+}
+
+void CTextWrapper::paste() {
+    CString clip;
+    getClipboardText(clip);
+    if (!m_acceptChars.isEmpty()) {
+        CString accepted;
+        for (int32_t i = 0; i < clip.length(); ++i)
+            if (acceptsChar(static_cast<int32_t>(clip.charAt(i))))
+                accepted.appendChar(clip.charAt(i));
+        clip = accepted;
+    }
+    CStringList segments;
+    clip.split(segments, static_cast<int32_t>(kLineFeed), true);
+    for (int32_t i = 0; i < segments.count(); ++i) {
+        if (segments[i] == nullptr)
+            continue;
+        insertText(decodeSegment(*segments[i]), true);
+        if (i + 1 < segments.count())
+            splitParagraph();
+    }
+    remark(false);
+}
+
+void CTextWrapper::takeSnapshot() {
+    int32_t lineIndex = -1;
+    for (const CLine *line = caretLine(); line != nullptr; line = line->prev)
+        ++lineIndex;
+    updateLayout();
+    ++m_undoPosition;
+    while (m_undoSnapshots.count() > m_undoPosition + 1)
+        m_undoSnapshots.remove(m_undoSnapshots.count() - 1);
+    while (m_undoSnapshots.count() < m_undoPosition + 1)
+        m_undoSnapshots.appendNew();
+    CUndoSnapshot *snapshot = m_undoSnapshots[m_undoPosition];
+    snapshot->lineY = m_caret.lineY;
+    snapshot->charIndex = m_caret.charIndex;
+    snapshot->x = m_caret.x;
+    snapshot->preferredX = m_caret.preferredX;
+    snapshot->lineIndex = lineIndex;
+    snapshot->texts.clear();
+    for (const CParagraph *paragraph : m_paragraphs)
+        snapshot->texts.add(paragraph->text);
+}
+
+void CTextWrapper::restoreSnapshot(int32_t index) {
+    const CStringList texts = m_undoSnapshots[index]->texts;
+    const CUndoSnapshot &snapshot = *m_undoSnapshots[index];
+    clear();
+    for (const CString *text : texts)
+        addParagraph(text != nullptr ? *text : CString());
+    updateLayout();
+    m_caret.charIndex = snapshot.charIndex;
+    m_caret.x = snapshot.x;
+    m_caret.preferredX = snapshot.preferredX;
+    const CLine *line = nullptr;
+    for (const CParagraph *paragraph : m_paragraphs)
+        if (!paragraph->lines.isEmpty()) {
+            line = paragraph->lines[0];
+            break;
+        }
+    for (int32_t i = 0; line != nullptr && i < snapshot.lineIndex; ++i)
+        line = line->next;
+    m_caret.lineY = line != nullptr ? line->y : -1.0;
+    collapseToCaret();
+    updateSelectionRects();
+    invalidateSelection();
+    if (m_owner != nullptr)
+        m_owner->invalidateAll();
+}
+
+void CTextWrapper::undo() {
+    if (m_undoPosition < 0)
+        return;
+    restoreSnapshot(m_undoPosition);
+    --m_undoPosition;
+}
+
+void CTextWrapper::redo() {
+    if (m_undoPosition + 2 >= m_undoSnapshots.count())
+        return;
+    ++m_undoPosition;
+    restoreSnapshot(m_undoPosition + 1);
 }
 
 } // namespace tarn

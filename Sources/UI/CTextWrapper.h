@@ -10,6 +10,7 @@
 #include "Core/CArray.h"
 #include "Core/CError.h"
 #include "Core/CString.h"
+#include "Core/CStringList.h"
 #include "Core/CTreeMap.h"
 #include "UI/CRect.h"
 
@@ -110,6 +111,17 @@ public:
         double x = 0.0;
         // The column kept by vertical moves.
         double preferredX = 0.0;
+    };
+
+    // The text and caret before an edit, for undo.
+    struct CUndoSnapshot {
+        double lineY = -1.0;
+        int32_t charIndex = 0;
+        double x = 0.0;
+        double preferredX = 0.0;
+        // The caret's line counted from the first line of the text; -1 without a caret line.
+        int32_t lineIndex = 0;
+        CStringList texts;
     };
 
     // The text of a separator paragraph: a horizontal rule that is neither hovered nor selected.
@@ -220,6 +232,16 @@ public:
     void deleteRange(int32_t paragraph1, int32_t index1, int32_t paragraph2, int32_t index2, int32_t &paragraph,
                      int32_t &index);
     void deleteSelection(bool takeSnapshot);
+    // The selected text to the clipboard: paragraphs apart by CR LF, line breaks across paragraphs as "[BR]".
+    void copy();
+    // The clipboard's text at the caret: line feeds make paragraphs, "[BR]" line breaks.
+    void paste();
+    // Records the texts and the caret behind the current history position.
+    void takeSnapshot();
+    void undo();
+    void redo();
+    int32_t undoPosition() const { return m_undoPosition; }
+    int32_t undoCount() const { return m_undoSnapshots.count(); }
     bool isCaretShown() const { return m_isCaretShown; }
     bool isEditCancelled() const { return m_isEditCancelled; }
 
@@ -264,6 +286,7 @@ private:
     // Re-marks the selection after a caret move: collapsed onto the caret, or extended to it.
     void remark(bool extend);
     void moveVertically(bool upward, int32_t steps);
+    void restoreSnapshot(int32_t index);
 
     CTextWrapperOwner *m_owner;
     double m_marginLeft = 0.0;
@@ -299,6 +322,8 @@ private:
     bool m_isCaretShown = false;
     bool m_isCaretBlinkHeld = false;
     bool m_isEditCancelled = false;
+    COwningArray<CUndoSnapshot, 4 * sizeof(CUndoSnapshot *)> m_undoSnapshots;
+    int32_t m_undoPosition = -1;
     int32_t m_hoveredParagraph = -1;
     CArray<uint8_t, 32> m_acceptChars;
     bool m_isSelectAllPending = false;

@@ -14,6 +14,8 @@ public:
     virtual void updateDrawSlots() = 0;
     // Marks a rectangle in the wrapper's (the view's own) coordinates for redraw.
     virtual void invalidateTextRect(const CRect &rect) = 0;
+    // Marks the whole view for redraw.
+    virtual void invalidateAll() = 0;
     // The text's size may have changed: the view's area update must run again in the next layout pass.
     virtual void requestMeasure() = 0;
 };

@@ -4,6 +4,7 @@
 #include "UI/CTextWrapper.h"
 
 #include "Core/CObject.h"
+#include "Core/CSystem.h"
 #include "Core/CResourceReader.h"
 #include "Other/CFont.h"
 #include "Other/CImage.h"
@@ -50,9 +51,11 @@ public:
     void updateDrawSlots() override { ++slotUpdates; }
     void invalidateTextRect(const CRect &rect) override { rects.push_back(rect); }
     void requestMeasure() override { ++measures; }
+    void invalidateAll() override { ++wholeViews; }
 
     int slotUpdates = 0;
     int measures = 0;
+    int wholeViews = 0;
     std::vector<CRect> rects;
 };
 
@@ -882,6 +885,145 @@ TEST_F(TextWrapperEditTest, FocusSelectsAllAndBlurDropsTheCaret) {
     EXPECT_FALSE(wrapper.isCaretShown());
     EXPECT_FALSE(key('x'));
     EXPECT_EQ(texts(wrapper), "abc");
+}
+
+// --- Clipboard and undo ---
+
+std::string plain(const CString &text) {
+    std::string out;
+    for (int32_t i = 0; i < text.length(); ++i)
+        out += static_cast<char>(text.charAt(i));
+    return out;
+}
+
+std::string clipboard() {
+    CString text;
+    getClipboardText(text);
+    return plain(text);
+}
+
+void typeText(Wrapper &wrapper, const char *text) {
+    bool ended = false;
+    for (const char *c = text; *c != '\0'; ++c)
+        wrapper.handleCommand(static_cast<unsigned char>(*c), false, ended);
+}
+
+TEST_F(TextWrapperEditTest, OnlySpacesAndDeletionsTakeSnapshotsSoUndoGoesBackToTheLastOne) {
+    wrapper.pressPointer(0, 1, false);
+    typeText(wrapper, "ab cd");
+    EXPECT_EQ(wrapper.undoCount(), 1);
+    key(Wrapper::kUndo);
+    EXPECT_EQ(texts(wrapper), "ab");
+    EXPECT_EQ(owner.wholeViews, 1);
+    key(Wrapper::kUndo);
+    EXPECT_EQ(texts(wrapper), "ab");
+    // After a single undo there is nothing to redo.
+    key(Wrapper::kRedo);
+    EXPECT_EQ(texts(wrapper), "ab");
+}
+
+TEST_F(TextWrapperEditTest, RedoBringsBackWhatTheFirstUndoShowedUntilANewSnapshot) {
+    wrapper.pressPointer(0, 1, false);
+    typeText(wrapper, "a b c");
+    key(Wrapper::kUndo);
+    EXPECT_EQ(texts(wrapper), "a b");
+    key(Wrapper::kUndo);
+    EXPECT_EQ(texts(wrapper), "a");
+    key(Wrapper::kRedo);
+    EXPECT_EQ(texts(wrapper), "a b");
+    key(Wrapper::kUndo);
+    EXPECT_EQ(wrapper.undoPosition(), -1);
+    key(' ');
+    EXPECT_EQ(wrapper.undoCount(), 1);
+    key(Wrapper::kRedo);
+    EXPECT_EQ(texts(wrapper), "a ");
+}
+
+TEST_F(TextWrapperEditTest, UndoPutsTheCaretBackOnItsLineWithNoSelection) {
+    wrapper.addParagraph(CString("ab"));
+    wrapper.addParagraph(CString("cd[BR]ef"));
+    caretAt(1, 26); // before "f": line 2, index 7
+    key(Wrapper::kBackspace);
+    EXPECT_EQ(texts(wrapper), "ab|cd[BR]f");
+    caretAt(0, 0);
+    key(Wrapper::kRight, true);
+    key(Wrapper::kUndo);
+    EXPECT_EQ(texts(wrapper), "ab|cd[BR]ef");
+    EXPECT_DOUBLE_EQ(wrapper.caret().lineY, 26);
+    EXPECT_EQ(wrapper.caret().charIndex, 7);
+    EXPECT_DOUBLE_EQ(wrapper.caret().x, 5);
+    EXPECT_TRUE(wrapper.isSelectionEmpty());
+}
+
+TEST_F(TextWrapperEditTest, CopyKeepsLineBreaksInsideAParagraphAndTagsThemAcrossParagraphs) {
+    wrapper.addParagraph(CString("ab\ncd"));
+    wrapper.addParagraph(CString("ef"));
+    setClipboardText(CString("untouched"));
+    caretAt(1, 0);
+    key(Wrapper::kCopy);
+    EXPECT_EQ(clipboard(), "untouched");
+    wrapper.trackPointer(6, 14, true);
+    key(Wrapper::kCopy);
+    EXPECT_EQ(clipboard(), "b\nc");
+    wrapper.trackPointer(6, 27, true);
+    key(Wrapper::kCopy);
+    EXPECT_EQ(clipboard(), "b[BR]cd\r\ne");
+    EXPECT_FALSE(wrapper.isSelectionEmpty());
+}
+
+TEST_F(TextWrapperEditTest, CutWithNothingSelectedOnlyTakesASnapshot) {
+    wrapper.addParagraph(CString("abc"));
+    setClipboardText(CString("kept"));
+    caretAt(1, 0);
+    key(Wrapper::kCut);
+    EXPECT_EQ(texts(wrapper), "abc");
+    EXPECT_EQ(clipboard(), "kept");
+    EXPECT_EQ(wrapper.undoCount(), 1);
+    key(Wrapper::kRight, true);
+    key(Wrapper::kCut);
+    EXPECT_EQ(texts(wrapper), "ac");
+    EXPECT_EQ(clipboard(), "b");
+}
+
+TEST_F(TextWrapperEditTest, PasteMakesParagraphsOfLinesAndLineBreaksOfTags) {
+    const struct {
+        const char *clip;
+        const char *texts;
+    } cases[] = {
+        {"one\r\n\r\ntwo", "one||two"},
+        {"one\n\ntwo", "one|two"},
+        {"a[BR]b", "a\nb"},
+        {"x\n", "x"},
+    };
+    for (const auto &c : cases) {
+        wrapper.clear();
+        wrapper.addParagraph(CString());
+        wrapper.pressPointer(0, 1, false);
+        setClipboardText(CString(c.clip));
+        key(Wrapper::kPaste);
+        EXPECT_EQ(texts(wrapper), c.texts) << c.clip;
+    }
+    EXPECT_GT(owner.wholeViews, 0);
+}
+
+TEST_F(TextWrapperEditTest, PasteObeysTheLengthLimitAndTheAcceptedCharacters) {
+    wrapper.setMaxParagraphLength(5);
+    wrapper.addParagraph(CString("abc"));
+    caretAt(3, 0);
+    setClipboardText(CString("xyz"));
+    key(Wrapper::kPaste);
+    EXPECT_EQ(texts(wrapper), "abcxy");
+    Wrapper digits(nullptr);
+    const CFont *faces[Wrapper::kFaceCount] = {nullptr, nullptr, nullptr, m_faces[Wrapper::kRegular].get(), nullptr};
+    digits.setFaces(faces);
+    digits.setTextAlignment(Wrapper::kAlignLeft);
+    digits.setWidth(100);
+    digits.setAcceptChars(CString("0123456789"));
+    digits.pressPointer(0, 1, false);
+    setClipboardText(CString("1\n2"));
+    bool ended = false;
+    digits.handleCommand(Wrapper::kPaste, false, ended);
+    EXPECT_EQ(texts(digits), "12");
 }
 
 // Inline images from the shipped image sets, under a shared root loaded as the library loads it.

@@ -25,4 +25,6 @@ int runBench(int argc, char **argv);
 // ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... [--set PATH.ATTR=VALUE]...
 //     [--invalidate VIEW:X,Y,W,H]... [--report] VIEW OUT.png
 int runUi(int argc, char **argv);
+// ember ui text [--scale S] [--width W] [--attr NAME=VALUE]... PARAGRAPH...
+int runUiText(int argc, char **argv);
 } // namespace ember

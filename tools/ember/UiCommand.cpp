@@ -538,6 +538,8 @@ int runUi(int argc, char **argv) {
         return runUiRuler(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
         return runUiRender(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "text") == 0)
+        return runUiText(argc, argv);
     if (argc < 2 || std::strcmp(argv[1], "layout") != 0)
         return usage();
     return runLayout(argc, argv);

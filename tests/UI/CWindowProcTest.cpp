@@ -531,6 +531,28 @@ TEST_F(CWindowProcTest, PaintCopiesIntoTheWindowClippedToItsSizeAndAlwaysEnds) {
     EXPECT_EQ(result, 5) << "a handled message leaves the result alone";
 }
 
+TEST_F(CWindowProcTest, APaintIntoACallersContextNeitherBeginsNorEndsThePaint) {
+    RecordingRenderer renderer;
+    WindowHandle window = open(renderer);
+    CLinearBitmapDC target;
+    ASSERT_EQ(target.resize(64, 64), nullptr);
+    SurfaceContext seen = nullptr;
+    renderer.action = [&](const Event &) -> CError * {
+        seen = renderer.paintDC;
+        return nullptr;
+    };
+    const WindowRect square{0, 0, 32, 32};
+    ASSERT_TRUE(invalidateRect(window, &square));
+    intptr_t result = 0;
+    EXPECT_EQ(translateWindowMessage(window, windowMessagePaint, reinterpret_cast<uintptr_t>(target.memoryDC), 0,
+                                     &renderer, &result),
+              nullptr);
+    EXPECT_EQ(seen, target.memoryDC);
+    WindowRect update;
+    EXPECT_TRUE(updateRect(window, update)) << "the window's own paint is still to come";
+    EXPECT_EQ(update.right, 32);
+}
+
 TEST_F(CWindowProcTest, MessagesBeforeTheRendererIsStoredTakeTheDefaultPath) {
     WindowCreation creation;
     creation.className = windowClass.getUIWindowClassName().text16();

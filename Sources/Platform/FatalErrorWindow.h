@@ -17,8 +17,7 @@ inline constexpr const char *fatalErrorWindowClass = "ErrorWindowClass";
 bool showFatalErrorWindow(const char *title, const char16_t *explanation, const char16_t *details,
                           WindowProcedure procedure);
 
-// Building blocks of that window procedure.
-inline constexpr std::uint32_t windowMessageClose = 0x0010;
+// Building blocks of that window procedure (with windowMessageClose of WindowMessage.h).
 void postQuitMessage(std::int32_t exitCode);
 
 } // namespace tarn::platform

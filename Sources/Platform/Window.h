@@ -54,12 +54,87 @@ bool windowsAreVisible();
 // A window that is never shown: a tool window of the popup style, no title, position and size 0, no parent,
 // no menu. It belongs to the calling thread. Null on failure, with the system's error number in *error.
 WindowHandle createHiddenWindow(const char16_t *className, ModuleHandle instance, SystemError *error);
-// Must run on the owning thread; messages still queued for the window are never dispatched.
+// Must run on the owning thread; the procedure receives windowMessageDestroy before the window goes, and
+// messages still queued for the window are never dispatched. Children go with their parent.
 void destroyWindow(WindowHandle window);
 
 // A pointer the window keeps for its procedure (the user-data slot); null until set.
 void setWindowUserData(WindowHandle window, void *data);
 void *windowUserData(WindowHandle window);
+
+// --- visible windows ---
+
+// Rectangles in pixels, right and bottom exclusive.
+struct WindowRect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+
+// Window styles and extended styles, as the system numbers them.
+inline constexpr std::uint32_t windowStylePopup = 0x80000000u;
+inline constexpr std::uint32_t windowStyleChild = 0x40000000u;
+inline constexpr std::uint32_t windowStyleVisible = 0x10000000u;
+inline constexpr std::uint32_t windowStyleClipSiblings = 0x04000000u;
+inline constexpr std::uint32_t windowExStyleToolWindow = 0x00000080u;
+
+struct WindowCreation {
+    const char16_t *className = nullptr;
+    ModuleHandle instance = nullptr;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    // Screen pixels for a popup, the parent's client pixels for a child.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    // The parent of a child window; the owner of a popup (null: none).
+    WindowHandle parent = nullptr;
+};
+
+// A window of the class, created hidden unless its style holds windowStyleVisible, without a title, menu or
+// creation parameter, on top of its siblings. It belongs to the calling thread. Null on failure, with the
+// system's error number in *error.
+WindowHandle createWindow(const WindowCreation &creation, SystemError *error);
+// The window's title; false when the window does not exist.
+bool setWindowText(WindowHandle window, const char16_t *text);
+// Copies up to size - 1 units of the title and a terminator; returns the number of units copied.
+std::int32_t windowText(WindowHandle window, char16_t *buffer, std::int32_t size);
+
+// ShowWindow commands.
+inline constexpr std::int32_t showCommandHide = 0;
+inline constexpr std::int32_t showCommandShowNoActivate = 4;
+inline constexpr std::int32_t showCommandShow = 5;
+// Shows or hides the window; true when it was shown before.
+bool showWindow(WindowHandle window, std::int32_t command);
+// Whether the window and its ancestors are shown.
+bool isWindowShown(WindowHandle window);
+
+// SetWindowPos: where the window goes in the z order (a sibling it goes below, or one of these), and flags.
+inline WindowHandle windowInsertTop() { return nullptr; }
+inline WindowHandle windowInsertBottom() { return reinterpret_cast<WindowHandle>(std::uintptr_t(1)); }
+inline constexpr std::uint32_t windowPosNoSize = 0x0001;
+inline constexpr std::uint32_t windowPosNoMove = 0x0002;
+inline constexpr std::uint32_t windowPosNoZOrder = 0x0004;
+inline constexpr std::uint32_t windowPosNoActivate = 0x0010;
+inline constexpr std::uint32_t windowPosShowWindow = 0x0040;
+inline constexpr std::uint32_t windowPosHideWindow = 0x0080;
+inline constexpr std::uint32_t windowPosNoCopyBits = 0x0100;
+inline constexpr std::uint32_t windowPosNoOwnerZOrder = 0x0200;
+inline constexpr std::uint32_t windowPosNoSendChanging = 0x0400;
+// Moves, sizes, reorders, shows or hides the window as the flags allow; x, y as for createWindow.
+bool setWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x, std::int32_t y, std::int32_t width,
+                  std::int32_t height, std::uint32_t flags);
+// The window's rectangle in screen pixels; false when the window does not exist.
+bool windowRect(WindowHandle window, WindowRect &rect);
+// The sibling below the window in the z order (GW_HWNDNEXT); null at the bottom.
+WindowHandle nextWindow(WindowHandle window);
+// The whole desktop's rectangle (the desktop window's).
+bool desktopRect(WindowRect &rect);
+// The work area (the monitor less the task bars) of the monitor nearest to the rectangle; false when the
+// monitor or its information cannot be had.
+bool monitorWorkArea(const WindowRect &nearRect, WindowRect &work);
 
 // Starts or restarts timer `id` of the window: WM_TIMER with the id as word parameter reaches the window's
 // procedure about every elapse milliseconds (below 10 ms the system's minimum of 10 ms applies). Returns a

@@ -3,15 +3,12 @@
 #include "Core/CError.h"
 #include "Platform/CFloatControlGuard.h"
 #include "Platform/Window.h"
+#include "UI/CHIDState.h"
 #include "UI/CUIEventBridge.h"
+#include "UI/CWindowMessageTarget.h"
+#include "UI/CWindowProc.h"
 
 namespace tarn {
-
-namespace {
-
-constexpr uint32_t kEraseBackgroundMessage = 0x0014;
-
-} // namespace
 
 intptr_t bridgeWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wordParameter,
                           intptr_t longParameter) {
@@ -25,10 +22,19 @@ intptr_t bridgeWindowProc(platform::WindowHandle window, uint32_t message, uintp
 
 intptr_t uiWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wordParameter,
                       intptr_t longParameter) {
-    platform::CFloatControlGuard floatGuard;
-    if (message == kEraseBackgroundMessage)
+    if (message == platform::windowMessageEraseBackground)
         return 0;
-    return platform::defaultWindowProcedure(window, message, wordParameter, longParameter);
+    platform::CFloatControlGuard floatGuard;
+    // A window that goes takes the keyboard hook aimed at it along, whatever kind of window it is, so that no
+    // hook is left sending keys to a handle that names nothing.
+    if (message == platform::windowMessageDestroy)
+        removeKeyboardHook(window);
+    auto *renderer = static_cast<CWindowMessageTarget *>(platform::windowUserData(window));
+    if (renderer == nullptr)
+        return platform::defaultWindowProcedure(window, message, wordParameter, longParameter);
+    intptr_t result = 0;
+    logAndRelease(translateWindowMessage(window, message, wordParameter, longParameter, renderer, &result));
+    return result;
 }
 
 } // namespace tarn

@@ -16,7 +16,9 @@ intptr_t bridgeWindowProc(platform::WindowHandle window, uint32_t message, uintp
                           intptr_t longParameter);
 
 // The UI window class: the background is never erased by the system (the frame buffer covers every pixel);
-// every other message takes the default path until a renderer owns the window.
+// every other message goes to the message translation (CWindowProc.h) of the renderer that the window's user
+// data holds as a CWindowMessageTarget, and takes the default path until there is one. A destroyed window
+// takes the keyboard hook aimed at it along.
 intptr_t uiWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wordParameter, intptr_t longParameter);
 
 } // namespace tarn

@@ -1,6 +1,8 @@
 #include "Platform/posix/MessageQueue.h"
 #include "Platform/Clock.h"
 #include "Platform/FatalErrorWindow.h"
+#include "Platform/ThreadId.h"
+#include "Platform/WindowPaint.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -46,6 +48,8 @@ struct Target {
     std::shared_ptr<ThreadQueue> queue;
     void *userData = nullptr;
     std::map<std::uintptr_t, Timer> timers;
+    bool paintPending = false;
+    std::uint32_t thread = 0;
 };
 
 // Lock order: the registry, then a thread's queue.
@@ -101,6 +105,22 @@ bool takeDueTimer(Registry &r, const ThreadQueue *queue, std::uint64_t now, cons
     return false;
 }
 
+// A target of the thread that waits for paint and has not been painted in this pump yet.
+bool takePaint(Registry &r, const ThreadQueue *queue, std::set<std::uintptr_t> &painted, Message &m,
+               MessageHandler &handler, void *&context) {
+    std::lock_guard<std::mutex> hold(r.lock);
+    for (auto &[id, target] : r.targets) {
+        if (target.queue.get() != queue || !target.paintPending || painted.count(id))
+            continue;
+        painted.insert(id);
+        m = Message{id, windowMessagePaint, 0, 0};
+        handler = target.handler;
+        context = target.context;
+        return true;
+    }
+    return false;
+}
+
 // The earliest due time of the thread's timers, or false when it has none. Caller holds the registry lock.
 bool earliestDue(Registry &r, const ThreadQueue *queue, std::uint64_t &due) {
     bool any = false;
@@ -127,6 +147,7 @@ WindowHandle createMessageTarget(MessageHandler handler, void *context) {
     target.handler = handler;
     target.context = context;
     target.queue = queue;
+    target.thread = currentThreadId();
     return reinterpret_cast<WindowHandle>(id);
 }
 
@@ -178,6 +199,29 @@ bool setTargetTimer(WindowHandle target, std::uintptr_t id, std::uint32_t elapse
     return true;
 }
 
+bool setTargetPaintPending(WindowHandle target, bool pending) {
+    Registry &r = registry();
+    std::shared_ptr<ThreadQueue> queue;
+    {
+        std::lock_guard<std::mutex> hold(r.lock);
+        auto it = r.targets.find(idOf(target));
+        if (it == r.targets.end())
+            return false;
+        it->second.paintPending = pending;
+        queue = it->second.queue;
+    }
+    if (pending)
+        queue->arrived.notify_all();
+    return true;
+}
+
+std::uint32_t targetThread(WindowHandle target) {
+    Registry &r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    auto it = r.targets.find(idOf(target));
+    return it == r.targets.end() ? 0 : it->second.thread;
+}
+
 bool killTargetTimer(WindowHandle target, std::uintptr_t id) {
     Registry &r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
@@ -206,6 +250,7 @@ std::size_t pumpMessages() {
     Registry &r = registry();
     std::size_t delivered = 0;
     std::set<TimerKey> fired;
+    std::set<std::uintptr_t> painted;
     for (;;) {
         Message m;
         bool posted = false;
@@ -226,6 +271,8 @@ std::size_t pumpMessages() {
                 continue; // destroyed after the post
             handler = it->second.handler;
             context = it->second.context;
+        } else if (takePaint(r, &queue, painted, m, handler, context)) {
+            // Paint comes when the posted messages are done, before the timers, as the system's does.
         } else {
             // Timers come after the posted messages, as the system generates WM_TIMER only for an otherwise
             // empty queue.
@@ -252,6 +299,9 @@ bool waitForMessages(std::uint32_t timeoutMilliseconds) {
         {
             std::lock_guard<std::mutex> hold(r.lock);
             timers = earliestDue(r, &queue, due);
+            for (auto &[id, target] : r.targets)
+                if (target.queue.get() == &queue && target.paintPending)
+                    return true;
         }
         std::uint64_t now = tickCount();
         if (timers && due <= now)
@@ -295,6 +345,14 @@ void postQuitMessage(std::int32_t exitCode) {
     queue.arrived.notify_all();
 }
 
-std::intptr_t defaultWindowProcedure(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
+std::intptr_t defaultWindowProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t, std::intptr_t) {
+    // A window that leaves its paint to the system is validated, or it would be painted forever.
+    if (message == windowMessagePaint) {
+        PaintSession session;
+        if (beginPaint(window, session))
+            endPaint(window, session);
+    }
+    return 0;
+}
 
 } // namespace tarn::platform

@@ -37,6 +37,13 @@ bool setTargetTimer(WindowHandle target, std::uintptr_t id, std::uint32_t elapse
 // False when the target has no such timer.
 bool killTargetTimer(WindowHandle target, std::uintptr_t id);
 
+// Marks the target as waiting to be painted or not: the pump delivers windowMessagePaint to a waiting target
+// of its thread once the posted messages are done and before the timers, at most once per pump, until the
+// mark is cleared (by validating the window). False for a handle that names no target.
+bool setTargetPaintPending(WindowHandle target, bool pending);
+// The owning thread's id; 0 for a handle that names no target.
+std::uint32_t targetThread(WindowHandle target);
+
 // Takes the calling thread's quit request, made by postQuitMessage on that thread.
 bool takeQuitMessage(std::int32_t &exitCode);
 

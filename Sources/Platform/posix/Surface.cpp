@@ -1,5 +1,8 @@
 #include "Platform/Surface.h"
+#include "Platform/WindowPaint.h"
+#include "Platform/posix/SurfaceRecords.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,15 +12,8 @@ namespace tarn::platform {
 
 namespace {
 
-struct Section {
-    std::uint8_t *bits = nullptr;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
-
-struct Context {
-    Section *selected = nullptr;
-};
+using Section = SurfaceSectionRecord;
+using Context = SurfaceContextRecord;
 
 // What a new context holds before a section is selected: no pixels, as the system's stock bitmap of one
 // pixel is nothing a copy could use.
@@ -104,33 +100,64 @@ void copySurface(SurfaceContext target, std::int32_t x, std::int32_t y, std::int
     const Section *to = selectedIn(target);
     if (!from || !to || !from->bits || !to->bits)
         return;
-    // The rectangle within both sections, in the source's coordinates, in 64 bits so no offset overflows.
-    std::int64_t left = 0, top = 0;
-    std::int64_t right = width < from->width ? width : from->width;
-    std::int64_t bottom = height < from->height ? height : from->height;
-    if (left < -static_cast<std::int64_t>(x))
-        left = -static_cast<std::int64_t>(x);
-    if (top < -static_cast<std::int64_t>(y))
-        top = -static_cast<std::int64_t>(y);
-    if (right > static_cast<std::int64_t>(to->width) - x)
-        right = static_cast<std::int64_t>(to->width) - x;
-    if (bottom > static_cast<std::int64_t>(to->height) - y)
-        bottom = static_cast<std::int64_t>(to->height) - y;
+    const Context *targetContext = static_cast<const Context *>(target);
+    // The target rectangle in section pixels, in 64 bits so no offset overflows.
+    const std::int64_t dx = static_cast<std::int64_t>(x) - targetContext->originX;
+    const std::int64_t dy = static_cast<std::int64_t>(y) - targetContext->originY;
+    std::int64_t clipLeft = 0, clipTop = 0, clipRight = to->width, clipBottom = to->height;
+    if (targetContext->clipped) {
+        clipLeft = std::max<std::int64_t>(clipLeft, targetContext->clip.left);
+        clipTop = std::max<std::int64_t>(clipTop, targetContext->clip.top);
+        clipRight = std::min<std::int64_t>(clipRight, targetContext->clip.right);
+        clipBottom = std::min<std::int64_t>(clipBottom, targetContext->clip.bottom);
+    }
+    // The rectangle within both sections and the clip, in the source's coordinates.
+    std::int64_t left = std::max<std::int64_t>(0, clipLeft - dx);
+    std::int64_t top = std::max<std::int64_t>(0, clipTop - dy);
+    std::int64_t right = std::min<std::int64_t>({width, from->width, clipRight - dx});
+    std::int64_t bottom = std::min<std::int64_t>({height, from->height, clipBottom - dy});
     if (left >= right || top >= bottom)
         return;
     const std::size_t rowBytes = static_cast<std::size_t>(right - left) * 4u;
     const std::size_t fromStride = static_cast<std::size_t>(from->width) * 4u;
     const std::size_t toStride = static_cast<std::size_t>(to->width) * 4u;
     // A section may be copied onto itself: moving down, the rows go bottom first.
-    const bool upward = from == to && y > 0;
+    const bool upward = from == to && dy > 0;
     for (std::int64_t i = 0; i < bottom - top; ++i) {
         const std::int64_t row = upward ? bottom - 1 - i : top + i;
         const std::uint8_t *s =
             from->bits + static_cast<std::size_t>(row) * fromStride + static_cast<std::size_t>(left) * 4u;
         std::uint8_t *d =
-            to->bits + static_cast<std::size_t>(row + y) * toStride + static_cast<std::size_t>(left + x) * 4u;
+            to->bits + static_cast<std::size_t>(row + dy) * toStride + static_cast<std::size_t>(left + dx) * 4u;
         std::memmove(d, s, rowBytes);
     }
+}
+
+bool setContextOrigin(SurfaceContext context, std::int32_t x, std::int32_t y) {
+    if (!context)
+        return false;
+    Context *c = static_cast<Context *>(context);
+    // A clip set earlier stays where it is on the section.
+    c->originX = x;
+    c->originY = y;
+    return true;
+}
+
+bool intersectContextClip(SurfaceContext context, std::int32_t left, std::int32_t top, std::int32_t right,
+                          std::int32_t bottom) {
+    if (!context)
+        return false;
+    Context *c = static_cast<Context *>(context);
+    WindowRect rect{left - c->originX, top - c->originY, right - c->originX, bottom - c->originY};
+    if (c->clipped) {
+        rect.left = std::max(rect.left, c->clip.left);
+        rect.top = std::max(rect.top, c->clip.top);
+        rect.right = std::min(rect.right, c->clip.right);
+        rect.bottom = std::min(rect.bottom, c->clip.bottom);
+    }
+    c->clip = rect;
+    c->clipped = true;
+    return true;
 }
 
 } // namespace tarn::platform

@@ -62,6 +62,62 @@ void *windowUserData(WindowHandle window) {
     return reinterpret_cast<void *>(::GetWindowLongPtrW(static_cast<HWND>(window), GWLP_USERDATA));
 }
 
+WindowHandle createWindow(const WindowCreation &creation, SystemError *error) {
+    HWND window = ::CreateWindowExW(creation.exStyle, wide(creation.className), nullptr, creation.style, creation.x,
+                                    creation.y, creation.width, creation.height, static_cast<HWND>(creation.parent),
+                                    nullptr, moduleOf(creation.instance), nullptr);
+    if (!window && error)
+        *error = lastSystemError();
+    return window;
+}
+
+bool setWindowText(WindowHandle window, const char16_t *text) {
+    return ::SetWindowTextW(static_cast<HWND>(window), text ? wide(text) : L"") != 0;
+}
+
+std::int32_t windowText(WindowHandle window, char16_t *buffer, std::int32_t size) {
+    if (!buffer || size <= 0)
+        return 0;
+    buffer[0] = 0;
+    return ::GetWindowTextW(static_cast<HWND>(window), reinterpret_cast<wchar_t *>(buffer), size);
+}
+
+bool showWindow(WindowHandle window, std::int32_t command) {
+    return ::ShowWindow(static_cast<HWND>(window), command) != 0;
+}
+
+bool isWindowShown(WindowHandle window) { return ::IsWindowVisible(static_cast<HWND>(window)) != 0; }
+
+bool setWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x, std::int32_t y, std::int32_t width,
+                  std::int32_t height, std::uint32_t flags) {
+    return ::SetWindowPos(static_cast<HWND>(window), static_cast<HWND>(insertAfter), x, y, width, height, flags) != 0;
+}
+
+bool windowRect(WindowHandle window, WindowRect &rect) {
+    RECT r;
+    if (!::GetWindowRect(static_cast<HWND>(window), &r))
+        return false;
+    rect = WindowRect{r.left, r.top, r.right, r.bottom};
+    return true;
+}
+
+WindowHandle nextWindow(WindowHandle window) { return ::GetWindow(static_cast<HWND>(window), GW_HWNDNEXT); }
+
+bool desktopRect(WindowRect &rect) { return windowRect(::GetDesktopWindow(), rect); }
+
+bool monitorWorkArea(const WindowRect &nearRect, WindowRect &work) {
+    RECT r{nearRect.left, nearRect.top, nearRect.right, nearRect.bottom};
+    HMONITOR monitor = ::MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST);
+    if (!monitor)
+        return false;
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info); // the 40-byte record
+    if (!::GetMonitorInfoA(monitor, &info))
+        return false;
+    work = WindowRect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    return true;
+}
+
 std::uintptr_t setWindowTimer(WindowHandle window, std::uintptr_t id, std::uint32_t elapseMilliseconds,
                               SystemError *error) {
     UINT_PTR handle = ::SetTimer(static_cast<HWND>(window), id, elapseMilliseconds, nullptr);

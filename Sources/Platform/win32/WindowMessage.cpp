@@ -10,4 +10,9 @@ SystemError postWindowMessage(WindowHandle window, std::uint32_t message, std::u
     return 0;
 }
 
+std::intptr_t sendWindowMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wordParameter,
+                                std::intptr_t longParameter) {
+    return ::SendMessageW(static_cast<HWND>(window), message, wordParameter, longParameter);
+}
+
 } // namespace tarn::platform

@@ -1,0 +1,62 @@
+#include "Platform/Input.h"
+#include "Platform/win32/Win32.h"
+
+namespace tarn::platform {
+
+std::int16_t keyState(std::uint32_t virtualKey) { return ::GetKeyState(static_cast<int>(virtualKey)); }
+
+bool keyboardState(std::uint8_t state[256]) { return ::GetKeyboardState(state) != 0; }
+
+std::int16_t asyncKeyState(std::uint32_t virtualKey) { return ::GetAsyncKeyState(static_cast<int>(virtualKey)); }
+
+std::int32_t toUnicode(std::uint32_t virtualKey, std::uint32_t scanCode, const std::uint8_t state[256],
+                       char16_t *buffer, std::int32_t size, std::uint32_t flags) {
+    return ::ToUnicode(virtualKey, scanCode, state, reinterpret_cast<wchar_t *>(buffer), size, flags);
+}
+
+bool cursorPosition(std::int32_t &x, std::int32_t &y) {
+    POINT point = {0, 0};
+    if (!::GetCursorPos(&point))
+        return false;
+    x = point.x;
+    y = point.y;
+    return true;
+}
+
+WindowHandle setFocus(WindowHandle window) { return ::SetFocus(static_cast<HWND>(window)); }
+
+WindowHandle focusWindow() { return ::GetFocus(); }
+
+WindowHandle setCapture(WindowHandle window) { return ::SetCapture(static_cast<HWND>(window)); }
+
+bool releaseCapture() { return ::ReleaseCapture() != 0; }
+
+WindowHandle captureWindow() { return ::GetCapture(); }
+
+bool trackMouseLeave(WindowHandle window) {
+    TRACKMOUSEEVENT track = {};
+    track.cbSize = sizeof(track); // the 24-byte record
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = static_cast<HWND>(window);
+    track.dwHoverTime = 0;
+    return ::TrackMouseEvent(&track) != 0;
+}
+
+HookHandle setKeyboardHook(KeyboardHookProcedure procedure, ModuleHandle instance, std::uint32_t threadId,
+                           SystemError *error) {
+    // On x64 a hook procedure is an ordinary function of these pointer-sized types.
+    HHOOK hook = ::SetWindowsHookExW(WH_KEYBOARD, reinterpret_cast<HOOKPROC>(procedure),
+                                     instance ? static_cast<HINSTANCE>(instance) : thisModule(), threadId);
+    if (!hook && error)
+        *error = lastSystemError();
+    return hook;
+}
+
+bool removeHook(HookHandle hook) { return ::UnhookWindowsHookEx(static_cast<HHOOK>(hook)) != 0; }
+
+std::intptr_t callNextHook(HookHandle hook, std::int32_t code, std::uintptr_t wordParameter,
+                           std::intptr_t longParameter) {
+    return ::CallNextHookEx(static_cast<HHOOK>(hook), code, wordParameter, longParameter);
+}
+
+} // namespace tarn::platform

@@ -112,6 +112,8 @@ CError *CWindowSharedData::updateBlockedWindows() {
             return withLocation(error, kUnit, __LINE__, getFullName());
     }
     if (modal != nullptr) {
+        if (CError *error = setHintView(nullptr, nullptr))
+            return withLocation(error, kUnit, __LINE__, getFullName());
         if (CError *error = setHoverView(nullptr))
             return withLocation(error, kUnit, __LINE__, getFullName());
     }
@@ -157,7 +159,103 @@ CView *CWindowSharedData::findViewAtPoint(double x, double y, int32_t hintMode) 
     return root->sectorMap() != nullptr ? root->sectorMap()->getViewAt(lx, ly, hintMode != 0) : nullptr;
 }
 
-CError *CWindowSharedData::setHoverView(CView *) { return nullptr; }
+namespace {
+
+int32_t indexOf(const CStringList &list, const CString &name) {
+    for (int32_t i = 0; i < list.count(); ++i)
+        if (list[i] != nullptr && *list[i] == name)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+CError *CWindowSharedData::setHoverView(CView *view) {
+    if (m_isHoverBusy) {
+        // Asked from inside a hover event: the last such request is replayed once the running change ends.
+        m_deferredHoverView = view != nullptr ? view->getFullName() : emptyString;
+        m_isHoverPending = true;
+        return nullptr;
+    }
+    // A released hovered view reads as none.
+    if (m_hoverChain.isEmpty() ? view == nullptr : resolve(*m_hoverChain[0]) == view)
+        return nullptr;
+    m_isHoverBusy = true;
+    CStringList chain;
+    CStringList entered;
+    const CStringList &old = m_hoverChain;
+    CArray<bool> stays;
+    for (int32_t i = 0; i < old.count(); ++i)
+        stays.append(false);
+    for (CView *v = view; v != nullptr; v = v->parentCView()) {
+        chain.add(v->getFullName());
+        const int32_t kept = indexOf(old, v->getFullName());
+        if (kept >= 0 && !stays[kept])
+            stays[kept] = true; // still hovered: no event
+        else if (!CViewBasePlacement::isEffectivelyDisabled(v))
+            entered.add(v->getFullName());
+    }
+    CStringList exited;
+    for (int32_t i = 0; i < old.count(); ++i) {
+        if (stays[i] || dynamic_cast<CView *>(resolve(*old[i])) == nullptr)
+            continue;
+        // A view that left and came back gets neither event.
+        const int32_t both = indexOf(entered, *old[i]);
+        if (both >= 0)
+            *entered[both] = emptyString;
+        else
+            exited.add(*old[i]);
+    }
+    m_hoverChain = chain;
+
+    CError *error = nullptr;
+    auto send = [this, &error](const CStringList &names, const char *eventName, int32_t from) {
+        for (int32_t i = from; i < names.count() && error == nullptr; ++i)
+            if (CObject *target = resolve(*names[i]))
+                error = target->runEvent(eventName);
+    };
+    send(exited, "mouse-exit", 0);
+    send(entered, "mouse-enter", 0);
+    send(chain, "mouse-top-exit", 1);
+    m_isHoverBusy = false;
+    if (error != nullptr)
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (m_isHoverPending) {
+        m_isHoverPending = false;
+        return withLocation(setHoverView(dynamic_cast<CView *>(resolve(m_deferredHoverView))), kUnit, __LINE__,
+                            getFullName());
+    }
+    return nullptr;
+}
+
+CError *CWindowSharedData::setHintView(CView *view, CObject *renderer) {
+    if (!m_isShowHints || dynamic_cast<CView *>(resolve(m_hintView)) == view)
+        return nullptr;
+    m_hintView = view != nullptr ? view->getFullName() : emptyString;
+    CObject *window = nullptr;
+    if (renderer != nullptr)
+        window = renderer;
+    else if (view != nullptr)
+        window = view->rootCView() != nullptr ? resolve(view->rootCView()->getAttrString("window")) : nullptr;
+    else
+        window = resolve(m_hintWindow);
+    CView *root = windowRootView(window);
+    if (root == nullptr)
+        return nullptr;
+    m_hintWindow = window->getFullName();
+    const CString &statusPath = root->getAttrString("window-status-path");
+    CString path(".");
+    path.append(statusPath);
+    CObject *status = statusPath.isEmpty() ? root : root->findObject(path);
+    // The hint of the view, or of its nearest ancestor that has one.
+    CString hint;
+    for (CView *v = dynamic_cast<CView *>(resolve(m_hintView)); v != nullptr && hint.isEmpty(); v = v->parentCView())
+        hint = v->getAttrString("hint");
+    if (status == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CWindowSharedData_setHintView_NoWinStatus Unable to find window status object.");
+    return withLocation(status->setAttr("title", hint, true), kUnit, __LINE__, getFullName());
+}
 
 // --- roles ---
 

@@ -67,8 +67,15 @@ public:
     // border band (its root view's inner border plus one pixel) hits nothing. hintMode asks for the nearest
     // view with a hint.
     CView *findViewAtPoint(double x, double y, int32_t hintMode);
-    // Makes a view the hover view; the windows send "mouse-exit" and "mouse-enter" along the parent chains.
+    // Makes a view the hover view (null: none): the views that leave the parent chain get "mouse-exit", those
+    // that join it "mouse-enter" (unless disabled), and every ancestor of the hovered view "mouse-top-exit".
+    // Asked from inside one of those events, the last request is replayed once the running change ends.
     CError *setHoverView(CView *view);
+    // The views hovered now, the hovered one first, then its ancestors.
+    const CStringList &hoverChain() const { return m_hoverChain; }
+    // Shows the hint of a view (or of its nearest ancestor with one) as the "title" of the status object of
+    // a window (renderer; null: the view's own window, or the last one used). Nothing while hints are off.
+    CError *setHintView(CView *view, CObject *renderer);
 
     // --- roles ---
 

@@ -1,5 +1,7 @@
 #include "Support/WindowTree.h"
 
+#include "UI/CSectorMap.h"
+
 namespace tarn::test {
 
 CObject *CTestWindow::create(CObjectClass *record) {
@@ -13,6 +15,14 @@ void CTestWindow::buildAttrTable(CObjectClass *record) {
     record->addEvent("constrain-window", static_cast<CEventHandler>([](CObject *) -> CError * {
                          ++constrainCount();
                          return nullptr;
+                     }));
+    // As the renderer sets its window up: the root view's sectors cover the laid-out root.
+    record->addEvent("content-ready", static_cast<CEventHandler>([](CObject *object) -> CError * {
+                         auto *rootView = dynamic_cast<CView *>(object->getParent());
+                         if (rootView == nullptr || rootView->sectorMap() == nullptr || rootView->viewArea() == nullptr)
+                             return nullptr;
+                         const CRect size = rootView->viewArea()->totalRect();
+                         return rootView->sectorMap()->resize(rootView, size.width, size.height);
                      }));
 }
 

@@ -28,6 +28,12 @@ protected:
         box = viewAt("main.box");
         moveTo(500, 500);
     }
+    // The tracker outlives the tree here, unlike in its owners: it lets go of the tree first.
+    void TearDown() override {
+        drag.endDrag();
+        drag.settings.unbind();
+        WindowTrees::TearDown();
+    }
     void moveTo(double x, double y) { shared()->cursor = CPoint{x, y}; }
     CObject *settings(std::vector<std::pair<const char *, const char *>> values) {
         CObject *object = add(root->findObject("ui"), "core:object", "global-settings");

@@ -242,9 +242,9 @@ TEST_F(SharedData, PopupToggleNamesThePopupAndPlacesItUnderTheView) {
     params.findOrInsert("window-alignment")->value.setFromText("bottom");
     ASSERT_EQ(errorMessage(list->runEvent("popup-toggle", params)), "");
     ASSERT_EQ(opener()->requests.size(), 1u);
-    EXPECT_EQ(opener()->requests[0], "main.list ui:window-app-popup-list popup-1  0 | constrain-y=502;opener=main.list;"
-                                     "popup-tag=ui:window-app-popup-list;popup-width=77;window-alignment=bottom;"
-                                     "window-x=110;window-y=519;");
+    EXPECT_EQ(opener()->requests[0], "main.list ui:window-app-popup-list popup-1  0 | constrain-y=502.0000;opener=main.list;"
+                                     "popup-tag=ui:window-app-popup-list;popup-width=77.0000;window-alignment=bottom;"
+                                     "window-x=110.0000;window-y=519.0000;");
     EXPECT_EQ(str(shared()->nextPopupName()), "popup-2");
 
     // Without a popup tag nothing is asked for.

@@ -217,13 +217,13 @@ TEST(WindowPlacement, PopupAttributesDropTheirPlacementParametersAndTakeTheCompu
     CAttrMap out;
     popupAttributes(params, "main.list", placement, out);
     EXPECT_EQ(mapText(out), "constrain-y=7;opener=main.list;popup-tag=ui:list;popup-width=compact;"
-                            "window-alignment=bottom;window-x=110;window-y=519;");
+                            "window-alignment=bottom;window-x=110.0000;window-y=519.0000;");
     placement.hasConstrainY = true;
     placement.constrainY = 502;
     placement.isSameWidth = true;
     placement.popupWidth = 77;
     popupAttributes(params, "main.list", placement, out);
-    EXPECT_EQ(str(out.find("constrain-y")->value.getText()), "502");
+    EXPECT_EQ(out.find("constrain-y")->value.getReal(), 502);
     EXPECT_EQ(out.find("popup-width")->value.getReal(), 77);
 }
 

@@ -20,6 +20,10 @@ public:
     virtual bool isBelowWindow(const CSharedWindow &other) const = 0;
     // Whether the window was created inside a host's parent window.
     virtual bool isEmbeddedWindow() const = 0;
+    // Makes this window the one target of the thread keyboard hook (a hook held for another window moves
+    // here), and takes it back when this window holds it.
+    virtual void installKeyboardHook() = 0;
+    virtual void removeKeyboardHook() = 0;
     // Asks the calling thread's message loop to end with exit code 0 (a stand-alone run ends with its main
     // window).
     virtual void postQuit() = 0;

@@ -228,6 +228,43 @@ CError *CWindowSharedData::setHoverView(CView *view) {
     return nullptr;
 }
 
+CError *CWindowSharedData::setKeyFocusView(CObject *renderer, CView *view, bool isTab) {
+    if (m_isFocusBusy)
+        return nullptr;
+    m_isFocusBusy = true;
+    CError *error = nullptr;
+    auto *oldWindow = dynamic_cast<CSharedWindow *>(resolve(m_keyFocusWindow));
+    CView *oldView = dynamic_cast<CView *>(resolve(m_keyFocusView));
+    if (view != oldView) {
+        bool isListed = false;
+        for (int32_t i = 0; i < m_windowList.count() && !isListed; ++i)
+            isListed = *m_windowList[i] == m_keyFocusWindow;
+        if (oldView != nullptr && oldWindow != nullptr && isListed) {
+            if (!CViewBasePlacement::isEffectivelyDisabled(oldView))
+                error = oldView->runEvent("blur");
+            if (error == nullptr)
+                oldWindow->removeKeyboardHook();
+        }
+        if (error == nullptr) {
+            m_keyFocusView = emptyString;
+            if (view != nullptr && view->isFocusable() && !CViewBasePlacement::isEffectivelyDisabled(view)) {
+                m_keyFocusView = view->getFullName();
+                if (auto *window = dynamic_cast<CSharedWindow *>(renderer))
+                    window->installKeyboardHook();
+                CAttrMap params;
+                params.findOrInsert("is-tab")->value.setInt(isTab ? 1 : 0);
+                error = view->runEvent("focus", params);
+            }
+        }
+        if (error == nullptr)
+            m_keyFocusWindow = renderer != nullptr ? renderer->getFullName() : emptyString;
+    }
+    m_isFocusBusy = false;
+    return withLocation(error, kUnit, __LINE__, getFullName());
+}
+
+CView *CWindowSharedData::getKeyFocusView() const { return dynamic_cast<CView *>(resolve(m_keyFocusView)); }
+
 CError *CWindowSharedData::setHintView(CView *view, CObject *renderer) {
     if (!m_isShowHints || dynamic_cast<CView *>(resolve(m_hintView)) == view)
         return nullptr;

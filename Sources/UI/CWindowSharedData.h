@@ -77,6 +77,12 @@ public:
     // a window (renderer; null: the view's own window, or the last one used). Nothing while hints are off.
     CError *setHintView(CView *view, CObject *renderer);
 
+    // Moves key focus to a view of the window of renderer (both null: no focus). The old view gets "blur"
+    // and its window gives the keyboard hook back; a focusable, enabled view gets the hook for renderer's
+    // window and "focus" with "is-tab". Asked again from inside blur or focus, the request is ignored.
+    CError *setKeyFocusView(CObject *renderer, CView *view, bool isTab);
+    CView *getKeyFocusView() const;
+
     // --- roles ---
 
     CObject *getMainWindow() const;

@@ -73,6 +73,18 @@ bool CTestWindow::isEmbeddedWindow() const { return getAttrBool("is-embedded"); 
 
 void CTestWindow::postQuit() { ++quitCount(); }
 
+std::string &CTestWindow::hookHolder() {
+    static std::string holder;
+    return holder;
+}
+
+void CTestWindow::installKeyboardHook() { hookHolder() = str(getFullName()); }
+
+void CTestWindow::removeKeyboardHook() {
+    if (hookHolder() == str(getFullName()))
+        hookHolder().clear();
+}
+
 CObject *CTestCloser::create(CObjectClass *record) {
     auto *closer = new CTestCloser();
     closer->setClassRecord(record);

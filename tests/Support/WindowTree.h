@@ -30,6 +30,11 @@ public:
     bool isBelowWindow(const CSharedWindow &other) const override;
     bool isEmbeddedWindow() const override;
     void postQuit() override;
+    void installKeyboardHook() override;
+    void removeKeyboardHook() override;
+
+    // Which window holds the keyboard hook ("" none), over every window.
+    static std::string &hookHolder();
 
     // How often the process was asked to quit, over every window.
     static int32_t &quitCount();
@@ -82,6 +87,7 @@ protected:
         registerWindowTestTypes();
         CTestWindow::quitCount() = 0;
         CTestWindow::constrainCount() = 0;
+        CTestWindow::hookHolder().clear();
     }
 
     std::string loadWindows(std::vector<TestElement> windows, Attrs settings = {}, bool withSettings = false) {

@@ -18,7 +18,7 @@ std::vector<std::string> &hoverLog() {
     return log;
 }
 
-// Logs its hover events as "<event> <name>". With "redirect" its mouse-enter asks for that view to be
+// Logs its hover and focus events as "<event> <name>". With "redirect" its mouse-enter asks for that view to be
 // hovered instead; with "fail-enter" its mouse-enter fails.
 class CHoverView : public CView {
 public:
@@ -38,6 +38,21 @@ public:
     CError *onMouseExit() override {
         hoverLog().push_back("exit " + str(getFullName()));
         return CView::onMouseExit();
+    }
+    CError *onFocus(CAttrMap &params) override {
+        hoverLog().push_back("focus " + str(getFullName()) + " tab=" + std::to_string(params.find("is-tab")->value.getInt()) +
+                             " hook=" + CTestWindow::hookHolder());
+        if (getAttrBool("fail-focus"))
+            return addError(nullptr, "tests/UI/Hover", 2, emptyString, "@tarnstr_Hover_focus_Fail focus failed");
+        if (hasAttr("refocus"))
+            return windowSharedData().find()->setKeyFocusView(nullptr, nullptr, false);
+        return nullptr;
+    }
+    CError *onBlur() override {
+        hoverLog().push_back("blur " + str(getFullName()));
+        if (getAttrBool("fail-blur"))
+            return addError(nullptr, "tests/UI/Hover", 3, emptyString, "@tarnstr_Hover_blur_Fail blur failed");
+        return nullptr;
     }
     CError *onMouseTopExit() override {
         hoverLog().push_back("top-exit " + str(getFullName()));
@@ -79,7 +94,21 @@ protected:
         return loadWindows({hv("main", attrs,
                                {hv("a", {{"hint", "Gain"}}, {hv("b"), hv("r", {{"redirect", "main.c"}})}), hv("c"),
                                 hv("d", {{"is-disabled", "true"}}), hv("bad", {{"fail-enter", "true"}}),
-                                view("window-status"), testWindow()})});
+                                view("window-status"), testWindow(),
+                                hv("f1", {{"is-focusable", "true"}}), hv("f2", {{"is-focusable", "true"}, {"refocus", "1"}}),
+                                hv("f3", {{"is-focusable", "true"}, {"fail-blur", "true"}}),
+                                hv("f4", {{"is-focusable", "true"}, {"fail-focus", "true"}}),
+                                hv("off", {{"is-focusable", "true"}, {"is-disabled", "true"}})}),
+                            rootView("dlg", 100, 100, 0, 0)});
+    }
+    std::vector<std::string> focus(const char *window, const char *path, bool isTab = false,
+                                   const char *error = "") {
+        hoverLog().clear();
+        EXPECT_EQ(errorMessage(shared()->setKeyFocusView(window == nullptr ? nullptr : root->findObject(window),
+                                                         path == nullptr ? nullptr : viewAt(path), isTab)),
+                  error)
+            << path;
+        return hoverLog();
     }
 };
 
@@ -127,6 +156,40 @@ TEST_F(Hover, AFailingEventStopsTheRestButTheChainIsNew) {
     EXPECT_EQ(hoverLog(), std::vector<std::string>({"exit main.c", "enter main.bad"}));
     EXPECT_EQ(chain(), "main.bad main");
     EXPECT_EQ(hover("main.c"), std::vector<std::string>({"exit main.bad", "enter main.c", "top-exit main"}));
+}
+
+TEST_F(Hover, KeyFocusMovesWithTheKeyboardHook) {
+    ASSERT_EQ(loadHoverTree(), "");
+    using V = std::vector<std::string>;
+    EXPECT_EQ(focus("main.win", "main.f1", true), V({"focus main.f1 tab=1 hook=main.win"}));
+    EXPECT_EQ(shared()->getKeyFocusView(), viewAt("main.f1"));
+    EXPECT_EQ(focus("main.win", "main.f1"), V());
+    // A view that cannot take focus only takes it away.
+    EXPECT_EQ(focus("main.win", "main.c"), V({"blur main.f1"}));
+    EXPECT_EQ(CTestWindow::hookHolder(), "");
+    EXPECT_EQ(shared()->getKeyFocusView(), nullptr);
+    EXPECT_EQ(focus("main.win", "main.off"), V());
+    // Another window's view takes the hook over.
+    EXPECT_EQ(focus("main.win", "main.f1"), V({"focus main.f1 tab=0 hook=main.win"}));
+    EXPECT_EQ(focus("dlg.win", "main.f2"), V({"blur main.f1", "focus main.f2 tab=0 hook=dlg.win"}))
+        << "a request from inside focus is ignored";
+    EXPECT_EQ(shared()->getKeyFocusView(), viewAt("main.f2"));
+    EXPECT_EQ(focus(nullptr, nullptr), V({"blur main.f2"}));
+    EXPECT_EQ(CTestWindow::hookHolder(), "");
+}
+
+TEST_F(Hover, AFailingBlurKeepsTheFocusAndAFailingFocusKeepsTheNewView) {
+    ASSERT_EQ(loadHoverTree(), "");
+    using V = std::vector<std::string>;
+    focus("main.win", "main.f3");
+    EXPECT_EQ(focus("main.win", "main.f1", false, "blur failed"), V({"blur main.f3"}));
+    EXPECT_EQ(shared()->getKeyFocusView(), viewAt("main.f3"));
+    EXPECT_EQ(CTestWindow::hookHolder(), "main.win");
+    ASSERT_EQ(errorMessage(viewAt("main.f3")->setAttr("fail-blur", "false", true)), "");
+    EXPECT_EQ(focus("dlg.win", "main.f4", false, "focus failed"), V({"blur main.f3", "focus main.f4 tab=0 hook=dlg.win"}));
+    EXPECT_EQ(shared()->getKeyFocusView(), viewAt("main.f4"));
+    // The focus window still names main's window: it gives back a hook it does not hold, then takes it.
+    EXPECT_EQ(focus("main.win", "main.f1"), V({"blur main.f4", "focus main.f1 tab=0 hook=main.win"}));
 }
 
 TEST_F(Hover, HintsGoToTheWindowsStatusObjectUnlessTheyAreOff) {

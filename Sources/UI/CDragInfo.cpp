@@ -32,6 +32,11 @@ CWindowSharedData *CDragInfo::sharedData() const {
     return view->windowSharedData().find();
 }
 
+CPoint CDragInfo::trackPosition() const {
+    const CWindowSharedData *shared = sharedData();
+    return shared != nullptr ? shared->trackPosition() : CPoint();
+}
+
 CError *CDragInfo::beginDrag(CView *dragView, CDragInfo *leaderInfo, bool vertical, bool hideCursor, bool parkCursor) {
     leader = leaderInfo;
     hasMinX = hasMinY = hasMaxX = hasMaxY = false;
@@ -47,7 +52,7 @@ CError *CDragInfo::beginDrag(CView *dragView, CDragInfo *leaderInfo, bool vertic
         anchorX = leader->anchorX;
         anchorY = leader->anchorY;
     } else {
-        const CPoint track = view != nullptr ? view->getScreenCursorPos() : CPoint();
+        const CPoint track = trackPosition();
         anchorX = track.x;
         anchorY = track.y;
     }
@@ -70,7 +75,7 @@ void CDragInfo::update(bool isFine) {
         lastY = leader->lastY;
     } else {
         const double factor = isFine ? readSettings().shiftFactor() : 1.0;
-        const CPoint track = view != nullptr ? view->getScreenCursorPos() : CPoint();
+        const CPoint track = trackPosition();
         deltaX = (track.x - lastX) * factor;
         deltaY = (track.y - lastY) * factor;
         lastX = track.x;
@@ -194,7 +199,7 @@ void CDragInfo::centerCursor(const CRect &rect) {
         return;
     view->setCursorPos(CPoint{rect.x + rect.width * 0.5, rect.y + rect.height * 0.5}, true);
     // A refused move leaves the cursor where it was, and that becomes the anchor.
-    const CPoint track = view->getScreenCursorPos();
+    const CPoint track = trackPosition();
     anchorX = track.x;
     anchorY = track.y;
 }
@@ -202,7 +207,7 @@ void CDragInfo::centerCursor(const CRect &rect) {
 double CDragInfo::getDistance() const {
     if (view == nullptr)
         return 0.0;
-    const CPoint track = view->getScreenCursorPos();
+    const CPoint track = trackPosition();
     return std::sqrt((anchorX - track.x) * (anchorX - track.x) + (anchorY - track.y) * (anchorY - track.y));
 }
 

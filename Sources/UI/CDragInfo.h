@@ -8,6 +8,7 @@
 #include "Core/CTarget.h"
 #include "UI/CEditorSettings.h"
 #include "UI/CHIDInfoUpdateHandler.h"
+#include "UI/CPoint.h"
 #include "UI/CRect.h"
 
 namespace tarn {
@@ -90,6 +91,8 @@ public:
 private:
     CEditorSettings readSettings();
     CWindowSharedData *sharedData() const;
+    // The editor's tracking position; the origin without a view.
+    CPoint trackPosition() const;
     // The end of a drag without the active test: shared by endDrag and the destructor.
     void finishDrag();
 };

@@ -65,6 +65,17 @@ CView *CWindowSharedData::windowRootView(CObject *renderer) {
     return view;
 }
 
+CObject *CWindowSharedData::findOwnerWindow(CObject *renderer) {
+    CView *root = windowRootView(renderer);
+    CView *above = root != nullptr ? dynamic_cast<CView *>(root->getParent()) : nullptr;
+    CView *aboveRoot = above != nullptr && above->rootCView() != nullptr ? above->rootCView() : above;
+    if (aboveRoot == nullptr)
+        return nullptr;
+    const CString &name = aboveRoot->getAttrString("window");
+    CObject *owner = name.isEmpty() ? nullptr : renderer->findObject(name);
+    return dynamic_cast<CSharedWindow *>(owner) != nullptr ? owner : nullptr;
+}
+
 // --- window list and blocking ---
 
 CError *CWindowSharedData::addWindow(CObject *renderer) {

@@ -60,6 +60,9 @@ public:
     const CString &windowName(int32_t index) const { return *m_windowList[index]; }
     // The root view of a window renderer (the renderer is a child of its root view); null when it has none.
     static CView *windowRootView(CObject *renderer);
+    // The window a window was opened from: the one in whose view tree its root view was created (named by
+    // the "window" of the root view above it); null for a window at the top of the tree.
+    static CObject *findOwnerWindow(CObject *renderer);
 
     // --- hit testing ---
 
@@ -122,6 +125,9 @@ public:
     // Removes the first registration of the handler, keeping the order of the others.
     void removeWarpHandler(CHIDInfoUpdateHandler *handler);
     bool hasWarpHandler(const CHIDInfoUpdateHandler *handler) const;
+
+    // Where drag trackers measure movement from.
+    CPoint trackPosition() const { return cursor; }
 
     CPoint cursor;
     CPoint previousCursor;

@@ -2,6 +2,9 @@
 
 #include "Core/CApplicationData.h"
 #include "Core/CStringList.h"
+#include "Core/DebugLog.h"
+#include "UI/CView.h"
+#include "UI/CWindowSharedData.h"
 
 #include <algorithm>
 
@@ -103,6 +106,24 @@ CString storedPositionName(const CString *ownerId, const CString &id) {
     }
     name.append(id);
     return name;
+}
+
+CError *storedPositionNameOf(CObject *renderer, CString &name) {
+    name = emptyString;
+    CView *root = CWindowSharedData::windowRootView(renderer);
+    if (root == nullptr)
+        return nullptr;
+    CView *ownerRoot = CWindowSharedData::windowRootView(CWindowSharedData::findOwnerWindow(renderer));
+    if (ownerRoot != nullptr && ownerRoot->getAttrString("window-position-id").isEmpty()) {
+        debugLog(renderer->getFullName(), "Parent window position ID is empty.");
+        return nullptr;
+    }
+    const CString &id = root->getAttrString("window-position-id");
+    if (id.isEmpty())
+        return addError(nullptr, kUnit, __LINE__, renderer->getFullName(),
+                        "@tarnstr_CWindowRenderer_restoreWindowPosition_NoWinPosId Window position ID is empty.");
+    name = storedPositionName(ownerRoot != nullptr ? &ownerRoot->getAttrString("window-position-id") : nullptr, id);
+    return nullptr;
 }
 
 bool parseStoredPosition(const CString &text, int32_t &x, int32_t &y) {

@@ -64,6 +64,11 @@ CError *alignWindow(const CWindowAlignInput &input, CWindowAlignResult &result);
 // The name of a stored window position: "winpos-", the owner root view's window-position-id and "-" when
 // the window has an owner (ownerId not null), then the window's own window-position-id.
 CString storedPositionName(const CString *ownerId, const CString &id);
+// The name of a window's stored position from the tree: storedPositionName with the window-position-id of
+// its owner's root view (CWindowSharedData::findOwnerWindow) and of its own. An owner without an id stores
+// nothing: name is left empty and the debug log says so. A window without an id of its own is an error. A
+// window without an owner is named by its own id alone, its offset taken from the screen's origin.
+CError *storedPositionNameOf(CObject *renderer, CString &name);
 // The two integers of a stored position text, split at spaces (empty pieces skipped), each in the integer
 // syntax of parseInt (a piece that is not a number counts as 0). False unless there are exactly two.
 bool parseStoredPosition(const CString &text, int32_t &x, int32_t &y);

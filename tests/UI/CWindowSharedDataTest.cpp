@@ -10,6 +10,7 @@
 #include "UI/CSectorMap.h"
 #include "UI/CViewArea.h"
 #include "UI/FocusOnMousePress.h"
+#include "UI/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,45 @@ TEST_F(SharedData, AMissingGlobalSettingsObjectReadsAsTheDefaults) {
     EXPECT_NEAR(set.shiftFactor(), 0.1, 1e-15);
     ASSERT_EQ(errorMessage(settings->setAttr("shift-key-precision", "fine", true)), "");
     EXPECT_NEAR(CEditorSettings::read(settings).shiftFactor(), 2.0 / 3.0, 1e-15);
+}
+
+TEST_F(SharedData, StoredPositionsAreNamedByTheOwnersIdAndTheWindowsOwn) {
+    ASSERT_EQ(loadWindows({rootView("main", 400, 300, 0, 0, {{"window-position-id", "plugin"}},
+                                    {view("panel", {},
+                                          {rootView("settings", 10, 10, 0, 0, {{"window-position-id", "settings"}},
+                                                    {rootView("deep", 10, 10, 0, 0, {{"window-position-id", "deep"}})}),
+                                           rootView("noid", 10, 10, 0, 0)})}),
+                           rootView("bare", 10, 10, 0, 0),
+                           rootView("top", 10, 10, 0, 0, {{"window-position-id", "top"}},
+                                    {rootView("orphan", 10, 10, 0, 0, {{"window-position-id", "orphan"}})})}),
+              "");
+    EXPECT_EQ(CWindowSharedData::findOwnerWindow(root->findObject("main.panel.settings.win")), root->findObject("main.win"));
+    EXPECT_EQ(CWindowSharedData::findOwnerWindow(root->findObject("main.panel.settings.deep.win")),
+              root->findObject("main.panel.settings.win"));
+    EXPECT_EQ(CWindowSharedData::findOwnerWindow(root->findObject("main.win")), nullptr);
+    struct Case {
+        const char *window;
+        const char *name;
+        const char *error;
+    } cases[] = {
+        {"main.panel.settings.win", "winpos-plugin-settings", ""},
+        {"main.panel.settings.deep.win", "winpos-settings-deep", ""},
+        {"main.win", "winpos-plugin", ""},
+        {"main.panel.noid.win", "", "Window position ID is empty."},
+        {"bare.win", "", "Window position ID is empty."},
+    };
+    for (const Case &c : cases) {
+        CString name("old");
+        EXPECT_EQ(errorMessage(storedPositionNameOf(root->findObject(c.window), name)), c.error) << c.window;
+        EXPECT_EQ(str(name), c.name) << c.window;
+    }
+    // An owner without an id: nothing is stored, and the log says why.
+    ASSERT_EQ(errorMessage(viewAt("top")->setAttr("window-position-id", "", true)), "");
+    logLines.clear();
+    CString name("old");
+    EXPECT_EQ(errorMessage(storedPositionNameOf(root->findObject("top.orphan.win"), name)), "");
+    EXPECT_EQ(str(name), "");
+    EXPECT_EQ(logLines, std::vector<std::string>({"Parent window position ID is empty. // top.orphan.win"}));
 }
 
 TEST(FocusOnMousePress, IsOnUntilAHostTurnsItOff) {

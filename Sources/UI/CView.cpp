@@ -12,10 +12,10 @@
 #include "UI/CViewDrawSlot.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/RenderClock.h"
-#include "UI/WindowPlacement.h"
 #include "UI/Resources/CBrushSetObject.h"
 #include "UI/Resources/CImageSetObject.h"
 #include "UI/Resources/CPaletteObject.h"
+#include "UI/WindowPlacement.h"
 
 #include <cmath>
 #include <numbers>
@@ -486,6 +486,7 @@ CError *CView::onPopupToggle(CAttrMap &params) {
                                           showError != nullptr && showError->value.getBool()),
                         kUnit, __LINE__, getFullName());
 }
+
 CError *CView::onPopupResult(CAttrMap &params) {
     // A result that comes back to a view still passing it on went round a loop of targets (A to B to A as
     // much as A to itself): it stops here.

@@ -49,9 +49,7 @@ CError *CWindowSharedData::attrIsShowHints(CAttrValue &value) {
     return nullptr;
 }
 
-CObject *CWindowSharedData::resolve(const CString &name) const {
-    return name.isEmpty() ? nullptr : findObject(name);
-}
+CObject *CWindowSharedData::resolve(const CString &name) const { return name.isEmpty() ? nullptr : findObject(name); }
 
 CView *CWindowSharedData::liveRootView(const CString &name) const {
     CObject *renderer = resolve(name);
@@ -165,7 +163,8 @@ CView *CWindowSharedData::findViewAtPoint(double x, double y, int32_t hintMode) 
     const double height = area->totalRect().height;
     // The border band, one pixel wider than the inner border, hits nothing.
     if (lx < area->cell(CViewArea::kInnerLeft) + 1.0 || ly < area->cell(CViewArea::kInnerTop) + 1.0 ||
-        lx > width - 1.0 - area->cell(CViewArea::kInnerRight) || ly > height - 1.0 - area->cell(CViewArea::kInnerBottom))
+        lx > width - 1.0 - area->cell(CViewArea::kInnerRight) ||
+        ly > height - 1.0 - area->cell(CViewArea::kInnerBottom))
         return nullptr;
     return root->sectorMap() != nullptr ? root->sectorMap()->getViewAt(lx, ly, hintMode != 0) : nullptr;
 }

@@ -14,11 +14,11 @@ namespace {
 
 const char *const kUnit = "Sources/UI/WindowPlacement";
 
-const char *const kAlignments[] = {"bottom", "bottom-center", "bottom-local-center", "center",
-                                   "center-overlay", "left", "right", "cursor"};
+const char *const kAlignments[] = {"bottom", "bottom-center", "bottom-local-center", "center", "center-overlay", "left",
+                                   "right",  "cursor"};
 
-const char *const kPlacementParams[] = {"do-showerror", "is-manual-coords", "is-same-width", "shift-x",
-                                        "shift-y", "tag", "width-modif"};
+const char *const kPlacementParams[] = {"do-showerror", "is-manual-coords", "is-same-width", "shift-x", "shift-y",
+                                        "tag",          "width-modif"};
 
 double realParam(const CAttrMap &params, const char *name) {
     const auto *node = params.find(name);

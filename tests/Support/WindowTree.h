@@ -104,11 +104,13 @@ protected:
         return errorMessage(loader.load(root, description));
     }
 
-    CWindowSharedData *shared() {
-        return dynamic_cast<CWindowSharedData *>(root->findObject("ui.window-shared-data"));
+    CWindowSharedData *shared() { return dynamic_cast<CWindowSharedData *>(root->findObject("ui.window-shared-data")); }
+    CTestCloser *closer() {
+        return dynamic_cast<CTestCloser *>(root->findObject("ui.window-shared-data.window-closer"));
     }
-    CTestCloser *closer() { return dynamic_cast<CTestCloser *>(root->findObject("ui.window-shared-data.window-closer")); }
-    CTestOpener *opener() { return dynamic_cast<CTestOpener *>(root->findObject("ui.window-shared-data.window-opener")); }
+    CTestOpener *opener() {
+        return dynamic_cast<CTestOpener *>(root->findObject("ui.window-shared-data.window-opener"));
+    }
     CTestWindow *window(const char *rootPath) {
         return dynamic_cast<CTestWindow *>(root->findObject((std::string(rootPath) + ".win").c_str()));
     }

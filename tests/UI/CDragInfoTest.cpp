@@ -21,10 +21,12 @@ protected:
     void SetUp() override {
         WindowTrees::SetUp();
         // main at screen (100, 200); box at (50, 40) in it, 100 x 80.
-        ASSERT_EQ(loadWindows({rootView("main", 400, 300, 100, 200, {},
-                                        {view("box", {{"placement", "overlay"}, {"outer-border", "L50 T40"},
-                                                      {"width", "100"}, {"height", "80"}})})}),
-                  "");
+        ASSERT_EQ(
+            loadWindows({rootView(
+                "main", 400, 300, 100, 200, {},
+                {view("box",
+                      {{"placement", "overlay"}, {"outer-border", "L50 T40"}, {"width", "100"}, {"height", "80"}})})}),
+            "");
         box = viewAt("main.box");
         moveTo(500, 500);
     }
@@ -74,7 +76,8 @@ TEST_F(DragInfo, WithoutLimitsThePositionIsTheTotalAndDeltasAreTheMovement) {
     EXPECT_TRUE(drag.isActive);
     EXPECT_EQ(std::vector<double>({drag.anchorX, drag.anchorY, drag.lastX, drag.lastY}),
               std::vector<double>({500, 500, 500, 500}));
-    runSteps(this, drag, shared(), {{12, 12, 12, 12}, {-30, -30, -18, -18}, {0, 0, -18, -18}, {7.5, 7.5, -10.5, -10.5}});
+    runSteps(this, drag, shared(),
+             {{12, 12, 12, 12}, {-30, -30, -18, -18}, {0, 0, -18, -18}, {7.5, 7.5, -10.5, -10.5}});
     moveTo(shared()->cursor.x, 530);
     drag.update(false);
     EXPECT_EQ(std::vector<double>({drag.deltaY, drag.posY, drag.totalY}), std::vector<double>({30, 30, 30}));
@@ -100,8 +103,14 @@ TEST_F(DragInfo, RangeClipCutsAtTheLimitAndWaitsForTheTotalToComeBack) {
     drag.setAxisRange(0, 100);
     EXPECT_TRUE(drag.isRangeClip);
     runSteps(this, drag, shared(),
-             {{90, 90, 90, 90}, {30, 10, 100, 120}, {20, 0, 100, 140}, {-30, 0, 100, 110}, {-20, -20, 80, 90},
-              {-100, -80, 0, -10}, {5, 0, 0, -5}, {15, 15, 15, 10}});
+             {{90, 90, 90, 90},
+              {30, 10, 100, 120},
+              {20, 0, 100, 140},
+              {-30, 0, 100, 110},
+              {-20, -20, 80, 90},
+              {-100, -80, 0, -10},
+              {5, 0, 0, -5},
+              {15, 15, 15, 10}});
 }
 
 TEST_F(DragInfo, ClampingFollowsTheCursorBackAtOnce) {
@@ -117,8 +126,10 @@ TEST_F(DragInfo, APositionLimitIsAMaximumAboveThePressPointAndAMinimumOtherwise)
         double pos;
         std::vector<bool> flags; // minX minY maxX maxY
         double limit;
-    } cases[] = {{false, 0, {true, false, false, false}, 0},    {false, 25, {false, false, true, false}, 25},
-                 {false, -4, {true, false, false, false}, -4},  {true, 0, {false, true, false, false}, 0},
+    } cases[] = {{false, 0, {true, false, false, false}, 0},
+                 {false, 25, {false, false, true, false}, 25},
+                 {false, -4, {true, false, false, false}, -4},
+                 {true, 0, {false, true, false, false}, 0},
                  {true, 12, {false, false, false, true}, 12}};
     for (const Case &c : cases) {
         ASSERT_EQ(errorMessage(drag.beginDrag(box, nullptr, c.vertical, false, false)), "");
@@ -134,7 +145,8 @@ TEST_F(DragInfo, APositionLimitIsAMaximumAboveThePressPointAndAMinimumOtherwise)
 
 TEST_F(DragInfo, BoundsLimitsKeepTheBoundsTouchingTheItem) {
     drag.setBoundsLimits(CRect{100, 50, 20, 10}, CRect{30, 40, 200, 100});
-    EXPECT_EQ(std::vector<double>({drag.minX, drag.minY, drag.maxX, drag.maxY}), std::vector<double>({-130, -90, 90, 20}));
+    EXPECT_EQ(std::vector<double>({drag.minX, drag.minY, drag.maxX, drag.maxY}),
+              std::vector<double>({-130, -90, 90, 20}));
     EXPECT_TRUE(drag.hasMinX && drag.hasMinY && drag.hasMaxX && drag.hasMaxY);
 }
 

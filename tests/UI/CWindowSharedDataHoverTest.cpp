@@ -32,7 +32,8 @@ public:
         if (getAttrBool("fail-enter"))
             return addError(nullptr, "tests/UI/Hover", 1, emptyString, "@tarnstr_Hover_enter_Fail enter failed");
         if (hasAttr("redirect"))
-            return windowSharedData().find()->setHoverView(dynamic_cast<CView *>(findObject(getAttrString("redirect"))));
+            return windowSharedData().find()->setHoverView(
+                dynamic_cast<CView *>(findObject(getAttrString("redirect"))));
         return CView::onMouseEnter();
     }
     CError *onMouseExit() override {
@@ -40,7 +41,8 @@ public:
         return CView::onMouseExit();
     }
     CError *onFocus(CAttrMap &params) override {
-        hoverLog().push_back("focus " + str(getFullName()) + " tab=" + std::to_string(params.find("is-tab")->value.getInt()) +
+        hoverLog().push_back("focus " + str(getFullName()) +
+                             " tab=" + std::to_string(params.find("is-tab")->value.getInt()) +
                              " hook=" + CTestWindow::hookHolder());
         if (getAttrBool("fail-focus"))
             return addError(nullptr, "tests/UI/Hover", 2, emptyString, "@tarnstr_Hover_focus_Fail focus failed");
@@ -94,15 +96,14 @@ protected:
         return loadWindows({hv("main", attrs,
                                {hv("a", {{"hint", "Gain"}}, {hv("b"), hv("r", {{"redirect", "main.c"}})}), hv("c"),
                                 hv("d", {{"is-disabled", "true"}}), hv("bad", {{"fail-enter", "true"}}),
-                                view("window-status"), testWindow(),
-                                hv("f1", {{"is-focusable", "true"}}), hv("f2", {{"is-focusable", "true"}, {"refocus", "1"}}),
+                                view("window-status"), testWindow(), hv("f1", {{"is-focusable", "true"}}),
+                                hv("f2", {{"is-focusable", "true"}, {"refocus", "1"}}),
                                 hv("f3", {{"is-focusable", "true"}, {"fail-blur", "true"}}),
                                 hv("f4", {{"is-focusable", "true"}, {"fail-focus", "true"}}),
                                 hv("off", {{"is-focusable", "true"}, {"is-disabled", "true"}})}),
                             rootView("dlg", 100, 100, 0, 0)});
     }
-    std::vector<std::string> focus(const char *window, const char *path, bool isTab = false,
-                                   const char *error = "") {
+    std::vector<std::string> focus(const char *window, const char *path, bool isTab = false, const char *error = "") {
         hoverLog().clear();
         EXPECT_EQ(errorMessage(shared()->setKeyFocusView(window == nullptr ? nullptr : root->findObject(window),
                                                          path == nullptr ? nullptr : viewAt(path), isTab)),
@@ -115,7 +116,8 @@ protected:
 TEST_F(Hover, EachChangeEntersTheNewViewsExitsTheOldAndTopExitsTheAncestors) {
     ASSERT_EQ(loadHoverTree(), "");
     using V = std::vector<std::string>;
-    EXPECT_EQ(hover("main.a.b"), V({"enter main.a.b", "enter main.a", "enter main", "top-exit main.a", "top-exit main"}));
+    EXPECT_EQ(hover("main.a.b"),
+              V({"enter main.a.b", "enter main.a", "enter main", "top-exit main.a", "top-exit main"}));
     EXPECT_EQ(chain(), "main.a.b main.a main");
     EXPECT_EQ(hover("main.a.b"), V());
     // Child to parent: the parent stays hovered and is the hovered view itself now.
@@ -186,7 +188,8 @@ TEST_F(Hover, AFailingBlurKeepsTheFocusAndAFailingFocusKeepsTheNewView) {
     EXPECT_EQ(shared()->getKeyFocusView(), viewAt("main.f3"));
     EXPECT_EQ(CTestWindow::hookHolder(), "main.win");
     ASSERT_EQ(errorMessage(viewAt("main.f3")->setAttr("fail-blur", "false", true)), "");
-    EXPECT_EQ(focus("dlg.win", "main.f4", false, "focus failed"), V({"blur main.f3", "focus main.f4 tab=0 hook=dlg.win"}));
+    EXPECT_EQ(focus("dlg.win", "main.f4", false, "focus failed"),
+              V({"blur main.f3", "focus main.f4 tab=0 hook=dlg.win"}));
     EXPECT_EQ(shared()->getKeyFocusView(), viewAt("main.f4"));
     // The focus window still names main's window: it gives back a hook it does not hold, then takes it.
     EXPECT_EQ(focus("main.win", "main.f1"), V({"blur main.f4", "focus main.f1 tab=0 hook=main.win"}));

@@ -26,7 +26,8 @@ using SharedData = WindowTrees;
 // main (with a panel holding the nested window pop), then the dialogs dlg and dlg2 (dlg2 holding inner).
 std::vector<TestElement> fourWindows() {
     return {rootView("main", 400, 300, 100, 200, {}, {view("panel", {}, {rootView("pop", 100, 50, 0, 0)})}),
-            rootView("dlg", 200, 100, 600, 200), rootView("dlg2", 200, 100, 600, 400, {}, {rootView("inner", 50, 50, 0, 0)})};
+            rootView("dlg", 200, 100, 600, 200),
+            rootView("dlg2", 200, 100, 600, 400, {}, {rootView("inner", 50, 50, 0, 0)})};
 }
 
 const char *const kRoots[] = {"main", "main.panel.pop", "dlg", "dlg2", "dlg2.inner"};
@@ -130,15 +131,15 @@ TEST_F(SharedData, TheBorderBandOfAWindowHitsNothing) {
     struct Case {
         double lx, ly;
         const char *found;
-    } zero[] = {{0.5, 50, "null"}, {50, 0.99, "null"}, {1, 1, "main"},     {399, 299, "main"},
+    } zero[] = {{0.5, 50, "null"},   {50, 0.99, "null"},  {1, 1, "main"},   {399, 299, "main"},
                 {399.5, 50, "null"}, {50, 299.5, "null"}, {-1, 50, "null"}, {400, 50, "null"}};
     for (const Case &c : zero)
         EXPECT_EQ(hit(100 + c.lx, 200 + c.ly), c.found) << c.lx << "," << c.ly;
 
     ASSERT_EQ(errorMessage(main->setAttr("inner-border", "L10 T20 R30 B40", true)), "");
     ASSERT_EQ(errorMessage(main->viewArea()->updateLayout()), "");
-    Case bordered[] = {{10.5, 50, "null"}, {11, 21, "main"}, {50, 20.5, "null"}, {369, 259, "main"},
-                       {369.5, 50, "null"}, {50, 259.5, "null"}};
+    Case bordered[] = {{10.5, 50, "null"}, {11, 21, "main"},    {50, 20.5, "null"},
+                       {369, 259, "main"}, {369.5, 50, "null"}, {50, 259.5, "null"}};
     for (const Case &c : bordered)
         EXPECT_EQ(hit(100 + c.lx, 200 + c.ly), c.found) << c.lx << "," << c.ly;
     EXPECT_GT(window("main")->originUpdates, 0);
@@ -184,14 +185,15 @@ TEST_F(SharedData, ClosingAsksTheNestedModalWindowsFirstEachGroupLatestFirst) {
     ASSERT_EQ(windowNames(), "main.a.m1.win main.b.n1.win main.c.m2.win main.win other.win");
     ASSERT_EQ(errorMessage(shared()->closeWindow(root->findObject("main.win"))), "");
     ASSERT_EQ(errorMessage(shared()->closeWindow(root->findObject("main.b.n1.win"))), "");
-    EXPECT_EQ(closer()->started, std::vector<std::string>({"main.win: main.c.m2 main.a.m1 main main.b.n1",
-                                                           "main.b.n1.win: main.b.n1"}));
+    EXPECT_EQ(closer()->started,
+              std::vector<std::string>({"main.win: main.c.m2 main.a.m1 main main.b.n1", "main.b.n1.win: main.b.n1"}));
 }
 
 TEST_F(SharedData, RemovingTheStandAloneMainWindowEndsTheMessageLoop) {
-    ASSERT_EQ(loadWindows({rootView("main", 400, 300, 0, 0, {}, {}, {{"is-main-window", "true"}, {"is-embedded", "true"}}),
-                           rootView("alone", 400, 300, 0, 0), rootView("dlg", 10, 10, 0, 0)}),
-              "");
+    ASSERT_EQ(
+        loadWindows({rootView("main", 400, 300, 0, 0, {}, {}, {{"is-main-window", "true"}, {"is-embedded", "true"}}),
+                     rootView("alone", 400, 300, 0, 0), rootView("dlg", 10, 10, 0, 0)}),
+        "");
     ASSERT_EQ(shared()->getMainWindow(), root->findObject("main.win"));
     releaseObject(root->findObject("dlg"));
     EXPECT_EQ(CTestWindow::quitCount(), 0);
@@ -229,10 +231,12 @@ TEST_F(SharedData, RolesAreKeptByNameAndReadAsNoneOnceReleased) {
 
 TEST_F(SharedData, PopupToggleNamesThePopupAndPlacesItUnderTheView) {
     UIScaleOverride scale(1.0);
-    ASSERT_EQ(loadWindows({rootView("main", 300, 400, 100, 200, {},
-                                    {view("list", {{"placement", "overlay"}, {"outer-border", "L10 T300"},
-                                                   {"width", "80"}, {"height", "20"}})})}),
-              "");
+    ASSERT_EQ(
+        loadWindows({rootView(
+            "main", 300, 400, 100, 200, {},
+            {view("list",
+                  {{"placement", "overlay"}, {"outer-border", "L10 T300"}, {"width", "80"}, {"height", "20"}})})}),
+        "");
     CView *list = viewAt("main.list");
     ASSERT_EQ(list->lastTotalRect().y, 300);
     CAttrMap params;
@@ -243,9 +247,10 @@ TEST_F(SharedData, PopupToggleNamesThePopupAndPlacesItUnderTheView) {
     params.findOrInsert("window-alignment")->value.setFromText("bottom");
     ASSERT_EQ(errorMessage(list->runEvent("popup-toggle", params)), "");
     ASSERT_EQ(opener()->requests.size(), 1u);
-    EXPECT_EQ(opener()->requests[0], "main.list ui:window-app-popup-list popup-1  0 | constrain-y=502.0000;opener=main.list;"
-                                     "popup-tag=ui:window-app-popup-list;popup-width=77.0000;window-alignment=bottom;"
-                                     "window-x=110.0000;window-y=519.0000;");
+    EXPECT_EQ(opener()->requests[0],
+              "main.list ui:window-app-popup-list popup-1  0 | constrain-y=502.0000;opener=main.list;"
+              "popup-tag=ui:window-app-popup-list;popup-width=77.0000;window-alignment=bottom;"
+              "window-x=110.0000;window-y=519.0000;");
     EXPECT_EQ(str(shared()->nextPopupName()), "popup-2");
 
     // Without a popup tag nothing is asked for.
@@ -285,7 +290,8 @@ TEST_F(SharedData, StoredPositionsAreNamedByTheOwnersIdAndTheWindowsOwn) {
                            rootView("top", 10, 10, 0, 0, {{"window-position-id", "top"}},
                                     {rootView("orphan", 10, 10, 0, 0, {{"window-position-id", "orphan"}})})}),
               "");
-    EXPECT_EQ(CWindowSharedData::findOwnerWindow(root->findObject("main.panel.settings.win")), root->findObject("main.win"));
+    EXPECT_EQ(CWindowSharedData::findOwnerWindow(root->findObject("main.panel.settings.win")),
+              root->findObject("main.win"));
     EXPECT_EQ(CWindowSharedData::findOwnerWindow(root->findObject("main.panel.settings.deep.win")),
               root->findObject("main.panel.settings.win"));
     EXPECT_EQ(CWindowSharedData::findOwnerWindow(root->findObject("main.win")), nullptr);

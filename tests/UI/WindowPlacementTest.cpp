@@ -83,8 +83,9 @@ TEST(WindowPlacement, APopupKeepsItsBottomEdgeAtConstrainY) {
         double constrainY;
         double y;
     } cases[] = {
-        {"bottom", true, 600, 400},       {"bottom-local-center", true, 600, 400}, {"bottom", true, 0, -200},
-        {"bottom", true, -1, 10},         {"bottom", false, 600, 10},              {"center-overlay", true, 600, 10},
+        {"bottom", true, 600, 400}, {"bottom-local-center", true, 600, 400},
+        {"bottom", true, 0, -200},  {"bottom", true, -1, 10},
+        {"bottom", false, 600, 10}, {"center-overlay", true, 600, 10},
     };
     for (const Case &c : cases) {
         CWindowAlignInput input = sized(c.alignment, 150, 200);
@@ -192,8 +193,10 @@ TEST(WindowPlacement, PopupsStandUnderTheirViewOrAboveItInTheLowerHalf) {
     } cases[] = {
         {{10, 300, 80, 20}, {{"shift-y", "-1"}, {"is-same-width", "true"}, {"width-modif", "-3"}}, 1, "110 519 502 77"},
         {{10, 30, 80, 20}, {{"shift-y", "-1"}, {"is-same-width", "true"}, {"width-modif", "-3"}}, 1, "110 249 - 77"},
-        {{10, 300, 80, 20}, {{"shift-x", "2"}, {"shift-y", "4"}, {"is-same-width", "true"}, {"width-modif", "-3"}},
-         2, "114 528 484 37"},
+        {{10, 300, 80, 20},
+         {{"shift-x", "2"}, {"shift-y", "4"}, {"is-same-width", "true"}, {"width-modif", "-3"}},
+         2,
+         "114 528 484 37"},
         {{10, 300, 80, 20}, {{"is-manual-coords", "true"}, {"shift-x", "5"}, {"shift-y", "6"}}, 1, "105 206 - compact"},
         {{10, 190, 80, 20}, {}, 1, "110 410 - compact"},
     };
@@ -207,10 +210,18 @@ TEST(WindowPlacement, PopupsStandUnderTheirViewOrAboveItInTheLowerHalf) {
 }
 
 TEST(WindowPlacement, PopupAttributesDropTheirPlacementParametersAndTakeTheComputedOnes) {
-    const CAttrMap params = paramsOf({{"popup-tag", "ui:list"}, {"window-alignment", "bottom"}, {"shift-x", "1"},
-                                      {"shift-y", "-1"}, {"width-modif", "-3"}, {"is-same-width", "true"},
-                                      {"is-manual-coords", "false"}, {"do-showerror", "true"}, {"tag", "x"},
-                                      {"opener", "someone"}, {"window-x", "1"}, {"constrain-y", "7"}});
+    const CAttrMap params = paramsOf({{"popup-tag", "ui:list"},
+                                      {"window-alignment", "bottom"},
+                                      {"shift-x", "1"},
+                                      {"shift-y", "-1"},
+                                      {"width-modif", "-3"},
+                                      {"is-same-width", "true"},
+                                      {"is-manual-coords", "false"},
+                                      {"do-showerror", "true"},
+                                      {"tag", "x"},
+                                      {"opener", "someone"},
+                                      {"window-x", "1"},
+                                      {"constrain-y", "7"}});
     CPopupPlacement placement;
     placement.windowX = 110;
     placement.windowY = 519;

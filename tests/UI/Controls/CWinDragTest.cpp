@@ -55,10 +55,12 @@ TEST_F(WinDrags, DraggingMovesTheWindowByTheAccumulatedMovement) {
     EXPECT_TRUE(frame->isDragging());
     shared()->cursor = CPoint{515, 493};
     ASSERT_EQ(errorMessage(frame->runEvent("mouse-move", params)), "");
-    EXPECT_EQ(std::vector<double>({window->getAttrReal("x"), window->getAttrReal("y")}), std::vector<double>({315, 193}));
+    EXPECT_EQ(std::vector<double>({window->getAttrReal("x"), window->getAttrReal("y")}),
+              std::vector<double>({315, 193}));
     shared()->cursor = CPoint{520, 495};
     ASSERT_EQ(errorMessage(frame->runEvent("mouse-move", params)), "");
-    EXPECT_EQ(std::vector<double>({window->getAttrReal("x"), window->getAttrReal("y")}), std::vector<double>({320, 195}));
+    EXPECT_EQ(std::vector<double>({window->getAttrReal("x"), window->getAttrReal("y")}),
+              std::vector<double>({320, 195}));
     ASSERT_EQ(errorMessage(frame->runEvent("mouse-release", params)), "");
     EXPECT_FALSE(frame->isDragging());
     EXPECT_EQ(CTestWindow::constrainCount(), 1) << "released, the window is kept on its monitor";
@@ -83,9 +85,9 @@ TEST_F(WinDrags, AWindowThatMayNotMoveStaysWhereItIs) {
 }
 
 TEST_F(WinDrags, ReleasingAFrameDuringADragEndsTheDrag) {
-    ASSERT_EQ(loadWindows({rootView("main", 400, 300, 0, 0),
-                           dragRoot("ui:window-drag", {{"is-window-draggable", "true"}})}),
-              "");
+    ASSERT_EQ(
+        loadWindows({rootView("main", 400, 300, 0, 0), dragRoot("ui:window-drag", {{"is-window-draggable", "true"}})}),
+        "");
     auto *frame = dynamic_cast<CWinDrag *>(viewAt("dlg"));
     CAttrMap params;
     ASSERT_EQ(errorMessage(frame->runEvent("mouse-press", params)), "");

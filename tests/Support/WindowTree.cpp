@@ -16,6 +16,10 @@ void CTestWindow::buildAttrTable(CObjectClass *record) {
                          ++constrainCount();
                          return nullptr;
                      }));
+    record->addEvent("close-window", static_cast<CEventHandler>([](CObject *object) -> CError * {
+                         closeRequests().push_back(str(object->getFullName()));
+                         return nullptr;
+                     }));
     // As the renderer sets its window up: the root view's sectors cover the laid-out root.
     record->addEvent("content-ready", static_cast<CEventHandler>([](CObject *object) -> CError * {
                          auto *rootView = dynamic_cast<CView *>(object->getParent());
@@ -29,6 +33,11 @@ void CTestWindow::buildAttrTable(CObjectClass *record) {
 int32_t &CTestWindow::quitCount() {
     static int32_t count = 0;
     return count;
+}
+
+std::vector<std::string> &CTestWindow::closeRequests() {
+    static std::vector<std::string> requests;
+    return requests;
 }
 
 int32_t &CTestWindow::constrainCount() {

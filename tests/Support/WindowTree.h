@@ -40,6 +40,8 @@ public:
     static int32_t &quitCount();
     // "constrain-window" runs, over every window.
     static int32_t &constrainCount();
+    // Windows asked to close ("close-window"), by full name, over every window.
+    static std::vector<std::string> &closeRequests();
     int32_t originUpdates = 0;
 };
 
@@ -88,6 +90,7 @@ protected:
         CTestWindow::quitCount() = 0;
         CTestWindow::constrainCount() = 0;
         CTestWindow::hookHolder().clear();
+        CTestWindow::closeRequests().clear();
     }
 
     std::string loadWindows(std::vector<TestElement> windows, Attrs settings = {}, bool withSettings = false) {

@@ -259,6 +259,44 @@ TEST_F(SharedData, PopupToggleNamesThePopupAndPlacesItUnderTheView) {
     EXPECT_EQ(opener()->requests.size(), 1u);
 }
 
+TEST_F(SharedData, ASecondToggleClosesThePopupUnlessEveryToggleBringsANewOne) {
+    ASSERT_EQ(loadWindows({rootView("main", 300, 400, 100, 200, {}, {view("list"), rootView("pop", 10, 10, 0, 0)})}),
+              "");
+    CView *list = viewAt("main.list");
+    auto toggle = [&](bool alwaysCreate) {
+        CAttrMap params;
+        params.findOrInsert("popup-tag")->value.setFromText("ui:list");
+        if (alwaysCreate)
+            params.findOrInsert("is-popup-toggle-always-create")->value.setFromText("true");
+        EXPECT_EQ(errorMessage(list->runEvent("popup-toggle", params)), "");
+    };
+    auto created = [&](const char *window) {
+        CAttrMap params;
+        params.findOrInsert("window")->value.setFromText(window);
+        params.findOrInsert("is-popup")->value.setFromText("true");
+        EXPECT_EQ(errorMessage(list->runEvent("popup-created", params)), "");
+    };
+    toggle(false);
+    created("main.pop.win");
+    toggle(false);
+    EXPECT_EQ(CTestWindow::closeRequests(), std::vector<std::string>({"main.pop.win"}));
+    EXPECT_EQ(opener()->requests.size(), 1u) << "the second toggle only closes";
+    EXPECT_EQ(str(list->popupName()), "");
+    EXPECT_FALSE(list->isPopupOpen());
+
+    created("main.pop.win");
+    toggle(true);
+    EXPECT_EQ(CTestWindow::closeRequests(), std::vector<std::string>({"main.pop.win", "main.pop.win"}));
+    ASSERT_EQ(opener()->requests.size(), 2u);
+    EXPECT_EQ(opener()->requests[1].substr(0, 37), "main.list ui:list popup-2 main.pop.wi");
+    // A popup that went by other means is forgotten, and the next toggle opens a new one.
+    created("main.gone.win");
+    toggle(false);
+    EXPECT_EQ(CTestWindow::closeRequests().size(), 2u);
+    ASSERT_EQ(opener()->requests.size(), 3u);
+    EXPECT_EQ(opener()->requests[2].substr(0, 27), "main.list ui:list popup-3  ");
+}
+
 TEST_F(SharedData, AMissingGlobalSettingsObjectReadsAsTheDefaults) {
     ASSERT_EQ(loadWindows({}), "");
     const CEditorSettings none = CEditorSettings::read(root->findObject(CEditorSettings::kPath));

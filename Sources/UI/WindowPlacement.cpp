@@ -7,6 +7,7 @@
 #include "UI/CWindowSharedData.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tarn {
 
@@ -127,12 +128,12 @@ CError *storedPositionNameOf(CObject *renderer, CString &name) {
 }
 
 bool parseStoredPosition(const CString &text, int32_t &x, int32_t &y) {
-    CStringList pieces;
-    text.split(pieces, ' ', true);
-    if (pieces.count() != 2)
+    CStringList words;
+    text.split(words, ' ', true);
+    if (words.count() != 2)
         return false;
-    x = pieces[0]->toInt(0);
-    y = pieces[1]->toInt(0);
+    x = words[0]->toInt(0);
+    y = words[1]->toInt(0);
     return true;
 }
 

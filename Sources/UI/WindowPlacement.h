@@ -69,8 +69,8 @@ CString storedPositionName(const CString *ownerId, const CString &id);
 // nothing: name is left empty and the debug log says so. A window without an id of its own is an error. A
 // window without an owner is named by its own id alone, its offset taken from the screen's origin.
 CError *storedPositionNameOf(CObject *renderer, CString &name);
-// The two integers of a stored position text, split at spaces (empty pieces skipped), each in the integer
-// syntax of parseInt (a piece that is not a number counts as 0). False unless there are exactly two.
+// The two integers of a stored position text, split at spaces (empty words skipped), each in the integer
+// syntax of parseInt (a word that is not a number counts as 0). False unless there are exactly two.
 bool parseStoredPosition(const CString &text, int32_t &x, int32_t &y);
 // The screen position a stored offset stands for: the owner's origin plus the offset times the ui-scale.
 CPoint storedPositionPlace(const CPoint &ownerOrigin, int32_t x, int32_t y, double scale);

@@ -4,6 +4,8 @@
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CRuler.h"
+#include "UI/Controls/CWinDrag.h"
+#include "UI/Controls/CWinErrorMessage.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewState.h"
 #include "UI/CWindowSharedData.h"
@@ -18,6 +20,8 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:view", CView::create, CView::buildAttrTable},
     {"ui:view-color-slot", CViewColorSlot::create, CObject::buildAttrTable},
     {"ui:view-state", CViewState::create, CObject::buildAttrTable},
+    {"ui:win-error-message", CWinErrorMessage::create, CWinErrorMessage::buildAttrTable},
+    {"ui:window-drag", CWinDrag::create, CView::buildAttrTable},
     {"ui:window-shared-data", CWindowSharedData::create, CWindowSharedData::buildAttrTable},
     {"", nullptr, nullptr},
 };

@@ -138,6 +138,10 @@ public:
     CLinearBitmap *layerBitmap(int32_t index) const { return index >= 0 && index < 3 ? m_layerBitmaps[index] : nullptr; }
     CTarget<CWindowSharedData *> &windowSharedData() { return m_windowSharedData; }
 
+protected:
+    // For views that draw an image set of their own making; the view does not own it.
+    void setImageSet(CImageSet *set) { m_imageSet = set; }
+
 private:
     // The object the root view's "window" names, or null.
     CObject *findWindow() const;

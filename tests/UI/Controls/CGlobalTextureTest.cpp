@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -49,8 +50,10 @@ protected:
             .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         Attrs lightAttrs = {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}, {"image-set", "ui.light"}};
         lightAttrs.insert(lightAttrs.end(), light.begin(), light.end());
-        Attrs panelAttrs = {{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"}};
-        panelAttrs.insert(panelAttrs.end(), panel.begin(), panel.end());
+        // An overlay at the top left unless the panel is placed otherwise.
+        Attrs panelAttrs = panel;
+        if (std::none_of(panel.begin(), panel.end(), [](const auto &a) { return a.first == "placement"; }))
+            panelAttrs.insert(panelAttrs.end(), {{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"}});
         TestElement description;
         description.children.push_back(element(
             "core:object", "ui", {},
@@ -113,14 +116,16 @@ TEST_F(GlobalLight, DrawsOnceInsideThePanel) {
     EXPECT_EQ(pixelOf(map->sectorAt(440 >> 7, 310 >> 7)->bitmap, 440 & 127, 310 & 127)[2], 0);
 }
 
-TEST_F(GlobalLight, FollowsAChangeOfTheWindowSize) {
-    ASSERT_EQ(loadLight({{"outer-border", "L400 T0"}, {"width", "400"}, {"height", "300"}},
+TEST_F(GlobalLight, FollowsThePanelWhenTheWindowSizeMovesIt) {
+    // A panel docked at the window's right edge: 800 wide puts it at x 400.
+    ASSERT_EQ(loadLight({{"placement", "right"}, {"width", "400"}, {"height", "300"}},
                         {{"pos-x", "0.3"}, {"pos-y", "0.2"}}),
               "");
+    EXPECT_EQ(light()->imageX(), 40);
     ASSERT_EQ(set("main", "width", "1000"), "");
     ASSERT_EQ(errorMessage(at("main")->viewArea()->updateLayout()), "");
-    // 1000 x 0.3 - 300 + 100.
-    EXPECT_EQ(light()->imageX(), 100);
+    // The panel at x 600: 1000 x 0.3 - 300 + 150.
+    EXPECT_EQ(light()->imageX(), 150);
     // Its own position is read once.
     ASSERT_EQ(errorMessage(light()->setAttr("pos-x", "0.5", true)), "");
     EXPECT_DOUBLE_EQ(light()->posX(), 0.3);

@@ -34,7 +34,8 @@ probe("${WORK}/default.png" 400 200 388,100!=${PANEL} 388,188!=${PANEL})
 # centre at (122, 42) and leaves the far corner (outside its 300-pixel radius) in the panel colour.
 ember(0 "" ui render --desc "${WORK}/overlays.desc" --set style.ui-flat-panels=true --set style.ui-textures=false
       --report main "${WORK}/flat.png")
-expect("${OUT}" "frame 2: 4 redrawn\n")
+# The bound views follow the style in the second frame: all eight sectors of the panel are drawn again.
+expect("${OUT}" "frame 2: 8 redrawn\n")
 probe("${WORK}/flat.png" 400 200 388,188=${PANEL} 388,100=${PANEL} 122,50!=${PANEL})
 
 # The spotlight off as well: the light is hidden.

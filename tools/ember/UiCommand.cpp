@@ -266,6 +266,23 @@ CError *addServices(CObject *root) {
     return nullptr;
 }
 
+// The shared root with the shared description, which brings the shipped graphic data (shared::is.frame,
+// shared::pal.Military...) that views and root palettes name. On an error nothing is left set up.
+CError *makeSharedRoot(CObject *&shared) {
+    CResourceReader::buildIndex();
+    shared = new CObject();
+    shared->initRoot();
+    shared->setNotifyServer(nullptr);
+    CObject::setSharedRoot(shared);
+    if (CError *error = shared->loadDescription("SharedData.xml", true)) {
+        releaseObject(shared);
+        CObject::setSharedRoot(nullptr);
+        shared = nullptr;
+        return error;
+    }
+    return nullptr;
+}
+
 CError *layout(CObject *root, const Options &options, CView *&rootView) {
     if (CError *error = addServices(root))
         return error;
@@ -319,10 +336,9 @@ int runLayout(int argc, char **argv) {
     if (CError *error = CClassRegistry::global().fill())
         return fail(error);
     uiScale = options.scale;
-    CObject *shared = new CObject();
-    shared->initRoot();
-    shared->setNotifyServer(nullptr);
-    CObject::setSharedRoot(shared);
+    CObject *shared = nullptr;
+    if (CError *error = makeSharedRoot(shared))
+        return fail(error);
     CObject *root = new CObject();
     root->initRoot();
     root->setNotifyServer(new CNotifyServer());
@@ -523,17 +539,9 @@ int runUiRender(int argc, char **argv) {
     if (CError *error = CClassRegistry::global().fill())
         return renderFail(error);
     uiScale = options.layout.scale;
-    // The shipped graphic data comes with the shared description: shared::is.frame, shared::pal.Military...
-    CResourceReader::buildIndex();
-    CObject *shared = new CObject();
-    shared->initRoot();
-    shared->setNotifyServer(nullptr);
-    CObject::setSharedRoot(shared);
-    if (CError *error = shared->loadDescription("SharedData.xml", true)) {
-        releaseObject(shared);
-        CObject::setSharedRoot(nullptr);
+    CObject *shared = nullptr;
+    if (CError *error = makeSharedRoot(shared))
         return renderFail(error);
-    }
     CObject *root = new CObject();
     root->initRoot();
     root->setNotifyServer(new CNotifyServer());

@@ -4,6 +4,7 @@
 // "Military". A full frame redraws all ten sectors; the dirty-sector frame redraws the dynamic knob's sector
 // from its cached static layer, which is what a turning knob costs each frame.
 
+#include "Audio/VST/LibraryComposition.h"
 #include "Core/Application.h"
 #include "Core/CClassRegistry.h"
 #include "Core/CError.h"
@@ -51,11 +52,19 @@ Attrs placed(const std::string &border, const std::string &width, const std::str
     return attrs;
 }
 
+// Text and a number, appended bit by bit: chains of + on temporaries trip a false -Wrestrict in optimised
+// GCC 12 builds.
+std::string join(const char *text, int number, const char *tail = "") {
+    std::string out = text;
+    out += std::to_string(number);
+    out += tail;
+    return out;
+}
+
 Attrs full(Attrs more) { return placed("L0 T0", "full", "full", std::move(more)); }
 
 Node panel(int index) {
-    const std::string left = std::to_string(6 + index * 196);
-    Node p{"ui:view", "panel" + std::to_string(index), placed("L" + left + " T32", "190", "177"), {}};
+    Node p{"ui:view", join("panel", index), placed(join("L", 6 + index * 196, " T32"), "190", "177"), {}};
     p.children = {
         {"ui:frame", "fill", full({{"has-borders", "0"}, {"image-set", "shared::is.frame"}, {"color", "RealisticPanel"},
                                    {"color-slots", "."}}), {}},
@@ -74,15 +83,15 @@ Node panel(int index) {
                                                             {"color-slots", "."}}), {}},
     };
     for (int k = 0; k < 2; ++k) {
-        const std::string border = "L" + std::to_string(20 + k * 90) + " T60";
-        p.children.push_back({"ui:picture", "knobshade" + std::to_string(k),
+        const std::string border = join("L", 20 + k * 90, " T100");
+        p.children.push_back({"ui:picture", join("knobshade", k),
                               placed(border, "compact", "compact", {{"image-set", "shared::is.shadowknob"},
                                                                     {"color", "Shadow"}, {"color-slots", "."}}), {}});
         Attrs knob = {{"image-set", "shared::is.knob"}};
         // The second knob of the middle panel turns: the one dynamic view.
         if (index == 1 && k == 1)
             knob.push_back({"is-dynamic", "true"});
-        p.children.push_back({"ui:picture", "knob" + std::to_string(k), placed(border, "compact", "compact", knob), {}});
+        p.children.push_back({"ui:picture", join("knob", k), placed(border, "compact", "compact", knob), {}});
     }
     return p;
 }
@@ -134,6 +143,7 @@ CError *build(CObject *parent, const Node &node) {
 class Window {
 public:
     Window() {
+        composeLibrary();
         if (!check(CClassRegistry::global().fill()))
             return;
         CResourceReader::buildIndex();
@@ -159,8 +169,9 @@ public:
     bool check(CError *error) {
         if (error == nullptr)
             return true;
-        logAndRelease(error);
-        std::fprintf(stderr, "the window stand-in could not be built\n");
+        CString text;
+        getErrorText(error, text, true);
+        std::fprintf(stderr, "the window stand-in could not be built: %s\n", text.text8());
         return false;
     }
 

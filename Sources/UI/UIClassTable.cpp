@@ -1,7 +1,11 @@
 #include "UI/UIClassTable.h"
 
+#include "UI/CColorSwatch.h"
+#include "UI/CStyle.h"
 #include "UI/CView.h"
 #include "UI/Controls/CFrame.h"
+#include "UI/Controls/CGlobalTexture.h"
+#include "UI/Controls/CGradient.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CRuler.h"
 #include "UI/Controls/CWinDrag.h"
@@ -13,10 +17,14 @@
 namespace tarn {
 
 const CRegistryRecord uiClassTable[] = {
+    {"ui:color-swatch", CColorSwatch::create, CObject::buildAttrTable},
     {"ui:frame", CFrame::create, CView::buildAttrTable},
+    {"ui:overlay-global-light", CGlobalTexture::create, CView::buildAttrTable},
+    {"ui:overlay-gradient", CGradient::create, CView::buildAttrTable},
     {"ui:picture", CPicture::create, CView::buildAttrTable},
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},
     {"ui:shadow", CFrame::create, CView::buildAttrTable},
+    {"ui:style", CStyle::create, CStyle::buildAttrTable},
     {"ui:view", CView::create, CView::buildAttrTable},
     {"ui:view-color-slot", CViewColorSlot::create, CObject::buildAttrTable},
     {"ui:view-state", CViewState::create, CObject::buildAttrTable},

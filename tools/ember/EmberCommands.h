@@ -25,4 +25,8 @@ int runBench(int argc, char **argv);
 // ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... [--set PATH.ATTR=VALUE]...
 //     [--invalidate VIEW:X,Y,W,H]... [--report] VIEW OUT.png
 int runUi(int argc, char **argv);
+// ember ui if TEXT [--bridge DEFAULT] [--reading NAME[OFFSET]=VALUE|inactive]...
+int runUiIf(int argc, char **argv);
+// ember ui file-dialog --mode open|save|folder [request options] [--answer TEXT]... [--show-request]
+int runUiFileDialog(int argc, char **argv);
 } // namespace ember

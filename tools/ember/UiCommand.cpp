@@ -534,6 +534,10 @@ namespace ember {
 int runUi(int argc, char **argv) {
     if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
         return runUiRender(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "if") == 0)
+        return runUiIf(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "file-dialog") == 0)
+        return runUiFileDialog(argc, argv);
     if (argc < 2 || std::strcmp(argv[1], "layout") != 0)
         return usage();
     return runLayout(argc, argv);

@@ -531,6 +531,8 @@ int runUiRender(int argc, char **argv) {
 
 namespace ember {
 
+CError *addUiServices(CObject *root) { return addServices(root); }
+
 int runUi(int argc, char **argv) {
     if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
         return runUiRender(argc, argv);

@@ -24,6 +24,11 @@
 #include <string>
 #include <vector>
 
+namespace ember {
+// The palette and window shared data that views look for under "ui" (UiCommand.cpp).
+tarn::CError *addUiServices(tarn::CObject *root);
+} // namespace ember
+
 namespace {
 
 using namespace tarn;
@@ -59,6 +64,8 @@ public:
     }
     std::vector<std::string> posts;
 };
+
+void printLogLine(void *, const CString &line) { std::printf("log: %s\n", utf8(line).c_str()); }
 
 std::u16string wide(const std::string &text) {
     CString string = fromUtf8(text);
@@ -97,8 +104,6 @@ void showRequest() {
         std::printf("no selected-folder\n");
     }
 }
-
-void printLogLine(void *, const CString &line) { std::printf("log: %s\n", utf8(line).c_str()); }
 
 struct Options {
     CFileDialog::CRequest request;
@@ -166,13 +171,18 @@ bool parseOptions(int argc, char **argv, Options &options) {
     return options.hasMode && (options.request.folderItemName.isEmpty() || options.settings != nullptr);
 }
 
-CError *run(CObject *root, Options &options, CKeepingBridge &bridge) {
+CError *run(CObject *root, Options &options) {
+    if (CError *error = ember::addUiServices(root))
+        return error;
     CObject *made[2] = {nullptr, nullptr};
     if (CError *error = root->addChild(&made[0], "ui:view", "view", false))
         return error;
     if (CError *error = root->addChild(&made[1], "ui:view", "listener", false))
         return error;
     for (CObject *object : made) {
+        // Each stands alone: a root view, without a window.
+        if (CError *error = object->setAttr("is-root-view", "true", false))
+            return error;
         if (CError *error = object->init())
             return error;
         if (CError *error = object->initAttrs())
@@ -183,14 +193,15 @@ CError *run(CObject *root, Options &options, CKeepingBridge &bridge) {
     options.request.eventName = "file-chosen";
     made[1]->listenObject(made[0]->getFullName(), "file-chosen", "popup-result");
     CView *view = dynamic_cast<CView *>(made[0]);
-    if (CError *error = fileDialog.createDialog(view, options.request))
-        return error;
-    for (int round = 0; round < 100 && fileDialog.pendingCount() > 0; ++round) {
+    // From here on the debug log is part of the answer: a dialog that failed says why.
+    setDebugLogHook(&printLogLine, nullptr);
+    CError *error = fileDialog.createDialog(view, options.request);
+    for (int round = 0; error == nullptr && round < 100 && fileDialog.pendingCount() > 0; ++round) {
         platform::waitForMessages(10);
         platform::pumpMessages();
     }
-    (void)bridge;
-    return nullptr;
+    setDebugLogHook(nullptr, nullptr);
+    return error;
 }
 
 } // namespace
@@ -216,7 +227,6 @@ int runUiFileDialog(int argc, char **argv) {
         CLocalData::get()->setBaseFolders(&folders);
     }
     platform::setFileDialogScript(true);
-    setDebugLogHook(&printLogLine, nullptr);
     if (options.fails) {
         platform::FileDialogAnswer answer;
         answer.outcome = platform::FileDialogOutcome::failed;
@@ -239,7 +249,7 @@ int runUiFileDialog(int argc, char **argv) {
     CKeepingBridge bridge;
     root->setEventBridge(&bridge, platform::currentThreadId());
     int result = 0;
-    if (CError *error = run(root, options, bridge)) {
+    if (CError *error = run(root, options)) {
         result = fail(error);
     } else {
         if (options.showRequest)
@@ -250,7 +260,6 @@ int runUiFileDialog(int argc, char **argv) {
             std::printf("%s", post.c_str());
     }
     releaseObject(root);
-    setDebugLogHook(nullptr, nullptr);
     platform::setFileDialogScript(false);
     if (options.settings != nullptr) {
         CGlobalData::get()->setBaseFolders(nullptr);

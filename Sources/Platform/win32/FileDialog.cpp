@@ -29,6 +29,11 @@ WindowHandle createDialogOwnerWindow(const char16_t *className, ModuleHandle ins
                                      std::int32_t top, SystemError *error) {
     HWND window = ::CreateWindowExW(WS_EX_TOPMOST, wide(className), nullptr, WS_POPUP, left, top, 0, 0, nullptr,
                                     nullptr, moduleOf(instance), nullptr);
+    // Without a desktop (a headless session) the request still needs its message: a message-only window
+    // carries it, and the dialog then reports that it could not open.
+    if (!window)
+        window = ::CreateWindowExW(0, wide(className), nullptr, WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   moduleOf(instance), nullptr);
     if (!window && error)
         *error = lastSystemError();
     return window;

@@ -72,7 +72,7 @@ struct FileDialogShown {
     FileDialogKind kind = FileDialogKind::open;
     std::u16string filter; // with its NULs, up to and including the final one
     std::uint32_t filterIndex = 0;
-    std::u16string fileName;      // the buffer's text as given
+    std::u16string fileName;         // the buffer's text as given
     std::uint32_t fileNameChars = 0; // the characters the dialog was allowed
     bool hasStartFolder = false;
     std::u16string startFolder;

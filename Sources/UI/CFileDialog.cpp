@@ -121,9 +121,7 @@ void completeName(const CFileDialog::CRequest &request, CString &name, CString &
     }
 }
 
-void setText(CAttrMap &map, const CString &key, const CString &text) {
-    map.findOrInsert(key)->value.setFromText(text);
-}
+void setText(CAttrMap &map, const CString &key, const CString &text) { map.findOrInsert(key)->value.setFromText(text); }
 
 CString numbered(const char *name, int32_t n) {
     CString key(name);
@@ -227,7 +225,8 @@ CError *CFileDialog::handleEvent(int32_t id) {
         buildFilter(request, filter, setup.filterIndex);
         // The proposed name is cut to what the dialog may use.
         char16_t file[kFileChars] = {};
-        const int32_t nameLength = request.fileName.length() < kFileChars - 1 ? request.fileName.length() : kFileChars - 1;
+        const int32_t nameLength =
+            request.fileName.length() < kFileChars - 1 ? request.fileName.length() : kFileChars - 1;
         for (int32_t i = 0; i < nameLength; ++i)
             file[i] = static_cast<char16_t>(request.fileName.charAt(i));
         CString folder;

@@ -42,7 +42,7 @@ public:
         int32_t mode = kModeOpen;
         CString folder; // start folder; "." or empty: none
         CString fileName;
-        CString defaultExtension; // without the dot: added to chosen names without one, selects its filter
+        CString defaultExtension;           // without the dot: added to chosen names without one, selects its filter
         CTreeMap<CString, CString> filters; // extension without the dot -> description, in key order
         bool isMultiSelect = false;         // several files; the result's attributes are numbered
         CString eventName;
@@ -73,8 +73,7 @@ public:
     // with its window.
     void sendResult(int32_t id, const CStringList &results);
     // The folder browser's callback: preselects the request's start folder when the browser is up.
-    static int browseCallback(platform::WindowHandle window, uint32_t message, intptr_t longParameter,
-                              intptr_t data);
+    static int browseCallback(platform::WindowHandle window, uint32_t message, intptr_t longParameter, intptr_t data);
 
     // Requests created and not yet finished.
     int32_t pendingCount();

@@ -135,8 +135,7 @@ TEST_F(FileDialogTest, FiltersAreListedInKeyOrderWithTheDefaultExtensionsFilterS
     r.filters.findOrInsert("cpf")->value = "Compressed preset files";
     r.defaultExtension = "cpf";
     run(r);
-    EXPECT_EQ(shownText(shown().filter),
-              "Compressed bank files (*.cbf)|*.cbf|Compressed preset files (*.cpf)|*.cpf||");
+    EXPECT_EQ(shownText(shown().filter), "Compressed bank files (*.cbf)|*.cbf|Compressed preset files (*.cpf)|*.cpf||");
     EXPECT_EQ(shown().filterIndex, 2u);
     r.defaultExtension = "wav";
     run(r);

@@ -45,15 +45,16 @@ struct ParseCase {
     const char *error;  // the message on failure, else null
 };
 
-void PrintTo(const ParseCase &c, std::ostream *out) { *out << "'" << c.text << "' default '" << c.defaultBridge << "'"; }
+void PrintTo(const ParseCase &c, std::ostream *out) {
+    *out << "'" << c.text << "' default '" << c.defaultBridge << "'";
+}
 
 class StateExpressionParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(StateExpressionParse, ReadsTheTextOrRefusesIt) {
     const ParseCase &c = GetParam();
     CStateExpression expression;
-    const std::vector<std::string> error =
-        entries(expression.parse(c.text, c.defaultBridge, nullptr, "ui.switch"));
+    const std::vector<std::string> error = entries(expression.parse(c.text, c.defaultBridge, nullptr, "ui.switch"));
     if (c.error == nullptr) {
         EXPECT_EQ(error, std::vector<std::string>{});
         EXPECT_EQ(describe(expression), c.groups);

@@ -92,7 +92,8 @@ void showRequest() {
     if (s.kind != platform::FileDialogKind::folder) {
         std::printf("filter %s\n", shown(s.filter).c_str());
         std::printf("filter-index %u\n", static_cast<unsigned>(s.filterIndex));
-        std::printf("name %s (%u characters allowed)\n", shown(s.fileName).c_str(), static_cast<unsigned>(s.fileNameChars));
+        std::printf("name %s (%u characters allowed)\n", shown(s.fileName).c_str(),
+                    static_cast<unsigned>(s.fileNameChars));
         std::printf("multi %s\n", s.isMultiSelect ? "yes" : "no");
         if (s.hasStartFolder)
             std::printf("start-folder %s\n", shown(s.startFolder).c_str());

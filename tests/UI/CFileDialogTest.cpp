@@ -322,3 +322,17 @@ TEST_F(FileDialogTest, ARequestIsCopiedDeeply) {
 
 } // namespace
 } // namespace tarn::test
+
+namespace tarn::test {
+namespace {
+
+TEST_F(FileDialogTest, AResultForAServerThatIsGoneIsDroppedWithItsRequest) {
+    // Without a view there is no notification server to reach: the choice goes nowhere, the request ends.
+    platform::pushFileDialogAnswer(chosen(u"D:\\P\\a.cbf"));
+    ASSERT_EQ(errorMessage(dialog.createDialog(nullptr, request(CFileDialog::kModeOpen))), "");
+    EXPECT_TRUE(pumpUntil([this] { return dialog.pendingCount() == 0; }));
+    EXPECT_TRUE(bridge.posts.empty());
+}
+
+} // namespace
+} // namespace tarn::test

@@ -574,17 +574,22 @@ int runUiRender(int argc, char **argv) {
 namespace ember {
 
 int runUiRuler(int argc, char **argv);
+CError *addUiServices(CObject *root) { return addServices(root); }
 
 int runUi(int argc, char **argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "ruler") == 0)
-        return runUiRuler(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
-        return runUiRender(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "text") == 0)
-        return runUiText(argc, argv);
-    if (argc < 2 || std::strcmp(argv[1], "layout") != 0)
-        return usage();
-    return runLayout(argc, argv);
+    static const struct {
+        const char *name;
+        int (*run)(int, char **);
+    } subcommands[] = {
+        {"layout", runLayout},   {"render", runUiRender}, {"text", runUiText},
+        {"ruler", runUiRuler},   {"if", runUiIf},         {"file-dialog", runUiFileDialog},
+    };
+    if (argc >= 2)
+        for (const auto &subcommand : subcommands)
+            if (std::strcmp(argv[1], subcommand.name) == 0)
+                return subcommand.run(argc, argv);
+    std::fprintf(stderr, "usage: ember ui layout|render|text|ruler|if|file-dialog ...\n");
+    return 2;
 }
 
 } // namespace ember

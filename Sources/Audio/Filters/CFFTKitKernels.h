@@ -11,8 +11,9 @@
 // products of the N/2 interleaved pairs held in two vectors) with multiplyPair (one pair, rounded exactly as a
 // lane of cmul, so that a product does not depend on where a range of pairs starts).
 //
-// The complex transform of length M = L/2 is a radix-4 Stockham pass sequence on split re/im arrays in the work
-// buffer, ping-ponging between two halves, with a radix-2 pass at the end when log2 M is odd. The first pass
+// The complex transform of length M = L/2 is a Stockham pass sequence on split re/im arrays in the work buffer,
+// ping-ponging between two halves: radix-4 passes with a radix-2 one at the end when log2 M is odd, or for the
+// long transforms a radix-4 pass, then radix-8 passes with radix 4 for what is left. The first pass
 // (stride 1) is vectorised over the butterfly index, the others over the stride. The inverse transform reuses
 // the forward passes by exchanging the re and im arrays: conj(F(conj z)) = swap(F(swap z)).
 
@@ -22,6 +23,9 @@
 
 namespace tarn {
 namespace {
+
+// Array a (0 .. 3) of the work buffer, M doubles each.
+inline double *workArray(double *work, int m, int a) { return work + static_cast<std::ptrdiff_t>(a) * m; }
 
 inline const double *kitTwiddles(const SFFTKitDescription *d, int pass) {
     return reinterpret_cast<const double *>(reinterpret_cast<const char *>(d) + d->passTwiddles[pass]);
@@ -82,17 +86,20 @@ inline void scalarRadix2(const double *xr, const double *xi, double *yr, double 
 
 // Complex forward transform of M points from (re, im) into one of the two buffers; returns the index of the
 // buffer holding the result. Buffer 0 may be the input itself.
+// The scalar code serves only the short lengths, whose passes are radix 4 with a radix-2 one at the end.
 inline int scalarComplexForward(double *const re[2], double *const im[2], int m, const SFFTKitDescription *d) {
-    int src = 0, pass = 0;
+    int src = 0;
     int n = m, s = 1;
-    while (n >= 4) {
-        scalarRadix4(re[src], im[src], re[1 - src], im[1 - src], n, s, n >= 8 ? kitTwiddles(d, pass++) : nullptr);
-        src = 1 - src;
-        n /= 4;
-        s *= 4;
-    }
-    if (n == 2) {
-        scalarRadix2(re[src], im[src], re[1 - src], im[1 - src], s);
+    for (int pass = 0; pass < d->passCount; ++pass) {
+        if (d->passRadix[pass] == 4) {
+            scalarRadix4(re[src], im[src], re[1 - src], im[1 - src], n, s, n > 4 ? kitTwiddles(d, pass) : nullptr);
+            n /= 4;
+            s *= 4;
+        } else {
+            scalarRadix2(re[src], im[src], re[1 - src], im[1 - src], s);
+            n /= 2;
+            s *= 2;
+        }
         src = 1 - src;
     }
     return src;
@@ -155,8 +162,8 @@ inline void splitInverseEnds(const double *data, double *zr, double *zi, int m) 
 // Whole transforms without vectors, for lengths too short for the vector passes.
 inline void scalarForwardReal(double *data, const SFFTKitDescription *d, double *work) {
     const int m = d->halfLength;
-    double *re[2] = {work, work + 2 * m};
-    double *im[2] = {work + m, work + 3 * m};
+    double *re[2] = {workArray(work, m, 0), workArray(work, m, 2)};
+    double *im[2] = {workArray(work, m, 1), workArray(work, m, 3)};
     for (int k = 0; k < m; ++k) {
         re[0][k] = data[2 * k];
         im[0][k] = data[2 * k + 1];
@@ -169,8 +176,8 @@ inline void scalarForwardReal(double *data, const SFFTKitDescription *d, double 
 inline void scalarInverseReal(double *data, const SFFTKitDescription *d, double *work) {
     const int m = d->halfLength;
     // Exchanged re and im turn the forward passes into the inverse transform.
-    double *re[2] = {work + m, work + 3 * m};
-    double *im[2] = {work, work + 2 * m};
+    double *re[2] = {workArray(work, m, 1), workArray(work, m, 3)};
+    double *im[2] = {workArray(work, m, 0), workArray(work, m, 2)};
     splitInverseEnds(data, im[0], re[0], m);
     scalarSplitInverse(data, im[0], re[0], d, 1);
     const int r = scalarComplexForward(re, im, m, d);
@@ -204,6 +211,42 @@ struct CFFTKitKernels {
         y.y3r = V::sub(amcR, bmdI);
         y.y3i = V::add(amcI, bmdR);
         return y;
+    }
+
+    // Eight-point transform in place: x_k <- sum_j x_j e^(-2 pi i jk / 8), as two four-point transforms of the
+    // sums and of the twiddled differences of the halves.
+    static inline void butterfly8(T *xr, T *xi) {
+        const T h = V::set1(0.70710678118654752440);
+        const T nh = V::set1(-0.70710678118654752440);
+        const T a0r = V::add(xr[0], xr[4]), a0i = V::add(xi[0], xi[4]);
+        const T a1r = V::add(xr[1], xr[5]), a1i = V::add(xi[1], xi[5]);
+        const T a2r = V::add(xr[2], xr[6]), a2i = V::add(xi[2], xi[6]);
+        const T a3r = V::add(xr[3], xr[7]), a3i = V::add(xi[3], xi[7]);
+        const T b0r = V::sub(xr[0], xr[4]), b0i = V::sub(xi[0], xi[4]);
+        const T t1r = V::sub(xr[1], xr[5]), t1i = V::sub(xi[1], xi[5]);
+        const T t2r = V::sub(xr[2], xr[6]), t2i = V::sub(xi[2], xi[6]);
+        const T t3r = V::sub(xr[3], xr[7]), t3i = V::sub(xi[3], xi[7]);
+        // t1 (1 - i)/sqrt 2, t2 (-i), t3 (-1 - i)/sqrt 2
+        const T b1r = V::mul(V::add(t1r, t1i), h), b1i = V::mul(V::sub(t1i, t1r), h);
+        const T b3r = V::mul(V::sub(t3i, t3r), h), b3i = V::mul(V::add(t3r, t3i), nh);
+        const SQuad e = butterfly(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i);
+        const SQuad o = butterfly(b0r, b0i, b1r, b1i, t2i, V::sub(V::set1(0.0), t2r), b3r, b3i);
+        xr[0] = e.y0r;
+        xi[0] = e.y0i;
+        xr[2] = e.y1r;
+        xi[2] = e.y1i;
+        xr[4] = e.y2r;
+        xi[4] = e.y2i;
+        xr[6] = e.y3r;
+        xi[6] = e.y3i;
+        xr[1] = o.y0r;
+        xi[1] = o.y0i;
+        xr[3] = o.y1r;
+        xi[3] = o.y1i;
+        xr[5] = o.y2r;
+        xi[5] = o.y2i;
+        xr[7] = o.y3r;
+        xi[7] = o.y3i;
     }
 
     static inline void twiddle(T &yr, T &yi, T wr, T wi) {
@@ -275,6 +318,34 @@ struct CFFTKitKernels {
         }
     }
 
+    // Middle pass of radix 8: sub-length n >= 16 with twiddles, stride s >= N.
+    static void middlePass8(const double *xr, const double *xi, double *yr, double *yi, int n, int s,
+                            const double *tw) {
+        const int m = n / 8;
+        const std::ptrdiff_t sm = static_cast<std::ptrdiff_t>(s) * m;
+        for (int p = 0; p < m; ++p) {
+            const double *inR = xr + static_cast<std::ptrdiff_t>(s) * p;
+            const double *inI = xi + static_cast<std::ptrdiff_t>(s) * p;
+            double *outR = yr + static_cast<std::ptrdiff_t>(s) * 8 * p;
+            double *outI = yi + static_cast<std::ptrdiff_t>(s) * 8 * p;
+            for (int q = 0; q < s; q += N) {
+                T r[8], i[8];
+                for (int j = 0; j < 8; ++j) {
+                    r[j] = V::load(inR + j * sm + q);
+                    i[j] = V::load(inI + j * sm + q);
+                }
+                butterfly8(r, i);
+                V::store(outR + q, r[0]);
+                V::store(outI + q, i[0]);
+                for (int k = 1; k < 8; ++k) {
+                    twiddle(r[k], i[k], V::set1(tw[(2 * k - 2) * m + p]), V::set1(tw[(2 * k - 1) * m + p]));
+                    V::store(outR + static_cast<std::ptrdiff_t>(k) * s + q, r[k]);
+                    V::store(outI + static_cast<std::ptrdiff_t>(k) * s + q, i[k]);
+                }
+            }
+        }
+    }
+
     // Stores the output of a last pass: split, or interleaved with re and im exchanged (the inverse).
     template <bool kInterleaved>
     static inline void storeOut(double *yr, double *yi, double *out, std::ptrdiff_t at, T vr, T vi) {
@@ -300,6 +371,21 @@ struct CFFTKitKernels {
         }
     }
 
+    // Last pass of sub-length 8 (no twiddles), stride s = M/8.
+    template <bool kInterleaved>
+    static void lastRadix8(const double *xr, const double *xi, double *yr, double *yi, double *out, int s) {
+        for (int q = 0; q < s; q += N) {
+            T r[8], i[8];
+            for (int j = 0; j < 8; ++j) {
+                r[j] = V::load(xr + static_cast<std::ptrdiff_t>(j) * s + q);
+                i[j] = V::load(xi + static_cast<std::ptrdiff_t>(j) * s + q);
+            }
+            butterfly8(r, i);
+            for (int k = 0; k < 8; ++k)
+                storeOut<kInterleaved>(yr, yi, out, static_cast<std::ptrdiff_t>(k) * s + q, r[k], i[k]);
+        }
+    }
+
     // Last pass of sub-length 2, stride s = M/2.
     template <bool kInterleaved>
     static void lastRadix2(const double *xr, const double *xi, double *yr, double *yi, double *out, int s) {
@@ -316,14 +402,23 @@ struct CFFTKitKernels {
     template <bool kInterleavedOut>
     static int remainingPasses(double *const re[2], double *const im[2], int src, double *out, int m,
                                const SFFTKitDescription *d) {
-        int n = m / 4, s = 4, pass = 1;
-        while (n >= 8) {
-            middlePass(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass++));
+        int n = m / 4, s = 4;
+        const int last = d->passCount - 1;
+        for (int pass = 1; pass < last; ++pass) {
+            if (d->passRadix[pass] == 8) {
+                middlePass8(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass));
+                n /= 8;
+                s *= 8;
+            } else {
+                middlePass(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass));
+                n /= 4;
+                s *= 4;
+            }
             src = 1 - src;
-            n /= 4;
-            s *= 4;
         }
-        if (n == 4)
+        if (n == 8)
+            lastRadix8<kInterleavedOut>(re[src], im[src], re[1 - src], im[1 - src], out, s);
+        else if (n == 4)
             lastRadix4<kInterleavedOut>(re[src], im[src], re[1 - src], im[1 - src], out, s);
         else
             lastRadix2<kInterleavedOut>(re[src], im[src], re[1 - src], im[1 - src], out, s);
@@ -384,8 +479,8 @@ struct CFFTKitKernels {
             scalarForwardReal(data, d, work);
             return;
         }
-        double *re[2] = {work, work + 2 * m};
-        double *im[2] = {work + m, work + 3 * m};
+        double *re[2] = {workArray(work, m, 0), workArray(work, m, 2)};
+        double *im[2] = {workArray(work, m, 1), workArray(work, m, 3)};
         firstPass<true>(data, nullptr, nullptr, re[0], im[0], m, kitTwiddles(d, 0));
         const int r = remainingPasses<false>(re, im, 0, nullptr, m, d);
         splitForward(re[r], im[r], data, d);
@@ -397,8 +492,8 @@ struct CFFTKitKernels {
             scalarInverseReal(data, d, work);
             return;
         }
-        double *re[2] = {work + m, work + 3 * m};
-        double *im[2] = {work, work + 2 * m};
+        double *re[2] = {workArray(work, m, 1), workArray(work, m, 3)};
+        double *im[2] = {workArray(work, m, 0), workArray(work, m, 2)};
         splitInverse(data, im[0], re[0], d);
         firstPass<false>(nullptr, re[0], im[0], re[1], im[1], m, kitTwiddles(d, 0));
         remainingPasses<true>(re, im, 1, data, m, d);

@@ -110,8 +110,8 @@ SLayout layoutOf(int order) {
 }
 
 std::int64_t workBytesOf(int order) {
-    // Two complex buffers of M = L/2 points, split into re and im arrays.
-    return 4 * (std::int64_t(1) << (order - 1)) * std::int64_t(sizeof(double));
+    // Two complex buffers of M = L/2 points, split into re and im arrays, staggered.
+    return 4 * ((std::int64_t(1) << (order - 1)) + kFFTKitWorkStagger) * std::int64_t(sizeof(double));
 }
 
 template <class P>

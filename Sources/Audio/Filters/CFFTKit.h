@@ -29,6 +29,9 @@ struct SFFTKitDescription {
     std::int64_t totalBytes; // from the description's start to the end of its tables
 };
 
+// Doubles between the end of one work array of a transform and the start of the next.
+constexpr int kFFTKitWorkStagger = 40;
+
 // One code path of the kit: the routines that differ by instruction set.
 struct SFFTKitPath {
     int path; // CFFTKit::ECodePath

@@ -24,8 +24,12 @@
 namespace tarn {
 namespace {
 
-// Array a (0 .. 3) of the work buffer, M doubles each.
-inline double *workArray(double *work, int m, int a) { return work + static_cast<std::ptrdiff_t>(a) * m; }
+// Array a (0 .. 3) of the work buffer, M doubles each. The arrays start kWorkStagger doubles (five cache lines)
+// apart beyond their length, so that no two of them begin at the same offset modulo 4 KiB: the streams of a pass
+// would otherwise meet in the same cache sets and stall loads on stores to addresses that alias them.
+inline double *workArray(double *work, int m, int a) {
+    return work + static_cast<std::ptrdiff_t>(a) * (m + kFFTKitWorkStagger);
+}
 
 inline const double *kitTwiddles(const SFFTKitDescription *d, int pass) {
     return reinterpret_cast<const double *>(reinterpret_cast<const char *>(d) + d->passTwiddles[pass]);

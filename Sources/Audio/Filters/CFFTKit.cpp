@@ -59,7 +59,8 @@ constexpr std::int64_t roundUp(std::int64_t v, std::int64_t to) { return (v + to
 // Radices of the complex passes for M = 2^halfOrder points. Below 16 points the scalar code runs radix-4 passes
 // and a final radix-2 one. The vector code starts with a radix-4 pass over the whole length; from 2048 points on,
 // where the passes run out of the first-level cache and each one costs a sweep through the next, it takes radix 8
-// where it can; shorter transforms stay in the cache and are faster in radix 4.
+// where it can. Shorter transforms stay in the cache and are faster in radix 4, with a last radix-8 pass (which
+// needs no twiddles) instead of a radix-4 and a radix-2 one when log2 M is odd.
 int passRadicesOf(int halfOrder, std::uint8_t *radix) {
     int count = 0, e = halfOrder;
     if (halfOrder >= 11) {
@@ -69,6 +70,12 @@ int passRadicesOf(int halfOrder, std::uint8_t *radix) {
         for (int i = 0; i < eights; ++i)
             radix[count++] = 8;
         e -= 3 * eights;
+    }
+    if (halfOrder >= 5 && e % 2 == 1) {
+        for (; e > 3; e -= 2)
+            radix[count++] = 4;
+        radix[count++] = 8;
+        return count;
     }
     for (; e >= 2; e -= 2)
         radix[count++] = 4;

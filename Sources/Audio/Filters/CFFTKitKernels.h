@@ -12,7 +12,7 @@
 // lane of cmul, so that a product does not depend on where a range of pairs starts).
 //
 // The complex transform of length M = L/2 is a Stockham pass sequence on split re/im arrays in the work buffer,
-// ping-ponging between two halves: radix-4 passes with a radix-2 one at the end when log2 M is odd, or for the
+// ping-ponging between two halves: radix-4 passes with a radix-8 one at the end when log2 M is odd, or for the
 // long transforms a radix-4 pass, then radix-8 passes with radix 4 for what is left. The first pass
 // (stride 1) is vectorised over the butterfly index, the others over the stride. The inverse transform reuses
 // the forward passes by exchanging the re and im arrays: conj(F(conj z)) = swap(F(swap z)).
@@ -390,17 +390,6 @@ struct CFFTKitKernels {
         }
     }
 
-    // Last pass of sub-length 2, stride s = M/2.
-    template <bool kInterleaved>
-    static void lastRadix2(const double *xr, const double *xi, double *yr, double *yi, double *out, int s) {
-        for (int q = 0; q < s; q += N) {
-            const T ar = V::load(xr + q), ai = V::load(xi + q);
-            const T br = V::load(xr + s + q), bi = V::load(xi + s + q);
-            storeOut<kInterleaved>(yr, yi, out, q, V::add(ar, br), V::add(ai, bi));
-            storeOut<kInterleaved>(yr, yi, out, s + q, V::sub(ar, br), V::sub(ai, bi));
-        }
-    }
-
     // Runs the passes after the first one; returns the buffer holding the result (split), or -1 when the last
     // pass wrote `out` interleaved.
     template <bool kInterleavedOut>
@@ -422,10 +411,8 @@ struct CFFTKitKernels {
         }
         if (n == 8)
             lastRadix8<kInterleavedOut>(re[src], im[src], re[1 - src], im[1 - src], out, s);
-        else if (n == 4)
-            lastRadix4<kInterleavedOut>(re[src], im[src], re[1 - src], im[1 - src], out, s);
         else
-            lastRadix2<kInterleavedOut>(re[src], im[src], re[1 - src], im[1 - src], out, s);
+            lastRadix4<kInterleavedOut>(re[src], im[src], re[1 - src], im[1 - src], out, s);
         return kInterleavedOut ? -1 : 1 - src;
     }
 

@@ -142,6 +142,42 @@ inline void scalarSplitInverse(const double *data, double *zr, double *zi, const
     }
 }
 
+// The split of bin k (0 < k < M/2) into the points z[k] and z[M-k].
+inline void scalarSplitInversePoint(const double *data, const double *tr, const double *ti, int m, int k, double &zkr,
+                                    double &zki, double &zjr, double &zji) {
+    const int j = m - k;
+    const double sr = data[2 * k] + data[2 * j], si = data[2 * k + 1] - data[2 * j + 1];
+    const double dr = data[2 * k] - data[2 * j], di = data[2 * k + 1] + data[2 * j + 1];
+    const double ur = dr * tr[k] + di * ti[k], ui = di * tr[k] - dr * ti[k];
+    zkr = sr + ur;
+    zki = si + ui;
+    zjr = sr - ur;
+    zji = ui - si;
+}
+
+// Butterfly p of the first radix-4 pass of the inverse (n = M, stride 1) from its four split points.
+inline void scalarFirstInverseButterfly(double *yr, double *yi, const double *tw, int m4, int p, const double *zr,
+                                        const double *zi) {
+    // The inverse runs the forward passes on exchanged re and im.
+    const double ar = zi[0], ai = zr[0], br = zi[1], bi = zr[1];
+    const double cr = zi[2], ci = zr[2], dr = zi[3], di = zr[3];
+    const double apcR = ar + cr, apcI = ai + ci, amcR = ar - cr, amcI = ai - ci;
+    const double bpdR = br + dr, bpdI = bi + di, bmdR = br - dr, bmdI = bi - di;
+    const double y1r = amcR + bmdI, y1i = amcI - bmdR;
+    const double y2r = apcR - bpdR, y2i = apcI - bpdI;
+    const double y3r = amcR - bmdI, y3i = amcI + bmdR;
+    const double w1r = tw[p], w1i = tw[m4 + p], w2r = tw[2 * m4 + p], w2i = tw[3 * m4 + p];
+    const double w3r = tw[4 * m4 + p], w3i = tw[5 * m4 + p];
+    yr[4 * p] = apcR + bpdR;
+    yi[4 * p] = apcI + bpdI;
+    yr[4 * p + 1] = y1r * w1r - y1i * w1i;
+    yi[4 * p + 1] = y1r * w1i + y1i * w1r;
+    yr[4 * p + 2] = y2r * w2r - y2i * w2i;
+    yi[4 * p + 2] = y2r * w2i + y2i * w2r;
+    yr[4 * p + 3] = y3r * w3r - y3i * w3i;
+    yi[4 * p + 3] = y3r * w3i + y3i * w3r;
+}
+
 // DC and Nyquist from Z[0], and bin M/2 from Z[M/2] (its split partner is itself).
 inline void splitForwardEnds(const double *zr, const double *zi, double *data, int m) {
     const double r0 = zr[0], i0 = zi[0];
@@ -477,6 +513,75 @@ struct CFFTKitKernels {
         splitForward(re[r], im[r], data, d);
     }
 
+    // The split of one block of bins k = kb .. kb+N-1 (all below M/2) of a packed spectrum into the points z[k]
+    // and their partners z[M-k], the latter in ascending order from M - kb - (N-1).
+    static inline void splitInverseBlock(const double *data, const double *tr, const double *ti, int mm, int kb,
+                                         T &zkr, T &zki, T &zjr, T &zji) {
+        const int j = mm - kb - (N - 1);
+        T ar, ai, pr, pi;
+        V::loadInterleaved(data + 2 * kb, ar, ai);
+        V::loadInterleaved(data + 2 * j, pr, pi);
+        const T br = V::reverse(pr), ci = V::reverse(pi);
+        const T sr = V::add(ar, br), si = V::sub(ai, ci);
+        const T dr = V::sub(ar, br), di = V::add(ai, ci);
+        const T wr = V::load(tr + kb), wi = V::load(ti + kb);
+        const T ur = V::mulAdd(dr, wr, V::mul(di, wi));
+        const T ui = V::mulSub(di, wr, V::mul(dr, wi));
+        zkr = V::add(sr, ur);
+        zki = V::add(si, ui);
+        zjr = V::reverse(V::sub(sr, ur));
+        zji = V::reverse(V::sub(ui, si));
+    }
+
+    // The first radix-4 pass of the inverse for the butterflies p .. p+N-1 from points z that are already split;
+    // the inverse runs the forward passes on exchanged re and im.
+    static inline void firstInverseButterflies(double *yr, double *yi, const double *tw, int m, int p, const T *zr,
+                                               const T *zi) {
+        SQuad y = butterfly(zi[0], zr[0], zi[1], zr[1], zi[2], zr[2], zi[3], zr[3]);
+        twiddle(y.y1r, y.y1i, V::load(tw + p), V::load(tw + m + p));
+        twiddle(y.y2r, y.y2i, V::load(tw + 2 * m + p), V::load(tw + 3 * m + p));
+        twiddle(y.y3r, y.y3i, V::load(tw + 4 * m + p), V::load(tw + 5 * m + p));
+        V::storeTransposed(yr + 4 * p, y.y0r, y.y1r, y.y2r, y.y3r);
+        V::storeTransposed(yi + 4 * p, y.y0i, y.y1i, y.y2i, y.y3i);
+    }
+
+    // The split of the packed spectrum fused into the first pass of the inverse, so the split points never go
+    // through memory. Butterfly p (0 < p < M/8) reads the points p + jM/4 and butterfly M/4 - p their partners,
+    // so each block of butterflies is done with its mirror block; butterflies 0 and M/8 are their own mirrors
+    // and are done without vectors. The last block may overlap the one before it: both write the same values.
+    static void splitFirstInverse(const double *data, double *yr, double *yi, const SFFTKitDescription *d) {
+        const int mm = d->halfLength, m = mm / 4, h = m / 2;
+        const double *tr = kitSplitTwiddles(d);
+        const double *ti = tr + d->splitCount;
+        const double *tw = kitTwiddles(d, 0);
+        for (int p = 1;; p += N) {
+            if (p + N > h)
+                p = h - N;
+            const int q = m - p - (N - 1);
+            T ar[4], ai[4], br[4], bi[4];
+            splitInverseBlock(data, tr, ti, mm, p, ar[0], ai[0], br[3], bi[3]);
+            splitInverseBlock(data, tr, ti, mm, p + m, ar[1], ai[1], br[2], bi[2]);
+            splitInverseBlock(data, tr, ti, mm, q, br[0], bi[0], ar[3], ai[3]);
+            splitInverseBlock(data, tr, ti, mm, q + m, br[1], bi[1], ar[2], ai[2]);
+            firstInverseButterflies(yr, yi, tw, m, p, ar, ai);
+            firstInverseButterflies(yr, yi, tw, m, q, br, bi);
+            if (p == h - N)
+                break;
+        }
+        double zr[4], zi[4];
+        // Butterfly 0: DC and Nyquist give z[0] and z[M/2]; z[M/4] and z[3M/4] are partners.
+        zr[0] = data[0] + data[1];
+        zi[0] = data[0] - data[1];
+        zr[2] = 2.0 * data[mm];
+        zi[2] = -2.0 * data[mm + 1];
+        scalarSplitInversePoint(data, tr, ti, mm, m, zr[1], zi[1], zr[3], zi[3]);
+        scalarFirstInverseButterfly(yr, yi, tw, m, 0, zr, zi);
+        // Butterfly M/8: the points M/8, 3M/8 and their partners 7M/8, 5M/8.
+        scalarSplitInversePoint(data, tr, ti, mm, h, zr[0], zi[0], zr[3], zi[3]);
+        scalarSplitInversePoint(data, tr, ti, mm, h + m, zr[1], zi[1], zr[2], zi[2]);
+        scalarFirstInverseButterfly(yr, yi, tw, m, h, zr, zi);
+    }
+
     static void inverseReal(double *data, const SFFTKitDescription *d, double *work) {
         const int m = d->halfLength;
         if (m < kMinVectorHalf) {
@@ -485,8 +590,14 @@ struct CFFTKitKernels {
         }
         double *re[2] = {workArray(work, m, 1), workArray(work, m, 3)};
         double *im[2] = {workArray(work, m, 0), workArray(work, m, 2)};
-        splitInverse(data, im[0], re[0], d);
-        firstPass<false>(nullptr, re[0], im[0], re[1], im[1], m, kitTwiddles(d, 0));
+        // Fused, the split saves a sweep through memory but costs registers, which pays only with wide vectors
+        // once the transform no longer fits the first-level cache.
+        if (N >= 4 && m >= 2048) {
+            splitFirstInverse(data, re[1], im[1], d);
+        } else {
+            splitInverse(data, im[0], re[0], d);
+            firstPass<false>(nullptr, re[0], im[0], re[1], im[1], m, kitTwiddles(d, 0));
+        }
         remainingPasses<true>(re, im, 1, data, m, d);
     }
 

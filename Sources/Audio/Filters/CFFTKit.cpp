@@ -64,12 +64,14 @@ constexpr std::int64_t roundUp(std::int64_t v, std::int64_t to) { return (v + to
 int passRadicesOf(int halfOrder, std::uint8_t *radix) {
     int count = 0, e = halfOrder;
     if (halfOrder >= 11) {
+        // The radix-4 passes come first, so that the last pass, which the split may join, is always radix 8.
         radix[count++] = 4;
         e -= 2;
         const int eights = e % 3 == 0 ? e / 3 : e % 3 == 2 ? (e - 2) / 3 : (e - 4) / 3;
+        for (e -= 3 * eights; e > 0; e -= 2)
+            radix[count++] = 4;
         for (int i = 0; i < eights; ++i)
             radix[count++] = 8;
-        e -= 3 * eights;
     }
     if (halfOrder >= 5 && e % 2 == 1) {
         for (; e > 3; e -= 2)

@@ -142,6 +142,19 @@ inline void scalarSplitInverse(const double *data, double *zr, double *zi, const
     }
 }
 
+// Bins k (0 < k < M/2) and M-k from the points z[k] and z[M-k].
+inline void scalarSplitForwardPoint(double *data, const double *tr, const double *ti, int m, int k, double zkr,
+                                    double zki, double zjr, double zji) {
+    const int j = m - k;
+    const double sr = zkr + zjr, si = zki - zji;
+    const double dr = zkr - zjr, di = zki + zji;
+    const double ur = dr * tr[k] - di * ti[k], ui = dr * ti[k] + di * tr[k];
+    data[2 * k] = 0.5 * (sr + ur);
+    data[2 * k + 1] = 0.5 * (si + ui);
+    data[2 * j] = 0.5 * (sr - ur);
+    data[2 * j + 1] = 0.5 * (ui - si);
+}
+
 // The split of bin k (0 < k < M/2) into the points z[k] and z[M-k].
 inline void scalarSplitInversePoint(const double *data, const double *tr, const double *ti, int m, int k, double &zkr,
                                     double &zki, double &zjr, double &zji) {
@@ -426,12 +439,12 @@ struct CFFTKitKernels {
         }
     }
 
-    // Runs the passes after the first one; returns the buffer holding the result (split), or -1 when the last
-    // pass wrote `out` interleaved.
-    template <bool kInterleavedOut>
-    static int remainingPasses(double *const re[2], double *const im[2], int src, double *out, int m,
-                               const SFFTKitDescription *d) {
-        int n = m / 4, s = 4;
+    // Runs the twiddled passes after the first one; returns the buffer holding their result and, through s, the
+    // stride of the last pass.
+    static int middlePasses(double *const re[2], double *const im[2], int src, int m, const SFFTKitDescription *d,
+                            int &s) {
+        int n = m / 4;
+        s = 4;
         const int last = d->passCount - 1;
         for (int pass = 1; pass < last; ++pass) {
             if (d->passRadix[pass] == 8) {
@@ -445,11 +458,94 @@ struct CFFTKitKernels {
             }
             src = 1 - src;
         }
-        if (n == 8)
+        return src;
+    }
+
+    // Runs the passes after the first one; returns the buffer holding the result (split), or -1 when the last
+    // pass wrote `out` interleaved.
+    template <bool kInterleavedOut>
+    static int remainingPasses(double *const re[2], double *const im[2], int src, double *out, int m,
+                               const SFFTKitDescription *d) {
+        int s = 0;
+        src = middlePasses(re, im, src, m, d, s);
+        if (d->passRadix[d->passCount - 1] == 8)
             lastRadix8<kInterleavedOut>(re[src], im[src], re[1 - src], im[1 - src], out, s);
         else
             lastRadix4<kInterleavedOut>(re[src], im[src], re[1 - src], im[1 - src], out, s);
         return kInterleavedOut ? -1 : 1 - src;
+    }
+
+    static inline void lastButterflies8(const double *xr, const double *xi, int s, int q, T *r, T *i) {
+        for (int j = 0; j < 8; ++j) {
+            r[j] = V::load(xr + static_cast<std::ptrdiff_t>(j) * s + q);
+            i[j] = V::load(xi + static_cast<std::ptrdiff_t>(j) * s + q);
+        }
+        butterfly8(r, i);
+    }
+
+    // Bins kb .. kb+N-1 (below M/2) and their partners from the points z[kb ..] and the partner points z[M-k],
+    // the latter in ascending order from M - kb - (N-1).
+    static inline void splitForwardBlock(double *data, const double *tr, const double *ti, int mm, int kb, T ar,
+                                         T ai, T pr, T pi) {
+        const int j = mm - kb - (N - 1);
+        const T half = V::set1(0.5);
+        const T br = V::reverse(pr), ci = V::reverse(pi);
+        const T sr = V::add(ar, br), si = V::sub(ai, ci);
+        const T dr = V::sub(ar, br), di = V::add(ai, ci);
+        const T wr = V::load(tr + kb), wi = V::load(ti + kb);
+        const T ur = V::mulSub(dr, wr, V::mul(di, wi));
+        const T ui = V::mulAdd(dr, wi, V::mul(di, wr));
+        V::storeInterleaved(data + 2 * kb, V::mul(half, V::add(sr, ur)), V::mul(half, V::add(si, ui)));
+        V::storeInterleaved(data + 2 * j, V::reverse(V::mul(half, V::sub(sr, ur))),
+                            V::reverse(V::mul(half, V::sub(ui, si))));
+    }
+
+    // The last radix-8 pass of the forward transform (stride s = M/8) with the split joined to it, so that the
+    // points of the complex transform never go through memory. Butterfly q (0 < q < s/2) gives the points
+    // q + ks and butterfly s - q their partners, so each block of butterflies is done with its mirror block;
+    // butterflies 0 and s/2 are their own mirrors and are split without vectors. The last block may overlap the
+    // one before it: both write the same values.
+    static void lastSplitForward(const double *xr, const double *xi, double *data, const SFFTKitDescription *d) {
+        const int mm = d->halfLength, s = mm / 8, h = s / 2;
+        const double *tr = kitSplitTwiddles(d);
+        const double *ti = tr + d->splitCount;
+        for (int q = 1;; q += N) {
+            if (q + N > h)
+                q = h - N;
+            const int q2 = s - q - (N - 1);
+            T ar[8], ai[8], br[8], bi[8];
+            lastButterflies8(xr, xi, s, q, ar, ai);
+            lastButterflies8(xr, xi, s, q2, br, bi);
+            for (int k = 0; k < 4; ++k) {
+                splitForwardBlock(data, tr, ti, mm, q + k * s, ar[k], ai[k], br[7 - k], bi[7 - k]);
+                splitForwardBlock(data, tr, ti, mm, q2 + k * s, br[k], bi[k], ar[7 - k], ai[7 - k]);
+            }
+            if (q == h - N)
+                break;
+        }
+        // Lane 0 of the blocks at 0 and s/2.
+        double zr[2][8], zi[2][8];
+        for (int b = 0; b < 2; ++b) {
+            T r[8], i[8];
+            lastButterflies8(xr, xi, s, b * h, r, i);
+            for (int k = 0; k < 8; ++k) {
+                double lr[N], li[N];
+                V::store(lr, r[k]);
+                V::store(li, i[k]);
+                zr[b][k] = lr[0];
+                zi[b][k] = li[0];
+            }
+        }
+        // Butterfly 0: DC and Nyquist from z[0], bin M/2 from z[4s]; the points ks and (8-k)s are partners.
+        data[0] = zr[0][0] + zi[0][0];
+        data[1] = zr[0][0] - zi[0][0];
+        data[mm] = zr[0][4];
+        data[mm + 1] = -zi[0][4];
+        for (int k = 1; k < 4; ++k)
+            scalarSplitForwardPoint(data, tr, ti, mm, k * s, zr[0][k], zi[0][k], zr[0][8 - k], zi[0][8 - k]);
+        // Butterfly s/2: the points s/2 + ks and s/2 + (7-k)s are partners.
+        for (int k = 0; k < 4; ++k)
+            scalarSplitForwardPoint(data, tr, ti, mm, h + k * s, zr[1][k], zi[1][k], zr[1][7 - k], zi[1][7 - k]);
     }
 
     static void splitForward(const double *zr, const double *zi, double *data, const SFFTKitDescription *d) {
@@ -509,6 +605,14 @@ struct CFFTKitKernels {
         double *re[2] = {workArray(work, m, 0), workArray(work, m, 2)};
         double *im[2] = {workArray(work, m, 1), workArray(work, m, 3)};
         firstPass<true>(data, nullptr, nullptr, re[0], im[0], m, kitTwiddles(d, 0));
+        // As in the inverse, the joined split pays only with wide vectors beyond the first-level cache; those
+        // transforms end in a radix-8 pass.
+        if (N >= 4 && m >= 2048) {
+            int s = 0;
+            const int src = middlePasses(re, im, 0, m, d, s);
+            lastSplitForward(re[src], im[src], data, d);
+            return;
+        }
         const int r = remainingPasses<false>(re, im, 0, nullptr, m, d);
         splitForward(re[r], im[r], data, d);
     }

@@ -72,6 +72,7 @@ int passRadicesOf(int halfOrder, std::uint8_t *radix) {
             radix[count++] = 4;
         for (int i = 0; i < eights; ++i)
             radix[count++] = 8;
+        return count;
     }
     if (halfOrder >= 5 && e % 2 == 1) {
         for (; e > 3; e -= 2)

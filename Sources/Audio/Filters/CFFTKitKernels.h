@@ -13,9 +13,10 @@
 //
 // The complex transform of length M = L/2 is a Stockham pass sequence on split re/im arrays in the work buffer,
 // ping-ponging between two halves: radix-4 passes with a radix-8 one at the end when log2 M is odd, or for the
-// long transforms a radix-4 pass, then radix-8 passes with radix 4 for what is left. The first pass
-// (stride 1) is vectorised over the butterfly index, the others over the stride. The inverse transform reuses
-// the forward passes by exchanging the re and im arrays: conj(F(conj z)) = swap(F(swap z)).
+// long transforms radix-4 passes for what radix 8 leaves, then radix-8 passes. From 2048 points on, the AVX2
+// code joins the split of the real transform to the last pass of the forward and to the first of the inverse.
+// The first pass (stride 1) is vectorised over the butterfly index, the others over the stride. The inverse
+// transform reuses the forward passes by exchanging the re and im arrays: conj(F(conj z)) = swap(F(swap z)).
 
 #include "Audio/Filters/CFFTKit.h"
 
@@ -24,7 +25,7 @@
 namespace tarn {
 namespace {
 
-// Array a (0 .. 3) of the work buffer, M doubles each. The arrays start kWorkStagger doubles (five cache lines)
+// Array a (0 .. 3) of the work buffer, M doubles each. The arrays start kFFTKitWorkStagger doubles (five lines)
 // apart beyond their length, so that no two of them begin at the same offset modulo 4 KiB: the streams of a pass
 // would otherwise meet in the same cache sets and stall loads on stores to addresses that alias them.
 inline double *workArray(double *work, int m, int a) {
@@ -89,8 +90,8 @@ inline void scalarRadix2(const double *xr, const double *xi, double *yr, double 
 }
 
 // Complex forward transform of M points from (re, im) into one of the two buffers; returns the index of the
-// buffer holding the result. Buffer 0 may be the input itself.
-// The scalar code serves only the short lengths, whose passes are radix 4 with a radix-2 one at the end.
+// buffer holding the result. Buffer 0 may be the input itself. It serves only the short lengths, whose passes
+// are radix 4 with a radix-2 one at the end.
 inline int scalarComplexForward(double *const re[2], double *const im[2], int m, const SFFTKitDescription *d) {
     int src = 0;
     int n = m, s = 1;

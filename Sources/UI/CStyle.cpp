@@ -1,7 +1,7 @@
 #include "UI/CStyle.h"
 
 #include "Core/CObjectClass.h"
-#include "UI/CViewBasePlacement.h"
+#include "UI/CView.h"
 #include "UI/CWindowSharedData.h"
 
 namespace tarn {
@@ -81,10 +81,9 @@ CError *CStyle::applyStyle() {
     CWindowSharedData *shared = m_windowSharedData.get();
     if (shared == nullptr)
         return nullptr;
-    for (const CString *name : shared->windows) {
-        const CObject *window = findObject(*name);
-        auto *rootView = window != nullptr ? dynamic_cast<CViewBasePlacement *>(window->getParent()) : nullptr;
-        if (rootView != nullptr)
+    for (int32_t i = 0; i < shared->windowCount(); ++i) {
+        CObject *window = findObject(shared->windowName(i));
+        if (CView *rootView = window != nullptr ? CWindowSharedData::windowRootView(window) : nullptr)
             rootView->invalidate();
     }
     return nullptr;

@@ -115,8 +115,9 @@ TEST_F(Styles, BoundViewsFollowAndAFailingOneStopsTheRest) {
 TEST_F(Styles, AChangeMarksTheRootViewOfEveryListedWindow) {
     ASSERT_EQ(loadStyle({{"ui-textures", "true"}}), "");
     // Names that resolve to nothing, or to an object whose parent is no view, are passed over.
-    for (const char *name : {"main.window", "gone.window", "ui.palette", "second.window"})
-        shared()->windows.add(name);
+    for (const char *name : {"main.window", "third.window", "ui.palette", "second.window"})
+        ASSERT_EQ(errorMessage(shared()->addWindow(root->findObject(name))), "");
+    releaseObject(root->findObject("third.window"));
     for (const char *name : {"main", "second", "third"})
         at(name)->clearDirty();
     ASSERT_EQ(errorMessage(style()->setAttr("ui-flat-panels", "true", true)), "");

@@ -4,6 +4,7 @@
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/CViewColorSlot.h"
+#include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
 #include "UI/CWindowSharedData.h"
 
@@ -15,6 +16,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:shadow", CFrame::create, CView::buildAttrTable},
     {"ui:view", CView::create, CView::buildAttrTable},
     {"ui:view-color-slot", CViewColorSlot::create, CObject::buildAttrTable},
+    {"ui:view-command", CViewCommand::create, CObject::buildAttrTable},
     {"ui:view-state", CViewState::create, CObject::buildAttrTable},
     {"ui:window-shared-data", CWindowSharedData::create, CWindowSharedData::buildAttrTable},
     {"", nullptr, nullptr},

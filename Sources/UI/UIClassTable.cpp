@@ -11,6 +11,7 @@
 #include "UI/Controls/CWinDrag.h"
 #include "UI/Controls/CWinErrorMessage.h"
 #include "UI/CViewColorSlot.h"
+#include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
 #include "UI/CWindowSharedData.h"
 
@@ -27,6 +28,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:style", CStyle::create, CStyle::buildAttrTable},
     {"ui:view", CView::create, CView::buildAttrTable},
     {"ui:view-color-slot", CViewColorSlot::create, CObject::buildAttrTable},
+    {"ui:view-command", CViewCommand::create, CObject::buildAttrTable},
     {"ui:view-state", CViewState::create, CObject::buildAttrTable},
     {"ui:win-error-message", CWinErrorMessage::create, CWinErrorMessage::buildAttrTable},
     {"ui:window-drag", CWinDrag::create, CView::buildAttrTable},

@@ -1,5 +1,7 @@
 #include "UI/UIClassTable.h"
 
+#include "UI/CManualValueList.h"
+#include "UI/CTextView.h"
 #include "UI/CView.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CPicture.h"
@@ -15,6 +17,8 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:picture", CPicture::create, CView::buildAttrTable},
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},
     {"ui:shadow", CFrame::create, CView::buildAttrTable},
+    {"ui:textview", CTextView::create, CTextView::buildAttrTable},
+    {"ui:value-list-manual", CManualValueList::create, CObject::buildAttrTable},
     {"ui:view", CView::create, CView::buildAttrTable},
     {"ui:view-color-slot", CViewColorSlot::create, CObject::buildAttrTable},
     {"ui:view-state", CViewState::create, CObject::buildAttrTable},

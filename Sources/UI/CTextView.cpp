@@ -144,7 +144,8 @@ CError *CTextView::init() {
     delete m_wrapper;
     m_wrapper = new CTextWrapper(this);
     m_wrapper->setPassword(getAttrBool("is-password"));
-    m_wrapper->setReadOnly(getAttrBool("is-read-only"));
+    m_isReadOnlyText = getAttrBool("is-read-only");
+    m_wrapper->setReadOnly(m_isReadOnlyText);
     m_wrapper->setAcceptChars(getAttrString("accept-chars"));
     m_wrapper->setActiveParagraphPrefix(getAttrString("active-paragraph-prefix"));
     m_wrapper->setAllowNoParagraphs(getAttrBool("allow-no-paragraphs"));
@@ -500,7 +501,7 @@ CError *CTextView::onMousePress(CAttrMap &params) {
     const bool isDoubleClick = flagParam(params, "is-double-click");
     const double x = realParam(params, "x");
     const double y = realParam(params, "y");
-    if (m_wrapper->isReadOnly() && (m_isEditBoxOnSingleClick || isDoubleClick)) {
+    if (m_isReadOnlyText && (m_isEditBoxOnSingleClick || isDoubleClick)) {
         if (!isDoubleClick) {
             if (CError *error = requestParagraphEditBox(0, true))
                 return withLocation(error, kUnit, __LINE__, getFullName());
@@ -818,7 +819,7 @@ CError *CTextView::updateContentSize() {
     double h = 0.0;
     m_wrapper->getTextSize(w, h);
     if (!m_isTextWrapped) {
-        if (!m_wrapper->isReadOnly())
+        if (!m_isReadOnlyText)
             w += 2.0;
         if (CError *error = setAttrReal("compact-width", w / scaleFactor(), true))
             return withLocation(error, kUnit, __LINE__, getFullName());
@@ -956,7 +957,7 @@ void CTextView::draw() {
                     } else {
                         colour = slotColour(kTextColour + glyph.colourIndex);
                     }
-                    drawImageLayer(*layer, x, y, m_baseDrawSlot, colour, opacity, true, false);
+                                    drawImageLayer(*layer, x, y, m_baseDrawSlot, colour, opacity, true, false);
                 }
             }
             pen += glyph.advance;

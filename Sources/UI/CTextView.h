@@ -150,6 +150,8 @@ private:
     bool m_isSelectAllOnFocus = false;
     bool m_isTextWrapped = false;
     bool m_isVirtualKeyboardAllowed = false;
+    // The wrapper's read-only flag as init gave it.
+    bool m_isReadOnlyText = false;
     double m_lastContentHeight = 0.0;
     int32_t m_maxParagraphLength = 0;
     double m_maxTextHeight = 0.0;

@@ -177,7 +177,6 @@ public:
     void setParagraphHoverable(bool hoverable) { m_isParagraphHoverable = hoverable; }
     void setParagraphSelectable(bool selectable) { m_isParagraphSelectable = selectable; }
     void setReadOnly(bool readOnly) { m_isReadOnly = readOnly; }
-    bool isReadOnly() const { return m_isReadOnly; }
 
     double ascent() const { return m_ascent; }
     double descent() const { return m_descent; }

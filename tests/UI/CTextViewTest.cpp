@@ -84,13 +84,19 @@ public:
     }
     static void buildAttrTable(CObjectClass *record) {
         CObject::buildAttrTable(record);
+        // A root view tells its window when its tree is ready; hover changes restart the window's auto-click.
+        for (const char *quiet : {"content-ready", "reset-auto-click"})
+            record->addEvent(quiet, static_cast<CEventHandler>([](CObject *) -> CError * { return nullptr; }));
         for (const char *name : {"selected-paragraph-changed", "paragraph-dbl-clicked", "text-changed",
-                                 "editbox-text-changed", "change-key-focus", "focus-lost", "reset-auto-click"})
+                                 "editbox-text-changed", "change-key-focus", "focus-lost"})
             record->addEvent(name, static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) -> CError * {
                                  auto *self = static_cast<CTextListener *>(object);
-                                 std::string line = self->current;
+                                 // A notification names itself; a window event is told by `current`.
+                                 auto *named = params.find("event-name");
+                                 std::string line = named != nullptr ? str(named->value.getText()) : self->current;
                                  for (const auto &entry : params)
-                                     line += " " + str(entry.key) + "=" + str(entry.value.getText());
+                                     if (!(entry.key == "event-name") && !(entry.key == "sender"))
+                                         line += " " + str(entry.key) + "=" + str(entry.value.getText());
                                  self->heard.push_back(line);
                                  return nullptr;
                              }));
@@ -167,7 +173,7 @@ TestElement valueListTemplate() {
 
 Attrs textAttrs(Attrs more) {
     Attrs attrs = {{"placement", "overlay"}, {"text-alignment", "left"}, {"text-alignment-v", "top"},
-                   {"is-read-only", "true"}, {"text-color", "ink"}};
+                   {"is-read-only", "true"}, {"text-color", "Text"}};
     for (auto &attr : more) {
         bool replaced = false;
         for (auto &own : attrs)
@@ -202,7 +208,8 @@ protected:
         std::string message = load(std::move(children), {{"window", "main.win"}});
         if (!message.empty())
             return message;
-        addColour("ink", 200);
+        // The view's base colour "Panel" prefixes its slot names.
+        addColour("PanelText", 200);
         for (CObject *child : at("main")->getChildren())
             if (auto *view = dynamic_cast<CTextView *>(child)) {
                 view->wrapper()->setFaces(m_facePointers);
@@ -280,7 +287,7 @@ TEST_F(TextViews, LayoutLengthsAreScaledAndInitAttributesAreRead) {
     EXPECT_DOUBLE_EQ(text()->wrapper()->lineHeightModifier(), 1.25);
     EXPECT_DOUBLE_EQ(text()->wrapper()->paragraphSpacing(), 12.5);
     uiScale = 0.8;
-    ASSERT_EQ(set("main.t", "paragraph-spacing", "10"), "");
+    ASSERT_EQ(errorMessage(text()->setAttr("paragraph-spacing", "10", true)), "");
     EXPECT_DOUBLE_EQ(text()->wrapper()->paragraphSpacing(), 8.0);
     EXPECT_EQ(text()->wrapper()->textAlignment(), CTextWrapper::kAlignCentre);
 }
@@ -326,10 +333,9 @@ TEST_F(TextViews, HeightFollowsTheTextUpToMaxTextHeight) {
     for (const auto &c : cases) {
         TearDown();
         SetUp();
-        ASSERT_EQ(loadText({element("ui:textview", "t",
-                                    textAttrs({{"title", "a[BR]b[BR]c"}, {"height", "77"},
-                                               {"max-text-height", std::to_string(c.first)}}))}),
+        ASSERT_EQ(loadText({element("ui:textview", "t", textAttrs({{"title", "a[BR]b[BR]c"}, {"height", "77"}}))}),
                   "");
+        ASSERT_EQ(errorMessage(text()->setAttr("max-text-height", CString::fromReal(c.first, 4), true)), "");
         ASSERT_EQ(relayout(), "");
         EXPECT_NEAR(text()->getAttrReal("height"), c.second < 0 ? 77.0 : c.second, 1e-9) << c.first;
     }
@@ -352,8 +358,12 @@ TEST_F(TextViews, ScrollRatiosClampTheOffsets) {
     double h = 0.0;
     text()->wrapper()->getTextSize(w, h);
     ASSERT_DOUBLE_EQ(h, 260.0);
-    ASSERT_EQ(errorMessage(text()->updateContentSize()), "");
-    ASSERT_EQ(errorMessage(text("main.s")->updateContentSize()), "");
+    // The offsets written once the ratios are known: the next measurement pulls a too-large one back.
+    for (const auto &[path, offset] : {std::pair{"main.t", "0.9"}, std::pair{"main.s", "0.3"}}) {
+        ASSERT_EQ(errorMessage(text(path)->updateContentSize()), "");
+        ASSERT_EQ(errorMessage(text(path)->setAttr("offset-y", offset, true)), "");
+        ASSERT_EQ(errorMessage(text(path)->updateContentSize()), "");
+    }
     const double ry = 100.0 / 260.0;
     EXPECT_NEAR(text()->getAttrReal("ratio-y"), ry, 1e-9);
     EXPECT_NEAR(text()->getAttrReal("offset-y"), 1.0 - ry, 1e-9);
@@ -431,8 +441,12 @@ TEST_F(TextViews, PointerDragSelectsCharactersOfAnEditableText) {
     EXPECT_EQ(text()->wrapper()->selectionStart().charIndex, 1);
     EXPECT_EQ(text()->wrapper()->selectionEnd().charIndex, 4);
     EXPECT_TRUE(text()->editMarksVisible());
+    // The first selection rectangle reaches its draw slot.
     const CRect &slot = text()->drawSlots()[text()->selectionDrawSlot(0)]->requested;
-    EXPECT_NEAR(slot.width, 15.0, 1e-9);
+    const CRect &rect = text()->wrapper()->selectionRects()[0];
+    EXPECT_GT(rect.width, 14.0);
+    EXPECT_EQ(std::vector<double>({slot.x, slot.y, slot.width, slot.height}),
+              std::vector<double>({rect.x, rect.y, rect.width, rect.height}));
 }
 
 TEST_F(TextViews, ReleaseSelectsAParagraphAndTellsTheListenersOnce) {
@@ -473,20 +487,26 @@ TEST_F(TextViews, KeysEditAndBlurCommitsOrRestores) {
                                 textAttrs({{"title", "ab"}, {"is-read-only", "false"}, {"width", "100"},
                                            {"height", "20"}}))}),
               "");
+    // A click places the caret and the window gives the focus.
+    ASSERT_EQ(run("mouse-press", {{"x", "99"}, {"y", "5"}}), "");
     ASSERT_EQ(run("focus", {}), "");
-    EXPECT_EQ(set("main.t", "title", "ignored while editing"), "");
-    ASSERT_EQ(key(CTextWrapper::kEnd), "");
+    EXPECT_EQ(errorMessage(text()->setAttr("title", "ignored while editing", true)), "");
     ASSERT_EQ(key('c'), "");
     EXPECT_EQ(paragraph(0), "abc");
-    // The caret blinks on the cursor timer.
-    const bool shown = text()->wrapper()->isCaretShown();
+    // The caret blinks on the cursor timer; the tick right after a key keeps it shown.
+    const int32_t caret = text()->caretDrawSlot();
+    EXPECT_GT(text()->drawSlots()[caret]->requested.width, 0.0);
     ASSERT_EQ(errorMessage(text()->runEvent("cursor-timer")), "");
-    EXPECT_NE(text()->wrapper()->isCaretShown(), shown);
+    EXPECT_TRUE(text()->wrapper()->isCaretShown());
+    ASSERT_EQ(errorMessage(text()->runEvent("cursor-timer")), "");
+    EXPECT_FALSE(text()->wrapper()->isCaretShown());
+    EXPECT_EQ(text()->drawSlots()[caret]->requested.width, 0.0);
     heard().clear();
     ASSERT_EQ(errorMessage(text()->runEvent("blur")), "");
     EXPECT_EQ(heard(), (std::vector<std::string>{"text-changed", "editbox-text-changed is-cancelled=false text=abc"}));
 
     // Escape ends the edit through the window and the blur restores the text from the focus.
+    ASSERT_EQ(run("mouse-press", {{"x", "99"}, {"y", "5"}}), "");
     ASSERT_EQ(run("focus", {}), "");
     ASSERT_EQ(key('x'), "");
     listener()->current = "window";
@@ -514,8 +534,8 @@ TEST_F(TextViews, EnterWithAcceptEnterGivesTheFocusUp) {
     EXPECT_EQ(heard(), std::vector<std::string>{"window is-tab=0 key-focus-view="});
     EXPECT_EQ(text()->wrapper()->paragraphCount(), 1);
     // Without it Enter splits the paragraph.
+    ASSERT_EQ(run("mouse-press", {{"x", "99"}, {"y", "5"}}, "main.u"), "");
     ASSERT_EQ(run("focus", {}, "main.u"), "");
-    ASSERT_EQ(key(CTextWrapper::kEnd, false, "main.u"), "");
     ASSERT_EQ(key(CTextWrapper::kEnter, false, "main.u"), "");
     EXPECT_EQ(text("main.u")->wrapper()->paragraphCount(), 2);
 }

@@ -98,6 +98,15 @@ bool parseAttr(const char *item, Options &options) {
     const std::string name(item, equals);
     const std::string value(equals + 1);
     options.viewAttrs.emplace_back(name, value);
+    // Attributes of the view alone reach only the rendered view.
+    static const char *const kViewOnly[] = {"text-color", "text-color1", "text-color2", "is-read-only",
+                                            "paragraph-hover-color", "paragraph-select-color",
+                                            "paragraph-select-text-color", "is-paragraph-selectable",
+                                            "is-paragraph-hoverable", "selected-paragraph", "accept-chars",
+                                            "allow-no-paragraphs", "is-accept-enter", "is-select-all-on-focus"};
+    for (const char *known : kViewOnly)
+        if (name == known)
+            return true;
     double number = 0.0;
     bool flag = false;
     if (name == "font-name") {
@@ -128,8 +137,7 @@ bool parseAttr(const char *item, Options &options) {
     } else if (name == "active-paragraph") {
         options.activeParagraph = static_cast<int32_t>(number);
     } else {
-        // Other text view attributes only reach the rendered view.
-        return true;
+        return false;
     }
     return true;
 }

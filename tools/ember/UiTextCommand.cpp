@@ -42,7 +42,7 @@ int usage() {
                          "  active-paragraph, active-paragraph-prefix; with --png any text view attribute\n"
                          "  (text-color, is-read-only, paragraph-select-color...) goes to the view as well\n"
                          "  --png renders a text view of the paragraphs on black (palette Default, text colour\n"
-                         "  PanelText unless given); --keys focuses it first and types KEYS: characters, and\n"
+                         "  Text, which the base colour Panel makes PanelText, unless given); --keys focuses it first and types KEYS: characters, and\n"
                          "  {left} {right} {up} {down} {home} {end} {bs} {del} {enter} {esc} {tab} {shift-left}\n"
                          "  {shift-right} {all} {cut} {copy} {paste} {undo} {redo}; the caret is left visible\n");
     return 2;
@@ -380,8 +380,9 @@ CError *buildTextView(CObject *root, const Options &options, CView *&rootView, C
     std::vector<std::pair<std::string, std::string>> attrs = {
         {"placement", "overlay"},   {"alignment-h", "left"},   {"alignment-v", "top"},
         {"outer-border", "L8 T8"}, {"width", std::to_string(width)}, {"height", std::to_string(height)},
-        {"font-name", "shared::" + options.fontName}, {"text-color", "PanelText"},
-        {"is-read-only", "true"},   {"text-alignment-v", "top"}, {"text-alignment", "center"}};
+        {"font-name", "shared::" + options.fontName}, {"text-color", "Text"},
+        {"is-read-only", options.hasKeys ? "false" : "true"}, {"text-alignment-v", "top"},
+        {"text-alignment", "center"}};
     for (const auto &attr : options.viewAttrs) {
         bool replaced = false;
         for (auto &own : attrs)
@@ -415,6 +416,17 @@ CError *buildTextView(CObject *root, const Options &options, CView *&rootView, C
 }
 
 CError *typeKeys(CTextView *view, const std::string &keys) {
+    // A click at the end of the text places the caret, as a user's click before typing does.
+    double width = 0.0;
+    double height = 0.0;
+    view->wrapper()->getTextSize(width, height);
+    CAttrMap click;
+    click.findOrInsert("x")->value.setReal(view->viewArea()->totalRect().width - 1.0);
+    click.findOrInsert("y")->value.setReal(height - 1.0);
+    if (CError *error = view->runEvent("mouse-press", click))
+        return error;
+    if (CError *error = view->runEvent("mouse-release", click))
+        return error;
     CAttrMap focus;
     if (CError *error = view->runEvent("focus", focus))
         return error;

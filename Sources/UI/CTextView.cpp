@@ -472,10 +472,17 @@ CError *CTextView::updateTextSource() {
 
 // --- pointer and focus ---
 
-CError *CTextView::onMouseEnter() { return withLocation(CView::onMouseEnter(), kUnit, __LINE__, getFullName()); }
+// A text view's commands already see the hover state that the pointer brings.
+CError *CTextView::onMouseEnter() {
+    if (CError *error = setState("hover", false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(runCommand("mouse-enter", nullptr), kUnit, __LINE__, getFullName());
+}
 
 CError *CTextView::onMouseExit() {
-    if (CError *error = CView::onMouseExit())
+    if (CError *error = unsetState("hover", false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = runCommand("mouse-exit", nullptr))
         return withLocation(error, kUnit, __LINE__, getFullName());
     m_wrapper->trackPointer(-1.0, -1.0, false);
     return nullptr;

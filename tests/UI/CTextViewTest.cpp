@@ -476,6 +476,17 @@ TEST_F(TextViews, ReleaseSelectsAParagraphAndTellsTheListenersOnce) {
         EXPECT_EQ(heard(), click.second) << click.first;
     }
     EXPECT_EQ(text()->wrapper()->selectedParagraph(), 0);
+    // The hover band follows the pointer, and is empty over the selected paragraph.
+    const CRect &hover = text()->drawSlots()[text()->hoverDrawSlot()]->requested;
+    ASSERT_EQ(run("mouse-move", {{"x", "5"}, {"y", middle(1)}}), "");
+    const CTextWrapper::CParagraph &second = text()->wrapper()->getParagraph(1);
+    EXPECT_EQ(std::vector<double>({hover.x, hover.y, hover.width, hover.height}),
+              std::vector<double>({0.0, second.y, 100.0, second.height}));
+    ASSERT_EQ(run("mouse-move", {{"x", "5"}, {"y", middle(0)}}), "");
+    EXPECT_EQ(hover.height, 0.0);
+    const CRect &selected = text()->drawSlots()[text()->selectedDrawSlot()]->requested;
+    EXPECT_EQ(selected.y, text()->wrapper()->getParagraph(0).y);
+    EXPECT_GT(selected.height, 0.0);
     // A double click on an enabled paragraph of a read-only list.
     heard().clear();
     ASSERT_EQ(run("mouse-press", {{"x", "5"}, {"y", middle(1)}, {"is-double-click", "1"}}), "");
@@ -570,6 +581,31 @@ TEST_F(TextViews, TabMovesAlongTheGroupSkippingHiddenAndDisabledMembers) {
     heard().clear();
     ASSERT_EQ(key(CTextView::kKeyTab, false, "main.alone"), "");
     EXPECT_TRUE(heard().empty());
+}
+
+TEST_F(TextViews, MaxItemCountLimitsTheTextHeightToThatManyParagraphs) {
+    // The test faces' ascent and descent add up to their line pitch of 13; five paragraphs and four gaps of 10
+    // give 105. The content setup runs again once the faces are in.
+    ASSERT_EQ(load({element("ui:textview", "t",
+                            textAttrs({{"max-item-count", "5"}, {"paragraph-spacing", "10"}, {"title", ""}}))}),
+              "");
+    const CFont *faces[CTextWrapper::kFaceCount];
+    std::copy(m_facePointers, m_facePointers + CTextWrapper::kFaceCount, faces);
+    text()->wrapper()->setFaces(faces);
+    ASSERT_EQ(errorMessage(text()->initChilds()), "");
+    EXPECT_DOUBLE_EQ(text()->wrapper()->ascent() + text()->wrapper()->descent(), 13.0);
+    EXPECT_DOUBLE_EQ(text()->getAttrReal("max-text-height"), 105.0);
+}
+
+TEST_F(TextViews, SameTitleKeepsOneParagraphAndCollapsesSeveral) {
+    ASSERT_EQ(loadText({element("ui:textview", "t", textAttrs({{"title", "a"}}))}), "");
+    text()->wrapper()->addParagraph("b");
+    ASSERT_EQ(errorMessage(text()->setAttr("title", "a", true)), "");
+    EXPECT_EQ(text()->wrapper()->paragraphCount(), 1);
+    EXPECT_EQ(paragraph(0), "a");
+    ASSERT_EQ(errorMessage(text()->setAttr("title", "x[BR]y", true)), "");
+    EXPECT_EQ(text()->wrapper()->paragraphCount(), 1);
+    EXPECT_EQ(text()->wrapper()->getParagraph(0).lines.count(), 2);
 }
 
 TEST_F(TextViews, ParagraphTextsOfChildElements) {

@@ -14,6 +14,7 @@
 #include "UI/RenderClock.h"
 #include "UI/Resources/CFontObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarn {

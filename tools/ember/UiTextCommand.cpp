@@ -103,7 +103,8 @@ bool parseAttr(const char *item, Options &options) {
                                             "paragraph-hover-color", "paragraph-select-color",
                                             "paragraph-select-text-color", "is-paragraph-selectable",
                                             "is-paragraph-hoverable", "selected-paragraph", "accept-chars",
-                                            "allow-no-paragraphs", "is-accept-enter", "is-select-all-on-focus"};
+                                            "allow-no-paragraphs", "is-accept-enter", "is-select-all-on-focus",
+                                            "disabled-paragraph-opacity"};
     for (const char *known : kViewOnly)
         if (name == known)
             return true;
@@ -382,7 +383,8 @@ CError *buildTextView(CObject *root, const Options &options, CView *&rootView, C
         {"outer-border", "L8 T8"}, {"width", std::to_string(width)}, {"height", std::to_string(height)},
         {"font-name", "shared::" + options.fontName}, {"text-color", "Text"},
         {"is-read-only", options.hasKeys ? "false" : "true"}, {"text-alignment-v", "top"},
-        {"text-alignment", "center"}};
+        {"text-alignment", "center"}, {"disabled-paragraph-opacity", "0.33"},
+        {"is-text-wrapped", (options.wrapped < 0 ? options.hasWidth : options.wrapped == 1) ? "true" : "false"}};
     for (const auto &attr : options.viewAttrs) {
         bool replaced = false;
         for (auto &own : attrs)

@@ -608,6 +608,31 @@ TEST_F(TextViews, SameTitleKeepsOneParagraphAndCollapsesSeveral) {
     EXPECT_EQ(text()->wrapper()->getParagraph(0).lines.count(), 2);
 }
 
+TEST_F(TextViews, SelectedParagraphIsKeptValidAfterTheParagraphsChange) {
+    ASSERT_EQ(loadText({element("ui:textview", "t", textAttrs({{"is-paragraph-selectable", "true"}}),
+                                {element("ui:textview-p", "", {{"content", "a"}}),
+                                 element("ui:textview-p", "", {{"content", "b"}}),
+                                 element("ui:textview-p", "", {{"content", "c"}})}),
+                        element("ui:textview", "none", textAttrs({{"allow-no-paragraphs", "true"}}))}),
+              "");
+    // Nothing selected: the first paragraph, told to the listeners; a valid selection stays untold.
+    ASSERT_EQ(text()->wrapper()->selectedParagraph(), -1);
+    ASSERT_EQ(errorMessage(text()->updateSelectedParagraph(true)), "");
+    EXPECT_EQ(text()->wrapper()->selectedParagraph(), 0);
+    EXPECT_EQ(heard(), std::vector<std::string>{"selected-paragraph-changed"});
+    heard().clear();
+    ASSERT_EQ(errorMessage(text()->updateSelectedParagraph(true)), "");
+    EXPECT_TRUE(heard().empty());
+    // The last paragraph selected and then removed: the one before it.
+    text()->wrapper()->setSelectedParagraph(2);
+    text()->wrapper()->removeParagraph(2);
+    ASSERT_EQ(errorMessage(text()->updateSelectedParagraph(false)), "");
+    EXPECT_EQ(text()->wrapper()->selectedParagraph(), 1);
+    // No paragraph at all.
+    ASSERT_EQ(errorMessage(text("main.none")->updateSelectedParagraph(false)), "");
+    EXPECT_EQ(text("main.none")->wrapper()->selectedParagraph(), -1);
+}
+
 TEST_F(TextViews, ParagraphTextsOfChildElements) {
     struct Case {
         const char *what;

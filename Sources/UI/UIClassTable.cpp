@@ -1,7 +1,9 @@
 #include "UI/UIClassTable.h"
 
 #include "UI/CColorSwatch.h"
+#include "UI/CManualValueList.h"
 #include "UI/CStyle.h"
+#include "UI/CTextView.h"
 #include "UI/CView.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
@@ -26,6 +28,8 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},
     {"ui:shadow", CFrame::create, CView::buildAttrTable},
     {"ui:style", CStyle::create, CStyle::buildAttrTable},
+    {"ui:textview", CTextView::create, CTextView::buildAttrTable},
+    {"ui:value-list-manual", CManualValueList::create, CObject::buildAttrTable},
     {"ui:view", CView::create, CView::buildAttrTable},
     {"ui:view-color-slot", CViewColorSlot::create, CObject::buildAttrTable},
     {"ui:view-command", CViewCommand::create, CObject::buildAttrTable},

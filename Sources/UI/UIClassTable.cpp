@@ -1,5 +1,7 @@
 #include "UI/UIClassTable.h"
 
+#include "UI/CParamBridge.h"
+#include "UI/CUIParam.h"
 #include "UI/CView.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CPicture.h"
@@ -12,9 +14,11 @@ namespace tarn {
 
 const CRegistryRecord uiClassTable[] = {
     {"ui:frame", CFrame::create, CView::buildAttrTable},
+    {"ui:param-bridge", CParamBridge::create, CParamBridge::buildAttrTable},
     {"ui:picture", CPicture::create, CView::buildAttrTable},
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},
     {"ui:shadow", CFrame::create, CView::buildAttrTable},
+    {"ui:ui-param", CUIParam::create, CUIParam::buildAttrTable},
     {"ui:view", CView::create, CView::buildAttrTable},
     {"ui:view-color-slot", CViewColorSlot::create, CObject::buildAttrTable},
     {"ui:view-state", CViewState::create, CObject::buildAttrTable},

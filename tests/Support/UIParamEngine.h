@@ -157,7 +157,17 @@ protected:
                              {{"base-connector", "^interface-base-connector"},
                               {"undo-count-max", "32"},
                               {"param-collector", "^param-collector"},
-                              {"viz-collector", "^viz-collector"}})}));
+                              {"viz-collector", "^viz-collector"}}),
+                     // The registry names where the definitions of "plugin.modMain" live.
+                     element("audio:param-registry", "param-registry",
+                             {{"id", "818w"},
+                              {"hierarchy", "plugin.modMain"},
+                              {"is-master", "true"},
+                              {"preset-naming", "Master preset"},
+                              {"param-collector", "^param-collector"},
+                              {"param-undo", "^interface-base"},
+                              {"def-name-prefix", ""},
+                              {"def-name-remap", "plugin=audio"}})}));
         ASSERT_EQ(errorMessage(loader.load(root, engine)), "");
         CObject *plugin = root->findObject("plugin");
         collector = dynamic_cast<CAudioParamCollector *>(plugin->findObject(".param-collector"));

@@ -179,7 +179,7 @@ TEST_F(ParamBridge, ResetsWithAndWithoutRecords) {
     params.findOrInsert("do-create-undo")->value.setBool(true);
     ASSERT_EQ(errorMessage(gain->runEvent("reset", params)), "");
     EXPECT_EQ(history().back(), "V Param reset");
-    EXPECT_EQ(engineValues("gain", 1), std::vector<double>{1.0});
+    EXPECT_EQ(value(gain, 1, 0), 1.0);
 
     gain->setValues(2, 0, record(8.0));
     gain->reset(2, 0, -1, true, false);

@@ -38,6 +38,15 @@ protected:
         ASSERT_NE(simple, nullptr);
         owner->log.clear();
     }
+    // What the owner heard of one UI parameter ("off" follows the same bridge as "gain").
+    Names heard(const char *name) {
+        Names out;
+        const std::string tag = std::string(" ") + name;
+        for (const std::string &line : owner->log)
+            if ((line + " ").find(tag + " ") != std::string::npos)
+                out.push_back(line);
+        return out;
+    }
     CParamOwner *owner = nullptr;
     CUIParam *gain = nullptr;
     CUIParam *level = nullptr;
@@ -120,7 +129,7 @@ TEST_F(UIParam, AGestureBecomesOneUndoEntryAndOneHostEdit) {
     EXPECT_EQ(history(), (Names{"Undo history start", "V Param change (1)"}));
     EXPECT_EQ(host.log, (Names{"begin plugin.modMain.gain 0 0", "end plugin.modMain.gain 0 0"}));
     EXPECT_DOUBLE_EQ(engineValues("gain", 0)[0], 6.0);
-    EXPECT_EQ(owner->log.back(), "change gain 0 1") << "the echo reached the owner";
+    EXPECT_EQ(heard("gain").back(), "change gain 0 1") << "the echo reached the owner";
 
     gain->beginEdit(false, -1, nullptr);
     gain->endEdit();
@@ -168,16 +177,16 @@ TEST_F(UIParam, DeferredChangesFlushAsRunsOrAsTheWholeParameter) {
     CUIParamValue values[3] = {record(0.1), record(0.2), record(0.3)};
     gain->setValues(3, 3, values, false);
     gain->setValue(9, &values[0]);
-    EXPECT_TRUE(owner->log.empty());
+    EXPECT_TRUE(heard("gain").empty());
     ASSERT_EQ(errorMessage(gain->flushChanges()), "");
-    EXPECT_EQ(owner->log, (Names{"change gain 3 3", "change gain 9 1"}));
+    EXPECT_EQ(heard("gain"), (Names{"change gain 3 3", "change gain 9 1"}));
 
     owner->log.clear();
     gain->deferChanges();
     gain->setValue(4, &values[1]);
     ASSERT_EQ(errorMessage(selector->selectGroup(1)), "");
     ASSERT_EQ(errorMessage(gain->flushChanges()), "");
-    EXPECT_EQ(owner->log.back(), "change gain 0 0") << "a group change makes the flush the whole parameter";
+    EXPECT_EQ(heard("gain").back(), "change gain 0 0") << "a group change makes the flush the whole parameter";
 }
 
 TEST_F(UIParam, RunsOfTheChangedSetAreDeliveredLowestFirst) {
@@ -198,7 +207,7 @@ TEST_F(UIParam, ADeferredReplacingChangeFlushesAsTheWholeParameter) {
     CUIParamValue values[2] = {record(0.1), record(0.2)};
     gain->setValues(0, 2, values, true);
     ASSERT_EQ(errorMessage(gain->flushChanges()), "");
-    EXPECT_EQ(owner->log, Names{"change gain 0 0"});
+    EXPECT_EQ(heard("gain"), Names{"change gain 0 0"});
     EXPECT_EQ(engineValues("gain", 0), (std::vector<double>{1.0, 2.0}));
 }
 
@@ -280,7 +289,7 @@ TEST_F(UIParam, ANewBridgePathThatLeadsNowhereKeepsThePreviousBridgeUnsubscribed
     owner->log.clear();
     CUIParamValue v = record(3.0);
     gain->setValue(0, &v);
-    EXPECT_TRUE(owner->log.empty()) << "no longer subscribed";
+    EXPECT_TRUE(heard("gain").empty()) << "no longer subscribed";
 
     EXPECT_NE(errorMessage(gain->setAttr("bridge", CString("ui.groups"), true)), "");
     EXPECT_EQ(gain->getBridge(), nullptr);

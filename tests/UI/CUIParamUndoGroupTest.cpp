@@ -106,7 +106,7 @@ TEST_F(UIParamUndoGroup, CommitOpensAMergeableRecordSoRepeatedStepsFoldIntoOneEn
     }
     const Names names = history();
     EXPECT_EQ(names.back(), "V Param change (1)");
-    EXPECT_LE(names.size(), 3u) << "the steps after the first fold into one entry";
+    EXPECT_EQ(names.size(), 2u) << "the three steps fold into one entry";
     EXPECT_EQ(base->openUndoDataCount(), 1);
 }
 

@@ -300,3 +300,51 @@ TEST_F(UIParam, ANewBridgePathThatLeadsNowhereKeepsThePreviousBridgeUnsubscribed
 
 } // namespace
 } // namespace tarn::test
+
+namespace tarn::test {
+namespace {
+
+class UIParamShared : public UIParamEngine {};
+
+// Shared-attribute mode: the value comes back through the shared attribute, which the live reference copies
+// into "shared-attribute-value".
+TEST_F(UIParamShared, WritesGoToTheSharedAttributeAndReturnThroughItsValue) {
+    ASSERT_EQ(openEditor({element("core:shared-attribute", "precision",
+                                  {{"is-global", "false"}, {"attribute", "precision"}, {"def-value", "0.8"}}),
+                          element("test:param-owner", "knob", {},
+                                  {uiParam("p", {{"shared-attribute", "ui.precision"},
+                                                 {"shared-attribute-value", "{*/ui.precision precision}"}})})}),
+              "");
+    CParamOwner *owner = ownerAt("ui.knob");
+    CUIParam *p = paramAt("ui.knob.p");
+    CObject *shared = editor->findObject("ui.precision");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(owner->log.front(), "registered p");
+    EXPECT_EQ(owner->log[1], "active p");
+    EXPECT_TRUE(p->isActive());
+    EXPECT_EQ(p->getElementCount(), 1);
+    EXPECT_EQ(p->getElementSize(), 1);
+    EXPECT_EQ(p->getMinValue(0), 0.0);
+    EXPECT_EQ(p->getMaxValue(0), 0.0);
+    EXPECT_DOUBLE_EQ(p->getValue().value[0], 0.8);
+
+    owner->log.clear();
+    CUIParamValue half = record(0.5);
+    p->setValue(0, &half);
+    ASSERT_EQ(errorMessage(shared->runEvent("update")), "");
+    EXPECT_EQ(str(p->getValueTextRaw()), "0.5000");
+    EXPECT_EQ(owner->log, Names{"change p 0 0"});
+
+    p->reset(0, false, false);
+    ASSERT_EQ(errorMessage(shared->runEvent("update")), "");
+    EXPECT_EQ(str(p->getValueTextRaw()), "0.8") << "the shared attribute's def-value";
+}
+
+TEST_F(UIParamShared, ASharedAttributePathToAnotherClassFailsTheLoad) {
+    const std::string message = openEditor({element("test:param-owner", "knob", {},
+                                                    {uiParam("p", {{"shared-attribute", "ui.gain"}})})});
+    EXPECT_EQ(message, "Invalid parameter shared attribute 'ui.gain'.");
+}
+
+} // namespace
+} // namespace tarn::test

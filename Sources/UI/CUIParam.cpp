@@ -308,7 +308,7 @@ void CUIParam::getValueText(int32_t offset, CString &out, int32_t digits, int32_
 }
 
 double CUIParam::getMinValue(int32_t component) {
-    if (m_isSimple)
+    if (m_isSimple && m_sharedAttribute == nullptr)
         return getAttrReal("simple-min-value");
     if (m_bridge == nullptr || !evaluateActivity())
         return 0.0;
@@ -317,7 +317,7 @@ double CUIParam::getMinValue(int32_t component) {
 }
 
 double CUIParam::getMaxValue(int32_t component) {
-    if (m_isSimple)
+    if (m_isSimple && m_sharedAttribute == nullptr)
         return getAttrReal("simple-max-value");
     if (m_bridge == nullptr || !evaluateActivity())
         return 0.0;

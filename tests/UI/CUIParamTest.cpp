@@ -227,7 +227,7 @@ TEST_F(UIParam, ChangesOfOtherGroupsAreIgnoredUnlessTheParameterHasOneGroup) {
 TEST_F(UIParam, AGroupChangeMovesReadsAndWritesToTheNewGroup) {
     ASSERT_EQ(errorMessage(selector->selectGroup(2)), "");
     EXPECT_EQ(gain->getGroup(), 2);
-    EXPECT_EQ(owner->log.front(), "change gain 0 0");
+    EXPECT_EQ(heard("gain").front(), "change gain 0 0");
     CUIParamValue v = record(5.0);
     gain->setValue(0, &v);
     EXPECT_EQ(engineValues("gain", 2), std::vector<double>{5.0});

@@ -93,3 +93,67 @@ TEST_F(UIParamUpdateHandler, AParentWithoutTheInterfaceFailsTheLoad) {
 
 } // namespace
 } // namespace tarn::test
+
+#include "Support/ViewTree.h"
+
+namespace tarn::test {
+namespace {
+
+// A view that owns UI parameters and registers ".ui-param-activity", as buttons do.
+class CParamView : public CView, public CUIParamUpdateHandler {
+public:
+    using CView::operator new;
+    using CView::operator delete;
+    static CObject *create(CObjectClass *record) {
+        auto *object = new CParamView();
+        object->setClassRecord(record);
+        return object;
+    }
+    CError *init() override {
+        if (CError *error = CView::init())
+            return error;
+        registerUIParam(CString(".ui-param-activity"), true);
+        return nullptr;
+    }
+};
+
+class UIParamViewOwner : public Views {
+protected:
+    void SetUp() override {
+        Views::SetUp();
+        CClassRegistry &registry = CClassRegistry::global();
+        if (registry.findCreator("test:param-view") == nullptr) {
+            auto *record = new CObjectClass();
+            CView::buildAttrTable(record);
+            ASSERT_EQ(CObject::registerCreator("test:param-view", CParamView::create, record), nullptr);
+        }
+    }
+    CParamView *owner(const char *path) { return dynamic_cast<CParamView *>(root->findObject(path)); }
+};
+
+TEST_F(UIParamViewOwner, TheActivityParameterEnablesOrDisablesItsView) {
+    ASSERT_EQ(load({element("test:param-view", "on", {}, {element("ui:ui-param", "ui-param-activity",
+                                                                   {{"is-simple-attr", "true"}})}),
+                    element("test:param-view", "off", {}, {element("ui:ui-param", "ui-param-activity")}),
+                    element("test:param-view", "bare")}),
+              "");
+    EXPECT_FALSE(owner("main.on")->isDisabled());
+    EXPECT_TRUE(owner("main.on")->isAllActive());
+    EXPECT_TRUE(owner("main.off")->isDisabled()) << "a bridge-mode parameter without a bridge is inactive";
+    EXPECT_FALSE(owner("main.bare")->isDisabled()) << "without a child no check runs";
+}
+
+// Releasing the linked parameter leaves the id unlinked, which disables the view.
+TEST_F(UIParamViewOwner, ReleasingTheActivityParameterDisablesTheView) {
+    ASSERT_EQ(load({element("test:param-view", "on", {}, {element("ui:ui-param", "ui-param-activity",
+                                                                   {{"is-simple-attr", "true"}})})}),
+              "");
+    CParamView *view = owner("main.on");
+    ASSERT_FALSE(view->isDisabled());
+    releaseObject(root->findObject("main.on.ui-param-activity"));
+    EXPECT_TRUE(view->isDisabled());
+    EXPECT_EQ(view->getRegisteredUIParam(0), nullptr);
+}
+
+} // namespace
+} // namespace tarn::test

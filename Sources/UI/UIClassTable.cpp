@@ -2,9 +2,6 @@
 
 #include "UI/CColorSwatch.h"
 #include "UI/CManualValueList.h"
-#include "UI/CStyle.h"
-#include "UI/CTextView.h"
-#include "UI/CView.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
@@ -12,6 +9,11 @@
 #include "UI/Controls/CRuler.h"
 #include "UI/Controls/CWinDrag.h"
 #include "UI/Controls/CWinErrorMessage.h"
+#include "UI/CParamBridge.h"
+#include "UI/CStyle.h"
+#include "UI/CTextView.h"
+#include "UI/CUIParam.h"
+#include "UI/CView.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
@@ -24,11 +26,13 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:frame", CFrame::create, CView::buildAttrTable},
     {"ui:overlay-global-light", CGlobalTexture::create, CView::buildAttrTable},
     {"ui:overlay-gradient", CGradient::create, CView::buildAttrTable},
+    {"ui:param-bridge", CParamBridge::create, CParamBridge::buildAttrTable},
     {"ui:picture", CPicture::create, CView::buildAttrTable},
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},
     {"ui:shadow", CFrame::create, CView::buildAttrTable},
     {"ui:style", CStyle::create, CStyle::buildAttrTable},
     {"ui:textview", CTextView::create, CTextView::buildAttrTable},
+    {"ui:ui-param", CUIParam::create, CUIParam::buildAttrTable},
     {"ui:value-list-manual", CManualValueList::create, CObject::buildAttrTable},
     {"ui:view", CView::create, CView::buildAttrTable},
     {"ui:view-color-slot", CViewColorSlot::create, CObject::buildAttrTable},

@@ -1,0 +1,305 @@
+#pragma once
+// An engine and an editor in one process for the tests of the UI parameter binding: parameter definitions in
+// the shared root, the engine's interface in the instance root, and an editor tree whose interface client
+// talks to it through the in-process connectors. The engine answers on the calling thread, so every echo
+// has been handled when a call returns.
+//
+// Parameters of "plugin.modMain": "gain" ("V Param", 0..10, default 1, groups), "level" ("Level", 0..100,
+// default 0, single group), "freq" ("Freq", 0..10000, default 2500) and "group-names" (1, 2, 3: the group
+// names "1", "2", "3"). Values show through a converter that writes thousands as "2.5k".
+#include "Audio/CAudioInterfaceBase.h"
+#include "Audio/CAudioInterfaceClient.h"
+#include "Audio/CAudioInterfaceDataProvider.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamConverter.h"
+#include "Audio/CAudioParamLock.h"
+#include "Audio/CAudioVizSlotManager.h"
+#include "Core/CNotifyServer.h"
+#include "Core/CResourceReader.h"
+#include "Other/CParamInterfaceUni.h"
+#include "Platform/ThreadId.h"
+#include "Support/ObjectTreeFixture.h"
+#include "Support/ScratchStores.h"
+#include "Support/SharedTreeLoader.h"
+#include "UI/CParamBridge.h"
+#include "UI/CParamGroupSelector.h"
+#include "UI/CUIParam.h"
+#include "UI/CUIParamUpdateHandler.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarn::test {
+
+// Plain numbers; values of 1000 and more show in thousands with one decimal and "k".
+class CKiloConverter : public CAudioParamConverter {
+public:
+    static CObject *create(CObjectClass *record) {
+        auto *object = new CKiloConverter();
+        object->setClassRecord(record);
+        return object;
+    }
+    double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text, uint8_t *ok) const override {
+        return parseDefinitionValue(info, component, text, ok);
+    }
+    double parseDefinitionValue(const CAudioParamInfo &, int32_t, const CString &text, uint8_t *ok) const override {
+        const std::string s = str(text);
+        char *end = nullptr;
+        const double value = std::strtod(s.c_str(), &end);
+        const bool good = !s.empty() && end != nullptr && *end == '\0';
+        if (ok != nullptr)
+            *ok = good ? 1 : 0;
+        return good ? value : 0.0;
+    }
+    CString &formatValue(CString &out, const CAudioParamInfo &, int32_t, double value, const CAudioParamData *,
+                         int32_t form) const override {
+        if (value >= 1000.0) {
+            out = CString::fromReal(value / 1000.0, 1);
+            out.append("k");
+        } else {
+            out = CString::fromReal(value, form);
+        }
+        return out;
+    }
+};
+
+// The host's side as the engine's interface sees it: a log of its edit gestures.
+class CHostLog : public CAudioInterfaceDataProvider {
+public:
+    uint32_t getInternalChannelCount() override { return 2; }
+    uint32_t getGroupCount() override { return 3; }
+    uint32_t getInputChannelCount() override { return 2; }
+    uint32_t getOutputChannelCount() override { return 2; }
+    uint32_t getSideChainChannelCount() override { return 0; }
+    double getSampleRate() override { return 48000.0; }
+    void beginParamEdit(CAudioParam *param, int32_t group, int32_t element) override {
+        log.push_back("begin " + str(param->getName()) + " " + std::to_string(group) + " " + std::to_string(element));
+    }
+    void endParamEdit(CAudioParam *param, int32_t group, int32_t element) override {
+        log.push_back("end " + str(param->getName()) + " " + std::to_string(group) + " " + std::to_string(element));
+    }
+    void importChannelLabels() override {}
+    std::vector<std::string> log;
+};
+
+// An owner of UI parameters ("test:param-owner"). Its attribute "register" lists child paths (comma
+// separated) registered as counted ids at init; "unlinked-active" makes an unlinked id count as active.
+// Everything it is told goes to `log`: "registered <child>", "active <child>", "inactive <child>",
+// "change <child> <first> <count>", "id <id> <child> <first> <count>".
+class CParamOwner : public CObject, public CUIParamUpdateHandler {
+public:
+    static CObject *create(CObjectClass *record) {
+        auto *object = new CParamOwner();
+        object->setClassRecord(record);
+        return object;
+    }
+    CError *init() override {
+        if (CError *error = CObject::init())
+            return error;
+        m_unlinkedCountsAsActive = getAttrBool("unlinked-active");
+        CStringList paths;
+        getAttrString("register").split(paths, ',', true);
+        for (const CString *path : paths)
+            registerUIParam(*path, true);
+        return nullptr;
+    }
+    void handleUIParamRegistered(CUIParam *p) override { log.push_back("registered " + str(p->getName())); }
+    void handleUIParamActive(CUIParam *p) override { log.push_back("active " + str(p->getName())); }
+    void handleUIParamInactive(CUIParam *p) override { log.push_back("inactive " + str(p->getName())); }
+    CError *handleUIParamChange(CUIParam *p, int32_t first, int32_t count) override {
+        log.push_back("change " + str(p->getName()) + " " + std::to_string(first) + " " + std::to_string(count));
+        return nullptr;
+    }
+    CError *handleRegisteredUIParamChange(CUIParamChangeInfo *info) override {
+        log.push_back("id " + std::to_string(info->id) + " " + str(info->param->getName()) + " " +
+                      std::to_string(info->firstElement) + " " + std::to_string(info->elementCount));
+        return nullptr;
+    }
+    std::vector<std::string> log;
+};
+
+class UIParamEngine : public ObjectTree {
+protected:
+    void SetUp() override {
+        ObjectTree::SetUp();
+        CAudioVizSlotManager::shutdown();
+        CClassRegistry &registry = CClassRegistry::global();
+        registerType(registry, "test:kilo-cvt", CKiloConverter::create, CObject::buildAttrTable);
+        registerType(registry, "test:param-owner", CParamOwner::create, CObject::buildAttrTable);
+        registerType(registry, "test:group-selector", CParamGroupSelector::create, CParamGroupSelector::buildAttrTable);
+        hadIndex = CResourceReader::indexCount() > 0;
+        CResourceReader::buildIndex();
+        stores = std::make_unique<ScratchStores>();
+
+        TestElement definitions;
+        definitions.children.push_back(element(
+            "core:object", "audio", {},
+            {element("core:object", "paramcvt", {}, {element("test:kilo-cvt", "num")}),
+             number("param-enable-viz", "", "0", "1", "0", false),
+             element("core:object", "modMain", {},
+                     {number("gain", "V Param", "0", "10", "1", false), number("level", "Level", "0", "100", "0", true),
+                      number("freq", "Freq", "0", "10000", "2500", false),
+                      number("group-names", "", "0", "9", "1,2,3", false)})}));
+        ASSERT_EQ(errorMessage(loader.load(shared, definitions)), "");
+
+        TestElement engine;
+        engine.children.push_back(
+            element("core:object", "plugin", {},
+                    {element("audio:audio-env", "audio-env"),
+                     element("audio:param-collector", "param-collector", {{"env", "^audio-env"}}),
+                     element("audio:viz-collector", "viz-collector",
+                             {{"env", "^audio-env"}, {"param-collector", "^param-collector"}}),
+                     element("other:param-interface-base-connector-uni", "interface-base-connector"),
+                     element("audio:interface-base", "interface-base",
+                             {{"base-connector", "^interface-base-connector"},
+                              {"undo-count-max", "32"},
+                              {"param-collector", "^param-collector"},
+                              {"viz-collector", "^viz-collector"}}),
+                     // The registry names where the definitions of "plugin.modMain" live.
+                     element("audio:param-registry", "param-registry",
+                             {{"id", "818w"},
+                              {"hierarchy", "plugin.modMain"},
+                              {"is-master", "true"},
+                              {"preset-naming", "Master preset"},
+                              {"param-collector", "^param-collector"},
+                              {"param-undo", "^interface-base"},
+                              {"def-name-prefix", ""},
+                              {"def-name-remap", "plugin=audio"}})}));
+        ASSERT_EQ(errorMessage(loader.load(root, engine)), "");
+        CObject *plugin = root->findObject("plugin");
+        collector = dynamic_cast<CAudioParamCollector *>(plugin->findObject(".param-collector"));
+        base = dynamic_cast<CAudioInterfaceBase *>(plugin->findObject(".interface-base"));
+        ASSERT_NE(collector, nullptr);
+        ASSERT_NE(base, nullptr);
+        for (const char *name : {"gain", "level", "freq", "group-names"})
+            collector->acquireParam((std::string("plugin.modMain.") + name).c_str());
+        collector->assignParams();
+        engineSlot = root;
+        base->setDataProvider(&host);
+    }
+
+    void TearDown() override {
+        if (editor != nullptr)
+            releaseObject(editor);
+        editor = nullptr;
+        ObjectTree::TearDown();
+        stores.reset();
+        CResourceReader::clearIndex();
+        if (hadIndex)
+            CResourceReader::buildIndex();
+        CAudioVizSlotManager::shutdown();
+    }
+
+    static void registerType(CClassRegistry &registry, const char *type, CObjectCreator creator,
+                             void (*builder)(CObjectClass *)) {
+        if (registry.findCreator(type) != nullptr)
+            return;
+        auto *record = new CObjectClass();
+        builder(record);
+        ASSERT_EQ(CObject::registerCreator(type, creator, record), nullptr);
+    }
+
+    static TestElement number(const char *name, const char *visual, const char *min, const char *max,
+                              const char *def, bool singleGroup) {
+        std::vector<std::pair<std::string, std::string>> attrs = {{"element-size", "1"},
+                                                                  {"converter", "shared::audio.paramcvt.num"},
+                                                                  {"min-values", min},
+                                                                  {"max-values", max},
+                                                                  {"def-values", def}};
+        if (*visual != '\0')
+            attrs.push_back({"visual-name", visual});
+        if (singleGroup)
+            attrs.push_back({"is-single-group", "true"});
+        return element("audio:param", name, attrs);
+    }
+
+    static TestElement bridge(const char *name, const char *param) {
+        return element("ui:param-bridge", name,
+                       {{"interface-client", "ui.interface-client"}, {"param", std::string("plugin.modMain.") + param}});
+    }
+
+    static TestElement uiParam(const char *name, std::vector<std::pair<std::string, std::string>> attrs) {
+        return element("ui:ui-param", name, std::move(attrs));
+    }
+
+    // The editor tree: connector, client, the bridges "gain", "level", "freq" and "none" (a path the engine
+    // does not know), the selector "groups", then the given objects, all under "ui".
+    std::string openEditor(std::vector<TestElement> objects) {
+        editor = new CObject();
+        editor->initRoot();
+        editor->setNotifyServer(new CNotifyServer());
+        editor->setEventBridge(&eventBridge, platform::currentThreadId());
+        CAttrValue pointer;
+        pointer.setPointer(&engineSlot);
+        if (std::string e = errorMessage(editor->setAttrValue("BaseConnectorRootPtr", pointer, true)); !e.empty())
+            return e;
+        std::vector<TestElement> children = {
+            element("other:param-interface-client-connector-uni", "interface-client-connector",
+                    {{"base-connector", "plugin.interface-base-connector"}}),
+            element("audio:interface-client", "interface-client",
+                    {{"client-connector", "^interface-client-connector"},
+                     {"group-names-param", "plugin.modMain.group-names"}}),
+            bridge("gain", "gain"),
+            bridge("level", "level"),
+            bridge("freq", "freq"),
+            bridge("none", "missing"),
+            element("test:group-selector", "groups")};
+        for (TestElement &object : objects)
+            children.push_back(std::move(object));
+        TestElement description;
+        description.children.push_back(element("core:object", "ui", {}, std::move(children)));
+        std::string result = errorMessage(loader.load(editor, description));
+        client = dynamic_cast<CAudioInterfaceClient *>(editor->findObject("ui.interface-client"));
+        selector = dynamic_cast<CParamGroupSelector *>(editor->findObject("ui.groups"));
+        return result;
+    }
+
+    CParamBridge *bridgeAt(const char *name) {
+        return dynamic_cast<CParamBridge *>(editor->findObject((std::string("ui.") + name).c_str()));
+    }
+    CUIParam *paramAt(const char *path) { return dynamic_cast<CUIParam *>(editor->findObject(path)); }
+    CParamOwner *ownerAt(const char *path) { return dynamic_cast<CParamOwner *>(editor->findObject(path)); }
+
+    CAudioParam *engineParam(const char *name) {
+        return collector->findParam((std::string("plugin.modMain.") + name).c_str());
+    }
+    // The engine's own values of a group, element after element.
+    std::vector<double> engineValues(const char *name, int32_t g) {
+        CAudioParam *p = engineParam(name);
+        CAudioParamLock hold(*p, nullptr);
+        std::vector<double> out;
+        const int32_t n = p->valueSnapshot.getElementCount(g);
+        const double *values = p->valueSnapshot.getValues(g);
+        for (int32_t i = 0; i < n && values != nullptr; ++i)
+            out.push_back(values[i]);
+        return out;
+    }
+    std::vector<std::string> history() {
+        std::vector<std::string> out;
+        for (const CString *name : client->getUndoHistoryNames())
+            out.push_back(str(*name));
+        return out;
+    }
+    static CUIParamValue record(double v) {
+        CUIParamValue value;
+        value.value[0] = v;
+        return value;
+    }
+
+    std::unique_ptr<ScratchStores> stores;
+    bool hadIndex = false;
+    DescriptionLoader loader;
+    CRecordingBridge eventBridge;
+    CHostLog host;
+    CObject *engineSlot = nullptr;
+    CAudioParamCollector *collector = nullptr;
+    CAudioInterfaceBase *base = nullptr;
+    CObject *editor = nullptr;
+    CAudioInterfaceClient *client = nullptr;
+    CParamGroupSelector *selector = nullptr;
+};
+
+} // namespace tarn::test

@@ -1,6 +1,7 @@
 #include "UI/UIClassTable.h"
 
 #include "UI/CColorSwatch.h"
+#include "UI/CGlobalSettings.h"
 #include "UI/CStyle.h"
 #include "UI/CView.h"
 #include "UI/Controls/CFrame.h"
@@ -19,6 +20,7 @@ namespace tarn {
 const CRegistryRecord uiClassTable[] = {
     {"ui:color-swatch", CColorSwatch::create, CObject::buildAttrTable},
     {"ui:frame", CFrame::create, CView::buildAttrTable},
+    {"ui:global-settings", CGlobalSettings::create, CGlobalSettings::buildAttrTable},
     {"ui:overlay-global-light", CGlobalTexture::create, CView::buildAttrTable},
     {"ui:overlay-gradient", CGradient::create, CView::buildAttrTable},
     {"ui:picture", CPicture::create, CView::buildAttrTable},

@@ -29,8 +29,8 @@ struct SharedSetting {
 
 // The maker-wide settings that the description binds, with their defaults.
 const SharedSetting kBoundSettings[] = {
-    {"builtin-refresh", "false"},   {"drag-precision", "0.8"},      {"mouse-wheel-precision", "0.5"},
-    {"shift-key-precision", "0.5"}, {"radial-knob-mode", "false"},  {"show-knob-labels", "true"},
+    {"builtin-refresh", "false"},      {"drag-precision", "0.8"},     {"mouse-wheel-precision", "0.5"},
+    {"shift-key-precision", "0.5"},    {"radial-knob-mode", "false"}, {"show-knob-labels", "true"},
     {"show-virtual-keyboard", "true"}, {"tablet-mode", "false"},
 };
 
@@ -45,8 +45,9 @@ public:
         std::vector<TestElement> shared;
         std::vector<std::pair<std::string, std::string>> bindings;
         for (const SharedSetting &setting : kBoundSettings) {
-            shared.push_back(element("core:shared-attribute", setting.name,
-                                     {{"is-global", "true"}, {"attribute", setting.name}, {"def-value", setting.defaultText}}));
+            shared.push_back(
+                element("core:shared-attribute", setting.name,
+                        {{"is-global", "true"}, {"attribute", setting.name}, {"def-value", setting.defaultText}}));
             bindings.emplace_back(setting.name,
                                   std::string("{*/ui.global-data.") + setting.name + " " + setting.name + "}");
         }
@@ -132,9 +133,7 @@ TEST(GlobalSettingsFactors, FollowTheTransferFunctionsToSevenDigits) {
 TEST(GlobalSettingsFactors, AFactorThatIsNotFiniteBecomesTheFactorAtZero) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const struct {
-        double x;
-    } cases[] = {{-1000.0}, {-1e300}, {-inf}, {nan}};
+    const struct { double x; } cases[] = {{-1000.0}, {-1e300}, {-inf}, {nan}};
     for (const auto &c : cases) {
         EXPECT_DOUBLE_EQ(CGlobalSettings::dragFactorOf(c.x), 0.05) << c.x;
         EXPECT_DOUBLE_EQ(CGlobalSettings::wheelFactorOf(c.x), 0.2) << c.x;
@@ -148,12 +147,12 @@ TEST(GlobalSettingsFactors, AFactorThatIsNotFiniteBecomesTheFactorAtZero) {
 TEST_F(GlobalSettingsTest, TheTypeIsRegisteredWithItsNineAttributes) {
     const CCreatorEntry *entry = CClassRegistry::global().findCreator("ui:global-settings");
     ASSERT_NE(entry, nullptr);
-    for (const char *name : {"builtin-refresh", "drag-precision", "mouse-wheel-precision", "oversampling-level",
-                             "radial-knob-mode", "shift-key-precision", "show-knob-labels", "show-virtual-keyboard",
-                             "tablet-mode"})
+    for (const char *name :
+         {"builtin-refresh", "drag-precision", "mouse-wheel-precision", "oversampling-level", "radial-knob-mode",
+          "shift-key-precision", "show-knob-labels", "show-virtual-keyboard", "tablet-mode"})
         EXPECT_NE(entry->record->findAttrHandler(name), nullptr) << name;
-    EXPECT_EQ(entry->record->eventHandlers.count(), CClassRegistry::global().findCreator("core:object")
-                                                         ->record->eventHandlers.count());
+    EXPECT_EQ(entry->record->eventHandlers.count(),
+              CClassRegistry::global().findCreator("core:object")->record->eventHandlers.count());
 }
 
 TEST_F(GlobalSettingsTest, StartsWithTheCreationValues) {
@@ -265,9 +264,9 @@ TEST_F(GlobalSettingsTest, AStoredSettingReappliesItsAttribute) {
         const char *name;
         const char *text;
     } changes[] = {
-        {"drag-precision", "0"},         {"mouse-wheel-precision", "1"}, {"shift-key-precision", "1"},
-        {"builtin-refresh", "true"},     {"radial-knob-mode", "true"},   {"show-knob-labels", "false"},
-        {"show-virtual-keyboard", "0"},  {"tablet-mode", "1"},
+        {"drag-precision", "0"},        {"mouse-wheel-precision", "1"}, {"shift-key-precision", "1"},
+        {"builtin-refresh", "true"},    {"radial-knob-mode", "true"},   {"show-knob-labels", "false"},
+        {"show-virtual-keyboard", "0"}, {"tablet-mode", "1"},
     };
     for (const auto &change : changes)
         editor.store(change.name, change.text);
@@ -296,9 +295,13 @@ TEST_F(GlobalSettingsTest, AStoredSettingReappliesItsAttribute) {
 TEST_F(GlobalSettingsTest, APlainObjectReadsThroughItsAttributes) {
     // Trees built without the class (a plain object at the path) give their attribute texts, converted alike.
     CObject *plain = add(root, "core:object", "global-settings");
-    for (const auto &[name, value] : std::vector<std::pair<const char *, const char *>>{
-             {"drag-precision", "1"}, {"mouse-wheel-precision", "0"}, {"shift-key-precision", "-1000"},
-             {"show-virtual-keyboard", "false"}, {"radial-knob-mode", "true"}, {"oversampling-level", "4"}})
+    for (const auto &[name, value] :
+         std::vector<std::pair<const char *, const char *>>{{"drag-precision", "1"},
+                                                            {"mouse-wheel-precision", "0"},
+                                                            {"shift-key-precision", "-1000"},
+                                                            {"show-virtual-keyboard", "false"},
+                                                            {"radial-knob-mode", "true"},
+                                                            {"oversampling-level", "4"}})
         ASSERT_EQ(errorMessage(plain->setAttr(name, value, true)), "");
     const CEditorSettings values = CEditorSettings::read(plain);
     EXPECT_NEAR(values.dragFactor, 0.001, kDigits);

@@ -444,6 +444,18 @@ TEST_F(Rulers, HintListsTheRoutingLabels) {
     EXPECT_EQ(str(r->getAttrString("hint")), "In N/A, out N/A");
 }
 
+TEST_F(Rulers, HintTakesRoutingLabelsWithBracesAsTheyStand) {
+    ASSERT_EQ(loadRuler("left", {{"is-export-channels-to-hint", "true"},
+                                 {"hint", "In %s"},
+                                 {"audio-routing-labels", "^titles"}}),
+              "");
+    CRuler *r = ruler();
+    CObject *titles = root->findObject("main.titles");
+    ASSERT_EQ(errorMessage(titles->setAttrText("values", "{hint}, {/^ min-max}", true)), "");
+    ASSERT_EQ(errorMessage(r->runEvent("update-hint")), "");
+    EXPECT_EQ(str(r->getAttrString("hint")), "In {hint}, {/^ min-max}");
+}
+
 TEST_F(Rulers, AFailedLabelLeavesOnlyTheViewsMade) {
     Attrs attrs = {{"label-tag", "ui:not-a-view"}};
     TestElement notView;

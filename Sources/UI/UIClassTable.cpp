@@ -8,6 +8,7 @@
 #include "UI/Controls/CGradient.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CRuler.h"
+#include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CWinDrag.h"
 #include "UI/Controls/CWinErrorMessage.h"
 #include "UI/CViewColorSlot.h"
@@ -23,6 +24,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:overlay-gradient", CGradient::create, CView::buildAttrTable},
     {"ui:picture", CPicture::create, CView::buildAttrTable},
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},
+    {"ui:scroller-bar", CScrollerBar::create, CScrollerBar::buildAttrTable},
     {"ui:shadow", CFrame::create, CView::buildAttrTable},
     {"ui:style", CStyle::create, CStyle::buildAttrTable},
     {"ui:view", CView::create, CView::buildAttrTable},

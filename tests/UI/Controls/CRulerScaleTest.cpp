@@ -145,7 +145,7 @@ TEST(RulerScaleFormat, AnythingButOneDoubleConversionPrintsThePlainNumber) {
         {2.5, "%", "2.5"},
         {2.5, "%5", "2.5"},
         {-0.0, "%s", "0"},
-        {1500.0, "%n", "1.5"},
+        {1500.0, "%n", "1500"},
         // A width past three digits could only pad beyond the buffer.
         {2.5, "%9999f", "2.5"},
     };

@@ -451,7 +451,7 @@ TEST_F(Rulers, HintTakesRoutingLabelsWithBracesAsTheyStand) {
               "");
     CRuler *r = ruler();
     CObject *titles = root->findObject("main.titles");
-    ASSERT_EQ(errorMessage(titles->setAttrText("values", "{hint}, {/^ min-max}", true)), "");
+    ASSERT_EQ(errorMessage(titles->setAttrText("values", "{hint},{/^ min-max}", true)), "");
     ASSERT_EQ(errorMessage(r->runEvent("update-hint")), "");
     EXPECT_EQ(str(r->getAttrString("hint")), "In {hint}, {/^ min-max}");
 }

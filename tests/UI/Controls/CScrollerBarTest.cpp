@@ -7,6 +7,7 @@
 #include "Support/WindowTestSupport.h"
 
 #include "Core/CTimer.h"
+#include "UI/CViewColorSet.h"
 #include "UI/CWindowSharedData.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,8 @@ struct BarSetup {
     bool isResizeable = false;
     bool isSnapshotsEnabled = false;
     bool withUIParams = false;
+    bool isPopup = false;
+    bool isShowRealRange = false;
     const char *timerTag = "core:timer";
 };
 
@@ -56,6 +59,7 @@ protected:
                           {"is-vertical", setup.isVertical ? "true" : "false"},
                           {"is-resizeable", setup.isResizeable ? "true" : "false"},
                           {"is-snapshots-enabled", setup.isSnapshotsEnabled ? "true" : "false"},
+                          {"is-show-real-range", setup.isShowRealRange ? "true" : "false"},
                           {"scroll-fps", "16"},
                           {"timer-tag", setup.timerTag}};
         std::vector<TestElement> barChildren;
@@ -68,7 +72,8 @@ protected:
                   view("list", {{"is-scrollable", "true"}, {"width", "100"}, {"height", "100"}}),
                   view("holder", {{"scrolled-view", "^list"}, {"width", setup.isVertical ? "22" : length},
                                   {"height", setup.isVertical ? length : "22"}},
-                       {element("ui:scroller-bar", "bar", barAttrs, std::move(barChildren))})});
+                       {element("ui:scroller-bar", "bar", barAttrs, std::move(barChildren))})},
+                 setup.isPopup ? Attrs{{"is-popup-window", "true"}} : Attrs{});
         if (!result.empty())
             return result;
         return errorMessage(at("main")->viewArea()->updateLayout());
@@ -110,6 +115,12 @@ TEST_F(ScrollerBars, TheBarSpansItsLayoutAndMakesItsTimerAtTheScrollRate) {
     EXPECT_EQ(bar()->barLength(), 200.0);
     EXPECT_EQ(bar()->barThickness(), 22.0);
     EXPECT_EQ(bar()->scrolledView(), list());
+    // The body pieces take the bar's colour, the grips its "Edge" colour.
+    ASSERT_NE(bar()->colorSet(), nullptr);
+    EXPECT_EQ(bar()->colorSet()->slotNameCount(), 2);
+    // Five pieces after the two fixed slots, no real-range marker.
+    EXPECT_EQ(bar()->drawSlots().count(), 7);
+    EXPECT_EQ(bar()->realRangeSlot(), -1);
     auto *timer = dynamic_cast<CTimer *>(bar()->scrollTimer());
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->getName(), "scroll-timer");
@@ -200,7 +211,9 @@ TEST_F(ScrollerBars, AChangeWithinEpsilonWritesNothing) {
     BarSetup setup;
     setup.withUIParams = true;
     ASSERT_EQ(loadBar(setup), "");
-    place(0.3, 0.5);
+    place(0.2, 0.5);
+    ASSERT_EQ(errorMessage(bar()->setOffset(0.3, true, true)), "");
+    ASSERT_NEAR(list()->getAttrReal("offset-x"), 0.3, kTight);
     CObject *offsetParam = bar()->uiParam(".ui-param-offset");
     CObject *ratioParam = bar()->uiParam(".ui-param-ratio");
     ASSERT_EQ(errorMessage(offsetParam->setAttr("value", "7", true)), "");
@@ -471,6 +484,105 @@ TEST_F(ScrollerBars, HoverFollowsThePointerOverTheZones) {
     ASSERT_EQ(run("mouse-move", {{"x", "100"}, {"y", "10"}}), "");
     ASSERT_EQ(run("mouse-exit"), "");
     EXPECT_EQ(bar()->hoverZone(), -1);
+}
+
+TEST_F(ScrollerBars, InAPopupAMoveWithTheButtonHeldDragsUntilThePointerLeavesOrAPress) {
+    BarSetup setup;
+    setup.isPopup = true;
+    ASSERT_EQ(loadBar(setup), "");
+    place(0.25, 0.5);
+    ASSERT_EQ(run("mouse-move", {{"x", "100"}, {"y", "10"}, {"button", "76"}}), "");
+    EXPECT_TRUE(bar()->isDragFromMove());
+    EXPECT_EQ(bar()->activeZone(), CScrollerBar::kBody);
+    EXPECT_FALSE(bar()->isCursorHidden());
+    EXPECT_TRUE(bar()->dragInfo().isActive);
+    ASSERT_EQ(run("mouse-exit"), "");
+    EXPECT_FALSE(bar()->isDragFromMove());
+    EXPECT_EQ(bar()->activeZone(), -1);
+    EXPECT_FALSE(bar()->dragInfo().isActive);
+
+    // A press ends the move's drag first and starts its own.
+    ASSERT_EQ(run("mouse-move", {{"x", "100"}, {"y", "10"}, {"button", "76"}}), "");
+    ASSERT_EQ(run("mouse-press", {{"x", "100"}, {"y", "10"}}), "");
+    EXPECT_FALSE(bar()->isDragFromMove());
+    EXPECT_TRUE(bar()->isPressed());
+    EXPECT_EQ(bar()->activeZone(), CScrollerBar::kBody);
+    // With the press held, moves drag without starting over.
+    ASSERT_EQ(run("mouse-move", {{"x", "100"}, {"y", "10"}, {"button", "76"}}), "");
+    EXPECT_FALSE(bar()->isDragFromMove());
+    ASSERT_EQ(run("mouse-release"), "");
+    EXPECT_FALSE(bar()->isPressed());
+    EXPECT_EQ(bar()->activeZone(), -1);
+}
+
+TEST_F(ScrollerBars, APanDragTakesTheBodyWhereverItStartsAndHidesThePointer) {
+    ASSERT_EQ(loadBar(), "");
+    place(0.25, 0.5);
+    ASSERT_EQ(run("mouse-press", {{"x", "5"}, {"y", "10"}, {"is-pan", "true"}}), "");
+    EXPECT_EQ(bar()->activeZone(), CScrollerBar::kBody);
+    EXPECT_EQ(bar()->hoverZone(), CScrollerBar::kBody);
+    EXPECT_TRUE(bar()->isCursorHidden());
+    EXPECT_EQ(bar()->scrollDelay(), 0);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(run("mouse-move", {{"x", "5"}, {"y", "10"}, {"is-pan", "true"}}), "");
+    EXPECT_EQ(bar()->panMoveCount(), 10);
+    EXPECT_EQ(bar()->hoverZone(), CScrollerBar::kBody);
+    ASSERT_EQ(run("mouse-release", {{"is-pan", "true"}}), "");
+    EXPECT_EQ(bar()->activeZone(), -1);
+    EXPECT_EQ(bar()->hoverZone(), -1);
+}
+
+TEST_F(ScrollerBars, ARightDragOnAResizeableBodyZoomsAboutTheCentre) {
+    BarSetup setup;
+    setup.isResizeable = true;
+    ASSERT_EQ(loadBar(setup), "");
+    place(0.25, 0.5);
+    ASSERT_EQ(run("mouse-press-r", {{"x", "100"}, {"y", "10"}}), "");
+    ASSERT_EQ(bar()->activeZone(), CScrollerBar::kBody);
+    CWindowSharedData *shared = bar()->windowSharedData().find();
+    ASSERT_NE(shared, nullptr);
+    // Twenty pixels right on 200 widens the range by a tenth of the content, centre kept.
+    shared->cursor.x += 20;
+    ASSERT_EQ(run("mouse-move", {{"x", "120"}, {"y", "10"}, {"button", "82"}}), "");
+    EXPECT_NEAR(bar()->ratio(), 0.6, 1e-9);
+    EXPECT_NEAR(bar()->offset(), 0.2, 1e-9);
+    ASSERT_EQ(run("mouse-release-r"), "");
+    EXPECT_EQ(bar()->activeZone(), -1);
+}
+
+TEST_F(ScrollerBars, TheRealRangeMarkerShowsTheVisibleRangeInsideAnEnlargedThumb) {
+    struct Case {
+        bool isVertical;
+        CRect marker;
+        CRect body;
+    };
+    // Offset 0.5 and ratio 0.05 on 200 x 22: the thumb is {0.45, 0.2}, the range 100 .. 110.
+    const Case cases[] = {
+        {false, {100, 8.8, 10, 4.4}, {90, 0, 40, 22}},
+        {true, {8.8, 100, 4.4, 10}, {0, 90, 22, 40}},
+    };
+    for (const Case &c : cases) {
+        BarSetup setup;
+        setup.isShowRealRange = true;
+        setup.isVertical = c.isVertical;
+        ASSERT_EQ(loadBar(setup), "");
+        EXPECT_EQ(bar()->drawSlots().count(), 8);
+        ASSERT_EQ(bar()->realRangeSlot(), 7);
+        place(0.5, 0.1);
+        ASSERT_EQ(errorMessage(bar()->setRatio(0.05, 0, false)), "");
+        const CRect total = bar()->viewArea()->totalRect();
+        const CRect &marker = bar()->drawSlots()[bar()->realRangeSlot()]->requested;
+        EXPECT_NEAR(marker.x - total.x, c.marker.x, 1e-9) << c.isVertical;
+        EXPECT_NEAR(marker.y - total.y, c.marker.y, 1e-9) << c.isVertical;
+        EXPECT_NEAR(marker.width, c.marker.width, 1e-9) << c.isVertical;
+        EXPECT_NEAR(marker.height, c.marker.height, 1e-9) << c.isVertical;
+        const CRect &body = bar()->zone(CScrollerBar::kBody);
+        EXPECT_NEAR(body.x, c.body.x, 1e-9) << c.isVertical;
+        EXPECT_NEAR(body.y, c.body.y, 1e-9) << c.isVertical;
+        EXPECT_NEAR(body.width, c.body.width, 1e-9) << c.isVertical;
+        EXPECT_NEAR(body.height, c.body.height, 1e-9) << c.isVertical;
+        reset();
+    }
 }
 
 } // namespace tarn::test

@@ -272,8 +272,8 @@ TEST_F(Rulers, SideAndDirectionChooseTheHairlineImage) {
 }
 
 TEST_F(Rulers, ANewLabelViewWithAnEmptyFirstTextKeepsItsPlaceholder) {
-    // A format that prints nothing: the range labels stay, with empty texts.
-    ASSERT_EQ(loadRuler("left", {{"label-format", "%s"}}), "");
+    // A format that prints nothing (no conversion, no text): the range labels stay, with empty texts.
+    ASSERT_EQ(loadRuler("left", {{"label-format", ""}}), "");
     EXPECT_EQ(labelViews(), (std::vector<std::pair<std::string, double>>{{"?", 1.0}, {"?", 1.0}, {"?", 1.0}}));
     ASSERT_EQ(errorMessage(ruler()->setAttr("label-format", "%.1f", true)), "");
     ASSERT_EQ(relayout(), "");

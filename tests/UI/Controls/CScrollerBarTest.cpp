@@ -320,16 +320,18 @@ TEST_F(ScrollerBars, ASecondStartKeepsOneRepetitionAndOneStopEndsIt) {
     ASSERT_EQ(loadBar(), "");
     place(0.0, 0.1);
     ASSERT_EQ(run("scroll-start", {{"delta", "1"}}), "");
+    // While the first waits, the second start's own tick only counts the wait down; the wait starts over.
     ASSERT_EQ(run("scroll-start", {{"delta", "1"}}), "");
-    EXPECT_NEAR(bar()->offset(), 0.2, kTight);
+    EXPECT_NEAR(bar()->offset(), 0.1, kTight);
+    EXPECT_EQ(bar()->scrollDelay(), 4);
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ(tick(), "");
     // Four ticks of waiting, then one step per tick, not two.
-    EXPECT_NEAR(bar()->offset(), 0.3, 1e-9);
+    EXPECT_NEAR(bar()->offset(), 0.2, 1e-9);
     ASSERT_EQ(run("scroll-stop"), "");
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ(tick(), "");
-    EXPECT_NEAR(bar()->offset(), 0.3, 1e-9);
+    EXPECT_NEAR(bar()->offset(), 0.2, 1e-9);
 }
 
 TEST_F(ScrollerBars, TheWheelScrollsAPlainBarAndZoomsAResizeableOne) {
@@ -556,10 +558,10 @@ TEST_F(ScrollerBars, TheRealRangeMarkerShowsTheVisibleRangeInsideAnEnlargedThumb
         CRect marker;
         CRect body;
     };
-    // Offset 0.5 and ratio 0.05 on 200 x 22: the thumb is {0.45, 0.2}, the range 100 .. 110.
+    // Offset 0.525 and ratio 0.05 on 200 x 22: the thumb is {0.45, 0.2}, the range 105 .. 115.
     const Case cases[] = {
-        {false, {100, 8.8, 10, 4.4}, {90, 0, 40, 22}},
-        {true, {8.8, 100, 4.4, 10}, {0, 90, 22, 40}},
+        {false, {105, 8.8, 10, 4.4}, {90, 0, 40, 22}},
+        {true, {8.8, 105, 4.4, 10}, {0, 90, 22, 40}},
     };
     for (const Case &c : cases) {
         BarSetup setup;

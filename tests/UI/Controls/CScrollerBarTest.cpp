@@ -474,6 +474,26 @@ TEST_F(ScrollerBars, APlainBarShowsItsHolderOnlyWhileThereIsSomethingToScroll) {
     EXPECT_FALSE(at("main.holder")->isStateActive("shown"));
 }
 
+TEST_F(ScrollerBars, TheBarFollowsTheViewsNotificationAndAViewThatDoesNotScroll) {
+    ASSERT_EQ(loadBar(), "");
+    ASSERT_EQ(errorMessage(list()->setAttrReal("ratio-x", 0.25, true)), "");
+    ASSERT_EQ(errorMessage(list()->setAttrReal("offset-x", 0.5, true)), "");
+    ASSERT_EQ(errorMessage(list()->updateScroller()), "");
+    EXPECT_NEAR(bar()->offset(), 0.5, kCell);
+    EXPECT_NEAR(bar()->ratio(), 0.25, kCell);
+    EXPECT_TRUE(at("main.holder")->isStateActive("shown"));
+    // The view refreshes the bar; nothing is written back.
+    EXPECT_NEAR(list()->getAttrReal("offset-x"), 0.5, kTight);
+
+    // The root view does not scroll: the bar shows everything and hides its holder.
+    ASSERT_EQ(set("main.holder", "scrolled-view", "^"), "");
+    ASSERT_EQ(bar()->scrolledView(), at("main"));
+    ASSERT_EQ(errorMessage(bar()->refresh()), "");
+    EXPECT_EQ(bar()->offset(), 0.0);
+    EXPECT_EQ(bar()->ratio(), 1.0);
+    EXPECT_FALSE(at("main.holder")->isStateActive("shown"));
+}
+
 TEST_F(ScrollerBars, HoverFollowsThePointerOverTheZones) {
     BarSetup setup;
     setup.isResizeable = true;

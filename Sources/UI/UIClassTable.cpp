@@ -8,6 +8,7 @@
 #include "UI/Controls/CGradient.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CRuler.h"
+#include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CWinDrag.h"
 #include "UI/Controls/CWinErrorMessage.h"
 #include "UI/CParamBridge.h"
@@ -31,6 +32,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:param-bridge", CParamBridge::create, CParamBridge::buildAttrTable},
     {"ui:picture", CPicture::create, CView::buildAttrTable},
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},
+    {"ui:scroller-bar", CScrollerBar::create, CScrollerBar::buildAttrTable},
     {"ui:shadow", CFrame::create, CView::buildAttrTable},
     {"ui:style", CStyle::create, CStyle::buildAttrTable},
     {"ui:textview", CTextView::create, CTextView::buildAttrTable},

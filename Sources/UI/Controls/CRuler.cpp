@@ -218,7 +218,8 @@ CError *CRuler::onUpdateHint() {
         at = hint.length();
         hint.append(rest);
     }
-    if (CError *error = setAttr("hint", hint, true))
+    // The labels are outside text: braces among them are not references.
+    if (CError *error = setAttrText("hint", hint, true))
         return withLocation(error, kUnit, __LINE__, getFullName());
     return nullptr;
 }

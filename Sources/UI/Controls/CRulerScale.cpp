@@ -16,13 +16,16 @@ const double kNoValue = std::numeric_limits<double>::quiet_NaN();
 // More evenly spaced labels than this are no ruler: a larger count from a description is cut to it, so that
 // one level stays a bounded amount of work.
 constexpr int32_t kMaxEvenLabels = 4096;
-// A walk with more candidates than this has a step far below a pixel; it stops there instead of running on.
-constexpr int64_t kMaxWalkCandidates = 1000000;
+// A walk with more candidates than this has a step far below a pixel; it is left out instead of run.
+constexpr int64_t kMaxWalkCandidates = 100000;
+// Longer widths or precisions than this many digits only pad past the label buffer.
+constexpr int32_t kMaxFormatDigits = 3;
 
 bool isZero(double value) { return std::fabs(value) <= kEpsilon; }
 
-// True when the format takes at most one argument and that one is a double (f, e, g or a conversions with
-// flags, width and precision, no "*"), so that it can be handed to the formatter with one double.
+// True when the format holds literal text, "%%" and at most one conversion of a double: f, e or g with flags,
+// a width and a precision (no "*", no length but "l"), so that it can be handed to the formatter with one
+// double and reads no argument that is not there.
 bool isDoubleFormat(const char *format) {
     int32_t conversions = 0;
     for (const char *c = format; *c != '\0'; ++c) {
@@ -33,16 +36,22 @@ bool isDoubleFormat(const char *format) {
             continue;
         while (*c == '-' || *c == '+' || *c == ' ' || *c == '#' || *c == '0')
             ++c;
-        while (*c >= '0' && *c <= '9')
-            ++c;
+        int32_t digits = 0;
+        for (; *c >= '0' && *c <= '9'; ++c)
+            ++digits;
+        if (digits > kMaxFormatDigits)
+            return false;
         if (*c == '.') {
             ++c;
-            while (*c >= '0' && *c <= '9')
-                ++c;
+            digits = 0;
+            for (; *c >= '0' && *c <= '9'; ++c)
+                ++digits;
+            if (digits > kMaxFormatDigits)
+                return false;
         }
         if (*c == 'l')
             ++c;
-        if (*c == '\0' || std::string_view("fFeEgGaA").find(*c) == std::string_view::npos)
+        if (*c == '\0' || std::string_view("fFeEgG").find(*c) == std::string_view::npos)
             return false;
         if (++conversions > 1)
             return false;
@@ -92,11 +101,13 @@ CString CRulerScale::formatLabel(double value, bool isLogarithmic, const CString
     CString narrow(format);
     narrow.narrow();
     // The format comes from the description: anything but one double conversion would read arguments that
-    // are not there, so such a format prints nothing.
-    if (!isDoubleFormat(narrow.text8()))
-        return CString();
+    // are not there, so such a format gives way to the plain number. Longer output is cut at the buffer.
+    const char *plain = "%g";
+    const char *used = isDoubleFormat(narrow.text8()) ? narrow.text8() : plain;
     char buffer[128];
-    const int written = std::snprintf(buffer, sizeof buffer, narrow.text8(), value);
+    int written = std::snprintf(buffer, sizeof buffer, used, value);
+    if (written < 0 && used != plain)
+        written = std::snprintf(buffer, sizeof buffer, plain, value);
     CString text(written < 0 ? "" : buffer);
     if (text == "-0")
         text = "0";
@@ -226,8 +237,10 @@ void CRulerScale::addRangeLabels() {
     if (isLogarithmic)
         return;
     const double z = offset(normalized(0.0));
-    const bool inside = (length > 0.0 && start < z && z < start + length) ||
-                        (length < 0.0 && start + length < z && z < start);
+    // z counts from origin; the ends count from the axis start.
+    const double position = z + origin;
+    const bool inside = (length > 0.0 && start < position && position < start + length) ||
+                        (length < 0.0 && start + length < position && position < start);
     if (!inside)
         return;
     addLine(kEdgeLine, z + origin);
@@ -271,12 +284,16 @@ void CRulerScale::walkSteps(bool isMajor, bool isVertical) {
     double step = isMajor ? majorStep : minorStep;
     if (maxValue < minValue)
         step = -step;
-    // A zero step would never reach the minimum.
-    if (isZero(step))
+    // A zero or broken step would never reach the minimum; one that far below a pixel is no ruler either.
+    if (isZero(step) || !std::isfinite(step))
         return;
     const bool reversed = maxValue < minValue;
     double next = (roundHalfAway(maxValue / step) + 2.0) * step;
-    for (int64_t candidates = 0; candidates < kMaxWalkCandidates; ++candidates) {
+    const double candidateCount = (next - minValue) / step;
+    if (!(candidateCount <= static_cast<double>(kMaxWalkCandidates)))
+        return;
+    // The count above is exact to rounding; the bound keeps a walk finite whatever the arithmetic does.
+    for (int64_t candidates = 0; candidates <= kMaxWalkCandidates + 2; ++candidates) {
         if (isZero(next - minValue) || (reversed ? next > minValue : next < minValue))
             return;
         const double value = next - step;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -100,8 +101,8 @@ TEST(RulerScaleFormat, PrintsValuesThroughTheFormatAndTitlesByPosition) {
         {-3.2, false, "%.0f", "-3"},    {-0.3, false, "%.0f", "0"},      {12.0, false, "%.0f", "12"},
         {-0.4, false, "%.0f", "0"},     {-0.04, false, "%.1f", "-0.0"},  {2000.0, true, "%.0f", "2k"},
         {1500.0, true, "%.1f", "1.5k"}, {999.9, true, "%.0f", "1000"},   {1500.0, false, "%.1f", "1500.0"},
-        {5.0, false, "%g dB", "5 dB"},  {5.0, false, "%s", ""},          {5.0, false, "%f %f", ""},
-        {5.0, false, "%*f", ""},        {5.0, false, "%Lf", ""},         {5.0, false, "100%%", "100%"},
+        {5.0, false, "%g dB", "5 dB"},  {5.0, false, "%s", "5"},         {5.0, false, "%f %f", "5"},
+        {5.0, false, "%*f", "5"},       {5.0, false, "%Lf", "5"},         {5.0, false, "100%%", "100%"},
         {5.0, false, "", ""},
     };
     for (const Case &c : cases)
@@ -118,6 +119,123 @@ TEST(RulerScaleFormat, PrintsValuesThroughTheFormatAndTitlesByPosition) {
         EXPECT_EQ(std::string(CRulerScale::formatLabel(value, false, "%.0f", &titles, 0, 9).text8()), title) << value;
     // An empty range picks the first title.
     EXPECT_EQ(std::string(CRulerScale::formatLabel(7, false, "", &titles, 3, 3).text8()), "L");
+}
+
+TEST(RulerScaleFormat, AnythingButOneDoubleConversionPrintsThePlainNumber) {
+    struct Case {
+        double value;
+        const char *format;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {2.5, "gain %+08.3f dB", "gain +002.500 dB"},
+        {2.5, "%-6.1e|", "2.5e+00|"},
+        {2.5, "%#G%%", "2.50000%"},
+        {2.5, "%lf", "2.500000"},
+        {2.5, "dB", "dB"},
+        {2.5, "%s", "2.5"},
+        {2.5, "%n", "2.5"},
+        {2.5, "%d", "2.5"},
+        {2.5, "%x", "2.5"},
+        {2.5, "%a", "2.5"},
+        {2.5, "%.*f", "2.5"},
+        {2.5, "%*.1f", "2.5"},
+        {2.5, "%.1f %.1f", "2.5"},
+        {2.5, "%.1f %s", "2.5"},
+        {2.5, "%", "2.5"},
+        {2.5, "%5", "2.5"},
+        {-0.0, "%s", "0"},
+        {1500.0, "%n", "1500"},
+        // A width past three digits could only pad beyond the buffer.
+        {2.5, "%9999f", "2.5"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(std::string(CRulerScale::formatLabel(c.value, false, c.format, nullptr, 0, 1).text8()), c.expected)
+            << c.format;
+    EXPECT_EQ(std::string(CRulerScale::formatLabel(1500.0, true, "%n", nullptr, 0, 1).text8()), "1.5k");
+
+    // Output longer than the buffer is cut to 127 characters.
+    const std::string wide = CRulerScale::formatLabel(1.0, false, "%999.3f", nullptr, 0, 1).text8();
+    EXPECT_EQ(wide.size(), 127u);
+    EXPECT_EQ(wide, std::string(127, ' '));
+    std::string literal(300, 'x');
+    literal += "%.0f";
+    EXPECT_EQ(std::string(CRulerScale::formatLabel(1.0, false, literal.c_str(), nullptr, 0, 1).text8()),
+              std::string(127, 'x'));
+}
+
+TEST(RulerScaleSteppings, NumbersPastSixtyFourBitsReadAsZeroSteps) {
+    CRulerScale scale;
+    ASSERT_TRUE(scale.setSteppings("99999999999999999999/2 1/9223372036854775808 9223372036854775807/1"));
+    ASSERT_EQ(scale.steppings.count(), 3);
+    EXPECT_EQ(scale.steppings[0]->minorStep, 0.0);
+    EXPECT_EQ(scale.steppings[0]->majorStep, 2.0);
+    EXPECT_EQ(scale.steppings[1]->minorStep, 1.0);
+    EXPECT_EQ(scale.steppings[1]->majorStep, 0.0);
+    EXPECT_EQ(scale.steppings[2]->minorStep, 9223372036854775807.0);
+}
+
+TEST(RulerScaleLayout, WalksWithABrokenOrTooFineStepAreLeftOut) {
+    struct Case {
+        double minorStep;
+        double majorStep;
+        bool walks;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // 0 .. 1000: a step of 0.01 gives 100 002 candidates, 0.0101 just under 100 000.
+    const Case cases[] = {
+        {100.0, 500.0, true}, {0.0101, 500.0, true}, {0.01, 1e-300, false}, {1e-17, 1e-17, false},
+        {inf, inf, false},    {nan, nan, false},     {-inf, 0.0, false},
+    };
+    for (const Case &c : cases) {
+        CRulerScale scale;
+        scale.start = 0;
+        scale.end = 100000;
+        scale.minValue = 0;
+        scale.maxValue = 1000;
+        scale.labelFormat = "%.4f";
+        scale.minorStep = c.minorStep;
+        scale.majorStep = c.majorStep;
+        scale.layout(true);
+        // The range ends always stand; walked lines come on top of them.
+        const size_t walked = linesOf(scale, CRulerScale::kMinorLine).size() + linesOf(scale, CRulerScale::kMajorLine).size();
+        EXPECT_EQ(walked > 0, c.walks) << c.minorStep << " " << c.majorStep;
+        EXPECT_EQ(linesOf(scale, CRulerScale::kEdgeLine), (std::vector<double>{0, 100000})) << c.minorStep;
+    }
+}
+
+TEST(RulerScaleLayout, TheZeroLineLiesBetweenTheEndsOfAnAxisThatStartsAwayFromZero) {
+    struct Case {
+        double start;
+        double end;
+        double minValue;
+        double maxValue;
+        std::vector<double> edges;
+    };
+    const Case cases[] = {
+        {100, 200, -1, 1, {100, 200, 150}},
+        {100, 200, -1, 3, {100, 200, 175}},
+        {200, 100, -1, 1, {200, 100, 150}},
+        {100, 200, 1, 3, {100, 200}},
+        {100, 200, -3, -1, {100, 200}},
+        {0, 100, -1, 1, {0, 100, 50}},
+    };
+    for (const Case &c : cases) {
+        CRulerScale scale;
+        scale.start = c.start;
+        scale.end = c.end;
+        scale.minValue = c.minValue;
+        scale.maxValue = c.maxValue;
+        scale.labelFormat = "%.0f";
+        scale.layout(true);
+        EXPECT_EQ(linesOf(scale, CRulerScale::kEdgeLine), c.edges) << c.start << " " << c.end << " " << c.minValue;
+        const bool hasZero = c.edges.size() == 3;
+        EXPECT_EQ(scale.labels.count(), hasZero ? 3 : 2);
+        if (hasZero) {
+            EXPECT_EQ(labelsOf(scale).back(), (Label{c.edges[2], "0"}));
+        }
+    }
 }
 
 TEST(RulerScaleLayout, EmptyRangeAndZeroLength) {

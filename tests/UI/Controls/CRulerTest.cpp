@@ -272,8 +272,8 @@ TEST_F(Rulers, SideAndDirectionChooseTheHairlineImage) {
 }
 
 TEST_F(Rulers, ANewLabelViewWithAnEmptyFirstTextKeepsItsPlaceholder) {
-    // A format that prints nothing: the range labels stay, with empty texts.
-    ASSERT_EQ(loadRuler("left", {{"label-format", "%s"}}), "");
+    // A format that prints nothing (no conversion, no text): the range labels stay, with empty texts.
+    ASSERT_EQ(loadRuler("left", {{"label-format", ""}}), "");
     EXPECT_EQ(labelViews(), (std::vector<std::pair<std::string, double>>{{"?", 1.0}, {"?", 1.0}, {"?", 1.0}}));
     ASSERT_EQ(errorMessage(ruler()->setAttr("label-format", "%.1f", true)), "");
     ASSERT_EQ(relayout(), "");
@@ -442,6 +442,18 @@ TEST_F(Rulers, HintListsTheRoutingLabels) {
     ASSERT_EQ(errorMessage(titles->setAttr("values", "", true)), "");
     ASSERT_EQ(errorMessage(r->runEvent("update-hint")), "");
     EXPECT_EQ(str(r->getAttrString("hint")), "In N/A, out N/A");
+}
+
+TEST_F(Rulers, HintTakesRoutingLabelsWithBracesAsTheyStand) {
+    ASSERT_EQ(loadRuler("left", {{"is-export-channels-to-hint", "true"},
+                                 {"hint", "In %s"},
+                                 {"audio-routing-labels", "^titles"}}),
+              "");
+    CRuler *r = ruler();
+    CObject *titles = root->findObject("main.titles");
+    ASSERT_EQ(errorMessage(titles->setAttrText("values", "{hint},{/^ min-max}", true)), "");
+    ASSERT_EQ(errorMessage(r->runEvent("update-hint")), "");
+    EXPECT_EQ(str(r->getAttrString("hint")), "In {hint}, {/^ min-max}");
 }
 
 TEST_F(Rulers, AFailedLabelLeavesOnlyTheViewsMade) {

@@ -6,6 +6,7 @@
 #include "UI/Controls/CRuler.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewState.h"
+#include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 
 namespace tarn {
@@ -18,6 +19,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:view", CView::create, CView::buildAttrTable},
     {"ui:view-color-slot", CViewColorSlot::create, CObject::buildAttrTable},
     {"ui:view-state", CViewState::create, CObject::buildAttrTable},
+    {"ui:window-renderer", CWindowRenderer::create, CWindowRenderer::buildAttrTable},
     {"ui:window-shared-data", CWindowSharedData::create, CWindowSharedData::buildAttrTable},
     {"", nullptr, nullptr},
 };

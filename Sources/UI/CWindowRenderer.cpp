@@ -151,7 +151,8 @@ CWindowRenderer::~CWindowRenderer() = default;
 
 CObject *CWindowRenderer::create(CObjectClass *record) {
     auto *object = new CWindowRenderer();
-    object->setClassRecord(record);
+    if (object != nullptr)
+        object->setClassRecord(record);
     return object;
 }
 

@@ -190,6 +190,8 @@ void CWindowRenderer::buildAttrTable(CObjectClass *record) {
     record->addEvent("winpos-store-timer", TARN_RENDERER_EVENT(onWinposStoreTimer, 761));
 }
 
+CWindowSharedData *CWindowRenderer::sharedData() { return m_sharedData.find(); }
+
 // --- lifecycle ---
 
 CError *CWindowRenderer::init() {

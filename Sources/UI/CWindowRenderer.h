@@ -99,7 +99,7 @@ public:
 
     CView *rootView() const { return m_rootView; }
     CSectorMap *sectorMap() const { return m_sectorMap; }
-    CWindowSharedData *sharedData() { return m_sharedData.find(); }
+    CWindowSharedData *sharedData();
     int32_t frameCount() const { return m_frameCount; }
     bool isWindowCreated() const { return m_isWindowCreated; }
     bool isEmbedded() const { return m_isEmbedded; }

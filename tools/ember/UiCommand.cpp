@@ -11,6 +11,7 @@
 #include "Core/CObjectClass.h"
 #include "Core/CObjectEventBridge.h"
 #include "Core/CResourceReader.h"
+#include "Core/CTimer.h"
 #include "Other/CDynamicPalette.h"
 #include "Platform/ThreadId.h"
 #include "PngWriter.h"
@@ -439,6 +440,10 @@ CError *openWindow(CView *rootView, CWindowRenderer *&window) {
                     "@tarnstr_ember_render_NoWindow Rendering through a window needs the headless windows.");
 #else
     platform::setTickSource(&frameTickCount);
+    // The classes start-up registers: the timers' and the editor windows'.
+    if (!timerClass.isRegistered())
+        if (CError *error = timerClass.init("Tarnwell Emberline vst "))
+            return error;
     if (!windowClass.isUIWindowRegistered())
         if (CError *error = windowClass.init("Tarnwell Emberline "))
             return error;

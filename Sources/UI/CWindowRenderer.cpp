@@ -88,6 +88,7 @@ void forgetRoles(const CWindowSharedData *shared) {
     rolesTable().erase(found);
 }
 
+// The window list of the instance, registered in order; the window shared data owns it.
 void addWindowName(CWindowSharedData *shared, const CString &name) { shared->windows.add(name); }
 
 void removeWindowName(CWindowSharedData *shared, const CString &name) {
@@ -102,6 +103,9 @@ void removeWindowName(CWindowSharedData *shared, const CString &name) {
     }
     shared->windows = kept;
 }
+
+int32_t windowCount(const CWindowSharedData *shared) { return shared->windows.count(); }
+const CString &windowName(const CWindowSharedData *shared, int32_t index) { return *shared->windows[index]; }
 
 template <class T>
 T *resolveAs(const CObject *from, const CString &name) {
@@ -274,7 +278,7 @@ void CWindowRenderer::detachFromParent() {
             if (!m_isEmbedded && !m_isPluginVst && m_isWindowCreated)
                 platform::postQuitMessage(0);
         }
-        if (shared->windows.isEmpty())
+        if (windowCount(shared) == 0)
             forgetRoles(shared);
     }
     stopWindow(false);
@@ -624,8 +628,9 @@ CWindowMessageTarget *CWindowRenderer::findWindowByTopLevel(platform::WindowHand
     CWindowSharedData *shared = m_sharedData.find();
     if (shared == nullptr)
         return nullptr;
-    for (const CString *name : shared->windows)
-        if (auto *window = resolveAs<CWindowRenderer>(this, *name); window != nullptr && window->topLevelHandle == topLevel)
+    for (int32_t i = 0; i < windowCount(shared); ++i)
+        if (auto *window = resolveAs<CWindowRenderer>(this, windowName(shared, i));
+            window != nullptr && window->topLevelHandle == topLevel)
             return window;
     return nullptr;
 }
@@ -641,8 +646,8 @@ CView *CWindowRenderer::findViewAtPoint(CWindowSharedData *shared, double x, dou
     if (shared == nullptr)
         return nullptr;
     CWindowRenderer *candidate = nullptr;
-    for (const CString *name : shared->windows) {
-        auto *window = resolveAs<CWindowRenderer>(shared, *name);
+    for (int32_t i = 0; i < windowCount(shared); ++i) {
+        auto *window = resolveAs<CWindowRenderer>(shared, windowName(shared, i));
         if (window == nullptr || window->getAttrBool("is-blocked"))
             continue;
         logAndRelease(window->updateWindowOrigin());

@@ -71,7 +71,10 @@ public:
     CError *onMouseXButtonRelease(CAttrMap &params) override {
         return runCommand("mouse-xbutton-release", &params);
     }
+    // Hover events are left out: the window shared data sends them as it sees fit.
     CError *runCommand(const CString &eventName, CAttrMap *params) override {
+        if (eventName == "mouse-enter" || eventName == "mouse-exit" || eventName == "mouse-top-exit")
+            return nullptr;
         std::map<std::string, double> values;
         if (params != nullptr)
             for (const auto &entry : *params)
@@ -444,6 +447,38 @@ TEST_F(WindowRenderer, AStandAloneMainWindowIsCentredOnTheDesktop) {
     EXPECT_EQ(rect.top, 390);
     EXPECT_EQ(rect.right - rect.left, 400);
     EXPECT_EQ(w->getAttrInt("actual-x"), 760);
+}
+
+// A window that does not fit its monitor's work area is pulled onto it, the top edge winning.
+TEST_F(WindowRenderer, AStandAloneWindowIsKeptOnTheWorkArea) {
+    platform::setHeadlessDesktop(500, 320, 40);
+    ASSERT_EQ(open({}, {}, false), "");
+    platform::WindowRect rect;
+    ASSERT_TRUE(platform::windowRect(window()->windowHandle, rect));
+    EXPECT_EQ(rect.left, 50);
+    EXPECT_EQ(rect.top, 0);
+}
+
+// The host places the embedded window: a new size resizes it where it stands, and frames never move it.
+TEST_F(WindowRenderer, AnEmbeddedWindowIsResizedInPlace) {
+    ASSERT_EQ(open(kTwoViews), "");
+    CWindowRenderer *w = window();
+    ASSERT_EQ(root->findObject("main")->setAttr("width", "600", true), nullptr);
+    ASSERT_EQ(w->renderFrame(), nullptr);
+    CAttrMap params;
+    params.findOrInsert("is-winsize")->value.setBool(true);
+    ASSERT_EQ(w->runEvent("update-window-bounds", params), nullptr);
+    platform::WindowRect rect;
+    ASSERT_TRUE(platform::windowRect(w->windowHandle, rect));
+    EXPECT_EQ(rect.left, kHostX);
+    EXPECT_EQ(rect.top, kHostY);
+    EXPECT_EQ(rect.right - rect.left, 600);
+    EXPECT_EQ(rect.bottom - rect.top, 300);
+    EXPECT_EQ(w->sectorMap()->columns(), 5);
+    platform::pumpMessages();
+    uint32_t pixel = 0;
+    ASSERT_TRUE(platform::headlessWindowPixel(w->windowHandle, 550, 10, pixel));
+    EXPECT_EQ(pixel & 0xFF, 40u);
 }
 
 TEST_F(WindowRenderer, TheRootViewMustOwnASectorMapAndHaveABridge) {

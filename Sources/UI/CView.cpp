@@ -1,5 +1,6 @@
 #include "UI/CView.h"
 
+#include "Core/Application.h"
 #include "Core/CObjectClass.h"
 #include "Core/DebugLog.h"
 #include "Other/CBrushSet.h"
@@ -14,6 +15,7 @@
 #include "UI/Resources/CBrushSetObject.h"
 #include "UI/Resources/CImageSetObject.h"
 #include "UI/Resources/CPaletteObject.h"
+#include "UI/WindowPlacement.h"
 
 #include <cmath>
 #include <numbers>
@@ -445,7 +447,46 @@ CError *CView::onPopupCreated(CAttrMap &params) {
     return nullptr;
 }
 
-CError *CView::onPopupToggle(CAttrMap &) { return nullptr; }
+CError *CView::onPopupToggle(CAttrMap &params) {
+    CString replaced;
+    if (!m_popupName.isEmpty()) {
+        if (CObject *popup = findObject(m_popupName)) {
+            replaced = popup->getFullName();
+            if (CError *error = popup->runEvent("close-window"))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+            // A second toggle closes the popup, unless every toggle is to bring a new one.
+            const auto *always = params.find("is-popup-toggle-always-create");
+            if (always == nullptr || !always->value.getBool()) {
+                m_popupName = emptyString;
+                m_isPopupOpen = false;
+                return nullptr;
+            }
+        } else {
+            m_popupName = emptyString;
+            m_isPopupOpen = false;
+        }
+    }
+    const auto *tag = params.find("popup-tag");
+    const CString templateName = tag != nullptr ? tag->value.getText() : emptyString;
+    if (templateName.isEmpty())
+        return nullptr;
+    CObject *window = findWindow();
+    CWindowSharedData *shared = m_windowSharedData.isBound() ? m_windowSharedData.find() : nullptr;
+    if (window == nullptr || shared == nullptr)
+        return nullptr;
+    const CPoint origin{window->getAttrReal("actual-x"), window->getAttrReal("actual-y")};
+    const auto *showError = params.find("do-showerror");
+    const CRect total = viewArea() != nullptr ? viewArea()->totalRect() : CRect();
+    const CView *root = m_rootCView != nullptr ? m_rootCView : this;
+    const double rootHeight = root->viewArea() != nullptr ? root->viewArea()->totalRect().height : 0.0;
+    CAttrMap attributes;
+    popupAttributes(params, getFullName(), placePopup(params, origin, total, rootHeight, uiScale), attributes);
+    const CString popupName = shared->nextPopupName();
+    return withLocation(shared->openPopup(getFullName(), templateName, popupName, attributes, replaced,
+                                          showError != nullptr && showError->value.getBool()),
+                        kUnit, __LINE__, getFullName());
+}
+
 CError *CView::onPopupResult(CAttrMap &params) {
     // A result that comes back to a view still passing it on went round a loop of targets (A to B to A as
     // much as A to itself): it stops here.

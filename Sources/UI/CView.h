@@ -160,6 +160,8 @@ public:
 protected:
     // Views that lay out from image sizes ahead of a render take the range the render will draw with.
     void setStateImageSetRange(const CString &range) { m_stateImageSetRange = range; }
+    // For views that draw an image set of their own making; the view does not own it.
+    void setImageSet(CImageSet *set) { m_imageSet = set; }
 
 private:
     // The colour an image layer is drawn in: the disabled colour when drawn disabled, else the image-layer

@@ -1,7 +1,10 @@
 #include "UI/CViewBaseState.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/CSharedAttribute.h"
 #include "Core/CStringList.h"
+#include "Core/DebugLog.h"
+#include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
 #include "UI/RenderClock.h"
 
@@ -102,7 +105,170 @@ CError *CViewBaseState::onUnsetState(CAttrMap &params) {
     return unsetState(params.findOrInsert("state")->value.getText(), false);
 }
 
-CError *CViewBaseState::runCommand(const CString &, CAttrMap *) { return nullptr; }
+// --- commands ---
+
+void CViewBaseState::registerCommand(const CString &eventName, CViewCommand *command) {
+    CArray<CViewCommand *> &list = m_commands.findOrInsert(eventName)->value;
+    if (list.indexOf(command) < 0)
+        list.append(command);
+}
+
+void CViewBaseState::unregisterCommand(const CString &eventName, CViewCommand *command) {
+    auto *listed = m_commands.find(eventName);
+    if (listed == nullptr)
+        return;
+    const int32_t index = listed->value.indexOf(command);
+    if (index >= 0)
+        listed->value.remove(index);
+    if (listed->value.isEmpty())
+        m_commands.remove(eventName);
+}
+
+const CArray<CViewCommand *> *CViewBaseState::commandsOf(const CString &eventName) const {
+    const auto *listed = m_commands.find(eventName);
+    return listed != nullptr ? &listed->value : nullptr;
+}
+
+CError *CViewBaseState::runCommand(const CString &eventName, CAttrMap *params) {
+    if (m_commands.find(eventName) == nullptr)
+        return nullptr;
+    if (m_commandDepth >= kMaxCommandNesting) {
+        CString name(eventName);
+        name.narrow();
+        debugLog(getFullName(), "Commands nested too deeply: '%s' (level %i)", name.text8(),
+                 static_cast<int>(m_commandDepth));
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CViewBaseState_runCommand_TooDeep Commands of event '%1' nested too deeply.",
+                        eventName);
+    }
+    ++m_commandDepth;
+    CError *error = nullptr;
+    // A command may add or remove commands, even empty the list: it is looked up again before each step.
+    for (int32_t i = 0; error == nullptr; ++i) {
+        const auto *listed = m_commands.find(eventName);
+        if (listed == nullptr || i >= listed->value.count())
+            break;
+        error = runOneCommand(listed->value[i], eventName, params);
+    }
+    --m_commandDepth;
+    return withLocation(error, kUnit, __LINE__, getFullName());
+}
+
+CError *CViewBaseState::runOneCommand(CViewCommand *command, const CString &eventName, CAttrMap *params) {
+    const bool isMorphing = m_isMorphing || m_isLookMorphing;
+    const CString stateSet(command->getAttrString("condition-state-set"));
+    if (!stateSet.isEmpty() && (!isStateActive(stateSet) || isMorphing))
+        return nullptr;
+    const CString stateUnset(command->getAttrString("condition-state-unset"));
+    if (!stateUnset.isEmpty() && (isStateActive(stateUnset) || isMorphing))
+        return nullptr;
+
+    const CString runEvent(command->getAttrString("run-event"));
+    if (!runEvent.isEmpty()) {
+        CStringList targets;
+        command->getAttrString("run-event-target").split(targets, ' ', true);
+        const bool isBridged = command->getAttrBool("is-run-event-bridged");
+        for (int32_t i = 0; i < targets.count(); ++i) {
+            const CString &path = *targets[i];
+            CObject *target = findObject(path);
+            // Every target gets a map of its own: a handler may change the one it receives.
+            CAttrMap eventParams;
+            if (CError *error = buildEventParams(command, params, eventParams))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+            if (target == nullptr) {
+                CString pathText(path);
+                CString eventText(eventName);
+                pathText.narrow();
+                eventText.narrow();
+                debugLog(getFullName(), "Target not found: '%s' (command %s)", pathText.text8(), eventText.text8());
+                continue;
+            }
+            if (isBridged) {
+                target->runEventBridged(getFullName(), runEvent, eventParams);
+                continue;
+            }
+            if (CError *error = target->runEvent(runEvent, eventParams))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        }
+    }
+
+    struct StateAction {
+        const char *attr;
+        CError *(CViewBaseState::*edit)(const CString &, bool);
+    };
+    static const StateAction stateActions[] = {
+        {"set-state", &CViewBaseState::setState},
+        {"unset-state", &CViewBaseState::unsetState},
+        {"toggle-state", &CViewBaseState::toggleState},
+    };
+    for (const StateAction &action : stateActions) {
+        const CString names(command->getAttrString(action.attr));
+        if (names.isEmpty())
+            continue;
+        auto *target = dynamic_cast<CViewBaseState *>(findObject(command->getAttrString("state-target")));
+        if (target == nullptr)
+            continue;
+        if (CError *error = (target->*action.edit)(names, false))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+
+    const CString setName(command->getAttrString("set-attr"));
+    if (!setName.isEmpty()) {
+        CObject *target = findObject(command->getAttrString("set-attr-target"));
+        if (target == nullptr)
+            target = this;
+        const CString value(command->getAttrString("set-attr-value"));
+        if (CError *error = target->setAttr(setName, value, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+
+    const CString toggleName(command->getAttrString("toggle-attr"));
+    if (!toggleName.isEmpty()) {
+        CObject *target = findObject(command->getAttrString("toggle-attr-target"));
+        if (target == nullptr)
+            target = this;
+        if (CError *error = target->setAttrInt(toggleName, target->getAttrBool(toggleName) ? 0 : 1, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+
+    const CString resetPath(command->getAttrString("reset-shared-attr"));
+    if (!resetPath.isEmpty()) {
+        if (auto *shared = dynamic_cast<CSharedAttribute *>(findObject(resetPath))) {
+            const CString value(shared->getAttrString("def-value"));
+            if (CError *error = shared->storeValue(value))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        }
+    }
+    return nullptr;
+}
+
+// The parameters of one run-event: the "ui:param-data" children of the command's parameter object, its
+// "popup-tag", then the forwarded parameters of the triggering event, which win.
+CError *CViewBaseState::buildEventParams(CViewCommand *command, CAttrMap *params, CAttrMap &output) {
+    if (const CObject *source = command->findObject(command->getAttrString("run-event-params"))) {
+        for (int32_t i = 0; i < source->getChildCount(); ++i) {
+            const CObject *child = source->getChild(i);
+            if (!child->getTag().equals("ui:param-data"))
+                return addError(nullptr, kUnit, __LINE__, getFullName(),
+                                "@tarnstr_CViewBaseState_runCommand_UnexpectedTag Unexpected tag '%1', expected "
+                                "<param>.",
+                                child->getTag());
+            output.findOrInsert(child->getAttrString("attr"))->value.setFromText(child->getAttrString("value"));
+        }
+        const CString &popupTag = source->getAttrString("popup-tag");
+        if (!popupTag.isEmpty())
+            output.findOrInsert("popup-tag")->value.setFromText(popupTag);
+    }
+    const CString &forwarded = command->getAttrString("run-event-forward-params");
+    if (forwarded.isEmpty() || params == nullptr)
+        return nullptr;
+    CStringList names;
+    forwarded.split(names, ' ', true);
+    for (int32_t i = 0; i < names.count(); ++i)
+        if (const auto *entry = params->find(*names[i]))
+            output.findOrInsert(*names[i])->value = entry->value;
+    return nullptr;
+}
 
 CError *CViewBaseState::setState(const CString &names, bool immediate) { return editStates(names, immediate, true); }
 

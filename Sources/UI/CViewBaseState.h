@@ -1,11 +1,13 @@
 #pragma once
 // The state base of every view: named view states switched by events, commands and the view classes, the
 // commands bound to event names, and the looks and numeric values that morph between states.
+#include "Core/CArray.h"
 #include "Core/CTreeMap.h"
 #include "UI/CViewBasePlacement.h"
 
 namespace tarn {
 
+class CViewCommand;
 class CViewState;
 
 class CViewBaseState : public CViewBasePlacement {
@@ -44,8 +46,17 @@ public:
     virtual CError *onTimer();
     virtual CError *onUnsetState(CAttrMap &params);
 
-    // Runs the commands bound to an event name; params may be null. Views that carry no commands succeed.
+    // Runs the commands bound to an event name in their order; params (may be null) are the triggering
+    // event's. The first error ends the run. Views that carry no commands for the event succeed.
     virtual CError *runCommand(const CString &eventName, CAttrMap *params);
+    // A "ui:view-command" child joins (leaves) the list of its event; a command stands in a list once.
+    void registerCommand(const CString &eventName, CViewCommand *command);
+    void unregisterCommand(const CString &eventName, CViewCommand *command);
+    // The commands bound to an event, in running order; null when there are none.
+    const CArray<CViewCommand *> *commandsOf(const CString &eventName) const;
+    // Runs nest when a command's action leads back to commands (a state change that ends in "state-ready",
+    // an event that runs commands again); past this depth the run ends with an error rather than the stack.
+    static constexpr int32_t kMaxCommandNesting = 32;
     // Adds (removes) blank-separated state names and applies the states, morphing unless immediate.
     CError *setState(const CString &names, bool immediate);
     CError *unsetState(const CString &names, bool immediate);
@@ -93,8 +104,13 @@ protected:
     Morph m_widthMorph;
     Morph m_heightMorph;
     CTreeMap<CString, CViewState *> m_viewStates;
+    // Not owned: the commands are children of the view.
+    CTreeMap<CString, CArray<CViewCommand *>> m_commands;
+    int32_t m_commandDepth = 0;
 
 private:
+    CError *runOneCommand(CViewCommand *command, const CString &eventName, CAttrMap *params);
+    CError *buildEventParams(CViewCommand *command, CAttrMap *params, CAttrMap &output);
     CError *editStates(const CString &names, bool immediate, bool add);
     CError *advanceMorph(Morph &morph, bool &running);
     void fadeStep();

@@ -12,6 +12,7 @@
 #include "UI/CHIDState.h"
 #include "UI/CLinearBitmapDC.h"
 #include "UI/CSectorMap.h"
+#include "UI/CTextView.h"
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
 #include "UI/CWindowClass.h"
@@ -47,74 +48,23 @@ constexpr uint32_t kMoveFlags = platform::windowPosNoZOrder | platform::windowPo
 
 int32_t nearest(double value) { return static_cast<int32_t>(roundHalfAway(value)); }
 
-// The editor-wide input roles the routing keeps: which button holds the capture and which views were
-// pressed, intercept the pointer and hold key focus, the popup and its opener, the main and the last clicked
-// window, and the input state. Kept per editor instance beside its window shared data, by full name, until
-// the window shared data keeps them itself; an instance's record goes with its last window.
-struct InputRoles {
-    int32_t captureButton = kNoButton;
-    CString pressedView;
-    CString interceptView;
-    CString keyFocusView;
-    CString clickedWindow;
-    CString mainWindow;
-    CString popupOpener;
-    CString popupWindow;
-    CHIDState hid;
-};
-
-std::map<const CWindowSharedData *, InputRoles *> &rolesTable() {
-    static std::map<const CWindowSharedData *, InputRoles *> table;
-    return table;
-}
-
-InputRoles *rolesOf(const CWindowSharedData *shared) {
-    static InputRoles none;
-    if (shared == nullptr) {
-        none = InputRoles();
-        return &none;
-    }
-    InputRoles *&roles = rolesTable()[shared];
-    if (roles == nullptr)
-        roles = new InputRoles();
-    return roles;
-}
-
-void forgetRoles(const CWindowSharedData *shared) {
-    auto found = rolesTable().find(shared);
-    if (found == rolesTable().end())
-        return;
-    delete found->second;
-    rolesTable().erase(found);
-}
-
-// The window list of the instance, registered in order; the window shared data owns it.
-void addWindowName(CWindowSharedData *shared, const CString &name) { shared->windows.add(name); }
-
-void removeWindowName(CWindowSharedData *shared, const CString &name) {
-    CStringList kept;
-    bool removed = false;
-    for (const CString *entry : shared->windows) {
-        if (!removed && entry->compare(name) == 0) {
-            removed = true;
-            continue;
-        }
-        kept.add(*entry);
-    }
-    shared->windows = kept;
-}
-
-int32_t windowCount(const CWindowSharedData *shared) { return shared->windows.count(); }
-const CString &windowName(const CWindowSharedData *shared, int32_t index) { return *shared->windows[index]; }
-
 template <class T>
 T *resolveAs(const CObject *from, const CString &name) {
     return name.isEmpty() ? nullptr : dynamic_cast<T *>(from->findObject(name));
 }
 
-// The text views keep the right button from moving key focus; there are none among the registered classes
-// yet, so every view counts as another view.
-bool isTextView(const CView *) { return false; }
+// The text views keep the right button from moving key focus.
+bool isTextView(const CView *view) { return dynamic_cast<const CTextView *>(view) != nullptr; }
+
+// The cursor position of a mouse event becomes the editor's shared cursor position.
+void takeCursor(CWindowSharedData *shared, const CAttrMap &params) {
+    CHIDState hid;
+    hid.setFromMouseEvent(params);
+    if (shared != nullptr)
+        shared->cursor = CPoint{hid.x, hid.y};
+}
+
+CPoint cursorOf(CWindowSharedData *shared) { return shared != nullptr ? shared->cursor : CPoint{}; }
 
 bool isIn(const CView *view, const CObject *object) {
     return view != nullptr && object != nullptr && view->isSameOrInside(object->getFullName());
@@ -220,7 +170,8 @@ CError *CWindowRenderer::init() {
                         "@tarnstr_CWindow_init_NoSectorMap Unable to find sector map.");
     m_uniqueName = m_rootView->getAttrString("unique-name");
     if (CWindowSharedData *shared = m_sharedData.find())
-        addWindowName(shared, getFullName());
+        if (CError *error = shared->addWindow(this))
+            return withLocation(error, kUnit, __LINE__, getFullName());
     uint32_t threadId = 0;
     if (findBridgeOwner(this, &threadId, nullptr) == nullptr || threadId != platform::currentThreadId())
         return addError(nullptr, kUnit, __LINE__, getFullName(),
@@ -233,13 +184,11 @@ CError *CWindowRenderer::init() {
         return withLocation(error, kUnit, __LINE__, getFullName());
     isHelperWindow = m_rootView->getAttrBool("is-helper-window") ? 1 : 0;
     m_isPopupWindow = m_rootView->getAttrBool("is-popup-window");
-    if (m_isPopupWindow) {
-        InputRoles *roles = rolesOf(m_sharedData.find());
-        const CString &openerName = m_rootView->getAttrString("opener");
-        CObject *opener = openerName.isEmpty() ? nullptr : findObject(openerName);
-        roles->popupOpener = opener != nullptr ? opener->getFullName() : CString();
-        roles->popupWindow = getFullName();
-    }
+    if (m_isPopupWindow)
+        if (CWindowSharedData *shared = m_sharedData.find()) {
+            const CString &openerName = m_rootView->getAttrString("opener");
+            shared->setPopup(openerName.isEmpty() ? nullptr : findObject(openerName), this);
+        }
     m_isPositionStored = m_rootView->getAttrBool("is-window-position-stored");
     m_isPositionStoredGlobally = m_rootView->getAttrBool("is-window-position-stored-globally");
     return nullptr;
@@ -249,7 +198,8 @@ CError *CWindowRenderer::initAttrs() {
     if (CError *error = CObject::initAttrs())
         return error;
     if (m_isMainWindow)
-        rolesOf(m_sharedData.find())->mainWindow = getFullName();
+        if (CWindowSharedData *shared = m_sharedData.find())
+            shared->setMainWindow(this);
     return nullptr;
 }
 
@@ -268,19 +218,8 @@ CError *CWindowRenderer::initChilds() {
 }
 
 void CWindowRenderer::detachFromParent() {
-    if (CWindowSharedData *shared = m_sharedData.find()) {
-        removeWindowName(shared, getFullName());
-        InputRoles *roles = rolesOf(shared);
-        if (roles->mainWindow.compare(getFullName()) == 0) {
-            roles->mainWindow = CString();
-            // Only a stand-alone run ends with its main window: a plug-in's editor closes under its host,
-            // and a window that never existed has no run to end.
-            if (!m_isEmbedded && !m_isPluginVst && m_isWindowCreated)
-                platform::postQuitMessage(0);
-        }
-        if (windowCount(shared) == 0)
-            forgetRoles(shared);
-    }
+    if (CWindowSharedData *shared = m_sharedData.find())
+        logAndRelease(shared->removeWindow(this));
     stopWindow(false);
     CObject::detachFromParent();
 }
@@ -303,10 +242,10 @@ CError *CWindowRenderer::onContentReady() {
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = keepOnMonitor())
         return withLocation(error, kUnit, __LINE__, getFullName());
-    const CHIDState &hid = rolesOf(m_sharedData.find())->hid;
+    const CPoint cursor = cursorOf(m_sharedData.find());
     CAttrMap params;
-    params.findOrInsert("x")->value.setReal(hid.x);
-    params.findOrInsert("y")->value.setReal(hid.y);
+    params.findOrInsert("x")->value.setReal(cursor.x);
+    params.findOrInsert("y")->value.setReal(cursor.y);
     return withLocation(onMouseMove(params), kUnit, __LINE__, getFullName());
 }
 
@@ -447,7 +386,7 @@ void CWindowRenderer::stopWindow(bool unsubscribe) {
     }
     if (windowHandle != nullptr) {
         if (!isHelperWindow)
-            removeKeyboardHook(windowHandle);
+            tarn::removeKeyboardHook(windowHandle);
         platform::setWindowUserData(windowHandle, nullptr);
         platform::destroyWindow(windowHandle);
         windowHandle = nullptr;
@@ -530,12 +469,13 @@ void CWindowRenderer::onHostIdle() {
 }
 
 bool CWindowRenderer::onHostWheel(bool negative) {
-    CHIDState &hid = rolesOf(m_sharedData.find())->hid;
+    CHIDState hid;
     hid.poll(false, false);
+    const CPoint cursor = cursorOf(m_sharedData.find());
     CAttrMap params;
     params.findOrInsert("delta")->value.setInt(negative ? -1 : 1);
-    params.findOrInsert("x")->value.setReal(hid.x);
-    params.findOrInsert("y")->value.setReal(hid.y);
+    params.findOrInsert("x")->value.setReal(cursor.x);
+    params.findOrInsert("y")->value.setReal(cursor.y);
     setBoolParam(params, "is-button-l", hid.isButtonL);
     setBoolParam(params, "is-button-r", hid.isButtonR);
     setBoolParam(params, "is-alt", hid.isAlt);
@@ -601,13 +541,31 @@ void CWindowRenderer::getSize(double &width, double &height) const {
     height = area != nullptr ? area->totalRect().height : 0.0;
 }
 
-bool CWindowRenderer::isBelowWindow(const CWindowRenderer &other) const {
-    if (topLevelHandle == nullptr)
+bool CWindowRenderer::isBelowWindow(const CSharedWindow &other) const {
+    const auto *window = dynamic_cast<const CWindowRenderer *>(&other);
+    if (topLevelHandle == nullptr || window == nullptr)
         return true;
     for (platform::WindowHandle h = platform::nextWindow(topLevelHandle); h != nullptr; h = platform::nextWindow(h))
-        if (h == other.topLevelHandle)
+        if (h == window->topLevelHandle)
             return false;
     return true;
+}
+
+void CWindowRenderer::installKeyboardHook() {
+    if (windowHandle != nullptr)
+        tarn::installKeyboardHook(windowHandle);
+}
+
+void CWindowRenderer::removeKeyboardHook() {
+    if (windowHandle != nullptr)
+        tarn::removeKeyboardHook(windowHandle);
+}
+
+// Only a stand-alone run ends with its main window: a plug-in's editor closes under its host, and a window
+// that never existed has no run to end.
+void CWindowRenderer::postQuit() {
+    if (!m_isPluginVst && m_isWindowCreated)
+        platform::postQuitMessage(0);
 }
 
 // --- the message translation's view of the renderer ---
@@ -617,19 +575,21 @@ CError *CWindowRenderer::runWindowEvent(const CString &eventName, CAttrMap &para
 }
 
 CWindowMessageTarget *CWindowRenderer::getPopupWindow() {
-    return resolveAs<CWindowRenderer>(this, rolesOf(m_sharedData.find())->popupWindow);
+    CWindowSharedData *shared = m_sharedData.find();
+    return shared != nullptr ? dynamic_cast<CWindowRenderer *>(shared->getPopupWindow()) : nullptr;
 }
 
 CWindowMessageTarget *CWindowRenderer::getClickedWindow() {
-    return resolveAs<CWindowRenderer>(this, rolesOf(m_sharedData.find())->clickedWindow);
+    CWindowSharedData *shared = m_sharedData.find();
+    return shared != nullptr ? dynamic_cast<CWindowRenderer *>(shared->getClickedWindow()) : nullptr;
 }
 
 CWindowMessageTarget *CWindowRenderer::findWindowByTopLevel(platform::WindowHandle topLevel) {
     CWindowSharedData *shared = m_sharedData.find();
     if (shared == nullptr)
         return nullptr;
-    for (int32_t i = 0; i < windowCount(shared); ++i)
-        if (auto *window = resolveAs<CWindowRenderer>(this, windowName(shared, i));
+    for (int32_t i = 0; i < shared->windowCount(); ++i)
+        if (auto *window = resolveAs<CWindowRenderer>(this, shared->windowName(i));
             window != nullptr && window->topLevelHandle == topLevel)
             return window;
     return nullptr;
@@ -642,45 +602,16 @@ CWindowRenderer *CWindowRenderer::windowOf(CView *view) const {
 
 // --- input ---
 
-CView *CWindowRenderer::findViewAtPoint(CWindowSharedData *shared, double x, double y, bool hintMode) {
-    if (shared == nullptr)
-        return nullptr;
-    CWindowRenderer *candidate = nullptr;
-    for (int32_t i = 0; i < windowCount(shared); ++i) {
-        auto *window = resolveAs<CWindowRenderer>(shared, windowName(shared, i));
-        if (window == nullptr || window->getAttrBool("is-blocked"))
-            continue;
-        logAndRelease(window->updateWindowOrigin());
-        double width = 0.0;
-        double height = 0.0;
-        window->getSize(width, height);
-        const double left = window->m_originX;
-        const double top = window->m_originY;
-        if (!(x >= left && y >= top && x < left + width && y < top + height))
-            continue;
-        if (candidate == nullptr || !candidate->isBelowWindow(*window))
-            candidate = window;
-    }
-    if (candidate == nullptr)
-        return nullptr;
-    double width = 0.0;
-    double height = 0.0;
-    candidate->getSize(width, height);
-    const double lx = x - candidate->m_originX;
-    const double ly = y - candidate->m_originY;
-    const CViewArea *area = candidate->m_rootView->viewArea();
-    if (lx < area->cell(CViewArea::kInnerLeft) + 1 || ly < area->cell(CViewArea::kInnerTop) + 1 ||
-        lx > width - 1 - area->cell(CViewArea::kInnerRight) || ly > height - 1 - area->cell(CViewArea::kInnerBottom))
-        return nullptr;
-    return candidate->m_sectorMap->getViewAt(lx, ly, hintMode);
+// The view under a screen point across the instance's windows.
+static CView *hitTest(CWindowSharedData *shared, double x, double y, bool hintMode) {
+    return shared != nullptr ? shared->findViewAtPoint(x, y, hintMode ? 1 : 0) : nullptr;
 }
 
 CError *CWindowRenderer::onMouseButton(CAttrMap &params) {
     CWindowSharedData *shared = m_sharedData.find();
-    InputRoles *roles = rolesOf(shared);
-    roles->hid.setFromMouseEvent(params);
-    if (shared != nullptr)
-        shared->cursor = CPoint{roles->hid.x, roles->hid.y};
+    if (shared == nullptr)
+        return nullptr;
+    takeCursor(shared, params);
     const int32_t button = paramInt(params, "button");
     const bool isDown = paramBool(params, "is-button-down");
     if (CError *error = updateWindowOrigin())
@@ -689,39 +620,38 @@ CError *CWindowRenderer::onMouseButton(CAttrMap &params) {
     const double y = paramReal(params, "y");
     // The capture belongs to the first button pressed; another button is ignored until it is released.
     if (isDown) {
-        if (button == roles->captureButton) {
-            roles->captureButton = kNoButton;
+        if (button == shared->capturedButton()) {
+            shared->setCapturedButton(kNoButton);
             platform::releaseCapture();
         }
-        if (roles->captureButton != kNoButton)
+        if (shared->capturedButton() != kNoButton)
             return nullptr;
-        roles->captureButton = button;
+        shared->setCapturedButton(button);
         platform::setCapture(windowHandle);
     } else {
-        if (button != roles->captureButton) {
-            if (roles->captureButton == kNoButton)
-                roles->interceptView = CString();
+        if (button != shared->capturedButton()) {
+            if (shared->capturedButton() == kNoButton)
+                shared->setInterceptView(nullptr);
             return nullptr;
         }
-        roles->captureButton = kNoButton;
+        shared->setCapturedButton(kNoButton);
         platform::releaseCapture();
     }
-    CView *hit = findViewAtPoint(shared, x, y, false);
-    CView *intercept = resolveAs<CView>(this, roles->interceptView);
+    CView *hit = hitTest(shared, x, y, false);
+    CView *intercept = shared->getInterceptView();
     CView *target = nullptr;
     if (intercept != nullptr) {
         target = intercept;
         if (intercept->isInterceptingAllowChilds())
             target = hit == nullptr ? nullptr : (isIn(hit, intercept) ? hit : intercept);
         if (!isDown)
-            roles->interceptView = CString();
+            shared->setInterceptView(nullptr);
     } else {
         target = withoutClickThrough(hit);
     }
-    CView *pressed = resolveAs<CView>(this, roles->pressedView);
-    CObject *opener = roles->popupOpener.isEmpty() ? nullptr : findObject(roles->popupOpener);
-    auto *popup = resolveAs<CWindowRenderer>(this, roles->popupWindow);
-    CView *popupRoot = popup != nullptr ? popup->rootView() : nullptr;
+    CView *pressed = shared->getPressedView();
+    CObject *opener = shared->getPopupOpener();
+    CView *popupRoot = shared->getPopupRootView();
     if (isDown) {
         if (target == nullptr) {
             if (intercept == nullptr && popupRoot != nullptr)
@@ -733,8 +663,9 @@ CError *CWindowRenderer::onMouseButton(CAttrMap &params) {
                 return withLocation(error, kUnit, __LINE__, getFullName());
     } else {
         if (pressed != nullptr) {
-            const bool settled = target == pressed || (pressed == opener && target != nullptr && isIn(target, popupRoot));
-            roles->pressedView = CString();
+            const bool settled =
+                target == pressed || (pressed == opener && target != nullptr && isIn(target, popupRoot));
+            shared->setPressedView(nullptr);
             if (!settled && !CViewBasePlacement::isEffectivelyDisabled(pressed))
                 if (CError *error = pressed->runEvent(button == kButtonLeft ? "mouse-cancel" : "mouse-cancel-r"))
                     return withLocation(error, kUnit, __LINE__, getFullName());
@@ -769,17 +700,15 @@ CError *CWindowRenderer::onMouseButton(CAttrMap &params) {
     copyParam(event, params, "is-ctrl");
     copyParam(event, params, "is-shift");
     if (isDown) {
-        roles->pressedView = target->getFullName();
+        shared->setPressedView(target);
         if (button == kButtonLeft || (button == 'R' && !isTextView(target))) {
-            // Key focus follows the press until the window shared data moves it with the keyboard hook.
             if (!isHelperWindow)
-                roles->keyFocusView = target->isFocusable() && !CViewBasePlacement::isEffectivelyDisabled(target)
-                                          ? target->getFullName()
-                                          : CString();
-            roles->clickedWindow = getFullName();
+                if (CError *error = shared->setKeyFocusView(this, target, false))
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+            shared->setClickedWindow(this);
         }
         if (target->isIntercepting())
-            roles->interceptView = target->getFullName();
+            shared->setInterceptView(target);
         copyParam(event, params, "is-double-click");
     }
     CString name(button == kButtonLeft ? (isDown ? "mouse-press" : "mouse-release")
@@ -797,12 +726,18 @@ CError *CWindowRenderer::onMouseButton(CAttrMap &params) {
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = target->viewArea()->updateLayout())
         return withLocation(error, kUnit, __LINE__, getFullName());
-    CView *hover = findViewAtPoint(shared, roles->hid.x, roles->hid.y, false);
-    if (hover != target && shared != nullptr)
+    // A handler may have moved the cursor: hover and hint follow where it is now.
+    const CPoint cursor = shared->cursor;
+    CView *hover = hitTest(shared, cursor.x, cursor.y, false);
+    if (hover != target)
         if (CError *error = shared->setHoverView(hover))
             return withLocation(error, kUnit, __LINE__, getFullName());
-    if (findViewAtPoint(shared, roles->hid.x, roles->hid.y, true) != target)
+    CView *hint = hitTest(shared, cursor.x, cursor.y, true);
+    if (hint != target) {
+        if (CError *error = shared->setHintView(hint, nullptr))
+            return withLocation(error, kUnit, __LINE__, getFullName());
         window->m_isPointerInside = false;
+    }
     return nullptr;
 }
 
@@ -816,19 +751,22 @@ CError *CWindowRenderer::onMouseMove(CAttrMap &params) {
         return nullptr;
     }
     CWindowSharedData *shared = m_sharedData.find();
-    InputRoles *roles = rolesOf(shared);
-    roles->hid.setFromMouseEvent(params);
-    if (shared != nullptr)
-        shared->cursor = CPoint{roles->hid.x, roles->hid.y};
+    if (shared == nullptr)
+        return nullptr;
+    takeCursor(shared, params);
     if (CError *error = updateWindowOrigin())
         return withLocation(error, kUnit, __LINE__, getFullName());
     const double x = paramReal(params, "x");
     const double y = paramReal(params, "y");
-    CView *hit = findViewAtPoint(shared, x, y, false);
-    CView *intercept = resolveAs<CView>(this, roles->interceptView);
+    CView *hit = hitTest(shared, x, y, false);
+    CView *hintHit = hitTest(shared, x, y, true);
+    CView *intercept = shared->getInterceptView();
     CView *target = hit;
-    if (intercept != nullptr && (!intercept->isInterceptingAllowChilds() || (hit != nullptr && !isIn(hit, intercept))))
+    CView *hint = hintHit;
+    if (intercept != nullptr && (!intercept->isInterceptingAllowChilds() || (hit != nullptr && !isIn(hit, intercept)))) {
         target = intercept;
+        hint = shared->isCursorShown ? hintHit : intercept;
+    }
     if (target == nullptr)
         return withLocation(onMouseExit(), kUnit, __LINE__, getFullName());
     while (target != nullptr && target->isDecorative())
@@ -838,6 +776,13 @@ CError *CWindowRenderer::onMouseMove(CAttrMap &params) {
     CWindowRenderer *window = windowOf(target);
     if (window != nullptr && window->getAttrBool("is-blocked"))
         return nullptr;
+    auto *popup = dynamic_cast<CWindowRenderer *>(shared->getPopupWindow());
+    if (popup != nullptr && popup != window && !isIn(target, shared->getPopupOpener())) {
+        if (CError *error = shared->setHoverView(target))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (CError *error = shared->setHintView(hint, nullptr))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
     if (window == nullptr)
         return nullptr;
     window->m_isPointerInside = true;
@@ -845,7 +790,7 @@ CError *CWindowRenderer::onMouseMove(CAttrMap &params) {
         logAndRelease(window->updateWindowOrigin());
         const CRect &total = target->viewArea()->totalRect();
         CAttrMap event;
-        event.findOrInsert("button")->value.setInt(roles->captureButton);
+        event.findOrInsert("button")->value.setInt(shared->capturedButton());
         copyParam(event, params, "is-button-l");
         copyParam(event, params, "is-button-r");
         copyParam(event, params, "is-alt");
@@ -863,10 +808,9 @@ CError *CWindowRenderer::onMouseMove(CAttrMap &params) {
         if (CError *error = target->runEvent(name, event))
             return withLocation(error, kUnit, __LINE__, getFullName());
     }
-    if (shared != nullptr)
-        if (CError *error = shared->setHoverView(target))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-    return nullptr;
+    if (CError *error = shared->setHoverView(target))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(shared->setHintView(hint, nullptr), kUnit, __LINE__, getFullName());
 }
 
 CError *CWindowRenderer::onMouseWheel(CAttrMap &params) {
@@ -875,12 +819,12 @@ CError *CWindowRenderer::onMouseWheel(CAttrMap &params) {
 
 CError *CWindowRenderer::onMouseExit() {
     CWindowSharedData *shared = m_sharedData.find();
-    if (!m_isPointerInside || getAttrBool("is-blocked") || !rolesOf(shared)->interceptView.isEmpty())
+    if (shared == nullptr || !m_isPointerInside || getAttrBool("is-blocked") || shared->getInterceptView() != nullptr)
         return nullptr;
     m_isPointerInside = false;
-    if (shared != nullptr)
-        return withLocation(shared->setHoverView(nullptr), kUnit, __LINE__, getFullName());
-    return nullptr;
+    if (CError *error = shared->setHoverView(nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(shared->setHintView(nullptr, this), kUnit, __LINE__, getFullName());
 }
 
 CError *CWindowRenderer::onKeyPress(CAttrMap &params) { return routeKey(params, true); }
@@ -888,9 +832,8 @@ CError *CWindowRenderer::onKeyPress(CAttrMap &params) { return routeKey(params, 
 CError *CWindowRenderer::onKeyRelease(CAttrMap &params) { return routeKey(params, false); }
 
 CError *CWindowRenderer::routeKey(CAttrMap &params, bool isPress) {
-    InputRoles *roles = rolesOf(m_sharedData.find());
-    roles->hid.setFromKeyEvent(params);
-    if (getAttrBool("is-blocked"))
+    CWindowSharedData *shared = m_sharedData.find();
+    if (shared == nullptr || getAttrBool("is-blocked"))
         return nullptr;
     const bool alt = paramBool(params, "is-alt");
     const bool ctrl = paramBool(params, "is-ctrl");
@@ -898,7 +841,7 @@ CError *CWindowRenderer::routeKey(CAttrMap &params, bool isPress) {
     const int32_t code = routeKeyCode(paramInt(params, "keycode"), ctrl, shift);
     if (code == 0)
         return nullptr;
-    CView *view = resolveAs<CView>(this, roles->keyFocusView);
+    CView *view = shared->getKeyFocusView();
     if (view == nullptr || CViewBasePlacement::isEffectivelyDisabled(view))
         return nullptr;
     CAttrMap event;
@@ -913,11 +856,12 @@ CError *CWindowRenderer::routeKey(CAttrMap &params, bool isPress) {
 // --- activation, timers, popups and closing ---
 
 CError *CWindowRenderer::onActivateWindow() {
-    InputRoles *roles = rolesOf(m_sharedData.find());
-    auto *popup = resolveAs<CWindowRenderer>(this, roles->popupWindow);
-    if (popup == nullptr || popup->rootView() == nullptr || m_rootView == nullptr)
+    CWindowSharedData *shared = m_sharedData.find();
+    auto *popup = shared != nullptr ? dynamic_cast<CWindowRenderer *>(shared->getPopupWindow()) : nullptr;
+    CView *popupRoot = shared != nullptr ? shared->getPopupRootView() : nullptr;
+    if (popup == nullptr || popupRoot == nullptr || m_rootView == nullptr)
         return nullptr;
-    if (m_rootView->isSameOrInside(popup->rootView()->getFullName()))
+    if (m_rootView->isSameOrInside(popupRoot->getFullName()))
         return withLocation(popup->setAttr("popup-deactivated", "false", true), kUnit, __LINE__, getFullName());
     return nullptr;
 }
@@ -944,16 +888,16 @@ CError *CWindowRenderer::onAutoClickTimer() {
         return nullptr;
     m_autoClickTime = timeout + renderClock();
     CWindowSharedData *shared = m_sharedData.find();
-    const CHIDState &hid = rolesOf(shared)->hid;
-    CView *view = withoutClickThrough(findViewAtPoint(shared, hid.x, hid.y, false));
+    const CPoint cursor = cursorOf(shared);
+    CView *view = withoutClickThrough(hitTest(shared, cursor.x, cursor.y, false));
     if (view == nullptr || !isTextView(view) || CViewBasePlacement::isEffectivelyDisabled(view))
         return nullptr;
     if (windowOf(view) != this || getAttrBool("is-blocked"))
         return nullptr;
     logAndRelease(updateWindowOrigin());
     CAttrMap params;
-    params.findOrInsert("x")->value.setReal(hid.x - m_originX - view->viewArea()->totalRect().x);
-    params.findOrInsert("y")->value.setReal(hid.y - m_originY - view->viewArea()->totalRect().y);
+    params.findOrInsert("x")->value.setReal(cursor.x - m_originX - view->viewArea()->totalRect().x);
+    params.findOrInsert("y")->value.setReal(cursor.y - m_originY - view->viewArea()->totalRect().y);
     return withLocation(view->runEvent("auto-click", params), kUnit, __LINE__, getFullName());
 }
 
@@ -963,44 +907,50 @@ CError *CWindowRenderer::onResetAutoClick() {
 }
 
 CError *CWindowRenderer::onChangeKeyFocus(CAttrMap &params) {
-    const CString &name = params.findOrInsert("key-focus-view")->value.getText();
-    CView *view = resolveAs<CView>(this, name);
-    rolesOf(m_sharedData.find())->keyFocusView =
-        view != nullptr && view->isFocusable() ? view->getFullName() : CString();
-    return nullptr;
+    CWindowSharedData *shared = m_sharedData.find();
+    if (shared == nullptr)
+        return nullptr;
+    CView *view = resolveAs<CView>(this, params.findOrInsert("key-focus-view")->value.getText());
+    return withLocation(shared->setKeyFocusView(this, view, paramBool(params, "is-tab")), kUnit, __LINE__,
+                        getFullName());
 }
 
 CError *CWindowRenderer::onFocusLost() {
-    InputRoles *roles = rolesOf(m_sharedData.find());
+    CWindowSharedData *shared = m_sharedData.find();
+    if (shared == nullptr)
+        return nullptr;
     if (renderClock() > m_focusGuardTime)
-        roles->keyFocusView = CString();
-    if (roles->popupWindow.isEmpty() && !isKeyboardHookInstalled())
+        if (CError *error = shared->setKeyFocusView(nullptr, nullptr, false))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    if (shared->getPopupRootView() == nullptr && !isKeyboardHookInstalled())
         return withLocation(runEvent("mouse-button-reset"), kUnit, __LINE__, getFullName());
     return nullptr;
 }
 
 CError *CWindowRenderer::onCloseApp() {
-    auto *main = resolveAs<CWindowRenderer>(this, rolesOf(m_sharedData.find())->mainWindow);
+    CWindowSharedData *shared = m_sharedData.find();
+    auto *main = shared != nullptr ? dynamic_cast<CWindowRenderer *>(shared->getMainWindow()) : nullptr;
     if (main == nullptr || main->isEmbedded() || main->rootView() == nullptr)
         return nullptr;
     return withLocation(main->rootView()->runEvent("close-window"), kUnit, __LINE__, getFullName());
 }
 
-// The close handshake with the views comes with the window closer; until then a window closes at once.
 CError *CWindowRenderer::onCloseWindow() {
-    return withLocation(runEvent("perform-close-window"), kUnit, __LINE__, getFullName());
+    CWindowSharedData *shared = m_sharedData.find();
+    if (shared == nullptr)
+        return nullptr;
+    return withLocation(shared->closeWindow(this), kUnit, __LINE__, getFullName());
 }
 
 CError *CWindowRenderer::onConstrainWindow() { return withLocation(keepOnMonitor(), kUnit, __LINE__, getFullName()); }
 
 CError *CWindowRenderer::onPerformCloseWindow() {
-    InputRoles *roles = rolesOf(m_sharedData.find());
-    if (m_isPopupWindow) {
-        if (CObject *opener = roles->popupOpener.isEmpty() ? nullptr : findObject(roles->popupOpener))
+    CWindowSharedData *shared = m_sharedData.find();
+    if (m_isPopupWindow && shared != nullptr) {
+        if (CObject *opener = shared->getPopupOpener())
             if (CError *error = opener->runEvent("popup-closed"))
                 return withLocation(error, kUnit, __LINE__, getFullName());
-        roles->popupOpener = CString();
-        roles->popupWindow = CString();
+        shared->setPopup(nullptr, nullptr);
     }
     stopWindow(true);
     if (m_rootView != nullptr)
@@ -1013,15 +963,16 @@ CError *CWindowRenderer::onPopupChanged(CAttrMap &params) {
     const CString &popupName = params.findOrInsert("popup")->value.getText();
     CObject *opener = openerName.isEmpty() ? nullptr : findObject(openerName);
     CObject *popup = popupName.isEmpty() ? nullptr : findObject(popupName);
-    CWindowRenderer *window = popup != nullptr ? resolveAs<CWindowRenderer>(this, popup->getAttrString("window")) : nullptr;
-    InputRoles *roles = rolesOf(m_sharedData.find());
-    roles->popupOpener = opener != nullptr ? opener->getFullName() : CString();
-    roles->popupWindow = window != nullptr ? window->getFullName() : CString();
+    CWindowRenderer *window =
+        popup != nullptr ? resolveAs<CWindowRenderer>(this, popup->getAttrString("window")) : nullptr;
+    if (CWindowSharedData *shared = m_sharedData.find())
+        shared->setPopup(opener, window);
     return nullptr;
 }
 
 CError *CWindowRenderer::onPopupClose() {
-    auto *popup = resolveAs<CWindowRenderer>(this, rolesOf(m_sharedData.find())->popupWindow);
+    CWindowSharedData *shared = m_sharedData.find();
+    CObject *popup = shared != nullptr ? shared->getPopupWindow() : nullptr;
     if (popup == nullptr)
         return nullptr;
     return withLocation(popup->runEvent("close-window"), kUnit, __LINE__, getFullName());

@@ -6,6 +6,7 @@
 #include "Core/CObject.h"
 #include "Core/CTarget.h"
 #include "UI/CHostDrivenView.h"
+#include "UI/CSharedWindow.h"
 #include "UI/CWindowMessageTarget.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ class CTimer;
 class CView;
 class CWindowSharedData;
 
-class CWindowRenderer : public CObject, public CHostDrivenView, public CWindowMessageTarget {
+class CWindowRenderer : public CObject, public CHostDrivenView, public CWindowMessageTarget, public CSharedWindow {
 public:
     ~CWindowRenderer() override;
 
@@ -73,14 +74,19 @@ public:
     CError *keepOnMonitor();
     // Reads the window's screen origin into originX / originY, requestedX / requestedY and the attributes
     // "actual-x", "actual-y", "x" and "y" (their handlers deferred).
-    CError *updateWindowOrigin();
+    CError *updateWindowOrigin() override;
     CError *createWindow(double width, double height);
     // Destroys the window; with unsubscribe the timers' ticks stop reaching the renderer.
     void stopWindow(bool unsubscribe);
     // The root area's size.
     void getSize(double &width, double &height) const;
-    // True unless the system's window order, walked down from this window, meets the other window.
-    bool isBelowWindow(const CWindowRenderer &other) const;
+    // CSharedWindow
+    CPoint windowOrigin() const override { return CPoint{m_originX, m_originY}; }
+    bool isBelowWindow(const CSharedWindow &other) const override;
+    bool isEmbeddedWindow() const override { return m_isEmbedded; }
+    void installKeyboardHook() override;
+    void removeKeyboardHook() override;
+    void postQuit() override;
 
     // CHostDrivenView
     void onHostIdle() override;
@@ -92,10 +98,6 @@ public:
     CWindowMessageTarget *getPopupWindow() override;
     CWindowMessageTarget *getClickedWindow() override;
     CWindowMessageTarget *findWindowByTopLevel(platform::WindowHandle topLevel) override;
-
-    // The view under a screen point across the windows of an editor instance; hint mode climbs to the
-    // nearest view with a hint.
-    static CView *findViewAtPoint(CWindowSharedData *shared, double x, double y, bool hintMode);
 
     CView *rootView() const { return m_rootView; }
     CSectorMap *sectorMap() const { return m_sectorMap; }

@@ -1,8 +1,27 @@
 #include "UI/CWindowSharedData.h"
 
+#include "Core/CObjectClass.h"
 #include "UI/CHIDInfoUpdateHandler.h"
+#include "UI/CPopupQueue.h"
+#include "UI/CSectorMap.h"
+#include "UI/CSharedWindow.h"
+#include "UI/CView.h"
+#include "UI/CViewArea.h"
+#include "UI/CWindowCloseQueue.h"
 
 namespace tarn {
+
+template class CTarget<CWindowCloseQueue *>;
+template class CTarget<CPopupQueue *>;
+
+namespace {
+
+const char *const kUnit = "Sources/UI/CWindowSharedData";
+const char *const kTableUnit = "Sources/UI/Controls/../CWindowSharedData";
+
+} // namespace
+
+CWindowSharedData::~CWindowSharedData() = default;
 
 CObject *CWindowSharedData::create(CObjectClass *record) {
     CWindowSharedData *object = new CWindowSharedData();
@@ -11,15 +30,365 @@ CObject *CWindowSharedData::create(CObjectClass *record) {
     return object;
 }
 
-void CWindowSharedData::buildAttrTable(CObjectClass *record) { CObject::buildAttrTable(record); }
+void CWindowSharedData::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    record->addAttr("is-show-hints", TARN_ATTR_WRAPPER_AT(CWindowSharedData, attrIsShowHints, kTableUnit, 445));
+}
 
-CView *CWindowSharedData::findViewAtPoint(double, double, int32_t) { return nullptr; }
+CError *CWindowSharedData::initChilds() {
+    if (CError *error = CObject::initChilds())
+        return error;
+    m_windowCloser.bind(this, ".window-closer", emptyString, nullptr, emptyString);
+    m_windowOpener.bind(this, ".window-opener", emptyString, nullptr, emptyString);
+    return nullptr;
+}
 
-CError *CWindowSharedData::setHoverView(CView *) { return nullptr; }
+CError *CWindowSharedData::attrIsShowHints(CAttrValue &value) {
+    // A value that does not read as a bool reads as false.
+    m_isShowHints = value.getBool();
+    return nullptr;
+}
+
+CObject *CWindowSharedData::resolve(const CString &name) const { return name.isEmpty() ? nullptr : findObject(name); }
+
+CView *CWindowSharedData::liveRootView(const CString &name) const {
+    CObject *renderer = resolve(name);
+    return dynamic_cast<CSharedWindow *>(renderer) != nullptr ? windowRootView(renderer) : nullptr;
+}
+
+CView *CWindowSharedData::windowRootView(CObject *renderer) {
+    CView *view = renderer != nullptr ? dynamic_cast<CView *>(renderer->getParent()) : nullptr;
+    if (view != nullptr && view->rootCView() != nullptr)
+        return view->rootCView();
+    return view;
+}
+
+CObject *CWindowSharedData::findOwnerWindow(CObject *renderer) {
+    CView *root = windowRootView(renderer);
+    CView *above = root != nullptr ? dynamic_cast<CView *>(root->getParent()) : nullptr;
+    CView *aboveRoot = above != nullptr && above->rootCView() != nullptr ? above->rootCView() : above;
+    if (aboveRoot == nullptr)
+        return nullptr;
+    const CString &name = aboveRoot->getAttrString("window");
+    CObject *owner = name.isEmpty() ? nullptr : renderer->findObject(name);
+    return dynamic_cast<CSharedWindow *>(owner) != nullptr ? owner : nullptr;
+}
+
+// --- window list and blocking ---
+
+CError *CWindowSharedData::addWindow(CObject *renderer) {
+    if (renderer == nullptr)
+        return nullptr;
+    m_windowList.append(new CString(renderer->getFullName()));
+    return withLocation(updateBlockedWindows(), kUnit, __LINE__, getFullName());
+}
+
+CError *CWindowSharedData::removeWindow(CObject *renderer) {
+    if (renderer == nullptr)
+        return nullptr;
+    const CString &name = renderer->getFullName();
+    for (int32_t i = 0; i < m_windowList.count(); ++i)
+        if (*m_windowList[i] == name) {
+            m_windowList.remove(i);
+            break;
+        }
+    if (CError *error = updateBlockedWindows())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (resolve(m_mainWindow) == renderer) {
+        m_mainWindow = emptyString;
+        auto *window = dynamic_cast<CSharedWindow *>(renderer);
+        if (window != nullptr && !window->isEmbeddedWindow())
+            window->postQuit();
+    }
+    return nullptr;
+}
+
+CError *CWindowSharedData::updateBlockedWindows() {
+    // Names that no longer resolve (a window released without unregistering) are passed over: they must not
+    // keep the live windows from being blocked or unblocked.
+    CView *modal = nullptr;
+    for (int32_t i = 0; i < m_windowList.count(); ++i) {
+        CView *root = liveRootView(*m_windowList[i]);
+        if (root != nullptr && root->getAttrBool("is-modal-window"))
+            modal = root;
+    }
+    for (int32_t i = 0; i < m_windowList.count(); ++i) {
+        CView *root = liveRootView(*m_windowList[i]);
+        if (root == nullptr)
+            continue;
+        const bool isBlocked = modal != nullptr && root != modal && !root->isInside(modal->getFullName());
+        if (CError *error = root->setAttrInt("is-blocked", isBlocked ? 1 : 0, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    if (modal != nullptr) {
+        if (CError *error = setHintView(nullptr, nullptr))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (CError *error = setHoverView(nullptr))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    return nullptr;
+}
+
+// --- hit testing ---
+
+CView *CWindowSharedData::findViewAtPoint(double x, double y, int32_t hintMode) {
+    CObject *found = nullptr;
+    CSharedWindow *foundWindow = nullptr;
+    CPoint foundOrigin;
+    for (int32_t i = 0; i < m_windowList.count(); ++i) {
+        CObject *renderer = resolve(*m_windowList[i]);
+        auto *window = dynamic_cast<CSharedWindow *>(renderer);
+        CView *root = windowRootView(renderer);
+        // A name that no longer resolves is passed over.
+        if (window == nullptr || root == nullptr || root->viewArea() == nullptr || renderer->getAttrBool("is-blocked"))
+            continue;
+        logAndRelease(window->updateWindowOrigin());
+        const CPoint origin = window->windowOrigin();
+        const CRect size = root->viewArea()->totalRect();
+        if (x < origin.x || y < origin.y || x >= origin.x + size.width || y >= origin.y + size.height)
+            continue;
+        if (foundWindow == nullptr || foundWindow->isBelowWindow(*window)) {
+            found = renderer;
+            foundWindow = window;
+            foundOrigin = origin;
+        }
+    }
+    if (found == nullptr)
+        return nullptr;
+    CView *root = windowRootView(found);
+    const CViewArea *area = root->viewArea();
+    const double lx = x - foundOrigin.x;
+    const double ly = y - foundOrigin.y;
+    const double width = area->totalRect().width;
+    const double height = area->totalRect().height;
+    // The border band, one pixel wider than the inner border, hits nothing.
+    if (lx < area->cell(CViewArea::kInnerLeft) + 1.0 || ly < area->cell(CViewArea::kInnerTop) + 1.0 ||
+        lx > width - 1.0 - area->cell(CViewArea::kInnerRight) ||
+        ly > height - 1.0 - area->cell(CViewArea::kInnerBottom))
+        return nullptr;
+    return root->sectorMap() != nullptr ? root->sectorMap()->getViewAt(lx, ly, hintMode != 0) : nullptr;
+}
+
+namespace {
+
+int32_t indexOf(const CStringList &list, const CString &name) {
+    for (int32_t i = 0; i < list.count(); ++i)
+        if (list[i] != nullptr && *list[i] == name)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+CError *CWindowSharedData::setHoverView(CView *view) {
+    if (m_isHoverBusy) {
+        // Asked from inside a hover event: the last such request is replayed once the running change ends.
+        m_deferredHoverView = view != nullptr ? view->getFullName() : emptyString;
+        m_isHoverPending = true;
+        return nullptr;
+    }
+    // A released hovered view reads as none.
+    if (m_hoverChain.isEmpty() ? view == nullptr : resolve(*m_hoverChain[0]) == view)
+        return nullptr;
+    m_isHoverBusy = true;
+    CStringList chain;
+    CStringList entered;
+    const CStringList &old = m_hoverChain;
+    CArray<bool> stays;
+    for (int32_t i = 0; i < old.count(); ++i)
+        stays.append(false);
+    for (CView *v = view; v != nullptr; v = v->parentCView()) {
+        chain.add(v->getFullName());
+        const int32_t kept = indexOf(old, v->getFullName());
+        if (kept >= 0 && !stays[kept])
+            stays[kept] = true; // still hovered: no event
+        else if (!CViewBasePlacement::isEffectivelyDisabled(v))
+            entered.add(v->getFullName());
+    }
+    CStringList exited;
+    for (int32_t i = 0; i < old.count(); ++i) {
+        if (stays[i] || dynamic_cast<CView *>(resolve(*old[i])) == nullptr)
+            continue;
+        // A view that left and came back gets neither event.
+        const int32_t both = indexOf(entered, *old[i]);
+        if (both >= 0)
+            *entered[both] = emptyString;
+        else
+            exited.add(*old[i]);
+    }
+    m_hoverChain = chain;
+
+    CError *error = nullptr;
+    auto send = [this, &error](const CStringList &names, const char *eventName, int32_t from) {
+        for (int32_t i = from; i < names.count() && error == nullptr; ++i)
+            if (CObject *target = resolve(*names[i]))
+                error = target->runEvent(eventName);
+    };
+    send(exited, "mouse-exit", 0);
+    send(entered, "mouse-enter", 0);
+    send(chain, "mouse-top-exit", 1);
+    m_isHoverBusy = false;
+    if (error != nullptr)
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (m_isHoverPending) {
+        m_isHoverPending = false;
+        return withLocation(setHoverView(dynamic_cast<CView *>(resolve(m_deferredHoverView))), kUnit, __LINE__,
+                            getFullName());
+    }
+    return nullptr;
+}
+
+CError *CWindowSharedData::setKeyFocusView(CObject *renderer, CView *view, bool isTab) {
+    if (m_isFocusBusy)
+        return nullptr;
+    m_isFocusBusy = true;
+    CError *error = nullptr;
+    auto *oldWindow = dynamic_cast<CSharedWindow *>(resolve(m_keyFocusWindow));
+    CView *oldView = dynamic_cast<CView *>(resolve(m_keyFocusView));
+    if (view != oldView) {
+        bool isListed = false;
+        for (int32_t i = 0; i < m_windowList.count() && !isListed; ++i)
+            isListed = *m_windowList[i] == m_keyFocusWindow;
+        if (oldView != nullptr && oldWindow != nullptr && isListed) {
+            if (!CViewBasePlacement::isEffectivelyDisabled(oldView))
+                error = oldView->runEvent("blur");
+            if (error == nullptr)
+                oldWindow->removeKeyboardHook();
+        }
+        if (error == nullptr) {
+            m_keyFocusView = emptyString;
+            if (view != nullptr && view->isFocusable() && !CViewBasePlacement::isEffectivelyDisabled(view)) {
+                m_keyFocusView = view->getFullName();
+                if (auto *window = dynamic_cast<CSharedWindow *>(renderer))
+                    window->installKeyboardHook();
+                CAttrMap params;
+                params.findOrInsert("is-tab")->value.setInt(isTab ? 1 : 0);
+                error = view->runEvent("focus", params);
+            }
+        }
+        if (error == nullptr)
+            m_keyFocusWindow = renderer != nullptr ? renderer->getFullName() : emptyString;
+    }
+    m_isFocusBusy = false;
+    return withLocation(error, kUnit, __LINE__, getFullName());
+}
+
+CView *CWindowSharedData::getKeyFocusView() const { return dynamic_cast<CView *>(resolve(m_keyFocusView)); }
+
+CError *CWindowSharedData::setHintView(CView *view, CObject *renderer) {
+    if (!m_isShowHints || dynamic_cast<CView *>(resolve(m_hintView)) == view)
+        return nullptr;
+    m_hintView = view != nullptr ? view->getFullName() : emptyString;
+    CObject *window = nullptr;
+    if (renderer != nullptr)
+        window = renderer;
+    else if (view != nullptr)
+        window = view->rootCView() != nullptr ? resolve(view->rootCView()->getAttrString("window")) : nullptr;
+    else
+        window = resolve(m_hintWindow);
+    CView *root = windowRootView(window);
+    if (root == nullptr)
+        return nullptr;
+    m_hintWindow = window->getFullName();
+    const CString &statusPath = root->getAttrString("window-status-path");
+    CString path(".");
+    path.append(statusPath);
+    CObject *status = statusPath.isEmpty() ? root : root->findObject(path);
+    // The hint of the view, or of its nearest ancestor that has one.
+    CString hint;
+    for (CView *v = dynamic_cast<CView *>(resolve(m_hintView)); v != nullptr && hint.isEmpty(); v = v->parentCView())
+        hint = v->getAttrString("hint");
+    if (status == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CWindowSharedData_setHintView_NoWinStatus Unable to find window status object.");
+    return withLocation(status->setAttr("title", hint, true), kUnit, __LINE__, getFullName());
+}
+
+// --- roles ---
+
+CObject *CWindowSharedData::getMainWindow() const { return resolve(m_mainWindow); }
+
+void CWindowSharedData::setMainWindow(CObject *renderer) {
+    m_mainWindow = renderer != nullptr ? renderer->getFullName() : emptyString;
+}
+
+CObject *CWindowSharedData::getPopupWindow() const { return resolve(m_popupWindow); }
+
+CView *CWindowSharedData::getPopupRootView() const { return windowRootView(getPopupWindow()); }
+
+CObject *CWindowSharedData::getPopupOpener() const { return resolve(m_popupOpener); }
+
+void CWindowSharedData::setPopup(CObject *opener, CObject *renderer) {
+    m_popupOpener = opener != nullptr ? opener->getFullName() : emptyString;
+    m_popupWindow = renderer != nullptr ? renderer->getFullName() : emptyString;
+}
+
+CObject *CWindowSharedData::getClickedWindow() const { return resolve(m_clickedWindow); }
+
+void CWindowSharedData::setClickedWindow(CObject *renderer) {
+    m_clickedWindow = renderer != nullptr ? renderer->getFullName() : emptyString;
+}
+
+CView *CWindowSharedData::getPressedView() const { return dynamic_cast<CView *>(resolve(m_pressedView)); }
+
+void CWindowSharedData::setPressedView(CView *view) {
+    m_pressedView = view != nullptr ? view->getFullName() : emptyString;
+}
+
+CView *CWindowSharedData::getInterceptView() const { return dynamic_cast<CView *>(resolve(m_interceptView)); }
+
+void CWindowSharedData::setInterceptView(CView *view) {
+    m_interceptView = view != nullptr ? view->getFullName() : emptyString;
+}
+
+// --- popups and closing ---
+
+CString CWindowSharedData::nextPopupName() {
+    CString name("popup-");
+    name.append(CString::fromInt(++popupCounter));
+    return name;
+}
+
+CError *CWindowSharedData::openPopup(const CString &opener, const CString &templateName, const CString &popupName,
+                                     const CAttrMap &params, const CString &replaced, bool showErrors) {
+    CPopupQueue *queue = m_windowOpener.isBound() ? m_windowOpener.find() : nullptr;
+    if (queue == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CWindowSharedData_openPopup_NoOpener Unable to find window opener.");
+    return withLocation(queue->queuePopup(opener, templateName, popupName, params, replaced, showErrors), kUnit,
+                        __LINE__, getFullName());
+}
+
+CError *CWindowSharedData::closeWindow(CObject *renderer) {
+    CView *closing = windowRootView(renderer);
+    CWindowCloseQueue *closer = m_windowCloser.isBound() ? m_windowCloser.find() : nullptr;
+    if (closing == nullptr)
+        return nullptr;
+    if (closer == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CWindowSharedData_closeWindow_NoCloser Unable to find window closer.");
+    const int32_t id = closer->addQueueEntry(renderer->getFullName());
+    // Modal windows nested in the closing one are asked first; names that no longer resolve are passed over.
+    for (bool modalPass : {true, false})
+        for (int32_t i = m_windowList.count() - 1; i >= 0; --i) {
+            CView *root = liveRootView(*m_windowList[i]);
+            if (root != nullptr && root->isSameOrInside(closing->getFullName()) &&
+                root->getAttrBool("is-modal-window") == modalPass)
+                closer->appendQueueEntry(id, root->getFullName());
+        }
+    return withLocation(closer->queueClose(id), kUnit, __LINE__, getFullName());
+}
+
+// --- input state ---
 
 void CWindowSharedData::tellCursorWarp() {
     for (int32_t i = 0; i < m_warpHandlers.count(); ++i)
         m_warpHandlers[i]->onCursorWarp();
+}
+
+void CWindowSharedData::addWarpHandler(CHIDInfoUpdateHandler *handler) {
+    if (handler != nullptr && !hasWarpHandler(handler))
+        m_warpHandlers.append(handler);
 }
 
 void CWindowSharedData::removeWarpHandler(CHIDInfoUpdateHandler *handler) {
@@ -28,6 +397,13 @@ void CWindowSharedData::removeWarpHandler(CHIDInfoUpdateHandler *handler) {
             m_warpHandlers.remove(i);
             return;
         }
+}
+
+bool CWindowSharedData::hasWarpHandler(const CHIDInfoUpdateHandler *handler) const {
+    for (int32_t i = 0; i < m_warpHandlers.count(); ++i)
+        if (m_warpHandlers[i] == handler)
+            return true;
+    return false;
 }
 
 } // namespace tarn

@@ -1,10 +1,19 @@
 #include "UI/UIClassTable.h"
 
+#include "UI/CColorSwatch.h"
+#include "UI/CManualValueList.h"
+#include "UI/CStyle.h"
+#include "UI/CTextView.h"
 #include "UI/CView.h"
 #include "UI/Controls/CFrame.h"
+#include "UI/Controls/CGlobalTexture.h"
+#include "UI/Controls/CGradient.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CRuler.h"
+#include "UI/Controls/CWinDrag.h"
+#include "UI/Controls/CWinErrorMessage.h"
 #include "UI/CViewColorSlot.h"
+#include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
@@ -12,13 +21,22 @@
 namespace tarn {
 
 const CRegistryRecord uiClassTable[] = {
+    {"ui:color-swatch", CColorSwatch::create, CObject::buildAttrTable},
     {"ui:frame", CFrame::create, CView::buildAttrTable},
+    {"ui:overlay-global-light", CGlobalTexture::create, CView::buildAttrTable},
+    {"ui:overlay-gradient", CGradient::create, CView::buildAttrTable},
     {"ui:picture", CPicture::create, CView::buildAttrTable},
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},
     {"ui:shadow", CFrame::create, CView::buildAttrTable},
+    {"ui:style", CStyle::create, CStyle::buildAttrTable},
+    {"ui:textview", CTextView::create, CTextView::buildAttrTable},
+    {"ui:value-list-manual", CManualValueList::create, CObject::buildAttrTable},
     {"ui:view", CView::create, CView::buildAttrTable},
     {"ui:view-color-slot", CViewColorSlot::create, CObject::buildAttrTable},
+    {"ui:view-command", CViewCommand::create, CObject::buildAttrTable},
     {"ui:view-state", CViewState::create, CObject::buildAttrTable},
+    {"ui:win-error-message", CWinErrorMessage::create, CWinErrorMessage::buildAttrTable},
+    {"ui:window-drag", CWinDrag::create, CView::buildAttrTable},
     {"ui:window-renderer", CWindowRenderer::create, CWindowRenderer::buildAttrTable},
     {"ui:window-shared-data", CWindowSharedData::create, CWindowSharedData::buildAttrTable},
     {"", nullptr, nullptr},

@@ -48,3 +48,17 @@ expect("${OUT}" "    glyph char-index=1 image x=89.0000 advance=9.0000 baseline=
 # Password stars: the tag is hidden as characters.
 ember(0 "" ui text --attr is-password=true "[B]x")
 expect("${OUT}" "lines=1 text=\"\\[B\\]x\"\n  line 0 [^\n]* glyphs=4\n    glyph char-index=0 '\\*' ")
+
+# --png: a headless text view of the paragraphs on black, 8 units of padding around the text's own size (its
+# width plus 2 for the caret); the "l" of "Hello" in PanelText, and inverted once --keys selects everything.
+ember(2 "usage: ember ui text" ui text --png)
+if(NOT EMULATOR)
+  find_program(PYTHON3 python3 REQUIRED)
+  file(REMOVE_RECURSE "${WORK}")
+  file(MAKE_DIRECTORY "${WORK}")
+  ember(0 "" ui text --attr text-alignment=left --png "${WORK}/hello.png" "Hello")
+  expect("${OUT}" "^png .*hello.png 54x33 text 36.0000 x 17.0000\n")
+  probe("${WORK}/hello.png" 54 33 16,12=ECEAE5 16,16=ECEAE5 6,12=000000 0,0=000000)
+  ember(0 "" ui text --attr text-alignment=left --keys "{all}" --png "${WORK}/selected.png" "Hello")
+  probe("${WORK}/selected.png" 54 33 16,12=1315A5 6,12=000000)
+endif()

@@ -27,4 +27,8 @@ int runBench(int argc, char **argv);
 int runUi(int argc, char **argv);
 // ember ui text [--scale S] [--width W] [--attr NAME=VALUE]... PARAGRAPH...
 int runUiText(int argc, char **argv);
+// ember ui if TEXT [--bridge DEFAULT] [--reading NAME[OFFSET]=VALUE|inactive]...
+int runUiIf(int argc, char **argv);
+// ember ui file-dialog --mode open|save|folder [request options] [--answer TEXT]... [--show-request]
+int runUiFileDialog(int argc, char **argv);
 } // namespace ember

@@ -1,5 +1,6 @@
 // ember ui layout: lays a window's views out headless, as the window renderer would before its first frame,
-// and lists per view its rectangles and the view data that layout and drawing start from.
+// and lists per view its rectangles and the view data that layout and drawing start from, then the colour
+// swatches and styles of the tree.
 #include "EmberCommands.h"
 #include "ToolText.h"
 
@@ -15,8 +16,10 @@
 #include "Other/CDynamicPalette.h"
 #include "Platform/ThreadId.h"
 #include "PngWriter.h"
+#include "UI/CColorSwatch.h"
 #include "UI/CLinearBitmap.h"
 #include "UI/CSectorMap.h"
+#include "UI/CStyle.h"
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSet.h"
@@ -202,6 +205,35 @@ void listTree(const CObject *object, bool sectors) {
         listTree(child, sectors);
 }
 
+// Swatches with their entries and styles with their switches and derived attributes, wherever they are.
+void listLooks(const CObject *object) {
+    if (const auto *swatch = dynamic_cast<const CColorSwatch *>(object)) {
+        std::string line = narrowText(swatch->getFullName());
+        field(line, "class", narrowText(swatch->getTag()));
+        std::string colors;
+        for (const auto &entry : swatch->colors()) {
+            if (!colors.empty())
+                colors += '|';
+            colors += std::to_string(entry.key);
+            colors += ':';
+            colors += narrowText(entry.value);
+        }
+        field(line, "colors", colors);
+        std::printf("%s\n", line.c_str());
+    } else if (dynamic_cast<const CStyle *>(object) != nullptr) {
+        std::string line = narrowText(object->getFullName());
+        field(line, "class", narrowText(object->getTag()));
+        for (const char *name : {"ui-flat-panels", "ui-shadows", "ui-spotlight", "ui-textures", "button-image-set",
+                                 "is-global-light-hidden", "is-shadow-hidden", "title-frame-spread",
+                                 "overlay-gradient-opacity", "scroller-shadow-opacity", "overlay-texture-opacity",
+                                 "panel-color", "panel-gradient-color"})
+            field(line, name, narrowText(object->getAttrString(name)));
+        std::printf("%s\n", line.c_str());
+    }
+    for (const CObject *child : object->getChildren())
+        listLooks(child);
+}
+
 CView *findRootView(CObject *object) {
     if (auto *view = dynamic_cast<CView *>(object); view != nullptr && view->parentView() == nullptr)
         return view;
@@ -238,6 +270,23 @@ CError *addServices(CObject *root) {
             return error;
         if (CError *error = object->initChilds())
             return error;
+    }
+    return nullptr;
+}
+
+// The shared root with the shared description, which brings the shipped graphic data (shared::is.frame,
+// shared::pal.Military...) that views and root palettes name. On an error nothing is left set up.
+CError *makeSharedRoot(CObject *&shared) {
+    CResourceReader::buildIndex();
+    shared = new CObject();
+    shared->initRoot();
+    shared->setNotifyServer(nullptr);
+    CObject::setSharedRoot(shared);
+    if (CError *error = shared->loadDescription("SharedData.xml", true)) {
+        releaseObject(shared);
+        CObject::setSharedRoot(nullptr);
+        shared = nullptr;
+        return error;
     }
     return nullptr;
 }
@@ -295,10 +344,9 @@ int runLayout(int argc, char **argv) {
     if (CError *error = CClassRegistry::global().fill())
         return fail(error);
     uiScale = options.scale;
-    CObject *shared = new CObject();
-    shared->initRoot();
-    shared->setNotifyServer(nullptr);
-    CObject::setSharedRoot(shared);
+    CObject *shared = nullptr;
+    if (CError *error = makeSharedRoot(shared))
+        return fail(error);
     CObject *root = new CObject();
     root->initRoot();
     root->setNotifyServer(new CNotifyServer());
@@ -315,6 +363,8 @@ int runLayout(int argc, char **argv) {
             result = 1;
         } else {
             listTree(from, options.sectors);
+            if (options.view == nullptr)
+                listLooks(root);
         }
     }
     releaseObject(root);
@@ -598,17 +648,9 @@ int runUiRender(int argc, char **argv) {
     if (CError *error = CClassRegistry::global().fill())
         return renderFail(error);
     uiScale = options.layout.scale;
-    // The shipped graphic data comes with the shared description: shared::is.frame, shared::pal.Military...
-    CResourceReader::buildIndex();
-    CObject *shared = new CObject();
-    shared->initRoot();
-    shared->setNotifyServer(nullptr);
-    CObject::setSharedRoot(shared);
-    if (CError *error = shared->loadDescription("SharedData.xml", true)) {
-        releaseObject(shared);
-        CObject::setSharedRoot(nullptr);
+    CObject *shared = nullptr;
+    if (CError *error = makeSharedRoot(shared))
         return renderFail(error);
-    }
     CObject *root = new CObject();
     root->initRoot();
     root->setNotifyServer(new CNotifyServer());
@@ -645,17 +687,22 @@ int runUiRender(int argc, char **argv) {
 namespace ember {
 
 int runUiRuler(int argc, char **argv);
+CError *addUiServices(CObject *root) { return addServices(root); }
 
 int runUi(int argc, char **argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "ruler") == 0)
-        return runUiRuler(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "render") == 0)
-        return runUiRender(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "text") == 0)
-        return runUiText(argc, argv);
-    if (argc < 2 || std::strcmp(argv[1], "layout") != 0)
-        return usage();
-    return runLayout(argc, argv);
+    static const struct {
+        const char *name;
+        int (*run)(int, char **);
+    } subcommands[] = {
+        {"layout", runLayout},   {"render", runUiRender}, {"text", runUiText},
+        {"ruler", runUiRuler},   {"if", runUiIf},         {"file-dialog", runUiFileDialog},
+    };
+    if (argc >= 2)
+        for (const auto &subcommand : subcommands)
+            if (std::strcmp(argv[1], subcommand.name) == 0)
+                return subcommand.run(argc, argv);
+    std::fprintf(stderr, "usage: ember ui layout|render|text|ruler|if|file-dialog ...\n");
+    return 2;
 }
 
 } // namespace ember

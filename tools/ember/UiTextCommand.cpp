@@ -1,5 +1,6 @@
 // ember ui text: lays paragraphs out with the shipped fonts, as a text view's wrapper does, and lists every
-// paragraph, line and glyph with the numbers that drawing and hit testing start from.
+// paragraph, line and glyph with the numbers that drawing and hit testing start from. With --png it builds a
+// headless text view over the same paragraphs, optionally types keys into it, and writes its pixels.
 #include "EmberCommands.h"
 #include "ToolText.h"
 
@@ -7,9 +8,20 @@
 #include "Core/CClassRegistry.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
+#include "Core/CNotifyServer.h"
+#include "Core/CObjectEventBridge.h"
 #include "Core/CResourceReader.h"
+#include "Platform/ThreadId.h"
+#include "PngWriter.h"
+#include "UI/CLinearBitmap.h"
+#include "UI/CSectorMap.h"
+#include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
+#include "UI/CViewArea.h"
 #include "UI/Resources/CFontObject.h"
+
+#include <cmath>
+#include <utility>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +35,16 @@ using namespace tarn;
 using ember::escaped;
 
 int usage() {
-    std::fprintf(stderr, "usage: ember ui text [--scale S] [--width W] [--attr NAME=VALUE]... PARAGRAPH...\n"
+    std::fprintf(stderr, "usage: ember ui text [--scale S] [--width W] [--attr NAME=VALUE]... [--png OUT.png]\n"
+                         "                    [--palette NAME] [--keys KEYS] PARAGRAPH...\n"
                          "  attributes: font-name, text-alignment, text-alignment-v, is-text-wrapped, height,\n"
                          "  line-height-modifier, paragraph-spacing, is-password, max-paragraph-length,\n"
-                         "  active-paragraph, active-paragraph-prefix\n");
+                         "  active-paragraph, active-paragraph-prefix; with --png any text view attribute\n"
+                         "  (text-color, is-read-only, paragraph-select-color...) goes to the view as well\n"
+                         "  --png renders a text view of the paragraphs on black (palette Default, text colour\n"
+                         "  Text, which the base colour Panel makes PanelText, unless given); --keys focuses it first and types KEYS: characters, and\n"
+                         "  {left} {right} {up} {down} {home} {end} {bs} {del} {enter} {esc} {tab} {shift-left}\n"
+                         "  {shift-right} {all} {cut} {copy} {paste} {undo} {redo}; the caret is left visible\n");
     return 2;
 }
 
@@ -64,6 +82,12 @@ struct Options {
     int32_t activeParagraph = -1;
     std::string activePrefix;
     std::vector<const char *> paragraphs;
+    // For --png: the attributes as given, the picture's path, its palette and the keys to type.
+    std::vector<std::pair<std::string, std::string>> viewAttrs;
+    std::string png;
+    std::string palette = "Default";
+    std::string keys;
+    bool hasKeys = false;
 };
 
 // The attribute names and values of a text view, read as the view reads them.
@@ -73,6 +97,17 @@ bool parseAttr(const char *item, Options &options) {
         return false;
     const std::string name(item, equals);
     const std::string value(equals + 1);
+    options.viewAttrs.emplace_back(name, value);
+    // Attributes of the view alone reach only the rendered view.
+    static const char *const kViewOnly[] = {"text-color", "text-color1", "text-color2", "is-read-only",
+                                            "paragraph-hover-color", "paragraph-select-color",
+                                            "paragraph-select-text-color", "is-paragraph-selectable",
+                                            "is-paragraph-hoverable", "selected-paragraph", "accept-chars",
+                                            "allow-no-paragraphs", "is-accept-enter", "is-select-all-on-focus",
+                                            "disabled-paragraph-opacity"};
+    for (const char *known : kViewOnly)
+        if (name == known)
+            return true;
     double number = 0.0;
     bool flag = false;
     if (name == "font-name") {
@@ -125,6 +160,13 @@ bool parseOptions(int argc, char **argv, Options &options) {
         } else if (!std::strcmp(name, "--attr")) {
             if (!parseAttr(value, options))
                 return false;
+        } else if (!std::strcmp(name, "--png")) {
+            options.png = value;
+        } else if (!std::strcmp(name, "--palette")) {
+            options.palette = value;
+        } else if (!std::strcmp(name, "--keys")) {
+            options.keys = value;
+            options.hasKeys = true;
         } else {
             return false;
         }
@@ -232,6 +274,240 @@ int layOut(const Options &options) {
     return 0;
 }
 
+
+// Everything runs on this thread, so nothing is ever posted; the tree needs a bridge owner for its listeners.
+class CHeadlessTextBridge : public CObjectEventBridge {
+public:
+    CError *post(const CAttrMap &) override { return nullptr; }
+};
+
+// The key code of one --keys item at text[i], advancing i past it; 0 for an unknown name.
+int32_t nextKey(const std::string &text, size_t &i, bool &shift) {
+    shift = false;
+    if (text[i] != '{') {
+        // One UTF-8 character.
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 4;
+        const CString code = ember::fromUtf8(text.substr(i, length));
+        i += length;
+        return code.isEmpty() ? 0 : static_cast<int32_t>(code.charAt(0));
+    }
+    const size_t end = text.find('}', i);
+    const std::string name = text.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+    i = end == std::string::npos ? text.size() : end + 1;
+    static const std::pair<const char *, int32_t> kNames[] = {
+        {"esc", CTextWrapper::kEscape},     {"del", CTextWrapper::kDelete},     {"bs", CTextWrapper::kBackspace},
+        {"tab", CTextView::kKeyTab},        {"enter", CTextWrapper::kEnter},    {"home", CTextWrapper::kHome},
+        {"end", CTextWrapper::kEnd},        {"left", CTextWrapper::kLeft},      {"right", CTextWrapper::kRight},
+        {"up", CTextWrapper::kUp},          {"down", CTextWrapper::kDown},      {"all", CTextWrapper::kSelectAll},
+        {"cut", CTextWrapper::kCut},        {"copy", CTextWrapper::kCopy},      {"paste", CTextWrapper::kPaste},
+        {"undo", CTextWrapper::kUndo},      {"redo", CTextWrapper::kRedo}};
+    std::string bare = name;
+    if (bare.rfind("shift-", 0) == 0) {
+        shift = true;
+        bare = bare.substr(6);
+    }
+    for (const auto &entry : kNames)
+        if (bare == entry.first)
+            return entry.second;
+    return 0;
+}
+
+CError *setAll(CObject *object, const std::vector<std::pair<std::string, std::string>> &attrs) {
+    for (const auto &[name, value] : attrs)
+        if (CError *error = object->setAttr(name.c_str(), ember::fromUtf8(value), false))
+            return error;
+    return nullptr;
+}
+
+CError *initObject(CObject *object, bool children) {
+    if (CError *error = object->init())
+        return error;
+    if (CError *error = object->initAttrs())
+        return error;
+    return children ? object->initChilds() : nullptr;
+}
+
+// Builds ui (window shared data) and a root view "main" holding the text view "main.t" of the paragraphs.
+CError *buildTextView(CObject *root, const Options &options, CView *&rootView, CTextView *&view) {
+    CObject *ui = nullptr;
+    if (CError *error = root->addChild(&ui, "core:object", "ui", false))
+        return error;
+    CObject *shared = nullptr;
+    if (CError *error = ui->addChild(&shared, "ui:window-shared-data", "window-shared-data", false))
+        return error;
+    for (CObject *object : {ui, shared})
+        if (CError *error = initObject(object, true))
+            return error;
+
+    // The size the text asks for, measured as the view will: a wrapper with the same settings.
+    CTextWrapper probe(nullptr);
+    auto *font = dynamic_cast<CFontObject *>(CObject::getSharedRoot()->findObject(CString(options.fontName.c_str())));
+    if (font == nullptr)
+        return addError(nullptr, "tools/ember/UiTextCommand", __LINE__, emptyString,
+                        "@tarnstr_ember_uiText_NoFont Font '%1' not found.", options.fontName.c_str());
+    if (CError *error = probe.setFontObject(font))
+        return error;
+    probe.setTextWrapped(options.wrapped < 0 ? options.hasWidth : options.wrapped == 1);
+    probe.setWidth(options.width);
+    probe.setLineHeightModifier(options.lineHeightModifier * uiScale);
+    probe.setParagraphSpacing(options.paragraphSpacing * uiScale);
+    for (const char *text : options.paragraphs)
+        probe.addParagraph(ember::fromUtf8(text));
+    double textWidth = 0.0;
+    double textHeight = 0.0;
+    probe.getTextSize(textWidth, textHeight);
+    const double scale = uiScale > 0.0 ? uiScale : 1.0;
+    const double width = options.hasWidth ? options.width / scale : std::ceil((textWidth + 2.0) / scale);
+    const double height = options.height > 0.0 ? options.height / scale : std::ceil(textHeight / scale);
+    constexpr double kPad = 8.0;
+
+    CObject *main = nullptr;
+    if (CError *error = root->addChild(&main, "ui:view", "main", false))
+        return error;
+    if (CError *error = setAll(main, {{"is-root-view", "true"},
+                                      {"width", std::to_string(width + 2 * kPad)},
+                                      {"height", std::to_string(height + 2 * kPad)},
+                                      {"palette", options.palette}}))
+        return error;
+    if (CError *error = initObject(main, false))
+        return error;
+    CObject *made = nullptr;
+    if (CError *error = main->addChild(&made, "ui:textview", "t", false))
+        return error;
+    std::string title;
+    for (const char *text : options.paragraphs)
+        title += title.empty() ? std::string(text) : std::string("[BR]") + text;
+    std::vector<std::pair<std::string, std::string>> attrs = {
+        {"placement", "overlay"},   {"alignment-h", "left"},   {"alignment-v", "top"},
+        {"outer-border", "L8 T8"}, {"width", std::to_string(width)}, {"height", std::to_string(height)},
+        {"font-name", "shared::" + options.fontName}, {"text-color", "Text"},
+        {"is-read-only", options.hasKeys ? "false" : "true"}, {"text-alignment-v", "top"},
+        {"text-alignment", "center"}, {"disabled-paragraph-opacity", "0.33"},
+        {"is-text-wrapped", (options.wrapped < 0 ? options.hasWidth : options.wrapped == 1) ? "true" : "false"}};
+    for (const auto &attr : options.viewAttrs) {
+        bool replaced = false;
+        for (auto &own : attrs)
+            if (own.first == attr.first) {
+                own.second = attr.second;
+                replaced = true;
+            }
+        if (!replaced && attr.first != "height" && attr.first != "active-paragraph")
+            attrs.push_back(attr);
+    }
+    if (CError *error = setAll(made, attrs))
+        return error;
+    if (CError *error = initObject(made, true))
+        return error;
+    view = dynamic_cast<CTextView *>(made);
+    if (view == nullptr)
+        return addError(nullptr, "tools/ember/UiTextCommand", __LINE__, emptyString,
+                        "@tarnstr_ember_uiText_NoTextView The registry has no text view.");
+    // Paragraphs one by one, as a list shows them; the title path would join them into one.
+    view->wrapper()->clear();
+    for (const char *text : options.paragraphs)
+        view->wrapper()->addParagraph(ember::fromUtf8(text));
+    view->wrapper()->setActiveParagraph(options.activeParagraph);
+    if (CError *error = main->initChilds())
+        return error;
+    main->setState(4);
+    rootView = dynamic_cast<CView *>(main);
+    if (CError *error = view->updateContentSize())
+        return error;
+    return rootView->viewArea()->updateLayout();
+}
+
+CError *typeKeys(CTextView *view, const std::string &keys) {
+    // A click at the end of the text places the caret, as a user's click before typing does.
+    double width = 0.0;
+    double height = 0.0;
+    view->wrapper()->getTextSize(width, height);
+    CAttrMap click;
+    click.findOrInsert("x")->value.setReal(view->viewArea()->totalRect().width - 1.0);
+    click.findOrInsert("y")->value.setReal(height - 1.0);
+    if (CError *error = view->runEvent("mouse-press", click))
+        return error;
+    if (CError *error = view->runEvent("mouse-release", click))
+        return error;
+    CAttrMap focus;
+    if (CError *error = view->runEvent("focus", focus))
+        return error;
+    for (size_t i = 0; i < keys.size();) {
+        bool shift = false;
+        const int32_t code = nextKey(keys, i, shift);
+        if (code == 0)
+            continue;
+        CAttrMap params;
+        params.findOrInsert("keycode")->value.setInt(code);
+        params.findOrInsert("is-shift")->value.setInt(shift ? 1 : 0);
+        if (CError *error = view->runEvent("key-press", params))
+            return error;
+    }
+    // The picture shows the caret in its visible phase.
+    if (!view->wrapper()->isCaretShown())
+        view->wrapper()->blinkCaret();
+    view->updateDrawSlots();
+    return nullptr;
+}
+
+int renderPng(const Options &options) {
+    if (!ember::pngAvailable()) {
+        std::fprintf(stderr, "ember ui text: --png is not available in this build (it has no PNG writer)\n");
+        return 2;
+    }
+    CObject *root = new CObject();
+    root->initRoot();
+    root->setNotifyServer(new CNotifyServer());
+    CHeadlessTextBridge bridge;
+    root->setEventBridge(&bridge, platform::currentThreadId());
+    CView *rootView = nullptr;
+    CTextView *view = nullptr;
+    CError *error = buildTextView(root, options, rootView, view);
+    if (error == nullptr && options.hasKeys)
+        error = typeKeys(view, options.keys);
+    if (error == nullptr)
+        error = rootView->viewArea()->updateLayout();
+    CLinearBitmap image;
+    if (error == nullptr) {
+        const CRect clip = rootView->viewArea()->clipRect();
+        CSectorMap *map = rootView->sectorMap();
+        error = map->resize(rootView, clip.width, clip.height);
+        if (error == nullptr)
+            error = map->renderFrame(rootView, 1);
+        if (error == nullptr) {
+            map->endFrame();
+            const auto width = static_cast<int32_t>(clip.width + 0.5);
+            const auto height = static_cast<int32_t>(clip.height + 0.5);
+            error = image.resize(width, height);
+            for (int32_t y = 0; error == nullptr && y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const CSectorMap::CSector *sector = map->sectorAt(x >> 7, y >> 7);
+                    const uint8_t *from = sector->bitmap.pixels + (y & 127) * sector->bitmap.stride + (x & 127) * 4;
+                    std::memcpy(image.pixels + y * image.stride + x * 4, from, 4);
+                }
+        }
+    }
+    int result = 0;
+    if (error != nullptr) {
+        std::fprintf(stderr, "ember ui text: %s\n", ember::errorText(error, true).c_str());
+        result = 1;
+    } else {
+        std::string problem;
+        if (!ember::writePng(image, options.png.c_str(), problem)) {
+            std::fprintf(stderr, "ember ui text: %s\n", problem.c_str());
+            result = 1;
+        } else {
+            double w = 0.0;
+            double h = 0.0;
+            view->wrapper()->getTextSize(w, h);
+            std::printf("png %s %dx%d text %s x %s\n", options.png.c_str(), image.width, image.height,
+                        real(w).c_str(), real(h).c_str());
+        }
+    }
+    releaseObject(root);
+    return result;
+}
+
 } // namespace
 
 namespace ember {
@@ -255,7 +531,7 @@ int runUiText(int argc, char **argv) {
         std::fprintf(stderr, "ember ui text: %s\n", errorText(error, true).c_str());
         result = 1;
     } else {
-        result = layOut(options);
+        result = options.png.empty() ? layOut(options) : renderPng(options);
     }
     CObject::setSharedRoot(nullptr);
     releaseObject(shared);

@@ -56,10 +56,42 @@ void rootOfUnity(long long t, long long n, double &re, double &im) {
 
 constexpr std::int64_t roundUp(std::int64_t v, std::int64_t to) { return (v + to - 1) / to * to; }
 
-// Layout of a description: header, then per twiddled pass six arrays of n/4 doubles, then the split factors;
-// every block starts on the kit's alignment.
+// Radices of the complex passes for M = 2^halfOrder points. Below 16 points the scalar code runs radix-4 passes
+// and a final radix-2 one. The vector code starts with a radix-4 pass over the whole length; from 2048 points on,
+// where the passes run out of the first-level cache and each one costs a sweep through the next, it takes radix 8
+// where it can. Shorter transforms stay in the cache and are faster in radix 4, with a last radix-8 pass (which
+// needs no twiddles) instead of a radix-4 and a radix-2 one when log2 M is odd.
+int passRadicesOf(int halfOrder, std::uint8_t *radix) {
+    int count = 0, e = halfOrder;
+    if (halfOrder >= 11) {
+        // The radix-4 passes come first, so that the last pass, which the split may join, is always radix 8.
+        radix[count++] = 4;
+        e -= 2;
+        const int eights = e % 3 == 0 ? e / 3 : e % 3 == 2 ? (e - 2) / 3 : (e - 4) / 3;
+        for (e -= 3 * eights; e > 0; e -= 2)
+            radix[count++] = 4;
+        for (int i = 0; i < eights; ++i)
+            radix[count++] = 8;
+        return count;
+    }
+    if (halfOrder >= 5 && e % 2 == 1) {
+        for (; e > 3; e -= 2)
+            radix[count++] = 4;
+        radix[count++] = 8;
+        return count;
+    }
+    for (; e >= 2; e -= 2)
+        radix[count++] = 4;
+    if (e == 1)
+        radix[count++] = 2;
+    return count;
+}
+
+// Layout of a description: header, then per twiddled pass 2 (r - 1) arrays of n/r doubles, then the split
+// factors; every block starts on the kit's alignment.
 struct SLayout {
     int passes = 0;
+    std::uint8_t radix[SFFTKitDescription::kMaxPasses] = {};
     std::int64_t pass[SFFTKitDescription::kMaxPasses] = {};
     std::int64_t split = 0;
     int splitCount = 0;
@@ -70,9 +102,15 @@ SLayout layoutOf(int order) {
     SLayout l;
     const std::int64_t m = std::int64_t(1) << (order - 1);
     std::int64_t at = roundUp(sizeof(SFFTKitDescription), CFFTKit::kAlignment);
-    for (std::int64_t n = m; n >= 8; n /= 4) {
-        l.pass[l.passes++] = at;
-        at += roundUp(6 * (n / 4) * std::int64_t(sizeof(double)), CFFTKit::kAlignment);
+    l.passes = passRadicesOf(order - 1, l.radix);
+    std::int64_t n = m;
+    for (int i = 0; i < l.passes; ++i) {
+        const int r = l.radix[i];
+        if (n > r) {
+            l.pass[i] = at;
+            at += roundUp(2 * (r - 1) * (n / r) * std::int64_t(sizeof(double)), CFFTKit::kAlignment);
+        }
+        n /= r;
     }
     l.split = at;
     l.splitCount = static_cast<int>(m / 2 + 1);
@@ -82,8 +120,8 @@ SLayout layoutOf(int order) {
 }
 
 std::int64_t workBytesOf(int order) {
-    // Two complex buffers of M = L/2 points, split into re and im arrays.
-    return 4 * (std::int64_t(1) << (order - 1)) * std::int64_t(sizeof(double));
+    // Two complex buffers of M = L/2 points, split into re and im arrays, staggered.
+    return 4 * ((std::int64_t(1) << (order - 1)) + kFFTKitWorkStagger) * std::int64_t(sizeof(double));
 }
 
 template <class P>
@@ -188,19 +226,24 @@ CFFTKit::EStatus CFFTKit::init(int order, void *block, int blockBytes, void *ini
     d->order = order;
     d->length = 1 << order;
     d->halfLength = d->length / 2;
-    d->radix4Passes = l.passes;
-    for (int i = 0; i < l.passes; ++i)
+    d->passCount = l.passes;
+    for (int i = 0; i < l.passes; ++i) {
+        d->passRadix[i] = l.radix[i];
         d->passTwiddles[i] = l.pass[i];
+    }
     d->splitTwiddles = l.split;
     d->splitCount = l.splitCount;
     d->totalBytes = l.total;
 
-    int pass = 0;
-    for (long long n = d->halfLength; n >= 8; n /= 4) {
-        double *tw = reinterpret_cast<double *>(base + l.pass[pass++]);
-        const long long m = n / 4;
+    long long n = d->halfLength;
+    for (int i = 0; i < l.passes; n /= l.radix[i], ++i) {
+        const int r = l.radix[i];
+        if (n <= r)
+            continue;
+        double *tw = reinterpret_cast<double *>(base + l.pass[i]);
+        const long long m = n / r;
         for (long long p = 0; p < m; ++p)
-            for (int k = 1; k <= 3; ++k)
+            for (int k = 1; k < r; ++k)
                 rootOfUnity(k * p, n, tw[(2 * k - 2) * m + p], tw[(2 * k - 1) * m + p]);
     }
     double *tr = reinterpret_cast<double *>(base + l.split);

@@ -14,10 +14,12 @@ struct SFFTKitDescription {
     std::int32_t order;        // log2 of the real length L
     std::int32_t length;       // L
     std::int32_t halfLength;   // M = L/2, the length of the complex transform
-    std::int32_t radix4Passes; // passes of the complex transform with twiddles (sub-length 8 or more)
+    std::int32_t passCount;    // passes of the complex transform, the last one without twiddles
     std::int32_t reserved;
-    // Per twiddled pass: byte offset from the description's start to six arrays of sub-length/4 doubles
-    // (re and im of w^p, w^2p, w^3p).
+    // Radix (2, 4 or 8) of each pass, first to last.
+    std::uint8_t passRadix[kMaxPasses];
+    // Per pass but the last: byte offset from the description's start to 2 (r - 1) arrays of sub-length/r
+    // doubles for radix r (re and im of w^p, w^2p, ... w^(r-1)p).
     std::int64_t passTwiddles[kMaxPasses];
     // Byte offset to the real split factors -i e^(-2 pi i k / L) for k = 0 .. M/2: re array, then im array,
     // each of splitCount doubles.
@@ -26,6 +28,9 @@ struct SFFTKitDescription {
     std::int32_t reserved2;
     std::int64_t totalBytes; // from the description's start to the end of its tables
 };
+
+// Doubles between the end of one work array of a transform and the start of the next.
+constexpr int kFFTKitWorkStagger = 40;
 
 // One code path of the kit: the routines that differ by instruction set.
 struct SFFTKitPath {

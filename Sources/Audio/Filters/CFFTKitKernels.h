@@ -11,10 +11,12 @@
 // products of the N/2 interleaved pairs held in two vectors) with multiplyPair (one pair, rounded exactly as a
 // lane of cmul, so that a product does not depend on where a range of pairs starts).
 //
-// The complex transform of length M = L/2 is a radix-4 Stockham pass sequence on split re/im arrays in the work
-// buffer, ping-ponging between two halves, with a radix-2 pass at the end when log2 M is odd. The first pass
-// (stride 1) is vectorised over the butterfly index, the others over the stride. The inverse transform reuses
-// the forward passes by exchanging the re and im arrays: conj(F(conj z)) = swap(F(swap z)).
+// The complex transform of length M = L/2 is a Stockham pass sequence on split re/im arrays in the work buffer,
+// ping-ponging between two halves: radix-4 passes with a radix-8 one at the end when log2 M is odd, or for the
+// long transforms radix-4 passes for what radix 8 leaves, then radix-8 passes. From 2048 points on, the AVX2
+// code joins the split of the real transform to the last pass of the forward and to the first of the inverse.
+// The first pass (stride 1) is vectorised over the butterfly index, the others over the stride. The inverse
+// transform reuses the forward passes by exchanging the re and im arrays: conj(F(conj z)) = swap(F(swap z)).
 
 #include "Audio/Filters/CFFTKit.h"
 
@@ -22,6 +24,13 @@
 
 namespace tarn {
 namespace {
+
+// Array a (0 .. 3) of the work buffer, M doubles each. The arrays start kFFTKitWorkStagger doubles (five lines)
+// apart beyond their length, so that no two of them begin at the same offset modulo 4 KiB: the streams of a pass
+// would otherwise meet in the same cache sets and stall loads on stores to addresses that alias them.
+inline double *workArray(double *work, int m, int a) {
+    return work + static_cast<std::ptrdiff_t>(a) * (m + kFFTKitWorkStagger);
+}
 
 inline const double *kitTwiddles(const SFFTKitDescription *d, int pass) {
     return reinterpret_cast<const double *>(reinterpret_cast<const char *>(d) + d->passTwiddles[pass]);
@@ -81,18 +90,21 @@ inline void scalarRadix2(const double *xr, const double *xi, double *yr, double 
 }
 
 // Complex forward transform of M points from (re, im) into one of the two buffers; returns the index of the
-// buffer holding the result. Buffer 0 may be the input itself.
+// buffer holding the result. Buffer 0 may be the input itself. It serves only the short lengths, whose passes
+// are radix 4 with a radix-2 one at the end.
 inline int scalarComplexForward(double *const re[2], double *const im[2], int m, const SFFTKitDescription *d) {
-    int src = 0, pass = 0;
+    int src = 0;
     int n = m, s = 1;
-    while (n >= 4) {
-        scalarRadix4(re[src], im[src], re[1 - src], im[1 - src], n, s, n >= 8 ? kitTwiddles(d, pass++) : nullptr);
-        src = 1 - src;
-        n /= 4;
-        s *= 4;
-    }
-    if (n == 2) {
-        scalarRadix2(re[src], im[src], re[1 - src], im[1 - src], s);
+    for (int pass = 0; pass < d->passCount; ++pass) {
+        if (d->passRadix[pass] == 4) {
+            scalarRadix4(re[src], im[src], re[1 - src], im[1 - src], n, s, n > 4 ? kitTwiddles(d, pass) : nullptr);
+            n /= 4;
+            s *= 4;
+        } else {
+            scalarRadix2(re[src], im[src], re[1 - src], im[1 - src], s);
+            n /= 2;
+            s *= 2;
+        }
         src = 1 - src;
     }
     return src;
@@ -131,6 +143,55 @@ inline void scalarSplitInverse(const double *data, double *zr, double *zi, const
     }
 }
 
+// Bins k (0 < k < M/2) and M-k from the points z[k] and z[M-k].
+inline void scalarSplitForwardPoint(double *data, const double *tr, const double *ti, int m, int k, double zkr,
+                                    double zki, double zjr, double zji) {
+    const int j = m - k;
+    const double sr = zkr + zjr, si = zki - zji;
+    const double dr = zkr - zjr, di = zki + zji;
+    const double ur = dr * tr[k] - di * ti[k], ui = dr * ti[k] + di * tr[k];
+    data[2 * k] = 0.5 * (sr + ur);
+    data[2 * k + 1] = 0.5 * (si + ui);
+    data[2 * j] = 0.5 * (sr - ur);
+    data[2 * j + 1] = 0.5 * (ui - si);
+}
+
+// The split of bin k (0 < k < M/2) into the points z[k] and z[M-k].
+inline void scalarSplitInversePoint(const double *data, const double *tr, const double *ti, int m, int k, double &zkr,
+                                    double &zki, double &zjr, double &zji) {
+    const int j = m - k;
+    const double sr = data[2 * k] + data[2 * j], si = data[2 * k + 1] - data[2 * j + 1];
+    const double dr = data[2 * k] - data[2 * j], di = data[2 * k + 1] + data[2 * j + 1];
+    const double ur = dr * tr[k] + di * ti[k], ui = di * tr[k] - dr * ti[k];
+    zkr = sr + ur;
+    zki = si + ui;
+    zjr = sr - ur;
+    zji = ui - si;
+}
+
+// Butterfly p of the first radix-4 pass of the inverse (n = M, stride 1) from its four split points.
+inline void scalarFirstInverseButterfly(double *yr, double *yi, const double *tw, int m4, int p, const double *zr,
+                                        const double *zi) {
+    // The inverse runs the forward passes on exchanged re and im.
+    const double ar = zi[0], ai = zr[0], br = zi[1], bi = zr[1];
+    const double cr = zi[2], ci = zr[2], dr = zi[3], di = zr[3];
+    const double apcR = ar + cr, apcI = ai + ci, amcR = ar - cr, amcI = ai - ci;
+    const double bpdR = br + dr, bpdI = bi + di, bmdR = br - dr, bmdI = bi - di;
+    const double y1r = amcR + bmdI, y1i = amcI - bmdR;
+    const double y2r = apcR - bpdR, y2i = apcI - bpdI;
+    const double y3r = amcR - bmdI, y3i = amcI + bmdR;
+    const double w1r = tw[p], w1i = tw[m4 + p], w2r = tw[2 * m4 + p], w2i = tw[3 * m4 + p];
+    const double w3r = tw[4 * m4 + p], w3i = tw[5 * m4 + p];
+    yr[4 * p] = apcR + bpdR;
+    yi[4 * p] = apcI + bpdI;
+    yr[4 * p + 1] = y1r * w1r - y1i * w1i;
+    yi[4 * p + 1] = y1r * w1i + y1i * w1r;
+    yr[4 * p + 2] = y2r * w2r - y2i * w2i;
+    yi[4 * p + 2] = y2r * w2i + y2i * w2r;
+    yr[4 * p + 3] = y3r * w3r - y3i * w3i;
+    yi[4 * p + 3] = y3r * w3i + y3i * w3r;
+}
+
 // DC and Nyquist from Z[0], and bin M/2 from Z[M/2] (its split partner is itself).
 inline void splitForwardEnds(const double *zr, const double *zi, double *data, int m) {
     const double r0 = zr[0], i0 = zi[0];
@@ -155,8 +216,8 @@ inline void splitInverseEnds(const double *data, double *zr, double *zi, int m) 
 // Whole transforms without vectors, for lengths too short for the vector passes.
 inline void scalarForwardReal(double *data, const SFFTKitDescription *d, double *work) {
     const int m = d->halfLength;
-    double *re[2] = {work, work + 2 * m};
-    double *im[2] = {work + m, work + 3 * m};
+    double *re[2] = {workArray(work, m, 0), workArray(work, m, 2)};
+    double *im[2] = {workArray(work, m, 1), workArray(work, m, 3)};
     for (int k = 0; k < m; ++k) {
         re[0][k] = data[2 * k];
         im[0][k] = data[2 * k + 1];
@@ -169,8 +230,8 @@ inline void scalarForwardReal(double *data, const SFFTKitDescription *d, double 
 inline void scalarInverseReal(double *data, const SFFTKitDescription *d, double *work) {
     const int m = d->halfLength;
     // Exchanged re and im turn the forward passes into the inverse transform.
-    double *re[2] = {work + m, work + 3 * m};
-    double *im[2] = {work, work + 2 * m};
+    double *re[2] = {workArray(work, m, 1), workArray(work, m, 3)};
+    double *im[2] = {workArray(work, m, 0), workArray(work, m, 2)};
     splitInverseEnds(data, im[0], re[0], m);
     scalarSplitInverse(data, im[0], re[0], d, 1);
     const int r = scalarComplexForward(re, im, m, d);
@@ -204,6 +265,42 @@ struct CFFTKitKernels {
         y.y3r = V::sub(amcR, bmdI);
         y.y3i = V::add(amcI, bmdR);
         return y;
+    }
+
+    // Eight-point transform in place: x_k <- sum_j x_j e^(-2 pi i jk / 8), as two four-point transforms of the
+    // sums and of the twiddled differences of the halves.
+    static inline void butterfly8(T *xr, T *xi) {
+        const T h = V::set1(0.70710678118654752440);
+        const T nh = V::set1(-0.70710678118654752440);
+        const T a0r = V::add(xr[0], xr[4]), a0i = V::add(xi[0], xi[4]);
+        const T a1r = V::add(xr[1], xr[5]), a1i = V::add(xi[1], xi[5]);
+        const T a2r = V::add(xr[2], xr[6]), a2i = V::add(xi[2], xi[6]);
+        const T a3r = V::add(xr[3], xr[7]), a3i = V::add(xi[3], xi[7]);
+        const T b0r = V::sub(xr[0], xr[4]), b0i = V::sub(xi[0], xi[4]);
+        const T t1r = V::sub(xr[1], xr[5]), t1i = V::sub(xi[1], xi[5]);
+        const T t2r = V::sub(xr[2], xr[6]), t2i = V::sub(xi[2], xi[6]);
+        const T t3r = V::sub(xr[3], xr[7]), t3i = V::sub(xi[3], xi[7]);
+        // t1 (1 - i)/sqrt 2, t2 (-i), t3 (-1 - i)/sqrt 2
+        const T b1r = V::mul(V::add(t1r, t1i), h), b1i = V::mul(V::sub(t1i, t1r), h);
+        const T b3r = V::mul(V::sub(t3i, t3r), h), b3i = V::mul(V::add(t3r, t3i), nh);
+        const SQuad e = butterfly(a0r, a0i, a1r, a1i, a2r, a2i, a3r, a3i);
+        const SQuad o = butterfly(b0r, b0i, b1r, b1i, t2i, V::sub(V::set1(0.0), t2r), b3r, b3i);
+        xr[0] = e.y0r;
+        xi[0] = e.y0i;
+        xr[2] = e.y1r;
+        xi[2] = e.y1i;
+        xr[4] = e.y2r;
+        xi[4] = e.y2i;
+        xr[6] = e.y3r;
+        xi[6] = e.y3i;
+        xr[1] = o.y0r;
+        xi[1] = o.y0i;
+        xr[3] = o.y1r;
+        xi[3] = o.y1i;
+        xr[5] = o.y2r;
+        xi[5] = o.y2i;
+        xr[7] = o.y3r;
+        xi[7] = o.y3i;
     }
 
     static inline void twiddle(T &yr, T &yi, T wr, T wi) {
@@ -275,6 +372,34 @@ struct CFFTKitKernels {
         }
     }
 
+    // Middle pass of radix 8: sub-length n >= 16 with twiddles, stride s >= N.
+    static void middlePass8(const double *xr, const double *xi, double *yr, double *yi, int n, int s,
+                            const double *tw) {
+        const int m = n / 8;
+        const std::ptrdiff_t sm = static_cast<std::ptrdiff_t>(s) * m;
+        for (int p = 0; p < m; ++p) {
+            const double *inR = xr + static_cast<std::ptrdiff_t>(s) * p;
+            const double *inI = xi + static_cast<std::ptrdiff_t>(s) * p;
+            double *outR = yr + static_cast<std::ptrdiff_t>(s) * 8 * p;
+            double *outI = yi + static_cast<std::ptrdiff_t>(s) * 8 * p;
+            for (int q = 0; q < s; q += N) {
+                T r[8], i[8];
+                for (int j = 0; j < 8; ++j) {
+                    r[j] = V::load(inR + j * sm + q);
+                    i[j] = V::load(inI + j * sm + q);
+                }
+                butterfly8(r, i);
+                V::store(outR + q, r[0]);
+                V::store(outI + q, i[0]);
+                for (int k = 1; k < 8; ++k) {
+                    twiddle(r[k], i[k], V::set1(tw[(2 * k - 2) * m + p]), V::set1(tw[(2 * k - 1) * m + p]));
+                    V::store(outR + static_cast<std::ptrdiff_t>(k) * s + q, r[k]);
+                    V::store(outI + static_cast<std::ptrdiff_t>(k) * s + q, i[k]);
+                }
+            }
+        }
+    }
+
     // Stores the output of a last pass: split, or interleaved with re and im exchanged (the inverse).
     template <bool kInterleaved>
     static inline void storeOut(double *yr, double *yi, double *out, std::ptrdiff_t at, T vr, T vi) {
@@ -300,15 +425,41 @@ struct CFFTKitKernels {
         }
     }
 
-    // Last pass of sub-length 2, stride s = M/2.
+    // Last pass of sub-length 8 (no twiddles), stride s = M/8.
     template <bool kInterleaved>
-    static void lastRadix2(const double *xr, const double *xi, double *yr, double *yi, double *out, int s) {
+    static void lastRadix8(const double *xr, const double *xi, double *yr, double *yi, double *out, int s) {
         for (int q = 0; q < s; q += N) {
-            const T ar = V::load(xr + q), ai = V::load(xi + q);
-            const T br = V::load(xr + s + q), bi = V::load(xi + s + q);
-            storeOut<kInterleaved>(yr, yi, out, q, V::add(ar, br), V::add(ai, bi));
-            storeOut<kInterleaved>(yr, yi, out, s + q, V::sub(ar, br), V::sub(ai, bi));
+            T r[8], i[8];
+            for (int j = 0; j < 8; ++j) {
+                r[j] = V::load(xr + static_cast<std::ptrdiff_t>(j) * s + q);
+                i[j] = V::load(xi + static_cast<std::ptrdiff_t>(j) * s + q);
+            }
+            butterfly8(r, i);
+            for (int k = 0; k < 8; ++k)
+                storeOut<kInterleaved>(yr, yi, out, static_cast<std::ptrdiff_t>(k) * s + q, r[k], i[k]);
         }
+    }
+
+    // Runs the twiddled passes after the first one; returns the buffer holding their result and, through s, the
+    // stride of the last pass.
+    static int middlePasses(double *const re[2], double *const im[2], int src, int m, const SFFTKitDescription *d,
+                            int &s) {
+        int n = m / 4;
+        s = 4;
+        const int last = d->passCount - 1;
+        for (int pass = 1; pass < last; ++pass) {
+            if (d->passRadix[pass] == 8) {
+                middlePass8(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass));
+                n /= 8;
+                s *= 8;
+            } else {
+                middlePass(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass));
+                n /= 4;
+                s *= 4;
+            }
+            src = 1 - src;
+        }
+        return src;
     }
 
     // Runs the passes after the first one; returns the buffer holding the result (split), or -1 when the last
@@ -316,18 +467,86 @@ struct CFFTKitKernels {
     template <bool kInterleavedOut>
     static int remainingPasses(double *const re[2], double *const im[2], int src, double *out, int m,
                                const SFFTKitDescription *d) {
-        int n = m / 4, s = 4, pass = 1;
-        while (n >= 8) {
-            middlePass(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass++));
-            src = 1 - src;
-            n /= 4;
-            s *= 4;
-        }
-        if (n == 4)
-            lastRadix4<kInterleavedOut>(re[src], im[src], re[1 - src], im[1 - src], out, s);
+        int s = 0;
+        src = middlePasses(re, im, src, m, d, s);
+        if (d->passRadix[d->passCount - 1] == 8)
+            lastRadix8<kInterleavedOut>(re[src], im[src], re[1 - src], im[1 - src], out, s);
         else
-            lastRadix2<kInterleavedOut>(re[src], im[src], re[1 - src], im[1 - src], out, s);
+            lastRadix4<kInterleavedOut>(re[src], im[src], re[1 - src], im[1 - src], out, s);
         return kInterleavedOut ? -1 : 1 - src;
+    }
+
+    static inline void lastButterflies8(const double *xr, const double *xi, int s, int q, T *r, T *i) {
+        for (int j = 0; j < 8; ++j) {
+            r[j] = V::load(xr + static_cast<std::ptrdiff_t>(j) * s + q);
+            i[j] = V::load(xi + static_cast<std::ptrdiff_t>(j) * s + q);
+        }
+        butterfly8(r, i);
+    }
+
+    // Bins kb .. kb+N-1 (below M/2) and their partners from the points z[kb ..] and the partner points z[M-k],
+    // the latter in ascending order from M - kb - (N-1).
+    static inline void splitForwardBlock(double *data, const double *tr, const double *ti, int mm, int kb, T ar,
+                                         T ai, T pr, T pi) {
+        const int j = mm - kb - (N - 1);
+        const T half = V::set1(0.5);
+        const T br = V::reverse(pr), ci = V::reverse(pi);
+        const T sr = V::add(ar, br), si = V::sub(ai, ci);
+        const T dr = V::sub(ar, br), di = V::add(ai, ci);
+        const T wr = V::load(tr + kb), wi = V::load(ti + kb);
+        const T ur = V::mulSub(dr, wr, V::mul(di, wi));
+        const T ui = V::mulAdd(dr, wi, V::mul(di, wr));
+        V::storeInterleaved(data + 2 * kb, V::mul(half, V::add(sr, ur)), V::mul(half, V::add(si, ui)));
+        V::storeInterleaved(data + 2 * j, V::reverse(V::mul(half, V::sub(sr, ur))),
+                            V::reverse(V::mul(half, V::sub(ui, si))));
+    }
+
+    // The last radix-8 pass of the forward transform (stride s = M/8) with the split joined to it, so that the
+    // points of the complex transform never go through memory. Butterfly q (0 < q < s/2) gives the points
+    // q + ks and butterfly s - q their partners, so each block of butterflies is done with its mirror block;
+    // butterflies 0 and s/2 are their own mirrors and are split without vectors. The last block may overlap the
+    // one before it: both write the same values.
+    static void lastSplitForward(const double *xr, const double *xi, double *data, const SFFTKitDescription *d) {
+        const int mm = d->halfLength, s = mm / 8, h = s / 2;
+        const double *tr = kitSplitTwiddles(d);
+        const double *ti = tr + d->splitCount;
+        for (int q = 1;; q += N) {
+            if (q + N > h)
+                q = h - N;
+            const int q2 = s - q - (N - 1);
+            T ar[8], ai[8], br[8], bi[8];
+            lastButterflies8(xr, xi, s, q, ar, ai);
+            lastButterflies8(xr, xi, s, q2, br, bi);
+            for (int k = 0; k < 4; ++k) {
+                splitForwardBlock(data, tr, ti, mm, q + k * s, ar[k], ai[k], br[7 - k], bi[7 - k]);
+                splitForwardBlock(data, tr, ti, mm, q2 + k * s, br[k], bi[k], ar[7 - k], ai[7 - k]);
+            }
+            if (q == h - N)
+                break;
+        }
+        // Lane 0 of the blocks at 0 and s/2.
+        double zr[2][8], zi[2][8];
+        for (int b = 0; b < 2; ++b) {
+            T r[8], i[8];
+            lastButterflies8(xr, xi, s, b * h, r, i);
+            for (int k = 0; k < 8; ++k) {
+                double lr[N], li[N];
+                V::store(lr, r[k]);
+                V::store(li, i[k]);
+                zr[b][k] = lr[0];
+                zi[b][k] = li[0];
+            }
+        }
+        // Butterfly 0: DC and Nyquist from z[0], bin M/2 from z[4s]; the points ks and (8-k)s are partners.
+        data[0] = zr[0][0] + zi[0][0];
+        data[1] = zr[0][0] - zi[0][0];
+        data[mm] = zr[0][4];
+        data[mm + 1] = -zi[0][4];
+        for (int k = 1; k < 4; ++k)
+            scalarSplitForwardPoint(data, tr, ti, mm, k * s, zr[0][k], zi[0][k], zr[0][8 - k], zi[0][8 - k]);
+        // Butterfly s/2: the points s/2 + ks and s/2 + (7-k)s are partners.
+        for (int k = 0; k < 4; ++k)
+            scalarSplitForwardPoint(data, tr, ti, mm, h + k * s, zr[1][k], zi[1][k], zr[1][7 - k], zi[1][7 - k]);
     }
 
     static void splitForward(const double *zr, const double *zi, double *data, const SFFTKitDescription *d) {
@@ -384,11 +603,88 @@ struct CFFTKitKernels {
             scalarForwardReal(data, d, work);
             return;
         }
-        double *re[2] = {work, work + 2 * m};
-        double *im[2] = {work + m, work + 3 * m};
+        double *re[2] = {workArray(work, m, 0), workArray(work, m, 2)};
+        double *im[2] = {workArray(work, m, 1), workArray(work, m, 3)};
         firstPass<true>(data, nullptr, nullptr, re[0], im[0], m, kitTwiddles(d, 0));
+        // As in the inverse, the joined split pays only with wide vectors beyond the first-level cache; those
+        // transforms end in a radix-8 pass.
+        if (N >= 4 && m >= 2048) {
+            int s = 0;
+            const int src = middlePasses(re, im, 0, m, d, s);
+            lastSplitForward(re[src], im[src], data, d);
+            return;
+        }
         const int r = remainingPasses<false>(re, im, 0, nullptr, m, d);
         splitForward(re[r], im[r], data, d);
+    }
+
+    // The split of one block of bins k = kb .. kb+N-1 (all below M/2) of a packed spectrum into the points z[k]
+    // and their partners z[M-k], the latter in ascending order from M - kb - (N-1).
+    static inline void splitInverseBlock(const double *data, const double *tr, const double *ti, int mm, int kb,
+                                         T &zkr, T &zki, T &zjr, T &zji) {
+        const int j = mm - kb - (N - 1);
+        T ar, ai, pr, pi;
+        V::loadInterleaved(data + 2 * kb, ar, ai);
+        V::loadInterleaved(data + 2 * j, pr, pi);
+        const T br = V::reverse(pr), ci = V::reverse(pi);
+        const T sr = V::add(ar, br), si = V::sub(ai, ci);
+        const T dr = V::sub(ar, br), di = V::add(ai, ci);
+        const T wr = V::load(tr + kb), wi = V::load(ti + kb);
+        const T ur = V::mulAdd(dr, wr, V::mul(di, wi));
+        const T ui = V::mulSub(di, wr, V::mul(dr, wi));
+        zkr = V::add(sr, ur);
+        zki = V::add(si, ui);
+        zjr = V::reverse(V::sub(sr, ur));
+        zji = V::reverse(V::sub(ui, si));
+    }
+
+    // The first radix-4 pass of the inverse for the butterflies p .. p+N-1 from points z that are already split;
+    // the inverse runs the forward passes on exchanged re and im.
+    static inline void firstInverseButterflies(double *yr, double *yi, const double *tw, int m, int p, const T *zr,
+                                               const T *zi) {
+        SQuad y = butterfly(zi[0], zr[0], zi[1], zr[1], zi[2], zr[2], zi[3], zr[3]);
+        twiddle(y.y1r, y.y1i, V::load(tw + p), V::load(tw + m + p));
+        twiddle(y.y2r, y.y2i, V::load(tw + 2 * m + p), V::load(tw + 3 * m + p));
+        twiddle(y.y3r, y.y3i, V::load(tw + 4 * m + p), V::load(tw + 5 * m + p));
+        V::storeTransposed(yr + 4 * p, y.y0r, y.y1r, y.y2r, y.y3r);
+        V::storeTransposed(yi + 4 * p, y.y0i, y.y1i, y.y2i, y.y3i);
+    }
+
+    // The split of the packed spectrum fused into the first pass of the inverse, so the split points never go
+    // through memory. Butterfly p (0 < p < M/8) reads the points p + jM/4 and butterfly M/4 - p their partners,
+    // so each block of butterflies is done with its mirror block; butterflies 0 and M/8 are their own mirrors
+    // and are done without vectors. The last block may overlap the one before it: both write the same values.
+    static void splitFirstInverse(const double *data, double *yr, double *yi, const SFFTKitDescription *d) {
+        const int mm = d->halfLength, m = mm / 4, h = m / 2;
+        const double *tr = kitSplitTwiddles(d);
+        const double *ti = tr + d->splitCount;
+        const double *tw = kitTwiddles(d, 0);
+        for (int p = 1;; p += N) {
+            if (p + N > h)
+                p = h - N;
+            const int q = m - p - (N - 1);
+            T ar[4], ai[4], br[4], bi[4];
+            splitInverseBlock(data, tr, ti, mm, p, ar[0], ai[0], br[3], bi[3]);
+            splitInverseBlock(data, tr, ti, mm, p + m, ar[1], ai[1], br[2], bi[2]);
+            splitInverseBlock(data, tr, ti, mm, q, br[0], bi[0], ar[3], ai[3]);
+            splitInverseBlock(data, tr, ti, mm, q + m, br[1], bi[1], ar[2], ai[2]);
+            firstInverseButterflies(yr, yi, tw, m, p, ar, ai);
+            firstInverseButterflies(yr, yi, tw, m, q, br, bi);
+            if (p == h - N)
+                break;
+        }
+        double zr[4], zi[4];
+        // Butterfly 0: DC and Nyquist give z[0] and z[M/2]; z[M/4] and z[3M/4] are partners.
+        zr[0] = data[0] + data[1];
+        zi[0] = data[0] - data[1];
+        zr[2] = 2.0 * data[mm];
+        zi[2] = -2.0 * data[mm + 1];
+        scalarSplitInversePoint(data, tr, ti, mm, m, zr[1], zi[1], zr[3], zi[3]);
+        scalarFirstInverseButterfly(yr, yi, tw, m, 0, zr, zi);
+        // Butterfly M/8: the points M/8, 3M/8 and their partners 7M/8, 5M/8.
+        scalarSplitInversePoint(data, tr, ti, mm, h, zr[0], zi[0], zr[3], zi[3]);
+        scalarSplitInversePoint(data, tr, ti, mm, h + m, zr[1], zi[1], zr[2], zi[2]);
+        scalarFirstInverseButterfly(yr, yi, tw, m, h, zr, zi);
     }
 
     static void inverseReal(double *data, const SFFTKitDescription *d, double *work) {
@@ -397,10 +693,16 @@ struct CFFTKitKernels {
             scalarInverseReal(data, d, work);
             return;
         }
-        double *re[2] = {work + m, work + 3 * m};
-        double *im[2] = {work, work + 2 * m};
-        splitInverse(data, im[0], re[0], d);
-        firstPass<false>(nullptr, re[0], im[0], re[1], im[1], m, kitTwiddles(d, 0));
+        double *re[2] = {workArray(work, m, 1), workArray(work, m, 3)};
+        double *im[2] = {workArray(work, m, 0), workArray(work, m, 2)};
+        // Fused, the split saves a sweep through memory but costs registers, which pays only with wide vectors
+        // once the transform no longer fits the first-level cache.
+        if (N >= 4 && m >= 2048) {
+            splitFirstInverse(data, re[1], im[1], d);
+        } else {
+            splitInverse(data, im[0], re[0], d);
+            firstPass<false>(nullptr, re[0], im[0], re[1], im[1], m, kitTwiddles(d, 0));
+        }
         remainingPasses<true>(re, im, 1, data, m, d);
     }
 

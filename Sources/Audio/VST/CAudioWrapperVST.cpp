@@ -17,6 +17,7 @@
 #include "Platform/CCriticalSection.h"
 #include "Platform/CFloatControlGuard.h"
 #include "Platform/Window.h"
+#include "UI/FocusOnMousePress.h"
 
 #include <atomic>
 #include <climits>
@@ -81,8 +82,6 @@ constexpr std::size_t kNormalizedTextSize = sizeof "1.000000";
 // The speakers an arrangement record has room for; a host with more channels hands a larger block.
 constexpr int32_t kRecordSpeakers =
     static_cast<int32_t>(sizeof(SpeakerArrangement::speakers) / sizeof(SpeakerProperties));
-
-std::atomic<bool> focusOnClick{true};
 
 // Every live instance: a host that calls with a closed or foreign record reaches nothing. The records of the
 // first kRecordSlots live instances are also kept in slots that the audio thread reads without the lock (it
@@ -318,7 +317,7 @@ bool CAudioWrapperVST::wantsProcessingLock(const CString &setting, const CString
     return matches;
 }
 
-bool CAudioWrapperVST::takesFocusOnClick() { return focusOnClick.load(); }
+bool CAudioWrapperVST::takesFocusOnClick() { return focusOnMousePress(); }
 
 CError *CAudioWrapperVST::init() {
     if (CError *error = CAudioWrapper::init())
@@ -351,7 +350,7 @@ CError *CAudioWrapperVST::init() {
     }
     // Host quirk: this vendor's hosts route keys to the plug-in themselves; taking the focus on a click would
     // steal them.
-    focusOnClick.store(!m_hostVendor.equals(kKeyRoutingVendor));
+    setFocusOnMousePress(!m_hostVendor.equals(kKeyRoutingVendor));
 
     m_record.uniqueID = static_cast<int32_t>(m_pluginCode);
     m_record.numPrograms = m_registry->getProgramCount();

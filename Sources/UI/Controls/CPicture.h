@@ -18,6 +18,13 @@ public:
     int32_t imageX() const { return m_imageX; }
     int32_t imageY() const { return m_imageY; }
 
+protected:
+    // Moves the placed image: views that place it relative to something other than their own slot.
+    void moveImage(int32_t dx, int32_t dy) {
+        m_imageX += dx;
+        m_imageY += dy;
+    }
+
 private:
     int32_t m_alignH = -1;
     int32_t m_alignV = -1;

@@ -158,6 +158,58 @@ TEST_F(CFFTKitTest, ForwardAndInverseMatchDirectTransform) {
     }
 }
 
+TEST_F(CFFTKitTest, LongTransformsMatchDirectSumsAtSampledBins) {
+    // The long lengths mix radix-4 and radix-8 passes and join the split to a pass; a wrong twiddle or index in
+    // any of them shows in some bins, so bins spread over the spectrum (both ends, the quarter points and their
+    // neighbours, the ones around M/2) are checked against direct sums in extended precision.
+    for (ECodePath path : paths()) {
+        ASSERT_EQ(CFFTKit::selectCodePath(path), EStatus::ok);
+        for (int order = 13; order <= 16; ++order) {
+            SCOPED_TRACE(name(path) + " order " + std::to_string(order));
+            SKit kit(order);
+            const int n = 1 << order;
+            std::vector<int> bins = {1, 2, 3, n / 16 - 1, n / 8, n / 8 + 1, n / 4 - 1, n / 4 + 5, n / 2 - 1};
+            std::mt19937 rng(order);
+            for (int i = 0; i < 12; ++i)
+                bins.push_back(1 + static_cast<int>(rng() % static_cast<unsigned>(n / 2 - 1)));
+            const std::vector<double> x = randomSignal(n, 500 + order);
+            const std::vector<double> spectrum = transformed(kit, x, true);
+            const long double kTwoPi = 6.283185307179586476925286766559L;
+            long double dc = 0, nyquist = 0, scale = 0;
+            for (int j = 0; j < n; ++j) {
+                dc += x[j];
+                nyquist += (j & 1) ? -x[j] : x[j];
+                scale = std::max(scale, static_cast<long double>(std::fabs(x[j])));
+            }
+            // Bins are sums of n terms: rounding grows with sqrt(n) log n at worst, far below this bound.
+            const double tolerance = 1e-13 * static_cast<double>(scale) * n;
+            EXPECT_NEAR(spectrum[0], static_cast<double>(dc), tolerance);
+            EXPECT_NEAR(spectrum[1], static_cast<double>(nyquist), tolerance);
+            for (int k : bins) {
+                long double re = 0, im = 0;
+                for (int j = 0; j < n; ++j) {
+                    const long double a = kTwoPi * static_cast<long double>((static_cast<long long>(j) * k) % n) / n;
+                    re += x[j] * std::cos(a);
+                    im -= x[j] * std::sin(a);
+                }
+                EXPECT_NEAR(spectrum[2 * k], static_cast<double>(re), tolerance) << "bin " << k;
+                EXPECT_NEAR(spectrum[2 * k + 1], static_cast<double>(im), tolerance) << "bin " << k;
+            }
+            // The inverse at sampled positions, from a random packed spectrum.
+            const std::vector<double> y = randomSignal(n, 600 + order);
+            const std::vector<double> signal = transformed(kit, y, false);
+            for (int t : bins) {
+                long double v = y[0] + ((t & 1) ? -y[1] : y[1]);
+                for (int k = 1; k < n / 2; ++k) {
+                    const long double a = kTwoPi * static_cast<long double>((static_cast<long long>(t) * k) % n) / n;
+                    v += 2 * (y[2 * k] * std::cos(a) - y[2 * k + 1] * std::sin(a));
+                }
+                EXPECT_NEAR(signal[t], static_cast<double>(v), tolerance) << "sample " << t;
+            }
+        }
+    }
+}
+
 TEST_F(CFFTKitTest, RoundTripScalesByLength) {
     for (ECodePath path : paths()) {
         ASSERT_EQ(CFFTKit::selectCodePath(path), EStatus::ok);

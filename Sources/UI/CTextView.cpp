@@ -1,0 +1,985 @@
+#include "UI/CTextView.h"
+
+#include "Core/Application.h"
+#include "Core/CObjectClass.h"
+#include "Other/CColor.h"
+#include "Other/CDynamicPalette.h"
+#include "Other/CImage.h"
+#include "Other/CPalette.h"
+#include "UI/CManualValueList.h"
+#include "UI/CSectorMap.h"
+#include "UI/CViewArea.h"
+#include "UI/CViewAreaSolver.h"
+#include "UI/CViewColorSet.h"
+#include "UI/RenderClock.h"
+#include "UI/Resources/CFontObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarn {
+
+namespace {
+
+const char *const kUnit = "Sources/UI/CTextView";
+// The table entries report the class header, which shares the unit path.
+const char *const kHeader = "Sources/UI/CTextView";
+constexpr double kEpsilon = 2.220446049250313e-16;
+
+#define TARN_TEXTVIEW_EVENT(Operation)                                                                                 \
+    static_cast<CEventHandler>(                                                                                        \
+        [](CObject *object) { return withLocation(static_cast<CTextView *>(object)->Operation(), kHeader, __LINE__); })
+#define TARN_TEXTVIEW_PARAM_EVENT(Operation)                                                                           \
+    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                           \
+        return withLocation(static_cast<CTextView *>(object)->Operation(params), kHeader, __LINE__);                  \
+    })
+
+bool differs(double a, double b) { return std::fabs(a - b) > kEpsilon; }
+
+double scaleFactor() { return uiScale > 0.0 ? uiScale : 1.0; }
+
+int32_t nearest(double value) { return static_cast<int32_t>(roundHalfAway(value)); }
+
+double realParam(CAttrMap &params, const char *name) { return params.findOrInsert(name)->value.getReal(); }
+bool flagParam(CAttrMap &params, const char *name) { return params.findOrInsert(name)->value.getBool(); }
+
+bool hasSize(const CRect &rect) { return rect.width >= 1e-5 && rect.height >= 1e-5; }
+
+} // namespace
+
+// --- paragraph texts of child elements ---
+
+void collectParagraphTexts(const CObject *object, CStringList &list) {
+    CString text;
+    for (const CObject *child : object->getChildren()) {
+        const CString &tag = child->getTag();
+        if (tag == "content") {
+            text += child->getAttrString("value");
+        } else if (tag == "ui:textview-br") {
+            text += "[BR]";
+        } else if (tag == "ui:textview-p") {
+            text += child->getAttrString("content");
+            if (!text.isEmpty()) {
+                list.add(text);
+                text = CString();
+            }
+            collectParagraphTexts(child, list);
+        }
+    }
+    if (!text.isEmpty())
+        list.add(text);
+}
+
+// --- class ---
+
+CTextView::CTextView() = default;
+
+CTextView::~CTextView() {
+    delete m_wrapper;
+    m_wrapper = nullptr;
+}
+
+CObject *CTextView::create(CObjectClass *record) {
+    auto *view = new CTextView();
+    if (view != nullptr)
+        view->setClassRecord(record);
+    return view;
+}
+
+void CTextView::buildAttrTable(CObjectClass *record) {
+    CView::buildAttrTable(record);
+    record->addAttr("font-name", TARN_ATTR_WRAPPER(CTextView, attrFontName, kHeader));
+    record->addAttr("is-paragraph-hoverable", TARN_ATTR_WRAPPER(CTextView, attrIsParagraphHoverable, kHeader));
+    record->addAttr("is-paragraph-selectable", TARN_ATTR_WRAPPER(CTextView, attrIsParagraphSelectable, kHeader));
+    record->addAttr("is-text-wrapped", TARN_ATTR_WRAPPER(CTextView, attrIsTextWrapped, kHeader));
+    record->addAttr("line-height-modifier", TARN_ATTR_WRAPPER(CTextView, attrLineHeightModifier, kHeader));
+    record->addAttr("max-text-height", TARN_ATTR_WRAPPER(CTextView, attrMaxTextHeight, kHeader));
+    record->addAttr("paragraph-hover-color", TARN_ATTR_WRAPPER(CTextView, attrParagraphHoverColor, kHeader));
+    record->addAttr("paragraph-select-color", TARN_ATTR_WRAPPER(CTextView, attrParagraphSelectColor, kHeader));
+    record->addAttr("paragraph-select-text-color",
+                    TARN_ATTR_WRAPPER(CTextView, attrParagraphSelectTextColor, kHeader));
+    record->addAttr("paragraph-spacing", TARN_ATTR_WRAPPER(CTextView, attrParagraphSpacing, kHeader));
+    record->addAttr("text-alignment", TARN_ATTR_WRAPPER(CTextView, attrTextAlignment, kHeader));
+    record->addAttr("text-alignment-v", TARN_ATTR_WRAPPER(CTextView, attrTextAlignmentV, kHeader));
+    record->addAttr("text-color", TARN_ATTR_WRAPPER(CTextView, attrTextColor, kHeader));
+    record->addAttr("text-color1", TARN_ATTR_WRAPPER(CTextView, attrTextColor1, kHeader));
+    record->addAttr("text-color2", TARN_ATTR_WRAPPER(CTextView, attrTextColor2, kHeader));
+    record->addAttr("title", TARN_ATTR_WRAPPER(CTextView, attrTitle, kHeader));
+    record->addEvent("auto-click", TARN_TEXTVIEW_PARAM_EVENT(onAutoClick));
+    record->addEvent("copy", TARN_TEXTVIEW_EVENT(onCopy));
+    record->addEvent("cursor-timer", TARN_TEXTVIEW_EVENT(onCursorTimer));
+    record->addEvent("editbox-text-changed", TARN_TEXTVIEW_PARAM_EVENT(onEditBoxTextChanged));
+    record->addEvent("editbox-timer", TARN_TEXTVIEW_EVENT(onEditBoxTimer));
+    record->addEvent("paste", TARN_TEXTVIEW_EVENT(onPaste));
+    record->addEvent("text-source-update", TARN_TEXTVIEW_EVENT(onTextSourceUpdate));
+    record->addEvent("virtual-keyboard-press", TARN_TEXTVIEW_PARAM_EVENT(onVirtualKeyboardPress));
+}
+
+#undef TARN_TEXTVIEW_EVENT
+#undef TARN_TEXTVIEW_PARAM_EVENT
+
+// --- lifecycle ---
+
+CError *CTextView::init() {
+    if (CError *error = CView::init())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_disabledParagraphOpacity = getAttrReal("disabled-paragraph-opacity");
+    m_separatorChar = getAttrString("separator-char");
+    m_baseDrawSlot = lastFixedDrawSlot();
+    m_isAcceptEnter = getAttrBool("is-accept-enter");
+    m_isEditBoxOnDblClick = getAttrBool("is-editbox-on-dblclick");
+    m_isEditBoxOnSingleClick = !m_isEditBoxOnDblClick && getAttrBool("is-editbox-on-singleclick");
+    m_isEditBoxOnClick = !m_isEditBoxOnDblClick && getAttrBool("is-editbox-on-click");
+    m_isSelectAllOnFocus = getAttrBool("is-select-all-on-focus");
+    m_isVirtualKeyboardAllowed = getAttrBool("is-virtual-keyboard-allowed");
+    m_maxParagraphLength = getAttrInt("max-paragraph-length");
+    m_tabGroupPath = getAttrString("tab-group");
+    if (!m_tabGroupPath.isEmpty())
+        if (CError *error = joinTabGroup())
+            return error;
+    m_caretDrawSlot = addDrawSlot();
+    m_hoverDrawSlot = addDrawSlot();
+    m_selectedDrawSlot = addDrawSlot();
+    for (int32_t &slot : m_selectionDrawSlots)
+        slot = addDrawSlot();
+    delete m_wrapper;
+    m_wrapper = new CTextWrapper(this);
+    m_wrapper->setPassword(getAttrBool("is-password"));
+    m_isReadOnlyText = getAttrBool("is-read-only");
+    m_wrapper->setReadOnly(m_isReadOnlyText);
+    m_wrapper->setAcceptChars(getAttrString("accept-chars"));
+    m_wrapper->setActiveParagraphPrefix(getAttrString("active-paragraph-prefix"));
+    m_wrapper->setAllowNoParagraphs(getAttrBool("allow-no-paragraphs"));
+    m_isTextWrapped = getAttrBool("is-text-wrapped");
+    m_wrapper->setTextWrapped(m_isTextWrapped);
+    m_wrapper->setMaxParagraphLength(m_maxParagraphLength);
+    return nullptr;
+}
+
+CError *CTextView::joinTabGroup() {
+    CString name = m_tabGroupPath;
+    for (int32_t at = name.findString(".", 1); at >= 0; at = name.findString(".", 1, at + 2))
+        name.replace(at, 1, "--");
+    m_tabGroupPath = CString(".tab-group-value-list-") + name;
+    CObject *root = rootView() != nullptr ? static_cast<CObject *>(rootView()) : this;
+    CObject *found = root->findObject(m_tabGroupPath);
+    auto *list = dynamic_cast<CManualValueList *>(found);
+    if (list == nullptr) {
+        CObject *made = nullptr;
+        if (CError *error = root->createChild(&made, getAttrString("value-list-manual-tag"),
+                                              m_tabGroupPath.substring(1), true, nullptr, nullptr))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        list = dynamic_cast<CManualValueList *>(made);
+        if (list == nullptr)
+            return addError(nullptr, kUnit, __LINE__, getFullName(),
+                            "@tarnstr_CTextView_init_FailTabGroupValueList Unable to create tab group value list");
+    }
+    CStringList values;
+    values.assign(list->values);
+    values.add(getFullName());
+    return withLocation(list->setValues(values), kUnit, __LINE__, getFullName());
+}
+
+void CTextView::leaveTabGroup() {
+    if (m_tabGroupPath.isEmpty() || rootView() == nullptr)
+        return;
+    auto *list = dynamic_cast<CManualValueList *>(rootView()->findObject(m_tabGroupPath));
+    if (list == nullptr)
+        return;
+    CStringList values;
+    for (const CString *value : list->values)
+        if (*value != getFullName())
+            values.add(*value);
+    logAndRelease(list->setValues(values));
+}
+
+void CTextView::detachFromParent() {
+    leaveTabGroup();
+    CView::detachFromParent();
+}
+
+CError *CTextView::initChilds() {
+    if (CError *error = CView::initChilds())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    CViewColorSet *colours = colorSet();
+    if (colours != nullptr) {
+        colours->setSlotName(kTextColour, getAttrString("text-color"));
+        colours->setSlotName(kTextColour1, getAttrString("text-color1"));
+        colours->setSlotName(kTextColour2, getAttrString("text-color2"));
+    }
+    if (getAttrString("title").isEmpty()) {
+        m_wrapper->clear();
+        const CString &source = getAttrString("text-source");
+        CManualValueList *list = source.isEmpty() ? nullptr : dynamic_cast<CManualValueList *>(findObject(source));
+        if (list != nullptr) {
+            m_valueListName = list->getFullName();
+            listenObject(m_valueListName, "values-changed", "text-source-update");
+            if (CError *error = updateTextSource())
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        } else {
+            CStringList texts;
+            collectParagraphTexts(this, texts);
+            for (const CString *text : texts)
+                m_wrapper->addParagraph(*text);
+            if (CError *error = updateContentSize())
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        }
+    }
+    const int32_t items = getAttrInt("max-item-count");
+    if (items > 0) {
+        const double height = (items - 1) * m_wrapper->paragraphSpacing() +
+                              items * (m_wrapper->ascent() + m_wrapper->descent());
+        if (CError *error = setAttrReal("max-text-height", height, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    m_wrapper->setSelectedParagraph(hasAttr("selected-paragraph") ? getAttrInt("selected-paragraph") : -1);
+    m_centreSelectionUntil = renderClock() + 1.0;
+    queueContentSizeUpdate();
+    return nullptr;
+}
+
+// --- attributes ---
+
+CError *CTextView::attrFontName(CAttrValue &value) {
+    const CString &text = value.getText();
+    if (text.isEmpty())
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CTextView_attrFontName_FontNameEmpty Attribute 'font-name' is empty");
+    if (text == m_fontName)
+        return nullptr;
+    m_fontName = text;
+    auto *font = dynamic_cast<CFontObject *>(findObject(text));
+    if (font == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CTextView_attrFontName_NoFont Font '%1' not found.", text);
+    if (CError *error = m_wrapper->setFontObject(font))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(updateContentSize(), kUnit, __LINE__, getFullName());
+}
+
+CError *CTextView::attrIsParagraphHoverable(CAttrValue &value) {
+    m_wrapper->setParagraphHoverable(value.getBool());
+    return nullptr;
+}
+
+CError *CTextView::attrIsParagraphSelectable(CAttrValue &value) {
+    m_wrapper->setParagraphSelectable(value.getBool());
+    return nullptr;
+}
+
+CError *CTextView::attrIsTextWrapped(CAttrValue &value) {
+    const bool wrapped = value.getBool();
+    if (wrapped != m_isTextWrapped) {
+        m_isTextWrapped = wrapped;
+        m_wrapper->setTextWrapped(wrapped);
+    }
+    return nullptr;
+}
+
+CError *CTextView::attrLineHeightModifier(CAttrValue &value) {
+    // Layout units: the wrapper works in pixels.
+    m_wrapper->setLineHeightModifier(value.getReal() * scaleFactor());
+    return nullptr;
+}
+
+CError *CTextView::attrMaxTextHeight(CAttrValue &value) {
+    m_maxTextHeight = value.getReal();
+    queueRectUpdate();
+    return nullptr;
+}
+
+CError *CTextView::setColourSlot(int32_t slot, CAttrValue &value) {
+    if (CViewColorSet *colours = colorSet())
+        colours->setSlotName(slot, value.getText());
+    invalidate();
+    return nullptr;
+}
+
+CError *CTextView::attrParagraphHoverColor(CAttrValue &value) { return setColourSlot(kHoverColour, value); }
+CError *CTextView::attrParagraphSelectColor(CAttrValue &value) { return setColourSlot(kSelectColour, value); }
+CError *CTextView::attrParagraphSelectTextColor(CAttrValue &value) {
+    return setColourSlot(kSelectTextColour, value);
+}
+
+CError *CTextView::attrParagraphSpacing(CAttrValue &value) {
+    m_wrapper->setParagraphSpacing(value.getReal() * scaleFactor());
+    return nullptr;
+}
+
+CError *CTextView::attrTextAlignment(CAttrValue &value) {
+    const CString &text = value.getText();
+    const int32_t alignment = text == "left"      ? CTextWrapper::kAlignLeft
+                              : text == "right"   ? CTextWrapper::kAlignRight
+                              : text == "justify" ? CTextWrapper::kAlignJustify
+                                                  : CTextWrapper::kAlignCentre;
+    if (alignment != m_wrapper->textAlignment()) {
+        m_wrapper->setTextAlignment(alignment);
+        invalidate();
+    }
+    return nullptr;
+}
+
+CError *CTextView::attrTextAlignmentV(CAttrValue &value) {
+    const int32_t alignment = value.getText() == "top" ? CTextWrapper::kAlignTop : CTextWrapper::kAlignMiddle;
+    if (alignment != m_wrapper->verticalAlignment()) {
+        m_wrapper->setVerticalAlignment(alignment);
+        invalidate();
+    }
+    return nullptr;
+}
+
+CError *CTextView::attrTextColor(CAttrValue &value) { return setColourSlot(kTextColour, value); }
+CError *CTextView::attrTextColor1(CAttrValue &value) { return setColourSlot(kTextColour1, value); }
+CError *CTextView::attrTextColor2(CAttrValue &value) { return setColourSlot(kTextColour2, value); }
+
+CError *CTextView::attrTitle(CAttrValue &value) {
+    // The user is editing the text: bindings must not overwrite it.
+    if (m_hasKeyFocus)
+        return nullptr;
+    const CString &text = value.getText();
+    if (text == m_wrapper->getParagraph(0).text) {
+        m_wrapper->updateLayout();
+        if (m_wrapper->paragraphCount() < 2)
+            return nullptr;
+    }
+    m_titleText = text;
+    m_wrapper->clear();
+    m_wrapper->addParagraph(m_titleText);
+    if (CError *error = updateContentSize())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    invalidate();
+    return nullptr;
+}
+
+CError *CTextView::updateSelectedParagraph(bool notifyListeners) {
+    const int32_t old = m_wrapper->selectedParagraph();
+    m_wrapper->updateLayout();
+    const int32_t n = m_wrapper->paragraphCount();
+    const int32_t index = n == 0 ? -1 : (old < 0 ? 0 : (old < n ? old : n - 1));
+    if (index == old && !m_wrapper->getParagraph(index).isDisabled)
+        return nullptr;
+    if (notifyListeners)
+        if (CError *error = notify("selected-paragraph-changed"))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    m_wrapper->setSelectedParagraph(index);
+    return nullptr;
+}
+
+CError *CTextView::onTextChanged() {
+    return withLocation(notify("text-changed"), kHeader, __LINE__, getFullName());
+}
+
+// --- events of the view's own table ---
+
+CError *CTextView::onAutoClick(CAttrMap &params) {
+    // The held button keeps dragging the selection while the pointer rests outside the text.
+    m_wrapper->trackPointer(realParam(params, "x"), realParam(params, "y"), true);
+    return nullptr;
+}
+
+CError *CTextView::onCopy() {
+    m_wrapper->selectAll(false);
+    m_wrapper->copy();
+    m_wrapper->collapseSelection(true);
+    return nullptr;
+}
+
+CError *CTextView::onCursorTimer() {
+    m_wrapper->blinkCaret();
+    return nullptr;
+}
+
+CError *CTextView::onEditBoxTextChanged(CAttrMap &params) {
+    m_skipNextRelease = true;
+    m_editBoxName = CString();
+    m_editBoxParagraph = -1;
+    if (flagParam(params, "is-cancelled"))
+        return nullptr;
+    if (CError *error = setAttr("title", params.findOrInsert("text")->value.getText(), true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(onTextChanged(), kUnit, __LINE__, getFullName());
+}
+
+CError *CTextView::onEditBoxTimer() {
+    if (m_editBoxTimer != nullptr) {
+        unlistenObject(m_editBoxTimer->getFullName(), "tick");
+        m_editBoxTimer->releaseBridged();
+        m_editBoxTimer = nullptr;
+    }
+    return withLocation(requestParagraphEditBox(-1, true), kUnit, __LINE__, getFullName());
+}
+
+CError *CTextView::onPaste() {
+    m_wrapper->selectAll(false);
+    m_wrapper->paste();
+    if (CError *error = updateContentSize())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(onTextChanged(), kUnit, __LINE__, getFullName());
+}
+
+CError *CTextView::onTextSourceUpdate() { return withLocation(updateTextSource(), kUnit, __LINE__, getFullName()); }
+
+CError *CTextView::onVirtualKeyboardPress(CAttrMap &params) {
+    CAttrMap key;
+    key.findOrInsert("keycode")->value.setInt(params.findOrInsert("keycode")->value.getInt());
+    key.findOrInsert("is-shift")->value.setInt(0);
+    key.findOrInsert("is-ctrl")->value.setInt(0);
+    return withLocation(onKeyPress(key), kUnit, __LINE__, getFullName());
+}
+
+// --- content sources ---
+
+CManualValueList *CTextView::findValueList() const {
+    return m_valueListName.isEmpty() ? nullptr : dynamic_cast<CManualValueList *>(findObject(m_valueListName));
+}
+
+CString CTextView::cutAtSeparator(const CString &text) const {
+    if (m_separatorChar.isEmpty())
+        return text;
+    const int32_t at = text.findLast(m_separatorChar);
+    return at >= 0 ? text.substring(0, at) : text;
+}
+
+CError *CTextView::updateTextSource() {
+    m_isNoItemsTitleShown = false;
+    m_wrapper->clear();
+    if (CManualValueList *list = findValueList()) {
+        m_sourceValues.assign(list->values);
+        const int32_t single = hasAttr("text-source-single-value") ? getAttrInt("text-source-single-value") : -1;
+        if (single < 0) {
+            for (const CString *value : m_sourceValues)
+                m_wrapper->addParagraph(cutAtSeparator(*value));
+        } else {
+            m_wrapper->addParagraph(single < m_sourceValues.count() ? cutAtSeparator(*m_sourceValues[single])
+                                                                     : CString());
+        }
+    }
+    m_wrapper->updateLayout();
+    if (m_wrapper->paragraphCount() > 0) {
+        if (CError *error = setAttrInt("is-disabled", 0, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    } else {
+        if (CError *error = setAttrInt("is-disabled", 1, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        m_wrapper->addParagraph(getAttrString("no-items-title"));
+        m_isNoItemsTitleShown = true;
+    }
+    if (CError *error = updateContentSize())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    updateDrawSlots();
+    invalidate();
+    return nullptr;
+}
+
+// --- pointer and focus ---
+
+// A text view's commands already see the hover state that the pointer brings.
+CError *CTextView::onMouseEnter() {
+    if (CError *error = setState("hover", false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(runCommand("mouse-enter", nullptr), kUnit, __LINE__, getFullName());
+}
+
+CError *CTextView::onMouseExit() {
+    if (CError *error = unsetState("hover", false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = runCommand("mouse-exit", nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_wrapper->trackPointer(-1.0, -1.0, false);
+    return nullptr;
+}
+
+CError *CTextView::onMouseTopExit() {
+    m_wrapper->trackPointer(-1.0, -1.0, false);
+    return nullptr;
+}
+
+CError *CTextView::onMouseMove(CAttrMap &params) {
+    m_wrapper->updateLayout();
+    const int32_t before = m_wrapper->hoveredParagraph();
+    m_wrapper->trackPointer(realParam(params, "x"), realParam(params, "y"), flagParam(params, "is-button-l"));
+    if (m_wrapper->hoveredParagraph() != before && rootView() != nullptr)
+        if (CObject *window = findObject(rootView()->getAttrString("window")))
+            if (CError *error = window->runEvent("reset-auto-click"))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(runCommand("mouse-move", &params), kUnit, __LINE__, getFullName());
+}
+
+CError *CTextView::onMousePress(CAttrMap &params) {
+    const bool isDoubleClick = flagParam(params, "is-double-click");
+    const double x = realParam(params, "x");
+    const double y = realParam(params, "y");
+    if (m_isReadOnlyText && (m_isEditBoxOnSingleClick || isDoubleClick)) {
+        if (!isDoubleClick) {
+            if (CError *error = requestParagraphEditBox(0, true))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        } else if (!m_wrapper->isOffParagraph(x, y)) {
+            if (m_isEditBoxOnDblClick) {
+                if (CError *error = requestParagraphEditBox(0, true))
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+            } else {
+                m_skipNextRelease = true;
+                if (CError *error = notify("paragraph-dbl-clicked"))
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+            }
+        }
+    }
+    m_wrapper->pressPointer(x, y, isDoubleClick);
+    return withLocation(runCommand("mouse-press", &params), kUnit, __LINE__, getFullName());
+}
+
+CError *CTextView::onMouseRelease(CAttrMap &params) {
+    const double x = realParam(params, "x");
+    const double y = realParam(params, "y");
+    if (m_wrapper->isOffParagraph(x, y))
+        return nullptr;
+    const int32_t before = m_wrapper->selectedParagraph();
+    m_wrapper->releasePointer(x, y);
+    const int32_t selection = m_wrapper->selectedParagraph();
+    m_wrapper->updateLayout();
+    const int32_t hovered = m_wrapper->hoveredParagraph();
+    const bool isReclick = selection == before && selection >= 0 && hovered >= 0 &&
+                           !m_wrapper->getParagraph(hovered).isDisabled;
+    if (selection != before) {
+        if (CError *error = notify("selected-paragraph-changed"))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        const CString &targetPath = getAttrString("result-target");
+        CObject *target = targetPath.isEmpty() ? nullptr : findObject(targetPath);
+        if (target != nullptr) {
+            const CString &indexAttr = getAttrString("result-target-index-attr");
+            if (!indexAttr.isEmpty())
+                if (CError *error = target->setAttrInt(indexAttr, selection, true))
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+            const CString &redirectAttr = getAttrString("result-target-redirect-attr");
+            CObject *receiver =
+                redirectAttr.isEmpty() ? nullptr : findObject(target->getAttrString(redirectAttr));
+            if (receiver != nullptr) {
+                CAttrMap result;
+                result.findOrInsert("list-id")->value.setInt(-1);
+                result.findOrInsert("index")->value.setInt(selection);
+                const CString text = selection >= 0 && selection < m_sourceValues.count()
+                                         ? *m_sourceValues[selection]
+                                         : m_wrapper->getParagraph(selection).text;
+                result.findOrInsert("text")->value.setFromText(text);
+                if (CError *error = receiver->runEvent("popup-result", result))
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+            }
+        }
+    }
+    if (isReclick && getAttrBool("is-selected-paragraph-click-cancels"))
+        if (CError *error = runEvent("close-window"))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    if (m_editBoxTimer != nullptr) {
+        unlistenObject(m_editBoxTimer->getFullName(), "tick");
+        m_editBoxTimer->releaseBridged();
+        m_editBoxTimer = nullptr;
+    }
+    if (m_skipNextRelease) {
+        m_skipNextRelease = false;
+    } else if (isReclick && m_isEditBoxOnClick) {
+        CAttrMap attrs;
+        attrs.findOrInsert("interval")->value.setReal(0.5);
+        CObject *timer = nullptr;
+        if (CError *error = createChild(&timer, getAttrString("timer-tag"), "editbox-timer", true, &attrs, nullptr))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        m_editBoxTimer = timer;
+        listenObject(timer->getFullName(), "tick", "editbox-timer");
+    }
+    return withLocation(runCommand("mouse-release", &params), kUnit, __LINE__, getFullName());
+}
+
+CError *CTextView::onMouseReleaseR(CAttrMap &params) {
+    if (getAttrBool("is-right-click-selects"))
+        if (CError *error = onMouseRelease(params))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(runCommand("mouse-release-r", &params), kUnit, __LINE__, getFullName());
+}
+
+CError *CTextView::onMouseWheel(CAttrMap &params) {
+    if (!isScrollable() || getState() < 3)
+        return nullptr;
+    if (CError *error = forwardMouseWheel(params))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (viewArea() != nullptr)
+        if (CError *error = viewArea()->updateLayout())
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    CPoint point;
+    getCursorPos(point, false);
+    const CRect &total = viewArea() != nullptr ? viewArea()->totalRect() : CRect{};
+    if (point.x >= 0.0 && point.y >= 0.0 && point.x < total.width && point.y < total.height)
+        m_wrapper->trackPointer(point.x, point.y, false);
+    return nullptr;
+}
+
+CString CTextView::cursorTimerName() const {
+    const CObject *root = rootView() != nullptr ? static_cast<const CObject *>(rootView()) : this;
+    return root->resolveFullName(".window-renderer.cursor-timer");
+}
+
+CError *CTextView::onFocus(CAttrMap &params) {
+    m_hasKeyFocus = true;
+    m_savedText = m_wrapper->getParagraph(0).text;
+    // Without a window renderer there is no blink timer; "cursor-timer" can still be run directly.
+    const CString timer = cursorTimerName();
+    if (!timer.isEmpty())
+        listenObject(timer, "tick", "cursor-timer");
+    if (viewArea() != nullptr)
+        if (CError *error = viewArea()->updateLayout())
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    m_wrapper->onFocus(m_isSelectAllOnFocus || flagParam(params, "is-tab"), m_isSelectAllOnFocus);
+    return withLocation(runCommand("focus", &params), kUnit, __LINE__, getFullName());
+}
+
+CError *CTextView::onBlur() {
+    m_hasKeyFocus = false;
+    m_wrapper->onBlur();
+    const CString timer = cursorTimerName();
+    if (!timer.isEmpty())
+        unlistenObject(timer, "tick");
+    const bool cancelled = m_wrapper->isEditCancelled();
+    if (CError *error = runCommand("blur", nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (cancelled) {
+        if (CError *error = setAttr("title", m_savedText, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    } else if (CError *error = onTextChanged()) {
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    CAttrMap result;
+    result.findOrInsert("text")->value.setFromText(m_wrapper->getParagraph(0).text);
+    result.findOrInsert("is-cancelled")->value.setBool(cancelled);
+    return withLocation(notifyWithParams("editbox-text-changed", result), kUnit, __LINE__, getFullName());
+}
+
+CError *CTextView::requestParagraphEditBox(int32_t paragraph, bool ask) {
+    const CString &event = getAttrString("editbox-can-rename-event");
+    if (ask && !event.isEmpty()) {
+        CObject *target = findObject(getAttrString("editbox-can-rename-target"));
+        if (target != nullptr)
+            return withLocation(target->runEvent(event), kUnit, __LINE__, getFullName());
+        return nullptr;
+    }
+    m_editBoxRequestParagraph = paragraph;
+    m_isEditBoxPending = true;
+    queueRectUpdate();
+    return nullptr;
+}
+
+// --- keys and tab groups ---
+
+CError *CTextView::onKeyPress(CAttrMap &params) {
+    const bool isShift = flagParam(params, "is-shift");
+    const int32_t code = params.findOrInsert("keycode")->value.getInt();
+    if (m_isAcceptEnter && code == CTextWrapper::kEnter)
+        return withLocation(changeKeyFocus(CString(), false), kUnit, __LINE__, getFullName());
+    if (code == kKeyTab)
+        return withLocation(moveTabFocus(isShift), kUnit, __LINE__, getFullName());
+    bool isEditEnded = false;
+    m_wrapper->handleCommand(code, isShift, isEditEnded);
+    if (CError *error = updateContentSize())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (isEditEnded)
+        return withLocation(releaseFocus(), kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CError *CTextView::moveTabFocus(bool backwards) {
+    CTextView *owner = this;
+    const CString &ownerPath = getAttrString("temp-editbox-owner");
+    if (!ownerPath.isEmpty())
+        if (auto *found = dynamic_cast<CTextView *>(findObject(ownerPath)))
+            owner = found;
+    if (owner->m_tabGroupPath.isEmpty() || owner->rootView() == nullptr)
+        return nullptr;
+    auto *group = dynamic_cast<CManualValueList *>(owner->rootView()->findObject(owner->m_tabGroupPath));
+    if (group == nullptr)
+        return nullptr;
+    const int32_t n = group->values.count();
+    if (n <= 1)
+        return nullptr;
+    int32_t at = -1;
+    for (int32_t i = 0; i < n && at < 0; ++i)
+        if (*group->values[i] == owner->getFullName())
+            at = i;
+    if (at < 0)
+        return nullptr;
+    CTextView *target = nullptr;
+    for (int32_t step = 0; step < 2 * n && target == nullptr; ++step) {
+        at = backwards ? (at == 0 ? n - 1 : at - 1) : (at == n - 1 ? 0 : at + 1);
+        auto *candidate = dynamic_cast<CTextView *>(findObject(*group->values[at]));
+        if (candidate == nullptr || candidate == owner || candidate == this)
+            continue;
+        if (candidate->viewArea() == nullptr || !candidate->viewArea()->isShown() ||
+            CViewBasePlacement::isEffectivelyDisabled(candidate))
+            continue;
+        target = candidate;
+    }
+    if (target == nullptr)
+        return nullptr;
+    if (target->m_isEditBoxOnDblClick || target->m_isEditBoxOnSingleClick)
+        return withLocation(target->requestParagraphEditBox(0, true), kUnit, __LINE__, getFullName());
+    return withLocation(changeKeyFocus(target->getFullName(), true), kUnit, __LINE__, getFullName());
+}
+
+CError *CTextView::changeKeyFocus(const CString &viewName, bool isTab) {
+    if (rootView() == nullptr)
+        return nullptr;
+    CObject *window = findObject(rootView()->getAttrString("window"));
+    if (window == nullptr)
+        return nullptr;
+    CAttrMap params;
+    params.findOrInsert("key-focus-view")->value.setFromText(viewName);
+    params.findOrInsert("is-tab")->value.setInt(isTab ? 1 : 0);
+    return withLocation(window->runEvent("change-key-focus", params), kUnit, __LINE__, getFullName());
+}
+
+// --- layout ---
+
+void CTextView::queueContentSizeUpdate() {
+    CViewArea *area = viewArea();
+    if (area != nullptr && area->solver() != nullptr)
+        area->solver()->queueContentSizeUpdate(area);
+}
+
+void CTextView::queueRectUpdate() {
+    CViewArea *area = viewArea();
+    if (area == nullptr || area->solver() == nullptr)
+        return;
+    area->setForceReport();
+    area->solver()->queueRectUpdate(area);
+}
+
+CError *CTextView::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
+    if (CError *error = CView::handleViewAreaUpdate(total, clip))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    CViewArea *area = viewArea();
+    const double left = area->cell(CViewArea::kInnerLeft);
+    const double right = area->cell(CViewArea::kInnerRight);
+    const double top = area->cell(CViewArea::kInnerTop);
+    const double bottom = area->cell(CViewArea::kInnerBottom);
+    if (differs(left, m_wrapper->marginLeft()) || differs(right, m_wrapper->marginRight()) ||
+        differs(top, m_wrapper->marginTop()) || differs(bottom, m_wrapper->marginBottom())) {
+        m_wrapper->setMargins(left, top, right, bottom);
+        m_wrapper->invalidateLayout();
+    }
+    double w = 0.0;
+    double h = 0.0;
+    m_wrapper->getTextSize(w, h);
+    if (m_maxTextHeight > 1.0 && differs(h, m_lastContentHeight)) {
+        m_lastContentHeight = h;
+        const double hs = h / scaleFactor();
+        const double height = m_maxTextHeight + 8.0 > hs ? hs + 0.3 : m_maxTextHeight;
+        if (CError *error = setAttrReal("height", height, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        queueContentSizeUpdate();
+    }
+    if (differs(total.width, m_wrapper->width())) {
+        m_wrapper->setWidth(total.width);
+        queueContentSizeUpdate();
+    }
+    if (differs(total.height, m_wrapper->height())) {
+        m_wrapper->setHeight(total.height);
+        queueContentSizeUpdate();
+    }
+    updateDrawSlots();
+    // The edit box and the virtual keyboard belong to the popup windows; a request waits until they exist.
+    m_isEditBoxPending = false;
+    m_isVirtualKeyboardPending = false;
+    return nullptr;
+}
+
+void CTextView::updateDrawSlots() {
+    if (m_wrapper == nullptr || m_caretDrawSlot == 0)
+        return;
+    m_wrapper->updateLayout();
+    const double width = viewArea() != nullptr ? viewArea()->totalRect().width : m_wrapper->width();
+    const int32_t hovered = m_wrapper->hoveredParagraph();
+    const int32_t selected = m_wrapper->selectedParagraph();
+    if (hovered == selected || hovered < 0) {
+        setDrawSlotRect(m_hoverDrawSlot, CRect{});
+    } else {
+        const CTextWrapper::CParagraph &p = m_wrapper->getParagraph(hovered);
+        setDrawSlotRect(m_hoverDrawSlot, CRect{0.0, p.y, width, p.height});
+    }
+    const CTextWrapper::CParagraph &s = m_wrapper->getParagraph(selected);
+    setDrawSlotRect(m_selectedDrawSlot, CRect{0.0, s.y, width, s.height});
+    const CRect *selection = m_wrapper->selectionRects();
+    for (int32_t i = 0; i < 3; ++i)
+        setDrawSlotRect(m_selectionDrawSlots[i], selection[i]);
+    CRect caret;
+    if (m_wrapper->isCaretShown())
+        if (const CTextWrapper::CLine *line = m_wrapper->getLineAt(m_wrapper->caret().lineY, true))
+            caret = CRect{m_wrapper->caret().x, line->y, 2.0, line->height};
+    setDrawSlotRect(m_caretDrawSlot, caret);
+    if (!m_editMarksVisible && (hasSize(selection[0]) || hasSize(selection[1]) || hasSize(selection[2]) ||
+                                hasSize(caret)))
+        m_editMarksVisible = true;
+}
+
+void CTextView::invalidateTextRect(const CRect &rect) { invalidateRect(rect); }
+
+void CTextView::invalidateAll() { invalidate(); }
+
+void CTextView::requestMeasure() { queueContentSizeUpdate(); }
+
+CError *CTextView::updateContentSize() {
+    double w = 0.0;
+    double h = 0.0;
+    m_wrapper->getTextSize(w, h);
+    if (!m_isTextWrapped) {
+        if (!m_isReadOnlyText)
+            w += 2.0;
+        if (CError *error = setAttrReal("compact-width", w / scaleFactor(), true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    if (CError *error = setAttrReal("compact-height", h / scaleFactor(), true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = updateScrollRatios())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_wrapper->updateCaretPosition();
+    if (m_centreSelectionUntil > renderClock())
+        return withLocation(centreSelectedParagraph(), kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CError *CTextView::updateScrollRatios() {
+    CViewArea *area = viewArea();
+    if (!isScrollable() || area == nullptr || area->clipRect().height < 1.0)
+        return nullptr;
+    double w = 0.0;
+    double h = 0.0;
+    m_wrapper->getTextSize(w, h);
+    const double width = roundHalfAway(area->cell(CViewArea::kInnerLeft) + w + area->cell(CViewArea::kInnerRight));
+    const double height = roundHalfAway(area->cell(CViewArea::kInnerTop) + h + area->cell(CViewArea::kInnerBottom));
+    auto ratio = [](double visible, double content) {
+        double r = content > 1.0 ? visible / content : 1.0;
+        if (r < 0.0)
+            r = 0.0;
+        if (r > 0.99)
+            r = 1.0;
+        return r;
+    };
+    const double rx = ratio(area->clipRect().width, width);
+    const double ry = ratio(area->clipRect().height, height);
+    if (getAttrReal("offset-x") > 1.0 - rx)
+        if (CError *error = setAttrReal("offset-x", 1.0 - rx, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    if (getAttrReal("offset-y") > 1.0 - ry)
+        if (CError *error = setAttrReal("offset-y", 1.0 - ry, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttrReal("ratio-x", rx, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttrReal("ratio-y", ry, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(updateScroller(), kUnit, __LINE__, getFullName());
+}
+
+CError *CTextView::centreSelectedParagraph() {
+    CViewArea *area = viewArea();
+    const int32_t s = m_wrapper->selectedParagraph();
+    if (s < 0 || area == nullptr || area->totalRect().height < 1.0)
+        return nullptr;
+    m_wrapper->updateLayout();
+    const double r = area->isScrollable() ? area->cell(CViewArea::kRatioY) : 1.0;
+    if (s >= m_wrapper->paragraphCount()) {
+        if (CError *error = setAttrReal("offset-y", 1.0 - r, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        return withLocation(updateScroller(), kUnit, __LINE__, getFullName());
+    }
+    const double top = m_wrapper->getParagraph(s).y;
+    if (top <= 1.0)
+        return nullptr;
+    double next = m_wrapper->getParagraph(s + 1).y;
+    if (next < 1.0)
+        next = top;
+    double w = 0.0;
+    double h = 0.0;
+    m_wrapper->getTextSize(w, h);
+    const double v = (top + next - area->clipRect().height) * 0.5 / h;
+    if (CError *error = setAttrReal("offset-y", v < 0.0 ? 0.0 : std::min(v, 1.0 - r), true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(updateScroller(), kUnit, __LINE__, getFullName());
+}
+
+// --- drawing ---
+
+const CColor *CTextView::slotColour(int32_t slot) {
+    CViewColorSet *colours = colorSet();
+    if (colours == nullptr)
+        return nullptr;
+    const CColor &colour = colours->getSlotColor(slot);
+    if (&colour == &colours->defaultOrFallback() || slot >= colours->slotNameCount())
+        return nullptr;
+    return &colour;
+}
+
+void CTextView::draw() {
+    CViewArea *area = viewArea();
+    if (m_wrapper == nullptr || area == nullptr)
+        return;
+    m_wrapper->updateLayout();
+    const int32_t selected = m_wrapper->selectedParagraph();
+    if (selected != -1 && !CViewBasePlacement::isEffectivelyDisabled(this))
+        if (const CColor *colour = slotColour(kSelectColour))
+            fillDrawSlot(m_selectedDrawSlot, colour, 255);
+    if (const CColor *colour = slotColour(kHoverColour))
+        fillDrawSlot(m_hoverDrawSlot, colour, 255);
+
+    const CRect &rect = area->totalRect();
+    const double top = sectorOriginY() - rect.y;
+    const double bottom = top + CSectorMap::kSectorSize;
+    const double left = sectorOriginX();
+    const double right = left + CSectorMap::kSectorSize;
+    const CTreeMap<double, CTextWrapper::CLine *> &lines = m_wrapper->lineMap();
+    auto *node = lines.findFloor(top);
+    if (node == nullptr)
+        node = lines.first();
+    CViewColorSet *colours = colorSet();
+    for (; node != nullptr && node->key < bottom; node = lines.next(node)) {
+        const CTextWrapper::CLine &line = *node->value;
+        const int32_t p = line.paragraph;
+        if (p == m_editBoxParagraph)
+            continue;
+        const CTextWrapper::CParagraph &paragraph = m_wrapper->getParagraph(p);
+        const double opacity = paragraph.isDisabled ? m_disabledParagraphOpacity : 1.0;
+        double pen = rect.x + line.x;
+        const double lineTop = nearest(rect.y) + line.y;
+        for (const CTextWrapper::CGlyph &glyph : line.glyphs) {
+            if (pen + glyph.advance >= left && glyph.image != nullptr) {
+                const int32_t x = nearest(pen);
+                const int32_t y = nearest(lineTop + line.baselineShift + glyph.baseline);
+                for (const CImageLayer *layer : glyph.image->layers) {
+                    const CColor *colour = nullptr;
+                    if (p == selected && glyph.isCharacter) {
+                        colour = slotColour(kSelectTextColour);
+                    } else if (glyph.colourName >= 0) {
+                        CString name = glyph.colourName < paragraph.colourNames.count()
+                                           ? *paragraph.colourNames[glyph.colourName]
+                                           : CString();
+                        if (layer->colorSlot != 0)
+                            name += CString("[") + CString::fromInt(static_cast<int32_t>(layer->colorSlot)) + "]";
+                        if (colours != nullptr && colours->palette() != nullptr)
+                            colour = colours->palette()->getColor(name, 0);
+                        else if (colours != nullptr && colours->dynamicPalette() != nullptr)
+                            colour = colours->dynamicPalette()->getColor(name, 0);
+                    } else {
+                        colour = slotColour(kTextColour + glyph.colourIndex);
+                    }
+                                    drawImageLayer(*layer, x, y, m_baseDrawSlot, colour, opacity, true, false);
+                }
+            }
+            pen += glyph.advance;
+            if (glyph.isSpace)
+                pen += line.justifyGap;
+            if (pen > right)
+                break;
+        }
+    }
+    if (m_editMarksVisible) {
+        for (int32_t slot : m_selectionDrawSlots)
+            invertDrawSlot(slot);
+        invertDrawSlot(m_caretDrawSlot);
+    }
+}
+
+} // namespace tarn

@@ -1,0 +1,33 @@
+#include "UI/Controls/CWinErrorMessage.h"
+
+#include "Core/CObjectClass.h"
+#include "Core/CSystem.h"
+
+namespace tarn {
+
+namespace {
+
+const char *const kUnit = "Sources/UI/Controls/CWinErrorMessage";
+
+} // namespace
+
+CObject *CWinErrorMessage::create(CObjectClass *record) {
+    auto *view = new CWinErrorMessage();
+    if (view != nullptr)
+        view->setClassRecord(record);
+    return view;
+}
+
+void CWinErrorMessage::buildAttrTable(CObjectClass *record) {
+    CView::buildAttrTable(record);
+    record->addEvent("copy-to-clipboard", static_cast<CEventHandler>([](CObject *object) {
+                         return withLocation(static_cast<CWinErrorMessage *>(object)->onCopyToClipboard(), kUnit, 21);
+                     }));
+}
+
+CError *CWinErrorMessage::onCopyToClipboard() {
+    setClipboardText(getAttrString("title-message"));
+    return nullptr;
+}
+
+} // namespace tarn

@@ -1,0 +1,699 @@
+// Text views: the attribute and event tables, the scaled spacing, content size, the max-text-height rule and
+// the scroll ratios of a layout pass, the pixels of a drawn label, pointer selection, keys, tab groups and the
+// paragraph texts of child elements.
+#include "UI/CTextView.h"
+
+#include "Support/FrameBufferTestSupport.h"
+#include "Support/UIScaleOverride.h"
+#include "Support/ViewTree.h"
+
+#include "Core/CStringList.h"
+#include "Other/CFont.h"
+#include "Other/CImage.h"
+#include "Other/CImageLayer.h"
+#include "UI/CManualValueList.h"
+#include "UI/CSectorMap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <tuple>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarn::test {
+
+namespace {
+
+// A text view that records which of its own handlers its table entries reach.
+class CRecordingTextView : public CTextView {
+public:
+    static CObject *create(CObjectClass *record) {
+        auto *view = new CRecordingTextView();
+        view->setClassRecord(record);
+        return view;
+    }
+#define TARN_RECORD_ATTR(Operation, Name)                                                                              \
+    CError *Operation(CAttrValue &value) override {                                                                    \
+        calls.push_back(Name);                                                                                         \
+        return CTextView::Operation(value);                                                                            \
+    }
+    TARN_RECORD_ATTR(attrFontName, "font-name")
+    TARN_RECORD_ATTR(attrIsParagraphHoverable, "is-paragraph-hoverable")
+    TARN_RECORD_ATTR(attrIsParagraphSelectable, "is-paragraph-selectable")
+    TARN_RECORD_ATTR(attrIsTextWrapped, "is-text-wrapped")
+    TARN_RECORD_ATTR(attrLineHeightModifier, "line-height-modifier")
+    TARN_RECORD_ATTR(attrMaxTextHeight, "max-text-height")
+    TARN_RECORD_ATTR(attrParagraphHoverColor, "paragraph-hover-color")
+    TARN_RECORD_ATTR(attrParagraphSelectColor, "paragraph-select-color")
+    TARN_RECORD_ATTR(attrParagraphSelectTextColor, "paragraph-select-text-color")
+    TARN_RECORD_ATTR(attrParagraphSpacing, "paragraph-spacing")
+    TARN_RECORD_ATTR(attrTextAlignment, "text-alignment")
+    TARN_RECORD_ATTR(attrTextAlignmentV, "text-alignment-v")
+    TARN_RECORD_ATTR(attrTextColor, "text-color")
+    TARN_RECORD_ATTR(attrTextColor1, "text-color1")
+    TARN_RECORD_ATTR(attrTextColor2, "text-color2")
+    TARN_RECORD_ATTR(attrTitle, "title")
+#undef TARN_RECORD_ATTR
+    CError *onAutoClick(CAttrMap &) override { return record("auto-click"); }
+    CError *onCopy() override { return record("copy"); }
+    CError *onCursorTimer() override { return record("cursor-timer"); }
+    CError *onEditBoxTextChanged(CAttrMap &) override { return record("editbox-text-changed"); }
+    CError *onEditBoxTimer() override { return record("editbox-timer"); }
+    CError *onPaste() override { return record("paste"); }
+    CError *onTextSourceUpdate() override { return record("text-source-update"); }
+    CError *onVirtualKeyboardPress(CAttrMap &) override { return record("virtual-keyboard-press"); }
+
+    CError *record(const char *name) {
+        calls.push_back(name);
+        return nullptr;
+    }
+    std::vector<std::string> calls;
+};
+
+// Hears the notifications of the view its "watch" names, and stands in for a window: "change-key-focus",
+// "focus-lost" and "reset-auto-click" run on it are recorded with their parameters.
+class CTextListener : public CObject {
+public:
+    static CObject *create(CObjectClass *record) {
+        auto *object = new CTextListener();
+        object->setClassRecord(record);
+        return object;
+    }
+    static void buildAttrTable(CObjectClass *record) {
+        CObject::buildAttrTable(record);
+        // A root view tells its window when its tree is ready; hover changes restart the window's auto-click.
+        for (const char *quiet : {"content-ready", "reset-auto-click"})
+            record->addEvent(quiet, static_cast<CEventHandler>([](CObject *) -> CError * { return nullptr; }));
+        for (const char *name : {"selected-paragraph-changed", "paragraph-dbl-clicked", "text-changed",
+                                 "editbox-text-changed", "change-key-focus", "focus-lost"})
+            record->addEvent(name, static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) -> CError * {
+                                 auto *self = static_cast<CTextListener *>(object);
+                                 // A notification names itself; a window event is told by `current`.
+                                 auto *named = params.find("event-name");
+                                 std::string line = named != nullptr ? str(named->value.getText()) : self->current;
+                                 for (const auto &entry : params)
+                                     if (!(entry.key == "event-name") && !(entry.key == "sender"))
+                                         line += " " + str(entry.key) + "=" + str(entry.value.getText());
+                                 self->heard.push_back(line);
+                                 return nullptr;
+                             }));
+    }
+    CError *init() override {
+        if (CError *error = CObject::init())
+            return error;
+        const CString watched = resolveFullName(getAttrString("watch"));
+        for (const char *name :
+             {"selected-paragraph-changed", "paragraph-dbl-clicked", "text-changed", "editbox-text-changed"})
+            listenObject(watched, name, name);
+        return nullptr;
+    }
+    static std::string str(const CString &text) {
+        std::string out;
+        for (int32_t i = 0; i < text.length(); ++i)
+            out += static_cast<char>(text.charAt(i));
+        return out;
+    }
+    std::string current;
+    std::vector<std::string> heard;
+};
+
+void registerTextViewTestTypes() {
+    static const CRegistryRecord table[] = {
+        {"test:recording-textview", CRecordingTextView::create, CTextView::buildAttrTable},
+        {"test:text-listener", CTextListener::create, CTextListener::buildAttrTable},
+        {"content", CObject::create, CObject::buildAttrTable},
+        {"ui:textview-br", CObject::create, CObject::buildAttrTable},
+        {"", nullptr, nullptr},
+    };
+    for (const CRegistryRecord *record = table; record->creator != nullptr; ++record) {
+        if (CClassRegistry::global().findCreator(record->typeName) != nullptr)
+            continue;
+        auto *classRecord = new CObjectClass();
+        record->builder(classRecord);
+        EXPECT_EQ(CObject::registerCreator(record->typeName, record->creator, classRecord), nullptr);
+    }
+}
+
+// A face whose printable glyphs are opaque blocks `ink` wide and 8 high, advancing 5; the space advances 3
+// and has no ink. Line height 10, gap 3.
+std::unique_ptr<CFont> makeFace(int32_t ink) {
+    auto face = std::make_unique<CFont>();
+    face->images.resize(127);
+    std::vector<uint8_t> pixels(static_cast<size_t>(ink) * 8, 255);
+    for (int32_t code = 32; code < 127; ++code) {
+        auto *image = new CImage;
+        auto *layer = new CImageLayer;
+        if (code == ' ') {
+            layer->advance = 3.0;
+        } else {
+            CImageLayer::encode(*layer, 1.0, 0, pixels.data(), ink, 8, 8, 0, 0, 0, 0, 5.0, 1, false);
+            layer->advance = 5.0;
+        }
+        image->layers.append(layer);
+        face->images[code] = image;
+    }
+    face->lineHeight = 10;
+    face->lineGap = 3;
+    face->descent = 2;
+    return face;
+}
+
+TestElement valueListTemplate() {
+    TestElement e;
+    e.tag = "template";
+    e.name = "vlm";
+    e.isTemplate = true;
+    e.templateType = "ui:value-list-manual";
+    e.children.push_back(element("ui:value-list-manual", ""));
+    return e;
+}
+
+Attrs textAttrs(Attrs more) {
+    Attrs attrs = {{"placement", "overlay"}, {"text-alignment", "left"}, {"text-alignment-v", "top"},
+                   {"is-read-only", "true"}, {"text-color", "Text"}};
+    for (auto &attr : more) {
+        bool replaced = false;
+        for (auto &own : attrs)
+            if (own.first == attr.first) {
+                own.second = attr.second;
+                replaced = true;
+            }
+        if (!replaced)
+            attrs.push_back(attr);
+    }
+    return attrs;
+}
+
+class TextViews : public Views {
+protected:
+    void SetUp() override {
+        Views::SetUp();
+        registerTextViewTestTypes();
+        const CFont *faces[CTextWrapper::kFaceCount];
+        for (int32_t i = 0; i < CTextWrapper::kFaceCount; ++i) {
+            m_faces[i] = makeFace(3);
+            faces[i] = m_faces[i].get();
+        }
+        std::copy(faces, faces + CTextWrapper::kFaceCount, m_facePointers);
+    }
+
+    // Loads the children under "main" (400 x 300; its "window" is the listener "main.win"), gives every text
+    // view among them the test faces and runs a layout pass.
+    std::string loadText(std::vector<TestElement> children) {
+        children.insert(children.begin(), valueListTemplate());
+        children.push_back(element("test:text-listener", "win", {{"watch", "^t"}}));
+        std::string message = load(std::move(children), {{"window", "main.win"}});
+        if (!message.empty())
+            return message;
+        // The view's base colour "Panel" prefixes its slot names.
+        addColour("PanelText", 200);
+        for (CObject *child : at("main")->getChildren())
+            if (auto *view = dynamic_cast<CTextView *>(child)) {
+                view->wrapper()->setFaces(m_facePointers);
+                if (CError *error = view->updateContentSize())
+                    return errorMessage(error);
+            }
+        return relayout();
+    }
+
+    std::string relayout() { return errorMessage(at("main")->viewArea()->updateLayout()); }
+    CTextView *text(const char *path = "main.t") { return dynamic_cast<CTextView *>(root->findObject(path)); }
+    CTextListener *listener() { return dynamic_cast<CTextListener *>(root->findObject("main.win")); }
+    std::vector<std::string> &heard() { return listener()->heard; }
+
+    std::string run(const char *event, Attrs params, const char *path = "main.t") {
+        CAttrMap map;
+        for (auto &p : params)
+            map.findOrInsert(p.first.c_str())->value.setFromText(CString(p.second.c_str()));
+        return errorMessage(text(path)->runEvent(event, map));
+    }
+    std::string key(int32_t code, bool shift = false, const char *path = "main.t") {
+        return run("key-press", {{"keycode", std::to_string(code)}, {"is-shift", shift ? "1" : "0"}}, path);
+    }
+    std::string paragraph(int32_t index, const char *path = "main.t") {
+        return CTextListener::str(text(path)->wrapper()->getParagraph(index).text);
+    }
+
+    test::UIScaleOverride m_scale{1.0};
+    std::unique_ptr<CFont> m_faces[CTextWrapper::kFaceCount];
+    const CFont *m_facePointers[CTextWrapper::kFaceCount] = {};
+};
+
+TEST_F(TextViews, EveryTableEntryReachesItsOwnHandler) {
+    ASSERT_EQ(load({element("test:recording-textview", "t", {{"is-read-only", "true"}})}), "");
+    auto *view = dynamic_cast<CRecordingTextView *>(root->findObject("main.t"));
+    ASSERT_NE(view, nullptr);
+    const std::vector<std::pair<const char *, const char *>> attrs = {
+        {"font-name", "ui.palette"},     {"is-paragraph-hoverable", "true"}, {"is-paragraph-selectable", "true"},
+        {"is-text-wrapped", "true"},     {"line-height-modifier", "1"},      {"max-text-height", "5"},
+        {"paragraph-hover-color", "a"},  {"paragraph-select-color", "b"},    {"paragraph-select-text-color", "c"},
+        {"paragraph-spacing", "4"},      {"text-alignment", "left"},         {"text-alignment-v", "top"},
+        {"text-color", "d"},             {"text-color1", "e"},               {"text-color2", "f"},
+        {"title", "x"}};
+    for (const auto &attr : attrs) {
+        view->calls.clear();
+        logAndRelease(view->setAttr(attr.first, attr.second, true));
+        EXPECT_EQ(view->calls, std::vector<std::string>{attr.first});
+    }
+    // Events with a parameter map, and those without.
+    const std::vector<std::pair<const char *, bool>> events = {
+        {"auto-click", true},     {"copy", false},          {"cursor-timer", false},      {"editbox-text-changed", true},
+        {"editbox-timer", false}, {"paste", false},         {"text-source-update", false}, {"virtual-keyboard-press", true}};
+    const CCreatorEntry *creator = CClassRegistry::global().findCreator("test:recording-textview");
+    ASSERT_NE(creator, nullptr);
+    const CObjectClass *record = creator->record;
+    for (const auto &event : events) {
+        const CEventEntry *entry = record->findEvent(event.first);
+        ASSERT_NE(entry, nullptr) << event.first;
+        EXPECT_EQ(entry->takesParams != 0, event.second) << event.first;
+        view->calls.clear();
+        CAttrMap params;
+        EXPECT_EQ(errorMessage(view->runEvent(event.first, params)), "");
+        EXPECT_EQ(view->calls, std::vector<std::string>{event.first});
+    }
+}
+
+TEST_F(TextViews, LayoutLengthsAreScaledAndInitAttributesAreRead) {
+    uiScale = 1.25;
+    ASSERT_EQ(load({valueListTemplate(),
+                    element("ui:textview", "t",
+                            {{"line-height-modifier", "1"}, {"paragraph-spacing", "10"},
+                             {"is-editbox-on-dblclick", "true"}, {"is-editbox-on-click", "true"},
+                             {"max-paragraph-length", "-3"}, {"text-alignment", "Center"}})}),
+              "");
+    EXPECT_DOUBLE_EQ(text()->wrapper()->lineHeightModifier(), 1.25);
+    EXPECT_DOUBLE_EQ(text()->wrapper()->paragraphSpacing(), 12.5);
+    uiScale = 0.8;
+    ASSERT_EQ(errorMessage(text()->setAttr("paragraph-spacing", "10", true)), "");
+    EXPECT_DOUBLE_EQ(text()->wrapper()->paragraphSpacing(), 8.0);
+    EXPECT_EQ(text()->wrapper()->textAlignment(), CTextWrapper::kAlignCentre);
+}
+
+TEST_F(TextViews, TextAlignmentWordsAreExact) {
+    ASSERT_EQ(loadText({element("ui:textview", "t", textAttrs({{"title", "x"}}))}), "");
+    const std::vector<std::pair<const char *, int32_t>> cases = {
+        {"left", 1}, {"right", 2}, {"justify", 3}, {"Left", 0}, {"centre", 0}, {"", 0}};
+    for (const auto &c : cases) {
+        logAndRelease(text()->setAttr("text-alignment", c.first, true));
+        EXPECT_EQ(text()->wrapper()->textAlignment(), c.second) << c.first;
+    }
+    logAndRelease(text()->setAttr("text-alignment-v", "Top", true));
+    EXPECT_EQ(text()->wrapper()->verticalAlignment(), CTextWrapper::kAlignMiddle);
+}
+
+TEST_F(TextViews, ContentSizeFollowsTheTextAndTheScale) {
+    uiScale = 2.0;
+    ASSERT_EQ(loadText({element("ui:textview", "t", textAttrs({{"title", "abcd"}})),
+                        element("ui:textview", "e", textAttrs({{"title", "abcd"}, {"is-read-only", "false"}})),
+                        element("ui:textview", "w", textAttrs({{"title", "abcd"}, {"is-text-wrapped", "true"}}))}),
+              "");
+    double w = 0.0;
+    double h = 0.0;
+    text()->wrapper()->getTextSize(w, h);
+    EXPECT_DOUBLE_EQ(w, 20.0);
+    EXPECT_DOUBLE_EQ(text()->getAttrReal("compact-width"), 10.0);
+    EXPECT_DOUBLE_EQ(text("main.e")->getAttrReal("compact-width"), 11.0);
+    EXPECT_FALSE(text("main.w")->hasAttr("compact-width"));
+    EXPECT_DOUBLE_EQ(text()->getAttrReal("compact-height"), h / 2.0);
+    EXPECT_DOUBLE_EQ(text("main.w")->getAttrReal("compact-height"), h / 2.0);
+}
+
+TEST_F(TextViews, HeightFollowsTheTextUpToMaxTextHeight) {
+    // h is the text height; the rule gives h + 0.3 while max + 8 > h, else max.
+    ASSERT_EQ(loadText({element("ui:textview", "t", textAttrs({{"title", "a[BR]b[BR]c"}}))}), "");
+    double w = 0.0;
+    double h = 0.0;
+    text()->wrapper()->getTextSize(w, h);
+    ASSERT_GT(h, 20.0);
+    const std::vector<std::pair<double, double>> cases = {{h + 20.0, h + 0.3}, {h - 7.0, h + 0.3}, {h - 8.0, h - 8.0},
+                                                         {1.0, -1.0}};
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        ASSERT_EQ(loadText({element("ui:textview", "t", textAttrs({{"title", "a[BR]b[BR]c"}, {"height", "77"}}))}),
+                  "");
+        ASSERT_EQ(errorMessage(text()->setAttr("max-text-height", CString::fromReal(c.first, 4), true)), "");
+        ASSERT_EQ(relayout(), "");
+        EXPECT_NEAR(text()->getAttrReal("height"), c.second < 0 ? 77.0 : c.second, 1e-9) << c.first;
+    }
+}
+
+TEST_F(TextViews, ScrollRatiosClampTheOffsets) {
+    // 20 lines of 13 pixels: 260 high in a view 100 high.
+    std::string many;
+    for (int i = 0; i < 20; ++i)
+        many += i == 0 ? "x" : "[BR]x";
+    ASSERT_EQ(loadText({element("ui:textview", "t",
+                                textAttrs({{"title", many}, {"height", "100"}, {"width", "50"},
+                                           {"is-scrollable", "true"}, {"offset-y", "0.9"}})),
+                        element("ui:textview", "s",
+                                textAttrs({{"title", many}, {"height", "100"}, {"width", "50"},
+                                           {"is-scrollable", "true"}, {"offset-y", "0.3"}})),
+                        element("ui:textview", "n", textAttrs({{"title", many}, {"height", "100"}, {"offset-y", "0.9"}}))}),
+              "");
+    double w = 0.0;
+    double h = 0.0;
+    text()->wrapper()->getTextSize(w, h);
+    ASSERT_DOUBLE_EQ(h, 260.0);
+    // The offsets written once the ratios are known: the next measurement pulls a too-large one back.
+    for (const auto &[path, offset] : {std::pair{"main.t", "0.9"}, std::pair{"main.s", "0.3"}}) {
+        ASSERT_EQ(errorMessage(text(path)->updateContentSize()), "");
+        ASSERT_EQ(errorMessage(text(path)->setAttr("offset-y", offset, true)), "");
+        ASSERT_EQ(errorMessage(text(path)->updateContentSize()), "");
+    }
+    const double ry = 100.0 / 260.0;
+    EXPECT_NEAR(text()->getAttrReal("ratio-y"), ry, 1e-9);
+    EXPECT_NEAR(text()->getAttrReal("offset-y"), 1.0 - ry, 1e-9);
+    EXPECT_NEAR(text("main.s")->getAttrReal("offset-y"), 0.3, 1e-9);
+    EXPECT_DOUBLE_EQ(text()->getAttrReal("ratio-x"), 1.0);
+    // Not scrollable: ratios and offsets stay as written.
+    EXPECT_FALSE(text("main.n")->hasAttr("ratio-y"));
+    EXPECT_DOUBLE_EQ(text("main.n")->getAttrReal("offset-y"), 0.9);
+}
+
+TEST_F(TextViews, ScrollRatioAbove99PercentCountsAsAll) {
+    // 8 lines: 104 high in a view 103 high gives 0.9904, which reads as 1.
+    std::string lines = "x[BR]x[BR]x[BR]x[BR]x[BR]x[BR]x[BR]x";
+    ASSERT_EQ(loadText({element("ui:textview", "t",
+                                textAttrs({{"title", lines}, {"height", "103"}, {"width", "50"},
+                                           {"is-scrollable", "true"}, {"offset-y", "0.5"}}))}),
+              "");
+    ASSERT_EQ(errorMessage(text()->updateContentSize()), "");
+    EXPECT_DOUBLE_EQ(text()->getAttrReal("ratio-y"), 1.0);
+    EXPECT_DOUBLE_EQ(text()->getAttrReal("offset-y"), 0.0);
+}
+
+// Renders "main" and gives the red byte of each pixel of row y from x 0 to count - 1.
+class DrawnText : public TextViews {
+protected:
+    std::vector<int> row(int32_t y, int32_t count) {
+        CSectorMap *map = at("main")->sectorMap();
+        EXPECT_EQ(errorMessage(map->resize(at("main"), 400, 300)), "");
+        EXPECT_EQ(errorMessage(map->renderFrame(at("main"), 1)), "");
+        map->endFrame();
+        std::vector<int> reds;
+        for (int32_t x = 0; x < count; ++x)
+            reds.push_back(sectorRed(map, x, y));
+        return reds;
+    }
+    static int sectorRed(CSectorMap *map, int32_t x, int32_t y) {
+        return pixelOf(map->sectorAt(x >> 7, y >> 7)->bitmap, x & 127, y & 127)[2];
+    }
+};
+
+TEST_F(DrawnText, OneLineLabelInksItsGlyphsInTheTextColour) {
+    // Glyphs 3 wide every 5 pixels from the left edge of a view at x 10, y 20; the label crosses the sector
+    // edge at 128.
+    ASSERT_EQ(loadText({element("ui:textview", "t",
+                                textAttrs({{"title", "II I"}, {"outer-border", "L123 T20"}, {"width", "60"},
+                                           {"height", "20"}}))}),
+              "");
+    const CTextWrapper::CLine &line = *text()->wrapper()->getParagraph(0).lines[0];
+    const int32_t top = 20 + static_cast<int32_t>(line.y + line.baselineShift + line.glyphs[0].baseline);
+    std::vector<int> reds = row(top + 3, 150);
+    std::vector<int> inked;
+    for (int32_t x = 0; x < 150; ++x)
+        if (reds[x] != 0) {
+            inked.push_back(x);
+            EXPECT_EQ(reds[x], 200) << x;
+        }
+    EXPECT_EQ(inked, (std::vector<int>{123, 124, 125, 128, 129, 130, 136, 137, 138}));
+    // Nothing above the glyph box, and a plain label never inverts anything.
+    std::vector<int> above = row(top - 1, 150);
+    EXPECT_EQ(std::count(above.begin(), above.end(), 0), 150);
+    EXPECT_FALSE(text()->editMarksVisible());
+}
+
+TEST_F(TextViews, PointerDragSelectsCharactersOfAnEditableText) {
+    ASSERT_EQ(loadText({element("ui:textview", "t",
+                                textAttrs({{"title", "abcdef"}, {"is-read-only", "false"}, {"width", "100"},
+                                           {"height", "20"}}))}),
+              "");
+    const double x0 = text()->wrapper()->getParagraph(0).lines[0]->x;
+    const double y = text()->wrapper()->getParagraph(0).lines[0]->y + 5.0;
+    auto at = [&](double c) { return std::to_string(x0 + 5.0 * c); };
+    ASSERT_EQ(run("mouse-press", {{"x", at(1)}, {"y", std::to_string(y)}}), "");
+    ASSERT_EQ(run("mouse-move", {{"x", at(4)}, {"y", std::to_string(y)}, {"is-button-l", "1"}}), "");
+    ASSERT_EQ(run("mouse-release", {{"x", at(4)}, {"y", std::to_string(y)}}), "");
+    EXPECT_EQ(text()->wrapper()->selectionStart().charIndex, 1);
+    EXPECT_EQ(text()->wrapper()->selectionEnd().charIndex, 4);
+    EXPECT_TRUE(text()->editMarksVisible());
+    // The first selection rectangle reaches its draw slot.
+    const CRect &slot = text()->drawSlots()[text()->selectionDrawSlot(0)]->requested;
+    const CRect &rect = text()->wrapper()->selectionRects()[0];
+    EXPECT_GT(rect.width, 14.0);
+    EXPECT_EQ(std::vector<double>({slot.x, slot.y, slot.width, slot.height}),
+              std::vector<double>({rect.x, rect.y, rect.width, rect.height}));
+}
+
+TEST_F(TextViews, ReleaseSelectsAParagraphAndTellsTheListenersOnce) {
+    ASSERT_EQ(loadText({element("ui:textview", "t",
+                                textAttrs({{"is-paragraph-selectable", "true"}, {"is-paragraph-hoverable", "true"},
+                                           {"width", "100"}, {"height", "200"}}),
+                                {element("ui:textview-p", "", {{"content", "one"}}),
+                                 element("ui:textview-p", "", {{"content", "two"}}),
+                                 element("ui:textview-p", "", {{"content", "[N/A]three"}})})}),
+              "");
+    ASSERT_EQ(text()->wrapper()->paragraphCount(), 3);
+    auto middle = [&](int32_t p) {
+        const CTextWrapper::CParagraph &paragraph = text()->wrapper()->getParagraph(p);
+        return std::to_string(paragraph.y + paragraph.height / 2);
+    };
+    const std::vector<std::pair<std::string, std::vector<std::string>>> clicks = {
+        {middle(1), {"selected-paragraph-changed"}},
+        {middle(1), {}},   // the selected one again: no result
+        {middle(2), {}},   // a disabled paragraph
+        {"150", {}},       // below the last line
+        {middle(0), {"selected-paragraph-changed"}}};
+    for (const auto &click : clicks) {
+        heard().clear();
+        ASSERT_EQ(run("mouse-move", {{"x", "5"}, {"y", click.first}}), "");
+        ASSERT_EQ(run("mouse-press", {{"x", "5"}, {"y", click.first}}), "");
+        ASSERT_EQ(run("mouse-release", {{"x", "5"}, {"y", click.first}}), "");
+        EXPECT_EQ(heard(), click.second) << click.first;
+    }
+    EXPECT_EQ(text()->wrapper()->selectedParagraph(), 0);
+    // The hover band follows the pointer, and is empty over the selected paragraph.
+    const CRect &hover = text()->drawSlots()[text()->hoverDrawSlot()]->requested;
+    ASSERT_EQ(run("mouse-move", {{"x", "5"}, {"y", middle(1)}}), "");
+    const CTextWrapper::CParagraph &second = text()->wrapper()->getParagraph(1);
+    EXPECT_EQ(std::vector<double>({hover.x, hover.y, hover.width, hover.height}),
+              std::vector<double>({0.0, second.y, 100.0, second.height}));
+    ASSERT_EQ(run("mouse-move", {{"x", "5"}, {"y", middle(0)}}), "");
+    EXPECT_EQ(hover.height, 0.0);
+    const CRect &selected = text()->drawSlots()[text()->selectedDrawSlot()]->requested;
+    EXPECT_EQ(selected.y, text()->wrapper()->getParagraph(0).y);
+    EXPECT_GT(selected.height, 0.0);
+    // A double click on an enabled paragraph of a read-only list.
+    heard().clear();
+    ASSERT_EQ(run("mouse-press", {{"x", "5"}, {"y", middle(1)}, {"is-double-click", "1"}}), "");
+    EXPECT_EQ(heard(), std::vector<std::string>{"paragraph-dbl-clicked"});
+}
+
+TEST_F(TextViews, KeysEditAndBlurCommitsOrRestores) {
+    ASSERT_EQ(loadText({element("ui:textview", "t",
+                                textAttrs({{"title", "ab"}, {"is-read-only", "false"}, {"width", "100"},
+                                           {"height", "20"}}))}),
+              "");
+    // A click places the caret and the window gives the focus.
+    ASSERT_EQ(run("mouse-press", {{"x", "99"}, {"y", "5"}}), "");
+    ASSERT_EQ(run("focus", {}), "");
+    EXPECT_EQ(errorMessage(text()->setAttr("title", "ignored while editing", true)), "");
+    ASSERT_EQ(key('c'), "");
+    EXPECT_EQ(paragraph(0), "abc");
+    // The caret blinks on the cursor timer; the tick right after a key keeps it shown.
+    const int32_t caret = text()->caretDrawSlot();
+    EXPECT_GT(text()->drawSlots()[caret]->requested.width, 0.0);
+    ASSERT_EQ(errorMessage(text()->runEvent("cursor-timer")), "");
+    EXPECT_TRUE(text()->wrapper()->isCaretShown());
+    ASSERT_EQ(errorMessage(text()->runEvent("cursor-timer")), "");
+    EXPECT_FALSE(text()->wrapper()->isCaretShown());
+    EXPECT_EQ(text()->drawSlots()[caret]->requested.width, 0.0);
+    heard().clear();
+    ASSERT_EQ(errorMessage(text()->runEvent("blur")), "");
+    EXPECT_EQ(heard(), (std::vector<std::string>{"text-changed", "editbox-text-changed is-cancelled=false text=abc"}));
+
+    // Escape ends the edit through the window and the blur restores the text from the focus.
+    ASSERT_EQ(run("mouse-press", {{"x", "99"}, {"y", "5"}}), "");
+    ASSERT_EQ(run("focus", {}), "");
+    ASSERT_EQ(key('x'), "");
+    listener()->current = "window";
+    heard().clear();
+    ASSERT_EQ(key(CTextWrapper::kEscape), "");
+    EXPECT_EQ(heard(), std::vector<std::string>{"window"});
+    listener()->current.clear();
+    heard().clear();
+    ASSERT_EQ(errorMessage(text()->runEvent("blur")), "");
+    EXPECT_EQ(paragraph(0), "abc");
+    EXPECT_EQ(heard(), std::vector<std::string>{"editbox-text-changed is-cancelled=true text=abc"});
+}
+
+TEST_F(TextViews, EnterWithAcceptEnterGivesTheFocusUp) {
+    ASSERT_EQ(loadText({element("ui:textview", "t",
+                                textAttrs({{"title", "ab"}, {"is-read-only", "false"}, {"is-accept-enter", "true"},
+                                           {"width", "100"}, {"height", "20"}})),
+                        element("ui:textview", "u",
+                                textAttrs({{"title", "ab"}, {"is-read-only", "false"}, {"width", "100"},
+                                           {"height", "40"}}))}),
+              "");
+    listener()->current = "window";
+    ASSERT_EQ(run("focus", {}), "");
+    ASSERT_EQ(key(CTextWrapper::kEnter), "");
+    EXPECT_EQ(heard(), std::vector<std::string>{"window is-tab=0 key-focus-view="});
+    EXPECT_EQ(text()->wrapper()->paragraphCount(), 1);
+    // Without it Enter splits the paragraph.
+    ASSERT_EQ(run("mouse-press", {{"x", "99"}, {"y", "5"}}, "main.u"), "");
+    ASSERT_EQ(run("focus", {}, "main.u"), "");
+    ASSERT_EQ(key(CTextWrapper::kEnter, false, "main.u"), "");
+    EXPECT_EQ(text("main.u")->wrapper()->paragraphCount(), 2);
+}
+
+TEST_F(TextViews, TabMovesAlongTheGroupSkippingHiddenAndDisabledMembers) {
+    auto member = [](const char *name, Attrs more) {
+        Attrs attrs = {{"title", name}, {"tab-group", "a.b"}, {"value-list-manual-tag", "vlm"}, {"is-read-only", "false"}};
+        attrs.insert(attrs.end(), more.begin(), more.end());
+        return element("ui:textview", name, textAttrs(attrs));
+    };
+    ASSERT_EQ(loadText({member("t", {}), member("v2", {{"is-hidden", "true"}}), member("v3", {}),
+                        member("v4", {{"is-disabled", "true"}}), element("ui:textview", "alone", textAttrs({{"title", "x"}, {"tab-group", "c"}, {"value-list-manual-tag", "vlm"}}))}),
+              "");
+    auto *group = dynamic_cast<CManualValueList *>(root->findObject("main.tab-group-value-list-a--b"));
+    ASSERT_NE(group, nullptr);
+    std::vector<std::string> values;
+    for (const CString *value : group->values)
+        values.push_back(CTextListener::str(*value));
+    EXPECT_EQ(values, (std::vector<std::string>{"main.t", "main.v2", "main.v3", "main.v4"}));
+    listener()->current = "window";
+    const std::vector<std::tuple<const char *, bool, std::string>> cases = {
+        {"main.t", false, "window is-tab=1 key-focus-view=main.v3"},
+        {"main.t", true, "window is-tab=1 key-focus-view=main.v3"},
+        {"main.v3", false, "window is-tab=1 key-focus-view=main.t"},
+    };
+    for (const auto &c : cases) {
+        heard().clear();
+        ASSERT_EQ(key(CTextView::kKeyTab, std::get<1>(c), std::get<0>(c)), "");
+        EXPECT_EQ(heard(), std::vector<std::string>{std::get<2>(c)}) << std::get<0>(c);
+    }
+    // A group of one does nothing.
+    heard().clear();
+    ASSERT_EQ(key(CTextView::kKeyTab, false, "main.alone"), "");
+    EXPECT_TRUE(heard().empty());
+}
+
+TEST_F(TextViews, MaxItemCountLimitsTheTextHeightToThatManyParagraphs) {
+    // The test faces' ascent and descent add up to their line pitch of 13; five paragraphs and four gaps of 10
+    // give 105. The content setup runs again once the faces are in.
+    ASSERT_EQ(load({element("ui:textview", "t",
+                            textAttrs({{"max-item-count", "5"}, {"paragraph-spacing", "10"}, {"title", ""}}))}),
+              "");
+    const CFont *faces[CTextWrapper::kFaceCount];
+    std::copy(m_facePointers, m_facePointers + CTextWrapper::kFaceCount, faces);
+    text()->wrapper()->setFaces(faces);
+    ASSERT_EQ(errorMessage(text()->initChilds()), "");
+    EXPECT_DOUBLE_EQ(text()->wrapper()->ascent() + text()->wrapper()->descent(), 13.0);
+    EXPECT_DOUBLE_EQ(text()->getAttrReal("max-text-height"), 105.0);
+}
+
+TEST_F(TextViews, SameTitleKeepsOneParagraphAndCollapsesSeveral) {
+    ASSERT_EQ(loadText({element("ui:textview", "t", textAttrs({{"title", "a"}}))}), "");
+    text()->wrapper()->addParagraph("b");
+    ASSERT_EQ(errorMessage(text()->setAttr("title", "a", true)), "");
+    EXPECT_EQ(text()->wrapper()->paragraphCount(), 1);
+    EXPECT_EQ(paragraph(0), "a");
+    ASSERT_EQ(errorMessage(text()->setAttr("title", "x[BR]y", true)), "");
+    EXPECT_EQ(text()->wrapper()->paragraphCount(), 1);
+    EXPECT_EQ(text()->wrapper()->getParagraph(0).lines.count(), 2);
+}
+
+TEST_F(TextViews, SelectedParagraphIsKeptValidAfterTheParagraphsChange) {
+    ASSERT_EQ(loadText({element("ui:textview", "t", textAttrs({{"is-paragraph-selectable", "true"}}),
+                                {element("ui:textview-p", "", {{"content", "a"}}),
+                                 element("ui:textview-p", "", {{"content", "b"}}),
+                                 element("ui:textview-p", "", {{"content", "c"}})}),
+                        element("ui:textview", "none", textAttrs({{"allow-no-paragraphs", "true"}}))}),
+              "");
+    // Nothing selected: the first paragraph, told to the listeners; a valid selection stays untold.
+    ASSERT_EQ(text()->wrapper()->selectedParagraph(), -1);
+    ASSERT_EQ(errorMessage(text()->updateSelectedParagraph(true)), "");
+    EXPECT_EQ(text()->wrapper()->selectedParagraph(), 0);
+    EXPECT_EQ(heard(), std::vector<std::string>{"selected-paragraph-changed"});
+    heard().clear();
+    ASSERT_EQ(errorMessage(text()->updateSelectedParagraph(true)), "");
+    EXPECT_TRUE(heard().empty());
+    // The last paragraph selected and then removed: the one before it.
+    text()->wrapper()->setSelectedParagraph(2);
+    text()->wrapper()->removeParagraph(2);
+    ASSERT_EQ(errorMessage(text()->updateSelectedParagraph(false)), "");
+    EXPECT_EQ(text()->wrapper()->selectedParagraph(), 1);
+    // No paragraph at all.
+    ASSERT_EQ(errorMessage(text("main.none")->updateSelectedParagraph(false)), "");
+    EXPECT_EQ(text("main.none")->wrapper()->selectedParagraph(), -1);
+}
+
+TEST_F(TextViews, ParagraphTextsOfChildElements) {
+    struct Case {
+        const char *what;
+        std::vector<TestElement> children;
+        std::vector<std::string> texts;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"paragraphs in order",
+                     {element("ui:textview-p", "", {{"content", "one"}}), element("ui:textview-p", "", {{"content", "two"}})},
+                     {"one", "two"}});
+    cases.push_back({"an empty paragraph with one content child gives one item",
+                     {element("ui:textview-p", "", {}, {element("content", "", {{"value", "inner"}})})},
+                     {"inner"}});
+    cases.push_back({"attribute text first, then the children's",
+                     {element("ui:textview-p", "", {{"content", "head"}},
+                              {element("content", "", {{"value", "a"}}), element("ui:textview-br", ""),
+                               element("content", "", {{"value", "b"}})})},
+                     {"head", "a[BR]b"}});
+    cases.push_back({"loose content before the first paragraph joins it",
+                     {element("content", "", {{"value", "x"}}), element("ui:textview-br", ""),
+                      element("ui:textview-p", "", {{"content", "y"}}), element("ui:textview-p", "", {{"content", ""}})},
+                     {"x[BR]y"}});
+    cases.push_back({"other tags are skipped with their children",
+                     {element("core:object", "", {}, {element("ui:textview-p", "", {{"content", "hidden"}})}),
+                      element("ui:textview-p", "", {{"content", "shown"}})},
+                     {"shown"}});
+    for (Case &c : cases) {
+        TearDown();
+        SetUp();
+        ASSERT_EQ(load({element("core:object", "holder", {}, std::move(c.children))}), "") << c.what;
+        CStringList list;
+        collectParagraphTexts(root->findObject("main.holder"), list);
+        std::vector<std::string> texts;
+        for (const CString *text : list)
+            texts.push_back(CTextListener::str(*text));
+        EXPECT_EQ(texts, c.texts) << c.what;
+    }
+}
+
+TEST_F(TextViews, ValueListSourceFillsAndRefillsTheParagraphs) {
+    ASSERT_EQ(loadText({element("ui:value-list-manual", "list"),
+                        element("ui:textview", "t",
+                                textAttrs({{"text-source", "^list"}, {"separator-char", "|"},
+                                           {"allow-no-paragraphs", "true"}, {"no-items-title", "<no items>"}}))}),
+              "");
+    EXPECT_TRUE(text()->isNoItemsTitleShown());
+    EXPECT_TRUE(text()->getAttrBool("is-disabled"));
+    EXPECT_EQ(paragraph(0), "<no items>");
+    CStringList values;
+    values.add("alpha|1");
+    values.add("beta");
+    auto *list = dynamic_cast<CManualValueList *>(root->findObject("main.list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(errorMessage(list->setValues(values)), "");
+    EXPECT_FALSE(text()->isNoItemsTitleShown());
+    EXPECT_FALSE(text()->getAttrBool("is-disabled"));
+    EXPECT_EQ(paragraph(0), "alpha");
+    EXPECT_EQ(paragraph(1), "beta");
+    EXPECT_EQ(CTextListener::str(*text()->sourceValues()[0]), "alpha|1");
+}
+
+} // namespace
+
+} // namespace tarn::test

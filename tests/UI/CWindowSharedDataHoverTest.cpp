@@ -1,0 +1,225 @@
+// Hover and hint through the window manager: who gets mouse-enter, mouse-exit and mouse-top-exit on each
+// hover change, requests made from inside hover events, released and disabled views, and the hint shown in
+// a window's status object.
+#include "UI/CWindowSharedData.h"
+
+#include "Support/WindowTree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tarn::test {
+namespace {
+
+std::vector<std::string> &hoverLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+// Logs its hover and focus events as "<event> <name>". With "redirect" its mouse-enter asks for that view to be
+// hovered instead; with "fail-enter" its mouse-enter fails.
+class CHoverView : public CView {
+public:
+    static CObject *create(CObjectClass *record) {
+        auto *view = new CHoverView();
+        view->setClassRecord(record);
+        return view;
+    }
+    CError *onMouseEnter() override {
+        hoverLog().push_back("enter " + str(getFullName()));
+        if (getAttrBool("fail-enter"))
+            return addError(nullptr, "tests/UI/Hover", 1, emptyString, "@tarnstr_Hover_enter_Fail enter failed");
+        if (hasAttr("redirect"))
+            return windowSharedData().find()->setHoverView(
+                dynamic_cast<CView *>(findObject(getAttrString("redirect"))));
+        return CView::onMouseEnter();
+    }
+    CError *onMouseExit() override {
+        hoverLog().push_back("exit " + str(getFullName()));
+        return CView::onMouseExit();
+    }
+    CError *onFocus(CAttrMap &params) override {
+        hoverLog().push_back("focus " + str(getFullName()) +
+                             " tab=" + std::to_string(params.find("is-tab")->value.getInt()) +
+                             " hook=" + CTestWindow::hookHolder());
+        if (getAttrBool("fail-focus"))
+            return addError(nullptr, "tests/UI/Hover", 2, emptyString, "@tarnstr_Hover_focus_Fail focus failed");
+        if (hasAttr("refocus"))
+            return windowSharedData().find()->setKeyFocusView(nullptr, nullptr, false);
+        return nullptr;
+    }
+    CError *onBlur() override {
+        hoverLog().push_back("blur " + str(getFullName()));
+        if (getAttrBool("fail-blur"))
+            return addError(nullptr, "tests/UI/Hover", 3, emptyString, "@tarnstr_Hover_blur_Fail blur failed");
+        return nullptr;
+    }
+    CError *onMouseTopExit() override {
+        hoverLog().push_back("top-exit " + str(getFullName()));
+        return nullptr;
+    }
+};
+
+TestElement hv(const char *name, Attrs attrs = {}, std::vector<TestElement> children = {}) {
+    return element("test:hover-view", name, std::move(attrs), std::move(children));
+}
+
+class Hover : public WindowTrees {
+protected:
+    void SetUp() override {
+        WindowTrees::SetUp();
+        static const bool registered = [] {
+            auto *record = new CObjectClass();
+            CView::buildAttrTable(record);
+            EXPECT_EQ(CObject::registerCreator("test:hover-view", CHoverView::create, record), nullptr);
+            return true;
+        }();
+        (void)registered;
+        hoverLog().clear();
+    }
+    std::vector<std::string> hover(const char *path) {
+        hoverLog().clear();
+        EXPECT_EQ(errorMessage(shared()->setHoverView(path == nullptr ? nullptr : viewAt(path))), "") << path;
+        return hoverLog();
+    }
+    std::string chain() {
+        std::string text;
+        for (const CString *name : shared()->hoverChain())
+            text += (text.empty() ? "" : " ") + str(*name);
+        return text;
+    }
+    std::string loadHoverTree(Attrs mainAttrs = {}) {
+        Attrs attrs = {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}};
+        attrs.insert(attrs.end(), mainAttrs.begin(), mainAttrs.end());
+        return loadWindows({hv("main", attrs,
+                               {hv("a", {{"hint", "Gain"}}, {hv("b"), hv("r", {{"redirect", "main.c"}})}), hv("c"),
+                                hv("d", {{"is-disabled", "true"}}), hv("bad", {{"fail-enter", "true"}}),
+                                view("window-status"), testWindow(), hv("f1", {{"is-focusable", "true"}}),
+                                hv("f2", {{"is-focusable", "true"}, {"refocus", "1"}}),
+                                hv("f3", {{"is-focusable", "true"}, {"fail-blur", "true"}}),
+                                hv("f4", {{"is-focusable", "true"}, {"fail-focus", "true"}}),
+                                hv("off", {{"is-focusable", "true"}, {"is-disabled", "true"}})}),
+                            rootView("dlg", 100, 100, 0, 0)});
+    }
+    std::vector<std::string> focus(const char *window, const char *path, bool isTab = false, const char *error = "") {
+        hoverLog().clear();
+        EXPECT_EQ(errorMessage(shared()->setKeyFocusView(window == nullptr ? nullptr : root->findObject(window),
+                                                         path == nullptr ? nullptr : viewAt(path), isTab)),
+                  error)
+            << path;
+        return hoverLog();
+    }
+};
+
+TEST_F(Hover, EachChangeEntersTheNewViewsExitsTheOldAndTopExitsTheAncestors) {
+    ASSERT_EQ(loadHoverTree(), "");
+    using V = std::vector<std::string>;
+    EXPECT_EQ(hover("main.a.b"),
+              V({"enter main.a.b", "enter main.a", "enter main", "top-exit main.a", "top-exit main"}));
+    EXPECT_EQ(chain(), "main.a.b main.a main");
+    EXPECT_EQ(hover("main.a.b"), V());
+    // Child to parent: the parent stays hovered and is the hovered view itself now.
+    EXPECT_EQ(hover("main.a"), V({"exit main.a.b", "top-exit main"}));
+    EXPECT_EQ(hover("main"), V({"exit main.a"}));
+    EXPECT_EQ(hover("main.a.b"), V({"enter main.a.b", "enter main.a", "top-exit main.a", "top-exit main"}));
+    // A disabled view gets no mouse-enter, but leaves with mouse-exit.
+    EXPECT_EQ(hover("main.d"), V({"exit main.a.b", "exit main.a", "top-exit main"}));
+    EXPECT_EQ(chain(), "main.d main");
+    EXPECT_EQ(hover("main.c"), V({"exit main.d", "enter main.c", "top-exit main"}));
+    EXPECT_EQ(hover(nullptr), V({"exit main.c", "exit main"}));
+    EXPECT_EQ(chain(), "");
+    EXPECT_EQ(hover(nullptr), V());
+}
+
+TEST_F(Hover, ARequestFromInsideAHoverEventIsReplayedAfterwards) {
+    ASSERT_EQ(loadHoverTree(), "");
+    using V = std::vector<std::string>;
+    EXPECT_EQ(hover("main.a.r"), V({"enter main.a.r", "enter main.a", "enter main", "top-exit main.a", "top-exit main",
+                                    "exit main.a.r", "exit main.a", "enter main.c", "top-exit main"}));
+    EXPECT_EQ(chain(), "main.c main");
+}
+
+TEST_F(Hover, AReleasedHoveredViewReadsAsNone) {
+    ASSERT_EQ(loadHoverTree(), "");
+    hover("main.a.b");
+    releaseObject(root->findObject("main.a.b"));
+    EXPECT_EQ(hover(nullptr), std::vector<std::string>());
+    EXPECT_EQ(chain(), "main.a.b main.a main");
+    EXPECT_EQ(hover("main.c"), std::vector<std::string>({"exit main.a", "enter main.c", "top-exit main"}));
+}
+
+TEST_F(Hover, AFailingEventStopsTheRestButTheChainIsNew) {
+    ASSERT_EQ(loadHoverTree(), "");
+    hover("main.c");
+    hoverLog().clear();
+    EXPECT_EQ(errorMessage(shared()->setHoverView(viewAt("main.bad"))), "enter failed");
+    EXPECT_EQ(hoverLog(), std::vector<std::string>({"exit main.c", "enter main.bad"}));
+    EXPECT_EQ(chain(), "main.bad main");
+    EXPECT_EQ(hover("main.c"), std::vector<std::string>({"exit main.bad", "enter main.c", "top-exit main"}));
+}
+
+TEST_F(Hover, KeyFocusMovesWithTheKeyboardHook) {
+    ASSERT_EQ(loadHoverTree(), "");
+    using V = std::vector<std::string>;
+    EXPECT_EQ(focus("main.win", "main.f1", true), V({"focus main.f1 tab=1 hook=main.win"}));
+    EXPECT_EQ(shared()->getKeyFocusView(), viewAt("main.f1"));
+    EXPECT_EQ(focus("main.win", "main.f1"), V());
+    // A view that cannot take focus only takes it away.
+    EXPECT_EQ(focus("main.win", "main.c"), V({"blur main.f1"}));
+    EXPECT_EQ(CTestWindow::hookHolder(), "");
+    EXPECT_EQ(shared()->getKeyFocusView(), nullptr);
+    EXPECT_EQ(focus("main.win", "main.off"), V());
+    // Another window's view takes the hook over.
+    EXPECT_EQ(focus("main.win", "main.f1"), V({"focus main.f1 tab=0 hook=main.win"}));
+    EXPECT_EQ(focus("dlg.win", "main.f2"), V({"blur main.f1", "focus main.f2 tab=0 hook=dlg.win"}))
+        << "a request from inside focus is ignored";
+    EXPECT_EQ(shared()->getKeyFocusView(), viewAt("main.f2"));
+    EXPECT_EQ(focus(nullptr, nullptr), V({"blur main.f2"}));
+    EXPECT_EQ(CTestWindow::hookHolder(), "");
+}
+
+TEST_F(Hover, AFailingBlurKeepsTheFocusAndAFailingFocusKeepsTheNewView) {
+    ASSERT_EQ(loadHoverTree(), "");
+    using V = std::vector<std::string>;
+    focus("main.win", "main.f3");
+    EXPECT_EQ(focus("main.win", "main.f1", false, "blur failed"), V({"blur main.f3"}));
+    EXPECT_EQ(shared()->getKeyFocusView(), viewAt("main.f3"));
+    EXPECT_EQ(CTestWindow::hookHolder(), "main.win");
+    ASSERT_EQ(errorMessage(viewAt("main.f3")->setAttr("fail-blur", "false", true)), "");
+    EXPECT_EQ(focus("dlg.win", "main.f4", false, "focus failed"),
+              V({"blur main.f3", "focus main.f4 tab=0 hook=dlg.win"}));
+    EXPECT_EQ(shared()->getKeyFocusView(), viewAt("main.f4"));
+    // The focus window still names main's window: it gives back a hook it does not hold, then takes it.
+    EXPECT_EQ(focus("main.win", "main.f1"), V({"blur main.f4", "focus main.f1 tab=0 hook=main.win"}));
+}
+
+TEST_F(Hover, HintsGoToTheWindowsStatusObjectUnlessTheyAreOff) {
+    ASSERT_EQ(loadHoverTree({{"window-status-path", "window-status"}}), "");
+    CObject *status = root->findObject("main.window-status");
+    ASSERT_EQ(errorMessage(shared()->setHintView(viewAt("main.a.b"), nullptr)), "");
+    EXPECT_EQ(str(status->getAttrString("title")), "Gain") << "the nearest ancestor's hint";
+    ASSERT_EQ(errorMessage(shared()->setHintView(viewAt("main.c"), nullptr)), "");
+    EXPECT_EQ(str(status->getAttrString("title")), "");
+    ASSERT_EQ(errorMessage(shared()->setAttr("is-show-hints", "false", true)), "");
+    ASSERT_EQ(errorMessage(shared()->setHintView(viewAt("main.a"), nullptr)), "");
+    EXPECT_EQ(str(status->getAttrString("title")), "");
+    ASSERT_EQ(errorMessage(shared()->setAttr("is-show-hints", "true", true)), "");
+    ASSERT_EQ(errorMessage(shared()->setHintView(viewAt("main.a"), root->findObject("main.win"))), "");
+    EXPECT_EQ(str(status->getAttrString("title")), "Gain");
+    // The same view again changes nothing; none clears the text in the window used last.
+    ASSERT_EQ(errorMessage(status->setAttr("title", "kept", true)), "");
+    ASSERT_EQ(errorMessage(shared()->setHintView(viewAt("main.a"), nullptr)), "");
+    EXPECT_EQ(str(status->getAttrString("title")), "kept");
+    ASSERT_EQ(errorMessage(shared()->setHintView(nullptr, nullptr)), "");
+    EXPECT_EQ(str(status->getAttrString("title")), "");
+}
+
+TEST_F(Hover, AWindowWithoutItsStatusObjectIsAnError) {
+    ASSERT_EQ(loadHoverTree({{"window-status-path", "no-status"}}), "");
+    EXPECT_EQ(errorMessage(shared()->setHintView(viewAt("main.a"), nullptr)), "Unable to find window status object.");
+}
+
+} // namespace
+} // namespace tarn::test

@@ -277,6 +277,39 @@ TEST_F(WindowRenderer, AClickReachesTheViewUnderThePointerInItsOwnCoordinates) {
     EXPECT_EQ(paint("main.back")->events[0].attrs["y"], 250);
 }
 
+// An intercepting view keeps the pointer from its press to the release, wherever the pointer goes.
+TEST_F(WindowRenderer, AnInterceptingViewReceivesTheDragOutsideIt) {
+    std::vector<TestElement> views = kTwoViews;
+    views[1].attrs.push_back({"is-intercepting", "true"});
+    ASSERT_EQ(open(views), "");
+    platform::pumpMessages();
+    platform::clickMouse(platform::windowMessageLeftButtonDown, kHostX + 160, kHostY + 130, platform::mouseKeyLeftButton, 0);
+    platform::moveMouse(kHostX + 20, kHostY + 250, platform::mouseKeyLeftButton);
+    platform::clickMouse(platform::windowMessageLeftButtonUp, kHostX + 20, kHostY + 250, 0, 0);
+    platform::pumpMessages();
+    CPaintView *knob = paint("main.knob");
+    ASSERT_EQ(names(knob), (std::vector<std::string>{"mouse-press", "mouse-move", "mouse-release"}));
+    EXPECT_EQ(knob->events[1].attrs["button"], 'L');
+    EXPECT_EQ(knob->events[1].attrs["x"], 20 - 150);
+    EXPECT_EQ(knob->events[1].attrs["y"], 250 - 100);
+    EXPECT_TRUE(names(paint("main.back")).empty());
+    EXPECT_EQ(shared()->getInterceptView(), nullptr);
+    EXPECT_EQ(shared()->capturedButton(), CWindowSharedData::kNoButton);
+}
+
+// A disabled view still becomes the pressed view, but hears nothing.
+TEST_F(WindowRenderer, ADisabledViewTakesThePressButHearsNothing) {
+    std::vector<TestElement> views = kTwoViews;
+    views[1].attrs.push_back({"is-disabled", "true"});
+    ASSERT_EQ(open(views), "");
+    platform::pumpMessages();
+    platform::clickMouse(platform::windowMessageLeftButtonDown, kHostX + 160, kHostY + 130, platform::mouseKeyLeftButton, 0);
+    platform::pumpMessages();
+    EXPECT_EQ(shared()->getPressedView(), paint("main.knob"));
+    EXPECT_TRUE(names(paint("main.knob")).empty());
+    EXPECT_TRUE(names(paint("main.back")).empty());
+}
+
 TEST_F(WindowRenderer, ARightPressDuringALeftOneIsIgnored) {
     ASSERT_EQ(open(kTwoViews), "");
     platform::pumpMessages();

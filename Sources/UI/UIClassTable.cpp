@@ -19,6 +19,7 @@
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
+#include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 
 namespace tarn {
@@ -44,6 +45,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:view-state", CViewState::create, CObject::buildAttrTable},
     {"ui:win-error-message", CWinErrorMessage::create, CWinErrorMessage::buildAttrTable},
     {"ui:window-drag", CWinDrag::create, CView::buildAttrTable},
+    {"ui:window-renderer", CWindowRenderer::create, CWindowRenderer::buildAttrTable},
     {"ui:window-shared-data", CWindowSharedData::create, CWindowSharedData::buildAttrTable},
     {"", nullptr, nullptr},
 };

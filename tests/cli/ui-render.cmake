@@ -11,6 +11,7 @@ file(MAKE_DIRECTORY "${WORK}")
 ember(2 "usage: ember ui render" ui render)
 ember(2 "usage: ember ui render" ui render main "${WORK}/x.png")
 ember(2 "usage: ember ui render" ui render --desc d.desc --invalidate main:1,2 main "${WORK}/x.png")
+ember(2 "usage: ember ui render" ui render --desc d.desc --report --window main "${WORK}/x.png")
 if(EMULATOR)
   # The cross build has no PNG writer.
   ember(2 "not available in this build" ui render --desc "${WORK}/none.desc" main "${WORK}/x.png")
@@ -28,6 +29,13 @@ expect("${OUT}" "frame 2: 1 redrawn\n  sector 1,0 restore 14,53,11,11 views main
 # The borderless panel frame in the palette's panel colour at the bottom left; the knobs and the title frame
 # drawn over it.
 probe("${WORK}/r1.png" 300 160 5,150=363723 295,150=363723 50,80!=363723 170,80!=363723 150,20!=363723)
+
+# Through a window renderer into a headless window: the window's client pixels are the sectors' pixels.
+ember(0 "" ui render --desc "${WORK}/render.desc" --invalidate main.hot:2,3,10,10 --window main "${WORK}/r1w.png")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/r1.png" "${WORK}/r1w.png" RESULT_VARIABLE differs)
+if(differs)
+  message(FATAL_ERROR "the picture through the window differs from the direct one")
+endif()
 
 # Scale 1.25: 375 x 200 in 3 x 2 sectors, the knobs a quarter larger.
 ember(0 "" ui render --desc "${WORK}/render.desc" --scale 1.25 --invalidate main.hot:2,3,10,10 --report main "${WORK}/r125.png")

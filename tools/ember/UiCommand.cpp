@@ -12,6 +12,7 @@
 #include "Core/CObjectClass.h"
 #include "Core/CObjectEventBridge.h"
 #include "Core/CResourceReader.h"
+#include "Core/CTimer.h"
 #include "Other/CDynamicPalette.h"
 #include "Platform/ThreadId.h"
 #include "PngWriter.h"
@@ -22,7 +23,14 @@
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSet.h"
+#include "UI/CWindowClass.h"
+#include "UI/CWindowRenderer.h"
 #include "UI/RenderClock.h"
+#ifndef _WIN32
+#include "Platform/Clock.h"
+#include "Platform/HeadlessInput.h"
+#include "Platform/Window.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -373,13 +381,15 @@ struct RenderOptions {
     std::vector<std::pair<std::string, std::string>> sets;
     std::vector<std::pair<std::string, CRect>> invalidations;
     bool report = false;
+    // Through a window renderer into a headless window, whose client pixels make the picture.
+    bool window = false;
     const char *view = nullptr;
     const char *out = nullptr;
 };
 
 int renderUsage() {
     std::fprintf(stderr, "usage: ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... "
-                         "[--set PATH.ATTR=VALUE]... [--invalidate VIEW:X,Y,W,H]... [--report] VIEW OUT.png\n");
+                         "[--set PATH.ATTR=VALUE]... [--invalidate VIEW:X,Y,W,H]... [--report | --window] VIEW OUT.png\n");
     return 2;
 }
 
@@ -394,6 +404,10 @@ bool parseRenderOptions(int argc, char **argv, RenderOptions &options) {
         const char *name = argv[i];
         if (!std::strcmp(name, "--report")) {
             options.report = true;
+            continue;
+        }
+        if (!std::strcmp(name, "--window")) {
+            options.window = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -417,7 +431,7 @@ bool parseRenderOptions(int argc, char **argv, RenderOptions &options) {
             return false;
         }
     }
-    if (options.layout.description == nullptr || argc - i != 2)
+    if (options.layout.description == nullptr || argc - i != 2 || (options.report && options.window))
         return false;
     options.view = argv[i];
     options.out = argv[i + 1];
@@ -459,6 +473,62 @@ CError *renderOnce(CView *rootView, int32_t frame, bool report) {
     return nullptr;
 }
 
+// The frames of the window path at the times of the direct path's frames: the tick count of frame n + 1 is
+// n thirtieths of a second.
+int32_t frameTick = 0;
+#ifndef _WIN32
+uint64_t frameTickCount() { return static_cast<uint64_t>(frameTick * 1000.0 * kFrameSeconds + 0.5); }
+#endif
+
+// The root view's window renderer, or a stand-alone main window added to it, opened into a headless window:
+// its content-ready renders the first frame.
+CError *openWindow(CView *rootView, CWindowRenderer *&window) {
+#ifdef _WIN32
+    (void)rootView;
+    (void)window;
+    return addError(nullptr, "tools/ember/UiCommand", __LINE__, emptyString,
+                    "@tarnstr_ember_render_NoWindow Rendering through a window needs the headless windows.");
+#else
+    platform::setTickSource(&frameTickCount);
+    // The classes start-up registers: the timers' and the editor windows'.
+    if (!timerClass.isRegistered())
+        if (CError *error = timerClass.init("Tarnwell Emberline vst "))
+            return error;
+    if (!windowClass.isUIWindowRegistered())
+        if (CError *error = windowClass.init("Tarnwell Emberline "))
+            return error;
+    window = dynamic_cast<CWindowRenderer *>(rootView->findObject(rootView->getAttrString("window")));
+    if (window == nullptr) {
+        CObject *made = nullptr;
+        if (CError *error = rootView->addChild(&made, "ui:window-renderer", "window-renderer", false))
+            return error;
+        CObject *timer = nullptr;
+        if (CError *error = made->addChild(&timer, "core:timer", "render-timer", false))
+            return error;
+        for (const char *flag : {"is-main-window", "is-plugin-vst"})
+            if (CError *error = made->setAttr(flag, "true", false))
+                return error;
+        for (CObject *object : {made, timer})
+            if (CError *error = object->init())
+                return error;
+        for (CObject *object : {made, timer})
+            if (CError *error = object->initAttrs())
+                return error;
+        for (CObject *object : {timer, made})
+            if (CError *error = object->initChilds())
+                return error;
+        window = static_cast<CWindowRenderer *>(made);
+    }
+    if (!window->isWindowCreated())
+        if (CError *error = window->runEvent("content-ready"))
+            return error;
+    if (!window->isWindowCreated())
+        return addError(nullptr, "tools/ember/UiCommand", __LINE__, emptyString,
+                        "@tarnstr_ember_render_NoWindowMade The window renderer made no window.");
+    return nullptr;
+#endif
+}
+
 CError *render(CObject *root, RenderOptions &options, CView *&rootView) {
     std::vector<std::pair<std::string, std::string>> states;
     states.swap(options.layout.states);
@@ -474,13 +544,19 @@ CError *render(CObject *root, RenderOptions &options, CView *&rootView) {
         return addError(nullptr, "tools/ember/UiCommand", __LINE__, emptyString,
                         "@tarnstr_ember_render_Empty The root view has no area to draw.");
     CSectorMap *map = rootView->sectorMap();
-    if (CError *error = map->resize(rootView, clip.width, clip.height))
-        return error;
-    if (options.report)
-        std::printf("grid %dx%d for %s x %s\n", map->columns(), map->rows(), real(clip.width).c_str(),
-                    real(clip.height).c_str());
-    if (CError *error = renderOnce(rootView, 1, options.report))
-        return error;
+    CWindowRenderer *window = nullptr;
+    if (options.window) {
+        if (CError *error = openWindow(rootView, window))
+            return error;
+    } else {
+        if (CError *error = map->resize(rootView, clip.width, clip.height))
+            return error;
+        if (options.report)
+            std::printf("grid %dx%d for %s x %s\n", map->columns(), map->rows(), real(clip.width).c_str(),
+                        real(clip.height).c_str());
+        if (CError *error = renderOnce(rootView, 1, options.report))
+            return error;
+    }
 
     for (const auto &[path, names] : states) {
         auto *view = dynamic_cast<CView *>(rootView->findObject(path.c_str()));
@@ -506,6 +582,10 @@ CError *render(CObject *root, RenderOptions &options, CView *&rootView) {
                             "@tarnstr_ember_layout_NoView No view '%1'.", path.c_str());
         view->invalidateRect(rect);
     }
+    if (window != nullptr) {
+        frameTick = 1;
+        return window->renderFrame();
+    }
     return renderOnce(rootView, 2, options.report);
 }
 
@@ -526,6 +606,35 @@ bool compose(CView *rootView, CLinearBitmap &out) {
             std::memcpy(out.pixels + y * out.stride + x * 4, from, 4);
         }
     return true;
+}
+
+// The window's client pixels, once the pump has painted them.
+bool composeWindow(CView *rootView, CLinearBitmap &out) {
+#ifdef _WIN32
+    (void)rootView;
+    (void)out;
+    return false;
+#else
+    auto *window = dynamic_cast<CWindowRenderer *>(rootView->findObject(rootView->getAttrString("window")));
+    if (window == nullptr || window->windowHandle == nullptr)
+        return false;
+    platform::pumpMessages();
+    const CRect clip = rootView->viewArea()->clipRect();
+    const auto width = static_cast<int32_t>(clip.width + 0.5);
+    const auto height = static_cast<int32_t>(clip.height + 0.5);
+    if (CError *error = out.resize(width, height)) {
+        logAndRelease(error);
+        return false;
+    }
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t pixel = 0;
+            if (!platform::headlessWindowPixel(window->windowHandle, x, y, pixel))
+                return false;
+            std::memcpy(out.pixels + y * out.stride + x * 4, &pixel, 4);
+        }
+    return true;
+#endif
 }
 
 int runUiRender(int argc, char **argv) {
@@ -554,7 +663,7 @@ int runUiRender(int argc, char **argv) {
     if (result == 0) {
         CLinearBitmap image;
         std::string problem;
-        if (!compose(rootView, image)) {
+        if (!(options.window ? composeWindow(rootView, image) : compose(rootView, image))) {
             std::fprintf(stderr, "ember ui render: no memory for the picture\n");
             result = 1;
         } else if (!ember::writePng(image, options.out, problem)) {
@@ -566,6 +675,10 @@ int runUiRender(int argc, char **argv) {
     CObject::setSharedRoot(nullptr);
     releaseObject(shared);
     setRenderClock(0.0);
+#ifndef _WIN32
+    if (options.window)
+        platform::setTickSource(nullptr);
+#endif
     return result;
 }
 

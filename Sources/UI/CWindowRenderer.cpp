@@ -1,0 +1,991 @@
+#include "UI/CWindowRenderer.h"
+
+#include "Core/CObjectClass.h"
+#include "Core/CTimer.h"
+#include "Core/DebugLog.h"
+#include "Platform/Clock.h"
+#include "Platform/FatalErrorWindow.h"
+#include "Platform/Input.h"
+#include "Platform/ThreadId.h"
+#include "Platform/Window.h"
+#include "Platform/WindowPaint.h"
+#include "UI/CHIDState.h"
+#include "UI/CLinearBitmapDC.h"
+#include "UI/CSectorMap.h"
+#include "UI/CTextView.h"
+#include "UI/CView.h"
+#include "UI/CViewArea.h"
+#include "UI/CWindowClass.h"
+#include "UI/CWindowSharedData.h"
+#include "UI/KeyCodeTable.h"
+#include "UI/RenderClock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace tarn {
+
+namespace {
+
+const char *const kUnit = "Sources/UI/CWindowRenderer";
+using R = CWindowRenderer;
+
+constexpr int32_t kButtonLeft = 'L';
+constexpr int32_t kNoButton = '?';
+// SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING.
+constexpr uint32_t kMoveFlags = platform::windowPosNoZOrder | platform::windowPosNoActivate |
+                                platform::windowPosNoCopyBits | platform::windowPosNoOwnerZOrder |
+                                platform::windowPosNoSendChanging;
+
+#define TARN_RENDERER_EVENT(Operation, Line)                                                                           \
+    static_cast<CEventHandler>(                                                                                        \
+        [](CObject *object) { return withLocation(static_cast<R *>(object)->Operation(), kUnit, Line); })
+#define TARN_RENDERER_PARAM_EVENT(Operation, Line)                                                                     \
+    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                           \
+        return withLocation(static_cast<R *>(object)->Operation(params), kUnit, Line);                                \
+    })
+
+int32_t nearest(double value) { return static_cast<int32_t>(roundHalfAway(value)); }
+
+template <class T>
+T *resolveAs(const CObject *from, const CString &name) {
+    return name.isEmpty() ? nullptr : dynamic_cast<T *>(from->findObject(name));
+}
+
+// The text views keep the right button from moving key focus.
+bool isTextView(const CView *view) { return dynamic_cast<const CTextView *>(view) != nullptr; }
+
+// The cursor position of a mouse event becomes the editor's shared cursor position.
+void takeCursor(CWindowSharedData *shared, const CAttrMap &params) {
+    CHIDState hid;
+    hid.setFromMouseEvent(params);
+    if (shared != nullptr)
+        shared->cursor = CPoint{hid.x, hid.y};
+}
+
+CPoint cursorOf(CWindowSharedData *shared) { return shared != nullptr ? shared->cursor : CPoint{}; }
+
+bool isIn(const CView *view, const CObject *object) {
+    return view != nullptr && object != nullptr && view->isSameOrInside(object->getFullName());
+}
+
+void setBoolParam(CAttrMap &params, const char *name, bool value) { params.findOrInsert(name)->value.setBool(value); }
+
+void copyParam(CAttrMap &to, CAttrMap &from, const char *name) {
+    to.findOrInsert(name)->value.setBool(from.findOrInsert(name)->value.getBool());
+}
+
+bool paramBool(CAttrMap &params, const char *name) { return params.findOrInsert(name)->value.getBool(); }
+int32_t paramInt(CAttrMap &params, const char *name) { return params.findOrInsert(name)->value.getInt(); }
+double paramReal(CAttrMap &params, const char *name) { return params.findOrInsert(name)->value.getReal(); }
+
+CView *withoutClickThrough(CView *view) {
+    while (view != nullptr && view->isClickThrough())
+        view = view->parentCView();
+    return view;
+}
+
+// The render clock counts from the first frame of the process, on the 64-bit tick count so that it never
+// jumps back when the 32-bit count would wrap.
+void advanceRenderClock() {
+    static bool started = false;
+    static uint64_t first = 0;
+    const uint64_t now = platform::tickCount();
+    if (!started) {
+        started = true;
+        first = now;
+    }
+    setRenderClock(static_cast<double>(now - first) / 1000.0);
+}
+
+} // namespace
+
+CWindowRenderer::~CWindowRenderer() = default;
+
+CObject *CWindowRenderer::create(CObjectClass *record) {
+    auto *object = new CWindowRenderer();
+    if (object != nullptr)
+        object->setClassRecord(record);
+    return object;
+}
+
+void CWindowRenderer::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    record->addAttr("x", TARN_ATTR_WRAPPER_AT(R, attrPosition, kUnit, 476));
+    record->addAttr("y", TARN_ATTR_WRAPPER_AT(R, attrPosition, kUnit, 476));
+    record->addEvent("activate-window", TARN_RENDERER_EVENT(onActivateWindow, 484));
+    record->addEvent("auto-click-timer", TARN_RENDERER_EVENT(onAutoClickTimer, 492));
+    record->addEvent("change-key-focus", TARN_RENDERER_PARAM_EVENT(onChangeKeyFocus, 502));
+    record->addEvent("close-app", TARN_RENDERER_EVENT(onCloseApp, 512));
+    record->addEvent("close-window", TARN_RENDERER_EVENT(onCloseWindow, 525));
+    record->addEvent("constrain-window", TARN_RENDERER_EVENT(onConstrainWindow, 534));
+    record->addEvent("content-ready", TARN_RENDERER_EVENT(onContentReady, 543));
+    record->addEvent("deactivate-timer", TARN_RENDERER_EVENT(onDeactivateTimer, 551));
+    record->addEvent("deactivate-window", TARN_RENDERER_EVENT(onDeactivateWindow, 559));
+    record->addEvent("focus-lost", TARN_RENDERER_EVENT(onFocusLost, 567));
+    record->addEvent("key-press", TARN_RENDERER_PARAM_EVENT(onKeyPress, 579));
+    record->addEvent("key-release", TARN_RENDERER_PARAM_EVENT(onKeyRelease, 591));
+    record->addEvent("mouse-button", TARN_RENDERER_PARAM_EVENT(onMouseButton, 612));
+    record->addEvent("mouse-button-reset", TARN_RENDERER_EVENT(onMouseButtonReset, 621));
+    record->addEvent("mouse-exit", TARN_RENDERER_EVENT(onMouseExit, 629));
+    record->addEvent("mouse-move", TARN_RENDERER_PARAM_EVENT(onMouseMove, 644));
+    record->addEvent("mouse-wheel", TARN_RENDERER_PARAM_EVENT(onMouseWheel, 654));
+    record->addEvent("mouse-xbutton", TARN_RENDERER_PARAM_EVENT(onMouseXButton, 668));
+    record->addEvent("paint", TARN_RENDERER_PARAM_EVENT(onPaint, 680));
+    record->addEvent("perform-close-window", TARN_RENDERER_EVENT(onPerformCloseWindow, 690));
+    record->addEvent("popup-changed", TARN_RENDERER_PARAM_EVENT(onPopupChanged, 700));
+    record->addEvent("popup-close", TARN_RENDERER_EVENT(onPopupClose, 708));
+    record->addEvent("popup-position-timer", TARN_RENDERER_EVENT(onPopupPositionTimer, 718));
+    record->addEvent("render-timer", TARN_RENDERER_EVENT(onRenderTimer, 726));
+    record->addEvent("reset-auto-click", TARN_RENDERER_EVENT(onResetAutoClick, 734));
+    record->addEvent("update-window-bounds", TARN_RENDERER_PARAM_EVENT(onUpdateWindowBounds, 743));
+    record->addEvent("update-window-origin", TARN_RENDERER_EVENT(onUpdateWindowOrigin, 752));
+    record->addEvent("winpos-store-timer", TARN_RENDERER_EVENT(onWinposStoreTimer, 761));
+}
+
+CWindowSharedData *CWindowRenderer::sharedData() { return m_sharedData.find(); }
+
+// --- lifecycle ---
+
+CError *CWindowRenderer::init() {
+    if (CError *error = CObject::init())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_frameCount = 0;
+    m_sharedData.bind(this, "ui.window-shared-data", emptyString, nullptr, emptyString);
+    m_sharedData.setReportMissing(true);
+    m_isPointerInside = false;
+    m_isPluginVst = getAttrBool("is-plugin-vst");
+    m_isBoundsPending = false;
+    m_isMainWindow = getAttrBool("is-main-window");
+    m_rootView = dynamic_cast<CView *>(getParent());
+    if (m_rootView == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(), "@tarnstr_CWindow_init_NoRootView Unable to find root view.");
+    if (CError *error = m_rootView->setAttr("window", getFullName(), true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_constrainY = m_rootView->getAttrReal("constrain-y");
+    m_sectorMap = m_rootView->sectorMap();
+    if (m_sectorMap == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CWindow_init_NoSectorMap Unable to find sector map.");
+    m_uniqueName = m_rootView->getAttrString("unique-name");
+    if (CWindowSharedData *shared = m_sharedData.find())
+        if (CError *error = shared->addWindow(this))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    uint32_t threadId = 0;
+    if (findBridgeOwner(this, &threadId, nullptr) == nullptr || threadId != platform::currentThreadId())
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CWindow_init_NoEventBridge Unable to locate a suitable event bridge.");
+    m_windowX = m_rootView->getAttrInt("window-x");
+    m_windowY = m_rootView->getAttrInt("window-y");
+    if (CError *error = setAttrReal("x", m_windowX, false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttrReal("y", m_windowY, false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    isHelperWindow = m_rootView->getAttrBool("is-helper-window") ? 1 : 0;
+    m_isPopupWindow = m_rootView->getAttrBool("is-popup-window");
+    if (m_isPopupWindow)
+        if (CWindowSharedData *shared = m_sharedData.find()) {
+            const CString &openerName = m_rootView->getAttrString("opener");
+            shared->setPopup(openerName.isEmpty() ? nullptr : findObject(openerName), this);
+        }
+    m_isPositionStored = m_rootView->getAttrBool("is-window-position-stored");
+    m_isPositionStoredGlobally = m_rootView->getAttrBool("is-window-position-stored-globally");
+    return nullptr;
+}
+
+CError *CWindowRenderer::initAttrs() {
+    if (CError *error = CObject::initAttrs())
+        return error;
+    if (m_isMainWindow)
+        if (CWindowSharedData *shared = m_sharedData.find())
+            shared->setMainWindow(this);
+    return nullptr;
+}
+
+CError *CWindowRenderer::initChilds() {
+    if (CError *error = CObject::initChilds())
+        return error;
+    if (m_rootView->getAttrReal("auto-click-timeout") > 0.0)
+        if (CError *error = findObjectChecked(&m_autoClickTimer, ".auto-click-timer"))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    if (m_isPopupWindow)
+        if (CError *error = findObjectChecked(&m_deactivateTimer, ".deactivate-timer"))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = findObjectChecked(&m_renderTimer, ".render-timer"))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+void CWindowRenderer::detachFromParent() {
+    if (CWindowSharedData *shared = m_sharedData.find())
+        logAndRelease(shared->removeWindow(this));
+    stopWindow(false);
+    CObject::detachFromParent();
+}
+
+CError *CWindowRenderer::attrPosition(CAttrValue &) {
+    m_requestedX = getAttrInt("x");
+    m_requestedY = getAttrInt("y");
+    if (CError *error = applyBounds(true))
+        return error;
+    m_isPositionChanged = true;
+    return nullptr;
+}
+
+// --- creation and placement ---
+
+CError *CWindowRenderer::onContentReady() {
+    if (CError *error = setUpWindow())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = renderFrame())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = keepOnMonitor())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    const CPoint cursor = cursorOf(m_sharedData.find());
+    CAttrMap params;
+    params.findOrInsert("x")->value.setReal(cursor.x);
+    params.findOrInsert("y")->value.setReal(cursor.y);
+    return withLocation(onMouseMove(params), kUnit, __LINE__, getFullName());
+}
+
+CError *CWindowRenderer::setUpWindow() {
+    double width = 0.0;
+    double height = 0.0;
+    getSize(width, height);
+    if (getState() < kChildrenInitialised || width < 1.0 || height < 1.0)
+        return nullptr;
+    if (m_isWindowCreated)
+        return withLocation(applyBounds(false), kUnit, __LINE__, getFullName());
+    // The alignment to an opener and stored positions come with the window placement; until then a window
+    // stands where its root view asks, and a stand-alone main window in the middle of the desktop.
+    if (m_isMainWindow && !m_isEmbedded && parentWindow() == nullptr) {
+        platform::WindowRect desktop;
+        if (platform::desktopRect(desktop)) {
+            m_requestedX = (desktop.right - nearest(width)) / 2;
+            m_requestedY = (desktop.bottom - nearest(height)) / 2;
+            if (CError *error = setAttrReal("x", m_requestedX, false))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+            if (CError *error = setAttrReal("y", m_requestedY, false))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        }
+    }
+    if (CError *error = m_sectorMap->resize(m_rootView, width, height))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = createWindow(width, height))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (m_autoClickTimer != nullptr)
+        listenObject(m_autoClickTimer->getFullName(), "tick", "auto-click-timer");
+    if (m_deactivateTimer != nullptr)
+        listenObject(m_deactivateTimer->getFullName(), "tick", "deactivate-timer");
+    if (m_renderTimer != nullptr)
+        listenObject(m_renderTimer->getFullName(), "tick", "render-timer");
+    m_isWindowCreated = true;
+    return nullptr;
+}
+
+CError *CWindowRenderer::createWindow(double width, double height) {
+    const CString &title = getAttrString("title");
+    const bool taskbar = getAttrBool("is-taskbar");
+    m_isEmbedded = false;
+    platform::WindowCreation creation;
+    CString className = windowClass.getUIWindowClassName();
+    className.widen();
+    creation.className = className.text16();
+    creation.instance = platform::currentModule();
+    creation.style = platform::windowStylePopup | platform::windowStyleClipSiblings;
+    topLevelHandle = nullptr;
+    if (m_isMainWindow) {
+        platform::WindowHandle parent = parentWindow();
+        if (parent != nullptr) {
+            topLevelHandle = parent;
+            m_isEmbedded = true;
+            creation.style = platform::windowStyleChild | platform::windowStyleClipSiblings;
+            creation.parent = parent;
+        }
+    } else {
+        // The window of the view tree this window was opened in owns it.
+        CView *above = dynamic_cast<CView *>(m_rootView->getParent());
+        CWindowRenderer *owner = above != nullptr ? windowOf(above) : nullptr;
+        if (owner == nullptr)
+            return addError(nullptr, kUnit, __LINE__, getFullName(),
+                            "@tarnstr_CWindow_createWindow_NoParentWindow Unable to locate parent window.");
+        creation.parent = owner->topLevelHandle;
+    }
+    creation.exStyle = taskbar && !m_isEmbedded ? 0 : platform::windowExStyleToolWindow;
+    creation.x = m_isEmbedded ? 0 : nearest(m_requestedX);
+    creation.y = m_isEmbedded ? 0 : nearest(m_requestedY);
+    creation.width = nearest(width);
+    creation.height = nearest(height);
+    platform::SystemError systemError = 0;
+    platform::WindowHandle window = platform::createWindow(creation, &systemError);
+    if (window == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CWindow_createWindow_CreateError Unable to create window (error %1).",
+                        CString::fromInt(static_cast<int32_t>(systemError), 10, 1));
+    windowHandle = window;
+    if (CError *error = updateWindowOrigin())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (topLevelHandle == nullptr)
+        topLevelHandle = windowHandle;
+    CString wideTitle = title;
+    wideTitle.widen();
+    platform::setWindowText(windowHandle, wideTitle.text16());
+    platform::setWindowUserData(windowHandle, static_cast<CWindowMessageTarget *>(this));
+    const bool activate = (m_isMainWindow && !m_isEmbedded) || m_isPopupWindow;
+    platform::showWindow(windowHandle, activate ? platform::showCommandShow : platform::showCommandShowNoActivate);
+    return nullptr;
+}
+
+CError *CWindowRenderer::keepOnMonitor() {
+    platform::WindowRect rect;
+    if (m_isEmbedded || topLevelHandle == nullptr || !platform::windowRect(topLevelHandle, rect))
+        return nullptr;
+    platform::WindowRect work;
+    if (!platform::monitorWorkArea(rect, work))
+        return nullptr;
+    const int32_t width = rect.right - rect.left;
+    const int32_t height = rect.bottom - rect.top;
+    const double x = std::max(work.left, std::min(work.right - width, rect.left));
+    const double y = std::max(work.top, std::min(work.bottom - height, rect.top));
+    if (std::fabs(x - rect.left) > 0x1p-52)
+        if (CError *error = setAttrReal("x", x, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    if (std::fabs(y - rect.top) > 0x1p-52)
+        if (CError *error = setAttrReal("y", y, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CError *CWindowRenderer::updateWindowOrigin() {
+    platform::WindowRect rect;
+    if (windowHandle == nullptr || !platform::windowRect(windowHandle, rect))
+        return nullptr;
+    m_originX = m_requestedX = rect.left;
+    m_originY = m_requestedY = rect.top;
+    if (isReadOnly())
+        return nullptr;
+    if (CError *error = setAttrReal("actual-x", m_originX, false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttrReal("actual-y", m_originY, false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttrReal("x", m_requestedX, false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(setAttrReal("y", m_requestedY, false), kUnit, __LINE__, getFullName());
+}
+
+void CWindowRenderer::stopWindow(bool unsubscribe) {
+    if (!m_isWindowCreated)
+        return;
+    if (unsubscribe) {
+        for (CTimer **timer : {&m_autoClickTimer, &m_deactivateTimer, &m_renderTimer})
+            if (*timer != nullptr) {
+                unlistenObject((*timer)->getFullName(), "tick");
+                *timer = nullptr;
+            }
+    }
+    if (windowHandle != nullptr) {
+        if (!isHelperWindow)
+            tarn::removeKeyboardHook(windowHandle);
+        platform::setWindowUserData(windowHandle, nullptr);
+        platform::destroyWindow(windowHandle);
+        windowHandle = nullptr;
+    }
+    m_isWindowCreated = false;
+}
+
+// --- frames and painting ---
+
+platform::WindowHandle CWindowRenderer::parentWindow() const {
+    const CAttrValue *value = getRoot() != nullptr ? getRoot()->findAttr("ParentWindow") : nullptr;
+    return value != nullptr ? static_cast<platform::WindowHandle>(value->getPointer()) : nullptr;
+}
+
+bool CWindowRenderer::isHostDriven() const {
+    if (!m_isPluginVst || !m_isMainWindow)
+        return false;
+    const CObject *settings = findObject("ui.global-settings");
+    return settings != nullptr && settings->getAttrBool("builtin-refresh");
+}
+
+CError *CWindowRenderer::renderFrame() {
+    ++m_frameCount;
+    if (CError *error = notify("render"))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    advanceRenderClock();
+    CWindowSharedData *shared = m_sharedData.find();
+    if (shared != nullptr)
+        shared->previousCursor = shared->cursor;
+    if (m_sectorMap->isRebuilding())
+        return nullptr;
+    if (CError *error = m_sectorMap->renderFrame(m_rootView, m_frameCount))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (!m_isEmbedded && m_isBoundsPending)
+        moveWindowNow();
+    if (windowHandle != nullptr)
+        for (const CSectorMap::Position &p : m_sectorMap->redrawnSectors()) {
+            const platform::WindowRect square{p.column * CSectorMap::kSectorSize, p.row * CSectorMap::kSectorSize,
+                                              (p.column + 1) * CSectorMap::kSectorSize,
+                                              (p.row + 1) * CSectorMap::kSectorSize};
+            platform::invalidateRect(windowHandle, &square);
+        }
+    m_sectorMap->endFrame();
+    return nullptr;
+}
+
+void CWindowRenderer::moveWindowNow() {
+    m_isBoundsPending = false;
+    if (windowHandle == nullptr)
+        return;
+    double width = 0.0;
+    double height = 0.0;
+    getSize(width, height);
+    platform::setWindowPos(windowHandle, platform::windowInsertTop(), nearest(m_requestedX), nearest(m_requestedY),
+                           nearest(width), nearest(height), kMoveFlags);
+}
+
+CError *CWindowRenderer::onPaint(CAttrMap &params) {
+    if (m_sectorMap->isRebuilding() || paintDC == nullptr)
+        return nullptr;
+    const CRect rect{paramReal(params, "x"), paramReal(params, "y"), paramReal(params, "width"),
+                     paramReal(params, "height")};
+    const CSectorMap::Range range = m_sectorMap->getSectorRange(rect);
+    for (int32_t column = range.firstColumn; column <= range.lastColumn; ++column)
+        for (int32_t row = range.firstRow; row <= range.lastRow; ++row)
+            if (CSectorMap::CSector *sector = m_sectorMap->sectorAt(column, row))
+                sector->bitmap.blitTo(paintDC, column * CSectorMap::kSectorSize, row * CSectorMap::kSectorSize);
+    return nullptr;
+}
+
+CError *CWindowRenderer::onRenderTimer() {
+    if (isHostDriven())
+        return nullptr;
+    return withLocation(renderFrame(), kUnit, __LINE__, getFullName());
+}
+
+void CWindowRenderer::onHostIdle() {
+    if (isHostDriven())
+        logAndRelease(renderFrame());
+}
+
+bool CWindowRenderer::onHostWheel(bool negative) {
+    CHIDState hid;
+    hid.poll(false, false);
+    const CPoint cursor = cursorOf(m_sharedData.find());
+    CAttrMap params;
+    params.findOrInsert("delta")->value.setInt(negative ? -1 : 1);
+    params.findOrInsert("x")->value.setReal(cursor.x);
+    params.findOrInsert("y")->value.setReal(cursor.y);
+    setBoolParam(params, "is-button-l", hid.isButtonL);
+    setBoolParam(params, "is-button-r", hid.isButtonR);
+    setBoolParam(params, "is-alt", hid.isAlt);
+    setBoolParam(params, "is-ctrl", hid.isCtrl);
+    setBoolParam(params, "is-shift", hid.isShift);
+    logAndRelease(runEvent("mouse-wheel", params));
+    return true;
+}
+
+CError *CWindowRenderer::applyBounds(bool moveNow) {
+    if (getState() < kChildrenInitialised)
+        return nullptr;
+    double width = 0.0;
+    double height = 0.0;
+    getSize(width, height);
+    if (width < 1.0 || height < 1.0)
+        return nullptr;
+    if (CError *error = m_sectorMap->resize(m_rootView, width, height))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (m_isEmbedded)
+        return nullptr;
+    if (m_isPopupWindow && m_constrainY >= 0.0)
+        m_requestedY = m_constrainY - height;
+    if (moveNow)
+        moveWindowNow();
+    else
+        m_isBoundsPending = true;
+    return nullptr;
+}
+
+CError *CWindowRenderer::onUpdateWindowBounds(CAttrMap &params) {
+    if (CError *error = applyBounds(false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (!paramBool(params, "is-winsize"))
+        return nullptr;
+    m_isBoundsPending = true;
+    if (CError *error = renderFrame())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (m_isBoundsPending) {
+        m_isBoundsPending = false;
+        double width = 0.0;
+        double height = 0.0;
+        getSize(width, height);
+        if (windowHandle != nullptr) {
+            if (m_isEmbedded)
+                platform::setWindowPos(windowHandle, platform::windowInsertTop(), 0, 0, nearest(width),
+                                       nearest(height), kMoveFlags | platform::windowPosNoMove);
+            else
+                platform::setWindowPos(windowHandle, platform::windowInsertTop(), nearest(m_requestedX),
+                                       nearest(m_requestedY), nearest(width), nearest(height), kMoveFlags);
+        }
+        if (CError *error = keepOnMonitor())
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    return nullptr;
+}
+
+CError *CWindowRenderer::onUpdateWindowOrigin() { return withLocation(updateWindowOrigin(), kUnit, __LINE__); }
+
+void CWindowRenderer::getSize(double &width, double &height) const {
+    const CViewArea *area = m_rootView != nullptr ? m_rootView->viewArea() : nullptr;
+    width = area != nullptr ? area->totalRect().width : 0.0;
+    height = area != nullptr ? area->totalRect().height : 0.0;
+}
+
+bool CWindowRenderer::isBelowWindow(const CSharedWindow &other) const {
+    const auto *window = dynamic_cast<const CWindowRenderer *>(&other);
+    if (topLevelHandle == nullptr || window == nullptr)
+        return true;
+    for (platform::WindowHandle h = platform::nextWindow(topLevelHandle); h != nullptr; h = platform::nextWindow(h))
+        if (h == window->topLevelHandle)
+            return false;
+    return true;
+}
+
+void CWindowRenderer::installKeyboardHook() {
+    if (windowHandle != nullptr)
+        tarn::installKeyboardHook(windowHandle);
+}
+
+void CWindowRenderer::removeKeyboardHook() {
+    if (windowHandle != nullptr)
+        tarn::removeKeyboardHook(windowHandle);
+}
+
+// Only a stand-alone run ends with its main window: a plug-in's editor closes under its host, and a window
+// that never existed has no run to end.
+void CWindowRenderer::postQuit() {
+    if (!m_isPluginVst && m_isWindowCreated)
+        platform::postQuitMessage(0);
+}
+
+// --- the message translation's view of the renderer ---
+
+CError *CWindowRenderer::runWindowEvent(const CString &eventName, CAttrMap &params) {
+    return runEvent(eventName, params);
+}
+
+CWindowMessageTarget *CWindowRenderer::getPopupWindow() {
+    CWindowSharedData *shared = m_sharedData.find();
+    return shared != nullptr ? dynamic_cast<CWindowRenderer *>(shared->getPopupWindow()) : nullptr;
+}
+
+CWindowMessageTarget *CWindowRenderer::getClickedWindow() {
+    CWindowSharedData *shared = m_sharedData.find();
+    return shared != nullptr ? dynamic_cast<CWindowRenderer *>(shared->getClickedWindow()) : nullptr;
+}
+
+CWindowMessageTarget *CWindowRenderer::findWindowByTopLevel(platform::WindowHandle topLevel) {
+    CWindowSharedData *shared = m_sharedData.find();
+    if (shared == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < shared->windowCount(); ++i)
+        if (auto *window = resolveAs<CWindowRenderer>(this, shared->windowName(i));
+            window != nullptr && window->topLevelHandle == topLevel)
+            return window;
+    return nullptr;
+}
+
+CWindowRenderer *CWindowRenderer::windowOf(CView *view) const {
+    CView *root = view != nullptr ? view->rootCView() : nullptr;
+    return root != nullptr ? resolveAs<CWindowRenderer>(this, root->getAttrString("window")) : nullptr;
+}
+
+// --- input ---
+
+// The view under a screen point across the instance's windows.
+static CView *hitTest(CWindowSharedData *shared, double x, double y, bool hintMode) {
+    return shared != nullptr ? shared->findViewAtPoint(x, y, hintMode ? 1 : 0) : nullptr;
+}
+
+CError *CWindowRenderer::onMouseButton(CAttrMap &params) {
+    CWindowSharedData *shared = m_sharedData.find();
+    if (shared == nullptr)
+        return nullptr;
+    takeCursor(shared, params);
+    const int32_t button = paramInt(params, "button");
+    const bool isDown = paramBool(params, "is-button-down");
+    if (CError *error = updateWindowOrigin())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    const double x = paramReal(params, "x");
+    const double y = paramReal(params, "y");
+    // The capture belongs to the first button pressed; another button is ignored until it is released.
+    if (isDown) {
+        if (button == shared->capturedButton()) {
+            shared->setCapturedButton(kNoButton);
+            platform::releaseCapture();
+        }
+        if (shared->capturedButton() != kNoButton)
+            return nullptr;
+        shared->setCapturedButton(button);
+        platform::setCapture(windowHandle);
+    } else {
+        if (button != shared->capturedButton()) {
+            if (shared->capturedButton() == kNoButton)
+                shared->setInterceptView(nullptr);
+            return nullptr;
+        }
+        shared->setCapturedButton(kNoButton);
+        platform::releaseCapture();
+    }
+    CView *hit = hitTest(shared, x, y, false);
+    CView *intercept = shared->getInterceptView();
+    CView *target = nullptr;
+    if (intercept != nullptr) {
+        target = intercept;
+        if (intercept->isInterceptingAllowChilds())
+            target = hit == nullptr ? nullptr : (isIn(hit, intercept) ? hit : intercept);
+        if (!isDown)
+            shared->setInterceptView(nullptr);
+    } else {
+        target = withoutClickThrough(hit);
+    }
+    CView *pressed = shared->getPressedView();
+    CObject *opener = shared->getPopupOpener();
+    CView *popupRoot = shared->getPopupRootView();
+    if (isDown) {
+        if (target == nullptr) {
+            if (intercept == nullptr && popupRoot != nullptr)
+                return withLocation(popupRoot->runEvent("close-window"), kUnit, __LINE__, getFullName());
+            return nullptr;
+        }
+        if (popupRoot != nullptr && opener != nullptr && !isIn(target, popupRoot))
+            if (CError *error = popupRoot->runEvent("close-window"))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+    } else {
+        if (pressed != nullptr) {
+            const bool settled =
+                target == pressed || (pressed == opener && target != nullptr && isIn(target, popupRoot));
+            shared->setPressedView(nullptr);
+            if (!settled && !CViewBasePlacement::isEffectivelyDisabled(pressed))
+                if (CError *error = pressed->runEvent(button == kButtonLeft ? "mouse-cancel" : "mouse-cancel-r"))
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+        }
+        // A release on the opener of an open drop-down is the press that opened it: swallowed.
+        if (popupRoot != nullptr && opener != nullptr && target == opener &&
+            !opener->getAttrBool("is-drop-down-behavior-disabled"))
+            return nullptr;
+        if (target == nullptr)
+            return nullptr;
+        if (popupRoot == nullptr) {
+            // A release over a descendant of the pressed view in the same window releases the pressed view.
+            if (pressed != nullptr && target != pressed && target->isInside(pressed->getFullName()) &&
+                target->rootCView()->getAttrString("window") == pressed->rootCView()->getAttrString("window"))
+                target = pressed;
+            if (target != pressed)
+                return nullptr;
+        } else if (!(target == pressed ||
+                     (opener != nullptr && pressed != nullptr && isIn(pressed, opener) && isIn(target, popupRoot)))) {
+            return nullptr;
+        }
+    }
+    CWindowRenderer *window = windowOf(target);
+    if (window == nullptr || window->getAttrBool("is-blocked"))
+        return nullptr;
+    logAndRelease(window->updateWindowOrigin());
+    const CRect &total = target->viewArea()->totalRect();
+    CAttrMap event;
+    event.findOrInsert("x")->value.setReal(x - window->m_originX - total.x);
+    event.findOrInsert("y")->value.setReal(y - window->m_originY - total.y);
+    copyParam(event, params, "is-alt");
+    copyParam(event, params, "is-ctrl");
+    copyParam(event, params, "is-shift");
+    if (isDown) {
+        shared->setPressedView(target);
+        if (button == kButtonLeft || (button == 'R' && !isTextView(target))) {
+            if (!isHelperWindow)
+                if (CError *error = shared->setKeyFocusView(this, target, false))
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+            shared->setClickedWindow(this);
+        }
+        if (target->isIntercepting())
+            shared->setInterceptView(target);
+        copyParam(event, params, "is-double-click");
+    }
+    CString name(button == kButtonLeft ? (isDown ? "mouse-press" : "mouse-release")
+                                       : (isDown ? "mouse-press-r" : "mouse-release-r"));
+    const int32_t xbutton = paramInt(params, "xbutton");
+    if (xbutton > 0) {
+        event.findOrInsert("xbutton")->value.setInt(xbutton);
+        copyParam(event, params, "is-xbutton1");
+        copyParam(event, params, "is-xbutton2");
+        name = CString(isDown ? "mouse-xbutton-press" : "mouse-xbutton-release");
+    }
+    if (CViewBasePlacement::isEffectivelyDisabled(target))
+        return nullptr;
+    if (CError *error = target->runEvent(name, event))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = target->viewArea()->updateLayout())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    // A handler may have moved the cursor: hover and hint follow where it is now.
+    const CPoint cursor = shared->cursor;
+    CView *hover = hitTest(shared, cursor.x, cursor.y, false);
+    if (hover != target)
+        if (CError *error = shared->setHoverView(hover))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    CView *hint = hitTest(shared, cursor.x, cursor.y, true);
+    if (hint != target) {
+        if (CError *error = shared->setHintView(hint, nullptr))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        window->m_isPointerInside = false;
+    }
+    return nullptr;
+}
+
+CError *CWindowRenderer::onMouseXButton(CAttrMap &params) {
+    return withLocation(onMouseButton(params), kUnit, __LINE__, getFullName());
+}
+
+CError *CWindowRenderer::onMouseMove(CAttrMap &params) {
+    if (CView::ignoreNextMouseMove) {
+        CView::ignoreNextMouseMove = false;
+        return nullptr;
+    }
+    CWindowSharedData *shared = m_sharedData.find();
+    if (shared == nullptr)
+        return nullptr;
+    takeCursor(shared, params);
+    if (CError *error = updateWindowOrigin())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    const double x = paramReal(params, "x");
+    const double y = paramReal(params, "y");
+    CView *hit = hitTest(shared, x, y, false);
+    CView *hintHit = hitTest(shared, x, y, true);
+    CView *intercept = shared->getInterceptView();
+    CView *target = hit;
+    CView *hint = hintHit;
+    if (intercept != nullptr && (!intercept->isInterceptingAllowChilds() || (hit != nullptr && !isIn(hit, intercept)))) {
+        target = intercept;
+        hint = shared->isCursorShown ? hintHit : intercept;
+    }
+    if (target == nullptr)
+        return withLocation(onMouseExit(), kUnit, __LINE__, getFullName());
+    while (target != nullptr && target->isDecorative())
+        target = target->parentCView();
+    if (target == nullptr)
+        return nullptr;
+    CWindowRenderer *window = windowOf(target);
+    if (window != nullptr && window->getAttrBool("is-blocked"))
+        return nullptr;
+    auto *popup = dynamic_cast<CWindowRenderer *>(shared->getPopupWindow());
+    if (popup != nullptr && popup != window && !isIn(target, shared->getPopupOpener())) {
+        if (CError *error = shared->setHoverView(target))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (CError *error = shared->setHintView(hint, nullptr))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    if (window == nullptr)
+        return nullptr;
+    window->m_isPointerInside = true;
+    if (!CViewBasePlacement::isEffectivelyDisabled(target)) {
+        logAndRelease(window->updateWindowOrigin());
+        const CRect &total = target->viewArea()->totalRect();
+        CAttrMap event;
+        event.findOrInsert("button")->value.setInt(shared->capturedButton());
+        copyParam(event, params, "is-button-l");
+        copyParam(event, params, "is-button-r");
+        copyParam(event, params, "is-alt");
+        copyParam(event, params, "is-ctrl");
+        copyParam(event, params, "is-shift");
+        event.findOrInsert("x")->value.setReal(x - window->m_originX - total.x);
+        event.findOrInsert("y")->value.setReal(y - window->m_originY - total.y);
+        // A wheel turn of any distance is one step.
+        const int32_t delta = paramInt(params, "delta");
+        CString name("mouse-move");
+        if (delta != 0) {
+            event.findOrInsert("delta")->value.setInt(delta < 0 ? -1 : 1);
+            name = CString("mouse-wheel");
+        }
+        if (CError *error = target->runEvent(name, event))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    if (CError *error = shared->setHoverView(target))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(shared->setHintView(hint, nullptr), kUnit, __LINE__, getFullName());
+}
+
+CError *CWindowRenderer::onMouseWheel(CAttrMap &params) {
+    return withLocation(onMouseMove(params), kUnit, __LINE__, getFullName());
+}
+
+CError *CWindowRenderer::onMouseExit() {
+    CWindowSharedData *shared = m_sharedData.find();
+    if (shared == nullptr || !m_isPointerInside || getAttrBool("is-blocked") || shared->getInterceptView() != nullptr)
+        return nullptr;
+    m_isPointerInside = false;
+    if (CError *error = shared->setHoverView(nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(shared->setHintView(nullptr, this), kUnit, __LINE__, getFullName());
+}
+
+CError *CWindowRenderer::onKeyPress(CAttrMap &params) { return routeKey(params, true); }
+
+CError *CWindowRenderer::onKeyRelease(CAttrMap &params) { return routeKey(params, false); }
+
+CError *CWindowRenderer::routeKey(CAttrMap &params, bool isPress) {
+    CWindowSharedData *shared = m_sharedData.find();
+    if (shared == nullptr || getAttrBool("is-blocked"))
+        return nullptr;
+    const bool alt = paramBool(params, "is-alt");
+    const bool ctrl = paramBool(params, "is-ctrl");
+    const bool shift = paramBool(params, "is-shift");
+    const int32_t code = routeKeyCode(paramInt(params, "keycode"), ctrl, shift);
+    if (code == 0)
+        return nullptr;
+    CView *view = shared->getKeyFocusView();
+    if (view == nullptr || CViewBasePlacement::isEffectivelyDisabled(view))
+        return nullptr;
+    CAttrMap event;
+    event.findOrInsert("is-alt")->value.setInt(alt ? 1 : 0);
+    event.findOrInsert("is-ctrl")->value.setInt(ctrl ? 1 : 0);
+    event.findOrInsert("is-shift")->value.setInt(shift ? 1 : 0);
+    event.findOrInsert("keycode")->value.setInt(code);
+    return withLocation(view->runEvent(isPress ? "key-press" : "key-release", event), kUnit, __LINE__,
+                        getFullName());
+}
+
+// --- activation, timers, popups and closing ---
+
+CError *CWindowRenderer::onActivateWindow() {
+    CWindowSharedData *shared = m_sharedData.find();
+    auto *popup = shared != nullptr ? dynamic_cast<CWindowRenderer *>(shared->getPopupWindow()) : nullptr;
+    CView *popupRoot = shared != nullptr ? shared->getPopupRootView() : nullptr;
+    if (popup == nullptr || popupRoot == nullptr || m_rootView == nullptr)
+        return nullptr;
+    if (m_rootView->isSameOrInside(popupRoot->getFullName()))
+        return withLocation(popup->setAttr("popup-deactivated", "false", true), kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CError *CWindowRenderer::onDeactivateWindow() {
+    if (getPopupWindow() != this)
+        return nullptr;
+    return withLocation(setAttr("popup-deactivated", "true", true), kUnit, __LINE__, getFullName());
+}
+
+CError *CWindowRenderer::onDeactivateTimer() {
+    if (!getAttrBool("popup-deactivated"))
+        return nullptr;
+    return withLocation(runEvent("close-window"), kUnit, __LINE__, getFullName());
+}
+
+CError *CWindowRenderer::onAutoClickTimer() {
+    const double timeout = m_rootView->getAttrReal("auto-click-timeout");
+    if (m_autoClickTime < 1.0) {
+        m_autoClickTime = timeout + renderClock();
+        return nullptr;
+    }
+    if (m_autoClickTime > renderClock())
+        return nullptr;
+    m_autoClickTime = timeout + renderClock();
+    CWindowSharedData *shared = m_sharedData.find();
+    const CPoint cursor = cursorOf(shared);
+    CView *view = withoutClickThrough(hitTest(shared, cursor.x, cursor.y, false));
+    if (view == nullptr || !isTextView(view) || CViewBasePlacement::isEffectivelyDisabled(view))
+        return nullptr;
+    if (windowOf(view) != this || getAttrBool("is-blocked"))
+        return nullptr;
+    logAndRelease(updateWindowOrigin());
+    CAttrMap params;
+    params.findOrInsert("x")->value.setReal(cursor.x - m_originX - view->viewArea()->totalRect().x);
+    params.findOrInsert("y")->value.setReal(cursor.y - m_originY - view->viewArea()->totalRect().y);
+    return withLocation(view->runEvent("auto-click", params), kUnit, __LINE__, getFullName());
+}
+
+CError *CWindowRenderer::onResetAutoClick() {
+    m_autoClickTime = m_rootView->getAttrReal("auto-click-timeout") + renderClock();
+    return nullptr;
+}
+
+CError *CWindowRenderer::onChangeKeyFocus(CAttrMap &params) {
+    CWindowSharedData *shared = m_sharedData.find();
+    if (shared == nullptr)
+        return nullptr;
+    CView *view = resolveAs<CView>(this, params.findOrInsert("key-focus-view")->value.getText());
+    return withLocation(shared->setKeyFocusView(this, view, paramBool(params, "is-tab")), kUnit, __LINE__,
+                        getFullName());
+}
+
+CError *CWindowRenderer::onFocusLost() {
+    CWindowSharedData *shared = m_sharedData.find();
+    if (shared == nullptr)
+        return nullptr;
+    if (renderClock() > m_focusGuardTime)
+        if (CError *error = shared->setKeyFocusView(nullptr, nullptr, false))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    if (shared->getPopupRootView() == nullptr && !isKeyboardHookInstalled())
+        return withLocation(runEvent("mouse-button-reset"), kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CError *CWindowRenderer::onCloseApp() {
+    CWindowSharedData *shared = m_sharedData.find();
+    auto *main = shared != nullptr ? dynamic_cast<CWindowRenderer *>(shared->getMainWindow()) : nullptr;
+    if (main == nullptr || main->isEmbedded() || main->rootView() == nullptr)
+        return nullptr;
+    return withLocation(main->rootView()->runEvent("close-window"), kUnit, __LINE__, getFullName());
+}
+
+CError *CWindowRenderer::onCloseWindow() {
+    CWindowSharedData *shared = m_sharedData.find();
+    if (shared == nullptr)
+        return nullptr;
+    return withLocation(shared->closeWindow(this), kUnit, __LINE__, getFullName());
+}
+
+CError *CWindowRenderer::onConstrainWindow() { return withLocation(keepOnMonitor(), kUnit, __LINE__, getFullName()); }
+
+CError *CWindowRenderer::onPerformCloseWindow() {
+    CWindowSharedData *shared = m_sharedData.find();
+    if (m_isPopupWindow && shared != nullptr) {
+        if (CObject *opener = shared->getPopupOpener())
+            if (CError *error = opener->runEvent("popup-closed"))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        shared->setPopup(nullptr, nullptr);
+    }
+    stopWindow(true);
+    if (m_rootView != nullptr)
+        m_rootView->releaseBridged();
+    return nullptr;
+}
+
+CError *CWindowRenderer::onPopupChanged(CAttrMap &params) {
+    const CString &openerName = params.findOrInsert("opener")->value.getText();
+    const CString &popupName = params.findOrInsert("popup")->value.getText();
+    CObject *opener = openerName.isEmpty() ? nullptr : findObject(openerName);
+    CObject *popup = popupName.isEmpty() ? nullptr : findObject(popupName);
+    CWindowRenderer *window =
+        popup != nullptr ? resolveAs<CWindowRenderer>(this, popup->getAttrString("window")) : nullptr;
+    if (CWindowSharedData *shared = m_sharedData.find())
+        shared->setPopup(opener, window);
+    return nullptr;
+}
+
+CError *CWindowRenderer::onPopupClose() {
+    CWindowSharedData *shared = m_sharedData.find();
+    CObject *popup = shared != nullptr ? shared->getPopupWindow() : nullptr;
+    if (popup == nullptr)
+        return nullptr;
+    return withLocation(popup->runEvent("close-window"), kUnit, __LINE__, getFullName());
+}
+
+CError *CWindowRenderer::onMouseButtonReset() { return nullptr; }
+
+CError *CWindowRenderer::onPopupPositionTimer() { return nullptr; }
+
+// Stored window positions come with the window placement.
+CError *CWindowRenderer::onWinposStoreTimer() {
+    m_isPositionChanged = false;
+    return nullptr;
+}
+
+} // namespace tarn

@@ -61,9 +61,9 @@ expect("${OUT}" "\nlabels 4\n  0.0000 \"L\" 0\n  30.0000 \"R\" 0.3333333333\n  6
 ember(0 "" ui ruler --vertical --min 0 --max 2 --start 0 --end 400 --format %.0f --step-minor 0.25 --step-major 0.5
       --label-size 10)
 expect("${OUT}" "\nlabels 3\n  0.0000 \"2\" 2\n  400.0000 \"0\" 0\n  200.0000 \"1\" 1\n")
-# A format that would read more than one number prints nothing.
+# A format that is not one number's conversion prints the plain number.
 ember(0 "" ui ruler --min 0 --max 1 --start 0 --end 100 --format "%s")
-expect("${OUT}" "\n  0.0000 \"\" 1\n")
+expect("${OUT}" "\n  0.0000 \"1\" 1\n")
 
 # A ruler drawn: on the left of a ruled view of 141 rows, its outward hairlines from the shipped image set
 # run from the view's edge into the ruler: minor steps 3 pixels, the major step 6, none into the view.

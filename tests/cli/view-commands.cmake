@@ -5,6 +5,11 @@ set(DATA "${CMAKE_CURRENT_LIST_DIR}/../data/ui")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
+# Compiling needs the XML library, which only native builds have.
+if(NOT EMULATOR STREQUAL "")
+  return()
+endif()
+
 ember(0 "" desc compile "${DATA}/view-commands.xml" "${WORK}/view-commands.desc")
 ember(0 "" desc dump "${WORK}/view-commands.desc")
 expect("${OUT}" "\n  template \"ui:view-command\" \\(ui:view-command\\) [^\n]*run-event-target=\"\\.\"")

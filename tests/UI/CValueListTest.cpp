@@ -157,7 +157,7 @@ TEST_F(ValueLists, RebuildMakesTheItemsFromTheChildren) {
                      0});
     cases.push_back({"paragraphs below another tag give nothing",
                      {},
-                     {element("ui:view", "", {}, {item("hidden")}), item("shown")},
+                     {element("core:object", "", {}, {item("hidden")}), item("shown")},
                      {"shown"},
                      {"shown"},
                      0});
@@ -223,7 +223,7 @@ TEST_F(ValueLists, AFailingFillKeepsTheItemsAndSendsNothing) {
     failing->filled = {"three"};
     const std::vector<std::string> entries = errorEntries(failing->rebuild());
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries[0], "@tarnstr_Test_fill_Fail fill failed");
+    EXPECT_EQ(entries[0], "fill failed");
     bool located = false;
     for (const std::string &entry : entries)
         located = located || entry.find("Sources/UI/CValueList") != std::string::npos;

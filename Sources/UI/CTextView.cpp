@@ -6,8 +6,8 @@
 #include "Other/CDynamicPalette.h"
 #include "Other/CImage.h"
 #include "Other/CPalette.h"
-#include "UI/CManualValueList.h"
 #include "UI/CSectorMap.h"
+#include "UI/CValueList.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaSolver.h"
 #include "UI/CViewColorSet.h"
@@ -46,29 +46,6 @@ bool flagParam(CAttrMap &params, const char *name) { return params.findOrInsert(
 bool hasSize(const CRect &rect) { return rect.width >= 1e-5 && rect.height >= 1e-5; }
 
 } // namespace
-
-// --- paragraph texts of child elements ---
-
-void collectParagraphTexts(const CObject *object, CStringList &list) {
-    CString text;
-    for (const CObject *child : object->getChildren()) {
-        const CString &tag = child->getTag();
-        if (tag == "content") {
-            text += child->getAttrString("value");
-        } else if (tag == "ui:textview-br") {
-            text += "[BR]";
-        } else if (tag == "ui:textview-p") {
-            text += child->getAttrString("content");
-            if (!text.isEmpty()) {
-                list.add(text);
-                text = CString();
-            }
-            collectParagraphTexts(child, list);
-        }
-    }
-    if (!text.isEmpty())
-        list.add(text);
-}
 
 // --- class ---
 
@@ -163,13 +140,13 @@ CError *CTextView::joinTabGroup() {
     m_tabGroupPath = CString(".tab-group-value-list-") + name;
     CObject *root = rootView() != nullptr ? static_cast<CObject *>(rootView()) : this;
     CObject *found = root->findObject(m_tabGroupPath);
-    auto *list = dynamic_cast<CManualValueList *>(found);
+    auto *list = dynamic_cast<CValueList *>(found);
     if (list == nullptr) {
         CObject *made = nullptr;
         if (CError *error = root->createChild(&made, getAttrString("value-list-manual-tag"),
                                               m_tabGroupPath.substring(1), true, nullptr, nullptr))
             return withLocation(error, kUnit, __LINE__, getFullName());
-        list = dynamic_cast<CManualValueList *>(made);
+        list = dynamic_cast<CValueList *>(made);
         if (list == nullptr)
             return addError(nullptr, kUnit, __LINE__, getFullName(),
                             "@tarnstr_CTextView_init_FailTabGroupValueList Unable to create tab group value list");
@@ -183,7 +160,7 @@ CError *CTextView::joinTabGroup() {
 void CTextView::leaveTabGroup() {
     if (m_tabGroupPath.isEmpty() || rootView() == nullptr)
         return;
-    auto *list = dynamic_cast<CManualValueList *>(rootView()->findObject(m_tabGroupPath));
+    auto *list = dynamic_cast<CValueList *>(rootView()->findObject(m_tabGroupPath));
     if (list == nullptr)
         return;
     CStringList values;
@@ -210,7 +187,7 @@ CError *CTextView::initChilds() {
     if (getAttrString("title").isEmpty()) {
         m_wrapper->clear();
         const CString &source = getAttrString("text-source");
-        CManualValueList *list = source.isEmpty() ? nullptr : dynamic_cast<CManualValueList *>(findObject(source));
+        CValueList *list = source.isEmpty() ? nullptr : dynamic_cast<CValueList *>(findObject(source));
         if (list != nullptr) {
             m_valueListName = list->getFullName();
             listenObject(m_valueListName, "values-changed", "text-source-update");
@@ -429,8 +406,8 @@ CError *CTextView::onVirtualKeyboardPress(CAttrMap &params) {
 
 // --- content sources ---
 
-CManualValueList *CTextView::findValueList() const {
-    return m_valueListName.isEmpty() ? nullptr : dynamic_cast<CManualValueList *>(findObject(m_valueListName));
+CValueList *CTextView::findValueList() const {
+    return m_valueListName.isEmpty() ? nullptr : dynamic_cast<CValueList *>(findObject(m_valueListName));
 }
 
 CString CTextView::cutAtSeparator(const CString &text) const {
@@ -443,7 +420,7 @@ CString CTextView::cutAtSeparator(const CString &text) const {
 CError *CTextView::updateTextSource() {
     m_isNoItemsTitleShown = false;
     m_wrapper->clear();
-    if (CManualValueList *list = findValueList()) {
+    if (CValueList *list = findValueList()) {
         m_sourceValues.assign(list->values);
         const int32_t single = hasAttr("text-source-single-value") ? getAttrInt("text-source-single-value") : -1;
         if (single < 0) {
@@ -691,7 +668,7 @@ CError *CTextView::moveTabFocus(bool backwards) {
             owner = found;
     if (owner->m_tabGroupPath.isEmpty() || owner->rootView() == nullptr)
         return nullptr;
-    auto *group = dynamic_cast<CManualValueList *>(owner->rootView()->findObject(owner->m_tabGroupPath));
+    auto *group = dynamic_cast<CValueList *>(owner->rootView()->findObject(owner->m_tabGroupPath));
     if (group == nullptr)
         return nullptr;
     const int32_t n = group->values.count();

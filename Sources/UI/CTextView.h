@@ -11,13 +11,7 @@
 
 namespace tarn {
 
-class CManualValueList;
-
-// The paragraph texts of an object's children: "content" children (their "value") and "ui:textview-br"
-// children ("[BR]") are joined into the text of the paragraph they stand in, a "ui:textview-p" child ends a
-// paragraph with its "content" and adds the texts of its own children after it; empty paragraphs give no item,
-// other children are skipped with their descendants.
-void collectParagraphTexts(const CObject *object, CStringList &list);
+class CValueList;
 
 class CTextView : public CView, public CTextWrapperOwner {
 public:
@@ -123,7 +117,7 @@ private:
     CError *setColourSlot(int32_t slot, CAttrValue &value);
     // The colour of a slot in the current state, or null when the slot names no colour the palette knows.
     const CColor *slotColour(int32_t slot);
-    CManualValueList *findValueList() const;
+    CValueList *findValueList() const;
     void queueContentSizeUpdate();
     void queueRectUpdate();
     CString cutAtSeparator(const CString &text) const;

@@ -15,6 +15,7 @@
 #include "UI/CStyle.h"
 #include "UI/CTextView.h"
 #include "UI/CUIParam.h"
+#include "UI/CValueList.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
@@ -38,7 +39,8 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:style", CStyle::create, CStyle::buildAttrTable},
     {"ui:textview", CTextView::create, CTextView::buildAttrTable},
     {"ui:ui-param", CUIParam::create, CUIParam::buildAttrTable},
-    {"ui:value-list-manual", CManualValueList::create, CObject::buildAttrTable},
+    {"ui:value-list", CValueList::create, CValueList::buildAttrTable},
+    {"ui:value-list-manual", CValueList::create, CValueList::buildAttrTable},
     {"ui:view", CView::create, CView::buildAttrTable},
     {"ui:view-color-slot", CViewColorSlot::create, CObject::buildAttrTable},
     {"ui:view-command", CViewCommand::create, CObject::buildAttrTable},

@@ -11,8 +11,8 @@
 #include "Other/CFont.h"
 #include "Other/CImage.h"
 #include "Other/CImageLayer.h"
-#include "UI/CManualValueList.h"
 #include "UI/CSectorMap.h"
+#include "UI/CValueList.h"
 
 #include <gtest/gtest.h>
 
@@ -560,7 +560,7 @@ TEST_F(TextViews, TabMovesAlongTheGroupSkippingHiddenAndDisabledMembers) {
     ASSERT_EQ(loadText({member("t", {}), member("v2", {{"is-hidden", "true"}}), member("v3", {}),
                         member("v4", {{"is-disabled", "true"}}), element("ui:textview", "alone", textAttrs({{"title", "x"}, {"tab-group", "c"}, {"value-list-manual-tag", "vlm"}}))}),
               "");
-    auto *group = dynamic_cast<CManualValueList *>(root->findObject("main.tab-group-value-list-a--b"));
+    auto *group = dynamic_cast<CValueList *>(root->findObject("main.tab-group-value-list-a--b"));
     ASSERT_NE(group, nullptr);
     std::vector<std::string> values;
     for (const CString *value : group->values)
@@ -684,7 +684,7 @@ TEST_F(TextViews, ValueListSourceFillsAndRefillsTheParagraphs) {
     CStringList values;
     values.add("alpha|1");
     values.add("beta");
-    auto *list = dynamic_cast<CManualValueList *>(root->findObject("main.list"));
+    auto *list = dynamic_cast<CValueList *>(root->findObject("main.list"));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(errorMessage(list->setValues(values)), "");
     EXPECT_FALSE(text()->isNoItemsTitleShown());
@@ -692,6 +692,25 @@ TEST_F(TextViews, ValueListSourceFillsAndRefillsTheParagraphs) {
     EXPECT_EQ(paragraph(0), "alpha");
     EXPECT_EQ(paragraph(1), "beta");
     EXPECT_EQ(CTextListener::str(*text()->sourceValues()[0]), "alpha|1");
+}
+
+TEST_F(TextViews, ValueListSourceListsTheListsOwnItemsAndFollowsItsRebuilds) {
+    auto item = [](const char *value) {
+        return element("ui:textview-p", "", {{"content", ""}}, {element("content", "", {{"value", value}})});
+    };
+    ASSERT_EQ(loadText({element("ui:value-list-manual", "list", {{"separator-char", "|"}, {"add-empty-value", "true"}},
+                                {item("80%|80"), item("100%|100")}),
+                        element("ui:textview", "t", textAttrs({{"text-source", "^list"}, {"separator-char", "|"}}))}),
+              "");
+    ASSERT_EQ(text()->wrapper()->paragraphCount(), 3);
+    EXPECT_EQ(paragraph(0), "---");
+    EXPECT_EQ(paragraph(1), "80%");
+    EXPECT_EQ(paragraph(2), "100%");
+    auto *list = dynamic_cast<CValueList *>(root->findObject("main.list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(errorMessage(list->setAttr("max-capacity", "1", true)), "");
+    EXPECT_EQ(text()->wrapper()->paragraphCount(), 2);
+    EXPECT_EQ(CTextListener::str(*text()->sourceValues()[1]), "80%|80");
 }
 
 } // namespace

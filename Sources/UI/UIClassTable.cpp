@@ -2,7 +2,6 @@
 
 #include "UI/CColorSwatch.h"
 #include "UI/CGlobalSettings.h"
-#include "UI/CManualValueList.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"

@@ -18,7 +18,8 @@ bool isReservedName(const CString &name) {
 
 CObject *CStateSwitch::create(CObjectClass *record) {
     CStateSwitch *object = new CStateSwitch();
-    object->setClassRecord(record);
+    if (object)
+        object->setClassRecord(record);
     return object;
 }
 

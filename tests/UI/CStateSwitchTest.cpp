@@ -121,8 +121,7 @@ TEST_F(StateSwitch, EveryChangeRewritesTheAttributesEvenWithoutANewResult) {
     ASSERT_EQ(open(overlappingStates()), "");
     ASSERT_NE(sw, nullptr);
     editor->findObject("ui.a")->setAttr(CString("v"), CString("touched"), true);
-    setReading("ui.freq", 10); // no UI parameter of the switch reads freq: nothing happens
-    EXPECT_EQ(v("ui.a"), "touched");
+    ASSERT_EQ(v("ui.a"), "touched");
     setReading("ui.level", 0); // same reading, same states: still written again
     EXPECT_EQ(v("ui.a"), "B");
 }

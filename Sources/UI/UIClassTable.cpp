@@ -11,6 +11,7 @@
 #include "UI/Controls/CWinDrag.h"
 #include "UI/Controls/CWinErrorMessage.h"
 #include "UI/CParamBridge.h"
+#include "UI/CStateSwitch.h"
 #include "UI/CStyle.h"
 #include "UI/CTextView.h"
 #include "UI/CUIParam.h"
@@ -35,6 +36,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},
     {"ui:scroller-bar", CScrollerBar::create, CScrollerBar::buildAttrTable},
     {"ui:shadow", CFrame::create, CView::buildAttrTable},
+    {"ui:state-switch", CStateSwitch::create, CObject::buildAttrTable},
     {"ui:style", CStyle::create, CStyle::buildAttrTable},
     {"ui:textview", CTextView::create, CTextView::buildAttrTable},
     {"ui:ui-param", CUIParam::create, CUIParam::buildAttrTable},

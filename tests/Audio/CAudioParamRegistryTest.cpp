@@ -87,18 +87,12 @@ public:
 };
 
 void registerTestTypes() {
-    CClassRegistry &registry = CClassRegistry::global();
-    const CRegistryRecord types[] = {
+    static const CRegistryRecord types[] = {
         {"test:cvt-plain", CPlainConverter::create, CObject::buildAttrTable},
         {"test:interface", CTestInterface::create, CObject::buildAttrTable},
+        {"", nullptr, nullptr},
     };
-    for (const CRegistryRecord &type : types) {
-        if (registry.findCreator(type.typeName) != nullptr)
-            continue;
-        auto *record = new CObjectClass();
-        type.builder(record);
-        EXPECT_EQ(CObject::registerCreator(type.typeName, type.creator, record), nullptr);
-    }
+    tarn::test::registerTestTypes(types);
 }
 
 TestElement number(const char *name, const char *min, const char *max, const char *def,

@@ -6,6 +6,7 @@
 #include "Platform/ThreadId.h"
 #include "Platform/Window.h"
 #include "Platform/WindowPaint.h"
+#include "Support/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -61,13 +62,7 @@ protected:
         ASSERT_EQ(registerWindowClass(record), 0);
     }
     void TearDown() override {
-        // The test's records are gone already; children go with their parents.
-        for (WindowHandle window : m_windows)
-            setWindowUserData(window, nullptr);
-        for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
-            destroyWindow(*it);
-        pumpMessages();
-        unregisterWindowClass(u"Tarnwell Test Headless", nullptr);
+        tarn::test::destroyTestWindows(m_windows, u"Tarnwell Test Headless");
         resetHeadlessInput();
     }
 

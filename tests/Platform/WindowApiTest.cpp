@@ -4,6 +4,7 @@
 #include "Platform/ThreadId.h"
 #include "Platform/Window.h"
 #include "Platform/WindowPaint.h"
+#include "Support/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,15 +35,7 @@ protected:
         record.procedure = &plainProcedure;
         ASSERT_EQ(registerWindowClass(record), 0);
     }
-    void TearDown() override {
-        // The test's records are gone already; children go with their parents.
-        for (WindowHandle window : m_windows)
-            setWindowUserData(window, nullptr);
-        for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
-            destroyWindow(*it);
-        pumpMessages();
-        unregisterWindowClass(u"Tarnwell Test Window Api", nullptr);
-    }
+    void TearDown() override { tarn::test::destroyTestWindows(m_windows, u"Tarnwell Test Window Api"); }
 
     // A popup tool window (or a child of parent); null, with the reason in m_reason, where none can be made.
     WindowHandle make(std::uint32_t style, WindowHandle parent, std::int32_t x, std::int32_t y, std::int32_t width,

@@ -166,8 +166,12 @@ void ensureRegistry() {
         {"test:other", COtherObject::create, CObject::buildAttrTable},
         {"", nullptr, nullptr},
     };
-    for (const CRegistryRecord *record = testTable; record->creator != nullptr; ++record) {
-        if (registry.findCreator(record->typeName) != nullptr)
+    registerTestTypes(testTable);
+}
+
+void registerTestTypes(const CRegistryRecord *table) {
+    for (const CRegistryRecord *record = table; record->creator != nullptr; ++record) {
+        if (CClassRegistry::global().findCreator(record->typeName) != nullptr)
             continue;
         // Class records of the test types live for the rest of the process, like the compiled-in ones.
         CObjectClass *classRecord = new CObjectClass();

@@ -80,6 +80,10 @@ public:
 // Fills the process-wide registry once and registers the test classes.
 void ensureRegistry();
 
+// Registers the types of a table ended by a record without creator; a type already registered is skipped,
+// so that every fixture may call it in its set-up.
+void registerTestTypes(const CRegistryRecord *table);
+
 // A map as "k=v;k=v;" in key order.
 std::string mapText(const CAttrMap &map);
 

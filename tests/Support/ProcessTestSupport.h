@@ -74,18 +74,12 @@ public:
 };
 
 inline void registerTestProcessTypes() {
-    CClassRegistry &registry = CClassRegistry::global();
-    const CRegistryRecord records[] = {
+    static const CRegistryRecord records[] = {
         {"test:mod-gain", CTestGainDef::create, CObject::buildAttrTable},
         {"audio:modNode", CTestNodeDef::create, CObject::buildAttrTable},
+        {"", nullptr, nullptr},
     };
-    for (const CRegistryRecord &record : records) {
-        if (registry.findCreator(record.typeName) != nullptr)
-            continue;
-        auto *classRecord = new CObjectClass();
-        record.builder(classRecord);
-        EXPECT_EQ(CObject::registerCreator(record.typeName, record.creator, classRecord), nullptr);
-    }
+    registerTestTypes(records);
 }
 
 // Attributes of a description element.

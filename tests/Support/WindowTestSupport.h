@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace tarn::test {
 
@@ -38,6 +39,17 @@ bool pumpUntil(Predicate done) {
         platform::pumpMessages();
     }
     return done();
+}
+
+// Ends the windows a test made, in reverse order of making, and then their class. Their user data is cleared
+// first, as the test's records for them are gone already; children go with their parents.
+inline void destroyTestWindows(const std::vector<platform::WindowHandle> &windows, const char16_t *className) {
+    for (platform::WindowHandle window : windows)
+        platform::setWindowUserData(window, nullptr);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        platform::destroyWindow(*it);
+    platform::pumpMessages();
+    platform::unregisterWindowClass(className, nullptr);
 }
 
 // While it exists, the tick count stands still except when the test advances it.

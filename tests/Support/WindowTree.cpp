@@ -135,13 +135,7 @@ void registerWindowTestTypes() {
         {"test:opener", CTestOpener::create, CObject::buildAttrTable},
         {"", nullptr, nullptr},
     };
-    for (const CRegistryRecord *record = table; record->creator != nullptr; ++record) {
-        if (CClassRegistry::global().findCreator(record->typeName) != nullptr)
-            continue;
-        auto *classRecord = new CObjectClass();
-        record->builder(classRecord);
-        EXPECT_EQ(CObject::registerCreator(record->typeName, record->creator, classRecord), nullptr);
-    }
+    registerTestTypes(table);
 }
 
 } // namespace tarn::test

@@ -82,6 +82,13 @@ inline TestElement rootView(const char *name, double w, double h, double x, doub
     return view(name, all, std::move(children));
 }
 
+// A window "main" of 400 x 300 at screen (100, 200) holding an overlay view "box" of 100 x 80 at (50, 40).
+inline TestElement boxWindow() {
+    return rootView(
+        "main", 400, 300, 100, 200, {},
+        {view("box", {{"placement", "overlay"}, {"outer-border", "L50 T40"}, {"width", "100"}, {"height", "80"}})});
+}
+
 class WindowTrees : public Views {
 protected:
     void SetUp() override {

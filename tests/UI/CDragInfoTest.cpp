@@ -21,12 +21,7 @@ protected:
     void SetUp() override {
         WindowTrees::SetUp();
         // main at screen (100, 200); box at (50, 40) in it, 100 x 80.
-        ASSERT_EQ(
-            loadWindows({rootView(
-                "main", 400, 300, 100, 200, {},
-                {view("box",
-                      {{"placement", "overlay"}, {"outer-border", "L50 T40"}, {"width", "100"}, {"height", "80"}})})}),
-            "");
+        ASSERT_EQ(loadWindows({boxWindow()}), "");
         box = viewAt("main.box");
         moveTo(500, 500);
     }

@@ -16,12 +16,7 @@ class GlobalSettingsReaders : public WindowTrees {
 protected:
     void SetUp() override {
         WindowTrees::SetUp();
-        ASSERT_EQ(
-            loadWindows({rootView(
-                "main", 400, 300, 100, 200, {},
-                {view("box",
-                      {{"placement", "overlay"}, {"outer-border", "L50 T40"}, {"width", "100"}, {"height", "80"}})})}),
-            "");
+        ASSERT_EQ(loadWindows({boxWindow()}), "");
         box = viewAt("main.box");
         shared()->cursor = CPoint{500, 500};
     }

@@ -90,13 +90,7 @@ void registerRulerTestTypes() {
         {"test:titles", CTestTitles::create, CObject::buildAttrTable},
         {"", nullptr, nullptr},
     };
-    for (const CRegistryRecord *record = table; record->creator != nullptr; ++record) {
-        if (CClassRegistry::global().findCreator(record->typeName) != nullptr)
-            continue;
-        auto *classRecord = new CObjectClass();
-        record->builder(classRecord);
-        EXPECT_EQ(CObject::registerCreator(record->typeName, record->creator, classRecord), nullptr);
-    }
+    registerTestTypes(table);
 }
 
 TestElement labelTemplate(const char *name, const char *type) {

@@ -128,13 +128,7 @@ void registerTextViewTestTypes() {
         {"ui:textview-br", CObject::create, CObject::buildAttrTable},
         {"", nullptr, nullptr},
     };
-    for (const CRegistryRecord *record = table; record->creator != nullptr; ++record) {
-        if (CClassRegistry::global().findCreator(record->typeName) != nullptr)
-            continue;
-        auto *classRecord = new CObjectClass();
-        record->builder(classRecord);
-        EXPECT_EQ(CObject::registerCreator(record->typeName, record->creator, classRecord), nullptr);
-    }
+    registerTestTypes(table);
 }
 
 // A face whose printable glyphs are opaque blocks `ink` wide and 8 high, advancing 5; the space advances 3

@@ -1,10 +1,12 @@
 #include "UI/CSectorMap.h"
 
+#include "Core/Nearest.h"
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaSolver.h"
 #include "UI/CViewDrawSlot.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarn {
@@ -15,16 +17,9 @@ const char *const kUnit = "Sources/UI/CSectorMap";
 
 constexpr double kEmpty = 1e-5;
 
-// Halves away from zero, held inside 32 bits.
-int32_t nearest(double v) {
-    if (std::isnan(v))
-        return 0;
-    if (v > 1e9)
-        v = 1e9;
-    if (v < -1e9)
-        v = -1e9;
-    return static_cast<int32_t>(v >= 0 ? std::floor(v + 0.5) : -std::floor(0.5 - v));
-}
+// The nearest whole pixel, with the value held to +-1e9 first so an infinite one still lands at the far end
+// instead of at 0.
+int32_t nearestClamped(double v) { return nearest(std::clamp(v, -1e9, 1e9)); }
 
 bool isEmptyRect(const CRect &r) { return r.width < kEmpty || r.height < kEmpty; }
 
@@ -65,7 +60,7 @@ CSectorMap::Range CSectorMap::getSectorRange(const CRect &rect) const {
     if (isEmptyRect(rect) || m_columns <= 0 || m_rows <= 0 || m_sectors.count() != m_columns * m_rows)
         return range;
     auto cell = [](double v, int32_t limit) {
-        int32_t n = nearest(v);
+        int32_t n = nearestClamped(v);
         n = n > 0 ? n >> kSectorShift : 0;
         return n < limit ? n : limit - 1;
     };
@@ -206,8 +201,8 @@ void CSectorMap::clearGrid() {
 }
 
 CError *CSectorMap::resize(CView *root, double width, double height) {
-    const int32_t newColumns = (nearest(width) >> kSectorShift) + 1;
-    const int32_t newRows = (nearest(height) >> kSectorShift) + 1;
+    const int32_t newColumns = (nearestClamped(width) >> kSectorShift) + 1;
+    const int32_t newRows = (nearestClamped(height) >> kSectorShift) + 1;
     if (newColumns == m_columns && newRows == m_rows && m_sectors.count() == m_columns * m_rows)
         return nullptr;
     m_isRebuilding = true;
@@ -274,8 +269,8 @@ void CSectorMap::addViewTree(Position position, CView *view) {
 }
 
 CView *CSectorMap::getViewAt(double x, double y, bool forHint) const {
-    const int32_t px = nearest(x);
-    const int32_t py = nearest(y);
+    const int32_t px = nearestClamped(x);
+    const int32_t py = nearestClamped(y);
     if (px < 0 || py < 0)
         return nullptr;
     const CSector *sector = sectorAt(px >> kSectorShift, py >> kSectorShift);

@@ -24,6 +24,22 @@ constexpr uint32_t kLineFeed = 10;
 
 bool changed(double stored, double value) { return std::fabs(stored - value) > kEpsilon; }
 
+// Stores a setting and marks the layout stale, but only when it really changes, so repeated equal sets stay free.
+template <typename T>
+void assignMarking(T &field, T value, bool &dirty) {
+    if (field != value) {
+        field = value;
+        dirty = true;
+    }
+}
+
+void assignMarking(double &field, double value, bool &dirty) {
+    if (changed(field, value)) {
+        field = value;
+        dirty = true;
+    }
+}
+
 void appendOnce(CArray<int32_t, 8 * sizeof(int32_t)> &list, int32_t index) {
     if (list.indexOf(index) < 0)
         list.append(index);
@@ -251,10 +267,7 @@ void CTextWrapper::setFaces(const CFont *const faces[kFaceCount]) {
         const CFont *face = faces[slot];
         if (face == nullptr && slot != kRegular)
             face = faces[kRegular];
-        if (face != m_faces[slot]) {
-            m_faces[slot] = face;
-            m_isWrapDirty = true;
-        }
+        assignMarking(m_faces[slot], face, m_isWrapDirty);
         if (m_faces[slot] == nullptr)
             continue;
         // The file's three metrics are, in order, the ascent, the descent and the capitals' distance from the
@@ -268,54 +281,23 @@ void CTextWrapper::setFaces(const CFont *const faces[kFaceCount]) {
     }
 }
 
-void CTextWrapper::setTextWrapped(bool wrapped) {
-    if (wrapped != m_isTextWrapped) {
-        m_isTextWrapped = wrapped;
-        m_isWrapDirty = true;
-    }
-}
+void CTextWrapper::setTextWrapped(bool wrapped) { assignMarking(m_isTextWrapped, wrapped, m_isWrapDirty); }
 
 void CTextWrapper::setLineHeightModifier(double value) {
-    if (changed(m_lineHeightModifier, value)) {
-        m_lineHeightModifier = value;
-        m_isPositionDirty = true;
-    }
+    assignMarking(m_lineHeightModifier, value, m_isPositionDirty);
 }
 
-void CTextWrapper::setParagraphSpacing(double value) {
-    if (changed(m_paragraphSpacing, value)) {
-        m_paragraphSpacing = value;
-        m_isPositionDirty = true;
-    }
-}
+void CTextWrapper::setParagraphSpacing(double value) { assignMarking(m_paragraphSpacing, value, m_isPositionDirty); }
 
-void CTextWrapper::setTextAlignment(int32_t alignment) {
-    if (alignment != m_textAlignment) {
-        m_textAlignment = alignment;
-        m_isWrapDirty = true;
-    }
-}
+void CTextWrapper::setTextAlignment(int32_t alignment) { assignMarking(m_textAlignment, alignment, m_isWrapDirty); }
 
 void CTextWrapper::setVerticalAlignment(int32_t alignment) {
-    if (alignment != m_verticalAlignment) {
-        m_verticalAlignment = alignment;
-        m_isWrapDirty = true;
-    }
+    assignMarking(m_verticalAlignment, alignment, m_isWrapDirty);
 }
 
-void CTextWrapper::setWidth(double value) {
-    if (changed(m_width, value)) {
-        m_width = value;
-        m_isWrapDirty = true;
-    }
-}
+void CTextWrapper::setWidth(double value) { assignMarking(m_width, value, m_isWrapDirty); }
 
-void CTextWrapper::setHeight(double value) {
-    if (changed(m_height, value)) {
-        m_height = value;
-        m_isWrapDirty = true;
-    }
-}
+void CTextWrapper::setHeight(double value) { assignMarking(m_height, value, m_isWrapDirty); }
 
 void CTextWrapper::setMargins(double left, double top, double right, double bottom) {
     if (!changed(m_marginLeft, left) && !changed(m_marginTop, top) && !changed(m_marginRight, right) &&
@@ -328,12 +310,7 @@ void CTextWrapper::setMargins(double left, double top, double right, double bott
     invalidateLayout();
 }
 
-void CTextWrapper::setPassword(bool password) {
-    if (password != m_isPassword) {
-        m_isPassword = password;
-        m_isWrapDirty = true;
-    }
-}
+void CTextWrapper::setPassword(bool password) { assignMarking(m_isPassword, password, m_isWrapDirty); }
 
 // --- Layout ---
 
@@ -420,8 +397,7 @@ void CTextWrapper::parseParagraph(int32_t index) {
                 tag = applyStyleTag(body, state.style);
                 ImageTag image;
                 const CImage *found = nullptr;
-                if (tag == Tag::kNone && body.startsWith(CString("IMG=")) &&
-                    splitImageTag(body.substring(4), image) &&
+                if (tag == Tag::kNone && body.startsWith(CString("IMG=")) && splitImageTag(body.substring(4), image) &&
                     (found = findImageSetRange(image.path, image.range, true)) != nullptr) {
                     tag = Tag::kImage;
                     glyph.colourName = -1;
@@ -872,8 +848,8 @@ void CTextWrapper::setCaretByIndex(int32_t paragraph, int32_t index, CTextPositi
     const int32_t count = line->glyphs.count();
     for (int32_t i = 0; i < count; ++i) {
         const CGlyph &glyph = line->glyphs[i];
-        const bool stop = snapBackward ? (i == count - 1 || line->glyphs[i + 1].charIndex > index)
-                                       : glyph.charIndex >= index;
+        const bool stop =
+            snapBackward ? (i == count - 1 || line->glyphs[i + 1].charIndex > index) : glyph.charIndex >= index;
         if (stop) {
             index = glyph.charIndex;
             break;
@@ -924,8 +900,7 @@ void CTextWrapper::updateSelectionRects() {
         return;
     const CTextPosition *a = &m_selectionStart;
     const CTextPosition *b = &m_selectionEnd;
-    if (lineB->paragraph < lineA->paragraph ||
-        (lineB->paragraph == lineA->paragraph && b->charIndex < a->charIndex)) {
+    if (lineB->paragraph < lineA->paragraph || (lineB->paragraph == lineA->paragraph && b->charIndex < a->charIndex)) {
         std::swap(a, b);
         std::swap(lineA, lineB);
     }
@@ -1172,8 +1147,8 @@ void CTextWrapper::deleteSelection(bool snapshot) {
     if (lineA != nullptr && lineB != nullptr && !isSelectionEmpty()) {
         int32_t paragraph = 0;
         int32_t index = 0;
-        deleteRange(lineA->paragraph, m_selectionStart.charIndex, lineB->paragraph, m_selectionEnd.charIndex,
-                    paragraph, index);
+        deleteRange(lineA->paragraph, m_selectionStart.charIndex, lineB->paragraph, m_selectionEnd.charIndex, paragraph,
+                    index);
         setCaretByIndex(paragraph, index, m_caret, true, true, false);
     }
     collapseToCaret();

@@ -411,12 +411,8 @@ void CUIParam::setValue(int32_t offset, const CUIParamValue *value, int32_t grou
     flushPending();
     if (value == nullptr || !evaluateActivity())
         return;
-    if (m_bridge != nullptr) {
-        const int32_t target = writeGroup(group);
-        if (target >= 0)
-            m_bridge->setValues(target, m_element + offset, *value);
+    if (writeToBridge(group, [&](int32_t target) { m_bridge->setValues(target, m_element + offset, *value); }))
         return;
-    }
     logAndRelease(storeSharedValue(CString::fromReal(value->value[0], 4), false));
 }
 
@@ -424,12 +420,9 @@ void CUIParam::setNormalizedValue(int32_t offset, const CUIParamValue *value, in
     flushPending();
     if (value == nullptr || !evaluateActivity())
         return;
-    if (m_bridge != nullptr) {
-        const int32_t target = writeGroup(group);
-        if (target >= 0)
-            m_bridge->setNormalizedValues(target, m_element + offset, *value);
+    if (writeToBridge(group,
+                      [&](int32_t target) { m_bridge->setNormalizedValues(target, m_element + offset, *value); }))
         return;
-    }
     logAndRelease(storeSharedValue(CString::fromReal(value->value[0], 4), false));
 }
 
@@ -438,12 +431,10 @@ void CUIParam::setValues(int32_t offset, int32_t count, const CUIParamValue *val
     flushPending();
     if (!evaluateActivity())
         return;
-    if (m_bridge != nullptr) {
-        const int32_t target = writeGroup(group);
-        if (target >= 0)
+    if (writeToBridge(group, [&](int32_t target) {
             m_bridge->setNormalizedRecords(target, m_element + offset, count, values, isReplacing);
+        }))
         return;
-    }
     if (count <= 0 || values == nullptr)
         return;
     logAndRelease(storeSharedValue(CString::fromReal(values[0].value[0], 4), false));
@@ -453,25 +444,17 @@ void CUIParam::setValueText(int32_t offset, const CString &text) {
     flushPending();
     if (!evaluateActivity())
         return;
-    if (m_bridge != nullptr) {
-        const int32_t target = writeGroup(-1);
-        if (target >= 0)
-            m_bridge->setValueText(target, m_element + offset, 0, text);
+    if (writeToBridge(-1, [&](int32_t target) { m_bridge->setValueText(target, m_element + offset, 0, text); }))
         return;
-    }
     logAndRelease(storeSharedValue(text, false));
 }
 
 void CUIParam::reset(int32_t offset, bool doCreateUndo, bool useFirstElement, int32_t group, int32_t undoId) {
-    if (m_bridge != nullptr) {
-        if (evaluateActivity()) {
-            // A negative group would reset every group at the engine; only a resolved one goes out.
-            const int32_t target = writeGroup(group);
-            if (target >= 0)
-                m_bridge->reset(target, m_element + offset, undoId, doCreateUndo, useFirstElement);
-            return;
-        }
-    }
+    // A negative group would reset every group at the engine; only a resolved one goes out.
+    if (m_bridge != nullptr && evaluateActivity() && writeToBridge(group, [&](int32_t target) {
+            m_bridge->reset(target, m_element + offset, undoId, doCreateUndo, useFirstElement);
+        }))
+        return;
     const CString &defaultText = m_sharedAttribute != nullptr ? m_sharedAttribute->getAttrString("def-value")
                                                                : getAttrString("simple-def-value");
     logAndRelease(storeSharedValue(CString(defaultText), true));

@@ -108,6 +108,17 @@ private:
     int32_t resolveGroup(int32_t group) const;
     // The group a write goes to, or -1 when it would address no group.
     int32_t writeGroup(int32_t group) const;
+    // Hands a write to the bridge for the resolved group (none when it resolves to no group); false when there
+    // is no bridge and the caller must store the value itself.
+    template <typename Write>
+    bool writeToBridge(int32_t group, Write write) {
+        if (m_bridge == nullptr)
+            return false;
+        const int32_t target = writeGroup(group);
+        if (target >= 0)
+            write(target);
+        return true;
+    }
     void flushPending();
     // Hands a change to the owner now, or records it while deferred (first -1: the whole parameter).
     CError *deliver(int32_t first, int32_t count, bool now);

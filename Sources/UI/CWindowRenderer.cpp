@@ -2,6 +2,7 @@
 
 #include "Core/CObjectClass.h"
 #include "Core/CTimer.h"
+#include "Core/Nearest.h"
 #include "Core/DebugLog.h"
 #include "Platform/Clock.h"
 #include "Platform/FatalErrorWindow.h"
@@ -45,8 +46,6 @@ constexpr uint32_t kMoveFlags = platform::windowPosNoZOrder | platform::windowPo
     static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                           \
         return withLocation(static_cast<R *>(object)->Operation(params), kUnit, Line);                                \
     })
-
-int32_t nearest(double value) { return static_cast<int32_t>(roundHalfAway(value)); }
 
 template <class T>
 T *resolveAs(const CObject *from, const CString &name) {

@@ -257,9 +257,10 @@ WindowHandle focusWindow() {
     return s.focus;
 }
 
-WindowHandle setCapture(WindowHandle window) {
-    if (!windowExists(window))
-        return nullptr;
+namespace {
+
+// Hands the capture to `window` (null releases it) and tells the window that lost it, outside the lock.
+WindowHandle moveCapture(WindowHandle window) {
     WindowHandle previous;
     {
         InputState &s = input();
@@ -272,16 +273,16 @@ WindowHandle setCapture(WindowHandle window) {
     return previous;
 }
 
+} // namespace
+
+WindowHandle setCapture(WindowHandle window) {
+    if (!windowExists(window))
+        return nullptr;
+    return moveCapture(window);
+}
+
 bool releaseCapture() {
-    WindowHandle previous;
-    {
-        InputState &s = input();
-        std::lock_guard<std::mutex> hold(s.lock);
-        previous = s.capture;
-        s.capture = nullptr;
-    }
-    if (previous)
-        sendWindowMessage(previous, windowMessageCaptureChanged, 0, 0);
+    moveCapture(nullptr);
     return true;
 }
 

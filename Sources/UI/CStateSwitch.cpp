@@ -30,6 +30,15 @@ CUIParam *CStateSwitch::findUIParam(const CString &bridgeFullName) const {
     return node != nullptr ? node->value : nullptr;
 }
 
+void CStateSwitch::unlinkUIParam(CUIParam *param) {
+    for (auto it = m_params.begin(); it != m_params.end(); ++it)
+        if (it->value == param) {
+            m_params.removeNode(it.node);
+            break;
+        }
+    CUIParamUpdateHandler::unlinkUIParam(param);
+}
+
 CError *CStateSwitch::initChilds() {
     if (CError *error = CObject::initChilds())
         return withLocation(error, kUnit, __LINE__, getFullName());

@@ -41,6 +41,8 @@ public:
 
     void handleUIParamRegistered(CUIParam *param) override;
     CError *handleUIParamChange(CUIParam *param, int32_t first, int32_t count) override;
+    // A UI parameter released on its own is forgotten: its bridge then reads as having none.
+    void unlinkUIParam(CUIParam *param) override;
 
     // Reads one object and, recursively, its children ("ui:state-data" become states).
     CError *registerState(CObject *object);

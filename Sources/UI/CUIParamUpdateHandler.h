@@ -55,7 +55,7 @@ public:
     CUIParam *getRegisteredUIParam(int32_t id) const;
     // Called by a UI parameter that is being released: clears every link to it and, when there was one,
     // re-checks the owner from the activity flags the other linked UI parameters last reported.
-    void unlinkUIParam(CUIParam *param);
+    virtual void unlinkUIParam(CUIParam *param);
 
     bool isAllActive() const { return m_allActive; }
     bool hasIds() const { return m_hasIds; }

@@ -88,6 +88,15 @@ TEST_F(StateSwitch, RegistersStatesInDocumentOrderWithOneUIParamPerBridge) {
     EXPECT_EQ(level->getParent(), sw);
 }
 
+TEST_F(StateSwitch, AUIParamReleasedOnItsOwnIsForgotten) {
+    ASSERT_EQ(open(overlappingStates()), "");
+    releaseObject(sw->findUIParam(CString("ui.gain")));
+    EXPECT_EQ(sw->findUIParam(CString("ui.gain")), nullptr);
+    // The next evaluation reads the gain bridge as having no UI parameter instead of a freed one.
+    setReading("ui.level", 0.0);
+    EXPECT_TRUE(logged("No UIParam for ui.gain"));
+}
+
 TEST_F(StateSwitch, AppliesEveryMatchingStateInOrderOrElseTheDefault) {
     ASSERT_EQ(open(overlappingStates()), "");
     ASSERT_NE(sw, nullptr);

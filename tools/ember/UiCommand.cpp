@@ -2,19 +2,13 @@
 // and lists per view its rectangles and the view data that layout and drawing start from, then the colour
 // swatches and styles of the tree.
 #include "EmberCommands.h"
+#include "HeadlessUi.h"
 #include "ToolText.h"
 
 #include "Core/Application.h"
-#include "Core/CClassRegistry.h"
 #include "Core/CError.h"
-#include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
-#include "Core/CObjectClass.h"
-#include "Core/CObjectEventBridge.h"
-#include "Core/CResourceReader.h"
 #include "Core/CTimer.h"
-#include "Other/CDynamicPalette.h"
-#include "Platform/ThreadId.h"
 #include "PngWriter.h"
 #include "UI/CColorSwatch.h"
 #include "UI/CLinearBitmap.h"
@@ -41,16 +35,9 @@
 namespace {
 
 using namespace tarn;
-using ember::errorText;
 using ember::escaped;
 
 constexpr double kFrameSeconds = 1.0 / 30.0;
-
-// Everything runs on this thread, so nothing is ever posted; the tree needs a bridge owner for its listeners.
-class CHeadlessBridge : public CObjectEventBridge {
-public:
-    CError *post(const CAttrMap &) override { return nullptr; }
-};
 
 int usage() {
     std::fprintf(stderr, "usage: ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] "
@@ -58,10 +45,7 @@ int usage() {
     return 2;
 }
 
-int fail(CError *error) {
-    std::fprintf(stderr, "ember ui layout: %s\n", errorText(error, true).c_str());
-    return 1;
-}
+int fail(CError *error) { return ember::failWith("ember ui layout", error); }
 
 struct Options {
     double scale = 1.0;
@@ -243,56 +227,8 @@ CView *findRootView(CObject *object) {
     return nullptr;
 }
 
-// A dynamic palette and the window shared data, for descriptions that do not bring their own.
-CError *addServices(CObject *root) {
-    static const CRegistryRecord services[] = {
-        {"ember:dynamic-palette", CDynamicPalette::create, CObject::buildAttrTable},
-        {"", nullptr, nullptr},
-    };
-    if (CClassRegistry::global().findCreator(services[0].typeName) == nullptr) {
-        auto *record = new CObjectClass();
-        services[0].builder(record);
-        if (CError *error = CObject::registerCreator(services[0].typeName, services[0].creator, record))
-            return error;
-    }
-    CObject *ui = nullptr;
-    if (CError *error = root->addChild(&ui, "core:object", "ui", false))
-        return error;
-    CObject *made[2] = {nullptr, nullptr};
-    if (CError *error = ui->addChild(&made[0], "ember:dynamic-palette", "palette", false))
-        return error;
-    if (CError *error = ui->addChild(&made[1], "ui:window-shared-data", "window-shared-data", false))
-        return error;
-    for (CObject *object : {ui, made[0], made[1]}) {
-        if (CError *error = object->init())
-            return error;
-        if (CError *error = object->initAttrs())
-            return error;
-        if (CError *error = object->initChilds())
-            return error;
-    }
-    return nullptr;
-}
-
-// The shared root with the shared description, which brings the shipped graphic data (shared::is.frame,
-// shared::pal.Military...) that views and root palettes name. On an error nothing is left set up.
-CError *makeSharedRoot(CObject *&shared) {
-    CResourceReader::buildIndex();
-    shared = new CObject();
-    shared->initRoot();
-    shared->setNotifyServer(nullptr);
-    CObject::setSharedRoot(shared);
-    if (CError *error = shared->loadDescription("SharedData.xml", true)) {
-        releaseObject(shared);
-        CObject::setSharedRoot(nullptr);
-        shared = nullptr;
-        return error;
-    }
-    return nullptr;
-}
-
 CError *layout(CObject *root, const Options &options, CView *&rootView) {
-    if (CError *error = addServices(root))
+    if (CError *error = ember::addUiServices(root))
         return error;
     if (CError *error = root->loadDescription(options.description, true))
         return error;
@@ -341,37 +277,20 @@ int runLayout(int argc, char **argv) {
     Options options;
     if (!parseOptions(argc, argv, options))
         return usage();
-    if (CError *error = CClassRegistry::global().fill())
-        return fail(error);
-    uiScale = options.scale;
-    CObject *shared = nullptr;
-    if (CError *error = makeSharedRoot(shared))
-        return fail(error);
-    CObject *root = new CObject();
-    root->initRoot();
-    root->setNotifyServer(new CNotifyServer());
-    CHeadlessBridge bridge;
-    root->setEventBridge(&bridge, platform::currentThreadId());
-
-    CView *rootView = nullptr;
-    CError *error = layout(root, options, rootView);
-    int result = error != nullptr ? fail(error) : 0;
-    if (result == 0) {
+    return ember::runHeadless("ember ui layout", options.scale, [&options](CObject *root) {
+        CView *rootView = nullptr;
+        if (CError *error = layout(root, options, rootView))
+            return fail(error);
         const CObject *from = options.view != nullptr ? rootView->findObject(options.view) : rootView;
         if (from == nullptr) {
             std::fprintf(stderr, "ember ui layout: no view '%s'\n", options.view);
-            result = 1;
-        } else {
-            listTree(from, options.sectors);
-            if (options.view == nullptr)
-                listLooks(root);
+            return 1;
         }
-    }
-    releaseObject(root);
-    CObject::setSharedRoot(nullptr);
-    releaseObject(shared);
-    setRenderClock(0.0);
-    return result;
+        listTree(from, options.sectors);
+        if (options.view == nullptr)
+            listLooks(root);
+        return 0;
+    });
 }
 
 // --- ember ui render ---
@@ -393,10 +312,7 @@ int renderUsage() {
     return 2;
 }
 
-int renderFail(CError *error) {
-    std::fprintf(stderr, "ember ui render: %s\n", errorText(error, true).c_str());
-    return 1;
-}
+int renderFail(CError *error) { return ember::failWith("ember ui render", error); }
 
 bool parseRenderOptions(int argc, char **argv, RenderOptions &options) {
     int i = 2;
@@ -589,22 +505,12 @@ CError *render(CObject *root, RenderOptions &options, CView *&rootView) {
     return renderOnce(rootView, 2, options.report);
 }
 
-// The root's pixels, sector by sector, into one bitmap of its rounded size.
+// The root's pixels, sector by sector.
 bool compose(CView *rootView, CLinearBitmap &out) {
-    const CRect clip = rootView->viewArea()->clipRect();
-    const auto width = static_cast<int32_t>(clip.width + 0.5);
-    const auto height = static_cast<int32_t>(clip.height + 0.5);
-    if (CError *error = out.resize(width, height)) {
+    if (CError *error = ember::copySectors(rootView, out)) {
         logAndRelease(error);
         return false;
     }
-    const CSectorMap *map = rootView->sectorMap();
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            const CSectorMap::CSector *sector = map->sectorAt(x >> 7, y >> 7);
-            const uint8_t *from = sector->bitmap.pixels + (y & 127) * sector->bitmap.stride + (x & 127) * 4;
-            std::memcpy(out.pixels + y * out.stride + x * 4, from, 4);
-        }
     return true;
 }
 
@@ -645,36 +551,22 @@ int runUiRender(int argc, char **argv) {
         std::fprintf(stderr, "ember ui render: not available in this build (it has no PNG writer)\n");
         return 2;
     }
-    if (CError *error = CClassRegistry::global().fill())
-        return renderFail(error);
-    uiScale = options.layout.scale;
-    CObject *shared = nullptr;
-    if (CError *error = makeSharedRoot(shared))
-        return renderFail(error);
-    CObject *root = new CObject();
-    root->initRoot();
-    root->setNotifyServer(new CNotifyServer());
-    CHeadlessBridge bridge;
-    root->setEventBridge(&bridge, platform::currentThreadId());
-
-    CView *rootView = nullptr;
-    CError *error = render(root, options, rootView);
-    int result = error != nullptr ? renderFail(error) : 0;
-    if (result == 0) {
+    const int result = ember::runHeadless("ember ui render", options.layout.scale, [&options](CObject *root) {
+        CView *rootView = nullptr;
+        if (CError *error = render(root, options, rootView))
+            return renderFail(error);
         CLinearBitmap image;
         std::string problem;
         if (!(options.window ? composeWindow(rootView, image) : compose(rootView, image))) {
             std::fprintf(stderr, "ember ui render: no memory for the picture\n");
-            result = 1;
-        } else if (!ember::writePng(image, options.out, problem)) {
-            std::fprintf(stderr, "ember ui render: %s\n", problem.c_str());
-            result = 1;
+            return 1;
         }
-    }
-    releaseObject(root);
-    CObject::setSharedRoot(nullptr);
-    releaseObject(shared);
-    setRenderClock(0.0);
+        if (!ember::writePng(image, options.out, problem)) {
+            std::fprintf(stderr, "ember ui render: %s\n", problem.c_str());
+            return 1;
+        }
+        return 0;
+    });
 #ifndef _WIN32
     if (options.window)
         platform::setTickSource(nullptr);
@@ -687,7 +579,6 @@ int runUiRender(int argc, char **argv) {
 namespace ember {
 
 int runUiRuler(int argc, char **argv);
-CError *addUiServices(CObject *root) { return addServices(root); }
 
 int runUi(int argc, char **argv) {
     static const struct {

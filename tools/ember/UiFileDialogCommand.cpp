@@ -1,6 +1,7 @@
 // ember ui file-dialog: runs one file-dialog request of a headless view, with the user's answer given on the
 // command line, and lists the attributes of the result event the view's listeners would hear.
 #include "EmberCommands.h"
+#include "HeadlessUi.h"
 #include "ToolText.h"
 
 #include "Core/CApplicationData.h"
@@ -8,12 +9,10 @@
 #include "Core/CError.h"
 #include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"
-#include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
 #include "Core/CObjectEventBridge.h"
 #include "Core/DebugLog.h"
 #include "Platform/FileDialog.h"
-#include "Platform/ThreadId.h"
 #include "Platform/Window.h"
 #include "UI/CFileDialog.h"
 #include "UI/CView.h"
@@ -24,15 +23,9 @@
 #include <string>
 #include <vector>
 
-namespace ember {
-// The palette and window shared data that views look for under "ui" (UiCommand.cpp).
-tarn::CError *addUiServices(tarn::CObject *root);
-} // namespace ember
-
 namespace {
 
 using namespace tarn;
-using ember::errorText;
 using ember::fromUtf8;
 using ember::utf8;
 
@@ -44,10 +37,7 @@ int usage() {
     return 2;
 }
 
-int fail(CError *error) {
-    std::fprintf(stderr, "ember ui file-dialog: %s\n", errorText(error, true).c_str());
-    return 1;
-}
+int fail(CError *error) { return ember::failWith("ember ui file-dialog", error); }
 
 // Keeps what the notification server posts; the listeners never run here.
 class CKeepingBridge : public CObjectEventBridge {
@@ -184,11 +174,7 @@ CError *run(CObject *root, Options &options) {
         // Each stands alone: a root view, without a window.
         if (CError *error = object->setAttr("is-root-view", "true", false))
             return error;
-        if (CError *error = object->init())
-            return error;
-        if (CError *error = object->initAttrs())
-            return error;
-        if (CError *error = object->initChilds())
+        if (CError *error = ember::initMade(object))
             return error;
     }
     options.request.eventName = "file-chosen";
@@ -244,11 +230,8 @@ int runUiFileDialog(int argc, char **argv) {
         platform::pushFileDialogAnswer(answer);
     }
 
-    CObject *root = new CObject();
-    root->initRoot();
-    root->setNotifyServer(new CNotifyServer());
     CKeepingBridge bridge;
-    root->setEventBridge(&bridge, platform::currentThreadId());
+    CObject *root = ember::newTreeRoot(bridge);
     int result = 0;
     if (CError *error = run(root, options)) {
         result = fail(error);

@@ -2,16 +2,12 @@
 // paragraph, line and glyph with the numbers that drawing and hit testing start from. With --png it builds a
 // headless text view over the same paragraphs, optionally types keys into it, and writes its pixels.
 #include "EmberCommands.h"
+#include "HeadlessUi.h"
 #include "ToolText.h"
 
 #include "Core/Application.h"
-#include "Core/CClassRegistry.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
-#include "Core/CNotifyServer.h"
-#include "Core/CObjectEventBridge.h"
-#include "Core/CResourceReader.h"
-#include "Platform/ThreadId.h"
 #include "PngWriter.h"
 #include "UI/CLinearBitmap.h"
 #include "UI/CSectorMap.h"
@@ -253,10 +249,8 @@ int layOut(const Options &options) {
         return 1;
     }
     CTextWrapper wrapper(nullptr);
-    if (CError *error = wrapper.setFontObject(font)) {
-        std::fprintf(stderr, "ember ui text: %s\n", ember::errorText(error, true).c_str());
-        return 1;
-    }
+    if (CError *error = wrapper.setFontObject(font))
+        return ember::failWith("ember ui text", error);
     wrapper.setWidth(options.width);
     wrapper.setHeight(options.height);
     wrapper.setTextWrapped(options.wrapped < 0 ? options.hasWidth : options.wrapped == 1);
@@ -274,12 +268,6 @@ int layOut(const Options &options) {
     return 0;
 }
 
-
-// Everything runs on this thread, so nothing is ever posted; the tree needs a bridge owner for its listeners.
-class CHeadlessTextBridge : public CObjectEventBridge {
-public:
-    CError *post(const CAttrMap &) override { return nullptr; }
-};
 
 // The key code of one --keys item at text[i], advancing i past it; 0 for an unknown name.
 int32_t nextKey(const std::string &text, size_t &i, bool &shift) {
@@ -320,25 +308,10 @@ CError *setAll(CObject *object, const std::vector<std::pair<std::string, std::st
     return nullptr;
 }
 
-CError *initObject(CObject *object, bool children) {
-    if (CError *error = object->init())
-        return error;
-    if (CError *error = object->initAttrs())
-        return error;
-    return children ? object->initChilds() : nullptr;
-}
-
-// Builds ui (window shared data) and a root view "main" holding the text view "main.t" of the paragraphs.
+// Builds the ui services and a root view "main" holding the text view "main.t" of the paragraphs.
 CError *buildTextView(CObject *root, const Options &options, CView *&rootView, CTextView *&view) {
-    CObject *ui = nullptr;
-    if (CError *error = root->addChild(&ui, "core:object", "ui", false))
+    if (CError *error = ember::addUiServices(root))
         return error;
-    CObject *shared = nullptr;
-    if (CError *error = ui->addChild(&shared, "ui:window-shared-data", "window-shared-data", false))
-        return error;
-    for (CObject *object : {ui, shared})
-        if (CError *error = initObject(object, true))
-            return error;
 
     // The size the text asks for, measured as the view will: a wrapper with the same settings.
     CTextWrapper probe(nullptr);
@@ -370,7 +343,10 @@ CError *buildTextView(CObject *root, const Options &options, CView *&rootView, C
                                       {"height", std::to_string(height + 2 * kPad)},
                                       {"palette", options.palette}}))
         return error;
-    if (CError *error = initObject(main, false))
+    // Its children once the text view is in place.
+    if (CError *error = main->init())
+        return error;
+    if (CError *error = main->initAttrs())
         return error;
     CObject *made = nullptr;
     if (CError *error = main->addChild(&made, "ui:textview", "t", false))
@@ -397,7 +373,7 @@ CError *buildTextView(CObject *root, const Options &options, CView *&rootView, C
     }
     if (CError *error = setAll(made, attrs))
         return error;
-    if (CError *error = initObject(made, true))
+    if (CError *error = ember::initMade(made))
         return error;
     view = dynamic_cast<CTextView *>(made);
     if (view == nullptr)
@@ -450,62 +426,46 @@ CError *typeKeys(CTextView *view, const std::string &keys) {
     return nullptr;
 }
 
-int renderPng(const Options &options) {
+// The text view built, typed into and drawn once, its pixels in image.
+CError *drawTextView(CObject *root, const Options &options, CTextView *&view, CLinearBitmap &image) {
+    CView *rootView = nullptr;
+    if (CError *error = buildTextView(root, options, rootView, view))
+        return error;
+    if (options.hasKeys)
+        if (CError *error = typeKeys(view, options.keys))
+            return error;
+    if (CError *error = rootView->viewArea()->updateLayout())
+        return error;
+    const CRect clip = rootView->viewArea()->clipRect();
+    CSectorMap *map = rootView->sectorMap();
+    if (CError *error = map->resize(rootView, clip.width, clip.height))
+        return error;
+    if (CError *error = map->renderFrame(rootView, 1))
+        return error;
+    map->endFrame();
+    return ember::copySectors(rootView, image);
+}
+
+int renderPng(CObject *root, const Options &options) {
     if (!ember::pngAvailable()) {
         std::fprintf(stderr, "ember ui text: --png is not available in this build (it has no PNG writer)\n");
         return 2;
     }
-    CObject *root = new CObject();
-    root->initRoot();
-    root->setNotifyServer(new CNotifyServer());
-    CHeadlessTextBridge bridge;
-    root->setEventBridge(&bridge, platform::currentThreadId());
-    CView *rootView = nullptr;
     CTextView *view = nullptr;
-    CError *error = buildTextView(root, options, rootView, view);
-    if (error == nullptr && options.hasKeys)
-        error = typeKeys(view, options.keys);
-    if (error == nullptr)
-        error = rootView->viewArea()->updateLayout();
     CLinearBitmap image;
-    if (error == nullptr) {
-        const CRect clip = rootView->viewArea()->clipRect();
-        CSectorMap *map = rootView->sectorMap();
-        error = map->resize(rootView, clip.width, clip.height);
-        if (error == nullptr)
-            error = map->renderFrame(rootView, 1);
-        if (error == nullptr) {
-            map->endFrame();
-            const auto width = static_cast<int32_t>(clip.width + 0.5);
-            const auto height = static_cast<int32_t>(clip.height + 0.5);
-            error = image.resize(width, height);
-            for (int32_t y = 0; error == nullptr && y < height; ++y)
-                for (int32_t x = 0; x < width; ++x) {
-                    const CSectorMap::CSector *sector = map->sectorAt(x >> 7, y >> 7);
-                    const uint8_t *from = sector->bitmap.pixels + (y & 127) * sector->bitmap.stride + (x & 127) * 4;
-                    std::memcpy(image.pixels + y * image.stride + x * 4, from, 4);
-                }
-        }
+    if (CError *error = drawTextView(root, options, view, image))
+        return ember::failWith("ember ui text", error);
+    std::string problem;
+    if (!ember::writePng(image, options.png.c_str(), problem)) {
+        std::fprintf(stderr, "ember ui text: %s\n", problem.c_str());
+        return 1;
     }
-    int result = 0;
-    if (error != nullptr) {
-        std::fprintf(stderr, "ember ui text: %s\n", ember::errorText(error, true).c_str());
-        result = 1;
-    } else {
-        std::string problem;
-        if (!ember::writePng(image, options.png.c_str(), problem)) {
-            std::fprintf(stderr, "ember ui text: %s\n", problem.c_str());
-            result = 1;
-        } else {
-            double w = 0.0;
-            double h = 0.0;
-            view->wrapper()->getTextSize(w, h);
-            std::printf("png %s %dx%d text %s x %s\n", options.png.c_str(), image.width, image.height,
-                        real(w).c_str(), real(h).c_str());
-        }
-    }
-    releaseObject(root);
-    return result;
+    double w = 0.0;
+    double h = 0.0;
+    view->wrapper()->getTextSize(w, h);
+    std::printf("png %s %dx%d text %s x %s\n", options.png.c_str(), image.width, image.height, real(w).c_str(),
+                real(h).c_str());
+    return 0;
 }
 
 } // namespace
@@ -516,26 +476,9 @@ int runUiText(int argc, char **argv) {
     Options options;
     if (!parseOptions(argc, argv, options))
         return usage();
-    if (CError *error = CClassRegistry::global().fill()) {
-        std::fprintf(stderr, "ember ui text: %s\n", errorText(error, true).c_str());
-        return 1;
-    }
-    uiScale = options.scale;
-    CResourceReader::buildIndex();
-    CObject *shared = new CObject();
-    shared->initRoot();
-    shared->setNotifyServer(nullptr);
-    CObject::setSharedRoot(shared);
-    int result = 0;
-    if (CError *error = shared->loadDescription("SharedData.xml", true)) {
-        std::fprintf(stderr, "ember ui text: %s\n", errorText(error, true).c_str());
-        result = 1;
-    } else {
-        result = options.png.empty() ? layOut(options) : renderPng(options);
-    }
-    CObject::setSharedRoot(nullptr);
-    releaseObject(shared);
-    return result;
+    return runHeadless("ember ui text", options.scale, [&options](CObject *root) {
+        return options.png.empty() ? layOut(options) : renderPng(root, options);
+    });
 }
 
 } // namespace ember

@@ -241,23 +241,32 @@ void list(CTextWrapper &wrapper) {
     }
 }
 
-int layOut(const Options &options) {
-    CObject *shared = CObject::getSharedRoot();
-    auto *font = dynamic_cast<CFontObject *>(shared->findObject(CString(options.fontName.c_str())));
-    if (font == nullptr) {
-        std::fprintf(stderr, "ember ui text: Font '%s' not found.\n", options.fontName.c_str());
-        return 1;
-    }
-    CTextWrapper wrapper(nullptr);
+// Wrapped as asked, else wrapped when a width is given.
+bool isWrapped(const Options &options) { return options.wrapped < 0 ? options.hasWidth : options.wrapped == 1; }
+
+// The font, width, wrapping and spacing of the options: what the listing and the measure of the rendered
+// view's size share.
+CError *setUpWrapper(CTextWrapper &wrapper, const Options &options) {
+    auto *font = dynamic_cast<CFontObject *>(CObject::getSharedRoot()->findObject(CString(options.fontName.c_str())));
+    if (font == nullptr)
+        return addError(nullptr, "tools/ember/UiTextCommand", __LINE__, emptyString,
+                        "@tarnstr_ember_uiText_NoFont Font '%1' not found.", options.fontName.c_str());
     if (CError *error = wrapper.setFontObject(font))
-        return ember::failWith("ember ui text", error);
+        return error;
     wrapper.setWidth(options.width);
-    wrapper.setHeight(options.height);
-    wrapper.setTextWrapped(options.wrapped < 0 ? options.hasWidth : options.wrapped == 1);
-    wrapper.setTextAlignment(options.alignment);
-    wrapper.setVerticalAlignment(options.verticalAlignment);
+    wrapper.setTextWrapped(isWrapped(options));
     wrapper.setLineHeightModifier(options.lineHeightModifier * uiScale);
     wrapper.setParagraphSpacing(options.paragraphSpacing * uiScale);
+    return nullptr;
+}
+
+int layOut(const Options &options) {
+    CTextWrapper wrapper(nullptr);
+    if (CError *error = setUpWrapper(wrapper, options))
+        return ember::failWith("ember ui text", error);
+    wrapper.setHeight(options.height);
+    wrapper.setTextAlignment(options.alignment);
+    wrapper.setVerticalAlignment(options.verticalAlignment);
     wrapper.setPassword(options.password);
     wrapper.setMaxParagraphLength(options.maxParagraphLength);
     wrapper.setActiveParagraphPrefix(ember::fromUtf8(options.activePrefix));
@@ -267,7 +276,6 @@ int layOut(const Options &options) {
     list(wrapper);
     return 0;
 }
-
 
 // The key code of one --keys item at text[i], advancing i past it; 0 for an unknown name.
 int32_t nextKey(const std::string &text, size_t &i, bool &shift) {
@@ -315,16 +323,8 @@ CError *buildTextView(CObject *root, const Options &options, CView *&rootView, C
 
     // The size the text asks for, measured as the view will: a wrapper with the same settings.
     CTextWrapper probe(nullptr);
-    auto *font = dynamic_cast<CFontObject *>(CObject::getSharedRoot()->findObject(CString(options.fontName.c_str())));
-    if (font == nullptr)
-        return addError(nullptr, "tools/ember/UiTextCommand", __LINE__, emptyString,
-                        "@tarnstr_ember_uiText_NoFont Font '%1' not found.", options.fontName.c_str());
-    if (CError *error = probe.setFontObject(font))
+    if (CError *error = setUpWrapper(probe, options))
         return error;
-    probe.setTextWrapped(options.wrapped < 0 ? options.hasWidth : options.wrapped == 1);
-    probe.setWidth(options.width);
-    probe.setLineHeightModifier(options.lineHeightModifier * uiScale);
-    probe.setParagraphSpacing(options.paragraphSpacing * uiScale);
     for (const char *text : options.paragraphs)
         probe.addParagraph(ember::fromUtf8(text));
     double textWidth = 0.0;
@@ -351,16 +351,13 @@ CError *buildTextView(CObject *root, const Options &options, CView *&rootView, C
     CObject *made = nullptr;
     if (CError *error = main->addChild(&made, "ui:textview", "t", false))
         return error;
-    std::string title;
-    for (const char *text : options.paragraphs)
-        title += title.empty() ? std::string(text) : std::string("[BR]") + text;
     std::vector<std::pair<std::string, std::string>> attrs = {
         {"placement", "overlay"},   {"alignment-h", "left"},   {"alignment-v", "top"},
         {"outer-border", "L8 T8"}, {"width", std::to_string(width)}, {"height", std::to_string(height)},
         {"font-name", "shared::" + options.fontName}, {"text-color", "Text"},
         {"is-read-only", options.hasKeys ? "false" : "true"}, {"text-alignment-v", "top"},
         {"text-alignment", "center"}, {"disabled-paragraph-opacity", "0.33"},
-        {"is-text-wrapped", (options.wrapped < 0 ? options.hasWidth : options.wrapped == 1) ? "true" : "false"}};
+        {"is-text-wrapped", isWrapped(options) ? "true" : "false"}};
     for (const auto &attr : options.viewAttrs) {
         bool replaced = false;
         for (auto &own : attrs)

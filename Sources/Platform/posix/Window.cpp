@@ -109,6 +109,9 @@ WindowHandle groupOf(const WindowRecord &record) { return isChild(record) ? reco
 std::int32_t widthOf(const WindowRect &r) { return r.right - r.left; }
 std::int32_t heightOf(const WindowRect &r) { return r.bottom - r.top; }
 
+// The whole client area of a window with this rectangle, in client pixels.
+WindowRect clientAreaOf(const WindowRect &r) { return WindowRect{0, 0, widthOf(r), heightOf(r)}; }
+
 // The window's rectangle on the screen. Caller holds the lock.
 WindowRect screenRectOf(WindowRegistry &r, const WindowRecord &record) {
     WindowRect rect = record.rect;
@@ -154,11 +157,8 @@ void resizePixels(SurfaceSectionRecord &pixels, std::int32_t width, std::int32_t
 
 // Adds a client rectangle, clipped to the client area, to the update region. Caller holds the lock.
 void addUpdate(WindowHandle window, WindowRecord &record, WindowRect rect) {
-    rect.left = std::max(rect.left, 0);
-    rect.top = std::max(rect.top, 0);
-    rect.right = std::min(rect.right, widthOf(record.rect));
-    rect.bottom = std::min(rect.bottom, heightOf(record.rect));
-    if (rect.left >= rect.right || rect.top >= rect.bottom)
+    rect = overlapOf(rect, clientAreaOf(record.rect));
+    if (isEmptyRect(rect))
         return;
     if (!record.hasUpdate) {
         record.update = rect;
@@ -213,7 +213,7 @@ WindowHandle makeWindow(WindowRecord &&record, WindowProcedure procedure) {
         resizePixels(stored.pixels, widthOf(stored.rect), heightOf(stored.rect));
         placeInZOrder(r, window, windowInsertTop());
         if (stored.shown)
-            addUpdate(window, stored, WindowRect{0, 0, widthOf(stored.rect), heightOf(stored.rect)});
+            addUpdate(window, stored, clientAreaOf(stored.rect));
     }
     return window;
 }
@@ -373,7 +373,7 @@ bool showWindow(WindowHandle window, std::int32_t command) {
     const bool was = record.shown;
     record.shown = command != showCommandHide;
     if (record.shown && !was)
-        addUpdate(window, record, WindowRect{0, 0, widthOf(record.rect), heightOf(record.rect)});
+        addUpdate(window, record, clientAreaOf(record.rect));
     return was;
 }
 
@@ -412,15 +412,14 @@ bool setWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
     if (resized) {
         resizePixels(record.pixels, widthOf(rect), heightOf(rect));
         if (record.hasUpdate) {
-            record.update.right = std::min(record.update.right, widthOf(rect));
-            record.update.bottom = std::min(record.update.bottom, heightOf(rect));
-            record.hasUpdate = record.update.left < record.update.right && record.update.top < record.update.bottom;
+            record.update = overlapOf(record.update, clientAreaOf(rect));
+            record.hasUpdate = !isEmptyRect(record.update);
             if (!record.hasUpdate)
                 setTargetPaintPending(window, false);
         }
         // What the window did not show before must be painted; without the copy of bits, all of it.
         if (grown || (flags & windowPosNoCopyBits))
-            addUpdate(window, record, WindowRect{0, 0, widthOf(rect), heightOf(rect)});
+            addUpdate(window, record, clientAreaOf(rect));
     }
     if (!(flags & windowPosNoZOrder))
         placeInZOrder(found.registry, window, insertAfter);
@@ -428,7 +427,7 @@ bool setWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
         record.shown = false;
     if ((flags & windowPosShowWindow) && !record.shown) {
         record.shown = true;
-        addUpdate(window, record, WindowRect{0, 0, widthOf(rect), heightOf(rect)});
+        addUpdate(window, record, clientAreaOf(rect));
     }
     return true;
 }
@@ -541,7 +540,7 @@ bool invalidateRect(WindowHandle window, const WindowRect *rect) {
     if (!found || found->messageOnly)
         return false;
     WindowRecord &record = *found;
-    addUpdate(window, record, rect ? *rect : WindowRect{0, 0, widthOf(record.rect), heightOf(record.rect)});
+    addUpdate(window, record, rect ? *rect : clientAreaOf(record.rect));
     return true;
 }
 

@@ -40,11 +40,6 @@ void moveMouse(std::int32_t screenX, std::int32_t screenY, std::uintptr_t mouseK
 // high word. The button's key state follows presses and releases.
 void clickMouse(std::uint32_t message, std::int32_t screenX, std::int32_t screenY, std::uintptr_t mouseKeys,
                 std::uint32_t extraButton);
-// A wheel message to the focus window: the distance (multiples of wheelDelta) and the screen point.
-void turnWheel(std::int32_t distance, std::int32_t screenX, std::int32_t screenY, std::uintptr_t mouseKeys);
-// windowMessageActivate (active: 1, else 0) or windowMessageActivateApp to the window.
-void activateWindow(WindowHandle window, bool active);
-void activateApplication(WindowHandle window, bool active);
 // A key going down or up: when pumped, the thread's keyboard hooks see it first (hookCodeAction); unless one
 // swallows it, the focus window receives windowMessageKeyDown or windowMessageKeyUp. Either way the key
 // state follows it afterwards.

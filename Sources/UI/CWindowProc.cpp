@@ -6,11 +6,10 @@
 #include "Platform/WindowPaint.h"
 #include "UI/CHIDState.h"
 #include "UI/CWindowMessageTarget.h"
+#include "UI/FocusOnMousePress.h"
 #include "UI/KeyCodeTable.h"
 
 namespace tarn {
-
-uint8_t focusOnMousePress = 1;
 
 namespace {
 
@@ -90,7 +89,7 @@ CError *translateMouseButton(WindowHandle window, uint32_t message, uintptr_t wo
     setInt(params, "button", buttonOf(message));
     setInt(params, "is-button-down", down);
     setInt(params, "is-double-click", isDoubleClick(message) ? 1 : 0);
-    if (down && focusOnMousePress)
+    if (down && focusOnMousePress())
         setFocus(renderer->windowHandle);
     return runEvent(renderer, "mouse-button", params, __LINE__);
 }

@@ -11,10 +11,6 @@ namespace tarn {
 
 class CWindowMessageTarget;
 
-// 1 when the library loads: a press of the left, right or middle button gives the window keyboard focus.
-// The host binding clears it for hosts that take focus themselves.
-extern uint8_t focusOnMousePress;
-
 // Runs the event of one message on the renderer. *result is written only for a message that is not handled
 // (the default window procedure's answer); a handled message leaves the caller's 0. The event handler's
 // error comes back with this unit's location.

@@ -14,6 +14,7 @@
 #include "UI/CHIDState.h"
 #include "UI/CLinearBitmapDC.h"
 #include "UI/CWindowMessageTarget.h"
+#include "UI/FocusOnMousePress.h"
 #include "UI/KeyCodeTable.h"
 #include "UI/WindowProcedures.h"
 #include "Core/Application.h"
@@ -93,7 +94,7 @@ protected:
     void SetUp() override {
         ensureWindowClasses();
         resetHeadlessInput();
-        focusOnMousePress = 1;
+        setFocusOnMousePress(true);
     }
     void TearDown() override {
         // The test's records are gone already; children go with their parents.
@@ -103,7 +104,7 @@ protected:
             destroyWindow(*it);
         pumpMessages();
         resetHeadlessInput();
-        focusOnMousePress = 1;
+        setFocusOnMousePress(true);
     }
 
     WindowHandle open(RecordingRenderer &renderer, std::int32_t x = 100, std::int32_t y = 50) {
@@ -238,10 +239,10 @@ TEST_F(CWindowProcTest, ExtraButtonsAreNumberedTheOtherWayRoundAndNeverTakeFocus
     }
     EXPECT_EQ(focusWindow(), nullptr);
     // A left press does take focus, unless the host wants none.
-    focusOnMousePress = 0;
+    setFocusOnMousePress(false);
     uiWindowProc(window, windowMessageLeftButtonDown, 0, 0);
     EXPECT_EQ(focusWindow(), nullptr);
-    focusOnMousePress = 1;
+    setFocusOnMousePress(true);
     uiWindowProc(window, windowMessageLeftButtonDown, 0, 0);
     EXPECT_EQ(focusWindow(), window);
 }

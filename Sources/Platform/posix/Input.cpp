@@ -432,22 +432,6 @@ void clickMouse(std::uint32_t message, std::int32_t screenX, std::int32_t screen
                           packPoint(x, y));
 }
 
-void turnWheel(std::int32_t distance, std::int32_t screenX, std::int32_t screenY, std::uintptr_t mouseKeys) {
-    setCursorPos(screenX, screenY);
-    if (WindowHandle window = focusWindow())
-        postWindowMessage(window, windowMessageMouseWheel,
-                          (mouseKeys & 0xFFFF) | (static_cast<std::uintptr_t>(distance & 0xFFFF) << 16),
-                          packPoint(screenX, screenY));
-}
-
-void activateWindow(WindowHandle window, bool active) {
-    postWindowMessage(window, windowMessageActivate, active ? 1 : 0, 0);
-}
-
-void activateApplication(WindowHandle window, bool active) {
-    postWindowMessage(window, windowMessageActivateApp, active ? 1 : 0, 0);
-}
-
 std::intptr_t keyLongParameter(std::uint32_t virtualKey, bool down) {
     bool wasDown;
     {

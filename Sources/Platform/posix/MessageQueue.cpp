@@ -136,6 +136,19 @@ bool earliestDue(Registry &r, const ThreadQueue *queue, std::uint64_t &due) {
     return any;
 }
 
+// Changes the target under the registry lock; returns its queue, so that the caller can wake the owner
+// outside the lock, or null for a handle that names no target.
+template <class Change>
+std::shared_ptr<ThreadQueue> changeTarget(WindowHandle handle, Change change) {
+    Registry &r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    auto it = r.targets.find(idOf(handle));
+    if (it == r.targets.end())
+        return nullptr;
+    change(it->second);
+    return it->second.queue;
+}
+
 } // namespace
 
 WindowHandle createMessageTarget(MessageHandler handler, void *context) {
@@ -167,13 +180,7 @@ void destroyMessageTarget(WindowHandle target) {
 }
 
 bool setTargetUserData(WindowHandle target, void *data) {
-    Registry &r = registry();
-    std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.targets.find(idOf(target));
-    if (it == r.targets.end())
-        return false;
-    it->second.userData = data;
-    return true;
+    return changeTarget(target, [&](Target &t) { t.userData = data; }) != nullptr;
 }
 
 void *targetUserData(WindowHandle target) {
@@ -184,32 +191,20 @@ void *targetUserData(WindowHandle target) {
 }
 
 bool setTargetTimer(WindowHandle target, std::uintptr_t id, std::uint32_t elapseMilliseconds) {
-    std::uint64_t now = tickCount();
-    Registry &r = registry();
-    std::shared_ptr<ThreadQueue> queue;
-    {
-        std::lock_guard<std::mutex> hold(r.lock);
-        auto it = r.targets.find(idOf(target));
-        if (it == r.targets.end())
-            return false;
-        it->second.timers[id] = Timer{std::max(elapseMilliseconds, minimumTimerElapse), now};
-        queue = it->second.queue;
-    }
+    const std::uint64_t now = tickCount();
+    const std::shared_ptr<ThreadQueue> queue = changeTarget(target, [&](Target &t) {
+        t.timers[id] = Timer{std::max(elapseMilliseconds, minimumTimerElapse), now};
+    });
+    if (!queue)
+        return false;
     queue->arrived.notify_all(); // a waiting owner recomputes its wake-up time
     return true;
 }
 
 bool setTargetPaintPending(WindowHandle target, bool pending) {
-    Registry &r = registry();
-    std::shared_ptr<ThreadQueue> queue;
-    {
-        std::lock_guard<std::mutex> hold(r.lock);
-        auto it = r.targets.find(idOf(target));
-        if (it == r.targets.end())
-            return false;
-        it->second.paintPending = pending;
-        queue = it->second.queue;
-    }
+    const std::shared_ptr<ThreadQueue> queue = changeTarget(target, [&](Target &t) { t.paintPending = pending; });
+    if (!queue)
+        return false;
     if (pending)
         queue->arrived.notify_all();
     return true;

@@ -148,14 +148,8 @@ bool intersectContextClip(SurfaceContext context, std::int32_t left, std::int32_
     if (!context)
         return false;
     Context *c = static_cast<Context *>(context);
-    WindowRect rect{left - c->originX, top - c->originY, right - c->originX, bottom - c->originY};
-    if (c->clipped) {
-        rect.left = std::max(rect.left, c->clip.left);
-        rect.top = std::max(rect.top, c->clip.top);
-        rect.right = std::min(rect.right, c->clip.right);
-        rect.bottom = std::min(rect.bottom, c->clip.bottom);
-    }
-    c->clip = rect;
+    const WindowRect rect{left - c->originX, top - c->originY, right - c->originX, bottom - c->originY};
+    c->clip = c->clipped ? overlapOf(rect, c->clip) : rect;
     c->clipped = true;
     return true;
 }

@@ -3,9 +3,18 @@
 // and whose paint sessions are contexts with an origin and a clip.
 #include "Platform/Window.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tarn::platform {
+
+// Where two rectangles meet; empty (no width or no height) when they do not.
+inline WindowRect overlapOf(const WindowRect &a, const WindowRect &b) {
+    return WindowRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                      std::min(a.bottom, b.bottom)};
+}
+
+inline bool isEmptyRect(const WindowRect &r) { return r.left >= r.right || r.top >= r.bottom; }
 
 struct SurfaceSectionRecord {
     std::uint8_t *bits = nullptr;

@@ -74,6 +74,26 @@ WindowRegistry &windows() {
     return *instance;
 }
 
+// A window's record, held under the registry lock while the accessor lives; empty when the handle names no
+// window.
+class LockedWindow {
+public:
+    explicit LockedWindow(WindowHandle window) : registry(windows()), m_hold(registry.lock) {
+        auto it = registry.windows.find(window);
+        if (it != registry.windows.end())
+            m_record = &it->second;
+    }
+    explicit operator bool() const { return m_record != nullptr; }
+    WindowRecord *operator->() const { return m_record; }
+    WindowRecord &operator*() const { return *m_record; }
+
+    WindowRegistry &registry;
+
+private:
+    std::lock_guard<std::mutex> m_hold;
+    WindowRecord *m_record = nullptr;
+};
+
 WindowProcedure classProcedure(const char16_t *className, ModuleHandle instance) {
     ClassRegistry &r = classes();
     std::lock_guard<std::mutex> hold(r.lock);
@@ -88,6 +108,9 @@ WindowHandle groupOf(const WindowRecord &record) { return isChild(record) ? reco
 
 std::int32_t widthOf(const WindowRect &r) { return r.right - r.left; }
 std::int32_t heightOf(const WindowRect &r) { return r.bottom - r.top; }
+
+// The whole client area of a window with this rectangle, in client pixels.
+WindowRect clientAreaOf(const WindowRect &r) { return WindowRect{0, 0, widthOf(r), heightOf(r)}; }
 
 // The window's rectangle on the screen. Caller holds the lock.
 WindowRect screenRectOf(WindowRegistry &r, const WindowRecord &record) {
@@ -134,11 +157,8 @@ void resizePixels(SurfaceSectionRecord &pixels, std::int32_t width, std::int32_t
 
 // Adds a client rectangle, clipped to the client area, to the update region. Caller holds the lock.
 void addUpdate(WindowHandle window, WindowRecord &record, WindowRect rect) {
-    rect.left = std::max(rect.left, 0);
-    rect.top = std::max(rect.top, 0);
-    rect.right = std::min(rect.right, widthOf(record.rect));
-    rect.bottom = std::min(rect.bottom, heightOf(record.rect));
-    if (rect.left >= rect.right || rect.top >= rect.bottom)
+    rect = overlapOf(rect, clientAreaOf(record.rect));
+    if (isEmptyRect(rect))
         return;
     if (!record.hasUpdate) {
         record.update = rect;
@@ -193,7 +213,7 @@ WindowHandle makeWindow(WindowRecord &&record, WindowProcedure procedure) {
         resizePixels(stored.pixels, widthOf(stored.rect), heightOf(stored.rect));
         placeInZOrder(r, window, windowInsertTop());
         if (stored.shown)
-            addUpdate(window, stored, WindowRect{0, 0, widthOf(stored.rect), heightOf(stored.rect)});
+            addUpdate(window, stored, clientAreaOf(stored.rect));
     }
     return window;
 }
@@ -281,13 +301,12 @@ WindowHandle createWindow(const WindowCreation &creation, SystemError *error) {
 void destroyWindow(WindowHandle window) {
     std::vector<WindowHandle> family;
     {
-        WindowRegistry &r = windows();
-        std::lock_guard<std::mutex> hold(r.lock);
-        if (!r.windows.count(window)) {
+        LockedWindow found(window);
+        if (!found) {
             destroyMessageTarget(window);
             return;
         }
-        collectFamily(r, window, family);
+        collectFamily(found.registry, window, family);
     }
     // The system tells the window first and its children after it.
     for (auto it = family.rbegin(); it != family.rend(); ++it)
@@ -308,22 +327,13 @@ void destroyWindow(WindowHandle window) {
     }
 }
 
-bool windowExists(WindowHandle window) {
-    WindowRegistry &r = windows();
-    std::lock_guard<std::mutex> hold(r.lock);
-    return r.windows.count(window) != 0;
-}
+bool windowExists(WindowHandle window) { return static_cast<bool>(LockedWindow(window)); }
 
 std::intptr_t sendWindowMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wordParameter,
                                 std::intptr_t longParameter) {
     WindowProcedure procedure = nullptr;
-    {
-        WindowRegistry &r = windows();
-        std::lock_guard<std::mutex> hold(r.lock);
-        auto it = r.windows.find(window);
-        if (it != r.windows.end())
-            procedure = it->second.procedure;
-    }
+    if (LockedWindow found{window})
+        procedure = found->procedure;
     if (!procedure || targetThread(window) != currentThreadId())
         return 0;
     return procedure(window, message, wordParameter, longParameter);
@@ -334,25 +344,21 @@ void setWindowUserData(WindowHandle window, void *data) { setTargetUserData(wind
 void *windowUserData(WindowHandle window) { return targetUserData(window); }
 
 bool setWindowText(WindowHandle window, const char16_t *text) {
-    WindowRegistry &r = windows();
-    std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.windows.find(window);
-    if (it == r.windows.end())
+    LockedWindow found(window);
+    if (!found)
         return false;
-    it->second.title = text ? text : u"";
+    found->title = text ? text : u"";
     return true;
 }
 
 std::int32_t windowText(WindowHandle window, char16_t *buffer, std::int32_t size) {
-    WindowRegistry &r = windows();
-    std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.windows.find(window);
     if (!buffer || size <= 0)
         return 0;
     buffer[0] = 0;
-    if (it == r.windows.end())
+    LockedWindow found(window);
+    if (!found)
         return 0;
-    const std::u16string &title = it->second.title;
+    const std::u16string &title = found->title;
     const std::int32_t n = std::min<std::int32_t>(static_cast<std::int32_t>(title.size()), size - 1);
     std::copy(title.begin(), title.begin() + n, buffer);
     buffer[n] = 0;
@@ -360,16 +366,14 @@ std::int32_t windowText(WindowHandle window, char16_t *buffer, std::int32_t size
 }
 
 bool showWindow(WindowHandle window, std::int32_t command) {
-    WindowRegistry &r = windows();
-    std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.windows.find(window);
-    if (it == r.windows.end() || it->second.messageOnly)
+    LockedWindow found(window);
+    if (!found || found->messageOnly)
         return false;
-    WindowRecord &record = it->second;
+    WindowRecord &record = *found;
     const bool was = record.shown;
     record.shown = command != showCommandHide;
     if (record.shown && !was)
-        addUpdate(window, record, WindowRect{0, 0, widthOf(record.rect), heightOf(record.rect)});
+        addUpdate(window, record, clientAreaOf(record.rect));
     return was;
 }
 
@@ -387,12 +391,10 @@ bool isWindowShown(WindowHandle window) {
 
 bool setWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x, std::int32_t y, std::int32_t width,
                   std::int32_t height, std::uint32_t flags) {
-    WindowRegistry &r = windows();
-    std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.windows.find(window);
-    if (it == r.windows.end() || it->second.messageOnly)
+    LockedWindow found(window);
+    if (!found || found->messageOnly)
         return false;
-    WindowRecord &record = it->second;
+    WindowRecord &record = *found;
     WindowRect rect = record.rect;
     if (!(flags & windowPosNoMove)) {
         rect.right += x - rect.left;
@@ -410,44 +412,40 @@ bool setWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
     if (resized) {
         resizePixels(record.pixels, widthOf(rect), heightOf(rect));
         if (record.hasUpdate) {
-            record.update.right = std::min(record.update.right, widthOf(rect));
-            record.update.bottom = std::min(record.update.bottom, heightOf(rect));
-            record.hasUpdate = record.update.left < record.update.right && record.update.top < record.update.bottom;
+            record.update = overlapOf(record.update, clientAreaOf(rect));
+            record.hasUpdate = !isEmptyRect(record.update);
             if (!record.hasUpdate)
                 setTargetPaintPending(window, false);
         }
         // What the window did not show before must be painted; without the copy of bits, all of it.
         if (grown || (flags & windowPosNoCopyBits))
-            addUpdate(window, record, WindowRect{0, 0, widthOf(rect), heightOf(rect)});
+            addUpdate(window, record, clientAreaOf(rect));
     }
     if (!(flags & windowPosNoZOrder))
-        placeInZOrder(r, window, insertAfter);
+        placeInZOrder(found.registry, window, insertAfter);
     if (flags & windowPosHideWindow)
         record.shown = false;
     if ((flags & windowPosShowWindow) && !record.shown) {
         record.shown = true;
-        addUpdate(window, record, WindowRect{0, 0, widthOf(rect), heightOf(rect)});
+        addUpdate(window, record, clientAreaOf(rect));
     }
     return true;
 }
 
 bool windowRect(WindowHandle window, WindowRect &rect) {
-    WindowRegistry &r = windows();
-    std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.windows.find(window);
-    if (it == r.windows.end())
+    LockedWindow found(window);
+    if (!found)
         return false;
-    rect = it->second.messageOnly ? WindowRect{} : screenRectOf(r, it->second);
+    rect = found->messageOnly ? WindowRect{} : screenRectOf(found.registry, *found);
     return true;
 }
 
 WindowHandle nextWindow(WindowHandle window) {
-    WindowRegistry &r = windows();
-    std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.windows.find(window);
-    if (it == r.windows.end())
+    LockedWindow found(window);
+    if (!found)
         return nullptr;
-    const WindowHandle group = groupOf(it->second);
+    WindowRegistry &r = found.registry;
+    const WindowHandle group = groupOf(*found);
     auto at = std::find(r.zOrder.begin(), r.zOrder.end(), window);
     if (at == r.zOrder.end())
         return nullptr;
@@ -506,12 +504,10 @@ WindowHandle windowAtScreenPoint(std::int32_t x, std::int32_t y) {
 }
 
 bool headlessWindowInfo(WindowHandle window, HeadlessWindowInfo &info) {
-    WindowRegistry &r = windows();
-    std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.windows.find(window);
-    if (it == r.windows.end())
+    LockedWindow found(window);
+    if (!found)
         return false;
-    const WindowRecord &record = it->second;
+    const WindowRecord &record = *found;
     info.className = record.className;
     info.style = record.style;
     info.exStyle = record.exStyle;
@@ -521,12 +517,10 @@ bool headlessWindowInfo(WindowHandle window, HeadlessWindowInfo &info) {
 }
 
 bool headlessWindowPixel(WindowHandle window, std::int32_t x, std::int32_t y, std::uint32_t &pixel) {
-    WindowRegistry &r = windows();
-    std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.windows.find(window);
-    if (it == r.windows.end())
+    LockedWindow found(window);
+    if (!found)
         return false;
-    const SurfaceSectionRecord &pixels = it->second.pixels;
+    const SurfaceSectionRecord &pixels = found->pixels;
     if (!pixels.bits || x < 0 || y < 0 || x >= pixels.width || y >= pixels.height)
         return false;
     std::memcpy(&pixel, pixels.bits + (static_cast<std::size_t>(y) * pixels.width + x) * 4u, 4);
@@ -534,34 +528,28 @@ bool headlessWindowPixel(WindowHandle window, std::int32_t x, std::int32_t y, st
 }
 
 bool updateRect(WindowHandle window, WindowRect &rect) {
-    WindowRegistry &r = windows();
-    std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.windows.find(window);
-    if (it == r.windows.end() || !it->second.hasUpdate)
+    LockedWindow found(window);
+    if (!found || !found->hasUpdate)
         return false;
-    rect = it->second.update;
+    rect = found->update;
     return true;
 }
 
 bool invalidateRect(WindowHandle window, const WindowRect *rect) {
-    WindowRegistry &r = windows();
-    std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.windows.find(window);
-    if (it == r.windows.end() || it->second.messageOnly)
+    LockedWindow found(window);
+    if (!found || found->messageOnly)
         return false;
-    WindowRecord &record = it->second;
-    addUpdate(window, record, rect ? *rect : WindowRect{0, 0, widthOf(record.rect), heightOf(record.rect)});
+    WindowRecord &record = *found;
+    addUpdate(window, record, rect ? *rect : clientAreaOf(record.rect));
     return true;
 }
 
 SurfaceContext beginPaint(WindowHandle window, PaintSession &session) {
     session = PaintSession();
-    WindowRegistry &r = windows();
-    std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.windows.find(window);
-    if (it == r.windows.end() || it->second.messageOnly)
+    LockedWindow found(window);
+    if (!found || found->messageOnly)
         return nullptr;
-    WindowRecord &record = it->second;
+    WindowRecord &record = *found;
     auto *context = new SurfaceContextRecord;
     context->selected = &record.pixels;
     if (record.hasUpdate) {

@@ -26,14 +26,6 @@ const char *const kUnit = "Sources/UI/CTextView";
 const char *const kHeader = "Sources/UI/CTextView";
 constexpr double kEpsilon = 2.220446049250313e-16;
 
-#define TARN_TEXTVIEW_EVENT(Operation)                                                                                 \
-    static_cast<CEventHandler>(                                                                                        \
-        [](CObject *object) { return withLocation(static_cast<CTextView *>(object)->Operation(), kHeader, __LINE__); })
-#define TARN_TEXTVIEW_PARAM_EVENT(Operation)                                                                           \
-    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                           \
-        return withLocation(static_cast<CTextView *>(object)->Operation(params), kHeader, __LINE__);                  \
-    })
-
 bool differs(double a, double b) { return std::fabs(a - b) > kEpsilon; }
 
 double scaleFactor() { return uiScale > 0.0 ? uiScale : 1.0; }
@@ -82,18 +74,15 @@ void CTextView::buildAttrTable(CObjectClass *record) {
     record->addAttr("text-color1", TARN_ATTR_WRAPPER(CTextView, attrTextColor1, kHeader));
     record->addAttr("text-color2", TARN_ATTR_WRAPPER(CTextView, attrTextColor2, kHeader));
     record->addAttr("title", TARN_ATTR_WRAPPER(CTextView, attrTitle, kHeader));
-    record->addEvent("auto-click", TARN_TEXTVIEW_PARAM_EVENT(onAutoClick));
-    record->addEvent("copy", TARN_TEXTVIEW_EVENT(onCopy));
-    record->addEvent("cursor-timer", TARN_TEXTVIEW_EVENT(onCursorTimer));
-    record->addEvent("editbox-text-changed", TARN_TEXTVIEW_PARAM_EVENT(onEditBoxTextChanged));
-    record->addEvent("editbox-timer", TARN_TEXTVIEW_EVENT(onEditBoxTimer));
-    record->addEvent("paste", TARN_TEXTVIEW_EVENT(onPaste));
-    record->addEvent("text-source-update", TARN_TEXTVIEW_EVENT(onTextSourceUpdate));
-    record->addEvent("virtual-keyboard-press", TARN_TEXTVIEW_PARAM_EVENT(onVirtualKeyboardPress));
+    record->addEvent("auto-click", TARN_PARAM_EVENT_WRAPPER(CTextView, onAutoClick, kHeader));
+    record->addEvent("copy", TARN_EVENT_WRAPPER(CTextView, onCopy, kHeader));
+    record->addEvent("cursor-timer", TARN_EVENT_WRAPPER(CTextView, onCursorTimer, kHeader));
+    record->addEvent("editbox-text-changed", TARN_PARAM_EVENT_WRAPPER(CTextView, onEditBoxTextChanged, kHeader));
+    record->addEvent("editbox-timer", TARN_EVENT_WRAPPER(CTextView, onEditBoxTimer, kHeader));
+    record->addEvent("paste", TARN_EVENT_WRAPPER(CTextView, onPaste, kHeader));
+    record->addEvent("text-source-update", TARN_EVENT_WRAPPER(CTextView, onTextSourceUpdate, kHeader));
+    record->addEvent("virtual-keyboard-press", TARN_PARAM_EVENT_WRAPPER(CTextView, onVirtualKeyboardPress, kHeader));
 }
-
-#undef TARN_TEXTVIEW_EVENT
-#undef TARN_TEXTVIEW_PARAM_EVENT
 
 // --- lifecycle ---
 

@@ -2,6 +2,7 @@
 
 #include "Core/Application.h"
 #include "Core/CObjectClass.h"
+#include "Core/Nearest.h"
 #include "Other/CColor.h"
 #include "Other/CDynamicPalette.h"
 #include "Other/CImage.h"
@@ -29,8 +30,6 @@ constexpr double kEpsilon = 2.220446049250313e-16;
 bool differs(double a, double b) { return std::fabs(a - b) > kEpsilon; }
 
 double scaleFactor() { return uiScale > 0.0 ? uiScale : 1.0; }
-
-int32_t nearest(double value) { return static_cast<int32_t>(roundHalfAway(value)); }
 
 double realParam(CAttrMap &params, const char *name) { return params.findOrInsert(name)->value.getReal(); }
 bool flagParam(CAttrMap &params, const char *name) { return params.findOrInsert(name)->value.getBool(); }

@@ -8,6 +8,7 @@
 #include "UI/CTextWrapperOwner.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
+#include "UI/UnavailableMarker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,13 +162,8 @@ void CTextWrapper::setParagraphText(int32_t index, const CString &text) {
     CParagraph *paragraph = paragraphAt(index);
     if (paragraph == nullptr)
         return;
-    paragraph->isDisabled = false;
-    paragraph->text = text;
-    static const CString kUnavailable("[N/A]");
-    if (paragraph->text.startsWith(kUnavailable)) {
-        paragraph->isDisabled = true;
-        paragraph->text = paragraph->text.substring(kUnavailable.length());
-    }
+    paragraph->isDisabled = hasUnavailableMarker(text);
+    paragraph->text = stripUnavailableMarker(text, true);
     if (m_maxParagraphLength > 0 && paragraph->text.length() > m_maxParagraphLength)
         paragraph->text = paragraph->text.substring(0, m_maxParagraphLength);
     m_dirtyParagraphs.append(index);

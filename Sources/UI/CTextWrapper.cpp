@@ -696,15 +696,7 @@ void CTextWrapper::pressPointer(double x, double y, bool isDoubleClick) {
         if (isDoubleClick) {
             selectAll(true);
         } else {
-            CTextPosition located = locateInLine(getLineAt(y, false), x);
-            invalidateCaret(m_caret);
-            located.preferredX = located.x;
-            m_caret = located;
-            invalidateCaret(m_caret);
-            invalidateSelection();
-            collapseToCaret();
-            updateSelectionRects();
-            invalidateSelection();
+            moveCaretTo(locateInLine(getLineAt(y, false), x));
         }
     }
     if (m_isSelectAllPending)
@@ -740,17 +732,9 @@ bool CTextWrapper::setSelectedParagraph(int32_t index) {
 
 void CTextWrapper::selectAll(bool moveCaret) {
     if (moveCaret) {
-        CTextPosition end = locateInLine(getLineAt(0.0, false), 9999.0);
-        if (changed(end.lineY, m_caret.lineY) || changed(end.x, m_caret.x) || end.charIndex != m_caret.charIndex) {
-            invalidateCaret(m_caret);
-            end.preferredX = end.x;
-            m_caret = end;
-            invalidateCaret(m_caret);
-            invalidateSelection();
-            collapseToCaret();
-            updateSelectionRects();
-            invalidateSelection();
-        }
+        const CTextPosition end = locateInLine(getLineAt(0.0, false), 9999.0);
+        if (changed(end.lineY, m_caret.lineY) || changed(end.x, m_caret.x) || end.charIndex != m_caret.charIndex)
+            moveCaretTo(end);
     }
     invalidateSelection();
     updateLayout();
@@ -761,6 +745,14 @@ void CTextWrapper::selectAll(bool moveCaret) {
     }
     updateSelectionRects();
     invalidateSelection();
+}
+
+void CTextWrapper::moveCaretTo(CTextPosition position) {
+    invalidateCaret(m_caret);
+    position.preferredX = position.x;
+    m_caret = position;
+    invalidateCaret(m_caret);
+    collapseSelection(true);
 }
 
 void CTextWrapper::collapseSelection(bool invalidateOld) {
@@ -1147,9 +1139,7 @@ void CTextWrapper::deleteSelection(bool snapshot) {
                     index);
         setCaretByIndex(paragraph, index, m_caret, true, true, false);
     }
-    collapseToCaret();
-    updateSelectionRects();
-    invalidateSelection();
+    collapseSelection(false);
 }
 
 void CTextWrapper::onFocus(bool doSelectAll, bool selectAllPending) {
@@ -1310,9 +1300,7 @@ void CTextWrapper::restoreSnapshot(int32_t index) {
     for (int32_t i = 0; line != nullptr && i < snapshot.lineIndex; ++i)
         line = line->next;
     m_caret.lineY = line != nullptr ? line->y : -1.0;
-    collapseToCaret();
-    updateSelectionRects();
-    invalidateSelection();
+    collapseSelection(false);
     if (m_owner != nullptr)
         m_owner->invalidateAll();
 }

@@ -281,6 +281,8 @@ private:
     void invalidateBand(int32_t index);
     void invalidateCaret(const CTextPosition &position);
     void collapseToCaret();
+    // Puts the caret at a position, its column kept for vertical moves, and collapses the selection onto it.
+    void moveCaretTo(CTextPosition position);
     // The line of the caret for editing: none in a separator paragraph.
     CLine *caretLine();
     // Re-marks the selection after a caret move: collapsed onto the caret, or extended to it.

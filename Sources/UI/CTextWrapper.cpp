@@ -1040,24 +1040,9 @@ void CTextWrapper::moveVertically(bool upward, int32_t steps) {
 }
 
 void CTextWrapper::insertChar(int32_t code, bool advance) {
-    const CLine *line = caretLine();
-    if (line == nullptr)
-        return;
-    const int32_t index = line->paragraph;
-    const CString &stored = m_paragraphs[index]->text;
-    const int32_t length = stored.length();
-    if (m_maxParagraphLength > 0 && length >= m_maxParagraphLength)
-        return;
-    const int32_t at = std::clamp(m_caret.charIndex, 0, length);
-    CString text = stored.substring(0, at);
-    if (code >= 256)
-        text.widen();
-    text.appendChar(static_cast<uint32_t>(code));
-    text.append(stored.substring(at));
-    invalidateBand(index);
-    updateParagraphText(index, text);
-    invalidateBand(index);
-    setCaretByIndex(index, m_caret.charIndex + (advance ? 1 : 0), m_caret, true, true, false);
+    CString character;
+    character.appendChar(static_cast<uint32_t>(code));
+    insertText(character, advance);
 }
 
 void CTextWrapper::insertText(const CString &inserted, bool moveCaret) {

@@ -717,16 +717,10 @@ void CTextView::queueRectUpdate() {
 CError *CTextView::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
     if (CError *error = CView::handleViewAreaUpdate(total, clip))
         return withLocation(error, kUnit, __LINE__, getFullName());
+    // The wrapper re-wraps only when a margin really changed.
     CViewArea *area = viewArea();
-    const double left = area->cell(CViewArea::kInnerLeft);
-    const double right = area->cell(CViewArea::kInnerRight);
-    const double top = area->cell(CViewArea::kInnerTop);
-    const double bottom = area->cell(CViewArea::kInnerBottom);
-    if (differs(left, m_wrapper->marginLeft()) || differs(right, m_wrapper->marginRight()) ||
-        differs(top, m_wrapper->marginTop()) || differs(bottom, m_wrapper->marginBottom())) {
-        m_wrapper->setMargins(left, top, right, bottom);
-        m_wrapper->invalidateLayout();
-    }
+    m_wrapper->setMargins(area->cell(CViewArea::kInnerLeft), area->cell(CViewArea::kInnerTop),
+                          area->cell(CViewArea::kInnerRight), area->cell(CViewArea::kInnerBottom));
     double w = 0.0;
     double h = 0.0;
     m_wrapper->getTextSize(w, h);

@@ -365,12 +365,16 @@ CError *CTextView::onEditBoxTextChanged(CAttrMap &params) {
     return withLocation(onTextChanged(), kUnit, __LINE__, getFullName());
 }
 
+void CTextView::dropEditBoxTimer() {
+    if (m_editBoxTimer == nullptr)
+        return;
+    unlistenObject(m_editBoxTimer->getFullName(), "tick");
+    m_editBoxTimer->releaseBridged();
+    m_editBoxTimer = nullptr;
+}
+
 CError *CTextView::onEditBoxTimer() {
-    if (m_editBoxTimer != nullptr) {
-        unlistenObject(m_editBoxTimer->getFullName(), "tick");
-        m_editBoxTimer->releaseBridged();
-        m_editBoxTimer = nullptr;
-    }
+    dropEditBoxTimer();
     return withLocation(requestParagraphEditBox(-1, true), kUnit, __LINE__, getFullName());
 }
 
@@ -534,11 +538,7 @@ CError *CTextView::onMouseRelease(CAttrMap &params) {
     if (isReclick && getAttrBool("is-selected-paragraph-click-cancels"))
         if (CError *error = runEvent("close-window"))
             return withLocation(error, kUnit, __LINE__, getFullName());
-    if (m_editBoxTimer != nullptr) {
-        unlistenObject(m_editBoxTimer->getFullName(), "tick");
-        m_editBoxTimer->releaseBridged();
-        m_editBoxTimer = nullptr;
-    }
+    dropEditBoxTimer();
     if (m_skipNextRelease) {
         m_skipNextRelease = false;
     } else if (isReclick && m_isEditBoxOnClick) {

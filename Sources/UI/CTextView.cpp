@@ -402,13 +402,6 @@ CValueList *CTextView::findValueList() const {
     return m_valueListName.isEmpty() ? nullptr : dynamic_cast<CValueList *>(findObject(m_valueListName));
 }
 
-CString CTextView::cutAtSeparator(const CString &text) const {
-    if (m_separatorChar.isEmpty())
-        return text;
-    const int32_t at = text.findLast(m_separatorChar);
-    return at >= 0 ? text.substring(0, at) : text;
-}
-
 CError *CTextView::updateTextSource() {
     m_isNoItemsTitleShown = false;
     m_wrapper->clear();
@@ -417,10 +410,11 @@ CError *CTextView::updateTextSource() {
         const int32_t single = hasAttr("text-source-single-value") ? getAttrInt("text-source-single-value") : -1;
         if (single < 0) {
             for (const CString *value : m_sourceValues)
-                m_wrapper->addParagraph(cutAtSeparator(*value));
+                m_wrapper->addParagraph(cutAtSeparator(*value, m_separatorChar));
         } else {
-            m_wrapper->addParagraph(single < m_sourceValues.count() ? cutAtSeparator(*m_sourceValues[single])
-                                                                     : CString());
+            m_wrapper->addParagraph(single < m_sourceValues.count()
+                                        ? cutAtSeparator(*m_sourceValues[single], m_separatorChar)
+                                        : CString());
         }
     }
     m_wrapper->updateLayout();

@@ -888,6 +888,7 @@ void CTextView::draw() {
     if (node == nullptr)
         node = lines.first();
     CViewColorSet *colours = colorSet();
+    const CColor *selectTextColour = slotColour(kSelectTextColour);
     for (; node != nullptr && node->key < bottom; node = lines.next(node)) {
         const CTextWrapper::CLine &line = *node->value;
         const int32_t p = line.paragraph;
@@ -904,7 +905,7 @@ void CTextView::draw() {
                 for (const CImageLayer *layer : glyph.image->layers) {
                     const CColor *colour = nullptr;
                     if (p == selected && glyph.isCharacter) {
-                        colour = slotColour(kSelectTextColour);
+                        colour = selectTextColour;
                     } else if (glyph.colourName >= 0) {
                         CString name = glyph.colourName < paragraph.colourNames.count()
                                            ? *paragraph.colourNames[glyph.colourName]
@@ -918,7 +919,7 @@ void CTextView::draw() {
                     } else {
                         colour = slotColour(kTextColour + glyph.colourIndex);
                     }
-                                    drawImageLayer(*layer, x, y, m_baseDrawSlot, colour, opacity, true, false);
+                    drawImageLayer(*layer, x, y, m_baseDrawSlot, colour, opacity, true, false);
                 }
             }
             pen += glyph.advance;

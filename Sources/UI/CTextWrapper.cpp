@@ -617,11 +617,11 @@ CTextWrapper::CTextPosition CTextWrapper::locateInLine(const CLine *line, double
     return position;
 }
 
-CTextWrapper::CLine *CTextWrapper::lineOf(const CTextPosition &position) {
+CTextWrapper::CLine *CTextWrapper::lineOf(const CTextPosition &position, bool includeSeparators) {
     // -1 marks a position without a line; a single line would otherwise answer for every y.
     if (position.lineY == -1.0)
         return nullptr;
-    return getLineAt(position.lineY, true);
+    return getLineAt(position.lineY, includeSeparators);
 }
 
 CRect CTextWrapper::paragraphBand(int32_t index) {
@@ -630,7 +630,7 @@ CRect CTextWrapper::paragraphBand(int32_t index) {
 }
 
 CRect CTextWrapper::caretRect(const CTextPosition &position) {
-    const CLine *line = lineOf(position);
+    const CLine *line = lineOf(position, true);
     return line != nullptr ? CRect{position.x, line->y, 2.0, line->height} : CRect{};
 }
 
@@ -652,7 +652,7 @@ void CTextWrapper::invalidateSelection() {
 void CTextWrapper::invalidateBand(int32_t index) { invalidate(paragraphBand(index)); }
 
 void CTextWrapper::invalidateCaret(const CTextPosition &position) {
-    if (lineOf(position) != nullptr)
+    if (lineOf(position, true) != nullptr)
         invalidate(caretRect(position));
 }
 
@@ -764,7 +764,7 @@ void CTextWrapper::collapseSelection(bool invalidateOld) {
 }
 
 void CTextWrapper::updateCaretPosition() {
-    const CLine *line = lineOf(m_caret);
+    const CLine *line = lineOf(m_caret, true);
     if (line == nullptr)
         return;
     setCaretByIndex(line->paragraph, m_caret.charIndex, m_caret, true, true, false);
@@ -882,8 +882,8 @@ void CTextWrapper::updateSelectionRects() {
         rect = CRect{};
     if (m_isReadOnly)
         return;
-    const CLine *lineA = lineOf(m_selectionStart);
-    const CLine *lineB = lineOf(m_selectionEnd);
+    const CLine *lineA = lineOf(m_selectionStart, true);
+    const CLine *lineB = lineOf(m_selectionEnd, true);
     if (lineA == nullptr || lineB == nullptr || isSelectionEmpty())
         return;
     const CTextPosition *a = &m_selectionStart;
@@ -909,11 +909,7 @@ namespace tarn {
 
 // --- Editing ---
 
-CTextWrapper::CLine *CTextWrapper::caretLine() {
-    if (m_caret.lineY == -1.0)
-        return nullptr;
-    return getLineAt(m_caret.lineY, false);
-}
+CTextWrapper::CLine *CTextWrapper::caretLine() { return lineOf(m_caret, false); }
 
 void CTextWrapper::remark(bool extend) {
     invalidateSelection();
@@ -1115,8 +1111,8 @@ void CTextWrapper::deleteSelection(bool snapshot) {
     if (snapshot)
         takeSnapshot();
     invalidateSelection();
-    const CLine *lineA = m_selectionStart.lineY == -1.0 ? nullptr : getLineAt(m_selectionStart.lineY, false);
-    const CLine *lineB = m_selectionEnd.lineY == -1.0 ? nullptr : getLineAt(m_selectionEnd.lineY, false);
+    const CLine *lineA = lineOf(m_selectionStart, false);
+    const CLine *lineB = lineOf(m_selectionEnd, false);
     if (lineA != nullptr && lineB != nullptr && !isSelectionEmpty()) {
         int32_t paragraph = 0;
         int32_t index = 0;
@@ -1194,8 +1190,8 @@ CString decodeSegment(const CString &segment) {
 } // namespace
 
 void CTextWrapper::copy() {
-    const CLine *lineA = m_selectionStart.lineY == -1.0 ? nullptr : getLineAt(m_selectionStart.lineY, false);
-    const CLine *lineB = m_selectionEnd.lineY == -1.0 ? nullptr : getLineAt(m_selectionEnd.lineY, false);
+    const CLine *lineA = lineOf(m_selectionStart, false);
+    const CLine *lineB = lineOf(m_selectionEnd, false);
     if (lineA == nullptr || lineB == nullptr || isSelectionEmpty())
         return;
     int32_t paragraph1 = lineA->paragraph;

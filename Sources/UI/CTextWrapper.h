@@ -273,8 +273,8 @@ private:
     void parseParagraph(int32_t index);
     void finishLine(CParagraph &paragraph, CParseState &state, int32_t index, bool wrapped, double avail);
     void placeLines();
-    // The line a position stands on, or null.
-    CLine *lineOf(const CTextPosition &position);
+    // The line a position stands on, or null; a separator's line only when asked for.
+    CLine *lineOf(const CTextPosition &position, bool includeSeparators);
     void normalise(int32_t &paragraph, int32_t &index);
     void invalidate(const CRect &rect);
     void invalidateSelection();

@@ -815,6 +815,15 @@ void CTextWrapper::normalise(int32_t &paragraph, int32_t &index) {
     }
 }
 
+void CTextWrapper::orderRange(int32_t &paragraph1, int32_t &index1, int32_t &paragraph2, int32_t &index2) {
+    normalise(paragraph1, index1);
+    normalise(paragraph2, index2);
+    if (paragraph2 < paragraph1 || (paragraph2 == paragraph1 && index2 < index1)) {
+        std::swap(paragraph1, paragraph2);
+        std::swap(index1, index2);
+    }
+}
+
 void CTextWrapper::setCaretByIndex(int32_t paragraph, int32_t index, CTextPosition &position, bool redraw,
                                    bool setPreferredX, bool snapBackward) {
     if (redraw)
@@ -1082,14 +1091,9 @@ void CTextWrapper::deleteRange(int32_t paragraph1, int32_t index1, int32_t parag
                                int32_t &paragraph, int32_t &index) {
     paragraph = 0;
     index = 0;
-    normalise(paragraph1, index1);
-    normalise(paragraph2, index2);
+    orderRange(paragraph1, index1, paragraph2, index2);
     if (m_paragraphs.isEmpty())
         return;
-    if (paragraph2 < paragraph1 || (paragraph2 == paragraph1 && index2 < index1)) {
-        std::swap(paragraph1, paragraph2);
-        std::swap(index1, index2);
-    }
     const CString &first = m_paragraphs[paragraph1]->text;
     const CString &last = m_paragraphs[paragraph2]->text;
     CString joined = first.substring(0, std::min(index1, first.length()));
@@ -1198,12 +1202,7 @@ void CTextWrapper::copy() {
     int32_t index1 = m_selectionStart.charIndex;
     int32_t paragraph2 = lineB->paragraph;
     int32_t index2 = m_selectionEnd.charIndex;
-    normalise(paragraph1, index1);
-    normalise(paragraph2, index2);
-    if (paragraph2 < paragraph1 || (paragraph2 == paragraph1 && index2 < index1)) {
-        std::swap(paragraph1, paragraph2);
-        std::swap(index1, index2);
-    }
+    orderRange(paragraph1, index1, paragraph2, index2);
     CString text;
     if (paragraph1 == paragraph2) {
         const CString &stored = m_paragraphs[paragraph1]->text;

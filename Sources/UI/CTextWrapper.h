@@ -276,6 +276,8 @@ private:
     // The line a position stands on, or null; a separator's line only when asked for.
     CLine *lineOf(const CTextPosition &position, bool includeSeparators);
     void normalise(int32_t &paragraph, int32_t &index);
+    // Normalises both places of a range and puts the earlier one first.
+    void orderRange(int32_t &paragraph1, int32_t &index1, int32_t &paragraph2, int32_t &index2);
     void invalidate(const CRect &rect);
     void invalidateSelection();
     void invalidateBand(int32_t index);

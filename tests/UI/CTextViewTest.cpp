@@ -156,20 +156,13 @@ TestElement valueListTemplate() {
     return e;
 }
 
-Attrs textAttrs(Attrs more) {
-    Attrs attrs = {{"placement", "overlay"}, {"text-alignment", "left"}, {"text-alignment-v", "top"},
-                   {"is-read-only", "true"}, {"text-color", "Text"}};
-    for (auto &attr : more) {
-        bool replaced = false;
-        for (auto &own : attrs)
-            if (own.first == attr.first) {
-                own.second = attr.second;
-                replaced = true;
-            }
-        if (!replaced)
-            attrs.push_back(attr);
-    }
-    return attrs;
+Attrs textAttrs(const Attrs &more) {
+    return overrideAttrs({{"placement", "overlay"},
+                          {"text-alignment", "left"},
+                          {"text-alignment-v", "top"},
+                          {"is-read-only", "true"},
+                          {"text-color", "Text"}},
+                         more);
 }
 
 class TextViews : public Views {

@@ -2,6 +2,7 @@
 
 #include "Core/Application.h"
 #include "Core/CObjectClass.h"
+#include "Core/Nearest.h"
 #include "Other/CColor.h"
 #include "Other/CDynamicPalette.h"
 #include "Other/CImage.h"
@@ -26,19 +27,9 @@ const char *const kUnit = "Sources/UI/CTextView";
 const char *const kHeader = "Sources/UI/CTextView";
 constexpr double kEpsilon = 2.220446049250313e-16;
 
-#define TARN_TEXTVIEW_EVENT(Operation)                                                                                 \
-    static_cast<CEventHandler>(                                                                                        \
-        [](CObject *object) { return withLocation(static_cast<CTextView *>(object)->Operation(), kHeader, __LINE__); })
-#define TARN_TEXTVIEW_PARAM_EVENT(Operation)                                                                           \
-    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                           \
-        return withLocation(static_cast<CTextView *>(object)->Operation(params), kHeader, __LINE__);                  \
-    })
-
 bool differs(double a, double b) { return std::fabs(a - b) > kEpsilon; }
 
 double scaleFactor() { return uiScale > 0.0 ? uiScale : 1.0; }
-
-int32_t nearest(double value) { return static_cast<int32_t>(roundHalfAway(value)); }
 
 double realParam(CAttrMap &params, const char *name) { return params.findOrInsert(name)->value.getReal(); }
 bool flagParam(CAttrMap &params, const char *name) { return params.findOrInsert(name)->value.getBool(); }
@@ -82,18 +73,15 @@ void CTextView::buildAttrTable(CObjectClass *record) {
     record->addAttr("text-color1", TARN_ATTR_WRAPPER(CTextView, attrTextColor1, kHeader));
     record->addAttr("text-color2", TARN_ATTR_WRAPPER(CTextView, attrTextColor2, kHeader));
     record->addAttr("title", TARN_ATTR_WRAPPER(CTextView, attrTitle, kHeader));
-    record->addEvent("auto-click", TARN_TEXTVIEW_PARAM_EVENT(onAutoClick));
-    record->addEvent("copy", TARN_TEXTVIEW_EVENT(onCopy));
-    record->addEvent("cursor-timer", TARN_TEXTVIEW_EVENT(onCursorTimer));
-    record->addEvent("editbox-text-changed", TARN_TEXTVIEW_PARAM_EVENT(onEditBoxTextChanged));
-    record->addEvent("editbox-timer", TARN_TEXTVIEW_EVENT(onEditBoxTimer));
-    record->addEvent("paste", TARN_TEXTVIEW_EVENT(onPaste));
-    record->addEvent("text-source-update", TARN_TEXTVIEW_EVENT(onTextSourceUpdate));
-    record->addEvent("virtual-keyboard-press", TARN_TEXTVIEW_PARAM_EVENT(onVirtualKeyboardPress));
+    record->addEvent("auto-click", TARN_PARAM_EVENT_WRAPPER(CTextView, onAutoClick, kHeader));
+    record->addEvent("copy", TARN_EVENT_WRAPPER(CTextView, onCopy, kHeader));
+    record->addEvent("cursor-timer", TARN_EVENT_WRAPPER(CTextView, onCursorTimer, kHeader));
+    record->addEvent("editbox-text-changed", TARN_PARAM_EVENT_WRAPPER(CTextView, onEditBoxTextChanged, kHeader));
+    record->addEvent("editbox-timer", TARN_EVENT_WRAPPER(CTextView, onEditBoxTimer, kHeader));
+    record->addEvent("paste", TARN_EVENT_WRAPPER(CTextView, onPaste, kHeader));
+    record->addEvent("text-source-update", TARN_EVENT_WRAPPER(CTextView, onTextSourceUpdate, kHeader));
+    record->addEvent("virtual-keyboard-press", TARN_PARAM_EVENT_WRAPPER(CTextView, onVirtualKeyboardPress, kHeader));
 }
-
-#undef TARN_TEXTVIEW_EVENT
-#undef TARN_TEXTVIEW_PARAM_EVENT
 
 // --- lifecycle ---
 
@@ -377,12 +365,16 @@ CError *CTextView::onEditBoxTextChanged(CAttrMap &params) {
     return withLocation(onTextChanged(), kUnit, __LINE__, getFullName());
 }
 
+void CTextView::dropEditBoxTimer() {
+    if (m_editBoxTimer == nullptr)
+        return;
+    unlistenObject(m_editBoxTimer->getFullName(), "tick");
+    m_editBoxTimer->releaseBridged();
+    m_editBoxTimer = nullptr;
+}
+
 CError *CTextView::onEditBoxTimer() {
-    if (m_editBoxTimer != nullptr) {
-        unlistenObject(m_editBoxTimer->getFullName(), "tick");
-        m_editBoxTimer->releaseBridged();
-        m_editBoxTimer = nullptr;
-    }
+    dropEditBoxTimer();
     return withLocation(requestParagraphEditBox(-1, true), kUnit, __LINE__, getFullName());
 }
 
@@ -410,13 +402,6 @@ CValueList *CTextView::findValueList() const {
     return m_valueListName.isEmpty() ? nullptr : dynamic_cast<CValueList *>(findObject(m_valueListName));
 }
 
-CString CTextView::cutAtSeparator(const CString &text) const {
-    if (m_separatorChar.isEmpty())
-        return text;
-    const int32_t at = text.findLast(m_separatorChar);
-    return at >= 0 ? text.substring(0, at) : text;
-}
-
 CError *CTextView::updateTextSource() {
     m_isNoItemsTitleShown = false;
     m_wrapper->clear();
@@ -425,10 +410,11 @@ CError *CTextView::updateTextSource() {
         const int32_t single = hasAttr("text-source-single-value") ? getAttrInt("text-source-single-value") : -1;
         if (single < 0) {
             for (const CString *value : m_sourceValues)
-                m_wrapper->addParagraph(cutAtSeparator(*value));
+                m_wrapper->addParagraph(cutAtSeparator(*value, m_separatorChar));
         } else {
-            m_wrapper->addParagraph(single < m_sourceValues.count() ? cutAtSeparator(*m_sourceValues[single])
-                                                                     : CString());
+            m_wrapper->addParagraph(single < m_sourceValues.count()
+                                        ? cutAtSeparator(*m_sourceValues[single], m_separatorChar)
+                                        : CString());
         }
     }
     m_wrapper->updateLayout();
@@ -546,11 +532,7 @@ CError *CTextView::onMouseRelease(CAttrMap &params) {
     if (isReclick && getAttrBool("is-selected-paragraph-click-cancels"))
         if (CError *error = runEvent("close-window"))
             return withLocation(error, kUnit, __LINE__, getFullName());
-    if (m_editBoxTimer != nullptr) {
-        unlistenObject(m_editBoxTimer->getFullName(), "tick");
-        m_editBoxTimer->releaseBridged();
-        m_editBoxTimer = nullptr;
-    }
+    dropEditBoxTimer();
     if (m_skipNextRelease) {
         m_skipNextRelease = false;
     } else if (isReclick && m_isEditBoxOnClick) {
@@ -729,16 +711,10 @@ void CTextView::queueRectUpdate() {
 CError *CTextView::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
     if (CError *error = CView::handleViewAreaUpdate(total, clip))
         return withLocation(error, kUnit, __LINE__, getFullName());
+    // The wrapper re-wraps only when a margin really changed.
     CViewArea *area = viewArea();
-    const double left = area->cell(CViewArea::kInnerLeft);
-    const double right = area->cell(CViewArea::kInnerRight);
-    const double top = area->cell(CViewArea::kInnerTop);
-    const double bottom = area->cell(CViewArea::kInnerBottom);
-    if (differs(left, m_wrapper->marginLeft()) || differs(right, m_wrapper->marginRight()) ||
-        differs(top, m_wrapper->marginTop()) || differs(bottom, m_wrapper->marginBottom())) {
-        m_wrapper->setMargins(left, top, right, bottom);
-        m_wrapper->invalidateLayout();
-    }
+    m_wrapper->setMargins(area->cell(CViewArea::kInnerLeft), area->cell(CViewArea::kInnerTop),
+                          area->cell(CViewArea::kInnerRight), area->cell(CViewArea::kInnerBottom));
     double w = 0.0;
     double h = 0.0;
     m_wrapper->getTextSize(w, h);
@@ -912,6 +888,7 @@ void CTextView::draw() {
     if (node == nullptr)
         node = lines.first();
     CViewColorSet *colours = colorSet();
+    const CColor *selectTextColour = slotColour(kSelectTextColour);
     for (; node != nullptr && node->key < bottom; node = lines.next(node)) {
         const CTextWrapper::CLine &line = *node->value;
         const int32_t p = line.paragraph;
@@ -928,7 +905,7 @@ void CTextView::draw() {
                 for (const CImageLayer *layer : glyph.image->layers) {
                     const CColor *colour = nullptr;
                     if (p == selected && glyph.isCharacter) {
-                        colour = slotColour(kSelectTextColour);
+                        colour = selectTextColour;
                     } else if (glyph.colourName >= 0) {
                         CString name = glyph.colourName < paragraph.colourNames.count()
                                            ? *paragraph.colourNames[glyph.colourName]
@@ -942,7 +919,7 @@ void CTextView::draw() {
                     } else {
                         colour = slotColour(kTextColour + glyph.colourIndex);
                     }
-                                    drawImageLayer(*layer, x, y, m_baseDrawSlot, colour, opacity, true, false);
+                    drawImageLayer(*layer, x, y, m_baseDrawSlot, colour, opacity, true, false);
                 }
             }
             pen += glyph.advance;

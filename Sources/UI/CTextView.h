@@ -120,8 +120,9 @@ private:
     CValueList *findValueList() const;
     void queueContentSizeUpdate();
     void queueRectUpdate();
-    CString cutAtSeparator(const CString &text) const;
     CString cursorTimerName() const;
+    // Stops listening to the rename edit box's delay timer and releases it, when there is one.
+    void dropEditBoxTimer();
 
     int32_t m_baseDrawSlot = 1;
     CTextWrapper *m_wrapper = nullptr;

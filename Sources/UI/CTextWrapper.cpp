@@ -8,6 +8,7 @@
 #include "UI/CTextWrapperOwner.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
+#include "UI/UnavailableMarker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,13 +162,8 @@ void CTextWrapper::setParagraphText(int32_t index, const CString &text) {
     CParagraph *paragraph = paragraphAt(index);
     if (paragraph == nullptr)
         return;
-    paragraph->isDisabled = false;
-    paragraph->text = text;
-    static const CString kUnavailable("[N/A]");
-    if (paragraph->text.startsWith(kUnavailable)) {
-        paragraph->isDisabled = true;
-        paragraph->text = paragraph->text.substring(kUnavailable.length());
-    }
+    paragraph->isDisabled = hasUnavailableMarker(text);
+    paragraph->text = stripUnavailableMarker(text, true);
     if (m_maxParagraphLength > 0 && paragraph->text.length() > m_maxParagraphLength)
         paragraph->text = paragraph->text.substring(0, m_maxParagraphLength);
     m_dirtyParagraphs.append(index);
@@ -621,11 +617,11 @@ CTextWrapper::CTextPosition CTextWrapper::locateInLine(const CLine *line, double
     return position;
 }
 
-CTextWrapper::CLine *CTextWrapper::lineOf(const CTextPosition &position) {
+CTextWrapper::CLine *CTextWrapper::lineOf(const CTextPosition &position, bool includeSeparators) {
     // -1 marks a position without a line; a single line would otherwise answer for every y.
     if (position.lineY == -1.0)
         return nullptr;
-    return getLineAt(position.lineY, true);
+    return getLineAt(position.lineY, includeSeparators);
 }
 
 CRect CTextWrapper::paragraphBand(int32_t index) {
@@ -634,7 +630,7 @@ CRect CTextWrapper::paragraphBand(int32_t index) {
 }
 
 CRect CTextWrapper::caretRect(const CTextPosition &position) {
-    const CLine *line = lineOf(position);
+    const CLine *line = lineOf(position, true);
     return line != nullptr ? CRect{position.x, line->y, 2.0, line->height} : CRect{};
 }
 
@@ -656,7 +652,7 @@ void CTextWrapper::invalidateSelection() {
 void CTextWrapper::invalidateBand(int32_t index) { invalidate(paragraphBand(index)); }
 
 void CTextWrapper::invalidateCaret(const CTextPosition &position) {
-    if (lineOf(position) != nullptr)
+    if (lineOf(position, true) != nullptr)
         invalidate(caretRect(position));
 }
 
@@ -700,15 +696,7 @@ void CTextWrapper::pressPointer(double x, double y, bool isDoubleClick) {
         if (isDoubleClick) {
             selectAll(true);
         } else {
-            CTextPosition located = locateInLine(getLineAt(y, false), x);
-            invalidateCaret(m_caret);
-            located.preferredX = located.x;
-            m_caret = located;
-            invalidateCaret(m_caret);
-            invalidateSelection();
-            collapseToCaret();
-            updateSelectionRects();
-            invalidateSelection();
+            moveCaretTo(locateInLine(getLineAt(y, false), x));
         }
     }
     if (m_isSelectAllPending)
@@ -744,17 +732,9 @@ bool CTextWrapper::setSelectedParagraph(int32_t index) {
 
 void CTextWrapper::selectAll(bool moveCaret) {
     if (moveCaret) {
-        CTextPosition end = locateInLine(getLineAt(0.0, false), 9999.0);
-        if (changed(end.lineY, m_caret.lineY) || changed(end.x, m_caret.x) || end.charIndex != m_caret.charIndex) {
-            invalidateCaret(m_caret);
-            end.preferredX = end.x;
-            m_caret = end;
-            invalidateCaret(m_caret);
-            invalidateSelection();
-            collapseToCaret();
-            updateSelectionRects();
-            invalidateSelection();
-        }
+        const CTextPosition end = locateInLine(getLineAt(0.0, false), 9999.0);
+        if (changed(end.lineY, m_caret.lineY) || changed(end.x, m_caret.x) || end.charIndex != m_caret.charIndex)
+            moveCaretTo(end);
     }
     invalidateSelection();
     updateLayout();
@@ -767,6 +747,14 @@ void CTextWrapper::selectAll(bool moveCaret) {
     invalidateSelection();
 }
 
+void CTextWrapper::moveCaretTo(CTextPosition position) {
+    invalidateCaret(m_caret);
+    position.preferredX = position.x;
+    m_caret = position;
+    invalidateCaret(m_caret);
+    collapseSelection(true);
+}
+
 void CTextWrapper::collapseSelection(bool invalidateOld) {
     if (invalidateOld)
         invalidateSelection();
@@ -776,7 +764,7 @@ void CTextWrapper::collapseSelection(bool invalidateOld) {
 }
 
 void CTextWrapper::updateCaretPosition() {
-    const CLine *line = lineOf(m_caret);
+    const CLine *line = lineOf(m_caret, true);
     if (line == nullptr)
         return;
     setCaretByIndex(line->paragraph, m_caret.charIndex, m_caret, true, true, false);
@@ -824,6 +812,15 @@ void CTextWrapper::normalise(int32_t &paragraph, int32_t &index) {
         }
         index -= m_paragraphs[paragraph]->text.length() + 1;
         ++paragraph;
+    }
+}
+
+void CTextWrapper::orderRange(int32_t &paragraph1, int32_t &index1, int32_t &paragraph2, int32_t &index2) {
+    normalise(paragraph1, index1);
+    normalise(paragraph2, index2);
+    if (paragraph2 < paragraph1 || (paragraph2 == paragraph1 && index2 < index1)) {
+        std::swap(paragraph1, paragraph2);
+        std::swap(index1, index2);
     }
 }
 
@@ -894,8 +891,8 @@ void CTextWrapper::updateSelectionRects() {
         rect = CRect{};
     if (m_isReadOnly)
         return;
-    const CLine *lineA = lineOf(m_selectionStart);
-    const CLine *lineB = lineOf(m_selectionEnd);
+    const CLine *lineA = lineOf(m_selectionStart, true);
+    const CLine *lineB = lineOf(m_selectionEnd, true);
     if (lineA == nullptr || lineB == nullptr || isSelectionEmpty())
         return;
     const CTextPosition *a = &m_selectionStart;
@@ -921,11 +918,7 @@ namespace tarn {
 
 // --- Editing ---
 
-CTextWrapper::CLine *CTextWrapper::caretLine() {
-    if (m_caret.lineY == -1.0)
-        return nullptr;
-    return getLineAt(m_caret.lineY, false);
-}
+CTextWrapper::CLine *CTextWrapper::caretLine() { return lineOf(m_caret, false); }
 
 void CTextWrapper::remark(bool extend) {
     invalidateSelection();
@@ -1052,24 +1045,9 @@ void CTextWrapper::moveVertically(bool upward, int32_t steps) {
 }
 
 void CTextWrapper::insertChar(int32_t code, bool advance) {
-    const CLine *line = caretLine();
-    if (line == nullptr)
-        return;
-    const int32_t index = line->paragraph;
-    const CString &stored = m_paragraphs[index]->text;
-    const int32_t length = stored.length();
-    if (m_maxParagraphLength > 0 && length >= m_maxParagraphLength)
-        return;
-    const int32_t at = std::clamp(m_caret.charIndex, 0, length);
-    CString text = stored.substring(0, at);
-    if (code >= 256)
-        text.widen();
-    text.appendChar(static_cast<uint32_t>(code));
-    text.append(stored.substring(at));
-    invalidateBand(index);
-    updateParagraphText(index, text);
-    invalidateBand(index);
-    setCaretByIndex(index, m_caret.charIndex + (advance ? 1 : 0), m_caret, true, true, false);
+    CString character;
+    character.appendChar(static_cast<uint32_t>(code));
+    insertText(character, advance);
 }
 
 void CTextWrapper::insertText(const CString &inserted, bool moveCaret) {
@@ -1113,14 +1091,9 @@ void CTextWrapper::deleteRange(int32_t paragraph1, int32_t index1, int32_t parag
                                int32_t &paragraph, int32_t &index) {
     paragraph = 0;
     index = 0;
-    normalise(paragraph1, index1);
-    normalise(paragraph2, index2);
+    orderRange(paragraph1, index1, paragraph2, index2);
     if (m_paragraphs.isEmpty())
         return;
-    if (paragraph2 < paragraph1 || (paragraph2 == paragraph1 && index2 < index1)) {
-        std::swap(paragraph1, paragraph2);
-        std::swap(index1, index2);
-    }
     const CString &first = m_paragraphs[paragraph1]->text;
     const CString &last = m_paragraphs[paragraph2]->text;
     CString joined = first.substring(0, std::min(index1, first.length()));
@@ -1142,8 +1115,8 @@ void CTextWrapper::deleteSelection(bool snapshot) {
     if (snapshot)
         takeSnapshot();
     invalidateSelection();
-    const CLine *lineA = m_selectionStart.lineY == -1.0 ? nullptr : getLineAt(m_selectionStart.lineY, false);
-    const CLine *lineB = m_selectionEnd.lineY == -1.0 ? nullptr : getLineAt(m_selectionEnd.lineY, false);
+    const CLine *lineA = lineOf(m_selectionStart, false);
+    const CLine *lineB = lineOf(m_selectionEnd, false);
     if (lineA != nullptr && lineB != nullptr && !isSelectionEmpty()) {
         int32_t paragraph = 0;
         int32_t index = 0;
@@ -1151,9 +1124,7 @@ void CTextWrapper::deleteSelection(bool snapshot) {
                     index);
         setCaretByIndex(paragraph, index, m_caret, true, true, false);
     }
-    collapseToCaret();
-    updateSelectionRects();
-    invalidateSelection();
+    collapseSelection(false);
 }
 
 void CTextWrapper::onFocus(bool doSelectAll, bool selectAllPending) {
@@ -1223,20 +1194,15 @@ CString decodeSegment(const CString &segment) {
 } // namespace
 
 void CTextWrapper::copy() {
-    const CLine *lineA = m_selectionStart.lineY == -1.0 ? nullptr : getLineAt(m_selectionStart.lineY, false);
-    const CLine *lineB = m_selectionEnd.lineY == -1.0 ? nullptr : getLineAt(m_selectionEnd.lineY, false);
+    const CLine *lineA = lineOf(m_selectionStart, false);
+    const CLine *lineB = lineOf(m_selectionEnd, false);
     if (lineA == nullptr || lineB == nullptr || isSelectionEmpty())
         return;
     int32_t paragraph1 = lineA->paragraph;
     int32_t index1 = m_selectionStart.charIndex;
     int32_t paragraph2 = lineB->paragraph;
     int32_t index2 = m_selectionEnd.charIndex;
-    normalise(paragraph1, index1);
-    normalise(paragraph2, index2);
-    if (paragraph2 < paragraph1 || (paragraph2 == paragraph1 && index2 < index1)) {
-        std::swap(paragraph1, paragraph2);
-        std::swap(index1, index2);
-    }
+    orderRange(paragraph1, index1, paragraph2, index2);
     CString text;
     if (paragraph1 == paragraph2) {
         const CString &stored = m_paragraphs[paragraph1]->text;
@@ -1314,9 +1280,7 @@ void CTextWrapper::restoreSnapshot(int32_t index) {
     for (int32_t i = 0; line != nullptr && i < snapshot.lineIndex; ++i)
         line = line->next;
     m_caret.lineY = line != nullptr ? line->y : -1.0;
-    collapseToCaret();
-    updateSelectionRects();
-    invalidateSelection();
+    collapseSelection(false);
     if (m_owner != nullptr)
         m_owner->invalidateAll();
 }

@@ -273,14 +273,18 @@ private:
     void parseParagraph(int32_t index);
     void finishLine(CParagraph &paragraph, CParseState &state, int32_t index, bool wrapped, double avail);
     void placeLines();
-    // The line a position stands on, or null.
-    CLine *lineOf(const CTextPosition &position);
+    // The line a position stands on, or null; a separator's line only when asked for.
+    CLine *lineOf(const CTextPosition &position, bool includeSeparators);
     void normalise(int32_t &paragraph, int32_t &index);
+    // Normalises both places of a range and puts the earlier one first.
+    void orderRange(int32_t &paragraph1, int32_t &index1, int32_t &paragraph2, int32_t &index2);
     void invalidate(const CRect &rect);
     void invalidateSelection();
     void invalidateBand(int32_t index);
     void invalidateCaret(const CTextPosition &position);
     void collapseToCaret();
+    // Puts the caret at a position, its column kept for vertical moves, and collapses the selection onto it.
+    void moveCaretTo(CTextPosition position);
     // The line of the caret for editing: none in a separator paragraph.
     CLine *caretLine();
     // Re-marks the selection after a caret move: collapsed onto the caret, or extended to it.

@@ -8,14 +8,6 @@ namespace {
 
 const char *const kUnit = "Sources/UI/CValueList";
 
-// The item cut before the last whole occurrence of the separator; the item itself when it holds none.
-CString cutAtSeparator(const CString &item, const CString &separator) {
-    if (separator.isEmpty())
-        return item;
-    const int32_t at = item.findLast(separator);
-    return at >= 0 ? item.substring(0, at) : item;
-}
-
 bool sameTexts(const CStringList &a, const CStringList &b) {
     if (a.count() != b.count())
         return false;
@@ -26,6 +18,13 @@ bool sameTexts(const CStringList &a, const CStringList &b) {
 }
 
 } // namespace
+
+CString cutAtSeparator(const CString &item, const CString &separator) {
+    if (separator.isEmpty())
+        return item;
+    const int32_t at = item.findLast(separator);
+    return at >= 0 ? item.substring(0, at) : item;
+}
 
 void collectParagraphTexts(const CObject *object, CStringList &list) {
     CString text;

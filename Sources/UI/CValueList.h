@@ -52,6 +52,10 @@ protected:
     virtual CError *fill(CStringList &list);
 };
 
+// The item cut before the last whole occurrence of the separator; the item itself when it holds none or the
+// separator is empty.
+CString cutAtSeparator(const CString &item, const CString &separator);
+
 // Appends the paragraph texts of the object's "ui:textview-p", "ui:textview-br" and "content" children to the
 // list; children of any other tag are skipped with their descendants. Empty paragraphs give no item.
 void collectParagraphTexts(const CObject *object, CStringList &list);

@@ -3,6 +3,7 @@
 
 #include "Other/CFont.h"
 #include "Other/CImage.h"
+#include "Support/PrintableFace.h"
 #include "UI/CTextWrapper.h"
 
 #include <benchmark/benchmark.h>
@@ -17,19 +18,8 @@ namespace {
 constexpr int32_t kParagraphs = 200;
 
 std::unique_ptr<CFont> makeFace() {
-    auto face = std::make_unique<CFont>();
-    face->images.resize(127);
-    for (int32_t code = 32; code < 127; ++code) {
-        CImage *image = new CImage;
-        CImageLayer *layer = new CImageLayer;
-        layer->advance = code == ' ' ? 3.0 : 6.0;
-        image->layers.append(layer);
-        face->images[code] = image;
-    }
-    face->lineHeight = 14;
-    face->lineGap = 3;
-    face->descent = 3;
-    return face;
+    return test::makePrintableFace(14, 3, 3,
+                                   [](int32_t code, CImageLayer &layer) { layer.advance = code == ' ' ? 3.0 : 6.0; });
 }
 
 CString paragraphText(int32_t index) {

@@ -20,6 +20,24 @@ inline TestElement element(const char *tag, const char *name,
     return e;
 }
 
+// Default attributes with a test's own put in: a name already there takes the new value in its place, a new
+// name goes to the end.
+inline std::vector<std::pair<std::string, std::string>>
+overrideAttrs(std::vector<std::pair<std::string, std::string>> attrs,
+              const std::vector<std::pair<std::string, std::string>> &more) {
+    for (const auto &attr : more) {
+        bool replaced = false;
+        for (auto &own : attrs)
+            if (own.first == attr.first) {
+                own.second = attr.second;
+                replaced = true;
+            }
+        if (!replaced)
+            attrs.push_back(attr);
+    }
+    return attrs;
+}
+
 // Keeps the compiled bytes as long as it lives, since loaded trees may refer to them in place.
 class DescriptionLoader {
 public:

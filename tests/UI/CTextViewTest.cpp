@@ -4,6 +4,7 @@
 #include "UI/CTextView.h"
 
 #include "Support/FrameBufferTestSupport.h"
+#include "Support/PrintableFace.h"
 #include "Support/UIScaleOverride.h"
 #include "Support/ViewTree.h"
 
@@ -134,25 +135,15 @@ void registerTextViewTestTypes() {
 // A face whose printable glyphs are opaque blocks `ink` wide and 8 high, advancing 5; the space advances 3
 // and has no ink. Line height 10, gap 3.
 std::unique_ptr<CFont> makeFace(int32_t ink) {
-    auto face = std::make_unique<CFont>();
-    face->images.resize(127);
-    std::vector<uint8_t> pixels(static_cast<size_t>(ink) * 8, 255);
-    for (int32_t code = 32; code < 127; ++code) {
-        auto *image = new CImage;
-        auto *layer = new CImageLayer;
+    const std::vector<uint8_t> pixels(static_cast<size_t>(ink) * 8, 255);
+    return test::makePrintableFace(10, 3, 2, [&pixels, ink](int32_t code, CImageLayer &layer) {
         if (code == ' ') {
-            layer->advance = 3.0;
+            layer.advance = 3.0;
         } else {
-            CImageLayer::encode(*layer, 1.0, 0, pixels.data(), ink, 8, 8, 0, 0, 0, 0, 5.0, 1, false);
-            layer->advance = 5.0;
+            CImageLayer::encode(layer, 1.0, 0, pixels.data(), ink, 8, 8, 0, 0, 0, 0, 5.0, 1, false);
+            layer.advance = 5.0;
         }
-        image->layers.append(layer);
-        face->images[code] = image;
-    }
-    face->lineHeight = 10;
-    face->lineGap = 3;
-    face->descent = 2;
-    return face;
+    });
 }
 
 TestElement valueListTemplate() {
@@ -165,20 +156,13 @@ TestElement valueListTemplate() {
     return e;
 }
 
-Attrs textAttrs(Attrs more) {
-    Attrs attrs = {{"placement", "overlay"}, {"text-alignment", "left"}, {"text-alignment-v", "top"},
-                   {"is-read-only", "true"}, {"text-color", "Text"}};
-    for (auto &attr : more) {
-        bool replaced = false;
-        for (auto &own : attrs)
-            if (own.first == attr.first) {
-                own.second = attr.second;
-                replaced = true;
-            }
-        if (!replaced)
-            attrs.push_back(attr);
-    }
-    return attrs;
+Attrs textAttrs(const Attrs &more) {
+    return overrideAttrs({{"placement", "overlay"},
+                          {"text-alignment", "left"},
+                          {"text-alignment-v", "top"},
+                          {"is-read-only", "true"},
+                          {"text-color", "Text"}},
+                         more);
 }
 
 class TextViews : public Views {

@@ -10,6 +10,7 @@
 #include "Other/CImage.h"
 #include "Support/DebugLogCapture.h"
 #include "Support/ObjectTreeFixture.h"
+#include "Support/PrintableFace.h"
 #include "Support/UIScaleOverride.h"
 #include "UI/CTextWrapperOwner.h"
 #include "UI/Resources/CFontObject.h"
@@ -29,20 +30,10 @@ using Wrapper = CTextWrapper;
 // A face whose printable characters are all `advance` wide, the space 3; metrics ascent 10, descent 3 and
 // capitals 2 below the line top (cap height 8).
 std::unique_ptr<CFont> makeFace(double advance) {
-    auto face = std::make_unique<CFont>();
-    face->images.resize(127);
-    for (int32_t code = 32; code < 127; ++code) {
-        CImage *image = new CImage;
-        CImageLayer *layer = new CImageLayer;
-        layer->advance = code == ' ' ? 3.0 : advance;
-        layer->width = static_cast<uint32_t>(layer->advance);
-        image->layers.append(layer);
-        face->images[code] = image;
-    }
-    face->lineHeight = 10;
-    face->lineGap = 3;
-    face->descent = 2;
-    return face;
+    return test::makePrintableFace(10, 3, 2, [advance](int32_t code, CImageLayer &layer) {
+        layer.advance = code == ' ' ? 3.0 : advance;
+        layer.width = static_cast<uint32_t>(layer.advance);
+    });
 }
 
 // Calls of the wrapper on its owner, in order.

@@ -76,13 +76,7 @@ void registerValueListTestTypes() {
         {"ui:textview-br", CObject::create, CObject::buildAttrTable},
         {"", nullptr, nullptr},
     };
-    for (const CRegistryRecord *record = table; record->creator != nullptr; ++record) {
-        if (CClassRegistry::global().findCreator(record->typeName) != nullptr)
-            continue;
-        auto *classRecord = new CObjectClass();
-        record->builder(classRecord);
-        EXPECT_EQ(CObject::registerCreator(record->typeName, record->creator, classRecord), nullptr);
-    }
+    registerTestTypes(table);
 }
 
 // An item as the editor's description writes it: an empty paragraph holding one "content" with the text.

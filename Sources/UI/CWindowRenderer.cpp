@@ -20,6 +20,7 @@
 #include "UI/CWindowSharedData.h"
 #include "UI/KeyCodeTable.h"
 #include "UI/RenderClock.h"
+#include "UI/WindowPlacement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -261,8 +262,9 @@ CError *CWindowRenderer::setUpWindow() {
     if (m_isMainWindow && !m_isEmbedded && parentWindow() == nullptr) {
         platform::WindowRect desktop;
         if (platform::desktopRect(desktop)) {
-            m_requestedX = (desktop.right - nearest(width)) / 2;
-            m_requestedY = (desktop.bottom - nearest(height)) / 2;
+            const CPoint centre = centreOnDesktop(desktop.right, desktop.bottom, width, height);
+            m_requestedX = centre.x;
+            m_requestedY = centre.y;
             if (CError *error = setAttrReal("x", m_requestedX, false))
                 return withLocation(error, kUnit, __LINE__, getFullName());
             if (CError *error = setAttrReal("y", m_requestedY, false))

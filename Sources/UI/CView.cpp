@@ -285,7 +285,7 @@ CError *CView::relayout() {
     CWindowSharedData *shared = m_windowSharedData.isBound() ? m_windowSharedData.find() : nullptr;
     if (shared == nullptr)
         return nullptr;
-    if (shared->findViewAtPoint(shared->cursor.x, shared->cursor.y, 0) == this)
+    if (shared->findViewAtPoint(shared->hid.x, shared->hid.y, 0) == this)
         if (CError *error = shared->setHoverView(this))
             return withLocation(error, kUnit, 411, getFullName());
     return nullptr;
@@ -628,10 +628,9 @@ bool CView::getCursorPos(CPoint &point, bool) {
     return false;
 }
 
-const CPoint &CView::getScreenCursorPos() {
-    static const CPoint nowhere;
+CPoint CView::getScreenCursorPos() {
     CWindowSharedData *shared = m_windowSharedData.isBound() ? m_windowSharedData.find() : nullptr;
-    return shared != nullptr ? shared->cursor : nowhere;
+    return shared != nullptr ? shared->cursorPosition() : CPoint{};
 }
 
 void CView::setScreenCursorPos(const CPoint &point, bool ignoreNextMove) {
@@ -640,9 +639,7 @@ void CView::setScreenCursorPos(const CPoint &point, bool ignoreNextMove) {
     CWindowSharedData *shared = m_windowSharedData.isBound() ? m_windowSharedData.find() : nullptr;
     if (shared == nullptr)
         return;
-    shared->cursor = point;
-    shared->previousCursor = point;
-    shared->tellCursorWarp();
+    shared->warpCursor(point);
     ignoreNextMouseMove = ignoreNextMove;
     platform::setCursorPos(static_cast<int32_t>(std::floor(point.x + 0.5)), static_cast<int32_t>(std::floor(point.y + 0.5)));
 }
@@ -663,9 +660,9 @@ void CView::setCursorPos(const CPoint &point, bool ignoreNextMove) {
 
 void CView::showCursor(bool show) {
     CWindowSharedData *shared = m_windowSharedData.isBound() ? m_windowSharedData.find() : nullptr;
-    if (shared == nullptr || shared->isCursorShown == show)
+    if (shared == nullptr || shared->hid.isCursorShown == show)
         return;
-    shared->isCursorShown = show;
+    shared->hid.isCursorShown = show;
     platform::showCursor(show);
 }
 

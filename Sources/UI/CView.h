@@ -73,7 +73,7 @@ public:
     // Cursor and window services.
     void *getWindowHandle();
     bool getCursorPos(CPoint &point, bool useClip);
-    const CPoint &getScreenCursorPos();
+    CPoint getScreenCursorPos();
     void setScreenCursorPos(const CPoint &point, bool ignoreNextMove);
     void setCursorPos(const CPoint &point, bool ignoreNextMove);
     void showCursor(bool show);

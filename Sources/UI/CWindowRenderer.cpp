@@ -20,6 +20,7 @@
 #include "UI/CWindowSharedData.h"
 #include "UI/KeyCodeTable.h"
 #include "UI/RenderClock.h"
+#include "UI/WindowPlacement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,15 +56,7 @@ T *resolveAs(const CObject *from, const CString &name) {
 // The text views keep the right button from moving key focus.
 bool isTextView(const CView *view) { return dynamic_cast<const CTextView *>(view) != nullptr; }
 
-// The cursor position of a mouse event becomes the editor's shared cursor position.
-void takeCursor(CWindowSharedData *shared, const CAttrMap &params) {
-    CHIDState hid;
-    hid.setFromMouseEvent(params);
-    if (shared != nullptr)
-        shared->cursor = CPoint{hid.x, hid.y};
-}
-
-CPoint cursorOf(CWindowSharedData *shared) { return shared != nullptr ? shared->cursor : CPoint{}; }
+CPoint cursorOf(CWindowSharedData *shared) { return shared != nullptr ? shared->cursorPosition() : CPoint{}; }
 
 bool isIn(const CView *view, const CObject *object) {
     return view != nullptr && object != nullptr && view->isSameOrInside(object->getFullName());
@@ -261,8 +254,9 @@ CError *CWindowRenderer::setUpWindow() {
     if (m_isMainWindow && !m_isEmbedded && parentWindow() == nullptr) {
         platform::WindowRect desktop;
         if (platform::desktopRect(desktop)) {
-            m_requestedX = (desktop.right - nearest(width)) / 2;
-            m_requestedY = (desktop.bottom - nearest(height)) / 2;
+            const CPoint centre = centreOnDesktop(desktop.right, desktop.bottom, width, height);
+            m_requestedX = centre.x;
+            m_requestedY = centre.y;
             if (CError *error = setAttrReal("x", m_requestedX, false))
                 return withLocation(error, kUnit, __LINE__, getFullName());
             if (CError *error = setAttrReal("y", m_requestedY, false))
@@ -413,8 +407,10 @@ CError *CWindowRenderer::renderFrame() {
         return withLocation(error, kUnit, __LINE__, getFullName());
     advanceRenderClock();
     CWindowSharedData *shared = m_sharedData.find();
-    if (shared != nullptr)
-        shared->previousCursor = shared->cursor;
+    if (shared != nullptr) {
+        shared->hid.trackX = shared->hid.x;
+        shared->hid.trackY = shared->hid.y;
+    }
     if (m_sectorMap->isRebuilding())
         return nullptr;
     if (CError *error = m_sectorMap->renderFrame(m_rootView, m_frameCount))
@@ -468,9 +464,11 @@ void CWindowRenderer::onHostIdle() {
 }
 
 bool CWindowRenderer::onHostWheel(bool negative) {
-    CHIDState hid;
+    CWindowSharedData *shared = m_sharedData.find();
+    CHIDState unshared;
+    CHIDState &hid = shared != nullptr ? shared->hid : unshared;
     hid.poll(false, false);
-    const CPoint cursor = cursorOf(m_sharedData.find());
+    const CPoint cursor = cursorOf(shared);
     CAttrMap params;
     params.findOrInsert("delta")->value.setInt(negative ? -1 : 1);
     params.findOrInsert("x")->value.setReal(cursor.x);
@@ -610,7 +608,7 @@ CError *CWindowRenderer::onMouseButton(CAttrMap &params) {
     CWindowSharedData *shared = m_sharedData.find();
     if (shared == nullptr)
         return nullptr;
-    takeCursor(shared, params);
+    shared->hid.setFromMouseEvent(params);
     const int32_t button = paramInt(params, "button");
     const bool isDown = paramBool(params, "is-button-down");
     if (CError *error = updateWindowOrigin())
@@ -726,7 +724,7 @@ CError *CWindowRenderer::onMouseButton(CAttrMap &params) {
     if (CError *error = target->viewArea()->updateLayout())
         return withLocation(error, kUnit, __LINE__, getFullName());
     // A handler may have moved the cursor: hover and hint follow where it is now.
-    const CPoint cursor = shared->cursor;
+    const CPoint cursor = shared->cursorPosition();
     CView *hover = hitTest(shared, cursor.x, cursor.y, false);
     if (hover != target)
         if (CError *error = shared->setHoverView(hover))
@@ -752,7 +750,7 @@ CError *CWindowRenderer::onMouseMove(CAttrMap &params) {
     CWindowSharedData *shared = m_sharedData.find();
     if (shared == nullptr)
         return nullptr;
-    takeCursor(shared, params);
+    shared->hid.setFromMouseEvent(params);
     if (CError *error = updateWindowOrigin())
         return withLocation(error, kUnit, __LINE__, getFullName());
     const double x = paramReal(params, "x");
@@ -764,7 +762,7 @@ CError *CWindowRenderer::onMouseMove(CAttrMap &params) {
     CView *hint = hintHit;
     if (intercept != nullptr && (!intercept->isInterceptingAllowChilds() || (hit != nullptr && !isIn(hit, intercept)))) {
         target = intercept;
-        hint = shared->isCursorShown ? hintHit : intercept;
+        hint = shared->hid.isCursorShown ? hintHit : intercept;
     }
     if (target == nullptr)
         return withLocation(onMouseExit(), kUnit, __LINE__, getFullName());

@@ -381,27 +381,33 @@ CError *CWindowSharedData::closeWindow(CObject *renderer) {
 
 // --- input state ---
 
+void CWindowSharedData::warpCursor(const CPoint &point) {
+    hid.x = hid.trackX = point.x;
+    hid.y = hid.trackY = point.y;
+    tellCursorWarp();
+}
+
 void CWindowSharedData::tellCursorWarp() {
-    for (int32_t i = 0; i < m_warpHandlers.count(); ++i)
-        m_warpHandlers[i]->onCursorWarp();
+    for (int32_t i = 0; i < hid.updateHandlers.count(); ++i)
+        hid.updateHandlers[i]->onCursorWarp();
 }
 
 void CWindowSharedData::addWarpHandler(CHIDInfoUpdateHandler *handler) {
     if (handler != nullptr && !hasWarpHandler(handler))
-        m_warpHandlers.append(handler);
+        hid.updateHandlers.append(handler);
 }
 
 void CWindowSharedData::removeWarpHandler(CHIDInfoUpdateHandler *handler) {
-    for (int32_t i = 0; i < m_warpHandlers.count(); ++i)
-        if (m_warpHandlers[i] == handler) {
-            m_warpHandlers.remove(i);
+    for (int32_t i = 0; i < hid.updateHandlers.count(); ++i)
+        if (hid.updateHandlers[i] == handler) {
+            hid.updateHandlers.remove(i);
             return;
         }
 }
 
 bool CWindowSharedData::hasWarpHandler(const CHIDInfoUpdateHandler *handler) const {
-    for (int32_t i = 0; i < m_warpHandlers.count(); ++i)
-        if (m_warpHandlers[i] == handler)
+    for (int32_t i = 0; i < hid.updateHandlers.count(); ++i)
+        if (hid.updateHandlers[i] == handler)
             return true;
     return false;
 }

@@ -2,8 +2,7 @@
 // Registry type "ui:window-shared-data": the window manager of one editor instance, at
 // "ui.window-shared-data". It keeps the ordered list of the editor's windows, blocks every window that a
 // modal window does not contain, finds the view under a screen point across all windows, and holds what the
-// windows share: the input state (cursor position, the position before it, whether the cursor is shown,
-// whom to tell when the program moves the cursor), the pressed, intercepting, hovered, hinted and focused
+// windows share: the input state (CHIDState), the pressed, intercepting, hovered, hinted and focused
 // views, the button holding the capture, the main and popup windows, the scratch layer bitmaps and the
 // links to the window closer and opener.
 //
@@ -13,6 +12,7 @@
 #include "Core/CObject.h"
 #include "Core/CStringList.h"
 #include "Core/CTarget.h"
+#include "UI/CHIDState.h"
 #include "UI/CLinearBitmap.h"
 #include "UI/CPoint.h"
 
@@ -118,6 +118,12 @@ public:
 
     // --- input state ---
 
+    CPoint cursorPosition() const { return CPoint{hid.x, hid.y}; }
+    // Where drag trackers measure movement from.
+    CPoint trackPosition() const { return CPoint{hid.trackX, hid.trackY}; }
+    // The program moved the cursor: position and tracking position take the point, then every registered
+    // handler is told.
+    void warpCursor(const CPoint &point);
     // Tells every registered handler, in order, that the program moved the cursor.
     void tellCursorWarp();
     // A handler is registered once, however often it asks.
@@ -126,12 +132,7 @@ public:
     void removeWarpHandler(CHIDInfoUpdateHandler *handler);
     bool hasWarpHandler(const CHIDInfoUpdateHandler *handler) const;
 
-    // Where drag trackers measure movement from.
-    CPoint trackPosition() const { return cursor; }
-
-    CPoint cursor;
-    CPoint previousCursor;
-    bool isCursorShown = true;
+    CHIDState hid;
     // Views increment it before they name a popup.
     int32_t popupCounter = 0;
 
@@ -165,7 +166,6 @@ private:
     CTarget<CPopupQueue *> m_windowOpener;
     // Owned full names of the registered window renderers, the most recent last.
     CArray<CString *, 32, true> m_windowList;
-    CArray<CHIDInfoUpdateHandler *> m_warpHandlers;
 };
 
 } // namespace tarn

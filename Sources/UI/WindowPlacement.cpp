@@ -3,6 +3,7 @@
 #include "Core/CApplicationData.h"
 #include "Core/CStringList.h"
 #include "Core/DebugLog.h"
+#include "Core/Nearest.h"
 #include "UI/CView.h"
 #include "UI/CWindowSharedData.h"
 
@@ -90,13 +91,17 @@ CError *alignWindow(const CWindowAlignInput &input, CWindowAlignResult &result) 
     }
 
     if (input.isStandaloneMain) {
-        const auto width = static_cast<int32_t>(roundHalfAway(input.width));
-        const auto height = static_cast<int32_t>(roundHalfAway(input.height));
-        result.x = (input.desktopRight - width) / 2;
-        result.y = (input.desktopBottom - height) / 2;
+        const CPoint centre = centreOnDesktop(input.desktopRight, input.desktopBottom, input.width, input.height);
+        result.x = centre.x;
+        result.y = centre.y;
         result.isXSet = result.isYSet = true;
     }
     return nullptr;
+}
+
+CPoint centreOnDesktop(int32_t desktopRight, int32_t desktopBottom, double width, double height) {
+    return CPoint{static_cast<double>((desktopRight - nearest(width)) / 2),
+                  static_cast<double>((desktopBottom - nearest(height)) / 2)};
 }
 
 CString storedPositionName(const CString *ownerId, const CString &id) {

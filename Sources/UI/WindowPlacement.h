@@ -60,6 +60,9 @@ struct CWindowAlignResult {
 // "bottom-center", "bottom-local-center", "center", "center-overlay", "left", "right" and "cursor" (the
 // empty one included) is an error, unless the window has no size yet.
 CError *alignWindow(const CWindowAlignInput &input, CWindowAlignResult &result);
+// The top-left corner that centres a window of that size on a desktop with that right and bottom edge: the
+// size rounded to whole pixels, the halves of the remaining space dropped.
+CPoint centreOnDesktop(int32_t desktopRight, int32_t desktopBottom, double width, double height);
 
 // The name of a stored window position: "winpos-", the owner root view's window-position-id and "-" when
 // the window has an owner (ownerId not null), then the window's own window-position-id.

@@ -67,6 +67,12 @@ public:
 
 void registerWindowTestTypes();
 
+// The user moved the pointer: the position and the tracking position follow, as after a mouse event.
+inline void moveCursor(CWindowSharedData *shared, double x, double y) {
+    shared->hid.x = shared->hid.trackX = x;
+    shared->hid.y = shared->hid.trackY = y;
+}
+
 inline TestElement testWindow(Attrs attrs = {}) { return element("test:window", "win", std::move(attrs)); }
 
 // A root view of w x h with a window whose origin is (x, y).

@@ -31,7 +31,7 @@ protected:
         drag.settings.unbind();
         WindowTrees::TearDown();
     }
-    void moveTo(double x, double y) { shared()->cursor = CPoint{x, y}; }
+    void moveTo(double x, double y) { moveCursor(shared(), x, y); }
     CObject *settings(std::vector<std::pair<const char *, const char *>> values) {
         CObject *object = add(root->findObject("ui"), "core:object", "global-settings");
         for (const auto &[name, value] : values)
@@ -58,7 +58,7 @@ struct Step {
 
 void runSteps(DragInfo *, CDragInfo &drag, CWindowSharedData *shared, const std::vector<Step> &steps) {
     for (const Step &s : steps) {
-        shared->cursor.x += s.moveX;
+        moveCursor(shared, shared->hid.x + s.moveX, shared->hid.y);
         drag.update(false);
         EXPECT_EQ(std::vector<double>({drag.deltaX, drag.posX, drag.totalX}),
                   std::vector<double>({s.deltaX, s.posX, s.totalX}))
@@ -73,7 +73,7 @@ TEST_F(DragInfo, WithoutLimitsThePositionIsTheTotalAndDeltasAreTheMovement) {
               std::vector<double>({500, 500, 500, 500}));
     runSteps(this, drag, shared(),
              {{12, 12, 12, 12}, {-30, -30, -18, -18}, {0, 0, -18, -18}, {7.5, 7.5, -10.5, -10.5}});
-    moveTo(shared()->cursor.x, 530);
+    moveTo(shared()->hid.x, 530);
     drag.update(false);
     EXPECT_EQ(std::vector<double>({drag.deltaY, drag.posY, drag.totalY}), std::vector<double>({30, 30, 30}));
     EXPECT_NEAR(drag.getDistance(), std::sqrt(10.5 * 10.5 + 30 * 30), 1e-12);
@@ -187,7 +187,7 @@ TEST_F(DragInfo, HiddenAndParkedCursorsComeBackAtTheAnchorOutsideTabletMode) {
     drag.endDrag();
     EXPECT_EQ(platform::cursorDisplayCount(), shown);
     EXPECT_EQ(systemCursor(), std::vector<int32_t>({500, 500}));
-    EXPECT_EQ(std::vector<double>({shared()->cursor.x, shared()->cursor.y}), std::vector<double>({500, 500}));
+    EXPECT_EQ(std::vector<double>({shared()->hid.x, shared()->hid.y}), std::vector<double>({500, 500}));
     EXPECT_EQ(std::vector<double>({drag.posX, drag.deltaX, drag.totalX}), std::vector<double>({0, 0, 40}));
     EXPECT_FALSE(drag.isActive);
     // An idle tracker ends nothing.
@@ -205,7 +205,7 @@ TEST_F(DragInfo, HiddenAndParkedCursorsComeBackAtTheAnchorOutsideTabletMode) {
     drag.centerCursor(CRect{0, 0, 10, 10});
     drag.endDrag();
     EXPECT_EQ(platform::cursorDisplayCount(), shown);
-    EXPECT_EQ(std::vector<double>({shared()->cursor.x, shared()->cursor.y}), std::vector<double>({540, 520}));
+    EXPECT_EQ(std::vector<double>({shared()->hid.x, shared()->hid.y}), std::vector<double>({540, 520}));
     EXPECT_EQ(systemCursor(), std::vector<int32_t>({500, 500}));
 }
 

@@ -18,7 +18,7 @@ protected:
         WindowTrees::SetUp();
         ASSERT_EQ(loadWindows({boxWindow()}), "");
         box = viewAt("main.box");
-        shared()->cursor = CPoint{500, 500};
+        moveCursor(shared(), 500, 500);
     }
     void TearDown() override {
         drag.endDrag();
@@ -27,7 +27,7 @@ protected:
     }
     // One fine step of 20 pixels to the right.
     double fineStep() {
-        shared()->cursor.x += 20;
+        moveCursor(shared(), shared()->hid.x + 20, shared()->hid.y);
         drag.update(true);
         return drag.deltaX;
     }
@@ -51,7 +51,7 @@ TEST_F(GlobalSettingsReaders, FineDragStepsFollowTheSettingsObjectAtEveryStep) {
         ASSERT_EQ(errorMessage(settings->setAttr("shift-key-precision", c.text, true)), "");
         EXPECT_NEAR(fineStep(), 20 * c.factor, 2e-6) << c.text;
     }
-    shared()->cursor.x += 20;
+    moveCursor(shared(), shared()->hid.x + 20, shared()->hid.y);
     drag.update(false);
     EXPECT_EQ(drag.deltaX, 20) << "outside fine mode the step is the movement";
 }

@@ -275,12 +275,12 @@ TEST_F(Views, CursorServicesWithAndWithoutSharedData) {
     at("main.a")->setScreenCursorPos({-1, 5}, true);
     auto *shared = dynamic_cast<CWindowSharedData *>(root->findObject("ui.window-shared-data"));
     ASSERT_NE(shared, nullptr);
-    EXPECT_EQ(shared->cursor.x, 0);
+    EXPECT_EQ(shared->hid.x, 0);
     at("main.a")->setScreenCursorPos({10.5, 20.4}, true);
     int32_t x = 0, y = 0;
     platform::lastCursorPos(x, y);
     EXPECT_EQ(std::vector<int32_t>({x, y}), std::vector<int32_t>({11, 20}));
-    EXPECT_EQ(shared->previousCursor.y, 20.4);
+    EXPECT_EQ(shared->hid.trackY, 20.4);
     EXPECT_TRUE(CView::ignoreNextMouseMove);
     CView::ignoreNextMouseMove = false;
 }

@@ -176,6 +176,12 @@ protected:
         return out;
     }
 
+    // A left press on the knob of the two views, not yet pumped.
+    static void pressKnob() {
+        platform::clickMouse(platform::windowMessageLeftButtonDown, kHostX + 160, kHostY + 130,
+                             platform::mouseKeyLeftButton, 0);
+    }
+
     void click(uint32_t down, uint32_t up, int32_t x, int32_t y, uintptr_t keys = 0) {
         platform::clickMouse(down, kHostX + x, kHostY + y, keys, 0);
         platform::clickMouse(up, kHostX + x, kHostY + y, keys, 0);
@@ -190,6 +196,13 @@ const std::vector<TestElement> kTwoViews = {
     paintView("knob", {{"outer-border", "L150 T100"}, {"width", "120"}, {"height", "80"}, {"shade", "200"},
                        {"is-focusable", "true"}}),
 };
+
+// The two views with a flag of the knob set.
+std::vector<TestElement> twoViewsWithKnob(const char *flag) {
+    std::vector<TestElement> views = kTwoViews;
+    views[1].attrs.push_back({flag, "true"});
+    return views;
+}
 
 TEST_F(WindowRenderer, OpensAsAChildOfTheHostWindowAndPaintsWhatTheSectorMapRendered) {
     ASSERT_EQ(open(kTwoViews), "");
@@ -279,11 +292,9 @@ TEST_F(WindowRenderer, AClickReachesTheViewUnderThePointerInItsOwnCoordinates) {
 
 // An intercepting view keeps the pointer from its press to the release, wherever the pointer goes.
 TEST_F(WindowRenderer, AnInterceptingViewReceivesTheDragOutsideIt) {
-    std::vector<TestElement> views = kTwoViews;
-    views[1].attrs.push_back({"is-intercepting", "true"});
-    ASSERT_EQ(open(views), "");
+    ASSERT_EQ(open(twoViewsWithKnob("is-intercepting")), "");
     platform::pumpMessages();
-    platform::clickMouse(platform::windowMessageLeftButtonDown, kHostX + 160, kHostY + 130, platform::mouseKeyLeftButton, 0);
+    pressKnob();
     platform::moveMouse(kHostX + 20, kHostY + 250, platform::mouseKeyLeftButton);
     platform::clickMouse(platform::windowMessageLeftButtonUp, kHostX + 20, kHostY + 250, 0, 0);
     platform::pumpMessages();
@@ -299,11 +310,9 @@ TEST_F(WindowRenderer, AnInterceptingViewReceivesTheDragOutsideIt) {
 
 // A disabled view still becomes the pressed view, but hears nothing.
 TEST_F(WindowRenderer, ADisabledViewTakesThePressButHearsNothing) {
-    std::vector<TestElement> views = kTwoViews;
-    views[1].attrs.push_back({"is-disabled", "true"});
-    ASSERT_EQ(open(views), "");
+    ASSERT_EQ(open(twoViewsWithKnob("is-disabled")), "");
     platform::pumpMessages();
-    platform::clickMouse(platform::windowMessageLeftButtonDown, kHostX + 160, kHostY + 130, platform::mouseKeyLeftButton, 0);
+    pressKnob();
     platform::pumpMessages();
     EXPECT_EQ(shared()->getPressedView(), paint("main.knob"));
     EXPECT_TRUE(names(paint("main.knob")).empty());
@@ -314,7 +323,7 @@ TEST_F(WindowRenderer, ARightPressDuringALeftOneIsIgnored) {
     ASSERT_EQ(open(kTwoViews), "");
     platform::pumpMessages();
     CPaintView *knob = paint("main.knob");
-    platform::clickMouse(platform::windowMessageLeftButtonDown, kHostX + 160, kHostY + 130, platform::mouseKeyLeftButton, 0);
+    pressKnob();
     platform::clickMouse(platform::windowMessageRightButtonDown, kHostX + 160, kHostY + 130,
                          platform::mouseKeyLeftButton | platform::mouseKeyRightButton, 0);
     platform::clickMouse(platform::windowMessageRightButtonUp, kHostX + 160, kHostY + 130, platform::mouseKeyLeftButton, 0);

@@ -668,7 +668,7 @@ CError *CScrollerBar::onMouseRelease(CAttrMap &params) {
         return withLocation(error, kUnit, __LINE__, getFullName());
     m_isPressed = false;
     CWindowSharedData *shared = windowSharedData().isBound() ? windowSharedData().find() : nullptr;
-    if (shared != nullptr && !shared->isCursorShown && m_activeZone >= 0)
+    if (shared != nullptr && !shared->hid.isCursorShown && m_activeZone >= 0)
         m_dragInfo.centerCursor(m_zones[m_activeZone]);
     m_activeZone = -1;
     if (paramBool(params, "is-pan")) {

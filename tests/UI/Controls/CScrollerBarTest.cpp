@@ -243,7 +243,8 @@ TEST_F(ScrollerBars, ADragCannotPushTheOffsetOutOfTheContent) {
     // However far the pointer goes right, the offset stops at 0.5.
     CWindowSharedData *shared = bar()->windowSharedData().find();
     ASSERT_NE(shared, nullptr);
-    shared->cursor.x += 500;
+    shared->hid.x += 500;
+    shared->hid.trackX = shared->hid.x;
     ASSERT_EQ(run("mouse-move", {{"x", "550"}, {"y", "10"}, {"button", "76"}}), "");
     EXPECT_NEAR(bar()->offset(), 0.5, 1e-9);
     EXPECT_NEAR(list()->getAttrReal("offset-x"), 0.5, 1e-9);
@@ -564,7 +565,8 @@ TEST_F(ScrollerBars, ARightDragOnAResizeableBodyZoomsAboutTheCentre) {
     CWindowSharedData *shared = bar()->windowSharedData().find();
     ASSERT_NE(shared, nullptr);
     // Twenty pixels right on 200 widens the range by a tenth of the content, centre kept.
-    shared->cursor.x += 20;
+    shared->hid.x += 20;
+    shared->hid.trackX = shared->hid.x;
     ASSERT_EQ(run("mouse-move", {{"x", "120"}, {"y", "10"}, {"button", "82"}}), "");
     EXPECT_NEAR(bar()->ratio(), 0.6, 1e-9);
     EXPECT_NEAR(bar()->offset(), 0.2, 1e-9);

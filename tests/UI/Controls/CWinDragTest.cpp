@@ -51,14 +51,14 @@ TEST_F(WinDrags, DraggingMovesTheWindowByTheAccumulatedMovement) {
     ASSERT_NE(frame, nullptr);
     CObject *window = root->findObject("dlg.win");
     CAttrMap params;
-    shared()->cursor = CPoint{500, 500};
+    moveCursor(shared(), 500, 500);
     ASSERT_EQ(errorMessage(frame->runEvent("mouse-press", params)), "");
     EXPECT_TRUE(frame->isDragging());
-    shared()->cursor = CPoint{515, 493};
+    moveCursor(shared(), 515, 493);
     ASSERT_EQ(errorMessage(frame->runEvent("mouse-move", params)), "");
     EXPECT_EQ(std::vector<double>({window->getAttrReal("x"), window->getAttrReal("y")}),
               std::vector<double>({315, 193}));
-    shared()->cursor = CPoint{520, 495};
+    moveCursor(shared(), 520, 495);
     ASSERT_EQ(errorMessage(frame->runEvent("mouse-move", params)), "");
     EXPECT_EQ(std::vector<double>({window->getAttrReal("x"), window->getAttrReal("y")}),
               std::vector<double>({320, 195}));
@@ -66,7 +66,7 @@ TEST_F(WinDrags, DraggingMovesTheWindowByTheAccumulatedMovement) {
     EXPECT_FALSE(frame->isDragging());
     EXPECT_EQ(CTestWindow::constrainCount(), 1) << "released, the window is kept on its monitor";
     // Moves after the release leave the window where it is.
-    shared()->cursor = CPoint{600, 600};
+    moveCursor(shared(), 600, 600);
     ASSERT_EQ(errorMessage(frame->runEvent("mouse-move", params)), "");
     EXPECT_EQ(window->getAttrReal("x"), 320);
 }
@@ -76,7 +76,7 @@ TEST_F(WinDrags, AWindowThatMayNotMoveStaysWhereItIs) {
     auto *frame = dynamic_cast<CWinDrag *>(viewAt("dlg"));
     CAttrMap params;
     ASSERT_EQ(errorMessage(frame->runEvent("mouse-press", params)), "");
-    shared()->cursor = CPoint{40, 40};
+    moveCursor(shared(), 40, 40);
     ASSERT_EQ(errorMessage(frame->runEvent("mouse-move", params)), "");
     ASSERT_EQ(errorMessage(frame->runEvent("mouse-release", params)), "");
     EXPECT_FALSE(frame->isDragging());

@@ -126,10 +126,13 @@ protected:
     void SetUp() override {
         ObjectTree::SetUp();
         CAudioVizSlotManager::shutdown();
-        CClassRegistry &registry = CClassRegistry::global();
-        registerType(registry, "test:kilo-cvt", CKiloConverter::create, CObject::buildAttrTable);
-        registerType(registry, "test:param-owner", CParamOwner::create, CObject::buildAttrTable);
-        registerType(registry, "test:group-selector", CParamGroupSelector::create, CParamGroupSelector::buildAttrTable);
+        static const CRegistryRecord types[] = {
+            {"test:kilo-cvt", CKiloConverter::create, CObject::buildAttrTable},
+            {"test:param-owner", CParamOwner::create, CObject::buildAttrTable},
+            {"test:group-selector", CParamGroupSelector::create, CParamGroupSelector::buildAttrTable},
+            {"", nullptr, nullptr},
+        };
+        registerTestTypes(types);
         hadIndex = CResourceReader::indexCount() > 0;
         CResourceReader::buildIndex();
         stores = std::make_unique<ScratchStores>();
@@ -191,15 +194,6 @@ protected:
         if (hadIndex)
             CResourceReader::buildIndex();
         CAudioVizSlotManager::shutdown();
-    }
-
-    static void registerType(CClassRegistry &registry, const char *type, CObjectCreator creator,
-                             void (*builder)(CObjectClass *)) {
-        if (registry.findCreator(type) != nullptr)
-            return;
-        auto *record = new CObjectClass();
-        builder(record);
-        ASSERT_EQ(CObject::registerCreator(type, creator, record), nullptr);
     }
 
     static TestElement number(const char *name, const char *visual, const char *min, const char *max,

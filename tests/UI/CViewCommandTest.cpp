@@ -71,11 +71,11 @@ protected:
     void SetUp() override {
         ensureWindowClasses();
         Views::SetUp();
-        if (CClassRegistry::global().findCreator("test:note-listener") == nullptr) {
-            auto *record = new CObjectClass(); // lives for the rest of the process, like the compiled-in ones
-            CNoteListener::buildAttrTable(record);
-            EXPECT_EQ(CObject::registerCreator("test:note-listener", CNoteListener::create, record), nullptr);
-        }
+        static const CRegistryRecord types[] = {
+            {"test:note-listener", CNoteListener::create, CNoteListener::buildAttrTable},
+            {"", nullptr, nullptr},
+        };
+        registerTestTypes(types);
         notes().clear();
         setRenderClock(10.0);
     }

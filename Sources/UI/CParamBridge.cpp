@@ -19,22 +19,12 @@ int32_t recordSize(int32_t elementSize) {
     return elementSize < CUIParamValue::kComponents ? elementSize : CUIParamValue::kComponents;
 }
 
-// "undo-id": an integer text (decimal, or hexadecimal after "0x", "#" or "$"); anything else is -1.
-int32_t undoIdParam(CAttrMap &params) {
-    const CAttrMap::Node *node = params.find("undo-id");
-    if (node == nullptr)
-        return -1;
-    const CString &text = node->value.getText();
-    return text.isEmpty() ? -1 : text.toInt(-1);
-}
-
+// An integer text (decimal, or hexadecimal after "0x", "#" or "$"); anything else is the default.
 int32_t intParam(CAttrMap &params, const char *name, int32_t defaultValue) {
     const CAttrMap::Node *node = params.find(name);
     if (node == nullptr || node->value.isNone())
         return defaultValue;
-    bool ok = false;
-    const int32_t value = node->value.getText().toInt(defaultValue, &ok);
-    return ok ? value : defaultValue;
+    return node->value.getText().toInt(defaultValue);
 }
 
 bool boolParam(CAttrMap &params, const char *name) {
@@ -99,7 +89,7 @@ CError *CParamBridge::attrParam(CAttrValue &value) {
 CError *CParamBridge::onReset(CAttrMap &params) {
     if (!isDefined())
         return nullptr;
-    reset(intParam(params, "group", 0), intParam(params, "element", 0), undoIdParam(params),
+    reset(intParam(params, "group", 0), intParam(params, "element", 0), intParam(params, "undo-id", -1),
           boolParam(params, "do-create-undo"), boolParam(params, "use-first-element"));
     return nullptr;
 }

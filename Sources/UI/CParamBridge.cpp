@@ -296,7 +296,7 @@ void CParamBridge::setValueText(int32_t group, int32_t element, int32_t componen
     if (target < 0 || element < 0)
         return;
     isChanged = true;
-    sendChange(target, element, 1, values.data(), false, &items);
+    sendChange(target, element, 1, values.data(), false, &items, undoId);
 }
 
 void CParamBridge::changeValues(int32_t group, int32_t firstElement, int32_t count, const double *values,
@@ -304,11 +304,11 @@ void CParamBridge::changeValues(int32_t group, int32_t firstElement, int32_t cou
     if (!isDefined() || group < 0 || firstElement < 0 || count < 0 || paramValues.getElementSize() <= 0)
         return;
     isChanged = true;
-    sendChange(group, firstElement, count, values, isReplacing, &paramValues.getItems());
+    sendChange(group, firstElement, count, values, isReplacing, &paramValues.getItems(), undoId);
 }
 
 void CParamBridge::sendChange(int32_t group, int32_t firstElement, int32_t count, const double *values,
-                              bool isReplacing, const CAudioParamData *dataSet) {
+                              bool isReplacing, const CAudioParamData *dataSet, int32_t recordId) {
     const int32_t size = paramValues.getElementSize();
     const int32_t current = group < paramValues.getGroupCount() ? paramValues.getElementCount(group) : 0;
     CArray<double, 16 * sizeof(double)> widened;
@@ -343,24 +343,15 @@ void CParamBridge::sendChange(int32_t group, int32_t firstElement, int32_t count
     change.values = sent;
     change.dataSet = dataSet;
     if (CAudioInterfaceClient *client = interfaceClient.get())
-        client->changeParam(listenerId, change, undoId);
+        client->changeParam(listenerId, change, recordId);
 }
 
 void CParamBridge::copyGroup(int32_t sourceGroup, int32_t destGroup, int32_t copyUndoId) {
     if (!isDefined() || isSingleGroup() || sourceGroup < 0 || destGroup < 0)
         return;
     const int32_t count = sourceGroup < paramValues.getGroupCount() ? paramValues.getElementCount(sourceGroup) : 0;
-    CAudioParamChange change;
-    paramValues.copyShapeTo(change);
-    change.group = destGroup;
-    change.firstElement = 0;
-    change.elementCount = count;
-    change.isReplacing = 1;
-    change.originator = this;
-    change.values = count > 0 ? paramValues.getValues(sourceGroup) : nullptr;
-    change.dataSet = &paramValues.getItems();
-    if (CAudioInterfaceClient *client = interfaceClient.get())
-        client->changeParam(listenerId, change, copyUndoId);
+    sendChange(destGroup, 0, count, count > 0 ? paramValues.getValues(sourceGroup) : nullptr, true,
+               &paramValues.getItems(), copyUndoId);
 }
 
 // --- undo records ---

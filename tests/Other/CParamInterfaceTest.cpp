@@ -23,6 +23,7 @@
 #include "Platform/ThreadId.h"
 #include "Support/DecimalConverter.h"
 #include "Support/InterfaceEngine.h"
+#include "Support/TemplateElement.h"
 #include "Support/ScratchStores.h"
 #include "UI/CVizExchange.h"
 
@@ -179,7 +180,7 @@ protected:
 
     TestElement editorDescription(const char *vizClient = "^interface-client") {
         TestElement description;
-        description.children.push_back(runtimeTemplate("test-timer", "core:object", element("core:object", "t")));
+        description.children.push_back(templateElement("test-timer", "core:object", element("core:object", "t")));
         description.children.push_back(
             element("core:object", "ui", {},
                     {element("other:param-interface-client-connector-uni", "interface-client-connector",
@@ -190,16 +191,6 @@ protected:
                      element("ui:viz-exchange", "viz-exchange",
                              {{"interface-client", vizClient}, {"viz-fps", "30.0"}, {"timer-tag", "test-timer"}})}));
         return description;
-    }
-
-    static TestElement runtimeTemplate(const char *name, const char *type, TestElement rootElement) {
-        TestElement e;
-        e.tag = "template";
-        e.name = name;
-        e.isTemplate = true;
-        e.templateType = type;
-        e.children.push_back(std::move(rootElement));
-        return e;
     }
 
     // An editor root as the editor object makes it, with the editor's tree loaded; no window.

@@ -3,6 +3,7 @@
 // change states and attributes, reset shared settings, and a run that leads back into itself ends with an
 // error instead of the stack.
 #include "Support/ScratchStores.h"
+#include "Support/TemplateElement.h"
 #include "Support/ViewTree.h"
 #include "Support/WindowTestSupport.h"
 
@@ -379,13 +380,7 @@ TEST_F(ViewCommands, CommandsJoinAndLeaveTheirViewsList) {
 // tests/data/ui/view-commands.xml); a command made from them acts on its own view, at once.
 TEST_F(ViewCommands, ACommandFromTheTemplatesActsOnItsOwnView) {
     auto runtimeTemplate = [](const char *name, const char *type, Attrs attrs) {
-        TestElement e;
-        e.tag = "template";
-        e.name = name;
-        e.isTemplate = true;
-        e.templateType = type;
-        e.children.push_back(element(type, "", std::move(attrs)));
-        return e;
+        return templateElement(name, type, element(type, "", std::move(attrs)));
     };
     ASSERT_EQ(loadCommands({}, {runtimeTemplate("ui:view-command", "ui:view-command",
                                                 {{"run-event-target", "."},

@@ -360,11 +360,7 @@ bool CFileDialog::findEntry(int32_t id, CEntry &entry) {
     const auto *node = m_entries.find(id);
     if (node == nullptr || node->value == nullptr)
         return false;
-    entry.id = node->value->id;
-    entry.window = node->value->window;
-    entry.request = node->value->request;
-    entry.target = node->value->target;
-    entry.serverId = node->value->serverId;
+    entry = *node->value;
     return true;
 }
 

@@ -19,22 +19,12 @@ int32_t recordSize(int32_t elementSize) {
     return elementSize < CUIParamValue::kComponents ? elementSize : CUIParamValue::kComponents;
 }
 
-// "undo-id": an integer text (decimal, or hexadecimal after "0x", "#" or "$"); anything else is -1.
-int32_t undoIdParam(CAttrMap &params) {
-    const CAttrMap::Node *node = params.find("undo-id");
-    if (node == nullptr)
-        return -1;
-    const CString &text = node->value.getText();
-    return text.isEmpty() ? -1 : text.toInt(-1);
-}
-
+// An integer text (decimal, or hexadecimal after "0x", "#" or "$"); anything else is the default.
 int32_t intParam(CAttrMap &params, const char *name, int32_t defaultValue) {
     const CAttrMap::Node *node = params.find(name);
     if (node == nullptr || node->value.isNone())
         return defaultValue;
-    bool ok = false;
-    const int32_t value = node->value.getText().toInt(defaultValue, &ok);
-    return ok ? value : defaultValue;
+    return node->value.getText().toInt(defaultValue);
 }
 
 bool boolParam(CAttrMap &params, const char *name) {
@@ -99,7 +89,7 @@ CError *CParamBridge::attrParam(CAttrValue &value) {
 CError *CParamBridge::onReset(CAttrMap &params) {
     if (!isDefined())
         return nullptr;
-    reset(intParam(params, "group", 0), intParam(params, "element", 0), undoIdParam(params),
+    reset(intParam(params, "group", 0), intParam(params, "element", 0), intParam(params, "undo-id", -1),
           boolParam(params, "do-create-undo"), boolParam(params, "use-first-element"));
     return nullptr;
 }
@@ -306,7 +296,7 @@ void CParamBridge::setValueText(int32_t group, int32_t element, int32_t componen
     if (target < 0 || element < 0)
         return;
     isChanged = true;
-    sendChange(target, element, 1, values.data(), false, &items);
+    sendChange(target, element, 1, values.data(), false, &items, undoId);
 }
 
 void CParamBridge::changeValues(int32_t group, int32_t firstElement, int32_t count, const double *values,
@@ -314,11 +304,11 @@ void CParamBridge::changeValues(int32_t group, int32_t firstElement, int32_t cou
     if (!isDefined() || group < 0 || firstElement < 0 || count < 0 || paramValues.getElementSize() <= 0)
         return;
     isChanged = true;
-    sendChange(group, firstElement, count, values, isReplacing, &paramValues.getItems());
+    sendChange(group, firstElement, count, values, isReplacing, &paramValues.getItems(), undoId);
 }
 
 void CParamBridge::sendChange(int32_t group, int32_t firstElement, int32_t count, const double *values,
-                              bool isReplacing, const CAudioParamData *dataSet) {
+                              bool isReplacing, const CAudioParamData *dataSet, int32_t recordId) {
     const int32_t size = paramValues.getElementSize();
     const int32_t current = group < paramValues.getGroupCount() ? paramValues.getElementCount(group) : 0;
     CArray<double, 16 * sizeof(double)> widened;
@@ -353,24 +343,15 @@ void CParamBridge::sendChange(int32_t group, int32_t firstElement, int32_t count
     change.values = sent;
     change.dataSet = dataSet;
     if (CAudioInterfaceClient *client = interfaceClient.get())
-        client->changeParam(listenerId, change, undoId);
+        client->changeParam(listenerId, change, recordId);
 }
 
 void CParamBridge::copyGroup(int32_t sourceGroup, int32_t destGroup, int32_t copyUndoId) {
     if (!isDefined() || isSingleGroup() || sourceGroup < 0 || destGroup < 0)
         return;
     const int32_t count = sourceGroup < paramValues.getGroupCount() ? paramValues.getElementCount(sourceGroup) : 0;
-    CAudioParamChange change;
-    paramValues.copyShapeTo(change);
-    change.group = destGroup;
-    change.firstElement = 0;
-    change.elementCount = count;
-    change.isReplacing = 1;
-    change.originator = this;
-    change.values = count > 0 ? paramValues.getValues(sourceGroup) : nullptr;
-    change.dataSet = &paramValues.getItems();
-    if (CAudioInterfaceClient *client = interfaceClient.get())
-        client->changeParam(listenerId, change, copyUndoId);
+    sendChange(destGroup, 0, count, count > 0 ? paramValues.getValues(sourceGroup) : nullptr, true,
+               &paramValues.getItems(), copyUndoId);
 }
 
 // --- undo records ---

@@ -100,8 +100,10 @@ private:
     // The shared block's element, its first element beyond its length; null without a usable block.
     const double *sharedElement(int32_t element) const;
     const CAudioParamConverter *converter(int32_t component) const;
+    // Sends the change into the undo record recordId; a start beyond the group's own elements is widened down
+    // to them (see changeValues).
     void sendChange(int32_t group, int32_t firstElement, int32_t count, const double *values, bool isReplacing,
-                    const CAudioParamData *dataSet);
+                    const CAudioParamData *dataSet, int32_t recordId);
     CString groupName(int32_t group) const;
 };
 

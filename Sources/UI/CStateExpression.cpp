@@ -2,6 +2,7 @@
 
 #include "Core/CStringList.h"
 #include "Core/DebugLog.h"
+#include "Core/Nearest.h"
 
 #include <cmath>
 #include <cstdint>
@@ -114,12 +115,9 @@ CError *CStateExpression::parse(const CString &text, const CString &defaultBridg
 bool CStateExpression::conditionHolds(const CCondition &condition, double reading) {
     bool isListed = false;
     if (!std::isnan(reading)) {
-        // Saturated, so that a huge or infinite reading compares as the nearest 32-bit value, not as an
-        // undefined conversion.
-        const double rounded = roundHalfAway(reading);
-        const int32_t value = rounded >= 2147483647.0    ? INT32_MAX
-                              : rounded <= -2147483648.0 ? INT32_MIN
-                                                         : static_cast<int32_t>(rounded);
+        // Saturated, so that a huge or infinite reading compares as the nearest 32-bit value (nearest alone
+        // would take an infinity for 0).
+        const int32_t value = std::isinf(reading) ? (reading > 0.0 ? INT32_MAX : INT32_MIN) : nearest(reading);
         for (int32_t listed : condition.values)
             if (listed == value) {
                 isListed = true;

@@ -147,7 +147,7 @@ bool CStateSwitch::read(const CString &name, int32_t elementOffset, double &valu
 }
 
 CError *CStateSwitch::evaluate(bool force) {
-    if (!force && getState() < 4)
+    if (!force && getState() < kLoaded)
         return nullptr;
     CArray<CState *> matching;
     for (CState *state : m_states) {

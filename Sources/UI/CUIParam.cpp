@@ -345,41 +345,10 @@ double CUIParam::getDisplayNumber(double normalized, int32_t component) const {
 }
 
 double CUIParam::readNumberText(const CString &text) {
-    const int32_t length = text.length();
-    int32_t i = 0;
-    bool negative = false;
-    if (i < length && text.charAt(i) == '-') {
-        negative = true;
-        ++i;
-    }
-    int64_t whole = 0;
-    int64_t fraction = 0;
-    int32_t fractionDigits = 0;
-    bool inFraction = false;
-    for (; i < length; ++i) {
-        const uint32_t c = text.charAt(i);
-        if (c >= '0' && c <= '9') {
-            // Digits past what 64 bits hold change nothing more (the value is far beyond any parameter's).
-            if (inFraction) {
-                if (fractionDigits < 18) {
-                    fraction = fraction * 10 + static_cast<int64_t>(c - '0');
-                    ++fractionDigits;
-                }
-            } else if (whole < INT64_MAX / 10 - 10) {
-                whole = whole * 10 + static_cast<int64_t>(c - '0');
-            }
-        } else if ((c == '.' || c == ',') && !inFraction) {
-            inFraction = true;
-        } else {
-            return 0.0;
-        }
-    }
-    double value = static_cast<double>(whole);
-    double scale = 1.0;
-    for (int32_t d = 0; d < fractionDigits; ++d)
-        scale *= 10.0;
-    value += static_cast<double>(fraction) / scale;
-    return negative ? -value : value;
+    // A text that is no number leaves the value at 0.
+    double value = 0.0;
+    parseDecimal(text, value, false);
+    return value;
 }
 
 // --- writes ---

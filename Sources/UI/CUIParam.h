@@ -94,7 +94,7 @@ public:
     int32_t getElement() const { return m_element; }
     const CString &getValueTextRaw() const { return m_valueText; }
 
-    // The value text rule: optional "-", digits, optionally "." or "," and digits, nothing else; else 0.
+    // The value text rule, parseDecimal's syntax (optional "-", digits, one "." or "," and digits); else 0.
     static double readNumberText(const CString &text);
 
     static CObject *create(CObjectClass *record);

@@ -22,6 +22,8 @@
 #include "Other/CParamInterfaceUni.h"
 #include "Platform/ThreadId.h"
 #include "Support/DecimalConverter.h"
+#include "Support/InterfaceEngine.h"
+#include "Support/TemplateElement.h"
 #include "Support/ScratchStores.h"
 #include "UI/CVizExchange.h"
 
@@ -125,20 +127,16 @@ TestElement number(const char *name, const char *min, const char *max, const cha
     return element("audio:param", name, attrs);
 }
 
-class ParamInterface : public ObjectTree {
+class ParamInterface : public InterfaceEngine {
 protected:
     void SetUp() override {
-        ObjectTree::SetUp();
-        CAudioVizSlotManager::shutdown();
+        InterfaceEngine::SetUp();
         CClassRegistry &registry = CClassRegistry::global();
         if (registry.findCreator("test:iface-cvt") == nullptr) {
             auto *record = new CObjectClass();
             CObject::buildAttrTable(record);
             ASSERT_EQ(CObject::registerCreator("test:iface-cvt", CIfaceConverter::create, record), nullptr);
         }
-        hadIndex = CResourceReader::indexCount() > 0;
-        CResourceReader::buildIndex();
-        stores = std::make_unique<ScratchStores>();
 
         TestElement definitions;
         definitions.children.push_back(
@@ -153,56 +151,23 @@ protected:
                                        {"data-type", "string"},
                                        {"converter", "shared::audio.paramcvt.num"},
                                        {"def-values", "Default"}})})}));
-        ASSERT_EQ(errorMessage(loader.load(shared, definitions)), "");
-
-        TestElement engine;
-        engine.children.push_back(
-            element("core:object", "plugin", {},
-                    {element("audio:audio-env", "audio-env"),
-                     element("audio:param-collector", "param-collector", {{"env", "^audio-env"}}),
-                     element("audio:viz-collector", "viz-collector",
-                             {{"env", "^audio-env"}, {"param-collector", "^param-collector"}}),
-                     element("other:param-interface-base-connector-uni", "interface-base-connector"),
-                     element("audio:interface-base", "interface-base",
-                             {{"base-connector", "^interface-base-connector"},
-                              {"undo-count-max", "32"},
-                              {"param-collector", "^param-collector"},
-                              {"viz-collector", "^viz-collector"}}),
-                     element("audio:param-registry", "param-registry-io",
-                             {{"id", "TWIO"},
-                              {"hierarchy", "plugin.modMain.io-params"},
-                              {"preset-naming", "Routing preset"},
-                              {"param-collector", "^param-collector"},
-                              {"param-undo", "^interface-base"},
-                              {"def-name-prefix", ""},
-                              {"def-name-remap", "plugin=audio"}}),
-                     element("audio:param-registry", "param-registry",
-                             {{"id", "818w"},
-                              {"hierarchy", "plugin.modMain"},
-                              {"is-master", "true"},
-                              {"preset-naming", "Master preset"},
-                              {"preset-name-param", "plugin.modMain.preset-name"},
-                              {"file", "FactoryROM.cbf"},
-                              {"param-collector", "^param-collector"},
-                              {"param-undo", "^interface-base"},
-                              {"def-name-prefix", ""},
-                              {"def-name-remap", "plugin=audio"}})}));
-        ASSERT_EQ(errorMessage(loader.load(root, engine)), "");
-        plugin = root->findObject("plugin");
-        collector = dynamic_cast<CAudioParamCollector *>(plugin->findObject(".param-collector"));
-        base = dynamic_cast<CAudioInterfaceBase *>(plugin->findObject(".interface-base"));
+        ASSERT_NO_FATAL_FAILURE(
+            startEngine(definitions,
+                        {engineRegistry("param-registry-io", {{"id", "TWIO"},
+                                                              {"hierarchy", "plugin.modMain.io-params"},
+                                                              {"preset-naming", "Routing preset"}}),
+                         engineRegistry("param-registry", {{"id", "818w"},
+                                                           {"hierarchy", "plugin.modMain"},
+                                                           {"is-master", "true"},
+                                                           {"preset-naming", "Master preset"},
+                                                           {"preset-name-param", "plugin.modMain.preset-name"},
+                                                           {"file", "FactoryROM.cbf"}})},
+                        {"gain", "level", "group-names", "preset-name"}, provider));
         master = dynamic_cast<CAudioParamRegistry *>(plugin->findObject(".param-registry"));
         baseConnector =
             dynamic_cast<CParamInterfaceBaseConnectorUni *>(plugin->findObject(".interface-base-connector"));
-        ASSERT_NE(collector, nullptr);
-        ASSERT_NE(base, nullptr);
         ASSERT_NE(master, nullptr);
         ASSERT_NE(baseConnector, nullptr);
-        for (const char *name : {"gain", "level", "group-names", "preset-name"})
-            collector->acquireParam((std::string("plugin.modMain.") + name).c_str());
-        collector->assignParams();
-        engineSlot = root;
-        base->setDataProvider(&provider);
     }
 
     void TearDown() override {
@@ -210,17 +175,12 @@ protected:
             if (editor.root != nullptr)
                 releaseObject(editor.root);
         editors.clear();
-        ObjectTree::TearDown();
-        stores.reset();
-        CResourceReader::clearIndex();
-        if (hadIndex)
-            CResourceReader::buildIndex();
-        CAudioVizSlotManager::shutdown();
+        InterfaceEngine::TearDown();
     }
 
     TestElement editorDescription(const char *vizClient = "^interface-client") {
         TestElement description;
-        description.children.push_back(runtimeTemplate("test-timer", "core:object", element("core:object", "t")));
+        description.children.push_back(templateElement("test-timer", "core:object", element("core:object", "t")));
         description.children.push_back(
             element("core:object", "ui", {},
                     {element("other:param-interface-client-connector-uni", "interface-client-connector",
@@ -231,16 +191,6 @@ protected:
                      element("ui:viz-exchange", "viz-exchange",
                              {{"interface-client", vizClient}, {"viz-fps", "30.0"}, {"timer-tag", "test-timer"}})}));
         return description;
-    }
-
-    static TestElement runtimeTemplate(const char *name, const char *type, TestElement rootElement) {
-        TestElement e;
-        e.tag = "template";
-        e.name = name;
-        e.isTemplate = true;
-        e.templateType = type;
-        e.children.push_back(std::move(rootElement));
-        return e;
     }
 
     // An editor root as the editor object makes it, with the editor's tree loaded; no window.
@@ -312,15 +262,8 @@ protected:
         return "";
     }
 
-    std::unique_ptr<ScratchStores> stores;
-    bool hadIndex = false;
-    DescriptionLoader loader;
     CRecordingBridge bridge;
     CTestProvider provider;
-    CObject *engineSlot = nullptr;
-    CObject *plugin = nullptr;
-    CAudioParamCollector *collector = nullptr;
-    CAudioInterfaceBase *base = nullptr;
     CAudioParamRegistry *master = nullptr;
     CParamInterfaceBaseConnectorUni *baseConnector = nullptr;
     std::deque<Editor> editors;

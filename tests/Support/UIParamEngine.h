@@ -14,21 +14,16 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamConverter.h"
 #include "Audio/CAudioParamLock.h"
-#include "Audio/CAudioVizSlotManager.h"
 #include "Core/CNotifyServer.h"
-#include "Core/CResourceReader.h"
 #include "Other/CParamInterfaceUni.h"
 #include "Platform/ThreadId.h"
-#include "Support/ObjectTreeFixture.h"
-#include "Support/ScratchStores.h"
-#include "Support/SharedTreeLoader.h"
+#include "Support/InterfaceEngine.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CUIParam.h"
 #include "UI/CUIParamUpdateHandler.h"
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,18 +116,17 @@ public:
     std::vector<std::string> log;
 };
 
-class UIParamEngine : public ObjectTree {
+class UIParamEngine : public InterfaceEngine {
 protected:
     void SetUp() override {
-        ObjectTree::SetUp();
-        CAudioVizSlotManager::shutdown();
-        CClassRegistry &registry = CClassRegistry::global();
-        registerType(registry, "test:kilo-cvt", CKiloConverter::create, CObject::buildAttrTable);
-        registerType(registry, "test:param-owner", CParamOwner::create, CObject::buildAttrTable);
-        registerType(registry, "test:group-selector", CParamGroupSelector::create, CParamGroupSelector::buildAttrTable);
-        hadIndex = CResourceReader::indexCount() > 0;
-        CResourceReader::buildIndex();
-        stores = std::make_unique<ScratchStores>();
+        InterfaceEngine::SetUp();
+        static const CRegistryRecord types[] = {
+            {"test:kilo-cvt", CKiloConverter::create, CObject::buildAttrTable},
+            {"test:param-owner", CParamOwner::create, CObject::buildAttrTable},
+            {"test:group-selector", CParamGroupSelector::create, CParamGroupSelector::buildAttrTable},
+            {"", nullptr, nullptr},
+        };
+        registerTestTypes(types);
 
         TestElement definitions;
         definitions.children.push_back(element(
@@ -143,63 +137,20 @@ protected:
                      {number("gain", "V Param", "0", "10", "1", false), number("level", "Level", "0", "100", "0", true),
                       number("freq", "Freq", "0", "10000", "2500", false),
                       number("group-names", "", "0", "9", "1,2,3", false)})}));
-        ASSERT_EQ(errorMessage(loader.load(shared, definitions)), "");
-
-        TestElement engine;
-        engine.children.push_back(
-            element("core:object", "plugin", {},
-                    {element("audio:audio-env", "audio-env"),
-                     element("audio:param-collector", "param-collector", {{"env", "^audio-env"}}),
-                     element("audio:viz-collector", "viz-collector",
-                             {{"env", "^audio-env"}, {"param-collector", "^param-collector"}}),
-                     element("other:param-interface-base-connector-uni", "interface-base-connector"),
-                     element("audio:interface-base", "interface-base",
-                             {{"base-connector", "^interface-base-connector"},
-                              {"undo-count-max", "32"},
-                              {"param-collector", "^param-collector"},
-                              {"viz-collector", "^viz-collector"}}),
-                     // The registry names where the definitions of "plugin.modMain" live.
-                     element("audio:param-registry", "param-registry",
-                             {{"id", "818w"},
-                              {"hierarchy", "plugin.modMain"},
-                              {"is-master", "true"},
-                              {"preset-naming", "Master preset"},
-                              {"param-collector", "^param-collector"},
-                              {"param-undo", "^interface-base"},
-                              {"def-name-prefix", ""},
-                              {"def-name-remap", "plugin=audio"}})}));
-        ASSERT_EQ(errorMessage(loader.load(root, engine)), "");
-        CObject *plugin = root->findObject("plugin");
-        collector = dynamic_cast<CAudioParamCollector *>(plugin->findObject(".param-collector"));
-        base = dynamic_cast<CAudioInterfaceBase *>(plugin->findObject(".interface-base"));
-        ASSERT_NE(collector, nullptr);
-        ASSERT_NE(base, nullptr);
-        for (const char *name : {"gain", "level", "freq", "group-names"})
-            collector->acquireParam((std::string("plugin.modMain.") + name).c_str());
-        collector->assignParams();
-        engineSlot = root;
-        base->setDataProvider(&host);
+        // The registry names where the definitions of "plugin.modMain" live.
+        startEngine(definitions,
+                    {engineRegistry("param-registry", {{"id", "818w"},
+                                                       {"hierarchy", "plugin.modMain"},
+                                                       {"is-master", "true"},
+                                                       {"preset-naming", "Master preset"}})},
+                    {"gain", "level", "freq", "group-names"}, host);
     }
 
     void TearDown() override {
         if (editor != nullptr)
             releaseObject(editor);
         editor = nullptr;
-        ObjectTree::TearDown();
-        stores.reset();
-        CResourceReader::clearIndex();
-        if (hadIndex)
-            CResourceReader::buildIndex();
-        CAudioVizSlotManager::shutdown();
-    }
-
-    static void registerType(CClassRegistry &registry, const char *type, CObjectCreator creator,
-                             void (*builder)(CObjectClass *)) {
-        if (registry.findCreator(type) != nullptr)
-            return;
-        auto *record = new CObjectClass();
-        builder(record);
-        ASSERT_EQ(CObject::registerCreator(type, creator, record), nullptr);
+        InterfaceEngine::TearDown();
     }
 
     static TestElement number(const char *name, const char *visual, const char *min, const char *max,
@@ -289,14 +240,8 @@ protected:
         return value;
     }
 
-    std::unique_ptr<ScratchStores> stores;
-    bool hadIndex = false;
-    DescriptionLoader loader;
     CRecordingBridge eventBridge;
     CHostLog host;
-    CObject *engineSlot = nullptr;
-    CAudioParamCollector *collector = nullptr;
-    CAudioInterfaceBase *base = nullptr;
     CObject *editor = nullptr;
     CAudioInterfaceClient *client = nullptr;
     CParamGroupSelector *selector = nullptr;

@@ -4,6 +4,7 @@
 #include "UI/CStateSwitch.h"
 
 #include "Support/UIParamEngine.h"
+#include "Support/TemplateElement.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,10 @@ namespace {
 
 using Attrs = std::vector<std::pair<std::string, std::string>>;
 
-TestElement runtimeTemplate(const char *name, const char *type, TestElement rootElement) {
-    TestElement e;
-    e.tag = "template";
-    e.name = name;
-    e.isTemplate = true;
-    e.templateType = type;
-    e.children.push_back(std::move(rootElement));
-    return e;
-}
-
 TestElement stateData(const char *name, Attrs attrs) { return element("ui:state-data", name, std::move(attrs)); }
 
 // The template the switch makes its UI parameters from.
-TestElement uiParamTemplate() { return runtimeTemplate("ui:ui-param", "ui:ui-param", element("ui:ui-param", "p")); }
+TestElement uiParamTemplate() { return templateElement("ui:ui-param", "ui:ui-param", element("ui:ui-param", "p")); }
 
 class StateSwitch : public UIParamEngine {
 protected:
@@ -176,8 +167,8 @@ TEST_F(StateSwitch, RejectsStateDataWithoutAttributesOrWithReservedNames) {
 
 // A holder with the panel the switch swaps, and the two templates it swaps it for.
 std::vector<TestElement> taggedStates(const char *targets) {
-    return {runtimeTemplate("panel-on", "core:object", element("core:object", "root", {{"kind", "on"}})),
-            runtimeTemplate("panel-off", "core:object", element("core:object", "root", {{"kind", "off"}})),
+    return {templateElement("panel-on", "core:object", element("core:object", "root", {{"kind", "on"}})),
+            templateElement("panel-off", "core:object", element("core:object", "root", {{"kind", "off"}})),
             element("core:object", "holder", {},
                     {element("core:object", "before"), element("core:object", "panel", {{"kind", "orig"}}),
                      element("core:object", "after")}),

@@ -121,12 +121,11 @@ class UIParamViewOwner : public Views {
 protected:
     void SetUp() override {
         Views::SetUp();
-        CClassRegistry &registry = CClassRegistry::global();
-        if (registry.findCreator("test:param-view") == nullptr) {
-            auto *record = new CObjectClass();
-            CView::buildAttrTable(record);
-            ASSERT_EQ(CObject::registerCreator("test:param-view", CParamView::create, record), nullptr);
-        }
+        static const CRegistryRecord types[] = {
+            {"test:param-view", CParamView::create, CView::buildAttrTable},
+            {"", nullptr, nullptr},
+        };
+        registerTestTypes(types);
     }
     CParamView *owner(const char *path) { return dynamic_cast<CParamView *>(root->findObject(path)); }
 };

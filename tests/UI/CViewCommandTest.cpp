@@ -3,6 +3,7 @@
 // change states and attributes, reset shared settings, and a run that leads back into itself ends with an
 // error instead of the stack.
 #include "Support/ScratchStores.h"
+#include "Support/TemplateElement.h"
 #include "Support/ViewTree.h"
 #include "Support/WindowTestSupport.h"
 
@@ -71,11 +72,11 @@ protected:
     void SetUp() override {
         ensureWindowClasses();
         Views::SetUp();
-        if (CClassRegistry::global().findCreator("test:note-listener") == nullptr) {
-            auto *record = new CObjectClass(); // lives for the rest of the process, like the compiled-in ones
-            CNoteListener::buildAttrTable(record);
-            EXPECT_EQ(CObject::registerCreator("test:note-listener", CNoteListener::create, record), nullptr);
-        }
+        static const CRegistryRecord types[] = {
+            {"test:note-listener", CNoteListener::create, CNoteListener::buildAttrTable},
+            {"", nullptr, nullptr},
+        };
+        registerTestTypes(types);
         notes().clear();
         setRenderClock(10.0);
     }
@@ -379,13 +380,7 @@ TEST_F(ViewCommands, CommandsJoinAndLeaveTheirViewsList) {
 // tests/data/ui/view-commands.xml); a command made from them acts on its own view, at once.
 TEST_F(ViewCommands, ACommandFromTheTemplatesActsOnItsOwnView) {
     auto runtimeTemplate = [](const char *name, const char *type, Attrs attrs) {
-        TestElement e;
-        e.tag = "template";
-        e.name = name;
-        e.isTemplate = true;
-        e.templateType = type;
-        e.children.push_back(element(type, "", std::move(attrs)));
-        return e;
+        return templateElement(name, type, element(type, "", std::move(attrs)));
     };
     ASSERT_EQ(loadCommands({}, {runtimeTemplate("ui:view-command", "ui:view-command",
                                                 {{"run-event-target", "."},

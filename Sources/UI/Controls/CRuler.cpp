@@ -2,6 +2,7 @@
 
 #include "Core/Application.h"
 #include "Core/CObjectClass.h"
+#include "Core/Nearest.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaSolver.h"
 
@@ -20,9 +21,6 @@ constexpr double kEpsilon = 2.220446049250313e-16;
     static_cast<CEventHandler>(                                                                                        \
         [](CObject *object) { return withLocation(static_cast<CRuler *>(object)->Operation(), kHeader, __LINE__); })
 
-
-int32_t toPixel(double value) { return CRuler::pixelOf(value); }
-
 double scaleFactor() { return uiScale > 0.0 ? uiScale : 1.0; }
 
 bool differs(double a, double b) { return std::fabs(a - b) > kEpsilon; }
@@ -30,7 +28,7 @@ bool differs(double a, double b) { return std::fabs(a - b) > kEpsilon; }
 } // namespace
 
 int32_t CRuler::pixelOf(double value) {
-    return static_cast<int32_t>(roundHalfAway(roundHalfAway(10.0 * value) * 0.1));
+    return nearest(roundHalfAway(10.0 * value) * 0.1);
 }
 
 CObject *CRuler::create(CObjectClass *record) {
@@ -358,19 +356,19 @@ CError *CRuler::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
     m_hairlinePixels.clear();
     const double fx = placement == CViewArea::kRight ? ax + aw : ax;
     const double fy = placement == CViewArea::kBottom ? ay + ah : ay;
-    const int32_t clipTop = toPixel(ruledClip.y);
-    const int32_t clipBottom = toPixel(ruledClip.y + ruledClip.height) - 1;
-    const int32_t clipLeft = toPixel(ruledClip.x);
-    const int32_t clipRight = toPixel(ruledClip.x + ruledClip.width) - 1;
+    const int32_t clipTop = pixelOf(ruledClip.y);
+    const int32_t clipBottom = pixelOf(ruledClip.y + ruledClip.height) - 1;
+    const int32_t clipLeft = pixelOf(ruledClip.x);
+    const int32_t clipRight = pixelOf(ruledClip.x + ruledClip.width) - 1;
     for (const auto &kind : m_scale.hairlines) {
         for (double q : kind.value) {
             Point point;
             if (m_isVertical) {
-                point = Point{toPixel(fx), toPixel(q + fy)};
+                point = Point{pixelOf(fx), pixelOf(q + fy)};
                 if (point.y < clipTop || point.y > clipBottom)
                     continue;
             } else if (placement == CViewArea::kTop || placement == CViewArea::kBottom) {
-                point = Point{toPixel(q + fx), toPixel(fy)};
+                point = Point{pixelOf(q + fx), pixelOf(fy)};
                 if (point.x < clipLeft || point.x > clipRight)
                     continue;
             } else {
@@ -406,32 +404,32 @@ CError *CRuler::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
                     anchor = q;
                 }
 
-        int32_t x = toPixel(ax);
-        int32_t y = toPixel(ay);
+        int32_t x = pixelOf(ax);
+        int32_t y = pixelOf(ay);
         if (placement == CViewArea::kTop || placement == CViewArea::kBottom) {
-            x = toPixel(anchor + ax);
+            x = pixelOf(anchor + ax);
             if (x < clipLeft || x > clipRight) {
                 if (CError *error = view->setAttrReal("draw-opacity", 0.0, true))
                     return withLocation(error, kUnit, __LINE__, getFullName());
                 continue;
             }
-            x -= static_cast<int32_t>(roundHalfAway(m_scale.labelSize * 0.5));
+            x -= nearest(m_scale.labelSize * 0.5);
             if (placement == CViewArea::kTop)
-                y -= static_cast<int32_t>(roundHalfAway((m_labelFontHeight + m_labelShift) * ui));
+                y -= nearest((m_labelFontHeight + m_labelShift) * ui);
             else
-                y += static_cast<int32_t>(roundHalfAway(ui * m_labelShift + ah));
+                y += nearest(ui * m_labelShift + ah);
         } else if (m_isVertical) {
-            y = toPixel(anchor + ay);
+            y = pixelOf(anchor + ay);
             if (y < clipTop || y > clipBottom) {
                 if (CError *error = view->setAttrReal("draw-opacity", 0.0, true))
                     return withLocation(error, kUnit, __LINE__, getFullName());
                 continue;
             }
-            y = y - static_cast<int32_t>(roundHalfAway(m_scale.labelSize * 0.5)) + 1;
+            y = y - nearest(m_scale.labelSize * 0.5) + 1;
             if (placement == CViewArea::kLeft)
-                x -= static_cast<int32_t>(roundHalfAway((m_scale.rulerSize + m_labelShift) * ui));
+                x -= nearest((m_scale.rulerSize + m_labelShift) * ui);
             else
-                x += static_cast<int32_t>(roundHalfAway(ui * m_labelShift + aw));
+                x += nearest(ui * m_labelShift + aw);
         }
 
         CString *title = m_labelTitles[i];

@@ -27,7 +27,7 @@ public:
 
     static CObject *create(CObjectClass *record);
     // Pixels handed to label views and tick points: to tenths first, then to whole pixels, halves away from
-    // zero at both steps.
+    // zero at both steps (the second through nearest, so a wild value cannot overflow).
     static int32_t pixelOf(double value);
     static void buildAttrTable(CObjectClass *record);
 

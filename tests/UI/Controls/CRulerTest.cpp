@@ -4,6 +4,7 @@
 #include "UI/Controls/CRuler.h"
 
 #include "Support/UIScaleOverride.h"
+#include "Support/TemplateElement.h"
 #include "Support/ViewTree.h"
 
 #include "Core/CStringList.h"
@@ -94,13 +95,7 @@ void registerRulerTestTypes() {
 }
 
 TestElement labelTemplate(const char *name, const char *type) {
-    TestElement e;
-    e.tag = "template";
-    e.name = name;
-    e.isTemplate = true;
-    e.templateType = type;
-    e.children.push_back(element(type, "", {{"placement", "overlay"}}));
-    return e;
+    return templateElement(name, type, element(type, "", {{"placement", "overlay"}}));
 }
 
 using Points = std::vector<std::pair<int32_t, int32_t>>;
@@ -452,12 +447,7 @@ TEST_F(Rulers, HintTakesRoutingLabelsWithBracesAsTheyStand) {
 
 TEST_F(Rulers, AFailedLabelLeavesOnlyTheViewsMade) {
     Attrs attrs = {{"label-tag", "ui:not-a-view"}};
-    TestElement notView;
-    notView.tag = "template";
-    notView.name = "ui:not-a-view";
-    notView.isTemplate = true;
-    notView.templateType = "core:object";
-    notView.children.push_back(element("core:object", ""));
+    const TestElement notView = templateElement("ui:not-a-view", "core:object", element("core:object", ""));
     const std::string message = loadRuler("left", attrs);
     // Without the template the creation fails at once.
     EXPECT_NE(message.find("ui:not-a-view"), std::string::npos) << message;

@@ -4,6 +4,7 @@
 #include "UI/Controls/CScrollerBar.h"
 
 #include "Support/ViewTree.h"
+#include "Support/TemplateElement.h"
 #include "Support/WindowTestSupport.h"
 
 #include "Core/CTimer.h"
@@ -24,13 +25,7 @@ constexpr double kTight = 1e-12;
 constexpr double kCell = 1e-6;
 
 TestElement runTimeTemplate(const char *name, const char *type) {
-    TestElement e;
-    e.tag = "template";
-    e.name = name;
-    e.isTemplate = true;
-    e.templateType = type;
-    e.children.push_back(element(type, "", {}));
-    return e;
+    return templateElement(name, type, element(type, "", {}));
 }
 
 struct BarSetup {

@@ -140,18 +140,22 @@ const CColor &CViewColorSet::pick(const CArray<const CColor *> &table, int32_t n
         return *table[position];
     if (index < 0 || index >= names || position >= table.count())
         debugLog(emptyString, "WRONG %s INDEX %i", what, static_cast<int>(index));
-    const CColor *fallback = defaultColor();
-    return fallback != nullptr ? *fallback : fallbackColor();
+    return defaultOrFallback();
 }
 
-const CColor *CViewColorSet::colorAt(int64_t position) {
-    resolveColors();
-    return position >= 0 && position < m_colors.count() ? m_colors[static_cast<int32_t>(position)] : nullptr;
+const CColor *CViewColorSet::entryInState(const CArray<const CColor *> &table, int32_t names, int64_t index) const {
+    const int64_t position = index + static_cast<int64_t>(m_currentState) * names;
+    return position >= 0 && position < table.count() ? table[static_cast<int32_t>(position)] : nullptr;
 }
 
-const CColor *CViewColorSet::slotAt(int64_t position) {
+const CColor *CViewColorSet::stateColor(int64_t index) {
     resolveColors();
-    return position >= 0 && position < m_slots.count() ? m_slots[static_cast<int32_t>(position)] : nullptr;
+    return entryInState(m_colors, m_colorNames.count(), index);
+}
+
+const CColor *CViewColorSet::stateSlotColor(int64_t index) {
+    resolveColors();
+    return entryInState(m_slots, m_slotNames.count(), index);
 }
 
 const CColor &CViewColorSet::defaultOrFallback() const {

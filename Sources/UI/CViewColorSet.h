@@ -36,10 +36,11 @@ public:
     const CColor &getSlotColor(int32_t index);
     // Whether the colour table's position holds a colour the palette really knows.
     bool hasColor(int32_t position);
-    // Entry position of the colour or slot table as the drawing routines address it (index + state x names,
-    // so an index beyond the names reaches into a later state's entries); null outside the table.
-    const CColor *colorAt(int64_t position);
-    const CColor *slotAt(int64_t position);
+    // The colour of name or slot n in the current state as the drawing routines address the tables: entry
+    // n + state x names, so an index beyond the names reaches into a later state's entries; null outside the
+    // table or where the palette lacks the name.
+    const CColor *stateColor(int64_t index);
+    const CColor *stateSlotColor(int64_t index);
     // What a bad index gets: the palette's default colour, else the built-in grey.
     const CColor &defaultOrFallback() const;
 
@@ -75,6 +76,7 @@ private:
     void fillTable(CArray<const CColor *> &table, const CStringList &names);
     static bool setName(CStringList &names, int32_t index, const CString &name, bool &dirty, const char *what);
     const CColor &pick(const CArray<const CColor *> &table, int32_t names, int32_t index, const char *what);
+    const CColor *entryInState(const CArray<const CColor *> &table, int32_t names, int64_t index) const;
 
     CString m_baseName;
     CArray<const CColor *> m_colors;

@@ -88,9 +88,7 @@ void CView::getImageColor(int32_t image, bool useRange, const CColor *&colour, i
         return;
     }
     // The colour table, not the image-layer one: fills take the colour names' colours.
-    m_colorSet->resolveColors();
-    colour = m_colorSet->colorAt(layer.colorSlot + static_cast<int64_t>(m_colorSet->currentState()) *
-                                                       m_colorSet->colorNameCount());
+    colour = m_colorSet->stateColor(layer.colorSlot);
     if (colour == nullptr) {
         debugLog(emptyString, "WRONG COLOR INDEX %i", static_cast<int>(layer.colorSlot));
         colour = &m_colorSet->defaultOrFallback();
@@ -103,8 +101,7 @@ const CColor *CView::layerColor(const CImageLayer &layer) {
     m_colorSet->resolveColors();
     if (m_isDrawnDisabled && m_colorSet->disabledColor() != nullptr)
         return m_colorSet->disabledColor();
-    const CColor *colour = m_colorSet->slotAt(layer.colorSlot + static_cast<int64_t>(m_colorSet->currentState()) *
-                                                                    m_colorSet->slotNameCount());
+    const CColor *colour = m_colorSet->stateSlotColor(layer.colorSlot);
     if (colour != nullptr)
         return colour;
     debugLog(emptyString, "WRONG SLOT INDEX %i", static_cast<int>(layer.colorSlot));

@@ -61,11 +61,11 @@ public:
 
 void registerRectView() {
     registerViewTestTypes();
-    if (CClassRegistry::global().findCreator("test:rect-view") != nullptr)
-        return;
-    auto *record = new CObjectClass();
-    CView::buildAttrTable(record);
-    EXPECT_EQ(CObject::registerCreator("test:rect-view", CRectView::create, record), nullptr);
+    static const CRegistryRecord table[] = {
+        {"test:rect-view", CRectView::create, CView::buildAttrTable},
+        {"", nullptr, nullptr},
+    };
+    registerTestTypes(table);
 }
 
 TestElement rectView(const char *name, Attrs attrs = {}, std::vector<TestElement> children = {}) {

@@ -50,11 +50,11 @@ public:
 
 void registerDrawTypes() {
     registerViewTestTypes();
-    if (CClassRegistry::global().findCreator("test:draw-view") != nullptr)
-        return;
-    auto *record = new CObjectClass();
-    CView::buildAttrTable(record);
-    EXPECT_EQ(CObject::registerCreator("test:draw-view", CDrawView::create, record), nullptr);
+    static const CRegistryRecord table[] = {
+        {"test:draw-view", CDrawView::create, CView::buildAttrTable},
+        {"", nullptr, nullptr},
+    };
+    registerTestTypes(table);
 }
 
 TestElement drawView(const char *name, Attrs attrs = {}) { return element("test:draw-view", name, std::move(attrs)); }

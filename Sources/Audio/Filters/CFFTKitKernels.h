@@ -553,21 +553,11 @@ struct CFFTKitKernels {
         const int m = d->halfLength;
         const double *tr = kitSplitTwiddles(d);
         const double *ti = tr + d->splitCount;
-        const T half = V::set1(0.5);
         splitForwardEnds(zr, zi, data, m);
         int k = 1;
         for (; k + N <= m / 2; k += N) {
             const int j = m - k - (N - 1);
-            const T ar = V::load(zr + k), ai = V::load(zi + k);
-            const T br = V::reverse(V::load(zr + j)), ci = V::reverse(V::load(zi + j));
-            const T sr = V::add(ar, br), si = V::sub(ai, ci);
-            const T dr = V::sub(ar, br), di = V::add(ai, ci);
-            const T wr = V::load(tr + k), wi = V::load(ti + k);
-            const T ur = V::mulSub(dr, wr, V::mul(di, wi));
-            const T ui = V::mulAdd(dr, wi, V::mul(di, wr));
-            V::storeInterleaved(data + 2 * k, V::mul(half, V::add(sr, ur)), V::mul(half, V::add(si, ui)));
-            V::storeInterleaved(data + 2 * j, V::reverse(V::mul(half, V::sub(sr, ur))),
-                                V::reverse(V::mul(half, V::sub(ui, si))));
+            splitForwardBlock(data, tr, ti, m, k, V::load(zr + k), V::load(zi + k), V::load(zr + j), V::load(zi + j));
         }
         scalarSplitForward(zr, zi, data, d, k);
     }
@@ -580,19 +570,12 @@ struct CFFTKitKernels {
         int k = 1;
         for (; k + N <= m / 2; k += N) {
             const int j = m - k - (N - 1);
-            T ar, ai, pr, pi;
-            V::loadInterleaved(data + 2 * k, ar, ai);
-            V::loadInterleaved(data + 2 * j, pr, pi);
-            const T br = V::reverse(pr), ci = V::reverse(pi);
-            const T sr = V::add(ar, br), si = V::sub(ai, ci);
-            const T dr = V::sub(ar, br), di = V::add(ai, ci);
-            const T wr = V::load(tr + k), wi = V::load(ti + k);
-            const T ur = V::mulAdd(dr, wr, V::mul(di, wi));
-            const T ui = V::mulSub(di, wr, V::mul(dr, wi));
-            V::store(zr + k, V::add(sr, ur));
-            V::store(zi + k, V::add(si, ui));
-            V::store(zr + j, V::reverse(V::sub(sr, ur)));
-            V::store(zi + j, V::reverse(V::sub(ui, si)));
+            T zkr, zki, zjr, zji;
+            splitInverseBlock(data, tr, ti, m, k, zkr, zki, zjr, zji);
+            V::store(zr + k, zkr);
+            V::store(zi + k, zki);
+            V::store(zr + j, zjr);
+            V::store(zi + j, zji);
         }
         scalarSplitInverse(data, zr, zi, d, k);
     }

@@ -61,11 +61,12 @@ bool CFrame::prepareDraw(int32_t) {
     // The next render draws the current look first; a state may have given it another range than the last
     // frame's, and the pieces must be sized from that one.
     setStateImageSetRange(currentLook().imageSetRange);
-    const CColor *colour = nullptr;
-    int32_t ramp = 0;
-    getImageColor(5, true, colour, ramp);
-    if (!m_hasBorders)
+    if (!m_hasBorders) {
+        const CColor *colour = nullptr;
+        int32_t ramp = 0;
+        getImageColor(5, true, colour, ramp);
         return colour != nullptr;
+    }
     if (m_isLayoutDirty || isLayoutStale()) {
         m_isLayoutDirty = false;
         layoutPieces();

@@ -4,63 +4,42 @@
 
 #include "Support/DrawnImageSet.h"
 #include "Support/FrameBufferTestSupport.h"
-#include "Support/ImageSetBytes.h"
 #include "Support/ScratchFolder.h"
-#include "Support/StreamTestSupport.h"
 #include "Support/ViewTree.h"
 
-#include "Other/CImageLayer.h"
 #include "UI/CSectorMap.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 
 namespace tarn::test {
 
 namespace {
-
-// An opaque white image of width x height.
-Bytes solidImage(uint32_t index, int32_t width, int32_t height) {
-    std::vector<uint8_t> source(static_cast<size_t>(width) * height * 4, 255);
-    CImageLayer layer;
-    CImageLayer::encode(layer, 1.0, 0, source.data(), width, height, 32, 0, 0, 0, 0, 0.0, 4, false);
-    VariantBytes v;
-    v.width = v.pixelWidth = static_cast<uint32_t>(width);
-    v.height = v.pixelHeight = static_cast<uint32_t>(height);
-    v.pixels = contents(layer.pixels);
-    return imageRecord(index, {layerRecord(0, 4, {v})});
-}
 
 class Frames : public Views {
 protected:
     // A frame set as the shipped ones are: pieces 0-7 as images 1-8 under the default range, corners of
     // corner x corner, edges of edge pixels along them; a second range "Big" at 11 with 30-pixel corners.
     std::string loadFrames(std::vector<TestElement> children, int32_t corner, int32_t edge) {
-        std::vector<Bytes> images;
+        DrawnImageSet set;
         for (int32_t k = 0; k < 8; ++k) {
             const bool isCorner = k >= 4;
             const bool horizontal = k == 0 || k == 3;
-            images.push_back(solidImage(static_cast<uint32_t>(k + 1), isCorner ? corner : (horizontal ? edge : corner),
-                                        isCorner ? corner : (horizontal ? corner : edge)));
+            set.addSolid(k + 1, isCorner ? corner : (horizontal ? edge : corner),
+                         isCorner ? corner : (horizontal ? corner : edge));
         }
         for (int32_t k = 0; k < 8; ++k)
-            images.push_back(solidImage(static_cast<uint32_t>(k + 11), 30, 30));
-        const std::string path = (scratch / "frame.is").string();
-        const Bytes bytes = imageSetStream({{"", 1, 8}, {"Big", 11, 18}}, images);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return loadFile(path, std::move(children));
+            set.addSolid(k + 11, 30, 30);
+        set.range("", 1, 8);
+        set.range("Big", 11, 18);
+        return loadDrawn(std::move(children), set);
     }
-    // The same with a set built in memory.
+    // The children under a root view, with the set as "ui.frame".
     std::string loadDrawn(std::vector<TestElement> children, const DrawnImageSet &set) {
         const std::string path = (scratch / "drawn.is").string();
         if (std::string written = set.writeTo(path); !written.empty())
             return written;
-        return loadFile(path, std::move(children));
-    }
-    std::string loadFile(const std::string &path, std::vector<TestElement> children) {
         TestElement description;
         description.children.push_back(element(
             "core:object", "ui", {},

@@ -2,47 +2,30 @@
 // compact size the image gives the view.
 #include "UI/Controls/CPicture.h"
 
+#include "Support/DrawnImageSet.h"
 #include "Support/FrameBufferTestSupport.h"
-#include "Support/ImageSetBytes.h"
 #include "Support/ScratchFolder.h"
-#include "Support/StreamTestSupport.h"
 #include "Support/UIScaleOverride.h"
 #include "Support/ViewTree.h"
 
-#include "Other/CImageLayer.h"
 #include "UI/CSectorMap.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace tarn::test {
 
 namespace {
 
-// An image of width x height whose first pixel column is opaque white and the rest transparent.
-Bytes imageWithMarkedColumn(uint32_t index, int32_t width, int32_t height) {
-    std::vector<uint8_t> source(static_cast<size_t>(width) * height * 4, 0);
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t *p = &source[static_cast<size_t>(y) * width * 4];
-        p[0] = p[1] = p[2] = p[3] = 255;
-    }
-    CImageLayer layer;
-    CImageLayer::encode(layer, 1.0, 0, source.data(), width, height, 32, 0, 0, 0, 0, 0.0, 4, false);
-    VariantBytes v;
-    v.width = v.pixelWidth = static_cast<uint32_t>(width);
-    v.height = v.pixelHeight = static_cast<uint32_t>(height);
-    v.pixels = contents(layer.pixels);
-    return imageRecord(index, {layerRecord(0, 4, {v})});
-}
-
 class Pictures : public Views {
 protected:
     std::string loadPictures(std::vector<TestElement> children, int32_t width, int32_t height) {
+        // Image 0: its first pixel column opaque white, the rest transparent.
+        DrawnImageSet set;
+        set.add(0, width, height, 0, 4,
+                [](int32_t x, int32_t) { return x == 0 ? Pixel{255, 255, 255, 255} : Pixel{0, 0, 0, 0}; });
         const std::string path = (scratch / "pics.is").string();
-        const Bytes bytes = imageSetStream({}, {imageWithMarkedColumn(0, width, height)});
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (std::string written = set.writeTo(path); !written.empty())
+            return written;
         TestElement description;
         description.children.push_back(element(
             "core:object", "ui",

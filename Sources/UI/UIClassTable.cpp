@@ -20,6 +20,7 @@
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
+#include "UI/CWindowCloser.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 
@@ -47,6 +48,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:view-command", CViewCommand::create, CObject::buildAttrTable},
     {"ui:view-state", CViewState::create, CObject::buildAttrTable},
     {"ui:win-error-message", CWinErrorMessage::create, CWinErrorMessage::buildAttrTable},
+    {"ui:window-closer", CWindowCloser::create, CWindowCloser::buildAttrTable},
     {"ui:window-drag", CWinDrag::create, CView::buildAttrTable},
     {"ui:window-renderer", CWindowRenderer::create, CWindowRenderer::buildAttrTable},
     {"ui:window-shared-data", CWindowSharedData::create, CWindowSharedData::buildAttrTable},

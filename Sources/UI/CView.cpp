@@ -439,6 +439,26 @@ CError *CView::answerCloseWindow(CAttrMap &params, bool confirm) {
                         __LINE__, getFullName());
 }
 
+bool CView::showErrorMessage(CError *error, const CString &title, bool isCopyEnabled) {
+    if (error == nullptr)
+        return false;
+    // With the debug log on, the whole trail of locations is shown; otherwise only the message.
+    CString text;
+    getErrorText(error, text, isDebugLogOn());
+    CAttrMap params;
+    params.findOrInsert("do-showerror")->value.setBool(false);
+    params.findOrInsert("is-popup-toggle-always-create")->value.setBool(true);
+    params.findOrInsert("popup-tag")->value.setFromText(getAttrString("win-error-message-tag"));
+    if (!title.isEmpty())
+        params.findOrInsert("title")->value.setFromText(title.trim());
+    params.findOrInsert("is-copy-to-clipboard-hidden")->value.setBool(!isCopyEnabled);
+    params.findOrInsert("title-message")->value.setFromText(text.trim());
+    params.findOrInsert("owner-window")->value.setFromText(m_rootCView != nullptr ? m_rootCView->getFullName()
+                                                                                : getFullName());
+    logAndRelease(runEvent("popup-toggle", params));
+    return true;
+}
+
 CError *CView::onPopupClosed() { return nullptr; }
 
 CError *CView::onPopupCreated(CAttrMap &params) {

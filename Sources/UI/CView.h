@@ -65,6 +65,9 @@ public:
 
     // Answers a close request of the window closer: confirmed or denied.
     CError *answerCloseWindow(CAttrMap &params, bool confirm);
+    // Shows an error (consumed) in the error-message window over this view, in place of the view's popup;
+    // false for no error. Never fails: a window that cannot be asked for is written to the debug log.
+    bool showErrorMessage(CError *error, const CString &title, bool isCopyEnabled);
     // Applies "palette" on a root view.
     CError *updatePalette();
     // Hands a wheel event to the vertical scroll bar of a scrollable view.

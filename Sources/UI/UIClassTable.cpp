@@ -21,6 +21,7 @@
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
 #include "UI/CWindowCloser.h"
+#include "UI/CWindowOpener.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 
@@ -50,6 +51,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:win-error-message", CWinErrorMessage::create, CWinErrorMessage::buildAttrTable},
     {"ui:window-closer", CWindowCloser::create, CWindowCloser::buildAttrTable},
     {"ui:window-drag", CWinDrag::create, CView::buildAttrTable},
+    {"ui:window-opener", CWindowOpener::create, CWindowOpener::buildAttrTable},
     {"ui:window-renderer", CWindowRenderer::create, CWindowRenderer::buildAttrTable},
     {"ui:window-shared-data", CWindowSharedData::create, CWindowSharedData::buildAttrTable},
     {"", nullptr, nullptr},

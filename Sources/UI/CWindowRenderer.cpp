@@ -274,6 +274,7 @@ CError *CWindowRenderer::setUpWindow() {
     if (m_renderTimer != nullptr)
         listenObject(m_renderTimer->getFullName(), "tick", "render-timer");
     m_isWindowCreated = true;
+    m_hasBeenCreated = true;
     return nullptr;
 }
 
@@ -561,7 +562,7 @@ void CWindowRenderer::removeKeyboardHook() {
 // Only a stand-alone run ends with its main window: a plug-in's editor closes under its host, and a window
 // that never existed has no run to end.
 void CWindowRenderer::postQuit() {
-    if (!m_isPluginVst && m_isWindowCreated)
+    if (!m_isPluginVst && m_hasBeenCreated)
         platform::postQuitMessage(0);
 }
 
@@ -944,9 +945,9 @@ CError *CWindowRenderer::onConstrainWindow() { return withLocation(keepOnMonitor
 CError *CWindowRenderer::onPerformCloseWindow() {
     CWindowSharedData *shared = m_sharedData.find();
     if (m_isPopupWindow && shared != nullptr) {
+        // The opener's trouble must not keep the popup open: its error goes to the log.
         if (CObject *opener = shared->getPopupOpener())
-            if (CError *error = opener->runEvent("popup-closed"))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            logAndRelease(withLocation(opener->runEvent("popup-closed"), kUnit, __LINE__, getFullName()));
         shared->setPopup(nullptr, nullptr);
     }
     stopWindow(true);

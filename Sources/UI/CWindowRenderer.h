@@ -136,6 +136,9 @@ private:
     bool m_isPluginVst = false;
     bool m_isPopupWindow = false;
     bool m_isWindowCreated = false;
+    // The window existed at some time: a stand-alone run closed by its main window still ends after the
+    // window has gone.
+    bool m_hasBeenCreated = false;
     bool m_isBoundsPending = false;
     bool m_isPositionStored = false;
     bool m_isPositionStoredGlobally = false;

@@ -1,0 +1,340 @@
+// Popup and modal windows of a headless editor: opened from a view through the window opener, replaced, closed
+// by request through the window closer, and blocking the windows they do not contain.
+#ifndef _WIN32
+#include "UI/CWindowRenderer.h"
+
+#include "Support/TemplateElement.h"
+#include "Support/ViewTree.h"
+#include "Support/WindowTestSupport.h"
+
+#include "Platform/HeadlessInput.h"
+#include "Platform/Input.h"
+#include "Platform/Window.h"
+#include "Platform/WindowMessage.h"
+#include "Platform/posix/MessageQueue.h"
+#include "UI/CWindowCloser.h"
+#include "UI/CWindowOpener.h"
+#include "UI/CWindowSharedData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tarn::test {
+
+namespace {
+
+// What the views were asked and did, in order, over one test.
+std::vector<std::string> &journal() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// A view that answers "pre-close-window" as its "answer" says ("confirm" when absent, "deny"), fails
+// "popup-closed" when "is-popup-closed-failing" is set, and notes its presses and the events it is asked.
+class CClosingView : public CView {
+public:
+    static CObject *create(CObjectClass *record) {
+        auto *view = new CClosingView();
+        view->setClassRecord(record);
+        return view;
+    }
+    CError *onPreCloseWindow(CAttrMap &params) override {
+        journal().push_back("ask " + str(getFullName()));
+        return answerCloseWindow(params, str(getAttrString("answer")) != "deny");
+    }
+    CError *onPopupClosed() override {
+        journal().push_back("popup-closed " + str(getFullName()));
+        if (getAttrBool("is-popup-closed-failing"))
+            return addError(nullptr, "tests/UI/Closing", 1, emptyString, "@tarnstr_Closing_closed_Fail opener gone sour");
+        return nullptr;
+    }
+    CError *runCommand(const CString &eventName, CAttrMap *) override {
+        if (eventName == "mouse-press")
+            journal().push_back("press " + str(getFullName()));
+        return nullptr;
+    }
+};
+
+void registerClosingView() {
+    static const bool once = [] {
+        auto *record = new CObjectClass();
+        CView::buildAttrTable(record);
+        EXPECT_EQ(CObject::registerCreator("test:closing-view", CClosingView::create, record), nullptr);
+        return true;
+    }();
+    (void)once;
+}
+
+TestElement closingView(const char *name, Attrs attrs = {}, std::vector<TestElement> children = {}) {
+    attrs.insert(attrs.begin(), {"placement", "overlay"});
+    return element("test:closing-view", name, std::move(attrs), std::move(children));
+}
+
+TestElement timer(const char *name) { return element("core:timer", name, {{"fps", "30"}}); }
+
+TestElement renderer(Attrs attrs, bool isPopup) {
+    attrs.push_back({"is-blocked", "{*/^ is-blocked}"});
+    std::vector<TestElement> timers = {timer("render-timer")};
+    if (isPopup)
+        timers.push_back(timer("deactivate-timer"));
+    return element("ui:window-renderer", "window-renderer", std::move(attrs), std::move(timers));
+}
+
+// A window template: a root view of w x h with a view "inner" of 40 x 30 at (10, 10), and the renderer.
+TestElement windowTemplate(const char *name, int w, int h, Attrs rootAttrs) {
+    const bool isPopup = std::find(rootAttrs.begin(), rootAttrs.end(),
+                                   std::pair<std::string, std::string>{"is-popup-window", "true"}) != rootAttrs.end();
+    Attrs attrs = {{"is-root-view", "true"}, {"width", std::to_string(w)}, {"height", std::to_string(h)}};
+    attrs.insert(attrs.end(), rootAttrs.begin(), rootAttrs.end());
+    return templateElement(
+        name, "test:closing-view",
+        element("test:closing-view", "", attrs,
+                {closingView("inner", {{"outer-border", "L10 T10"}, {"width", "40"}, {"height", "30"}}),
+                 renderer({{"title", name}}, isPopup)}));
+}
+
+constexpr int32_t kHostX = 100;
+constexpr int32_t kHostY = 50;
+
+class EditorWindows : public Views {
+protected:
+    void SetUp() override {
+        Views::SetUp();
+        ensureWindowClasses();
+        registerClosingView();
+        journal().clear();
+        platform::resetHeadlessInput();
+        CString className = windowClass.getUIWindowClassName();
+        className.widen();
+        platform::WindowCreation creation;
+        creation.className = className.text16();
+        creation.style = platform::windowStylePopup | platform::windowStyleVisible;
+        creation.x = kHostX;
+        creation.y = kHostY;
+        creation.width = 400;
+        creation.height = 300;
+        platform::SystemError error = 0;
+        host = platform::createWindow(creation, &error);
+        ASSERT_NE(host, nullptr);
+    }
+
+    void TearDown() override {
+        Views::TearDown();
+        if (host != nullptr)
+            platform::destroyWindow(host);
+        platform::resetHeadlessInput();
+        int32_t code = 0;
+        while (platform::takeQuitMessage(code)) {
+        }
+    }
+
+    // The editor: "ui" with the shared data, its closer and opener; the main window "main" of 400 x 300 (in the
+    // host's window unless stand-alone) with a view "button" of 60 x 20 at (20, 20); the templates "popup"
+    // (120 x 80, a popup window) and "dialog" (200 x 100, modal).
+    std::string openEditor(Attrs popupAttrs = {}, Attrs buttonAttrs = {}, bool inHost = true) {
+        if (inHost) {
+            CAttrValue parent;
+            parent.setPointer(host);
+            EXPECT_EQ(root->setAttrValue("ParentWindow", parent, true), nullptr);
+        }
+        popupAttrs.push_back({"is-popup-window", "true"});
+        TestElement description;
+        description.children.push_back(templateElement("core:timer", "core:timer", element("core:timer", "")));
+        description.children.push_back(windowTemplate("popup", 120, 80, popupAttrs));
+        description.children.push_back(windowTemplate("dialog", 200, 100, {{"is-modal-window", "true"}}));
+        description.children.push_back(element(
+            "core:object", "ui", {},
+            {element("test:dynamic-palette", "palette"),
+             element("ui:window-shared-data", "window-shared-data", {},
+                     {element("ui:window-closer", "window-closer"),
+                      element("ui:window-opener", "window-opener",
+                              {{"timer-tag", "core:timer"}, {"update-fps", "15"}, {"wait-timeout", "5"}})})}));
+        buttonAttrs.insert(buttonAttrs.end(), {{"outer-border", "L20 T20"}, {"width", "60"}, {"height", "20"}});
+        description.children.push_back(element(
+            "test:closing-view", "main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}},
+            {closingView("button", buttonAttrs),
+             renderer({{"is-main-window", "true"}, {"is-plugin-vst", inHost ? "true" : "false"}}, false)}));
+        return errorMessage(loader.load(root, description));
+    }
+
+    CWindowSharedData *shared() { return dynamic_cast<CWindowSharedData *>(root->findObject("ui.window-shared-data")); }
+    CWindowOpener *opener() {
+        return dynamic_cast<CWindowOpener *>(root->findObject("ui.window-shared-data.window-opener"));
+    }
+    CWindowCloser *closer() {
+        return dynamic_cast<CWindowCloser *>(root->findObject("ui.window-shared-data.window-closer"));
+    }
+    CView *viewAt(const std::string &path) { return dynamic_cast<CView *>(root->findObject(path.c_str())); }
+    CWindowRenderer *windowAt(const std::string &rootPath) {
+        return dynamic_cast<CWindowRenderer *>(root->findObject((rootPath + ".window-renderer").c_str()));
+    }
+
+    // "popup-toggle" on a view, as its commands raise it.
+    std::string toggle(const std::string &path, const char *templateName, bool alwaysCreate = false) {
+        CAttrMap params;
+        params.findOrInsert("popup-tag")->value.setFromText(templateName);
+        if (alwaysCreate)
+            params.findOrInsert("is-popup-toggle-always-create")->value.setFromText("true");
+        return errorMessage(viewAt(path)->runEvent("popup-toggle", params));
+    }
+    std::string closeWindow(const std::string &rootPath) {
+        return errorMessage(viewAt(rootPath)->runEvent("close-window"));
+    }
+
+    // Delivers what was posted to the event bridge, as the editor's message loop would: deferred releases.
+    void deliverPosts() {
+        std::vector<std::string> posts;
+        posts.swap(bridge.posts);
+        for (const std::string &post : posts) {
+            auto field = [&post](const std::string &key) {
+                const size_t at = post.find(key + "=");
+                if (at == std::string::npos)
+                    return std::string();
+                const size_t from = at + key.size() + 1;
+                return post.substr(from, post.find(';', from) - from);
+            };
+            const std::string name = field("listener");
+            CObject *listener = name.empty() ? root : root->findObject(name.c_str());
+            if (listener == nullptr)
+                continue;
+            CAttrMap params;
+            params.findOrInsert("sender")->value.setFromText(field("sender").c_str());
+            EXPECT_EQ(errorMessage(listener->runEvent(field("listener-proc").c_str(), params)), "");
+        }
+    }
+
+    bool isBlocked(const std::string &rootPath) { return viewAt(rootPath)->getAttrBool("is-blocked"); }
+
+    platform::WindowHandle host = nullptr;
+};
+
+// A view opens a popup; a second toggle that always creates closes it (its views asked first) and queues the
+// new one, which waits on the opener's timer until the old window's tree has gone.
+TEST_F(EditorWindows, APopupOpensFromAViewAndIsReplacedOnceTheOldOneHasGone) {
+    ASSERT_EQ(openEditor(), "");
+    ASSERT_EQ(toggle("main.button", "popup"), "");
+    CWindowRenderer *first = windowAt("main.button.popup-1");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isWindowCreated());
+    EXPECT_TRUE(platform::isWindowShown(first->windowHandle));
+    EXPECT_EQ(shared()->getPopupWindow(), first);
+    EXPECT_EQ(shared()->getPopupOpener(), viewAt("main.button"));
+    EXPECT_EQ(str(viewAt("main.button")->popupName()), "main.button.popup-1.window-renderer");
+    EXPECT_TRUE(viewAt("main.button")->isPopupOpen());
+    EXPECT_EQ(opener()->updateTimer(), nullptr);
+
+    ASSERT_EQ(toggle("main.button", "popup", true), "");
+    EXPECT_EQ(journal(), std::vector<std::string>({"ask main.button.popup-1", "popup-closed main.button"}));
+    EXPECT_FALSE(first->isWindowCreated()) << "the window is gone, its tree goes with the next turn";
+    EXPECT_EQ(shared()->getPopupWindow(), nullptr);
+    EXPECT_EQ(closer()->queueCount(), 0);
+    EXPECT_EQ(viewAt("main.button.popup-2"), nullptr);
+    ASSERT_NE(opener()->updateTimer(), nullptr);
+    EXPECT_EQ(errorMessage(opener()->updateTimer()->notify("tick")), "");
+    EXPECT_EQ(viewAt("main.button.popup-2"), nullptr) << "the old tree is still there";
+
+    deliverPosts();
+    EXPECT_EQ(viewAt("main.button.popup-1"), nullptr);
+    EXPECT_EQ(errorMessage(opener()->updateTimer()->notify("tick")), "");
+    CWindowRenderer *second = windowAt("main.button.popup-2");
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isWindowCreated());
+    EXPECT_EQ(shared()->getPopupWindow(), second);
+    EXPECT_EQ(str(viewAt("main.button")->popupName()), "main.button.popup-2.window-renderer");
+    EXPECT_EQ(opener()->updateTimer(), nullptr);
+    EXPECT_EQ(shared()->windowCount(), 2);
+
+    // A plain toggle only closes.
+    ASSERT_EQ(toggle("main.button", "popup"), "");
+    deliverPosts();
+    EXPECT_EQ(viewAt("main.button.popup-2"), nullptr);
+    EXPECT_EQ(shared()->windowCount(), 1);
+    EXPECT_EQ(opener()->requestCount(), 0);
+}
+
+// A modal dialog blocks the main window, and a popup opened inside it is nested in it and stays usable. Closing the
+// dialog asks the dialog first (modal windows first), then the popup; a denial keeps both, and once every view
+// agrees both go and the main window is free again.
+TEST_F(EditorWindows, AModalDialogBlocksUntilEveryViewAgreesToItsClose) {
+    ASSERT_EQ(openEditor({{"answer", "deny"}}), "");
+    ASSERT_EQ(toggle("main.button", "dialog"), "");
+    const std::string dialog = "main.button.popup-1";
+    ASSERT_NE(windowAt(dialog), nullptr);
+    EXPECT_TRUE(isBlocked("main"));
+    EXPECT_TRUE(windowAt("main")->getAttrBool("is-blocked"));
+    EXPECT_FALSE(isBlocked(dialog));
+
+    // A click on the blocked main window reaches none of its views.
+    platform::clickMouse(platform::windowMessageLeftButtonDown, kHostX + 30, kHostY + 30, platform::mouseKeyLeftButton,
+                         0);
+    platform::clickMouse(platform::windowMessageLeftButtonUp, kHostX + 30, kHostY + 30, 0, 0);
+    platform::pumpMessages();
+    EXPECT_TRUE(journal().empty());
+
+    ASSERT_EQ(toggle(dialog + ".inner", "popup"), "");
+    const std::string popup = dialog + ".inner.popup-2";
+    ASSERT_NE(windowAt(popup), nullptr);
+    EXPECT_FALSE(isBlocked(popup));
+    EXPECT_TRUE(isBlocked("main"));
+
+    ASSERT_EQ(closeWindow(dialog), "");
+    EXPECT_EQ(journal(), std::vector<std::string>({"ask " + dialog, "ask " + popup}));
+    EXPECT_TRUE(windowAt(dialog)->isWindowCreated());
+    EXPECT_TRUE(windowAt(popup)->isWindowCreated());
+    EXPECT_EQ(closer()->queueCount(), 0);
+    EXPECT_TRUE(isBlocked("main"));
+
+    journal().clear();
+    ASSERT_EQ(viewAt(popup)->setAttr("answer", "confirm", true), nullptr);
+    ASSERT_EQ(closeWindow(dialog), "");
+    EXPECT_EQ(journal(), std::vector<std::string>({"ask " + dialog, "ask " + popup}));
+    EXPECT_FALSE(windowAt(dialog)->isWindowCreated());
+    deliverPosts();
+    EXPECT_EQ(viewAt(dialog), nullptr);
+    EXPECT_EQ(shared()->windowCount(), 1);
+    EXPECT_FALSE(isBlocked("main"));
+    EXPECT_EQ(shared()->getPopupWindow(), nullptr) << "the popup went with the dialog";
+
+    journal().clear();
+    platform::clickMouse(platform::windowMessageLeftButtonDown, kHostX + 30, kHostY + 30, platform::mouseKeyLeftButton,
+                         0);
+    platform::pumpMessages();
+    EXPECT_EQ(journal(), std::vector<std::string>({"press main.button"}));
+}
+
+// The opener failing "popup-closed" is written to the log, and the popup closes all the same.
+TEST_F(EditorWindows, AFailingPopupClosedStillClosesThePopup) {
+    ASSERT_EQ(openEditor({}, {{"is-popup-closed-failing", "true"}}), "");
+    ASSERT_EQ(toggle("main.button", "popup"), "");
+    CWindowRenderer *popup = windowAt("main.button.popup-1");
+    ASSERT_NE(popup, nullptr);
+    logLines.clear();
+    ASSERT_EQ(closeWindow("main.button.popup-1"), "");
+    EXPECT_FALSE(popup->isWindowCreated());
+    EXPECT_EQ(shared()->getPopupWindow(), nullptr);
+    EXPECT_NE(std::find(logLines.begin(), logLines.end(), "opener gone sour"), logLines.end());
+    deliverPosts();
+    EXPECT_EQ(viewAt("main.button.popup-1"), nullptr);
+}
+
+// A stand-alone run ends when its main window is closed by request, once the window's tree has gone.
+TEST_F(EditorWindows, ClosingTheStandAloneMainWindowEndsTheRun) {
+    ASSERT_EQ(openEditor({}, {}, false), "");
+    ASSERT_TRUE(windowAt("main")->isWindowCreated());
+    ASSERT_EQ(closeWindow("main"), "");
+    EXPECT_FALSE(windowAt("main")->isWindowCreated());
+    int32_t code = -1;
+    EXPECT_FALSE(platform::takeQuitMessage(code));
+    deliverPosts();
+    EXPECT_EQ(viewAt("main"), nullptr);
+    EXPECT_TRUE(platform::takeQuitMessage(code));
+    EXPECT_EQ(code, 0);
+}
+
+} // namespace
+
+} // namespace tarn::test
+#endif

@@ -305,6 +305,32 @@ TEST_F(EditorWindows, AModalDialogBlocksUntilEveryViewAgreesToItsClose) {
     EXPECT_EQ(journal(), std::vector<std::string>({"press main.button"}));
 }
 
+// A popup that refuses to close keeps the one asked in its place waiting; the wait runs on the render clock, which
+// the windows' frames advance, and ends after five seconds with nothing made.
+TEST_F(EditorWindows, APopupWaitingForAWindowThatStaysIsDroppedAfterFiveSeconds) {
+    DrivenClock clock;
+    // Beyond any tick the process has seen, so that the clock counts forward from its first frame.
+    clock.advance(uint64_t(1) << 40);
+    ASSERT_EQ(openEditor({{"answer", "deny"}}), "");
+    ASSERT_EQ(toggle("main.button", "popup"), "");
+    ASSERT_EQ(toggle("main.button", "popup", true), "");
+    EXPECT_EQ(opener()->requestCount(), 1);
+    ASSERT_NE(opener()->updateTimer(), nullptr);
+    auto frameAfter = [&](uint64_t milliseconds) {
+        clock.advance(milliseconds);
+        EXPECT_EQ(errorMessage(windowAt("main")->renderFrame()), "");
+        EXPECT_EQ(errorMessage(opener()->updateTimer()->notify("tick")), "");
+    };
+    frameAfter(0);
+    frameAfter(4900);
+    EXPECT_EQ(opener()->requestCount(), 1);
+    frameAfter(200);
+    EXPECT_EQ(opener()->requestCount(), 0);
+    EXPECT_EQ(opener()->updateTimer(), nullptr);
+    EXPECT_EQ(viewAt("main.button.popup-2"), nullptr);
+    EXPECT_TRUE(windowAt("main.button.popup-1")->isWindowCreated());
+}
+
 // The opener failing "popup-closed" is written to the log, and the popup closes all the same.
 TEST_F(EditorWindows, AFailingPopupClosedStillClosesThePopup) {
     ASSERT_EQ(openEditor({}, {{"is-popup-closed-failing", "true"}}), "");

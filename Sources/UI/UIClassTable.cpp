@@ -11,6 +11,7 @@
 #include "UI/Controls/CWinDrag.h"
 #include "UI/Controls/CWinErrorMessage.h"
 #include "UI/CParamBridge.h"
+#include "UI/CParamGroupSelector.h"
 #include "UI/CStateSwitch.h"
 #include "UI/CStyle.h"
 #include "UI/CTextView.h"
@@ -32,6 +33,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:overlay-global-light", CGlobalTexture::create, CView::buildAttrTable},
     {"ui:overlay-gradient", CGradient::create, CView::buildAttrTable},
     {"ui:param-bridge", CParamBridge::create, CParamBridge::buildAttrTable},
+    {"ui:param-group-selector", CParamGroupSelector::create, CParamGroupSelector::buildAttrTable},
     {"ui:picture", CPicture::create, CView::buildAttrTable},
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},
     {"ui:scroller-bar", CScrollerBar::create, CScrollerBar::buildAttrTable},

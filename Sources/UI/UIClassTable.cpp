@@ -5,6 +5,7 @@
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
+#include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CRuler.h"
 #include "UI/Controls/CScrollerBar.h"
@@ -33,6 +34,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:overlay-global-light", CGlobalTexture::create, CView::buildAttrTable},
     {"ui:overlay-gradient", CGradient::create, CView::buildAttrTable},
     {"ui:param-bridge", CParamBridge::create, CParamBridge::buildAttrTable},
+    {"ui:param-group-controller", CParamGroupController::create, CParamGroupController::buildAttrTable},
     {"ui:param-group-selector", CParamGroupSelector::create, CParamGroupSelector::buildAttrTable},
     {"ui:picture", CPicture::create, CView::buildAttrTable},
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},

@@ -18,6 +18,7 @@
 #include "UI/CTextView.h"
 #include "UI/CUIParam.h"
 #include "UI/CValueList.h"
+#include "UI/CValueListAudio.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
@@ -44,7 +45,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:style", CStyle::create, CStyle::buildAttrTable},
     {"ui:textview", CTextView::create, CTextView::buildAttrTable},
     {"ui:ui-param", CUIParam::create, CUIParam::buildAttrTable},
-    {"ui:value-list", CValueList::create, CValueList::buildAttrTable},
+    {"ui:value-list", CValueListAudio::create, CValueListAudio::buildAttrTable},
     {"ui:value-list-manual", CValueList::create, CValueList::buildAttrTable},
     {"ui:view", CView::create, CView::buildAttrTable},
     {"ui:view-color-slot", CViewColorSlot::create, CObject::buildAttrTable},

@@ -1,11 +1,10 @@
 #include "UI/Controls/CRulerScale.h"
 
 #include "Core/CStringList.h"
+#include "Core/FormatDouble.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
-#include <string_view>
 
 namespace tarn {
 
@@ -18,46 +17,8 @@ const double kNoValue = std::numeric_limits<double>::quiet_NaN();
 constexpr int32_t kMaxEvenLabels = 4096;
 // A walk with more candidates than this has a step far below a pixel; it is left out instead of run.
 constexpr int64_t kMaxWalkCandidates = 100000;
-// Longer widths or precisions than this many digits only pad past the label buffer.
-constexpr int32_t kMaxFormatDigits = 3;
 
 bool isZero(double value) { return std::fabs(value) <= kEpsilon; }
-
-// True when the format holds literal text, "%%" and at most one conversion of a double: f, e or g with flags,
-// a width and a precision (no "*", no length but "l"), so that it can be handed to the formatter with one
-// double and reads no argument that is not there.
-bool isDoubleFormat(const char *format) {
-    int32_t conversions = 0;
-    for (const char *c = format; *c != '\0'; ++c) {
-        if (*c != '%')
-            continue;
-        ++c;
-        if (*c == '%')
-            continue;
-        while (*c == '-' || *c == '+' || *c == ' ' || *c == '#' || *c == '0')
-            ++c;
-        int32_t digits = 0;
-        for (; *c >= '0' && *c <= '9'; ++c)
-            ++digits;
-        if (digits > kMaxFormatDigits)
-            return false;
-        if (*c == '.') {
-            ++c;
-            digits = 0;
-            for (; *c >= '0' && *c <= '9'; ++c)
-                ++digits;
-            if (digits > kMaxFormatDigits)
-                return false;
-        }
-        if (*c == 'l')
-            ++c;
-        if (*c == '\0' || std::string_view("fFeEgG").find(*c) == std::string_view::npos)
-            return false;
-        if (++conversions > 1)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -98,17 +59,8 @@ CString CRulerScale::formatLabel(double value, bool isLogarithmic, const CString
         suffix = "k";
         value /= 1000.0;
     }
-    CString narrow(format);
-    narrow.narrow();
-    // The format comes from the description: anything but one double conversion would read arguments that
-    // are not there, so such a format gives way to the plain number. Longer output is cut at the buffer.
-    const char *plain = "%g";
-    const char *used = isDoubleFormat(narrow.text8()) ? narrow.text8() : plain;
-    char buffer[128];
-    int written = std::snprintf(buffer, sizeof buffer, used, value);
-    if (written < 0 && used != plain)
-        written = std::snprintf(buffer, sizeof buffer, plain, value);
-    CString text(written < 0 ? "" : buffer);
+    // The format comes from the description: anything but one double conversion gives way to the plain number.
+    CString text = formatDouble(format, value);
     if (text == "-0")
         text = "0";
     text.append(suffix);
@@ -340,8 +292,8 @@ void CRulerScale::examineStep(double value, bool isMajor, bool isVertical, int32
             for (const CRulerLabel *label : labels)
                 if (std::fabs(label->position - position) < labelSize)
                     return;
-        const bool inRange = maxValue < minValue ? (maxValue <= value && value <= minValue)
-                                                 : (minValue <= value && value <= maxValue);
+        const bool inRange =
+            maxValue < minValue ? (maxValue <= value && value <= minValue) : (minValue <= value && value <= maxValue);
         if (!inRange)
             return;
         lastLabel = o;

@@ -8,6 +8,9 @@
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CRuler.h"
 #include "UI/Controls/CScrollerBar.h"
+#include "UI/Controls/CSelectorPalette.h"
+#include "UI/Controls/CSelectorScale.h"
+#include "UI/Controls/CSelectorSharedAttr.h"
 #include "UI/Controls/CWinDrag.h"
 #include "UI/Controls/CWinErrorMessage.h"
 #include "UI/CParamBridge.h"
@@ -35,6 +38,9 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:picture", CPicture::create, CView::buildAttrTable},
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},
     {"ui:scroller-bar", CScrollerBar::create, CScrollerBar::buildAttrTable},
+    {"ui:selector-palette", CSelectorPalette::create, CSelectorPalette::buildAttrTable},
+    {"ui:selector-scale", CSelectorScale::create, CSelectorScale::buildAttrTable},
+    {"ui:selector-shared-attr", CSelectorSharedAttr::create, CSelectorSharedAttr::buildAttrTable},
     {"ui:shadow", CFrame::create, CView::buildAttrTable},
     {"ui:state-switch", CStateSwitch::create, CObject::buildAttrTable},
     {"ui:style", CStyle::create, CStyle::buildAttrTable},

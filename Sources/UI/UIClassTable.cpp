@@ -18,6 +18,7 @@
 #include "UI/CStyle.h"
 #include "UI/CTextView.h"
 #include "UI/CUIParam.h"
+#include "UI/CURLOpener.h"
 #include "UI/CValueList.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSlot.h"
@@ -46,6 +47,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:style", CStyle::create, CStyle::buildAttrTable},
     {"ui:textview", CTextView::create, CTextView::buildAttrTable},
     {"ui:ui-param", CUIParam::create, CUIParam::buildAttrTable},
+    {"ui:url-opener", CURLOpener::create, CURLOpener::buildAttrTable},
     {"ui:value-list", CValueList::create, CValueList::buildAttrTable},
     {"ui:value-list-manual", CValueList::create, CValueList::buildAttrTable},
     {"ui:view", CView::create, CView::buildAttrTable},

@@ -1,0 +1,81 @@
+#include "UI/Controls/CSelectorPalette.h"
+
+#include "Core/CObjectClass.h"
+
+namespace tarn {
+
+namespace {
+
+const char *const kUnit = "Sources/UI/Controls/CSelectorPalette";
+const char *const kHeader = "Sources/UI/Controls/CSelectorPalette";
+
+} // namespace
+
+CSelectorPalette::~CSelectorPalette() = default;
+
+CObject *CSelectorPalette::create(CObjectClass *record) {
+    auto *selector = new CSelectorPalette();
+    if (selector != nullptr)
+        selector->setClassRecord(record);
+    return selector;
+}
+
+void CSelectorPalette::buildAttrTable(CObjectClass *record) {
+    CSelector::buildAttrTable(record);
+    record->addAttr("palette-name", TARN_ATTR_WRAPPER(CSelectorPalette, attrPaletteName, kHeader));
+}
+
+int32_t CSelectorPalette::indexOfName(const CString &name) const {
+    for (int32_t i = 0; i < m_paletteNames.count(); ++i)
+        if (m_paletteNames[i]->compare(name) == 0)
+            return i;
+    return -1;
+}
+
+CError *CSelectorPalette::initChilds() {
+    CObject *palettes = findObject("shared::pal");
+    if (palettes == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CSelectorPalette_init_NoPalettes Unable to locate palette object 'shared::pal'.");
+    m_paletteNames.clear();
+    for (const CObject *palette : palettes->getChildren())
+        m_paletteNames.add(palette->getAttrString("name"));
+
+    if (CError *error = setAttrInt("button-count", m_paletteNames.count(), false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = CSelector::initChilds())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    for (int32_t i = 0; i < buttonCount() && i < m_paletteNames.count(); ++i) {
+        CView *entry = button(i);
+        if (entry == nullptr)
+            continue;
+        CString colour("PalIcon");
+        colour.append(*m_paletteNames[i]);
+        if (CError *error = entry->setAttr("color", colour, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    m_sharedAttributeLink.bind(this, emptyString, emptyString, nullptr, "shared-attribute");
+    if (CError *error = setAttrInt("active-button", indexOfName(getAttrString("palette-name")), true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CError *CSelectorPalette::selectButton(int32_t index, bool commit) {
+    const int32_t old = m_activeButton;
+    if (CError *error = setActiveButton(index))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    // Only a button of the row that became active stores, and only when it names a palette.
+    if (m_activeButton == old || !commit || !isButton(index) || index >= m_paletteNames.count())
+        return nullptr;
+    CSharedAttribute *shared = m_sharedAttributeLink.find();
+    if (shared == nullptr)
+        return nullptr;
+    return withLocation(shared->storeValue(*m_paletteNames[index]), kUnit, __LINE__, getFullName());
+}
+
+CError *CSelectorPalette::attrPaletteName(CAttrValue &value) {
+    return withLocation(setAttrInt("active-button", indexOfName(value.getText()), true), kUnit, __LINE__,
+                        getFullName());
+}
+
+} // namespace tarn

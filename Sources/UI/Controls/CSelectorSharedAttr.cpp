@@ -1,0 +1,59 @@
+#include "UI/Controls/CSelectorSharedAttr.h"
+
+#include "Core/CObjectClass.h"
+
+namespace tarn {
+
+namespace {
+
+const char *const kUnit = "Sources/UI/Controls/CSelectorSharedAttr";
+const char *const kHeader = "Sources/UI/Controls/CSelectorSharedAttr";
+
+int32_t wrapped(uint32_t bits) { return static_cast<int32_t>(bits); }
+
+} // namespace
+
+CSelectorSharedAttr::~CSelectorSharedAttr() = default;
+
+CObject *CSelectorSharedAttr::create(CObjectClass *record) {
+    auto *selector = new CSelectorSharedAttr();
+    if (selector != nullptr)
+        selector->setClassRecord(record);
+    return selector;
+}
+
+void CSelectorSharedAttr::buildAttrTable(CObjectClass *record) {
+    CSelector::buildAttrTable(record);
+    record->addAttr("value", TARN_ATTR_WRAPPER(CSelectorSharedAttr, attrValue, kHeader));
+}
+
+CError *CSelectorSharedAttr::showValue(int32_t value) {
+    const int32_t index = wrapped(static_cast<uint32_t>(value) - static_cast<uint32_t>(m_valueIncrement));
+    return withLocation(setAttrInt("active-button", index, true), kUnit, __LINE__, getFullName());
+}
+
+CError *CSelectorSharedAttr::initChilds() {
+    if (CError *error = CSelector::initChilds())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_sharedAttributeLink.bind(this, emptyString, emptyString, nullptr, "shared-attribute");
+    m_valueIncrement = getAttrInt("value-incr");
+    return withLocation(showValue(getAttrInt("value")), kUnit, __LINE__, getFullName());
+}
+
+CError *CSelectorSharedAttr::selectButton(int32_t index, bool commit) {
+    const int32_t old = m_activeButton;
+    if (CError *error = setActiveButton(index))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    // Only a button of the row that became active stores: an index that names none stores nothing.
+    if (m_activeButton == old || !commit || !isButton(index))
+        return nullptr;
+    CSharedAttribute *shared = m_sharedAttributeLink.find();
+    if (shared == nullptr)
+        return nullptr;
+    const int32_t number = wrapped(static_cast<uint32_t>(index) + static_cast<uint32_t>(m_valueIncrement));
+    return withLocation(shared->storeValue(CString::fromInt(number, 0, 10)), kUnit, __LINE__, getFullName());
+}
+
+CError *CSelectorSharedAttr::attrValue(CAttrValue &value) { return withLocation(showValue(value.getInt()), kUnit, __LINE__, getFullName()); }
+
+} // namespace tarn

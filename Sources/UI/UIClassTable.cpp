@@ -3,6 +3,7 @@
 #include "UI/CColorSwatch.h"
 #include "UI/CGlobalSettings.h"
 #include "UI/Controls/CButton.h"
+#include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
@@ -27,6 +28,7 @@
 namespace tarn {
 
 const CRegistryRecord uiClassTable[] = {
+    {"ui:button-ab", CButtonAB::create, CButtonAB::buildAttrTable},
     {"ui:button-base", CButton::create, CButton::buildAttrTable},
     {"ui:color-swatch", CColorSwatch::create, CObject::buildAttrTable},
     {"ui:frame", CFrame::create, CView::buildAttrTable},

@@ -7,6 +7,7 @@
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
+#include "UI/Controls/CHistory.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CRuler.h"
 #include "UI/Controls/CScrollerBar.h"
@@ -35,6 +36,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:global-settings", CGlobalSettings::create, CGlobalSettings::buildAttrTable},
     {"ui:overlay-global-light", CGlobalTexture::create, CView::buildAttrTable},
     {"ui:overlay-gradient", CGradient::create, CView::buildAttrTable},
+    {"ui:history", CHistory::create, CHistory::buildAttrTable},
     {"ui:param-bridge", CParamBridge::create, CParamBridge::buildAttrTable},
     {"ui:picture", CPicture::create, CView::buildAttrTable},
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},

@@ -260,7 +260,8 @@ TEST_F(Buttons, APopupLeftOpenByTheToggleShowsTheButtonActiveInsteadOfPushed) {
     ASSERT_EQ(openViews({button("b", {}), element("ui:view", "popup")}), "");
     ASSERT_EQ(at("b", "popup-created", {{"window", "ui.main.popup"}, {"is-popup", "true"}}), "");
     ASSERT_EQ(at("b", "mouse-press"), "");
-    ASSERT_EQ(at("b", "popup-toggle", {{"is-popup-toggle-always-create", "true"}}), "");
+    // Without a short list to cycle, the press check toggles the popup with the press's parameters.
+    ASSERT_EQ(at("b", "popup-toggle-check-press", {{"is-popup-toggle-always-create", "true"}}), "");
     EXPECT_TRUE(b()->isPopupOpen());
     EXPECT_TRUE(b()->isActiveFlag());
     EXPECT_FALSE(b()->isPressed());

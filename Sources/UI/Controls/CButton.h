@@ -67,7 +67,8 @@ public:
     virtual CError *onPopupToggleCheckPress(CAttrMap &params);
     virtual CError *onPopupToggleCheckRelease();
     virtual CError *onSharedAttrToggle();
-    // Moves "selected-item" to the next available item in direction step and announces it as "popup-result".
+    // The item-list steps of a list-choice button. The button links no item list yet, so there is no short
+    // list to cycle on release and nothing to step through; the press check always toggles the popup.
     virtual CError *stepSelectedItem(int32_t step, int32_t combineChanges);
     // Called whenever the button takes (true) or drops (false) the pushed look.
     virtual CError *onPushedLook(bool pushed);

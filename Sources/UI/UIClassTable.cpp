@@ -2,9 +2,12 @@
 
 #include "UI/CColorSwatch.h"
 #include "UI/CGlobalSettings.h"
+#include "UI/Controls/CButton.h"
+#include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
+#include "UI/Controls/CHistory.h"
 #include "UI/Controls/CLastCheckDate.h"
 #include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CPicture.h"
@@ -36,9 +39,12 @@
 namespace tarn {
 
 const CRegistryRecord uiClassTable[] = {
+    {"ui:button-ab", CButtonAB::create, CButtonAB::buildAttrTable},
+    {"ui:button-base", CButton::create, CButton::buildAttrTable},
     {"ui:color-swatch", CColorSwatch::create, CObject::buildAttrTable},
     {"ui:frame", CFrame::create, CView::buildAttrTable},
     {"ui:global-settings", CGlobalSettings::create, CGlobalSettings::buildAttrTable},
+    {"ui:history", CHistory::create, CHistory::buildAttrTable},
     {"ui:last-check-date", CLastCheckDate::create, CLastCheckDate::buildAttrTable},
     {"ui:overlay-global-light", CGlobalTexture::create, CView::buildAttrTable},
     {"ui:overlay-gradient", CGradient::create, CView::buildAttrTable},

@@ -1,0 +1,354 @@
+#include "UI/Controls/CButton.h"
+
+#include "Core/Application.h"
+#include "Core/CSharedAttribute.h"
+#include "Core/Nearest.h"
+#include "UI/CUIParam.h"
+
+namespace tarn {
+
+namespace {
+
+const char *const kUnit = "Sources/UI/Controls/CButton";
+const char *const kActivityPath = ".ui-param-activity";
+
+} // namespace
+
+CButton::CButton() = default;
+CButton::~CButton() = default;
+
+CObject *CButton::create(CObjectClass *record) {
+    auto *button = new CButton();
+    if (button != nullptr)
+        button->setClassRecord(record);
+    return button;
+}
+
+void CButton::buildAttrTable(CObjectClass *record) {
+    CView::buildAttrTable(record);
+    record->addAttr("image-set-index", TARN_ATTR_WRAPPER(CButton, attrImageSetIndex, kUnit));
+    record->addAttr("is-active", TARN_ATTR_WRAPPER(CButton, attrIsActive, kUnit));
+    record->addAttr("is-item-list-empty", TARN_ATTR_WRAPPER(CButton, attrIsItemListEmpty, kUnit));
+    record->addAttr("is-temp-pushed", TARN_ATTR_WRAPPER(CButton, attrIsTempPushed, kUnit));
+    record->addAttr("selected-item", TARN_ATTR_WRAPPER(CButton, attrSelectedItem, kUnit));
+    record->addAttr("title", TARN_ATTR_WRAPPER(CButton, attrTitle, kUnit));
+    record->addAttr("ui-style-shadow-hidden", TARN_ATTR_WRAPPER(CButton, attrUiStyleShadowHidden, kUnit));
+    record->addEvent("item-list-updated", TARN_EVENT_WRAPPER(CButton, onItemListUpdated, kUnit));
+    record->addEvent("popup-toggle-check-press", TARN_PARAM_EVENT_WRAPPER(CButton, onPopupToggleCheckPress, kUnit));
+    record->addEvent("popup-toggle-check-release", TARN_EVENT_WRAPPER(CButton, onPopupToggleCheckRelease, kUnit));
+    record->addEvent("shared-attr-toggle", TARN_EVENT_WRAPPER(CButton, onSharedAttrToggle, kUnit));
+}
+
+CError *CButton::init() {
+    if (CError *error = CFrame::init())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_sharedAttribute.bind(this, emptyString, emptyString, this, "shared-attribute");
+    m_activityParamId = registerUIParam(kActivityPath, true);
+    m_pictureMode = getAttrBool("is-picture");
+    m_xButtonAllowed = getAttrBool("is-x-button-allowed");
+    if (m_pictureMode) {
+        const CString &h = getAttrString("pic-alignment-h");
+        const CString &v = getAttrString("pic-alignment-v");
+        m_picAlignH = h == "center" ? 0 : (h == "right" ? 1 : -1);
+        m_picAlignV = v == "center" ? 0 : (v == "bottom" ? 1 : -1);
+    }
+    m_inverse = getAttrBool("is-inverse");
+    m_checkboxMode = getAttrBool("is-checkbox");
+    m_rightClickAllowed = getAttrBool("is-right-click-allowed");
+    return withLocation(updateValueState(), kUnit, __LINE__, getFullName());
+}
+
+// --- attributes and events of the table ---
+
+CError *CButton::attrImageSetIndex(CAttrValue &value) {
+    m_imageIndex = value.getInt();
+    if (m_pictureMode)
+        invalidate();
+    return nullptr;
+}
+
+CError *CButton::attrIsActive(CAttrValue &value) {
+    return withLocation(setActive(value.getBool(), true), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::attrIsItemListEmpty(CAttrValue &) {
+    return withLocation(updateDisabled(getAttrBool("is-disabled")), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::attrIsTempPushed(CAttrValue &value) {
+    const bool pushed = value.getBool();
+    if (pushed == m_tempPushed)
+        return nullptr;
+    m_tempPushed = pushed;
+    CError *error = pushed ? setState("temp-pushed", false) : unsetState("temp-pushed", false);
+    return withLocation(error, kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::attrSelectedItem(CAttrValue &) {
+    return withLocation(updateValueState(), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::attrTitle(CAttrValue &) { return withLocation(updateValueState(), kUnit, __LINE__, getFullName()); }
+
+CError *CButton::attrUiStyleShadowHidden(CAttrValue &) {
+    return withLocation(updateShadow(m_pressed), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::attrIsDisabled(CAttrValue &value) {
+    return withLocation(updateDisabled(value.getBool()), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::onItemListUpdated() { return withLocation(updateValueState(), kUnit, __LINE__, getFullName()); }
+
+CError *CButton::onPopupToggleCheckPress(CAttrMap &params) {
+    // Without a short list to cycle through, a press opens (or closes) the popup.
+    return withLocation(runEvent("popup-toggle", params), kUnit, __LINE__, getFullName());
+}
+
+// A short list cycles on click; without an item list there is nothing to cycle.
+CError *CButton::onPopupToggleCheckRelease() { return nullptr; }
+
+CError *CButton::stepSelectedItem(int32_t, int32_t) { return nullptr; }
+
+CError *CButton::onSharedAttrToggle() {
+    CSharedAttribute *shared = m_sharedAttribute.find();
+    if (shared == nullptr)
+        return nullptr;
+    const bool value = shared->getAttrBool(shared->getAttrString("attribute"));
+    return withLocation(shared->storeValue(CString(value ? "false" : "true")), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::onPushedLook(bool) { return nullptr; }
+
+// --- mouse ---
+
+CError *CButton::takePushedLook() {
+    if (CError *error = setState("pushed", false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = onPushedLook(true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(updateShadow(true), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::dropPushedLook() {
+    if (CError *error = unsetState("pushed", false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = onPushedLook(false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(updateShadow(false), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::onMousePress(CAttrMap &) {
+    m_pressed = true;
+    if (CError *error = runCommand("mouse-press", nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    // A command may have ended the press (a popup toggle that left a popup open).
+    if (!m_pressed)
+        return nullptr;
+    return withLocation(takePushedLook(), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::onMousePressR(CAttrMap &) {
+    if (!m_rightClickAllowed)
+        return nullptr;
+    m_pressed = true;
+    if (CError *error = runCommand("mouse-press-r", nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (!m_pressed)
+        return nullptr;
+    return withLocation(takePushedLook(), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::onMouseRelease(CAttrMap &) {
+    m_pressed = false;
+    if (CError *error = runCommand("mouse-release", nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(dropPushedLook(), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::onMouseReleaseR(CAttrMap &) {
+    if (!m_rightClickAllowed)
+        return nullptr;
+    m_pressed = false;
+    if (CError *error = runCommand("mouse-release-r", nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(dropPushedLook(), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::onMouseCancel() {
+    m_pressed = false;
+    if (CError *error = runCommand("mouse-cancel", nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(dropPushedLook(), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::onMouseCancelR() {
+    if (!m_rightClickAllowed)
+        return nullptr;
+    m_pressed = false;
+    if (CError *error = runCommand("mouse-cancel-r", nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(dropPushedLook(), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::hoverLook(bool enter) {
+    const CString names(m_pressed ? "hover pushed" : "hover");
+    if (CError *error = enter ? setState(names, false) : unsetState(names, false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (!m_pressed)
+        return nullptr;
+    if (CError *error = onPushedLook(enter))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(updateShadow(enter), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::onMouseEnter() {
+    if (isEffectivelyDisabled(this))
+        return nullptr;
+    if (CError *error = hoverLook(true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(runCommand("mouse-enter", nullptr), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::onMouseExit() {
+    if (isEffectivelyDisabled(this))
+        return nullptr;
+    if (CError *error = hoverLook(false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(runCommand("mouse-exit", nullptr), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::onMouseXButtonRelease(CAttrMap &params) {
+    if (CError *error = runCommand("mouse-xbutton-release", &params))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (!m_xButtonAllowed)
+        return nullptr;
+    const CAttrMap::Node *node = params.find("xbutton");
+    if (node == nullptr || node->value.type() != CAttrValue::typeInt)
+        return nullptr;
+    const int32_t button = node->value.getInt();
+    if (button != 1 && button != 2)
+        return nullptr;
+    return withLocation(stepSelectedItem(button == 1 ? 1 : -1, 1), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::onMouseWheel(CAttrMap &params) {
+    const CAttrMap::Node *delta = params.find("delta");
+    CAttrMap forwarded;
+    forwarded.findOrInsert("xbutton")->value.setInt(delta != nullptr && delta->value.getReal() > 0.0 ? 1 : 2);
+    return withLocation(onMouseXButtonRelease(forwarded), kUnit, __LINE__, getFullName());
+}
+
+// --- popups ---
+
+CError *CButton::onPopupToggle(CAttrMap &params) {
+    if (CError *error = CView::onPopupToggle(params))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (!isPopupOpen())
+        return nullptr;
+    // A popup is still open: the button shows itself active instead of pushed.
+    if (CError *error = setAttrInt("is-active", 1, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_pressed = false;
+    return withLocation(dropPushedLook(), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::onPopupClosed() {
+    if (CError *error = CView::onPopupClosed())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(setAttrInt("is-active", 0, true), kUnit, __LINE__, getFullName());
+}
+
+// --- the shared operations ---
+
+CError *CButton::setActive(bool on, bool writeParameter) {
+    if (on == m_active)
+        return nullptr;
+    m_active = on;
+    if (CError *error = updateShadow(m_pressed))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (writeParameter) {
+        if (CUIParam *param = getRegisteredUIParam(m_activityParamId)) {
+            CUIParamValue value;
+            value.value[0] = m_active ? 1.0 : 0.0;
+            param->beginEdit(false, -1, nullptr);
+            param->setValue(0, &value);
+            param->endEdit();
+        }
+    }
+    CError *error = m_active != m_inverse ? setState("active", false) : unsetState("active", false);
+    return withLocation(error, kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::updateDisabled(bool requested) {
+    // The activity parameter is asked even while the handler holds it back as inactive: a button whose
+    // parameter is unusable stays disabled whatever its own attribute says.
+    bool usable = true;
+    if (auto *param = dynamic_cast<CUIParam *>(findObject(kActivityPath)))
+        usable = param->isActive();
+    const bool disabled = !usable || requested || getAttrBool("is-item-list-empty");
+    return withLocation(setDisabled(disabled), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::updateShadow(bool pushedLook) {
+    const bool hidden = getAttrBool("ui-style-shadow-hidden") || pushedLook || (m_active && !m_checkboxMode);
+    return withLocation(setAttrInt("is-shadow-hidden", hidden ? 1 : 0, true), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::updateValueState() {
+    const bool listEmpty = false;
+    const CString &title = getAttrString("title");
+    const bool titleUndefined = title == "---" || title == "?";
+    if (CError *error = setAttrInt("is-value-undefined", listEmpty || titleUndefined ? 1 : 0, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(setAttrInt("is-item-list-empty", listEmpty ? 1 : 0, true), kUnit, __LINE__, getFullName());
+}
+
+CError *CButton::handleRegisteredUIParamChange(CUIParamChangeInfo *info) {
+    if (info == nullptr || info->id != m_activityParamId || info->param == nullptr)
+        return nullptr;
+    const bool on = nearest(info->param->getValue(0).value[0]) != 0;
+    if (on == m_active)
+        return nullptr;
+    // The attribute follows with its handler queued, so that the value is not written back to the parameter.
+    if (!isReadOnly())
+        if (CError *error = setAttrInt("is-active", on ? 1 : 0, false))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(setActive(on, false), kUnit, __LINE__, getFullName());
+}
+
+// --- picture mode ---
+
+bool CButton::prepareDraw(int32_t frame) { return m_pictureMode ? true : CFrame::prepareDraw(frame); }
+
+void CButton::draw() {
+    if (!m_pictureMode) {
+        CFrame::draw();
+        return;
+    }
+    drawImage(m_imageIndex, true, m_picturePos[0], m_picturePos[1], 1, 1.0, false, false, false);
+}
+
+CError *CButton::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
+    if (CError *error = CFrame::handleViewAreaUpdate(total, clip))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (m_pictureMode)
+        getAlignedImageCoords(m_imageIndex, true, m_picAlignH, m_picAlignV, lastFixedDrawSlot(), m_picturePos[0],
+                              m_picturePos[1]);
+    return nullptr;
+}
+
+CError *CButton::updateContentSize() {
+    if (!m_pictureMode)
+        return nullptr;
+    double width = 0.0;
+    double height = 0.0;
+    getImageSize(m_imageIndex, true, width, height);
+    // The layout scales compact sizes again, so the compact size is the picture's pixel size.
+    const double scale = uiScale > 0.0 ? uiScale : 1.0;
+    if (CError *error = setAttrReal("compact-width", width / scale, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(setAttrReal("compact-height", height / scale, true), kUnit, __LINE__, getFullName());
+}
+
+} // namespace tarn

@@ -1,0 +1,132 @@
+#include "UI/Controls/CButtonAB.h"
+
+#include "Core/Nearest.h"
+#include "UI/CUIParam.h"
+
+namespace tarn {
+
+namespace {
+
+const char *const kUnit = "Sources/UI/Controls/CButtonAB";
+const char *const kPluginControlPath = "ui.plugin-control";
+
+} // namespace
+
+CButtonAB::CButtonAB() = default;
+CButtonAB::~CButtonAB() = default;
+
+CObject *CButtonAB::create(CObjectClass *record) {
+    auto *button = new CButtonAB();
+    if (button != nullptr)
+        button->setClassRecord(record);
+    return button;
+}
+
+void CButtonAB::buildAttrTable(CObjectClass *record) {
+    CButton::buildAttrTable(record);
+    record->addEvent("copy-button-ready", TARN_EVENT_WRAPPER(CButtonAB, onCopyButtonReady, kUnit));
+}
+
+CError *CButtonAB::init() {
+    if (CError *error = CButton::init())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    // The button has no activity parameter of its own: its unlinked id must neither disable nor silence it.
+    m_unlinkedCountsAsActive = true;
+    m_abStateParamId = registerUIParam(".ui-param-ab-state", true);
+    m_copyButton.bind(this, emptyString, emptyString, this, "copy-button-path");
+    // The copy button usually follows as a later sibling: the states are applied again once it is ready.
+    if (m_copyButton.find() == nullptr) {
+        const CString copyName = resolveFullName(getAttrString("copy-button-path"));
+        if (!copyName.isEmpty())
+            listenObject(copyName, "view-ready", "copy-button-ready");
+    }
+    // The plug-in control is known by its service: the event that starts the exchange.
+    CObject *control = nullptr;
+    if (CError *error = findObjectChecked(&control, kPluginControlPath))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (control->getClassRecord() == nullptr || control->getClassRecord()->findEvent("on-ab") == nullptr)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CButtonAB_init_PluginControl Incompatible type of object '%1' ('%2')",
+                        kPluginControlPath, control->getFullName());
+    m_pluginControl = control;
+    return nullptr;
+}
+
+CError *CButtonAB::initChilds() {
+    if (CError *error = CButton::initChilds())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = findObjectChecked(&m_labels, ".labels"))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = findObjectChecked(&m_labelA, ".labels.a"))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = findObjectChecked(&m_labelB, ".labels.b"))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(switchState(m_isAActive, false), kUnit, __LINE__, getFullName());
+}
+
+CError *CButtonAB::switchState(bool isA, bool notify) {
+    if (isA != m_isAActive) {
+        m_isAActive = isA;
+        if (notify) {
+            if (CUIParam *param = getRegisteredUIParam(m_abStateParamId)) {
+                CUIParamValue value;
+                value.value[0] = isA ? 0.0 : 1.0;
+                param->setValue(0, &value);
+            }
+            if (m_pluginControl != nullptr)
+                if (CError *error = m_pluginControl->runEvent("on-ab"))
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+        }
+    }
+    const CString state("b-state");
+    CButton *copy = m_copyButton.find();
+    if (m_isAActive) {
+        if (CError *error = unsetState(state, false))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (copy != nullptr)
+            if (CError *error = copy->unsetState(state, false))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+    } else {
+        if (CError *error = setState(state, false))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (copy != nullptr)
+            if (CError *error = copy->setState(state, false))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    if (m_labelA == nullptr || m_labelB == nullptr)
+        return nullptr;
+    if (CError *error = m_labelA->setAttr("title", CString(m_isAActive ? "[B]A[/B]" : "A"), true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(m_labelB->setAttr("title", CString(m_isAActive ? "B" : "[B]B[/B]"), true), kUnit, __LINE__,
+                        getFullName());
+}
+
+CError *CButtonAB::onMouseRelease(CAttrMap &params) {
+    // The state changes before any command bound to the release runs.
+    if (CError *error = switchState(!m_isAActive, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(CButton::onMouseRelease(params), kUnit, __LINE__, getFullName());
+}
+
+CError *CButtonAB::onCopyButtonReady() {
+    return withLocation(switchState(m_isAActive, false), kUnit, __LINE__, getFullName());
+}
+
+CError *CButtonAB::onPushedLook(bool pushed) {
+    if (m_labels == nullptr)
+        return nullptr;
+    return withLocation(m_labels->setAttr("inner-border", CString(pushed ? "LT1" : "BR1"), true), kUnit, __LINE__,
+                        getFullName());
+}
+
+CError *CButtonAB::handleRegisteredUIParamChange(CUIParamChangeInfo *info) {
+    if (CError *error = CButton::handleRegisteredUIParamChange(info))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (info == nullptr || info->id != m_abStateParamId || info->param == nullptr)
+        return nullptr;
+    // Rounded half away from zero: -0.5 is -1, which is not A.
+    const bool isA = nearest(info->param->getValue(0).value[0]) == 0;
+    return withLocation(switchState(isA, false), kUnit, __LINE__, getFullName());
+}
+
+} // namespace tarn

@@ -1,0 +1,97 @@
+#include "UI/Controls/CHistory.h"
+
+#include "Audio/CAudioInterfaceClient.h"
+#include "UI/CValueList.h"
+
+namespace tarn {
+
+namespace {
+
+const char *const kUnit = "Sources/UI/Controls/CHistory";
+
+} // namespace
+
+CHistory::CHistory() = default;
+CHistory::~CHistory() = default;
+
+CObject *CHistory::create(CObjectClass *record) {
+    auto *history = new CHistory();
+    if (history != nullptr)
+        history->setClassRecord(record);
+    return history;
+}
+
+void CHistory::buildAttrTable(CObjectClass *record) {
+    CView::buildAttrTable(record);
+    record->addEvent("history-change", TARN_EVENT_WRAPPER(CHistory, onHistoryChange, kUnit));
+    record->addEvent("redo-clicked", TARN_EVENT_WRAPPER(CHistory, onRedoClicked, kUnit));
+    record->addEvent("undo-clicked", TARN_EVENT_WRAPPER(CHistory, onUndoClicked, kUnit));
+}
+
+CError *CHistory::initChilds() {
+    if (CError *error = CView::initChilds())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = findObjectChecked(&m_redoButton, ".button-redo"))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = findObjectChecked(&m_selectButton, ".button-select"))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = findObjectChecked(&m_undoButton, ".button-undo"))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = findObjectChecked(&m_historyList, ".history-list"))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_client.bind(this, emptyString, "history-change", this, "interface-client");
+    m_client.setReportMissing(true);
+    m_client.listenEvent("undo-history-changed", "history-change");
+    return nullptr;
+}
+
+CError *CHistory::onHistoryChange() {
+    CAudioInterfaceClient *client = m_client.get();
+    if (client == nullptr)
+        return nullptr;
+    const int32_t position = client->getUndoHistoryPos();
+    // Every row is replaced: a history that shrank keeps none of its old rows.
+    m_historyList->titles.assign(client->getUndoHistoryNames());
+    m_historyList->values.assign(m_historyList->titles);
+    if (CError *error = m_historyList->notify("values-changed"))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = m_selectButton->setAttrInt("selected-item", position, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(updateButtons(), kUnit, __LINE__, getFullName());
+}
+
+CError *CHistory::updateButtons() {
+    const int32_t count = m_historyList->titles.count();
+    const int32_t position = currentPosition();
+    const bool known = count != 0 && position != -1;
+    if (CError *error = m_redoButton->setAttrInt("is-disabled", !known || position == count - 1 ? 1 : 0, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(m_undoButton->setAttrInt("is-disabled", !known || position == 0 ? 1 : 0, true), kUnit,
+                        __LINE__, getFullName());
+}
+
+int32_t CHistory::currentPosition() const { return m_selectButton->getAttrInt("selected-item"); }
+
+void CHistory::requestPosition(int32_t position) {
+    if (CAudioInterfaceClient *client = m_client.find())
+        client->setUndoHistoryPos(position);
+}
+
+// The buttons are disabled where there is nothing to undo or redo, so the position is not checked here; a
+// position outside the history is the engine's to refuse.
+CError *CHistory::onUndoClicked() {
+    requestPosition(currentPosition() - 1);
+    return nullptr;
+}
+
+CError *CHistory::onRedoClicked() {
+    requestPosition(currentPosition() + 1);
+    return nullptr;
+}
+
+CError *CHistory::onPopupResult(CAttrMap &params) {
+    requestPosition(params.findOrInsert("index")->value.getInt());
+    return nullptr;
+}
+
+} // namespace tarn

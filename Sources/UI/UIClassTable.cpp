@@ -1,6 +1,8 @@
 #include "UI/UIClassTable.h"
 
 #include "UI/CColorSwatch.h"
+#include "UI/CDynListValueList.h"
+#include "UI/CDynListWhatsNew.h"
 #include "UI/CGlobalSettings.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
@@ -27,6 +29,8 @@ namespace tarn {
 
 const CRegistryRecord uiClassTable[] = {
     {"ui:color-swatch", CColorSwatch::create, CObject::buildAttrTable},
+    {"ui:dynlist-value-list", CDynListValueList::create, CDynListValueList::buildAttrTable},
+    {"ui:dynlist-whats-new", CDynListWhatsNew::create, CObject::buildAttrTable},
     {"ui:frame", CFrame::create, CView::buildAttrTable},
     {"ui:global-settings", CGlobalSettings::create, CGlobalSettings::buildAttrTable},
     {"ui:overlay-global-light", CGlobalTexture::create, CView::buildAttrTable},

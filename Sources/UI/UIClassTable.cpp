@@ -1,6 +1,7 @@
 #include "UI/UIClassTable.h"
 
 #include "UI/CColorSwatch.h"
+#include "UI/CDynListPresets.h"
 #include "UI/CDynListValueList.h"
 #include "UI/CDynListWhatsNew.h"
 #include "UI/CGlobalSettings.h"
@@ -29,6 +30,7 @@ namespace tarn {
 
 const CRegistryRecord uiClassTable[] = {
     {"ui:color-swatch", CColorSwatch::create, CObject::buildAttrTable},
+    {"ui:dynlist-presets", CDynListPresets::create, CDynListPresets::buildAttrTable},
     {"ui:dynlist-value-list", CDynListValueList::create, CDynListValueList::buildAttrTable},
     {"ui:dynlist-whats-new", CDynListWhatsNew::create, CObject::buildAttrTable},
     {"ui:frame", CFrame::create, CView::buildAttrTable},

@@ -1,6 +1,7 @@
 #include "UI/UIClassTable.h"
 
 #include "UI/CColorSwatch.h"
+#include "UI/CControlArray.h"
 #include "UI/CDynListPresets.h"
 #include "UI/CDynListValueList.h"
 #include "UI/CDynListWhatsNew.h"
@@ -30,6 +31,7 @@ namespace tarn {
 
 const CRegistryRecord uiClassTable[] = {
     {"ui:color-swatch", CColorSwatch::create, CObject::buildAttrTable},
+    {"ui:control-array", CControlArray::create, CControlArray::buildAttrTable},
     {"ui:dynlist-presets", CDynListPresets::create, CDynListPresets::buildAttrTable},
     {"ui:dynlist-value-list", CDynListValueList::create, CDynListValueList::buildAttrTable},
     {"ui:dynlist-whats-new", CDynListWhatsNew::create, CObject::buildAttrTable},

@@ -158,15 +158,14 @@ CError *CControlArray::changeObjectCount(int32_t count) {
                 attrs.findOrInsert("object-value-list")->value.setFromText(list->getFullName());
             CObject *made = nullptr;
             CError *error = createChild(&made, m_objectTag, objectName(i), true, &attrs, nullptr);
-            auto *child = dynamic_cast<CView *>(made);
-            if (error == nullptr && child == nullptr)
-                error = addError(nullptr, kUnit, __LINE__, getFullName(),
-                                 "@tarnstr_CControlArray_changeObjectCount_NotView Object is not a view.");
-            if (error != nullptr) {
-                // Only the children made count; a half-made one is not an object.
-                if (child == nullptr && made != nullptr)
-                    releaseObject(made);
+            // A failed creation has released its child already; objects keeps only the children made.
+            if (error != nullptr)
                 return withLocation(error, kUnit, __LINE__, getFullName());
+            auto *child = dynamic_cast<CView *>(made);
+            if (child == nullptr) {
+                releaseObject(made);
+                return addError(nullptr, kUnit, __LINE__, getFullName(),
+                                "@tarnstr_CControlArray_changeObjectCount_NotView Object is not a view.");
             }
             m_objects.append(child);
             if (!hasTitle)

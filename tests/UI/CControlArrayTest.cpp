@@ -98,6 +98,7 @@ protected:
              element("ui:param-bridge", "count",
                      {{"interface-client", "ui.interface-client"}, {"param", "plugin.modMain.count"}}),
              templateElement("obj", "ui:view", element("ui:view", "")),
+             templateElement("bad", "core:object", element("core:object", "")),
              templateElement("tpl-dyn", "ui:dynlist-value-list", element("ui:dynlist-value-list", "")),
              element("ui:value-list-manual", "values", {{"separator-char", ";"}}, std::move(items)),
              element("test:dynamic-palette", "palette"),
@@ -283,8 +284,15 @@ TEST_F(ControlArrays, TheToggleSwitchesBetweenTheDefaultAndTheLastOtherValue) {
     EXPECT_EQ(get(1), 7.0);
 }
 
-TEST_F(ControlArrays, WithoutObjectTagInitFails) {
+TEST_F(ControlArrays, WithoutObjectTagInitFailsAndAFailedGrowthKeepsOnlyTheObjectsMade) {
     ASSERT_EQ(openArray({{"object-tag", ""}}, {}), "Object tag not defined.");
+    releaseObject(editor);
+    editor = nullptr;
+    ASSERT_EQ(openArray({{"object-tag", "bad"}, {"object-count", "-1"}}, {}), "");
+    EXPECT_EQ(array->objectCount(), 0) << "-1 leaves the count to later events";
+    EXPECT_EQ(errorMessage(array->changeObjectCount(2)), "Object is not a view.");
+    EXPECT_EQ(array->objectCount(), 0);
+    EXPECT_EQ(editor->findObject("ui.main.array.object0"), nullptr);
 }
 
 } // namespace

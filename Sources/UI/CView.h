@@ -14,6 +14,7 @@ namespace tarn {
 class CBrush;
 class CBrushSet;
 class CColor;
+class CDynListObject;
 class CImage;
 class CImageLayer;
 class CImageSet;
@@ -72,6 +73,12 @@ public:
     CError *updatePalette();
     // Hands a wheel event to the vertical scroll bar of a scrollable view.
     CError *forwardMouseWheel(CAttrMap &params);
+    // Binds link to the dynamic list that the attribute attrName names; a value list named there is served
+    // through a child "dynlist-value-list" made from the template "dynlist-value-list-tag" names. eventName
+    // (may be empty) runs when the list changes or is replaced; with isRequired a list that cannot be found is
+    // an error, else the link stays bound and resolves on later use.
+    CError *findListByAttr(CTarget<CDynListObject *> &link, const CString &attrName, const CString &eventName,
+                           bool isRequired);
 
     // Cursor and window services.
     void *getWindowHandle();

@@ -1,6 +1,10 @@
 #include "UI/UIClassTable.h"
 
 #include "UI/CColorSwatch.h"
+#include "UI/CControlArray.h"
+#include "UI/CDynListPresets.h"
+#include "UI/CDynListValueList.h"
+#include "UI/CDynListWhatsNew.h"
 #include "UI/CGlobalSettings.h"
 #include "UI/Controls/CButton.h"
 #include "UI/Controls/CButtonAB.h"
@@ -42,6 +46,10 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:button-ab", CButtonAB::create, CButtonAB::buildAttrTable},
     {"ui:button-base", CButton::create, CButton::buildAttrTable},
     {"ui:color-swatch", CColorSwatch::create, CObject::buildAttrTable},
+    {"ui:control-array", CControlArray::create, CControlArray::buildAttrTable},
+    {"ui:dynlist-presets", CDynListPresets::create, CDynListPresets::buildAttrTable},
+    {"ui:dynlist-value-list", CDynListValueList::create, CDynListValueList::buildAttrTable},
+    {"ui:dynlist-whats-new", CDynListWhatsNew::create, CObject::buildAttrTable},
     {"ui:frame", CFrame::create, CView::buildAttrTable},
     {"ui:global-settings", CGlobalSettings::create, CGlobalSettings::buildAttrTable},
     {"ui:history", CHistory::create, CHistory::buildAttrTable},

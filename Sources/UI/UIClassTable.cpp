@@ -8,6 +8,7 @@
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CRuler.h"
 #include "UI/Controls/CScrollerBar.h"
+#include "UI/Controls/CUIParamController.h"
 #include "UI/Controls/CWinDrag.h"
 #include "UI/Controls/CWinErrorMessage.h"
 #include "UI/CParamBridge.h"
@@ -40,6 +41,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:style", CStyle::create, CStyle::buildAttrTable},
     {"ui:textview", CTextView::create, CTextView::buildAttrTable},
     {"ui:ui-param", CUIParam::create, CUIParam::buildAttrTable},
+    {"ui:ui-param-controller", CUIParamController::create, CUIParamController::buildAttrTable},
     {"ui:value-list", CValueList::create, CValueList::buildAttrTable},
     {"ui:value-list-manual", CValueList::create, CValueList::buildAttrTable},
     {"ui:view", CView::create, CView::buildAttrTable},

@@ -5,6 +5,7 @@
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
+#include "UI/Controls/CKnob.h"
 #include "UI/Controls/CKnobLabels.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CRuler.h"
@@ -31,6 +32,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:color-swatch", CColorSwatch::create, CObject::buildAttrTable},
     {"ui:frame", CFrame::create, CView::buildAttrTable},
     {"ui:global-settings", CGlobalSettings::create, CGlobalSettings::buildAttrTable},
+    {"ui:knob", CKnob::create, CKnob::buildAttrTable},
     {"ui:knob-labels", CKnobLabels::create, CKnobLabels::buildAttrTable},
     {"ui:overlay-global-light", CGlobalTexture::create, CView::buildAttrTable},
     {"ui:overlay-gradient", CGradient::create, CView::buildAttrTable},

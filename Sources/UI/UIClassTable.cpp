@@ -8,6 +8,7 @@
 #include "UI/Controls/CKnob.h"
 #include "UI/Controls/CKnobLabels.h"
 #include "UI/Controls/CPicture.h"
+#include "UI/Controls/CReadOut.h"
 #include "UI/Controls/CRuler.h"
 #include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CUIParamController.h"
@@ -38,6 +39,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:overlay-gradient", CGradient::create, CView::buildAttrTable},
     {"ui:param-bridge", CParamBridge::create, CParamBridge::buildAttrTable},
     {"ui:picture", CPicture::create, CView::buildAttrTable},
+    {"ui:readout", CReadOut::create, CReadOut::buildAttrTable},
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},
     {"ui:scroller-bar", CScrollerBar::create, CScrollerBar::buildAttrTable},
     {"ui:shadow", CFrame::create, CView::buildAttrTable},

@@ -12,14 +12,18 @@
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
 #include "UI/Controls/CHistory.h"
+#include "UI/Controls/CKnob.h"
+#include "UI/Controls/CKnobLabels.h"
 #include "UI/Controls/CLastCheckDate.h"
 #include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CPicture.h"
+#include "UI/Controls/CReadOut.h"
 #include "UI/Controls/CRuler.h"
 #include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CSelectorPalette.h"
 #include "UI/Controls/CSelectorScale.h"
 #include "UI/Controls/CSelectorSharedAttr.h"
+#include "UI/Controls/CUIParamController.h"
 #include "UI/Controls/CWinDrag.h"
 #include "UI/Controls/CWinErrorMessage.h"
 #include "UI/CParamBridge.h"
@@ -53,6 +57,8 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:frame", CFrame::create, CView::buildAttrTable},
     {"ui:global-settings", CGlobalSettings::create, CGlobalSettings::buildAttrTable},
     {"ui:history", CHistory::create, CHistory::buildAttrTable},
+    {"ui:knob", CKnob::create, CKnob::buildAttrTable},
+    {"ui:knob-labels", CKnobLabels::create, CKnobLabels::buildAttrTable},
     {"ui:last-check-date", CLastCheckDate::create, CLastCheckDate::buildAttrTable},
     {"ui:overlay-global-light", CGlobalTexture::create, CView::buildAttrTable},
     {"ui:overlay-gradient", CGradient::create, CView::buildAttrTable},
@@ -60,6 +66,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:param-group-controller", CParamGroupController::create, CParamGroupController::buildAttrTable},
     {"ui:param-group-selector", CParamGroupSelector::create, CParamGroupSelector::buildAttrTable},
     {"ui:picture", CPicture::create, CView::buildAttrTable},
+    {"ui:readout", CReadOut::create, CReadOut::buildAttrTable},
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},
     {"ui:scroller-bar", CScrollerBar::create, CScrollerBar::buildAttrTable},
     {"ui:selector-palette", CSelectorPalette::create, CSelectorPalette::buildAttrTable},
@@ -70,6 +77,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:style", CStyle::create, CStyle::buildAttrTable},
     {"ui:textview", CTextView::create, CTextView::buildAttrTable},
     {"ui:ui-param", CUIParam::create, CUIParam::buildAttrTable},
+    {"ui:ui-param-controller", CUIParamController::create, CUIParamController::buildAttrTable},
     {"ui:url-opener", CURLOpener::create, CURLOpener::buildAttrTable},
     {"ui:value-list", CValueListAudio::create, CValueListAudio::buildAttrTable},
     {"ui:value-list-manual", CValueList::create, CValueList::buildAttrTable},

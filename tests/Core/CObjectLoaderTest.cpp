@@ -228,11 +228,11 @@ TEST_F(CObjectLoader, ReplaceByTemplateChecksTheTemplateBeforeReleasing) {
 TEST_F(CObjectLoader, ElementsOfTypesWithoutAClassStopTheLoad) {
     TestElement description;
     description.children.push_back(element("core:object", "ok"));
-    description.children.push_back(element("core:object", "panel", {}, {element("ui:knob", "gain")}));
+    description.children.push_back(element("core:object", "panel", {}, {element("ui:preset-manager", "gain")}));
     description.children.push_back(element("core:object", "after"));
     std::vector<std::string> entries = errorEntries(load(root, compileDescription(description), true));
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries[0], "Registry type 'ui:knob' of object 'gain' has no class.");
+    EXPECT_EQ(entries[0], "Registry type 'ui:preset-manager' of object 'gain' has no class.");
     EXPECT_NE(entries[1].find(" ) // panel"), std::string::npos);
     EXPECT_NE(root->findObject("ok"), nullptr);
     EXPECT_EQ(root->findObject("panel"), nullptr);

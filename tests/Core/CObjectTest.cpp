@@ -88,10 +88,10 @@ TEST_F(CObjectTree, UnregisteredTagsArePlainObjectsLoggedOnce) {
 
 TEST_F(CObjectTree, RegistryTypesWithoutAClassDoNotLoad) {
     CObject *child = nullptr;
-    CError *error = root->addChild(&child, "ui:knob", "gain", false);
+    CError *error = root->addChild(&child, "ui:preset-manager", "gain", false);
     std::vector<std::string> entries = errorEntries(error);
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries[0], "Registry type 'ui:knob' of object 'gain' has no class.");
+    EXPECT_EQ(entries[0], "Registry type 'ui:preset-manager' of object 'gain' has no class.");
     EXPECT_EQ(child, nullptr);
     EXPECT_EQ(root->getChildCount(), 0);
 }

@@ -47,6 +47,10 @@ protected:
     // "plugin.modMain" and gives the interface base the host's side. A load error fails the test.
     void startEngine(const TestElement &definitions, std::vector<TestElement> registries,
                      std::initializer_list<const char *> params, CAudioInterfaceDataProvider &host) {
+        startEngine(definitions, std::move(registries), std::vector<std::string>(params.begin(), params.end()), host);
+    }
+    void startEngine(const TestElement &definitions, std::vector<TestElement> registries,
+                     const std::vector<std::string> &params, CAudioInterfaceDataProvider &host) {
         ASSERT_EQ(errorMessage(loader.load(shared, definitions)), "");
         std::vector<TestElement> children = {
             element("audio:audio-env", "audio-env"),
@@ -69,8 +73,8 @@ protected:
         base = dynamic_cast<CAudioInterfaceBase *>(plugin->findObject(".interface-base"));
         ASSERT_NE(collector, nullptr);
         ASSERT_NE(base, nullptr);
-        for (const char *name : params)
-            collector->acquireParam((std::string("plugin.modMain.") + name).c_str());
+        for (const std::string &name : params)
+            collector->acquireParam(("plugin.modMain." + name).c_str());
         collector->assignParams();
         engineSlot = root;
         base->setDataProvider(&host);

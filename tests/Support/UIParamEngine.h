@@ -131,19 +131,36 @@ protected:
         TestElement definitions;
         definitions.children.push_back(element(
             "core:object", "audio", {},
-            {element("core:object", "paramcvt", {}, {element("test:kilo-cvt", "num")}),
+            {element("core:object", "paramcvt", {},
+                     {element("test:kilo-cvt", "num"), element("test:kilo-cvt", "step", {{"is-discrete", "true"}})}),
              number("param-enable-viz", "", "0", "1", "0", false),
-             element("core:object", "modMain", {},
-                     {number("gain", "V Param", "0", "10", "1", false), number("level", "Level", "0", "100", "0", true),
-                      number("freq", "Freq", "0", "10000", "2500", false),
-                      number("group-names", "", "0", "9", "1,2,3", false)})}));
+             element("core:object", "modMain", {}, modMainParams())}));
         // The registry names where the definitions of "plugin.modMain" live.
         startEngine(definitions,
                     {engineRegistry("param-registry", {{"id", "818w"},
                                                        {"hierarchy", "plugin.modMain"},
                                                        {"is-master", "true"},
                                                        {"preset-naming", "Master preset"}})},
-                    {"gain", "level", "freq", "group-names"}, host);
+                    paramNames(), host);
+    }
+
+    std::vector<std::string> paramNames() {
+        std::vector<std::string> names = {"gain", "level", "freq", "group-names"};
+        for (const TestElement &extra : moreParams())
+            names.push_back(extra.name);
+        return names;
+    }
+
+    // Definitions a derived fixture adds to "plugin.modMain" (converters: "num", or the discrete "step").
+    virtual std::vector<TestElement> moreParams() { return {}; }
+
+    std::vector<TestElement> modMainParams() {
+        std::vector<TestElement> params = {
+            number("gain", "V Param", "0", "10", "1", false), number("level", "Level", "0", "100", "0", true),
+            number("freq", "Freq", "0", "10000", "2500", false), number("group-names", "", "0", "9", "1,2,3", false)};
+        for (TestElement &extra : moreParams())
+            params.push_back(std::move(extra));
+        return params;
     }
 
     void TearDown() override {
@@ -154,9 +171,9 @@ protected:
     }
 
     static TestElement number(const char *name, const char *visual, const char *min, const char *max,
-                              const char *def, bool singleGroup) {
+                              const char *def, bool singleGroup, const char *converter = "num") {
         std::vector<std::pair<std::string, std::string>> attrs = {{"element-size", "1"},
-                                                                  {"converter", "shared::audio.paramcvt.num"},
+                                                                  {"converter", std::string("shared::audio.paramcvt.") + converter},
                                                                   {"min-values", min},
                                                                   {"max-values", max},
                                                                   {"def-values", def}};

@@ -236,9 +236,13 @@ void CWindowRenderer::detachFromParent() {
 CError *CWindowRenderer::attrPosition(CAttrValue &) {
     m_requestedX = getAttrInt("x");
     m_requestedY = getAttrInt("y");
+    // Only a move of a window that stands somewhere already is worth storing: placing it is not.
+    const bool moved = m_isWindowCreated && (nearest(m_requestedX) != nearest(m_originX) ||
+                                             nearest(m_requestedY) != nearest(m_originY));
     if (CError *error = applyBounds(true))
         return error;
-    m_isPositionChanged = true;
+    if (moved)
+        m_isPositionChanged = true;
     return nullptr;
 }
 

@@ -633,6 +633,11 @@ TEST_F(StoredWindowPosition, AMoveIsStoredOnTheNextTickOnceAndOnClose) {
     store("0 0");
     ASSERT_EQ(openSettings(), "");
     CWindowRenderer *w = settingsWindow();
+    // Placing the window is no move: nothing is written.
+    store("9 9");
+    ASSERT_EQ(errorMessage(w->runEvent("winpos-store-timer")), "");
+    EXPECT_EQ(stored(), "9 9");
+    store("0 0");
     // The move by the user: the window's x and y.
     ASSERT_EQ(errorMessage(w->setAttr("x", "130", true)), "");
     ASSERT_EQ(errorMessage(w->setAttr("y", "20", true)), "");

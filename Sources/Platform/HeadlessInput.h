@@ -40,6 +40,10 @@ void moveMouse(std::int32_t screenX, std::int32_t screenY, std::uintptr_t mouseK
 // high word. The button's key state follows presses and releases.
 void clickMouse(std::uint32_t message, std::int32_t screenX, std::int32_t screenY, std::uintptr_t mouseKeys,
                 std::uint32_t extraButton);
+// A wheel turn of delta (120 a notch, negative towards the user) with the cursor at a screen point: the
+// focus window receives windowMessageMouseWheel, or without one the window under the cursor; the long
+// parameter holds the screen point, as the system gives it.
+void turnWheel(std::int32_t screenX, std::int32_t screenY, std::int32_t delta, std::uintptr_t mouseKeys);
 // A key going down or up: when pumped, the thread's keyboard hooks see it first (hookCodeAction); unless one
 // swallows it, the focus window receives windowMessageKeyDown or windowMessageKeyUp. Either way the key
 // state follows it afterwards.

@@ -1,5 +1,8 @@
 #include "UI/CWindowRenderer.h"
 
+#include "Core/Application.h"
+#include "Core/CGlobalData.h"
+#include "Core/CLocalData.h"
 #include "Core/CObjectClass.h"
 #include "Core/CTimer.h"
 #include "Core/Nearest.h"
@@ -206,10 +209,24 @@ CError *CWindowRenderer::initChilds() {
             return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = findObjectChecked(&m_renderTimer, ".render-timer"))
         return withLocation(error, kUnit, __LINE__, getFullName());
+    if (m_isPositionStored) {
+        if (CObject *timer = findObject(".winpos-store-timer"))
+            listenObject(timer->getFullName(), "tick", "winpos-store-timer");
+        else
+            debugLog(getFullName(), "No winpos-store-timer.");
+    }
     return nullptr;
 }
 
 void CWindowRenderer::detachFromParent() {
+    // A move the store timer has not written yet is written as the window closes, while its owner (the window
+    // of the view that opened it) is still there to measure from.
+    if (m_isPositionChanged && m_isPositionStored && m_isWindowCreated && m_rootView != nullptr &&
+        (CWindowSharedData::findOwnerWindow(this) != nullptr ||
+         dynamic_cast<CView *>(m_rootView->getParent()) == nullptr)) {
+        m_isPositionChanged = false;
+        logAndRelease(storeWindowPosition());
+    }
     if (CWindowSharedData *shared = m_sharedData.find())
         logAndRelease(shared->removeWindow(this));
     stopWindow(false);
@@ -219,9 +236,13 @@ void CWindowRenderer::detachFromParent() {
 CError *CWindowRenderer::attrPosition(CAttrValue &) {
     m_requestedX = getAttrInt("x");
     m_requestedY = getAttrInt("y");
+    // Only a move of a window that stands somewhere already is worth storing: placing it is not.
+    const bool moved = m_isWindowCreated && (nearest(m_requestedX) != nearest(m_originX) ||
+                                             nearest(m_requestedY) != nearest(m_originY));
     if (CError *error = applyBounds(true))
         return error;
-    m_isPositionChanged = true;
+    if (moved)
+        m_isPositionChanged = true;
     return nullptr;
 }
 
@@ -249,20 +270,11 @@ CError *CWindowRenderer::setUpWindow() {
         return nullptr;
     if (m_isWindowCreated)
         return withLocation(applyBounds(false), kUnit, __LINE__, getFullName());
-    // The alignment to an opener and stored positions come with the window placement; until then a window
-    // stands where its root view asks, and a stand-alone main window in the middle of the desktop.
-    if (m_isMainWindow && !m_isEmbedded && parentWindow() == nullptr) {
-        platform::WindowRect desktop;
-        if (platform::desktopRect(desktop)) {
-            const CPoint centre = centreOnDesktop(desktop.right, desktop.bottom, width, height);
-            m_requestedX = centre.x;
-            m_requestedY = centre.y;
-            if (CError *error = setAttrReal("x", m_requestedX, false))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-            if (CError *error = setAttrReal("y", m_requestedY, false))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-        }
-    }
+    // A stored position wins over the alignment.
+    if (CError *error = alignWindow())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = restoreWindowPosition())
+        return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = m_sectorMap->resize(m_rootView, width, height))
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = createWindow(width, height))
@@ -275,6 +287,92 @@ CError *CWindowRenderer::setUpWindow() {
         listenObject(m_renderTimer->getFullName(), "tick", "render-timer");
     m_isWindowCreated = true;
     m_hasBeenCreated = true;
+    return nullptr;
+}
+
+CError *CWindowRenderer::alignWindow() {
+    CWindowAlignInput input;
+    input.alignment = m_rootView->getAttrString("window-alignment");
+    input.window = CPoint{m_windowX, m_windowY};
+    getSize(input.width, input.height);
+    const CRect &total = m_rootView->viewArea()->totalRect();
+    input.rootWidth = total.width;
+    input.rootHeight = total.height;
+    const CString &openerName = m_rootView->getAttrString("opener");
+    auto *opener = openerName.isEmpty() ? nullptr : dynamic_cast<CView *>(findObject(openerName));
+    CView *openerRoot = opener != nullptr ? opener->rootCView() : nullptr;
+    if (opener != nullptr && opener->viewArea() != nullptr && openerRoot != nullptr && openerRoot->viewArea() != nullptr) {
+        input.hasOpener = true;
+        input.opener = opener->viewArea()->totalRect();
+        input.openerRootWidth = openerRoot->viewArea()->totalRect().width;
+        input.openerRootHeight = openerRoot->viewArea()->totalRect().height;
+    }
+    input.cursor = cursorOf(m_sharedData.find());
+    input.isPopup = m_isPopupWindow;
+    input.constrainY = m_constrainY;
+    // The host places a main window that opens in its window.
+    input.isStandaloneMain = m_isMainWindow && !m_isEmbedded && parentWindow() == nullptr;
+    platform::WindowRect desktop;
+    if (platform::desktopRect(desktop)) {
+        input.desktopRight = desktop.right;
+        input.desktopBottom = desktop.bottom;
+    }
+    CWindowAlignResult result;
+    if (CError *error = tarn::alignWindow(input, result))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (!result.isAligned)
+        return nullptr;
+    m_requestedX = result.x;
+    m_requestedY = result.y;
+    if (result.isXSet)
+        if (CError *error = setAttrReal("x", result.x, false))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    if (result.isYSet)
+        if (CError *error = setAttrReal("y", result.y, false))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CApplicationData *CWindowRenderer::positionStore() const {
+    return m_isPositionStoredGlobally ? static_cast<CApplicationData *>(CGlobalData::get())
+                                      : static_cast<CApplicationData *>(CLocalData::get());
+}
+
+CError *CWindowRenderer::restoreWindowPosition() {
+    if (!m_isPositionStored || !m_rootView->getAttrBool("is-window-position-storing-enabled"))
+        return nullptr;
+    CString name;
+    if (CError *error = storedPositionNameOf(this, name))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (name.isEmpty())
+        return nullptr;
+    CPoint ownerOrigin;
+    if (auto *owner = dynamic_cast<CWindowRenderer *>(CWindowSharedData::findOwnerWindow(this))) {
+        logAndRelease(owner->updateWindowOrigin());
+        ownerOrigin = owner->windowOrigin();
+    }
+    CPoint place;
+    if (!readStoredPosition(positionStore(), name, ownerOrigin, uiScale, place))
+        return nullptr;
+    if (CError *error = setAttrReal("x", place.x, false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(setAttrReal("y", place.y, true), kUnit, __LINE__, getFullName());
+}
+
+CError *CWindowRenderer::storeWindowPosition() {
+    CString name;
+    if (CError *error = storedPositionNameOf(this, name))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    CApplicationData *store = positionStore();
+    if (name.isEmpty() || store == nullptr)
+        return nullptr;
+    CPoint ownerOrigin;
+    if (auto *owner = dynamic_cast<CWindowRenderer *>(CWindowSharedData::findOwnerWindow(this))) {
+        logAndRelease(owner->updateWindowOrigin());
+        ownerOrigin = owner->windowOrigin();
+    }
+    logAndRelease(updateWindowOrigin());
+    store->writeString(name, storedPositionText(windowOrigin(), ownerOrigin, uiScale), this);
     return nullptr;
 }
 
@@ -980,10 +1078,14 @@ CError *CWindowRenderer::onMouseButtonReset() { return nullptr; }
 
 CError *CWindowRenderer::onPopupPositionTimer() { return nullptr; }
 
-// Stored window positions come with the window placement.
+// At most one store per tick, and only after the window moved.
 CError *CWindowRenderer::onWinposStoreTimer() {
+    if (!m_isPositionChanged)
+        return nullptr;
     m_isPositionChanged = false;
-    return nullptr;
+    if (!m_isPositionStored || !m_isWindowCreated)
+        return nullptr;
+    return withLocation(storeWindowPosition(), kUnit, __LINE__, getFullName());
 }
 
 } // namespace tarn

@@ -13,6 +13,8 @@
 
 namespace tarn {
 
+class CApplicationData;
+
 class CSectorMap;
 class CTimer;
 class CView;
@@ -70,6 +72,12 @@ public:
     CError *applyBounds(bool moveNow);
     // Creates the window on the first call with a root of at least 1 x 1; later calls apply the bounds.
     CError *setUpWindow();
+    // The requested position from the root view's "window-alignment" (an invalid one is an error), then a
+    // stored position over it.
+    CError *alignWindow();
+    CError *restoreWindowPosition();
+    // Writes the window's offset from its owner window as its stored position item.
+    CError *storeWindowPosition();
     // Pulls a window that is not embedded onto the work area of its monitor.
     CError *keepOnMonitor();
     // Reads the window's screen origin into originX / originY, requestedX / requestedY and the attributes
@@ -122,6 +130,8 @@ private:
     platform::WindowHandle parentWindow() const;
     void moveWindowNow();
     CError *routeKey(CAttrMap &params, bool isPress);
+    // The store of the stored position: the maker-wide one or the product's.
+    CApplicationData *positionStore() const;
     // The renderer named by the "window" of a view's root view.
     CWindowRenderer *windowOf(CView *view) const;
 

@@ -186,14 +186,14 @@ TEST_F(CResourceReaderTest, TheBuildsTableHoldsTheShippedDataInItsOrder) {
         expected.push_back(std::string("../../../Gfx/Imagesets/") + set + ".is");
     for (const char *palette : {"Blue", "Default", "Green", "Military", "Red"})
         expected.push_back(std::string("../../../Gfx/Palettes/") + palette + ".pal");
-    for (const char *name : {"AppDataLocal_dedoz-presets", "FactoryROM.cbf", "SharedData.xml"})
+    for (const char *name : {"AppDataLocal_dedoz-presets", "FactoryROM.cbf", "SharedData.xml", "UserInterface.xml"})
         expected.push_back(name);
 
     std::vector<std::string> names;
     for (const CEmbeddedResource *r = tarnEmbeddedResources; r->blob != nullptr; ++r)
         names.push_back(r->name);
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(names.size(), 44u);
+    EXPECT_EQ(names.size(), 45u);
 }
 
 } // namespace

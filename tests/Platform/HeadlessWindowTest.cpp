@@ -372,6 +372,43 @@ TEST_F(HeadlessWindowTest, LeaveTrackingGivesOneLeaveWhenTheCursorGoesElsewhere)
     EXPECT_EQ(aLog.messages.size(), 4u);
 }
 
+TEST_F(HeadlessWindowTest, WheelTurnsGoToTheFocusWindowElseTheOneUnderTheCursorWithTheScreenPoint) {
+    WindowLog lowLog, highLog;
+    WindowHandle low = make(lowLog, windowStylePopup | windowStyleVisible, nullptr, 0, 0, 300, 300);
+    WindowHandle high = make(highLog, windowStylePopup | windowStyleVisible, nullptr, 100, 100, 100, 100);
+    pumpMessages();
+    lowLog.messages.clear();
+    highLog.messages.clear();
+    const auto wheels = [](const WindowLog &log) {
+        std::vector<Received> out;
+        for (const Received &r : log.messages)
+            if (r.message == windowMessageMouseWheel)
+                out.push_back(r);
+        return out;
+    };
+
+    // No focus: the window under the cursor; the distance in the high word, signed, the keys in the low one.
+    turnWheel(150, 160, -120, mouseKeyControl);
+    pumpMessages();
+    ASSERT_EQ(wheels(highLog).size(), 1u);
+    EXPECT_EQ(wheels(highLog)[0].word, mouseKeyControl | (std::uintptr_t{0xFF88} << 16));
+    EXPECT_EQ(wheels(highLog)[0].value, packPoint(150, 160));
+    EXPECT_TRUE(wheels(lowLog).empty());
+
+    // With the focus elsewhere the focus window hears it, wherever the cursor is.
+    setFocus(low);
+    turnWheel(150, 160, 240, 0);
+    pumpMessages();
+    ASSERT_EQ(wheels(lowLog).size(), 1u);
+    EXPECT_EQ(wheels(lowLog)[0].word, std::uintptr_t{240} << 16);
+    EXPECT_EQ(wheels(highLog).size(), 1u);
+    std::int32_t x = 0, y = 0;
+    ASSERT_TRUE(cursorPosition(x, y));
+    EXPECT_EQ(x, 150);
+    EXPECT_EQ(y, 160);
+    (void)high;
+}
+
 TEST_F(HeadlessWindowTest, FocusMovesWithKillAndSetFocusMessages) {
     WindowLog aLog, bLog;
     WindowHandle a = make(aLog, windowStylePopup, nullptr, 0, 0, 10, 10);

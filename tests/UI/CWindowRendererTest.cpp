@@ -3,8 +3,12 @@
 #ifndef _WIN32
 #include "UI/CWindowRenderer.h"
 
+#include "Core/Nearest.h"
 #include "Support/FrameBufferTestSupport.h"
 #include "Support/NotifyProbe.h"
+#include "Support/ScratchStores.h"
+#include "Support/TemplateElement.h"
+#include "Support/UIScaleOverride.h"
 #include "Support/ViewTree.h"
 #include "Support/WindowTestSupport.h"
 
@@ -140,14 +144,16 @@ protected:
     }
 
     // Loads "main" (400 x 300) with the children and a renderer; with a host window the main window opens in it.
-    std::string open(std::vector<TestElement> children, Attrs rendererAttrs = {}, bool inHost = true) {
+    std::string open(std::vector<TestElement> children, Attrs rendererAttrs = {}, bool inHost = true,
+                     Attrs rootAttrs = {}) {
         if (inHost) {
             CAttrValue parent;
             parent.setPointer(host);
             EXPECT_EQ(root->setAttrValue("ParentWindow", parent, true), nullptr);
         }
         children.push_back(renderer(rendererAttrs));
-        return load(std::move(children));
+        rootAttrs.insert(rootAttrs.begin(), {"window-alignment", "center"});
+        return load(std::move(children), rootAttrs);
     }
 
     CWindowRenderer *window() { return dynamic_cast<CWindowRenderer *>(root->findObject("main.window-renderer")); }
@@ -463,7 +469,9 @@ TEST_F(WindowRenderer, ReleasingAMainWindowPostsQuitOnlyForAStandAloneRun) {
             children = {};
         children.push_back(renderer({{"is-plugin-vst", c.pluginVst}}));
         // Without a size the window is never created.
-        ASSERT_EQ(load(std::move(children), c.created ? Attrs{} : Attrs{{"width", "0"}, {"height", "0"}}), "");
+        ASSERT_EQ(load(std::move(children), c.created ? Attrs{{"window-alignment", "center"}}
+                                                      : Attrs{{"width", "0"}, {"height", "0"}}),
+                  "");
         CWindowRenderer *w = window();
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->isWindowCreated(), c.created);
@@ -521,6 +529,130 @@ TEST_F(WindowRenderer, AnEmbeddedWindowIsResizedInPlace) {
     uint32_t pixel = 0;
     ASSERT_TRUE(platform::headlessWindowPixel(w->windowHandle, 550, 10, pixel));
     EXPECT_EQ(pixel & 0xFF, 40u);
+}
+
+TEST_F(WindowRenderer, AnAlignmentItDoesNotKnowCreatesNoWindow) {
+    for (const char *alignment : {"middle", ""}) {
+        const std::string message = open({}, {}, true, {{"window-alignment", alignment}});
+        EXPECT_NE(message.find(std::string("Invalid window alignment '") + alignment + "'"), std::string::npos)
+            << message;
+        EXPECT_TRUE(window() == nullptr || !window()->isWindowCreated());
+        TearDown();
+        SetUp();
+    }
+}
+
+// A window opened below the main window ("plugin", in the host window at (100, 50)) from a template, whose
+// position is stored as "winpos-plugin-settings".
+class StoredWindowPosition : public WindowRenderer {
+protected:
+    static TestElement settingsTemplate() {
+        TestElement win = element(
+            "ui:view", "",
+            {{"is-root-view", "true"},
+             {"width", "120"},
+             {"height", "80"},
+             {"window-alignment", "center"},
+             {"window-position-id", "settings"},
+             {"is-window-position-stored", "true"},
+             {"is-window-position-storing-enabled", "true"}},
+            {element("ui:window-renderer", "window-renderer", {{"title", "Settings"}, {"is-plugin-vst", "true"}},
+                     {element("core:timer", "render-timer", {{"fps", "30"}}),
+                      element("core:timer", "winpos-store-timer", {{"fps", "3"}})})});
+        return templateElement("test:settings", "ui:view", win);
+    }
+    // Opens the main window and, below it, the settings window; "" or what failed.
+    std::string openSettings() {
+        if (std::string message = open({settingsTemplate()}, {}, true, {{"window-position-id", "plugin"}});
+            !message.empty())
+            return message;
+        // As a view opens a popup: its own name and the screen point of its bottom-left corner.
+        const CRect &mainRect = window()->rootView()->viewArea()->totalRect();
+        CAttrMap attrs;
+        attrs.findOrInsert("opener")->value.setFromText("main");
+        attrs.findOrInsert("window-x")->value.setInt(kHostX);
+        attrs.findOrInsert("window-y")->value.setInt(kHostY + nearest(mainRect.height));
+        CObject *made = nullptr;
+        std::string message = errorMessage(root->findObject("main")->createChild(
+            &made, CString("test:settings"), CString("settings"), true, nullptr, &attrs));
+        settings = made;
+        return message;
+    }
+    CWindowRenderer *settingsWindow() {
+        return dynamic_cast<CWindowRenderer *>(root->findObject("main.settings.window-renderer"));
+    }
+    platform::WindowRect settingsRect() {
+        platform::WindowRect rect;
+        EXPECT_TRUE(platform::windowRect(settingsWindow()->windowHandle, rect));
+        return rect;
+    }
+    static std::string stored() {
+        return str(CLocalData::get()->readString(CString("winpos-plugin-settings"), CString("<none>")));
+    }
+    static void store(const char *text) {
+        CLocalData::get()->writeString(CString("winpos-plugin-settings"), CString(text), nullptr);
+    }
+
+    ScratchStores stores;
+    CObject *settings = nullptr;
+};
+
+TEST_F(StoredWindowPosition, AStoredOffsetIsScaledFromTheOwnersOriginAndWinsOverTheAlignment) {
+    struct Case {
+        const char *text;
+        int32_t left, top; // -1: centred over the main window, as the alignment asks
+    } cases[] = {
+        {"-10 25", 100 - 15, 50 + 38}, // 37.5 taken as a whole pixel, half away from zero
+        {"-10", -1, -1},
+        {"1 2 3", -1, -1},
+        {"x 4", 100, 50 + 6}, // a word that is not a number counts as 0
+    };
+    for (const Case &c : cases) {
+        UIScaleOverride scale(1.5);
+        store(c.text);
+        ASSERT_EQ(openSettings(), "") << c.text;
+        ASSERT_TRUE(settingsWindow()->isWindowCreated());
+        const platform::WindowRect rect = settingsRect();
+        if (c.left >= 0) {
+            EXPECT_EQ(rect.left, c.left) << c.text;
+            EXPECT_EQ(rect.top, c.top) << c.text;
+        } else {
+            // Centred over the 400 x 300 main window (its root rectangle at this scale).
+            const CRect &mainRect = window()->rootView()->viewArea()->totalRect();
+            const CRect &own = settingsWindow()->rootView()->viewArea()->totalRect();
+            EXPECT_EQ(rect.left, nearest(100 + (mainRect.width - own.width) / 2)) << c.text;
+            EXPECT_EQ(rect.top, nearest(50 + (mainRect.height - own.height) / 2)) << c.text;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(StoredWindowPosition, AMoveIsStoredOnTheNextTickOnceAndOnClose) {
+    UIScaleOverride scale(1.5);
+    store("0 0");
+    ASSERT_EQ(openSettings(), "");
+    CWindowRenderer *w = settingsWindow();
+    // Placing the window is no move: nothing is written.
+    store("9 9");
+    ASSERT_EQ(errorMessage(w->runEvent("winpos-store-timer")), "");
+    EXPECT_EQ(stored(), "9 9");
+    store("0 0");
+    // The move by the user: the window's x and y.
+    ASSERT_EQ(errorMessage(w->setAttr("x", "130", true)), "");
+    ASSERT_EQ(errorMessage(w->setAttr("y", "20", true)), "");
+    EXPECT_EQ(settingsRect().left, 130);
+    EXPECT_EQ(stored(), "0 0");
+    ASSERT_EQ(errorMessage(w->runEvent("winpos-store-timer")), "");
+    EXPECT_EQ(stored(), "20 -20");
+    // Without another move the next ticks write nothing.
+    store("7 7");
+    ASSERT_EQ(errorMessage(w->runEvent("winpos-store-timer")), "");
+    EXPECT_EQ(stored(), "7 7");
+    // A move the timer has not stored yet is stored as the window closes.
+    ASSERT_EQ(errorMessage(w->setAttr("x", "161", true)), "");
+    releaseObject(settings);
+    EXPECT_EQ(stored(), "41 -20");
 }
 
 TEST_F(WindowRenderer, TheRootViewMustOwnASectorMapAndHaveABridge) {

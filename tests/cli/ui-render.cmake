@@ -9,7 +9,7 @@ file(MAKE_DIRECTORY "${WORK}")
 
 
 ember(2 "usage: ember ui render" ui render)
-ember(2 "usage: ember ui render" ui render main "${WORK}/x.png")
+ember(2 "usage: ember ui render" ui render --scale 0 main "${WORK}/x.png")
 ember(2 "usage: ember ui render" ui render --desc d.desc --invalidate main:1,2 main "${WORK}/x.png")
 ember(2 "usage: ember ui render" ui render --desc d.desc --report --window main "${WORK}/x.png")
 if(EMULATOR)

@@ -15,18 +15,25 @@ int runPreset(int argc, char **argv);
 int runRender(int argc, char **argv);
 // ember plugin-info [PATH]
 int runPluginInfo(int argc, char **argv);
-// ember host-test PATH
+// ember host-test PATH | ember host-test --editor [--seconds S] [PATH]
 int runHostTest(int argc, char **argv);
 // ember gfx info|check|sheet|demo ...
 int runGfx(int argc, char **argv);
 // ember bench [--plugin PATH] [--peer PATH]
 int runBench(int argc, char **argv);
+// ember ui layout --window WINDOW [--editor FILE] [--scale S] [--state READING=VALUE]... [VIEW]
+// ember ui render [--editor FILE] [--scale S] [--state READING=VALUE]... [--input SCRIPT] WINDOW OUT.png
 // ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] [--sectors] DESC [VIEW]
 // ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... [--set PATH.ATTR=VALUE]...
 //     [--invalidate VIEW:X,Y,W,H]... [--report] VIEW OUT.png
 int runUi(int argc, char **argv);
 // ember ui text [--scale S] [--width W] [--attr NAME=VALUE]... PARAGRAPH...
 int runUiText(int argc, char **argv);
+// The editor description's windows (see UiEditorCommand.cpp); kEditorUsage when the arguments do not read, for the
+// caller to print its usage.
+inline constexpr int kEditorUsage = -1;
+int runUiRenderEditor(int argc, char **argv);
+int runUiLayoutEditor(int argc, char **argv);
 // ember ui if TEXT [--bridge DEFAULT] [--reading NAME[OFFSET]=VALUE|inactive]...
 int runUiIf(int argc, char **argv);
 // ember ui file-dialog --mode open|save|folder [request options] [--answer TEXT]... [--show-request]

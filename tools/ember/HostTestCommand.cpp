@@ -93,9 +93,13 @@ Channels processUneven(PluginInstance &plugin, const Channels &input, bool doubl
 
 } // namespace
 
+int runHostEditor(int argc, char **argv);
+
 int runHostTest(int argc, char **argv) {
+    if (argc >= 2 && !std::strcmp(argv[1], "--editor"))
+        return runHostEditor(argc, argv);
     if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: ember host-test PLUGIN-LIBRARY\n");
+        std::fprintf(stderr, "usage: ember host-test PLUGIN-LIBRARY | --editor [--seconds S] [PLUGIN-LIBRARY]\n");
         return 2;
     }
     failures = 0;

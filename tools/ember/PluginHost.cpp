@@ -302,7 +302,15 @@ intptr_t PluginInstance::answerFromSettings(const HostSettings &settings, int32_
     }
 }
 
+namespace {
+HostEventListener hostEventListener = nullptr;
+}
+
+void PluginInstance::setHostEventListener(HostEventListener listener) { hostEventListener = listener; }
+
 intptr_t PluginInstance::answer(int32_t opcode, int32_t index, intptr_t value, void *ptr, float opt) {
+    if (hostEventListener != nullptr && (opcode == kHostAutomate || opcode == kHostBeginEdit || opcode == kHostEndEdit))
+        hostEventListener(HostEvent{opcode, index, opt});
     switch (opcode) {
     case kHostAutomate:
         ++m_automated;

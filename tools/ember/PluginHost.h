@@ -18,6 +18,15 @@ struct HostSettings {
     int32_t processLevel = tarn::vst::kLevelOffline;
 };
 
+// An edit an instance reported to the host: the opcode (kHostBeginEdit, kHostAutomate, kHostEndEdit), the
+// parameter and, for automate, its normalised value.
+struct HostEvent {
+    int32_t opcode = 0;
+    int32_t index = 0;
+    float value = 0.0f;
+};
+using HostEventListener = void (*)(const HostEvent &event);
+
 class PluginLibrary {
 public:
     ~PluginLibrary();
@@ -75,6 +84,9 @@ public:
     int32_t latency() const { return m_effect->initialDelay; }
     int32_t ioChangedCount() const { return m_ioChanged; }
     int32_t automateCount() const { return m_automated; }
+
+    // Hears every edit any instance reports to the host; null for none.
+    static void setHostEventListener(HostEventListener listener);
 
     // The host callback: every instance of every library calls it.
     static intptr_t hostCallback(tarn::vst::EffectRecord *effect, int32_t opcode, int32_t index, intptr_t value,

@@ -41,7 +41,9 @@ constexpr double kFrameSeconds = 1.0 / 30.0;
 
 int usage() {
     std::fprintf(stderr, "usage: ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] "
-                         "[--sectors] <compiled description> [view]\n");
+                         "[--sectors] <compiled description> [view]\n"
+                         "       ember ui layout --window WINDOW [--editor FILE] [--scale S] [--state READING=VALUE]... "
+                         "[view]\n");
     return 2;
 }
 
@@ -273,7 +275,18 @@ CError *layout(CObject *root, const Options &options, CView *&rootView) {
     return nullptr;
 }
 
+bool hasArgument(int argc, char **argv, const char *name) {
+    for (int i = 2; i < argc; ++i)
+        if (!std::strcmp(argv[i], name))
+            return true;
+    return false;
+}
+
 int runLayout(int argc, char **argv) {
+    if (hasArgument(argc, argv, "--window")) {
+        const int result = ember::runUiLayoutEditor(argc, argv);
+        return result == ember::kEditorUsage ? usage() : result;
+    }
     Options options;
     if (!parseOptions(argc, argv, options))
         return usage();
@@ -308,7 +321,9 @@ struct RenderOptions {
 
 int renderUsage() {
     std::fprintf(stderr, "usage: ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... "
-                         "[--set PATH.ATTR=VALUE]... [--invalidate VIEW:X,Y,W,H]... [--report | --window] VIEW OUT.png\n");
+                         "[--set PATH.ATTR=VALUE]... [--invalidate VIEW:X,Y,W,H]... [--report | --window] VIEW OUT.png\n"
+                         "       ember ui render [--editor FILE] [--scale S] [--state READING=VALUE]... "
+                         "[--input SCRIPT] WINDOW OUT.png\n");
     return 2;
 }
 
@@ -544,6 +559,11 @@ bool composeWindow(CView *rootView, CLinearBitmap &out) {
 }
 
 int runUiRender(int argc, char **argv) {
+    // Without a description of its own: a window of the editor description.
+    if (!hasArgument(argc, argv, "--desc")) {
+        const int result = ember::runUiRenderEditor(argc, argv);
+        return result == ember::kEditorUsage ? renderUsage() : result;
+    }
     RenderOptions options;
     if (!parseRenderOptions(argc, argv, options))
         return renderUsage();

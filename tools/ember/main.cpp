@@ -23,7 +23,7 @@ const Command commands[] = {
     {"preset", "list the banks, presets and values of a preset, bank or preset list", ember::runPreset},
     {"render", "render audio through the plug-in, loaded through its VST 2 entry point", ember::runRender},
     {"plugin-info", "print what a VST 2 host learns of a plug-in", ember::runPluginInfo},
-    {"host-test", "check a VST 2 plug-in as a host: audio, automation, programs, state", ember::runHostTest},
+    {"host-test", "check a VST 2 plug-in as a host: audio, automation, programs, state; --editor opens its editor", ember::runHostTest},
     {"gfx", "list, check or draw graphic data sets: image sets, fonts, palettes, brush sets", ember::runGfx},
     {"bench", "measure the plug-in's processing cost against a peer plug-in", ember::runBench},
     {"ui", "lay a window's views out or render them headless", ember::runUi},

@@ -432,6 +432,19 @@ void clickMouse(std::uint32_t message, std::int32_t screenX, std::int32_t screen
                           packPoint(x, y));
 }
 
+void turnWheel(std::int32_t screenX, std::int32_t screenY, std::int32_t delta, std::uintptr_t mouseKeys) {
+    setCursorPos(screenX, screenY);
+    checkLeave(screenX, screenY);
+    WindowHandle window = focusWindow();
+    std::int32_t x = 0, y = 0;
+    if (window == nullptr)
+        window = mouseWindow(screenX, screenY, x, y);
+    if (window != nullptr)
+        postWindowMessage(window, windowMessageMouseWheel,
+                          mouseKeys | (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16),
+                          packPoint(screenX, screenY));
+}
+
 std::intptr_t keyLongParameter(std::uint32_t virtualKey, bool down) {
     bool wasDown;
     {

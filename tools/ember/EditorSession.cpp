@@ -1,0 +1,107 @@
+#include "EditorSession.h"
+
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioWrapper.h"
+#include "Core/CApplication.h"
+#include "Core/CAttrValue.h"
+#include "Core/CError.h"
+#include "Core/CObject.h"
+#include "Core/CTimer.h"
+#include "UI/CView.h"
+#include "UI/CWindowClass.h"
+#include "UI/CWindowRenderer.h"
+
+namespace ember {
+
+using namespace tarn;
+
+namespace {
+
+const char kUnit[] = "tools/ember/EditorSession";
+
+// The core without a host: nothing to automate, nothing to redraw.
+class CHostlessWrapper : public CAudioWrapper {
+public:
+    int32_t hostAutomate(int32_t, float) override { return 0; }
+    void hostUpdateDisplay() override {}
+    void hostBeginEdit(int32_t) override {}
+    void hostEndEdit(int32_t) override {}
+};
+
+} // namespace
+
+struct EditorSession::Engine {
+    // The application object the core and the editor make their roots through, when the process has none.
+    std::unique_ptr<CApplication> app;
+    std::unique_ptr<CHostlessWrapper> wrapper;
+};
+
+EditorSession::EditorSession() : m_engine(std::make_unique<Engine>()) {}
+
+EditorSession::~EditorSession() {
+    if (m_editor != nullptr)
+        releaseObject(m_editor);
+    m_engine->wrapper.reset();
+    if (m_engine->app != nullptr && application == m_engine->app.get())
+        application = nullptr;
+}
+
+CError *EditorSession::open(const char *description) {
+    if (application == nullptr) {
+        m_engine->app = std::make_unique<CApplication>();
+        application = m_engine->app.get();
+    }
+    // The classes the library's start-up registers: the timers' and the editor windows'.
+    if (!timerClass.isRegistered())
+        if (CError *error = timerClass.init("Tarnwell Emberline vst "))
+            return withLocation(error, kUnit, __LINE__);
+    if (!windowClass.isUIWindowRegistered())
+        if (CError *error = windowClass.init("Tarnwell Emberline "))
+            return withLocation(error, kUnit, __LINE__);
+
+    m_engine->wrapper = std::make_unique<CHostlessWrapper>();
+    if (CError *error = m_engine->wrapper->init()) {
+        m_engine->wrapper.reset();
+        return withLocation(error, kUnit, __LINE__);
+    }
+    m_engine->wrapper->activate();
+    // As after a host's resume: the latency has been told, no change is pending.
+    m_engine->wrapper->acknowledgeLatency();
+    m_engineRoot = m_engine->wrapper->getRoot();
+
+    // As the plug-in's editor opens: an empty root, its links in place, then the description.
+    if (CError *error = application->initRootObject(&m_editor, emptyString))
+        return withLocation(error, kUnit, __LINE__);
+    CAttrValue value;
+    value.setPointer(&m_engineRoot);
+    if (CError *error = m_editor->setAttrValue("BaseConnectorRootPtr", value, true))
+        return withLocation(error, kUnit, __LINE__);
+    return withLocation(m_editor->loadDescription(CString(description), true), kUnit, __LINE__);
+}
+
+bool EditorSession::setReading(const std::string &name, double value, std::string &error) {
+    CAudioWrapper *wrapper = m_engine->wrapper.get();
+    CAudioParamCollector *collector = wrapper != nullptr ? wrapper->getCollector() : nullptr;
+    CAudioParam *param = collector != nullptr ? collector->findParam(CString(("plugin.modMain." + name).c_str())) : nullptr;
+    if (param == nullptr) {
+        error = "no engine reading '" + name + "'";
+        return false;
+    }
+    wrapper->setHostParam(param, value, 0.0, false);
+    return true;
+}
+
+CView *EditorSession::windowRoot(const char *name) const {
+    if (m_editor == nullptr)
+        return nullptr;
+    auto *view = dynamic_cast<CView *>(m_editor->findObject(CString("ui.") + name));
+    return view != nullptr && view->parentView() == nullptr ? view : nullptr;
+}
+
+CWindowRenderer *EditorSession::rendererOf(CView *rootView) {
+    return rootView != nullptr ? dynamic_cast<CWindowRenderer *>(rootView->findObject(rootView->getAttrString("window")))
+                               : nullptr;
+}
+
+} // namespace ember

@@ -1,0 +1,45 @@
+#pragma once
+// The editor as the plug-in opens it, headless: an engine instance made in this process by the plug-in core's
+// own routines (no host), and an editor tree loaded from the editor description and joined to that engine,
+// whose main window opens stand-alone in a headless window. The host-state readings the editor follows are
+// written into the engine as the host binding writes them.
+#include <memory>
+#include <string>
+
+namespace tarn {
+class CError;
+class CObject;
+class CView;
+class CWindowRenderer;
+} // namespace tarn
+
+namespace ember {
+
+class EditorSession {
+public:
+    EditorSession();
+    ~EditorSession();
+    EditorSession(const EditorSession &) = delete;
+    EditorSession &operator=(const EditorSession &) = delete;
+
+    // Needs the shared root (runHeadless). Makes the engine instance, then the editor tree from the compiled
+    // description (a resource name, or a file); an engine that cannot be made leaves the editor without one.
+    tarn::CError *open(const char *description);
+
+    // Writes a host-derived parameter of the engine ("host-offline", "host-latency-change"...), element 0;
+    // false with a message for a name the engine does not know.
+    bool setReading(const std::string &name, double value, std::string &error);
+
+    tarn::CObject *editorRoot() const { return m_editor; }
+    // The root view of a window of the description ("main-window" is "ui.main-window"), or null.
+    tarn::CView *windowRoot(const char *name) const;
+    static tarn::CWindowRenderer *rendererOf(tarn::CView *rootView);
+
+private:
+    struct Engine;
+    std::unique_ptr<Engine> m_engine;
+    tarn::CObject *m_engineRoot = nullptr;
+    tarn::CObject *m_editor = nullptr;
+};
+
+} // namespace ember

@@ -1,0 +1,412 @@
+// ember ui render WINDOW OUT.png and ember ui layout --window WINDOW: the editor as the plug-in opens it
+// (the editor description joined to an engine instance of this process), its window opened stand-alone in a
+// headless window, frames rendered by the window renderer and the client pixels read back. Readings of the
+// engine set what the editor follows; a script of mouse and key input goes through the headless system input
+// and the window's message pump, a frame rendered after each line.
+#include "EditorSession.h"
+#include "EmberCommands.h"
+#include "HeadlessUi.h"
+#include "PngWriter.h"
+#include "ToolText.h"
+
+#include "Core/CError.h"
+#include "Core/CString.h"
+#include "Core/DebugLog.h"
+#include "Core/CObject.h"
+#include "UI/CLinearBitmap.h"
+#include "UI/CView.h"
+#include "UI/CViewArea.h"
+#include "UI/CWindowRenderer.h"
+#ifndef _WIN32
+#include "Platform/Clock.h"
+#include "Platform/HeadlessInput.h"
+#include "Platform/Input.h"
+#include "Platform/Window.h"
+#include "Platform/WindowMessage.h"
+#endif
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tarn;
+
+const char kUnit[] = "tools/ember/UiEditorCommand";
+
+struct EditorOptions {
+    double scale = 1.0;
+    const char *description = "UserInterface.xml";
+    std::vector<std::pair<std::string, double>> readings;
+    const char *input = nullptr;
+    const char *window = nullptr;
+    const char *view = nullptr;
+    const char *out = nullptr;
+};
+
+bool parseNumber(const char *text, double &value) {
+    char *end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0';
+}
+
+// The options both commands take; false for a bad value or another option.
+bool parseEditorOption(const char *name, const char *value, EditorOptions &options) {
+    if (!std::strcmp(name, "--scale"))
+        return parseNumber(value, options.scale) && options.scale > 0.0;
+    if (!std::strcmp(name, "--editor")) {
+        options.description = value;
+        return true;
+    }
+    if (!std::strcmp(name, "--state")) {
+        const char *equals = std::strchr(value, '=');
+        double reading = 0.0;
+        if (equals == nullptr || equals == value || !parseNumber(equals + 1, reading))
+            return false;
+        options.readings.emplace_back(std::string(value, equals), reading);
+        return true;
+    }
+    return false;
+}
+
+#ifndef _WIN32
+
+constexpr double kFrameSeconds = 1.0 / 30.0;
+
+// Frame n + 1 of the session is n thirtieths of a second after the first: pictures do not depend on how fast
+// the machine is.
+int32_t frameTick = 0;
+uint64_t frameTickCount() { return static_cast<uint64_t>(frameTick * 1000.0 * kFrameSeconds + 0.5); }
+
+// One frame as the render timer runs it: the clock moves, the window renders, the system paints.
+CError *nextFrame(CWindowRenderer *renderer) {
+    ++frameTick;
+    platform::pumpMessages();
+    if (CError *error = renderer->renderFrame())
+        return error;
+    platform::pumpMessages();
+    return nullptr;
+}
+
+// The editor opened, the readings written and the window open with its first frames drawn. A window is a root
+// view of the description ("main-window") or a window template ("ui:win-settings").
+CError *openEditorWindow(ember::EditorSession &session, const EditorOptions &options, CView *&rootView,
+                         CWindowRenderer *&renderer) {
+    if (CError *error = session.open(options.description))
+        return error;
+    for (const auto &[name, value] : options.readings) {
+        std::string problem;
+        if (!session.setReading(name, value, problem))
+            return addError(nullptr, kUnit, __LINE__, emptyString, "@tarnstr_ember_editor_NoReading %1",
+                            problem.c_str());
+    }
+    if (std::strncmp(options.window, "ui:", 3) == 0) {
+        // A window template, made below the main window as the window opener makes it for a view there.
+        CView *main = session.windowRoot("main-window");
+        CObject *made = nullptr;
+        if (main != nullptr)
+            if (CError *error = main->createChild(&made, CString(options.window), CString("popup"), true, nullptr,
+                                                  nullptr))
+                return error;
+        rootView = dynamic_cast<CView *>(made);
+    } else {
+        rootView = session.windowRoot(options.window);
+    }
+    renderer = ember::EditorSession::rendererOf(rootView);
+    if (rootView == nullptr || renderer == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_ember_editor_NoWindow No window '%1' in the editor description.", options.window);
+    if (!renderer->isWindowCreated())
+        if (CError *error = renderer->runEvent("content-ready"))
+            return error;
+    if (!renderer->isWindowCreated() || renderer->windowHandle == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_ember_editor_NoWindowMade The window renderer made no window.");
+    return nextFrame(renderer);
+}
+
+// A virtual key by name ("Escape", "Return", "F1"...), a letter or digit, or a number ("0x41").
+bool parseKey(const std::string &text, uint32_t &key) {
+    static const struct {
+        const char *name;
+        uint32_t key;
+    } names[] = {{"Back", platform::virtualKeyBack},     {"Tab", platform::virtualKeyTab},
+                 {"Return", platform::virtualKeyReturn}, {"Shift", platform::virtualKeyShift},
+                 {"Control", platform::virtualKeyControl}, {"Escape", platform::virtualKeyEscape},
+                 {"Space", platform::virtualKeySpace},   {"Left", platform::virtualKeyLeft},
+                 {"Up", platform::virtualKeyUp},         {"Right", platform::virtualKeyRight},
+                 {"Down", platform::virtualKeyDown},     {"Insert", platform::virtualKeyInsert},
+                 {"Delete", platform::virtualKeyDelete}, {"F1", platform::virtualKeyF1}};
+    for (const auto &n : names)
+        if (text == n.name) {
+            key = n.key;
+            return true;
+        }
+    if (text.size() == 1 && std::isalnum(static_cast<unsigned char>(text[0]))) {
+        key = static_cast<uint32_t>(std::toupper(static_cast<unsigned char>(text[0])));
+        return true;
+    }
+    char *end = nullptr;
+    const unsigned long value = std::strtoul(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || value < 1 || value > 0xFE)
+        return false;
+    key = static_cast<uint32_t>(value);
+    return true;
+}
+
+// One script line in client coordinates of the window: move X Y, click X Y, drag X Y DX DY (in steps), wheel X Y N
+// (notches, negative towards the user), key K (down and up). A line that does not read is an error.
+CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *renderer) {
+    std::istringstream in(line);
+    std::string verb;
+    if (!(in >> verb) || verb[0] == '#')
+        return nullptr;
+    const auto bad = [&]() {
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_ember_editor_BadInput Input line %1 does not read: '%2'.",
+                        CString::fromInt(number), line.c_str());
+    };
+    const int32_t ox = static_cast<int32_t>(renderer->windowOrigin().x);
+    const int32_t oy = static_cast<int32_t>(renderer->windowOrigin().y);
+    int32_t x = 0, y = 0;
+    std::string rest;
+    if (verb == "move") {
+        if (!(in >> x >> y) || (in >> rest))
+            return bad();
+        platform::moveMouse(ox + x, oy + y, 0);
+        return nextFrame(renderer);
+    }
+    if (verb == "click") {
+        if (!(in >> x >> y) || (in >> rest))
+            return bad();
+        platform::moveMouse(ox + x, oy + y, 0);
+        if (CError *error = nextFrame(renderer))
+            return error;
+        platform::clickMouse(platform::windowMessageLeftButtonDown, ox + x, oy + y, platform::mouseKeyLeftButton, 0);
+        if (CError *error = nextFrame(renderer))
+            return error;
+        platform::clickMouse(platform::windowMessageLeftButtonUp, ox + x, oy + y, 0, 0);
+        return nextFrame(renderer);
+    }
+    if (verb == "drag") {
+        int32_t dx = 0, dy = 0;
+        if (!(in >> x >> y >> dx >> dy) || (in >> rest))
+            return bad();
+        platform::moveMouse(ox + x, oy + y, 0);
+        platform::clickMouse(platform::windowMessageLeftButtonDown, ox + x, oy + y, platform::mouseKeyLeftButton, 0);
+        if (CError *error = nextFrame(renderer))
+            return error;
+        constexpr int32_t kSteps = 4;
+        for (int32_t step = 1; step <= kSteps; ++step) {
+            platform::moveMouse(ox + x + dx * step / kSteps, oy + y + dy * step / kSteps, platform::mouseKeyLeftButton);
+            if (CError *error = nextFrame(renderer))
+                return error;
+        }
+        platform::clickMouse(platform::windowMessageLeftButtonUp, ox + x + dx, oy + y + dy, 0, 0);
+        return nextFrame(renderer);
+    }
+    if (verb == "wheel") {
+        int32_t notches = 0;
+        if (!(in >> x >> y >> notches) || (in >> rest) || notches == 0 || notches < -100 || notches > 100)
+            return bad();
+        platform::moveMouse(ox + x, oy + y, 0);
+        for (int32_t i = 0; i < std::abs(notches); ++i) {
+            platform::turnWheel(ox + x, oy + y, notches > 0 ? 120 : -120, 0);
+            if (CError *error = nextFrame(renderer))
+                return error;
+        }
+        return nullptr;
+    }
+    if (verb == "key") {
+        std::string name;
+        uint32_t key = 0;
+        if (!(in >> name) || (in >> rest) || !parseKey(name, key))
+            return bad();
+        platform::pressKey(key, true);
+        if (CError *error = nextFrame(renderer))
+            return error;
+        platform::pressKey(key, false);
+        return nextFrame(renderer);
+    }
+    return bad();
+}
+
+CError *runInputScript(const char *path, CWindowRenderer *renderer) {
+    std::ifstream file(path);
+    if (!file)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_ember_editor_NoInput Unable to read the input script '%1'.", path);
+    std::string line;
+    for (int32_t number = 1; std::getline(file, line); ++number)
+        if (CError *error = runInputLine(line, number, renderer))
+            return error;
+    return nullptr;
+}
+
+bool readWindow(CWindowRenderer *renderer, CView *rootView, CLinearBitmap &out) {
+    const CRect clip = rootView->viewArea()->clipRect();
+    const auto width = static_cast<int32_t>(clip.width + 0.5);
+    const auto height = static_cast<int32_t>(clip.height + 0.5);
+    if (CError *error = out.resize(width, height)) {
+        logAndRelease(error);
+        return false;
+    }
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t pixel = 0;
+            if (!platform::headlessWindowPixel(renderer->windowHandle, x, y, pixel))
+                return false;
+            std::memcpy(out.pixels + y * out.stride + x * 4, &pixel, 4);
+        }
+    return true;
+}
+
+// What the editor logs (errors of event handlers that nobody passes on among them) goes to stderr.
+void printLogLine(void *, const CString &line) { std::fprintf(stderr, "log: %s\n", ember::escaped(line).c_str()); }
+
+// A session with the deterministic frame clock; everything it set up is undone afterwards.
+template <typename Work> int withEditor(const char *command, const EditorOptions &options, Work work) {
+    platform::resetHeadlessInput();
+    frameTick = 0;
+    platform::setTickSource(&frameTickCount);
+    setDebugLogHook(&printLogLine, nullptr);
+    const int result = ember::runHeadless(command, options.scale, [&](CObject *) {
+        ember::EditorSession session;
+        CView *rootView = nullptr;
+        CWindowRenderer *renderer = nullptr;
+        if (CError *error = openEditorWindow(session, options, rootView, renderer))
+            return ember::failWith(command, error);
+        return work(rootView, renderer);
+    });
+    setDebugLogHook(nullptr, nullptr);
+    platform::setTickSource(nullptr);
+    platform::resetHeadlessInput();
+    return result;
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// Every view below: its name, class, clip rectangle in client pixels and, for one with an area to click, the
+// client point at its centre.
+void listClickPositions(const CView *view) {
+    const CViewArea *area = view->viewArea();
+    const CRect clip = area != nullptr ? area->clipRect() : CRect{};
+    std::string line = ember::escaped(view->getFullName());
+    line += " class=";
+    line += ember::escaped(view->getTag());
+    line += " rect=" + number(clip.x) + "," + number(clip.y) + "," + number(clip.width) + "," + number(clip.height);
+    if (clip.width >= 1.0 && clip.height >= 1.0 && !view->getAttrBool("is-hidden"))
+        line += " click=" + number(static_cast<int32_t>(clip.x + clip.width / 2)) + "," +
+                number(static_cast<int32_t>(clip.y + clip.height / 2));
+    if (view->getAttrBool("is-hidden"))
+        line += " hidden";
+    std::printf("%s\n", line.c_str());
+    for (const CObject *child : view->getChildren())
+        if (const auto *childView = dynamic_cast<const CView *>(child))
+            listClickPositions(childView);
+}
+
+#endif
+
+} // namespace
+
+namespace ember {
+
+int runUiRenderEditor(int argc, char **argv) {
+    EditorOptions options;
+    int i = 2;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+        if (i + 1 >= argc)
+            return kEditorUsage;
+        const char *name = argv[i];
+        const char *value = argv[++i];
+        if (!std::strcmp(name, "--input"))
+            options.input = value;
+        else if (!parseEditorOption(name, value, options))
+            return kEditorUsage;
+    }
+    if (argc - i != 2)
+        return kEditorUsage;
+    options.window = argv[i];
+    options.out = argv[i + 1];
+    if (!pngAvailable()) {
+        std::fprintf(stderr, "ember ui render: not available in this build (it has no PNG writer)\n");
+        return 2;
+    }
+#ifdef _WIN32
+    std::fprintf(stderr, "ember ui render: not available in this build (it has no headless windows)\n");
+    return 2;
+#else
+    return withEditor("ember ui render", options, [&options](CView *rootView, CWindowRenderer *renderer) {
+        if (options.input != nullptr)
+            if (CError *error = runInputScript(options.input, renderer))
+                return failWith("ember ui render", error);
+        // One more frame: what the last input changed is painted.
+        if (CError *error = nextFrame(renderer))
+            return failWith("ember ui render", error);
+        // Where the window stands after the input: a drag of a draggable window moves it.
+        logAndRelease(renderer->updateWindowOrigin());
+        std::printf("window %s origin=%s,%s\n", options.window, number(renderer->windowOrigin().x).c_str(),
+                    number(renderer->windowOrigin().y).c_str());
+        CLinearBitmap image;
+        std::string problem;
+        if (!readWindow(renderer, rootView, image)) {
+            std::fprintf(stderr, "ember ui render: the window's pixels cannot be read\n");
+            return 1;
+        }
+        if (!writePng(image, options.out, problem)) {
+            std::fprintf(stderr, "ember ui render: %s\n", problem.c_str());
+            return 1;
+        }
+        return 0;
+    });
+#endif
+}
+
+int runUiLayoutEditor(int argc, char **argv) {
+    EditorOptions options;
+    int i = 2;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+        if (i + 1 >= argc)
+            return kEditorUsage;
+        const char *name = argv[i];
+        const char *value = argv[++i];
+        if (!std::strcmp(name, "--window"))
+            options.window = value;
+        else if (!parseEditorOption(name, value, options))
+            return kEditorUsage;
+    }
+    if (options.window == nullptr || argc - i > 1)
+        return kEditorUsage;
+    options.view = i < argc ? argv[i] : nullptr;
+#ifdef _WIN32
+    std::fprintf(stderr, "ember ui layout: not available in this build (it has no headless windows)\n");
+    return 2;
+#else
+    return withEditor("ember ui layout", options, [&options](CView *rootView, CWindowRenderer *renderer) {
+        const CView *from = rootView;
+        if (options.view != nullptr)
+            from = dynamic_cast<const CView *>(rootView->findObject(CString(options.view)));
+        if (from == nullptr) {
+            std::fprintf(stderr, "ember ui layout: no view '%s'\n", options.view);
+            return 1;
+        }
+        std::printf("window %s origin=%s,%s\n", options.window, number(renderer->windowOrigin().x).c_str(),
+                    number(renderer->windowOrigin().y).c_str());
+        listClickPositions(from);
+        return 0;
+    });
+#endif
+}
+
+} // namespace ember

@@ -87,7 +87,8 @@ TestElement renderer(Attrs attrs, bool isPopup) {
 TestElement windowTemplate(const char *name, int w, int h, Attrs rootAttrs) {
     const bool isPopup = std::find(rootAttrs.begin(), rootAttrs.end(),
                                    std::pair<std::string, std::string>{"is-popup-window", "true"}) != rootAttrs.end();
-    Attrs attrs = {{"is-root-view", "true"}, {"width", std::to_string(w)}, {"height", std::to_string(h)}};
+    Attrs attrs = {{"is-root-view", "true"}, {"width", std::to_string(w)}, {"height", std::to_string(h)},
+                   {"window-alignment", "center"}};
     attrs.insert(attrs.end(), rootAttrs.begin(), rootAttrs.end());
     return templateElement(
         name, "test:closing-view",
@@ -154,7 +155,8 @@ protected:
                               {{"timer-tag", "core:timer"}, {"update-fps", "15"}, {"wait-timeout", "5"}})})}));
         buttonAttrs.insert(buttonAttrs.end(), {{"outer-border", "L20 T20"}, {"width", "60"}, {"height", "20"}});
         description.children.push_back(element(
-            "test:closing-view", "main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}},
+            "test:closing-view", "main",
+            {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}, {"window-alignment", "center"}},
             {closingView("button", buttonAttrs),
              renderer({{"is-main-window", "true"}, {"is-plugin-vst", inHost ? "true" : "false"}}, false)}));
         return errorMessage(loader.load(root, description));

@@ -2,6 +2,8 @@
 
 #include "UI/CColorSwatch.h"
 #include "UI/CGlobalSettings.h"
+#include "UI/Controls/CControlSurface.h"
+#include "UI/Controls/CControlSurfaceLayer.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
@@ -27,6 +29,8 @@ namespace tarn {
 
 const CRegistryRecord uiClassTable[] = {
     {"ui:color-swatch", CColorSwatch::create, CObject::buildAttrTable},
+    {"ui:control-surface", CControlSurface::create, CControlSurface::buildAttrTable},
+    {"ui:control-surface-layer", CControlSurfaceLayer::create, CControlSurfaceLayer::buildAttrTable},
     {"ui:frame", CFrame::create, CView::buildAttrTable},
     {"ui:global-settings", CGlobalSettings::create, CGlobalSettings::buildAttrTable},
     {"ui:overlay-global-light", CGlobalTexture::create, CView::buildAttrTable},

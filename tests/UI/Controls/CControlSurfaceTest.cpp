@@ -12,6 +12,7 @@
 #include "Support/WindowTree.h"
 
 #include "Core/CSharedAttribute.h"
+#include "Platform/Cursor.h"
 #include "Core/CTimer.h"
 #include "UI/CGlobalSettings.h"
 #include "UI/CUIParam.h"
@@ -297,6 +298,14 @@ TEST_F(ControlSurfaces, DraggingTheThumbMovesTheSettingByThePixelsOverTheTrack) 
         const CPoint t = thumb();
         ASSERT_EQ(drag(t.x, t.y, -20, c.flags), "");
         EXPECT_NEAR(stored(), 0.8 - 20.0 / 260 * c.factor, 5e-5);
+        // The pointer is put back where it holds the thumb: the thumb's new place on the full graph width plus
+        // the grab offset of the press (0.8 pixel left of that place), in screen pixels.
+        const double gx = cs()->layers[0]->points[0].gx;
+        int32_t sx = 0;
+        int32_t sy = 0;
+        platform::lastCursorPos(sx, sy);
+        EXPECT_EQ(sx, static_cast<int32_t>(std::floor(150 + gx * 260 + 20 - 0.8 + 0.5)));
+        EXPECT_EQ(sy, 253);
         EXPECT_TRUE(cs()->selection.isEmpty()) << "a slider keeps no selection";
         EXPECT_FALSE(cs()->isDragArmed);
         // The held change arrives with the hold timer and the thumb follows the setting.
@@ -600,6 +609,71 @@ TEST_F(ControlSurfaces, TheZoomLabelShowsFromEightPixelsOfWidth) {
     EXPECT_EQ(std::vector<double>({s->selectionArea.x, s->selectionArea.y, s->selectionArea.width,
                                    s->selectionArea.height}),
               std::vector<double>({4, 6, 6, 4}));
+}
+
+// An x-y editor of one free point whose x and y are the UI parameters' own values.
+TEST_F(ControlSurfaces, InTheGraphEditorAPointDragsFreelyAndCtrlKeepsItsX) {
+    const auto layer = [] {
+        const auto own = [](const char *name) {
+            return element("ui:ui-param", name,
+                           {{"is-simple-attr", "true"}, {"shared-attribute-value", "0.5"}, {"simple-def-value", "0.5"}});
+        };
+        return element("ui:control-surface-layer", "xy", {{"point-count", "1"}, {"is-editable", "true"}},
+                       {own("ui-param-x"), own("ui-param-y")});
+    };
+    struct Case {
+        Attrs flags;
+        double dy;
+        double x;
+        double y;
+    };
+    const double moved = 0.5 + 30.0 / 260;
+    const Case cases[] = {{{}, 0, moved, 0.5}, {{}, 20, moved, 0.3}, {{{"is-ctrl", "true"}}, 20, 0.5, 0.3}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"height", "100"}}), {layer()}), "");
+        CControlSurface *s = cs();
+        // The slider images' margins hold outside slider mode too.
+        EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.width}), std::vector<double>({20, 260}));
+        const CPoint t = thumb();
+        ASSERT_EQ(t.x, 149.5);
+        ASSERT_EQ(t.y, 50);
+        pointerAt(t.x, t.y);
+        ASSERT_EQ(mouse("mouse-press", t.x, t.y, c.flags), "");
+        EXPECT_EQ(s->dragPoint, (PointRef{0, 0}));
+        pointerAt(t.x + 30, t.y + c.dy);
+        Attrs move = c.flags;
+        move.push_back({"button", "76"});
+        move.push_back({"is-button-l", "true"});
+        ASSERT_EQ(mouse("mouse-move", t.x + 30, t.y + c.dy, move), "");
+        ASSERT_EQ(mouse("mouse-release", t.x + 30, t.y + c.dy, c.flags), "");
+        CUIParam *x = dynamic_cast<CUIParam *>(root->findObject("main.cs.xy.ui-param-x"));
+        CUIParam *y = dynamic_cast<CUIParam *>(root->findObject("main.cs.xy.ui-param-y"));
+        EXPECT_NEAR(x->getValue().value[0], c.x, 5e-5) << c.dy;
+        EXPECT_NEAR(y->getValue().value[0], c.y, 5e-5) << c.dy;
+        ASSERT_EQ(s->selection.count(), 1) << "the graph editor keeps the dragged point selected";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ControlSurfaces, ASelectionAreaSelectsThePointsItCovers) {
+    TestElement layer = element("ui:control-surface-layer", "xy", {{"is-editable", "true"}},
+                                {element("ui:cs-point", "a", {{"x", "0.2"}, {"y", "0.5"}}),
+                                 element("ui:cs-point", "b", {{"x", "0.8"}, {"y", "0.5"}})});
+    ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"height", "100"}, {"is-selection-area-enabled", "true"}}),
+                          {layer}),
+              "");
+    CControlSurface *s = cs();
+    ASSERT_EQ(s->pointMarks.count(), 2);
+    pointerAt(10, 10);
+    ASSERT_EQ(mouse("mouse-press", 10, 10), "");
+    EXPECT_TRUE(s->selectionAreaActive);
+    pointerAt(120, 80);
+    ASSERT_EQ(mouse("mouse-move", 120, 80, {{"button", "76"}, {"is-button-l", "true"}}), "");
+    ASSERT_EQ(mouse("mouse-release", 120, 80), "");
+    ASSERT_EQ(s->selection.count(), 1);
+    EXPECT_EQ(s->selection[0].point, 0) << "the point at x 59.8, inside the area";
+    EXPECT_FALSE(s->selectionAreaActive);
 }
 
 TEST_F(ControlSurfaces, SliderModeDoesNotAutoScroll) {

@@ -8,6 +8,8 @@
 #include "UI/CGlobalSettings.h"
 #include "UI/Controls/CButton.h"
 #include "UI/Controls/CButtonAB.h"
+#include "UI/Controls/CControlSurface.h"
+#include "UI/Controls/CControlSurfaceLayer.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
@@ -51,6 +53,8 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:button-base", CButton::create, CButton::buildAttrTable},
     {"ui:color-swatch", CColorSwatch::create, CObject::buildAttrTable},
     {"ui:control-array", CControlArray::create, CControlArray::buildAttrTable},
+    {"ui:control-surface", CControlSurface::create, CControlSurface::buildAttrTable},
+    {"ui:control-surface-layer", CControlSurfaceLayer::create, CControlSurfaceLayer::buildAttrTable},
     {"ui:dynlist-presets", CDynListPresets::create, CDynListPresets::buildAttrTable},
     {"ui:dynlist-value-list", CDynListValueList::create, CDynListValueList::buildAttrTable},
     {"ui:dynlist-whats-new", CDynListWhatsNew::create, CObject::buildAttrTable},

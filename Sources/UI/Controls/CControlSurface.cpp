@@ -1,0 +1,300 @@
+#include "UI/Controls/CControlSurface.h"
+
+#include "Audio/CAudioInterfaceClient.h"
+#include "Core/CObjectClass.h"
+#include "UI/CViewArea.h"
+#include "UI/Controls/CMinMax.h"
+
+#include <cmath>
+
+namespace tarn {
+
+namespace {
+
+const char *const kUnit = "Sources/UI/Controls/CControlSurface";
+// The table entries report the declarations of the input level.
+const char *const kTableUnit = "Sources/UI/Controls/CControlSurfaceEvents";
+
+#define TARN_CS_ATTR(Operation) TARN_ATTR_WRAPPER(CControlSurface, Operation, kTableUnit)
+#define TARN_CS_EVENT(Operation) TARN_EVENT_WRAPPER(CControlSurface, Operation, kTableUnit)
+#define TARN_CS_PARAM_EVENT(Operation) TARN_PARAM_EVENT_WRAPPER(CControlSurface, Operation, kTableUnit)
+
+struct ScrollAxis {
+    double size = 0.0;
+    double offset = 0.0;
+    double ratio = 1.0;
+};
+
+ScrollAxis scrollAxis(CView *view, bool vertical) {
+    ScrollAxis axis;
+    const CViewArea *area = view != nullptr ? view->viewArea() : nullptr;
+    if (area == nullptr)
+        return axis;
+    axis.size = vertical ? area->totalRect().height : area->totalRect().width;
+    if (area->isScrollable()) {
+        axis.offset = area->cell(vertical ? CViewArea::kOffsetY : CViewArea::kOffsetX);
+        axis.ratio = area->cell(vertical ? CViewArea::kRatioY : CViewArea::kRatioX);
+    }
+    return axis;
+}
+
+} // namespace
+
+CControlSurface::~CControlSurface() = default;
+
+// Keeps a position p (pixels of a content of size s, visible from s*o over s*r) 20 pixels inside the visible
+// part; false when it already is.
+bool CControlSurface::edgeRule(double s, double o, double r, double p, double &value) {
+    double q;
+    if (p > s * o - 20.0 + s * r)
+        q = p + 20.0 - s * r;
+    else if (p < 20.0 + s * o)
+        q = p - 20.0;
+    else
+        return false;
+    double v = o + (q - s * o) / s;
+    v = std::fmax(0.0, v);
+    if (r + v > 1.0)
+        v = 1.0 - r;
+    value = v;
+    return true;
+}
+
+CObject *CControlSurface::create(CObjectClass *record) {
+    auto *surface = new CControlSurface();
+    if (surface != nullptr)
+        surface->setClassRecord(record);
+    return surface;
+}
+
+void CControlSurface::buildAttrTable(CObjectClass *record) {
+    CView::buildAttrTable(record);
+    record->addAttr("is-crosshair-shown", TARN_CS_ATTR(attrIsCrosshairShown));
+    record->addAttr("is-slider-mode", TARN_CS_ATTR(attrIsSliderMode));
+    record->addAttr("ui-style-shadow-hidden", TARN_CS_ATTR(attrUiStyleShadowHidden));
+    record->addAttr("update-fps", TARN_CS_ATTR(attrUpdateFps));
+    record->addEvent("auto-scroll-timer", TARN_CS_EVENT(onAutoScrollTimer));
+    record->addEvent("copy-group", TARN_CS_PARAM_EVENT(onCopyGroup));
+    record->addEvent("min-max-update", TARN_CS_PARAM_EVENT(onMinMaxUpdate));
+    record->addEvent("reset", TARN_CS_PARAM_EVENT(onReset));
+    record->addEvent("sel-next", TARN_CS_EVENT(onSelNext));
+    record->addEvent("sel-prev", TARN_CS_EVENT(onSelPrev));
+    record->addEvent("toggle-freeform-drawing", TARN_CS_PARAM_EVENT(onToggleFreeformDrawing));
+    record->addEvent("unhold-timer", TARN_CS_EVENT(onUnholdTimer));
+    record->addEvent("update-timer", TARN_CS_EVENT(onUpdateTimer));
+}
+
+#undef TARN_CS_ATTR
+#undef TARN_CS_EVENT
+#undef TARN_CS_PARAM_EVENT
+
+// --- switches ---
+
+CError *CControlSurface::attrIsCrosshairShown(CAttrValue &value) {
+    const bool shown = value.getBool();
+    if (shown != isCrosshairShown) {
+        isCrosshairShown = shown;
+        invalidate();
+    }
+    return nullptr;
+}
+
+CError *CControlSurface::attrIsSliderMode(CAttrValue &value) {
+    const bool on = value.getBool();
+    if (on == isSliderMode)
+        return nullptr;
+    isSliderMode = on;
+    queueRectUpdate();
+    return nullptr;
+}
+
+CError *CControlSurface::attrUiStyleShadowHidden(CAttrValue &value) {
+    isShadowHidden = value.getBool();
+    invalidate();
+    return nullptr;
+}
+
+CError *CControlSurface::attrUpdateFps(CAttrValue &value) {
+    // A text that is no number reads as 0 and, like 0 or less, ends the timer.
+    const int32_t n = value.getInt();
+    if (n <= 0) {
+        if (CObject *timer = updateTimerLink.find())
+            timer->releaseBridged();
+        updateTimerLink.unbind();
+        return nullptr;
+    }
+    if (CObject *timer = updateTimerLink.find())
+        return withLocation(timer->setAttrInt("fps", n, true), kUnit, __LINE__, getFullName());
+    CAttrMap attrs;
+    attrs.findOrInsert("fps")->value.setInt(n);
+    CObject *timer = nullptr;
+    if (CError *error = createChild(&timer, getAttrString("timer-tag"), "update-timer", true, &attrs, nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    updateTimerLink.bind(this, timer->getFullName(), emptyString, this, emptyString);
+    updateTimerLink.setReportMissing(true);
+    return nullptr;
+}
+
+// --- auto-scroll ---
+
+CError *CControlSurface::onAutoScrollTimer() {
+    if (isSliderMode || isBandwidthDrag || isFreeformStroke)
+        return nullptr;
+    const CViewArea *own = viewArea();
+    if (own == nullptr || own->totalRect().width < 0.1 || own->totalRect().height < 0.1)
+        return nullptr;
+    if (selectionAreaActive) {
+        CPoint cursor;
+        cursorInView(cursor);
+        syncScrollRequest();
+        const double fx = cursor.x / own->totalRect().width;
+        const double fy = 1.0 - (1.0 - cursor.y / own->totalRect().height);
+        if (CView *view = scrollerBaseViewXLink.find()) {
+            const ScrollAxis a = scrollAxis(view, false);
+            double v;
+            if (a.size >= 0.1 && edgeRule(a.size, a.offset, a.ratio, fx * a.size, v))
+                scrollRequestX = v;
+        }
+        if (CView *view = scrollerBaseViewYLink.find()) {
+            const ScrollAxis a = scrollAxis(view, true);
+            double v;
+            if (a.size >= 0.1 && edgeRule(a.size, a.offset, a.ratio, fy * a.size, v))
+                scrollRequestY = v;
+        }
+        if (CError *error = applyScrollRequest())
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        return withLocation(updateSelectionArea(cursor.x, cursor.y), kUnit, __LINE__, getFullName());
+    }
+    if (!scrollRequestPending)
+        return nullptr;
+    bool first = true;
+    const auto follow = [&](const PointRef &ref) {
+        const PointState *state = getPointState(ref);
+        if (state == nullptr)
+            return;
+        if (CView *view = scrollerBaseViewXLink.find()) {
+            const ScrollAxis a = scrollAxis(view, false);
+            double v;
+            if (a.size >= 0.1 && edgeRule(a.size, first ? a.offset : scrollRequestX, a.ratio, state->gx * a.size, v))
+                scrollRequestX = v;
+        }
+        if (CView *view = scrollerBaseViewYLink.find()) {
+            const ScrollAxis a = scrollAxis(view, true);
+            double v;
+            if (a.size >= 0.1 &&
+                edgeRule(a.size, first ? a.offset : scrollRequestY, a.ratio, (1.0 - state->gy) * a.size, v))
+                scrollRequestY = v;
+        }
+        first = false;
+    };
+    for (const PointRef &ref : selection)
+        follow(ref);
+    follow(currentPoint);
+    return withLocation(applyScrollRequest(), kUnit, __LINE__, getFullName());
+}
+
+// --- commands ---
+
+CError *CControlSurface::onCopyGroup(CAttrMap &params) {
+    const int32_t target = paramInt(params, "text");
+    for (const LayerInfo *info : layers) {
+        if (!info->isEditable || info->isInvalid)
+            continue;
+        for (CUIParam *param : {info->countParam, info->xyParam, info->xParam, info->yParam, info->bwParam,
+                                info->dynParam, info->filterModeParam, info->prevFilterModeParam})
+            if (param != nullptr) {
+                param->copyToGroup(target - 1);
+                break;
+            }
+    }
+    return nullptr;
+}
+
+CError *CControlSurface::onMinMaxUpdate(CAttrMap &params) {
+    const auto *node = params.find("sender");
+    const CString sender = node != nullptr ? node->value.getText() : CString();
+    CTarget<CMinMax *> probe;
+    probe.bind(this, sender, emptyString, this, emptyString);
+    if (probe.find() == nullptr) {
+        CString line = "Unable to find min/max object: ";
+        line.append(sender);
+        if (!getFullName().isEmpty()) {
+            line.append(" // ");
+            line.append(getFullName());
+        }
+        writeDebugLog(line);
+        return nullptr;
+    }
+    const auto matches = [&probe](const CTarget<CMinMax *> &link) {
+        return link.isBound() && link.getFixedPath() == probe.getFixedPath() && link.getOwner() == probe.getOwner() &&
+               link.getListener() == probe.getListener() && link.getAttrName().isEmpty() &&
+               link.getChangeEvent().isEmpty();
+    };
+    for (int32_t layer = 0; layer < layers.count(); ++layer) {
+        LayerInfo *info = layers[layer];
+        const bool x = matches(info->minMaxXLink);
+        const bool y = matches(info->minMaxYLink);
+        if (info->xyParam != nullptr && (x || y))
+            if (CError *error = onPointParamChanged(layer, info->xyParam, 0, 0))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        if (x && info->xParam != nullptr)
+            if (CError *error = onPointParamChanged(layer, info->xParam, 0, 0))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        if (y && info->yParam != nullptr)
+            if (CError *error = onPointParamChanged(layer, info->yParam, 0, 0))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    return nullptr;
+}
+
+CError *CControlSurface::onReset(CAttrMap &params) {
+    CAudioInterfaceClient *client = interfaceClientLink.find();
+    CString title = "Control surface reset";
+    const auto *given = params.find("title");
+    if (given != nullptr && !given->value.getText().isEmpty()) {
+        title = given->value.getText();
+        title.append(" (");
+        if (client != nullptr)
+            title.append(client->getGroupName(paramInt(params, "group")));
+        title.append(") reset");
+    }
+    const int32_t id = client != nullptr ? client->createUndoData(title, false, 0) : -1;
+    for (const LayerInfo *info : layers) {
+        if (info->isInvalid)
+            continue;
+        if (info->freeformDrawingParam != nullptr)
+            info->freeformDrawingParam->reset(0, id == -1, false, -1, id);
+        for (CUIParam *param : {info->xyParam, info->xParam, info->yParam, info->bwParam, info->dynParam,
+                                info->filterModeParam, info->prevFilterModeParam, info->countParam})
+            if (param != nullptr)
+                param->reset(-1, id == -1, false, -1, id);
+    }
+    if (client != nullptr)
+        client->submitUndoData(id, emptyString);
+    return nullptr;
+}
+
+CError *CControlSurface::onSelNext() {
+    if (simpleXYMode)
+        return nullptr;
+    return withLocation(stepCurrentPoint(1), kUnit, __LINE__, getFullName());
+}
+
+CError *CControlSurface::onSelPrev() {
+    if (simpleXYMode)
+        return nullptr;
+    return withLocation(stepCurrentPoint(-1), kUnit, __LINE__, getFullName());
+}
+
+CError *CControlSurface::onToggleFreeformDrawing(CAttrMap &) {
+    const LayerInfo *info = layerAt(currentLayer);
+    if (info == nullptr)
+        return nullptr;
+    return withLocation(setFreeformDrawing(currentLayer, !info->isFreeformDrawing), kUnit, __LINE__, getFullName());
+}
+
+CError *CControlSurface::onUnholdTimer() { return withLocation(endHold(), kUnit, __LINE__, getFullName()); }
+
+CError *CControlSurface::onUpdateTimer() { return withLocation(flushChanges(), kUnit, __LINE__, getFullName()); }
+
+} // namespace tarn

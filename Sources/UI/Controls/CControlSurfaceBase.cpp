@@ -1,0 +1,1834 @@
+#include "UI/Controls/CControlSurfaceBase.h"
+
+#include "Audio/CAudioInterfaceClient.h"
+#include "Core/CStringList.h"
+#include "Core/Nearest.h"
+#include "UI/CColorSwatch.h"
+#include "UI/CGlobalSettings.h"
+#include "UI/CParamBridge.h"
+#include "Core/Application.h"
+#include "UI/CTextView.h"
+#include "UI/CValueList.h"
+#include "UI/CViewArea.h"
+#include "UI/CViewAreaSolver.h"
+#include "UI/CViewColorSet.h"
+#include "UI/CWindowSharedData.h"
+#include "UI/Controls/CMinMax.h"
+#include "UI/Controls/CSpectrumContainer.h"
+#include "UI/Controls/CRuler.h"
+#include "UI/Controls/CSplineSampler.h"
+
+#include <cmath>
+
+namespace tarn {
+
+
+namespace {
+
+const char *const kUnit = "Sources/UI/Controls/CControlSurfaceBase";
+constexpr double kEpsilon = 2.220446049250313e-16;
+
+double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
+
+bool inRect(double x, double y, double left, double top, double width, double height) {
+    return x >= left && y >= top && x < left + width && y < top + height;
+}
+
+void removeRef(CControlSurfaceStructs::PointRefs &list, const CControlSurfaceStructs::PointRef &ref) {
+    const int32_t at = list.indexOf(ref);
+    if (at >= 0)
+        list.remove(at);
+}
+
+} // namespace
+
+// --- records ---
+
+CControlSurfaceStructs::PointState &CControlSurfaceStructs::LayerInfo::pointAt(int32_t point) {
+    if (point < 0) {
+        m_scratch = defaultPoint;
+        return m_scratch;
+    }
+    while (points.count() <= point)
+        points.append(defaultPoint);
+    return points[point];
+}
+
+void CControlSurfaceStructs::LayerInfo::valueParams(CUIParam *out[7]) const {
+    out[0] = xyParam;
+    out[1] = xParam;
+    out[2] = yParam;
+    out[3] = bwParam;
+    out[4] = dynParam;
+    out[5] = filterModeParam;
+    out[6] = prevFilterModeParam;
+}
+
+// --- lifecycle ---
+
+CControlSurfaceBase::CControlSurfaceBase() {
+    graphRect.width = 0.001;
+    graphRect.height = 0.001;
+    sliders.reserve(kSliderTableSize);
+}
+
+CControlSurfaceBase::~CControlSurfaceBase() = default;
+
+CError *CControlSurfaceBase::init() {
+    if (CError *error = CView::init())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+
+    globalSettingsLink.bind(this, "ui.global-settings", emptyString, this, emptyString);
+    globalSettingsLink.setReportMissing(true);
+    interfaceClientLink.bind(this, emptyString, emptyString, this, "interface-client");
+    interfaceClientLink.setReportMissing(true);
+    colorSwatchLink.bind(this, emptyString, emptyString, this, "color-swatch");
+    colorSwatchLink.setReportMissing(true);
+
+    undoGroup.init(interfaceClientLink.find());
+
+    CStringList rulers;
+    getAttrString("ruler").split(rulers, ' ', true);
+    for (const CString *path : rulers)
+        appendRulerLink()->bind(this, *path, emptyString, this, emptyString);
+
+    freehandRightButtonDelta = getAttrReal("freehand-right-button-delta");
+    isDblclickAddPoint = getAttrBool("is-dblclick-add-point");
+    isDrawSegments = getAttrBool("is-draw-segments");
+    isExportX = getAttrBool("is-export-x");
+    isExportY = getAttrBool("is-export-y");
+    isExportBw = getAttrBool("is-export-bw");
+    isFreehandModeAllowed = getAttrBool("is-freehand-mode-allowed");
+    isGainShown = getAttrBool("is-gain-shown");
+    isSelectionAreaEnabled = getAttrBool("is-selection-area-enabled");
+    isSimpleXYIgnoreMinMax = getAttrBool("is-simple-xy-ignore-minmax");
+    simpleXYMode = getAttrBool("is-simple-xy-param-mode");
+    isZoomingEnabled = getAttrBool("is-zooming-enabled");
+    maxPointNumberShown = getAttrInt("max-point-number-shown");
+    maxPointNumberShownGroups = getAttrInt("max-point-number-shown-groups");
+    if (simpleXYMode)
+        isFreehandModeAllowed = true;
+    geometryDirty = true;
+
+    if (CError *error = setAttr("curpos-active-color", "Default", true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttr("curpos-alignment", "bottom", true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    static const char *const kReadoutInts[] = {"curpos-band-sel", "curpos-hide-labels", "curpos-hide-spectrum",
+                                               "curpos-hide-values", "curpos-hide-td-values"};
+    for (const char *name : kReadoutInts)
+        if (CError *error = setAttrInt(name, name == kReadoutInts[0] ? -1 : 1, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+
+    graphRect.width = 0.001;
+    graphRect.height = 0.001;
+    selectionAreaSlot = addDrawSlot();
+    crosshairSlotA = addDrawSlot();
+    crosshairSlotB = addDrawSlot();
+    isCrosshairShown = false;
+    currentLineSlot = addDrawSlot();
+
+    if (colorSet() != nullptr && !isColorSetBorrowed()) {
+        colorSet()->setSlotName(0, "/CSSelectBG");
+        colorSet()->setSlotName(1, "/CSSelectLine");
+        colorSet()->setSlotName(2, "/CSSegment");
+        colorSet()->setSlotName(3, getAttrString("segment-underlay-color"));
+        colorSet()->setSlotName(4, "/CrosshairLine");
+        colorSet()->setSlotName(5, "/GraphCurrentLines");
+    }
+
+    const CString bandTypes = getAttrString("add-band-auto-types");
+    if (!bandTypes.isEmpty()) {
+        CStringList pieces;
+        bandTypes.split(pieces, ',', true);
+        const int32_t n = pieces.count();
+        for (int32_t i = 0; n >= 3 && i + 2 < n; i += 3) {
+            AutoBandType *record = appendAutoBandType();
+            record->from = pieces[i]->trim().toInt(0);
+            record->to = pieces[i + 1]->trim().toInt(0);
+            record->filterType = pieces[i + 2]->trim().toInt(0);
+        }
+    }
+
+    scrollerBaseViewXLink.bind(this, emptyString, emptyString, this, "scroller-base-view-x");
+    scrollerBaseViewYLink.bind(this, emptyString, emptyString, this, "scroller-base-view-y");
+    scrollerBaseViewYAltLink.bind(this, emptyString, emptyString, this, "scroller-base-view-y-alt");
+    spectrumContainerLink.bind(this, emptyString, emptyString, this, "spectrum-container");
+
+    CAttrMap timerAttrs;
+    timerAttrs.findOrInsert("fps")->value.setInt(60);
+    CObject *timer = nullptr;
+    if (CError *error = createChild(&timer, getAttrString("timer-tag"), "auto-scroll-timer", true, &timerAttrs, nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (timer != nullptr) {
+        autoScrollTimerLink.bind(this, timer->getFullName(), emptyString, this, emptyString);
+        autoScrollTimerLink.setReportMissing(true);
+        autoScrollTimerLink.listenEvent("tick", "auto-scroll-timer");
+    }
+    return nullptr;
+}
+
+CError *CControlSurfaceBase::initChilds() {
+    if (CError *error = CView::initChilds())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = sweep.init())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = updateCursorReadout())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (isZoomingEnabled) {
+        zoomInLabelLink.bind(this, emptyString, emptyString, this, "zoom-in-label");
+        zoomInLabelLink.setReportMissing(true);
+    }
+    if (CError *error = notify("control-surface-ready"))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CTarget<CRuler *> *CControlSurfaceBase::appendRulerLink() {
+    auto *link = new CTarget<CRuler *>();
+    rulerLinks.append(link);
+    return link;
+}
+
+CControlSurfaceStructs::AutoBandType *CControlSurfaceBase::appendAutoBandType() {
+    auto *record = new AutoBandType();
+    autoBandTypes.append(record);
+    return record;
+}
+
+void CControlSurfaceBase::queueRectUpdate() {
+    CViewArea *area = viewArea();
+    if (area != nullptr && area->solver() != nullptr) {
+        area->setForceReport();
+        area->solver()->queueRectUpdate(area);
+    }
+}
+
+// --- selection memory ---
+
+void CControlSurfaceBase::restoreGroupSelection() {
+    if (selectionKey == storedSelectionKey)
+        return;
+    groupSelections.findOrInsert(storedSelectionKey)->value = selection;
+    groupSelectionMarks.findOrInsert(storedSelectionKey)->value = selectionMarks;
+    storedSelectionKey = selectionKey;
+    selection = groupSelections.findOrInsert(selectionKey)->value;
+    selectionMarks = groupSelectionMarks.findOrInsert(selectionKey)->value;
+    for (PointRefs *list : {&selection, &selectionMarks})
+        for (int32_t i = list->count() - 1; i >= 0; --i)
+            if (!isExistingPoint((*list)[i]))
+                list->remove(i);
+}
+
+void CControlSurfaceBase::setLayerPoints(int32_t layer, const PointStates &records) {
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr)
+        return;
+    const PointStates old = info->points;
+    info->points = records;
+    const int32_t common = old.count() < records.count() ? old.count() : records.count();
+    for (int32_t i = 0; i < common; ++i) {
+        if (!info->points[i].isFixedX)
+            info->points[i].gx = old[i].gx;
+        if (!info->points[i].isFixedY)
+            info->points[i].gy = old[i].gy;
+    }
+    sliderCount = 0;
+    hoverPoint = PointRef{};
+    geometryDirty = true;
+    invalidate();
+    if (isExistingPoint(currentPoint))
+        addToSelection(currentPoint, false);
+    reloadLayer(layer);
+}
+
+void CControlSurfaceBase::resizePointRecords(PointStates &points, int32_t n) {
+    if (n < 0)
+        n = 0;
+    while (points.count() > n)
+        points.remove(points.count() - 1);
+    while (points.count() < n)
+        points.append(PointState{});
+}
+
+// --- point and band model ---
+
+int32_t CControlSurfaceBase::registerLayer(const CString &name) {
+    auto *info = new LayerInfo();
+    info->name = name;
+    layers.append(info);
+    return layers.count() - 1;
+}
+
+void CControlSurfaceBase::onLayerParamActive(int32_t layer) {
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr)
+        return;
+    info->isInvalid = false;
+    CUIParam *params[7];
+    info->valueParams(params);
+    for (CUIParam *param : params)
+        if (param != nullptr && !param->isActive()) {
+            info->isInvalid = true;
+            break;
+        }
+    queueRectUpdate();
+}
+
+void CControlSurfaceBase::onLayerParamInactive(int32_t layer) {
+    if (LayerInfo *info = layerAt(layer))
+        info->isInvalid = true;
+    queueRectUpdate();
+}
+
+bool CControlSurfaceBase::isPointParamSelected(CUIParam *param, int32_t point) const {
+    if (selection.isEmpty())
+        return true;
+    for (int32_t i = 0; i < layers.count(); ++i)
+        if ((layers[i]->xyParam == param || layers[i]->yParam == param) && contains(selection, PointRef{i, point}))
+            return true;
+    return false;
+}
+
+CError *CControlSurfaceBase::getPointCount(int32_t layer, int32_t &count, int32_t &max, int32_t group) {
+    count = 0;
+    max = 0;
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr)
+        return nullptr;
+    if (info->countParam != nullptr) {
+        count = nearest(info->countParam->getValue(0, group).value[0]);
+        max = nearest(info->countParam->getMaxValue(0));
+        return nullptr;
+    }
+    if (!simpleXYMode)
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CControlSurfaceBase_getPointCount_NoUIParamCount UIParamCount not defined.");
+    CUIParam *source = info->xyParam != nullptr ? info->xyParam : (info->xParam != nullptr ? info->xParam : info->yParam);
+    if (source != nullptr) {
+        count = source->getElementCount(group);
+        max = 999;
+    }
+    return nullptr;
+}
+
+int32_t CControlSurfaceBase::getLayerGroup(int32_t layer) const {
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr)
+        return -1;
+    for (CUIParam *param : {info->xParam, info->yParam, info->xyParam})
+        if (param != nullptr)
+            return param->getGroup();
+    return -1;
+}
+
+void CControlSurfaceBase::clearSelection(bool resetSelParam) {
+    selection.clear();
+    selectionMarks.clear();
+    if (resetSelParam) {
+        LayerInfo *info = layerAt(currentPoint.layer);
+        if (info != nullptr && info->selParam != nullptr && info->selParam->getBridge() != nullptr) {
+            CUIParamValue zero;
+            info->selParam->setValue(0, &zero);
+        }
+    }
+    geometryDirty = true;
+    invalidate();
+}
+
+void CControlSurfaceBase::markPointDirty(const PointRef &ref) {
+    if (simpleXYMode && pointsAdopted) {
+        dirtyLayers.findOrInsert(ref.layer);
+        dirtyPoints.remove(ref.layer);
+        return;
+    }
+    if (dirtyLayers.find(ref.layer) != nullptr)
+        return;
+    dirtyPoints.findOrInsert(ref.layer)->value.findOrInsert(ref.point);
+}
+
+void CControlSurfaceBase::collectPointValues(int32_t layer, int32_t point,
+                                             CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> &values,
+                                             CTreeMap<int32_t, bool> &xChanged) {
+    LayerInfo *info = layers[layer];
+    const PointState ps = info->pointAt(point);
+    const double x = mapAxis(0, layer, ps.gx, true);
+    const double y = mapAxis(1, layer, ps.gy, true);
+    if (info->xyParam != nullptr) {
+        CUIParamValue &record = values.findOrInsert(info->xyParam)->value.findOrInsert(point)->value;
+        record.value[0] = x;
+        record.value[1] = y;
+        xChanged.findOrInsert(layer);
+    }
+    if (info->xParam != nullptr) {
+        values.findOrInsert(info->xParam)->value.findOrInsert(point)->value.value[0] = x;
+        xChanged.findOrInsert(layer);
+    }
+    if (info->yParam != nullptr)
+        values.findOrInsert(info->yParam)->value.findOrInsert(point)->value.value[0] = y;
+    if (info->bwParam != nullptr)
+        values.findOrInsert(info->bwParam)->value.findOrInsert(point)->value.value[0] = ps.bw;
+
+    if (sweep.sweptPoint.layer == layer && sweep.sweptPoint.point == point) {
+        const int32_t ownGroup = getLayerGroup(layer);
+        for (const auto &entry : sweep.groupPoints) {
+            if (entry.key == ownGroup)
+                continue;
+            const int32_t p = entry.value.point;
+            CUIParamValue xy;
+            xy.value[0] = x;
+            xy.value[1] = y;
+            CUIParamValue one;
+            if (info->xyParam != nullptr) {
+                info->xyParam->setNormalizedValue(p, &xy, entry.key);
+                xChanged.findOrInsert(layer);
+            }
+            if (info->xParam != nullptr) {
+                one.value[0] = x;
+                info->xParam->setNormalizedValue(p, &one, entry.key);
+                xChanged.findOrInsert(layer);
+            }
+            if (info->yParam != nullptr) {
+                one.value[0] = y;
+                info->yParam->setNormalizedValue(p, &one, entry.key);
+            }
+            if (info->bwParam != nullptr) {
+                one.value[0] = ps.bw;
+                info->bwParam->setNormalizedValue(p, &one, entry.key);
+            }
+        }
+    }
+}
+
+CError *CControlSurfaceBase::flushChanges() {
+    CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> values;
+    CTreeMap<int32_t, bool> xChanged;
+
+    for (const PointMove &move : pendingMoves) {
+        LayerInfo *info = layerAt(move.layer);
+        if (info == nullptr || move.point < 0 || move.point >= info->pointCount || (!move.moveX && !move.moveY))
+            continue;
+        if (info->xyParam != nullptr) {
+            CUIParamValue record = info->xyParam->getNormalizedValue(move.point);
+            record.value[0] = clamp01(record.value[0] + move.dx);
+            record.value[1] = clamp01(record.value[1] + move.dy);
+            values.findOrInsert(info->xyParam)->value.findOrInsert(move.point)->value = record;
+        }
+        if (move.moveX && info->xParam != nullptr)
+            values.findOrInsert(info->xParam)->value.findOrInsert(move.point)->value.value[0] =
+                clamp01(info->xParam->getNormalizedValue(move.point).value[0] + move.dx);
+        if (move.moveY && info->yParam != nullptr)
+            values.findOrInsert(info->yParam)->value.findOrInsert(move.point)->value.value[0] =
+                clamp01(info->yParam->getNormalizedValue(move.point).value[0] + move.dy);
+    }
+    pendingMoves.clear();
+
+    for (const auto &entry : dirtyLayers) {
+        LayerInfo *info = layerAt(entry.key);
+        if (info == nullptr)
+            continue;
+        for (int32_t p = 0; p < info->pointCount; ++p)
+            collectPointValues(entry.key, p, values, xChanged);
+    }
+    dirtyLayers.clear();
+
+    for (const auto &entry : dirtyPoints) {
+        if (layerAt(entry.key) == nullptr)
+            continue;
+        for (const auto &point : entry.value)
+            if (point.key >= 0)
+                collectPointValues(entry.key, point.key, values, xChanged);
+    }
+    dirtyPoints.clear();
+
+    for (const auto &entry : values) {
+        CUIParam *param = entry.key;
+        CArray<CUIParamValue, 0> run;
+        int32_t first = -1;
+        int32_t next = -1;
+        const auto writeRun = [&]() {
+            if (run.isEmpty())
+                return;
+            undoGroup.addParam(param);
+            param->setValues(first, run.count(), run.data(), false);
+            run.clear();
+        };
+        for (const auto &point : entry.value) {
+            if (point.key != next)
+                writeRun();
+            if (run.isEmpty())
+                first = point.key;
+            run.append(point.value);
+            next = point.key + 1;
+        }
+        writeRun();
+    }
+
+    if (simpleXYMode)
+        for (const auto &entry : xChanged)
+            if (CError *error = sortLayerPoints(entry.key, true, -1, nullptr))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CError *CControlSurfaceBase::sortLayerPoints(int32_t layer, bool force, int32_t group, const CPoint *extra) {
+    LayerInfo *info = layerAt(layer);
+    if (!simpleXYMode || info == nullptr || info->xyParam == nullptr || !force)
+        return nullptr;
+    int32_t count = 0;
+    int32_t max = 0;
+    if (CError *error = getPointCount(layer, count, max, group))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    struct Entry {
+        int32_t old;
+        double x;
+        double y;
+    };
+    CTreeMap<int64_t, Entry> keyed;
+    const auto file = [&keyed](int32_t old, double x, double y) {
+        int64_t key = static_cast<int64_t>(roundHalfAway(x * 10000.0));
+        while (keyed.find(key) != nullptr)
+            ++key;
+        keyed.findOrInsert(key)->value = Entry{old, x, y};
+    };
+    for (int32_t k = 0; k < count; ++k) {
+        const CUIParamValue v = info->xyParam->getNormalizedValue(k, group);
+        file(k, v.value[0], v.value[1]);
+    }
+    if (extra != nullptr) {
+        file(-1, extra->x, extra->y);
+        ++count;
+    }
+    PointRefs highlighted = highlightedPoints;
+    PointRefs selected = selection;
+    PointRefs segmentEnds = segmentPoints;
+    PointRef drag = dragPoint;
+    PointRef hover = hoverPoint;
+    bool changed = false;
+    CArray<CUIParamValue, 0> records;
+    int32_t n = 0;
+    for (const auto &entry : keyed) {
+        CUIParamValue record;
+        record.value[0] = entry.value.x;
+        record.value[1] = entry.value.y;
+        records.append(record);
+        PointState &ps = info->pointAt(n);
+        ps.gx = mapAxis(0, layer, entry.value.x, false);
+        ps.gy = mapAxis(1, layer, entry.value.y, false);
+        const int32_t c = entry.value.old;
+        if (c == -1 || c != n)
+            changed = true;
+        if (c != -1 && c != n) {
+            const PointRef from{layer, c};
+            const PointRef to{layer, n};
+            if (dragTracker.isActive) {
+                if (dragPoint == from)
+                    drag = to;
+                if (hoverPoint == from)
+                    hover = to;
+            }
+            for (auto [original, copy] : {std::pair{&highlightedPoints, &highlighted}, std::pair{&selection, &selected},
+                                          std::pair{&segmentPoints, &segmentEnds}}) {
+                const int32_t at = original->indexOf(from);
+                if (at >= 0)
+                    (*copy)[at] = to;
+            }
+        }
+        ++n;
+    }
+    if (changed) {
+        dragPoint = drag;
+        hoverPoint = hover;
+        highlightedPoints = highlighted;
+        selection = selected;
+        segmentPoints = segmentEnds;
+        if (dragSegment >= 0 && dragSegment < segments.count() && segmentPoints.count() == 2)
+            segmentMismatch = segments[dragSegment]->from != segmentPoints[0] || segments[dragSegment]->to != segmentPoints[1];
+        info->xyParam->setValues(0, count, records.data(), true, group);
+    }
+    return nullptr;
+}
+
+CError *CControlSurfaceBase::removePoint(const PointRef &ref, bool silent, int32_t group) {
+    LayerInfo *info = layerAt(ref.layer);
+    highlightedPoints.clear();
+    hoverPoint = PointRef{};
+    geometryDirty = true;
+    invalidate();
+    clearSelection(true);
+    if (info == nullptr || ref.point < 0)
+        return nullptr;
+    const bool simplePath = simpleXYMode && ref.layer != sweep.tempLayer;
+    if (simpleXYMode && pointsAdopted) {
+        dirtyLayers.findOrInsert(ref.layer);
+        dirtyPoints.remove(ref.layer);
+        if (CError *error = flushChanges())
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    int32_t count = 0;
+    if (simplePath) {
+        if (ref.point == 0 || ref.point == info->pointCount - 1)
+            return withLocation(resetEndPoint(ref), kUnit, __LINE__, getFullName());
+        int32_t max = 0;
+        if (CError *error = getPointCount(ref.layer, count, max, group))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    } else {
+        if (info->countParam == nullptr)
+            return nullptr;
+        count = nearest(info->countParam->getValue(0, group).value[0]);
+    }
+    if (ref.point >= count)
+        return nullptr;
+    CUIParam *params[8];
+    info->valueParams(params);
+    params[7] = info->countParam;
+    if (silent && sweep.tempFilterMode != -1 && info->filterModeParam != nullptr &&
+        nearest(info->filterModeParam->getValue(ref.point, group).value[0]) != sweep.tempFilterMode)
+        return nullptr;
+    for (CUIParam *param : params) {
+        if (param == nullptr)
+            continue;
+        if (!silent)
+            undoGroup.addParam(param);
+        if (simplePath) {
+            CArray<CUIParamValue, 0> records;
+            for (int32_t e = 0; e < count; ++e)
+                if (e != ref.point)
+                    records.append(param->getNormalizedValue(e, group));
+            param->setValues(0, count - 1, records.data(), true, group);
+        } else if (param == info->countParam) {
+            CUIParamValue value;
+            const double current = roundHalfAway(param->getValue(0, group).value[0]);
+            value.value[0] = current - 1.0 > 0.0 ? current - 1.0 : 0.0;
+            param->setValue(0, &value, group);
+        } else {
+            const CUIParamValue last = param->getNormalizedValue(count - 1, group);
+            param->setNormalizedValue(ref.point, &last, group);
+        }
+    }
+    if (!silent)
+        undoGroup.commitTitled("Control point remove");
+    reloadLayer(ref.layer);
+    return nullptr;
+}
+
+CError *CControlSurfaceBase::resetEndPoint(const PointRef &ref) {
+    LayerInfo *info = layerAt(ref.layer);
+    if (!simpleXYMode || info == nullptr || ref.point < 0 || ref.point >= info->pointCount || info->xyParam == nullptr)
+        return nullptr;
+    info->pointAt(ref.point).gy = clamp01(mapAxis(1, ref.layer, info->xyParam->getNormalizedComponent(ref.point, 1), false));
+    markPointDirty(ref);
+    if (CError *error = flushChanges())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    clearSelection(true);
+    highlightedPoints.clear();
+    hoverPoint = PointRef{};
+    geometryDirty = true;
+    invalidate();
+    queueRectUpdate();
+    return nullptr;
+}
+
+void CControlSurfaceBase::reloadLayer(int32_t layer) {
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr)
+        return;
+    rebuildSortedOrder(layer);
+    for (CUIParam *param : {info->countParam, info->xyParam, info->xParam, info->yParam, info->bwParam, info->dynParam,
+                            info->filterModeParam, info->prevFilterModeParam})
+        if (param != nullptr)
+            logAndRelease(onPointParamChanged(layer, param, 0, 0));
+    queueRectUpdate();
+}
+
+// --- point parameter changes ---
+
+CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param, int32_t first, int32_t count) {
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr || param == nullptr)
+        return nullptr;
+    if (param == info->dynParam)
+        return nullptr;
+    if (param == info->freeformDrawingParam) {
+        info->isFreeformDrawing = param->getValue(0).value[0] > 0.5;
+        queueRectUpdate();
+        return nullptr;
+    }
+    if (param == info->hidePointsParam) {
+        info->isPointsHidden = param->getValue(0).value[0] > 0.5;
+        if (info->isPointsHidden)
+            clearSelection(true);
+        queueRectUpdate();
+        return nullptr;
+    }
+    if (info->isEditable && layer == currentLayer) {
+        CUIParam *keyParam = simpleXYMode ? info->xyParam : info->xParam;
+        if (keyParam != nullptr && keyParam->getBridge() != nullptr) {
+            selectionKey = "Group=";
+            selectionKey.append(CString::fromInt(keyParam->getGroup()));
+            selectionKey.append(",Bridge=");
+            selectionKey.append(keyParam->getBridge()->getFullName());
+        }
+    }
+    if (param == info->countParam)
+        return withLocation(setLayerPointCount(layer, nearest(param->getValue(0).value[0])), kUnit, __LINE__,
+                            getFullName());
+    if (simpleXYMode) {
+        int32_t n = 0;
+        int32_t max = 0;
+        if (CError *error = getPointCount(layer, n, max, -1))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (CError *error = setLayerPointCount(layer, n))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    if (param == info->selParam) {
+        const int32_t n = nearest(param->getValue(0).value[0]) - 1;
+        if (layer != -1 && n != -1) {
+            pendingCurrentPoint = PointRef{layer, n};
+            return nullptr;
+        }
+        return withLocation(setCurrentPoint(PointRef{layer, n}), kUnit, __LINE__, getFullName());
+    }
+
+    int32_t last;
+    if (count < 1) {
+        const int32_t elements = param->getElementCount();
+        last = (info->pointCount > elements ? info->pointCount : elements) - 1;
+        first = 0;
+    } else {
+        last = info->pointCount - 1;
+        if (first < 0 || first + count > info->pointCount)
+            first = 0;
+        else
+            last = first + count - 1;
+    }
+
+    if (param == info->filterModeParam) {
+        if (CError *error = updateCurrentGraphPoint(false))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        for (int32_t i = first; i <= last; ++i) {
+            CAttrMap params;
+            params.findOrInsert("index")->value.setInt(i);
+            if (CError *error = notifyWithParams("band-mode-changed", params))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        }
+    }
+
+    if (simpleXYMode && first == 0 && last == -1 && info->xyParam != nullptr && info->xyParam->getBridge() != nullptr) {
+        pointsAdopted = true;
+        CParamBridge *bridge = info->xyParam->getBridge();
+        const int32_t groups = bridge->paramValues.getGroupCount();
+        for (int32_t g = 0; g < groups; ++g) {
+            const int32_t pairs = bridge->getElementCount(g);
+            if (pairs < 1)
+                continue;
+            info->pointCount = pairs;
+            for (int32_t i = 0; i < pairs; ++i) {
+                CUIParamValue plain;
+                bridge->getValues(g, i, plain);
+                PointState &ps = info->pointAt(i);
+                ps.gx = clamp01(bridge->toNormalizedValue(plain.value[0], 0));
+                ps.gy = clamp01(bridge->toNormalizedValue(plain.value[1], 1));
+            }
+            rebuildSortedOrder(layer);
+            queueRectUpdate();
+            return nullptr;
+        }
+        return nullptr;
+    }
+
+    for (int32_t i = first; i <= last; ++i) {
+        pointsAdopted = false;
+        PointState &ps = info->pointAt(i);
+        if (param == info->xyParam) {
+            const CUIParamValue v = param->getNormalizedValue(i);
+            ps.gx = mapAxis(0, layer, v.value[0], false);
+            ps.gy = mapAxis(1, layer, v.value[1], false);
+        } else if (param == info->xParam) {
+            ps.gx = mapAxis(0, layer, param->getNormalizedValue(i).value[0], false);
+        } else if (param == info->yParam) {
+            ps.gy = mapAxis(1, layer, param->getNormalizedValue(i).value[0], false);
+        } else if (param == info->bwParam) {
+            ps.bw = param->getNormalizedValue(i).value[0];
+        }
+    }
+
+    if (CError *error = updateCursorReadout())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    invalidateChangedPoints();
+    rebuildSortedOrder(layer);
+    queueRectUpdate();
+    syncScrollRequest();
+    return nullptr;
+}
+
+// --- selection, hit tests and repaint ---
+
+bool CControlSurfaceBase::isExistingPoint(const PointRef &ref) const {
+    const LayerInfo *info = layerAt(ref.layer);
+    return info != nullptr && ref.point >= 0 && ref.point < info->pointCount;
+}
+
+CControlSurfaceStructs::SliderTrack &CControlSurfaceBase::sliderAt(int32_t n) {
+    while (sliders.count() <= n)
+        sliders.append(SliderTrack{});
+    return sliders[n];
+}
+
+void CControlSurfaceBase::invalidateChangedPoints() {
+    if (!isSliderMode) {
+        queueRectUpdate();
+        return;
+    }
+    if (pointSnapshots.count() == pointMarks.count()) {
+        for (PointSnapshot *snapshot : pointSnapshots) {
+            if (!isExistingPoint(snapshot->ref))
+                continue;
+            const PointState &state = layers[snapshot->ref.layer]->pointAt(snapshot->ref.point);
+            const bool moved = std::fabs(state.gx - snapshot->gx) > kEpsilon || std::fabs(state.gy - snapshot->gy) > kEpsilon;
+            const bool h = contains(highlightedPoints, snapshot->ref);
+            const bool s = contains(selection, snapshot->ref);
+            if (!moved && h == snapshot->isHighlighted && s == snapshot->isSelected)
+                continue;
+            snapshot->isHighlighted = h;
+            snapshot->isSelected = s;
+            snapshot->gx = state.gx;
+            snapshot->gy = state.gy;
+            // The strip to redraw is the slider that stands for this point, wherever it sits in the table.
+            for (int32_t n = 0; n < sliderCount; ++n) {
+                if (sliders[n].trackRef != snapshot->ref)
+                    continue;
+                marksDirty = true;
+                CRect strip = sliders[n].trackRect;
+                const CViewArea *area = viewArea();
+                if (layers[snapshot->ref.layer]->isVertical) {
+                    strip.y = 0.0;
+                    strip.height = area != nullptr ? area->totalRect().height : 0.0;
+                } else {
+                    strip.x = 0.0;
+                    strip.width = area != nullptr ? area->totalRect().width : 0.0;
+                }
+                invalidateRect(strip);
+                break;
+            }
+        }
+        return;
+    }
+    pointSnapshots.clear();
+    for (const PointMark *mark : pointMarks) {
+        auto *snapshot = new PointSnapshot();
+        snapshot->ref = mark->ref;
+        snapshot->isHighlighted = contains(highlightedPoints, mark->ref);
+        snapshot->isSelected = contains(selection, mark->ref);
+        if (isExistingPoint(mark->ref)) {
+            const PointState &state = layers[mark->ref.layer]->pointAt(mark->ref.point);
+            snapshot->gx = state.gx;
+            snapshot->gy = state.gy;
+        }
+        pointSnapshots.append(snapshot);
+    }
+    queueRectUpdate();
+}
+
+void CControlSurfaceBase::rebuildSortedOrder(int32_t layer) {
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr)
+        return;
+    info->sortedOrder.clear();
+    if (!info->isSorted) {
+        for (int32_t p = 0; p < info->pointCount; ++p)
+            info->sortedOrder.append(p);
+        return;
+    }
+    struct Key {
+        double value;
+        int32_t index;
+    };
+    CArray<Key, 0> keys;
+    for (int32_t p = 0; p < info->pointCount; ++p) {
+        const PointState &ps = info->pointAt(p);
+        keys.append(Key{info->isVertical ? ps.gy : ps.gx, p});
+    }
+    // Insertion sort keeps equal keys in index order.
+    for (int32_t i = 1; i < keys.count(); ++i) {
+        const Key key = keys[i];
+        int32_t j = i - 1;
+        while (j >= 0 && keys[j].value > key.value) {
+            keys[j + 1] = keys[j];
+            --j;
+        }
+        keys[j + 1] = key;
+    }
+    for (const Key &key : keys)
+        info->sortedOrder.append(key.index);
+}
+
+CError *CControlSurfaceBase::setCurrentPoint(const PointRef &point) {
+    const PointRef old = currentPoint;
+    if (isExistingPoint(point)) {
+        currentPoint = point;
+        if (CError *error = setAttrInt("curpos-band-sel", point.point, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        addToSelection(point, false);
+    } else {
+        if (CError *error = setAttrInt("curpos-band-sel", -1, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        currentPoint = PointRef{};
+    }
+    if (currentPoint != old)
+        queueRectUpdate();
+    return nullptr;
+}
+
+void CControlSurfaceBase::requestCurrentPoint(const PointRef &point) {
+    LayerInfo *currentInfo = layerAt(currentPoint.layer);
+    LayerInfo *targetInfo = layerAt(point.layer);
+    CUIParam *s1 = currentInfo != nullptr ? currentInfo->selParam : nullptr;
+    CUIParam *s2 = targetInfo != nullptr ? targetInfo->selParam : nullptr;
+    if (s1 != nullptr && s1->getBridge() != nullptr && (s2 == nullptr || s1->getBridge() != s2->getBridge())) {
+        CUIParamValue zero;
+        s1->setValue(0, &zero);
+    }
+    if (s2 != nullptr) {
+        CUIParamValue value;
+        value.value[0] = point.point + 1.0;
+        s2->setValue(0, &value);
+    }
+}
+
+CError *CControlSurfaceBase::stepCurrentPoint(int32_t step) {
+    if (layers.isEmpty())
+        return nullptr;
+    PointRef target = currentPoint;
+    if (currentPoint.layer == -1 || currentPoint.point == -1) {
+        target = PointRef{currentLayer, 0};
+    } else {
+        CTreeMap<int64_t, PointRef> ordered;
+        for (const PointMark *mark : pointMarks) {
+            int64_t key = static_cast<int64_t>(mark->imageX) * 1000;
+            while (ordered.find(key) != nullptr)
+                ++key;
+            ordered.findOrInsert(key)->value = mark->ref;
+        }
+        CArray<PointRef> list;
+        for (const auto &entry : ordered)
+            list.append(entry.value);
+        int32_t pos = -1;
+        for (int32_t i = 0; i < list.count(); ++i)
+            if (list[i] == currentPoint)
+                pos = i;
+        const int32_t n = list.count();
+        if (n > 0) {
+            pos += step;
+            if (pos < 0)
+                pos = n - 1;
+            else if (pos >= n)
+                pos = 0;
+            target = list[pos];
+        }
+        if (!isExistingPoint(target)) {
+            // A stale current layer falls back to the first layer rather than reading past the records.
+            const LayerInfo *fallback = layerAt(currentLayer);
+            if (fallback == nullptr)
+                fallback = layers[0];
+            target.point = step > 0 ? 0 : fallback->pointCount - 1;
+        }
+    }
+    selection.clear();
+    selectionMarks.clear();
+    geometryDirty = true;
+    invalidate();
+    addToSelection(target, false);
+    requestCurrentPoint(target);
+    return nullptr;
+}
+
+CError *CControlSurfaceBase::setLayerPointCount(int32_t layer, int32_t count) {
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr || count == info->pointCount)
+        return nullptr;
+    const int32_t old = info->pointCount;
+    info->pointCount = count;
+    if (count > old)
+        for (CUIParam *param : {info->xyParam, info->xParam, info->yParam, info->bwParam, info->dynParam})
+            if (param != nullptr)
+                if (CError *error = onPointParamChanged(layer, param, old, count - old))
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+    rebuildSortedOrder(layer);
+    queueRectUpdate();
+    return nullptr;
+}
+
+CControlSurfaceStructs::PointState *CControlSurfaceBase::getPointState(const PointRef &ref) {
+    if (!isExistingPoint(ref))
+        return nullptr;
+    return &layers[ref.layer]->pointAt(ref.point);
+}
+
+int32_t CControlSurfaceBase::findMarkAt(double x, double y, bool editableOnly, bool xOnly) const {
+    double best = 1e10;
+    int32_t found = -1;
+    for (int32_t i = pointMarks.count() - 1; i >= 0; --i) {
+        const PointMark *mark = pointMarks[i];
+        if (editableOnly) {
+            const LayerInfo *info = layerAt(mark->ref.layer);
+            if (info == nullptr || !info->isEditable || info->isInvalid || info->isPointsHidden)
+                continue;
+        }
+        double distance;
+        if (xOnly) {
+            distance = std::fabs(mark->x - x);
+        } else {
+            if (!inRect(x, y, mark->hitX, mark->hitY, mark->hitW, mark->hitH))
+                continue;
+            distance = std::hypot(mark->x - x, mark->y - y);
+        }
+        if (distance < best) {
+            best = distance;
+            found = i;
+        }
+    }
+    return found;
+}
+
+int32_t CControlSurfaceBase::findSegmentAt(double x, double y, bool editableOnly) const {
+    const CViewArea *area = viewArea();
+    const double px = x + (area != nullptr ? area->totalRect().x : 0.0);
+    const double py = y + (area != nullptr ? area->totalRect().y : 0.0);
+    double best = 6.0;
+    int32_t found = -1;
+    for (int32_t i = 0; i < segments.count(); ++i) {
+        const Segment *segment = segments[i];
+        if (editableOnly) {
+            const LayerInfo *info = layerAt(segment->from.layer);
+            if (info == nullptr || !info->isEditable || info->isInvalid || info->isPointsHidden)
+                continue;
+        }
+        const CPoint &a = segment->line[0];
+        const CPoint &b = segment->line[1];
+        const double pa = std::hypot(px - a.x, py - a.y);
+        const double pb = std::hypot(px - b.x, py - b.y);
+        if (pa < 12.0 || pb < 12.0)
+            continue;
+        const double bx = b.x - a.x;
+        const double by = b.y - a.y;
+        const double l2 = bx * bx + by * by;
+        const double t = (px - a.x) * bx + (py - a.y) * by;
+        double d;
+        if (t <= 0.0)
+            d = pa;
+        else if (t >= l2)
+            d = pb;
+        else if (l2 <= kEpsilon)
+            continue;
+        else
+            d = std::fabs((px - a.x) * by - (py - a.y) * bx) / std::sqrt(l2);
+        if (d < best) {
+            best = d;
+            found = i;
+        }
+    }
+    return found;
+}
+
+double CControlSurfaceBase::projectOnSegment(double x, double y, int32_t segment, CPoint &point) const {
+    if (segment < 0 || segment >= segments.count())
+        return 0.0;
+    const CViewArea *area = viewArea();
+    const double ox = area != nullptr ? area->totalRect().x : 0.0;
+    const double oy = area != nullptr ? area->totalRect().y : 0.0;
+    const CPoint a{segments[segment]->line[0].x - ox, segments[segment]->line[0].y - oy};
+    const CPoint b{segments[segment]->line[1].x - ox, segments[segment]->line[1].y - oy};
+    const double bx = b.x - a.x;
+    const double by = b.y - a.y;
+    const double l2 = bx * bx + by * by;
+    const double t = (x - a.x) * bx + (y - a.y) * by;
+    if (t > 0.0 && t < l2 && l2 > kEpsilon)
+        point = CPoint{a.x + bx * t / l2, a.y + by * t / l2};
+    const double length = std::sqrt(l2);
+    if (length < 0.001)
+        return 0.0;
+    return std::hypot(point.x - a.x, point.y - a.y) / length;
+}
+
+bool CControlSurfaceBase::isSelectedMarkAt(double x, double y) const {
+    for (const PointMark *mark : pointMarks)
+        if (inRect(x, y, mark->hitX, mark->hitY, mark->hitW, mark->hitH) && contains(selection, mark->ref))
+            return true;
+    return false;
+}
+
+bool CControlSurfaceBase::isInSelectionArea(double x, double y) const {
+    CRect area = selectionArea;
+    if (area.width >= 1e-5 && area.height >= 1e-5)
+        area = CRect{area.x - 7.0, area.y - 7.0, area.width + 14.0, area.height + 14.0};
+    return inRect(x, y, area.x, area.y, area.width, area.height);
+}
+
+int32_t CControlSurfaceBase::findLayer(const CString &name) const {
+    for (int32_t i = 0; i < layers.count(); ++i)
+        if (layers[i]->name == name)
+            return i;
+    return -1;
+}
+
+void CControlSurfaceBase::updateHover(double x, double y) {
+    hoverSegment = -1;
+    const int32_t mark = findMarkAt(x, y, true, false);
+    highlightedPoints.clear();
+    hoverPoint = PointRef{};
+    if (mark >= 0) {
+        highlightedPoints.append(pointMarks[mark]->ref);
+        hoverPoint = pointMarks[mark]->ref;
+    }
+    geometryDirty = true;
+    invalidate();
+    if (highlightedPoints.isEmpty())
+        hoverSegment = findSegmentAt(x, y, true);
+    sliderPointUnderCursor = PointRef{};
+    for (int32_t n = 0; n < sliderCount; ++n) {
+        const CRect &r = sliders[n].trackRect;
+        if (inRect(x, y, r.x, r.y, r.width, r.height)) {
+            sliderPointUnderCursor = sliders[n].trackRef;
+            break;
+        }
+    }
+}
+
+void CControlSurfaceBase::resetPointAt(double x, double y, bool withLinked) {
+    if (!isSliderMode)
+        return;
+    const int32_t mark = findMarkAt(x, y, true, false);
+    if (mark >= 0 && isExistingPoint(pointMarks[mark]->ref)) {
+        const PointRef ref = pointMarks[mark]->ref;
+        const auto resetIn = [ref](const LayerInfo *info) {
+            CUIParam *params[7];
+            info->valueParams(params);
+            for (CUIParam *param : params)
+                if (param != nullptr)
+                    param->reset(ref.point, true, false, -1, -1);
+        };
+        resetIn(layers[ref.layer]);
+        if (withLinked) {
+            const LayerInfo *linked = layerAt(findLayer(layers[ref.layer]->linkedLayerName));
+            if (linked != nullptr && ref.point < linked->pointCount)
+                resetIn(linked);
+        }
+    }
+    highlightedPoints.clear();
+    hoverPoint = PointRef{};
+    geometryDirty = true;
+    invalidate();
+    sliderPointUnderCursor = PointRef{};
+}
+
+CString CControlSurfaceBase::getPointLabel(const PointRef &ref) const {
+    if (sweep.holds(ref.layer, ref.point) || !isExistingPoint(ref))
+        return CString();
+    const LayerInfo *info = layers[ref.layer];
+    CUIParam *param = info->xParam != nullptr ? info->xParam : (info->yParam != nullptr ? info->yParam : info->xyParam);
+    if (param == nullptr)
+        return CString();
+    const int32_t group = param->getGroup();
+    if (group < 0 || group >= maxPointNumberShownGroups || ref.point >= maxPointNumberShown)
+        return CString();
+    CString label;
+    const int32_t base = ref.point < info->points.count() ? info->points[ref.point].numberBase : info->defaultPoint.numberBase;
+    label.appendChar(static_cast<uint32_t>(base + ref.point));
+    return label;
+}
+
+void CControlSurfaceBase::holdParamUpdates() {
+    for (const LayerInfo *info : layers) {
+        if (!info->isEditable)
+            continue;
+        CUIParam *params[7];
+        info->valueParams(params);
+        for (CUIParam *param : params)
+            if (param != nullptr && !param->isDeferred())
+                param->deferChanges();
+    }
+}
+
+CError *CControlSurfaceBase::endHold() {
+    if (CObject *timer = holdTimerLink.find())
+        timer->releaseBridged();
+    holdTimerLink.unbind();
+    for (const LayerInfo *info : layers) {
+        if (!info->isEditable)
+            continue;
+        CUIParam *params[7];
+        info->valueParams(params);
+        for (CUIParam *param : params)
+            if (param != nullptr)
+                if (CError *error = param->flushChanges())
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    return nullptr;
+}
+
+// --- selection operations, filter types, hold timer ---
+
+CError *CControlSurfaceBase::openPointPopup(double x, double y) {
+    if (isSliderMode || simpleXYMode || pointMarks.isEmpty())
+        return nullptr;
+    const int32_t mark = findMarkAt(x, y, true, false);
+    if (mark < 0)
+        return nullptr;
+    const LayerInfo *hit = layerAt(pointMarks[mark]->ref.layer);
+    if (hit == nullptr || hit->filterModeListName.isEmpty())
+        return nullptr;
+    const CString textSource = hit->filterModeListName;
+    selection.clear();
+    selectionMarks.clear();
+    requestCurrentPoint(PointRef{});
+    geometryDirty = true;
+    invalidate();
+    if (CError *error = selectAt(x, y, false, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    skipGraphPointUpdate = true;
+
+    const double scale = uiScale > 0.0 ? uiScale : 1.0;
+    const CViewArea *area = viewArea();
+    CAttrMap params;
+    params.findOrInsert("popup-tag")->value.setFromText(getAttrString("popup-list-tag"));
+    params.findOrInsert("is-manual-coords")->value.setInt(1);
+    params.findOrInsert("is-popup-toggle-always-create")->value.setInt(1);
+    params.findOrInsert("shift-x")->value.setReal((x + (area != nullptr ? area->totalRect().x : 0.0)) / scale);
+    params.findOrInsert("shift-y")->value.setReal((y + (area != nullptr ? area->totalRect().y : 0.0)) / scale);
+    params.findOrInsert("popup-inner-border")->value.setFromText("LR6");
+    params.findOrInsert("popup-text-source")->value.setFromText(textSource);
+    if (selection.count() == 1 && isExistingPoint(selection[0])) {
+        const LayerInfo *info = layers[selection[0].layer];
+        auto *list = dynamic_cast<CValueList *>(findObject(info->filterModeListName));
+        if (info->filterModeParam != nullptr && list != nullptr)
+            params.findOrInsert("selected-item")
+                ->value.setInt(nearest(info->filterModeParam->getValue(selection[0].point).value[0]) + list->prefixCount);
+    }
+    return withLocation(runEvent("popup-toggle", params), kUnit, __LINE__, getFullName());
+}
+
+CError *CControlSurfaceBase::selectAt(double x, double y, bool toggle, bool editableOnly) {
+    geometryDirty = true;
+    invalidate();
+    if (pointMarks.isEmpty())
+        return nullptr;
+    const int32_t mark = findMarkAt(x, y, editableOnly, false);
+    if (mark >= 0) {
+        const PointRef p = pointMarks[mark]->ref;
+        if (toggle && contains(selection, p)) {
+            if (p == currentPoint)
+                requestCurrentPoint(PointRef{});
+            removeRef(selection, p);
+            removeRef(selectionMarks, p);
+            invalidateChangedPoints();
+            return nullptr;
+        }
+        requestCurrentPoint(p);
+        addToSelection(p, true);
+        invalidateChangedPoints();
+        return nullptr;
+    }
+    selectedSegment = findSegmentAt(x, y, editableOnly);
+    if (selectedSegment >= 0) {
+        const Segment *segment = segments[selectedSegment];
+        dragTracker.isLockX = true;
+        dragTracker.lockPosX = dragTracker.posX;
+        addToSelection(segment->from, false);
+        addToSelection(segment->to, false);
+        segmentPoints.clear();
+        segmentPoints.append(segment->from);
+        segmentPoints.append(segment->to);
+    }
+    invalidateChangedPoints();
+    return nullptr;
+}
+
+void CControlSurfaceBase::addToSelection(const PointRef &ref, bool mark) {
+    if (!isExistingPoint(ref))
+        return;
+    const LayerInfo *info = layers[ref.layer];
+    if (info->isInvalid || info->isPointsHidden)
+        return;
+    if (!contains(selection, ref))
+        selection.append(ref);
+    if (mark) {
+        if (!contains(selectionMarks, ref))
+            selectionMarks.append(ref);
+    } else {
+        removeRef(selectionMarks, ref);
+    }
+}
+
+void CControlSurfaceBase::toggleFilterType(const PointRef &ref, bool keepOn, bool commit) {
+    LayerInfo *info = layerAt(ref.layer);
+    if (info == nullptr || ref.point < 0)
+        return;
+    CUIParam *p = info->filterModeParam;
+    CUIParam *q = info->prevFilterModeParam;
+    if (p == nullptr || q == nullptr)
+        return;
+    const double e = p->getValue(ref.point).value[0];
+    const double g = q->getValue(ref.point).value[0];
+    undoGroup.addParam(p);
+    if (nearest(e) != 0) {
+        if (keepOn)
+            return;
+        undoGroup.addParam(q);
+        CUIParamValue previous;
+        previous.value[0] = e;
+        q->setValue(ref.point, &previous);
+        CUIParamValue off;
+        p->setValue(ref.point, &off);
+    } else {
+        CUIParamValue on;
+        if (nearest(g) != 0) {
+            on.value[0] = g;
+        } else {
+            const double v = mapAxis(0, ref.layer, info->pointAt(ref.point).gx, true);
+            CUIParam *source = simpleXYMode ? info->xyParam : info->xParam;
+            on.value[0] = autoBandType(source != nullptr ? nearest(source->getDisplayNumber(v, 0)) : 0);
+        }
+        p->setValue(ref.point, &on);
+        logAndRelease(updateCurrentGraphPoint(true));
+    }
+    if (commit)
+        undoGroup.commitTitled("Filter type change");
+}
+
+CError *CControlSurfaceBase::updateCurrentGraphPoint(bool force) {
+    const PointRef r = hoverPoint.layer != -1 && hoverPoint.point != -1 ? hoverPoint : currentPoint;
+    int32_t value = -1;
+    if (isExistingPoint(r) && layers[r.layer]->filterModeParam != nullptr) {
+        const double e = layers[r.layer]->filterModeParam->getValue(r.point).value[0];
+        if (e > 0.0 || force)
+            value = r.point;
+    }
+    return withLocation(setAttrInt("current-graph-point", value, true), kUnit, __LINE__, getFullName());
+}
+
+CError *CControlSurfaceBase::startHoldTimer() {
+    if (holdTimerLink.find() != nullptr)
+        if (CError *error = endHold())
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    CAttrMap attrs;
+    attrs.findOrInsert("interval")->value.setReal(0.2);
+    CObject *timer = nullptr;
+    if (CError *error = createChild(&timer, getAttrString("timer-tag"), "unhold-timer", true, &attrs, nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (timer != nullptr) {
+        holdTimerLink.bind(this, timer->getFullName(), emptyString, this, emptyString);
+        holdTimerLink.setReportMissing(true);
+        holdTimerLink.listenEvent("tick", "unhold-timer");
+    }
+    return nullptr;
+}
+
+// --- axis mapping, colour swatches ---
+
+double CControlSurfaceBase::mapAxis(int32_t axis, int32_t layer, double v, bool toValue) {
+    if (simpleXYMode && isSimpleXYIgnoreMinMax)
+        return v;
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr)
+        return v;
+    CUIParam *param = info->xyParam;
+    int32_t component = axis;
+    if (param == nullptr) {
+        param = axis == 1 ? info->yParam : info->xParam;
+        component = 0;
+    }
+    CMinMax *range = axis == 1 ? info->minMaxYLink.find() : info->minMaxXLink.find();
+    if (range == nullptr || param == nullptr)
+        return v;
+    const double c = param->getDisplayNumber(0.0, component);
+    const double d = param->getDisplayNumber(1.0, component);
+    const bool isLog = range->isLogarithmic();
+    const double min = range->getMinValue();
+    const double max = range->getMaxValue();
+    double exponent = range->getExponent();
+    if (std::fabs(exponent - 1.0) <= kEpsilon)
+        exponent = 1.0;
+    const auto isZero = [](double z) { return std::fabs(z) <= kEpsilon; };
+    if (toValue) {
+        const double x1 = exponent == 1.0 ? v : std::pow(v, 1.0 / exponent);
+        if (!isLog)
+            return (min + (max - min) * x1 - c) / (d - c);
+        if (isZero(c))
+            return 0.0;
+        const double w = std::exp(std::log(max / min) * x1 + std::log(min));
+        return (std::log(w) - std::log(c)) / std::log(d / c);
+    }
+    const double w = !isLog ? c + (d - c) * v : std::exp(std::log(d / c) * v + std::log(c));
+    double r;
+    if (!isLog)
+        r = (w - min) / (max - min);
+    else
+        r = isZero(min) ? 0.0 : (std::log(w) - std::log(min)) / std::log(max / min);
+    if (exponent == 1.0)
+        return r;
+    return r >= 0.0 ? std::pow(r, exponent) : 0.0;
+}
+
+void CControlSurfaceBase::setLayerColorSwatch(int32_t layer, CColorSwatch *swatch) {
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr || swatch == nullptr)
+        return;
+    info->colorSwatchLink.bind(this, swatch->getFullName(), emptyString, this, emptyString);
+    queueRectUpdate();
+}
+
+int32_t CControlSurfaceBase::autoBandType(int32_t value) const {
+    for (const AutoBandType *rule : autoBandTypes)
+        if (rule->from <= value && value <= rule->to)
+            return rule->filterType;
+    return 0;
+}
+
+CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool bySweep, int32_t group) {
+    lastAddedPoint = PointRef{};
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr || (info->countParam == nullptr && !simpleXYMode))
+        return nullptr;
+    highlightedPoints.clear();
+    hoverPoint = PointRef{};
+    selection.clear();
+    selectionMarks.clear();
+    if (LayerInfo *current = layerAt(currentPoint.layer))
+        if (current->selParam != nullptr && current->selParam->getBridge() != nullptr) {
+            CUIParamValue zero;
+            current->selParam->setValue(0, &zero);
+        }
+    geometryDirty = true;
+    invalidate();
+    if (simpleXYMode && pointsAdopted) {
+        dirtyLayers.findOrInsert(layer);
+        dirtyPoints.remove(layer);
+        if (CError *error = flushChanges())
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    const double gx = (x - graphRect.x) / graphRect.width;
+    const double gy = 1.0 - (y - graphRect.y) / graphRect.height;
+    int32_t n = 0;
+    if (simpleXYMode && !bySweep) {
+        // A layer without points has no ends to keep the new one between.
+        if (info->pointCount > 0) {
+            const double first = info->pointAt(0).gx;
+            const double last = info->pointAt(info->pointCount - 1).gx;
+            if (first + 0.001 > gx || gx > last - 0.001)
+                return nullptr;
+        }
+        int32_t max = 0;
+        if (CError *error = getPointCount(layer, n, max, group))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        const CPoint extra{clamp01(mapAxis(0, layer, gx, true)), clamp01(mapAxis(1, layer, gy, true))};
+        if (info->xyParam != nullptr)
+            undoGroup.addParam(info->xyParam);
+        if (CError *error = sortLayerPoints(layer, true, group, &extra))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    } else {
+        if (info->countParam == nullptr)
+            return nullptr;
+        n = nearest(info->countParam->getValue(0, group).value[0]);
+        for (CUIParam *param : {info->xParam, info->yParam, info->bwParam, info->dynParam, info->filterModeParam,
+                                info->prevFilterModeParam, info->countParam}) {
+            if (param == nullptr)
+                continue;
+            if (!bySweep)
+                undoGroup.addParam(param);
+            CUIParamValue value;
+            if (param == info->countParam) {
+                value.value[0] = param->getValue(0, group).value[0] + 1.0;
+                param->setValue(0, &value, group);
+            } else if (param == info->xParam) {
+                value.value[0] = clamp01(mapAxis(0, layer, gx, true));
+                param->setNormalizedValue(n, &value, group);
+            } else if (param == info->yParam) {
+                value.value[0] = clamp01(mapAxis(1, layer, gy, true));
+                param->setNormalizedValue(n, &value, group);
+            } else if (param == info->filterModeParam && info->xParam != nullptr) {
+                if (bySweep && sweep.tempFilterMode != -1) {
+                    value.value[0] = sweep.tempFilterMode;
+                } else {
+                    const double v = mapAxis(0, layer, gx, true);
+                    CUIParam *source = simpleXYMode && info->xyParam != nullptr ? info->xyParam : info->xParam;
+                    value.value[0] = autoBandType(nearest(source->getDisplayNumber(v, 0)));
+                }
+                param->setValue(n, &value, group);
+            } else {
+                value.value[0] = param->getNormalizedComponent(n, 0);
+                param->setNormalizedValue(n, &value, group);
+            }
+        }
+        if (!bySweep)
+            undoGroup.commitTitled("Control point add");
+        if (info->bwParam != nullptr && !bySweep)
+            info->bwParam->reset(n, false, true, -1, -1);
+        if (info->dynParam != nullptr)
+            info->dynParam->reset(n, false, true, -1, -1);
+    }
+    reloadLayer(layer);
+    if (!simpleXYMode)
+        requestCurrentPoint(PointRef{layer, n});
+    if (CError *error = rebuildMarks())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    lastAddedPoint = PointRef{layer, n};
+    return nullptr;
+}
+
+CError *CControlSurfaceBase::setFreeformDrawing(int32_t layer, bool on) {
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr || info->isFreeformDrawing == on)
+        return nullptr;
+    info->isFreeformDrawing = on;
+    queueRectUpdate();
+    selection.clear();
+    selectionMarks.clear();
+    if (LayerInfo *current = layerAt(currentPoint.layer))
+        if (current->selParam != nullptr && current->selParam->getBridge() != nullptr) {
+            CUIParamValue zero;
+            current->selParam->setValue(0, &zero);
+        }
+    geometryDirty = true;
+    invalidate();
+    // Both parameters are needed to resample a layer; without them the mode only shows.
+    if (info->xyParam == nullptr || info->freeformDrawingParam == nullptr)
+        return nullptr;
+    undoGroup.addParam(info->xyParam);
+    undoGroup.addParam(info->freeformDrawingParam);
+    CUIParamValue flag;
+    flag.value[0] = on ? 1.0 : 0.0;
+    info->freeformDrawingParam->setValue(0, &flag);
+    int32_t count = 0;
+    int32_t max = 0;
+    if (CError *error = getPointCount(layer, count, max, -1))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    CArray<double> xs;
+    CArray<double> ys;
+    for (int32_t j = 0; j < count; ++j) {
+        const CUIParamValue v = info->xyParam->getNormalizedValue(j);
+        xs.append(v.value[0]);
+        ys.append(v.value[1]);
+    }
+    CArray<CUIParamValue, 0> records;
+    if (on) {
+        // Fewer than two points give no spacing; two is the least that spans the graph.
+        const int32_t n = info->freeformPointCount < 2 ? 2 : info->freeformPointCount;
+        CSplineSampler sampler;
+        sampler.setResolution(n, 0.5, false);
+        CArray<double> out;
+        out.resize(n);
+        sampler.render(xs.data(), ys.data(), count, out.data(), n, 0.0, 1);
+        for (int32_t k = 0; k < n; ++k) {
+            CUIParamValue record;
+            record.value[0] = static_cast<double>(k) / (n - 1);
+            record.value[1] = out[k];
+            records.append(record);
+        }
+    } else {
+        int32_t j = 0;
+        while (j + 2 < xs.count()) {
+            const double ux = xs[j], uy = ys[j], vx = xs[j + 1], vy = ys[j + 1], wx = xs[j + 2], wy = ys[j + 2];
+            const double length = std::hypot(wx - ux, wy - uy);
+            const double d = std::fabs((wx - ux) * (uy - vy) - (wy - uy) * (ux - vx)) / length;
+            if (info->freeformDistanceThreshold > d) {
+                xs.remove(j + 1);
+                ys.remove(j + 1);
+            } else {
+                ++j;
+            }
+        }
+        for (int32_t k = 0; k < xs.count(); ++k) {
+            CUIParamValue record;
+            record.value[0] = xs[k];
+            record.value[1] = ys[k];
+            records.append(record);
+        }
+    }
+    info->xyParam->setValues(0, records.count(), records.data(), true);
+    undoGroup.commitTitled("Freeform drawing mode toggle");
+    return nullptr;
+}
+
+// --- cursor readout ---
+
+bool CControlSurfaceBase::cursorInView(CPoint &point) {
+    point = CPoint{-1.0, -1.0};
+    CView *rootView = rootCView();
+    const CString windowName = rootView != nullptr ? rootView->getAttrString("window") : CString();
+    CObject *window = windowName.isEmpty() ? nullptr : findObject(windowName);
+    const CViewArea *area = viewArea();
+    if (window == nullptr || area == nullptr)
+        return false;
+    const CPoint screen = getScreenCursorPos();
+    point = CPoint{screen.x - window->getAttrReal("actual-x") - area->totalRect().x,
+                   screen.y - window->getAttrReal("actual-y") - area->totalRect().y};
+    const CRect &clip = area->clipRect();
+    const double cx = point.x + area->totalRect().x;
+    const double cy = point.y + area->totalRect().y;
+    return cx >= clip.x - 0.01 && cy >= clip.y - 0.01 && cx < clip.x + clip.width + 0.01 &&
+           cy < clip.y + clip.height + 0.01;
+}
+
+bool CControlSurfaceBase::isCursorAway() {
+    CPoint point;
+    return mouseOutside || !cursorInView(point) || isRightDrag;
+}
+
+void CControlSurfaceBase::noteOf(double number, CString &note, CString &detune) {
+    note = CString();
+    detune = CString();
+    // ln of zero or a negative number has no note; such a number shows no texts.
+    if (!(number > 0.0) || !std::isfinite(number))
+        return;
+    static const char kLetters[] = "AABCCDDEFFGG";
+    static const char kSharps[] = " #  # #  # #";
+    const double e = std::log(number / 440.0) * 17.312340490667562;
+    const int32_t k = nearest(e);
+    const int32_t idx = k >= 0 ? k % 12 : ((k + 1) % 12) + 11;
+    note.appendChar(static_cast<uint32_t>(kLetters[idx]));
+    if (kSharps[idx] == '#')
+        note.appendChar('#');
+    const int32_t octave = (k < 0 ? (k - 2) / 12 : (k + 9) / 12) + 4;
+    note.append(CString::fromInt(octave));
+    detune = CString::fromInt(nearest((e - k) * 100.0));
+}
+
+CError *CControlSurfaceBase::updateCursorReadout() {
+    if ((!isExportX && !isExportY && !isExportBw) || layers.isEmpty()) {
+        clearDrawSlot(crosshairSlotA);
+        clearDrawSlot(crosshairSlotB);
+        return nullptr;
+    }
+    const CViewArea *area = viewArea();
+    const CRect total = area != nullptr ? area->totalRect() : CRect{};
+    const CRect clip = area != nullptr ? area->clipRect() : CRect{};
+    CRect horizontal{0.0, -1.0, total.width, 1.0};
+    CRect vertical{-1.0, 0.0, 1.0, total.height};
+    double usableW = std::fmax(1.1, graphRect.width) - 1.0;
+    double usableH = std::fmax(1.1, graphRect.height) - 1.0;
+
+    CPoint c;
+    cursorInView(c);
+    const bool away = isCursorAway();
+    double ax = 0.0;
+    double ay = 0.0;
+    if (dragSegment >= 0 && getDragAnchor(ax, ay)) {
+        c = CPoint{ax, ay};
+        usableH += 1.0;
+    } else if (dragSegment < 0 && hoverSegment >= 0 && hoverSegment < segments.count()) {
+        const CPoint a{segments[hoverSegment]->line[0].x - total.x, segments[hoverSegment]->line[0].y - total.y};
+        const CPoint b{segments[hoverSegment]->line[1].x - total.x, segments[hoverSegment]->line[1].y - total.y};
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double d2 = dx * dx + dy * dy;
+        const double pd = (c.x - a.x) * dx + (c.y - a.y) * dy;
+        c = pd > 0.0 && pd < d2 && d2 > 2.2e-16 ? CPoint{a.x + pd / d2 * dx, a.y + pd / d2 * dy} : CPoint{};
+    }
+
+    PointRef r;
+    if (sweep.isRunning())
+        r = PointRef{sweep.sweptPoint.layer, sweep.sweptPoint.point};
+    else if (hoverPoint.isValid())
+        r = hoverPoint;
+    else if (currentPoint.isValid() && dragTracker.isActive)
+        r = currentPoint;
+    const int32_t layer = r.isValid() ? r.layer : currentLayer;
+    LayerInfo *info = layerAt(layer);
+    const PointState *state = r.isValid() ? getPointState(r) : nullptr;
+    const bool hasPoint = state != nullptr;
+    CArray<double> heights;
+
+    if (isExportX && !away) {
+        const double f = hasPoint ? state->gx : (c.x - graphRect.x) / usableW;
+        vertical.x = usableW * f + graphRect.x;
+        double v = mapAxis(0, layer, f, true);
+        if (hasPoint)
+            clampInPlace(v, 0.0, 1.0);
+        CString text;
+        double number = 0.0;
+        CUIParam *source = nullptr;
+        if (info != nullptr)
+            source = info->xyParam != nullptr && info->xyParam->getBridge() != nullptr ? info->xyParam : info->xParam;
+        if (source != nullptr && source->getBridge() != nullptr) {
+            source->getBridge()->formatNormalizedValue(text, v, 0, -1);
+            number = source->getDisplayNumber(v, 0);
+        }
+        CString note;
+        CString detune;
+        noteOf(number, note, detune);
+        if (CError *error = setAttr("curpos-x", text, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (CError *error = setAttr("curpos-note", note, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (CError *error = setAttr("curpos-detone", detune, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+
+    if (isExportY && !away) {
+        const double g = hasPoint ? state->gy : 1.0 - (c.y - graphRect.y) / usableH;
+        const double scale = uiScale > 0.0 ? uiScale : 1.0;
+        horizontal.y = hasPoint && state->kind == 3 ? graphRect.y + usableH - 15.0 * scale
+                                                    : (1.0 - g) * usableH + graphRect.y;
+        heights.append(g);
+        double w = mapAxis(1, layer, g, true);
+        if (hasPoint)
+            clampInPlace(w, 0.0, 1.0);
+        CString text;
+        if (info != nullptr) {
+            if (info->xyParam != nullptr && info->xyParam->getBridge() != nullptr)
+                info->xyParam->getBridge()->formatNormalizedValue(text, w, 1, -1);
+            else if (info->yParam != nullptr && info->yParam->getBridge() != nullptr)
+                info->yParam->getBridge()->formatNormalizedValue(text, w, 0, -1);
+        }
+        CWindowSharedData *shared = windowSharedData().isBound() ? windowSharedData().find() : nullptr;
+        const bool ctrl = shared != nullptr && shared->hid.isCtrl;
+        const bool show = isGainShown || ctrl;
+        if (CError *error = setAttr("curpos-y", show ? text : CString(), true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (CError *error = setAttrReal("curpos-y-opacity", show && !text.isEmpty() ? 1.0 : 0.0, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (CError *error = setAttr("curpos-y-alt", CString(), true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+
+    if (isExportBw && !away) {
+        CString text;
+        if (hasPoint && info != nullptr && info->bwParam != nullptr && info->bwParam->getBridge() != nullptr)
+            info->bwParam->getBridge()->formatNormalizedValue(text, state->bw, 0, -1);
+        if (CError *error = setAttr("curpos-bw", text, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (CError *error = setAttrReal("curpos-bw-opacity", text.isEmpty() ? 0.0 : 1.0, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+
+    bool bottom = getAttrString("curpos-alignment") == "bottom";
+    const bool wasBottom = bottom;
+    for (double g : heights) {
+        const double y = (1.0 - g) * total.height + total.y;
+        if (bottom && y > clip.y + clip.height - 30.0)
+            bottom = false;
+        else if (!bottom && y < clip.y + 30.0)
+            bottom = true;
+    }
+    if (bottom != wasBottom)
+        if (CError *error = setAttr("curpos-alignment", bottom ? "bottom" : "top", true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+
+    for (const char *name : {"curpos-hide-labels", "curpos-hide-spectrum"})
+        if (CError *error = setAttrInt(name, away ? 1 : 0, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+
+    bool counts = false;
+    if (currentPoint.isValid()) {
+        int32_t count = 0;
+        int32_t max = 0;
+        if (CError *error = getPointCount(currentPoint.layer, count, max, -1))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        counts = currentPoint.point < count;
+    }
+    const bool on = counts && currentPoint.layer == currentLayer;
+    const bool other = counts && currentPoint.layer != currentLayer;
+    if (CError *error = setAttrInt("curpos-hide-values", on ? 0 : 1, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttrInt("curpos-hide-td-values", other ? 0 : 1, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (on || other)
+        for (const PointMark *mark : pointMarks)
+            if (mark->ref == currentPoint) {
+                if (CError *error = setAttr("curpos-active-color", mark->colorName, true))
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+                break;
+            }
+
+    setDrawSlotRect(crosshairSlotA, horizontal);
+    setDrawSlotRect(crosshairSlotB, vertical);
+    return nullptr;
+}
+
+bool CControlSurfaceBase::getDragAnchor(double &x, double &y) {
+    double gx = 0.0;
+    double gy = 0.0;
+    bool found = false;
+    if (dragSegment < 0 || segmentPoints.count() != 2) {
+        if (isExistingPoint(dragPoint)) {
+            const PointState &ps = layers[dragPoint.layer]->pointAt(dragPoint.point);
+            gx = ps.gx;
+            gy = ps.gy;
+            found = true;
+        }
+    } else if (isExistingPoint(segmentPoints[0]) && isExistingPoint(segmentPoints[1])) {
+        double t = dragSegmentPosition;
+        if (dragSegment < segments.count() && segments[dragSegment]->from != segmentPoints[0] &&
+            segments[dragSegment]->to != segmentPoints[1])
+            t = 1.0 - t;
+        const PointState &a = layers[segmentPoints[0].layer]->pointAt(segmentPoints[0].point);
+        const PointState &b = layers[segmentPoints[1].layer]->pointAt(segmentPoints[1].point);
+        gx = a.gx + (b.gx - a.gx) * t;
+        gy = a.gy + (b.gy - a.gy) * t;
+        found = true;
+    }
+    if (!found) {
+        gx = 0.0;
+        gy = 0.0;
+    }
+    x = clamp01(gx) * graphRect.width + graphRect.x;
+    y = (1.0 - clamp01(gy)) * graphRect.height + graphRect.y;
+    return found;
+}
+
+// --- layer settings ---
+
+void CControlSurfaceBase::setLayerFreeformDistanceThreshold(int32_t layer, double value) {
+    if (LayerInfo *info = layerAt(layer))
+        info->freeformDistanceThreshold = value;
+}
+
+void CControlSurfaceBase::setLayerFreeformPointCount(int32_t layer, int32_t value) {
+    if (LayerInfo *info = layerAt(layer))
+        info->freeformPointCount = value;
+}
+
+void CControlSurfaceBase::setLayerDragSegments(int32_t layer, bool value) {
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr || info->isDragSegments == value)
+        return;
+    info->isDragSegments = value;
+    queueRectUpdate();
+}
+
+void CControlSurfaceBase::setLayerEditable(int32_t layer, bool value) {
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr || info->isEditable == value)
+        return;
+    info->isEditable = value;
+    queueRectUpdate();
+}
+
+void CControlSurfaceBase::setLayerVisible(int32_t layer, bool value) {
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr || info->isVisible == value)
+        return;
+    info->isVisible = value;
+    queueRectUpdate();
+}
+
+void CControlSurfaceBase::setLayerSorted(int32_t layer, bool value) {
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr || info->isSorted == value)
+        return;
+    info->isSorted = value;
+    if (value)
+        rebuildSortedOrder(layer);
+}
+
+void CControlSurfaceBase::setLayerVertical(int32_t layer, bool value) {
+    LayerInfo *info = layerAt(layer);
+    if (info == nullptr || info->isVertical == value)
+        return;
+    info->isVertical = value;
+    if (info->isSorted)
+        rebuildSortedOrder(layer);
+}
+
+} // namespace tarn

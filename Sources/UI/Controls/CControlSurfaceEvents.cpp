@@ -1,0 +1,995 @@
+#include "UI/Controls/CControlSurfaceEvents.h"
+
+#include "Core/Application.h"
+#include "Core/Nearest.h"
+#include "UI/CEditorSettings.h"
+#include "UI/CGlobalSettings.h"
+#include "UI/CTextView.h"
+#include "UI/CValueList.h"
+#include "UI/CWindowSharedData.h"
+#include "UI/CViewArea.h"
+#include "UI/CViewAreaSolver.h"
+#include "UI/Controls/CSpectrumContainer.h"
+
+#include <cmath>
+
+namespace tarn {
+
+namespace {
+
+const char *const kUnit = "Sources/UI/Controls/CControlSurfaceEvents";
+constexpr double kEpsilon = 2.220446049250313e-16;
+constexpr int32_t kButtonLeft = 'L';
+
+double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
+
+struct AxisState {
+    double size = 0.0;
+    double offset = 0.0;
+    double ratio = 1.0;
+    bool scrollable = false;
+};
+
+AxisState axisOf(CView *view, bool vertical) {
+    AxisState state;
+    const CViewArea *area = view != nullptr ? view->viewArea() : nullptr;
+    if (area == nullptr)
+        return state;
+    state.size = vertical ? area->totalRect().height : area->totalRect().width;
+    if (area->isScrollable()) {
+        state.scrollable = true;
+        state.offset = area->cell(vertical ? CViewArea::kOffsetY : CViewArea::kOffsetX);
+        state.ratio = area->cell(vertical ? CViewArea::kRatioY : CViewArea::kRatioX);
+    }
+    return state;
+}
+
+} // namespace
+
+double CControlSurfaceEvents::paramReal(CAttrMap &params, const char *name) {
+    const auto *node = params.find(name);
+    return node != nullptr ? node->value.getReal() : 0.0;
+}
+
+bool CControlSurfaceEvents::paramBool(CAttrMap &params, const char *name) {
+    const auto *node = params.find(name);
+    return node != nullptr && node->value.getBool();
+}
+
+int32_t CControlSurfaceEvents::paramInt(CAttrMap &params, const char *name) {
+    const auto *node = params.find(name);
+    return node != nullptr ? node->value.getInt() : 0;
+}
+
+bool CControlSurfaceEvents::isTabletMode() { return CEditorSettings::read(globalSettingsLink.find()).tabletMode; }
+
+double CControlSurfaceEvents::shiftFactor() { return CEditorSettings::read(globalSettingsLink.find()).shiftFactor(); }
+
+double CControlSurfaceEvents::wheelFactor() { return CEditorSettings::read(globalSettingsLink.find()).wheelFactor; }
+
+bool CControlSurfaceEvents::isPointerOutside() {
+    CPoint point;
+    return !cursorInView(point);
+}
+
+// --- enter and exit ---
+
+CError *CControlSurfaceEvents::onMouseEnter() {
+    mouseOutside = false;
+    return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
+}
+
+CError *CControlSurfaceEvents::onMouseExit() {
+    highlightedPoints.clear();
+    hoverPoint = PointRef{};
+    geometryDirty = true;
+    invalidate();
+    hoverSegment = -1;
+    mouseOutside = true;
+    if (CError *error = updateCursorReadout())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    invalidateChangedPoints();
+    return nullptr;
+}
+
+// --- press ---
+
+CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
+    if (CError *error = runCommand("mouse-press", &params))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    const bool isDouble = paramBool(params, "is-double-click");
+    const bool alt = paramBool(params, "is-alt");
+    const bool ctrl = paramBool(params, "is-ctrl");
+    const bool shift = paramBool(params, "is-shift");
+    const double x = paramReal(params, "x");
+    const double y = paramReal(params, "y");
+
+    if (alt && isZoomingEnabled && isDouble) {
+        zoomAreaActive = false;
+        return withLocation(resetZoom(), kUnit, __LINE__, getFullName());
+    }
+    const LayerInfo *current = layerAt(currentLayer);
+    if (simpleXYMode && current != nullptr && current->isFreeformDrawing && !ctrl && !shift) {
+        strokeLength = 0.0;
+        strokeLastX = x;
+        strokeLastY = y;
+        highlightedPoints.clear();
+        hoverPoint = PointRef{};
+        geometryDirty = true;
+        invalidate();
+        sliderPointUnderCursor = PointRef{};
+        isFreeformStroke = true;
+        gestureParams.clear();
+        strokeFreeform(x, y, false);
+        if (CObject *timer = updateTimerLink.find())
+            listenObject(timer->getFullName(), "tick", "update-timer");
+        return nullptr;
+    }
+    if (isSliderMode && isDouble) {
+        resetPointAt(x, y, ctrl);
+        return nullptr;
+    }
+    if (!isSliderMode && isDouble) {
+        if (ctrl) {
+            if (simpleXYMode && selection.count() == 1)
+                return withLocation(resetEndPoint(selection[0]), kUnit, __LINE__, getFullName());
+            for (const PointRef &ref : selection) {
+                const LayerInfo *info = layerAt(ref.layer);
+                if (info != nullptr && info->yParam != nullptr)
+                    info->yParam->reset(ref.point, true, false, -1, -1);
+            }
+            isReleaseSuppressed = true;
+            return nullptr;
+        }
+        const int32_t mark = findMarkAt(x, y, true, false);
+        if (mark >= 0 && isExistingPoint(pointMarks[mark]->ref)) {
+            const PointRef ref = pointMarks[mark]->ref;
+            if (simpleXYMode)
+                return withLocation(removePoint(ref, false, -1), kUnit, __LINE__, getFullName());
+            toggleFilterType(ref, false, true);
+            return nullptr;
+        }
+        if (mark < 0 && isDblclickAddPoint && !layers.isEmpty()) {
+            int32_t count = 0;
+            int32_t max = 0;
+            if (CError *error = getPointCount(currentLayer, count, max, -1))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+            if (count >= max)
+                return nullptr;
+            if (CError *error = addPoint(currentLayer, x, y, false, -1))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+            if (lastAddedPoint.isValid())
+                return nullptr;
+        }
+    }
+
+    savedCurrentPoint = currentPoint;
+    savedSelection = selection;
+    hadSelectionAtPress = !selection.isEmpty();
+    selectionAreaActive = false;
+
+    if (isSelectedMarkAt(x, y)) {
+        if (shift) {
+            if (CError *error = selectAt(x, y, true, true))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        } else {
+            if (selection.count() == 1)
+                clearSelection(true);
+            if (CError *error = selectAt(x, y, false, true))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        }
+    } else {
+        const int32_t segment = findSegmentAt(x, y, true);
+        if (!shift) {
+            savedSelectionNoShift = selection;
+            if (segment < 0)
+                clearSelection(true);
+        }
+        if (segment >= 0 && selection.count() == 1)
+            clearSelection(true);
+        const int32_t before = selection.count();
+        if (CError *error = selectAt(x, y, shift, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (shift && selection.count() == before)
+            selectionAreaActive = true;
+    }
+
+    holdParamUpdates();
+    isDragArmed = true;
+    shiftAtPress = shift;
+
+    if (selection.isEmpty())
+        selectionAreaActive = true;
+
+    selectionArea = CRect{};
+    selectionAnchor = CPoint{x, y};
+    clearDrawSlot(selectionAreaSlot);
+
+    if (selectionAreaActive && !isSelectionAreaEnabled && !(alt && isZoomingEnabled)) {
+        selectionAreaActive = false;
+        return nullptr;
+    }
+
+    if (CError *error = dragTracker.beginDrag(this, nullptr, marksVertical, true, false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    isDragMoved = false;
+    segmentMismatch = false;
+
+    const int32_t mark = findMarkAt(x, y, true, false);
+    if (mark >= 0) {
+        dragPoint = pointMarks[mark]->ref;
+        dragSegment = -1;
+    } else {
+        dragPoint = PointRef{};
+        dragSegment = findSegmentAt(x, y, true);
+        dragSegmentPosition = 0.0;
+        if (dragSegment >= 0) {
+            CPoint projected{x, y};
+            dragSegmentPosition = projectOnSegment(x, y, dragSegment, projected);
+        }
+    }
+
+    double ax = 0.0;
+    double ay = 0.0;
+    dragOffset = getDragAnchor(ax, ay) ? CPoint{x - ax, y - ay} : CPoint{};
+
+    dragStartPositions.clear();
+    const double w = graphRect.width;
+    const double h = graphRect.height;
+    double minX = 1e300;
+    double maxX = -1e300;
+    double minY = 1e300;
+    double maxY = -1e300;
+    for (const PointRef &ref : selection) {
+        const PointState *state = getPointState(ref);
+        if (state == nullptr) {
+            dragStartPositions.append(CPoint{});
+            continue;
+        }
+        const CPoint start{clamp01(state->gx), clamp01(state->gy)};
+        dragStartPositions.append(start);
+        minX = std::fmin(minX, start.x);
+        maxX = std::fmax(maxX, start.x);
+        minY = std::fmin(minY, 1.0 - start.y);
+        maxY = std::fmax(maxY, 1.0 - start.y);
+    }
+    const CRect box = minX <= maxX ? CRect{graphRect.x + minX * w, graphRect.y + minY * h, (maxX - minX) * w, (maxY - minY) * h}
+                                   : CRect{graphRect.x + w, graphRect.y + h, -w, -h};
+    dragTracker.setBoundsLimits(graphRect, box);
+
+    highlightedPoints = selection;
+    isPointDrag = !selectionAreaActive;
+    if (selectionAreaActive && alt && isZoomingEnabled) {
+        zoomAreaActive = true;
+        zoomAnchor = CPoint{clamp01(x / w), clamp01(y / h)};
+    }
+    if (CObject *timer = updateTimerLink.find())
+        listenObject(timer->getFullName(), "tick", "update-timer");
+    return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
+}
+
+// --- move ---
+
+CError *CControlSurfaceEvents::onMouseMove(CAttrMap &params) {
+    if (CError *error = runCommand("mouse-move", &params))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    const int32_t button = paramInt(params, "button");
+    const bool left = paramBool(params, "is-button-l");
+    const bool right = paramBool(params, "is-button-r");
+    const bool alt = paramBool(params, "is-alt");
+    const bool ctrl = paramBool(params, "is-ctrl");
+    const bool shift = paramBool(params, "is-shift");
+    const double x = paramReal(params, "x");
+    const double y = paramReal(params, "y");
+    const bool fine = shift || (isSliderMode && button == kButtonLeft && right);
+
+    if (isRightDrag) {
+        dragTracker.update(fine);
+        if (isPointerOutside())
+            dragTracker.confineCursor(false);
+        return withLocation(panView(dragTracker.deltaX / graphRect.width, dragTracker.deltaY / graphRect.height),
+                            kUnit, __LINE__, getFullName());
+    }
+    if (!isSliderMode && !sweep.isRunning()) {
+        dragTracker.isLockX = ctrl && !alt;
+        dragTracker.isLockY = ctrl && alt;
+        if (dragTracker.isLockX)
+            dragTracker.lockPosX = dragTracker.posX;
+        if (dragTracker.isLockY)
+            dragTracker.lockPosY = dragTracker.posY;
+    }
+    if (dragTracker.isActive) {
+        if (dragSegment >= 0) {
+            dragTracker.isLockX = !ctrl;
+            dragTracker.lockPosX = 0.0;
+        } else if (simpleXYMode && isDrawSegments && selection.count() >= 2) {
+            int32_t marksInLayer = 0;
+            for (const PointMark *mark : pointMarks)
+                if (mark->ref.layer == selection[0].layer)
+                    ++marksInLayer;
+            if (marksInLayer > 2) {
+                dragTracker.isLockY = !ctrl;
+                dragTracker.lockPosY = 0.0;
+            }
+        }
+    }
+    const bool bandwidthButtons = button == kButtonLeft && left && (!simpleXYMode || sweep.isRunning());
+    const bool u = bandwidthButtons && right;
+    const bool v = bandwidthButtons && !right && alt && !ctrl;
+    if (isBandwidthDrag && !u && !v) {
+        isBandwidthDrag = false;
+        bandwidthTracker.endDrag();
+        dragTracker.confineCursor(true);
+    }
+    bool stroked = false;
+    if (!isSliderMode && (u || v) && !highlightedPoints.isEmpty()) {
+        if (!isBandwidthDrag)
+            if (CError *error = beginBandwidthDrag())
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        bandwidthTracker.update(shift);
+        bandwidthTracker.confineCursor(false);
+        const double d = bandwidthTracker.posX / graphRect.width;
+        for (int32_t i = 0; i < selection.count(); ++i) {
+            PointState *state = getPointState(selection[i]);
+            if (state == nullptr)
+                continue;
+            double bw = (i < bandwidthStart.count() ? bandwidthStart[i] : 0.0) + d;
+            if (bw < -0.0001 || bw > 1.0001)
+                bandwidthTracker.setAxisLimitFromPosition();
+            state->bw = clamp01(bw);
+            markPointDirty(selection[i]);
+        }
+    } else if (!isBandwidthDrag) {
+        if (isFreeformStroke) {
+            strokeFreeform(x, y, ctrl);
+            stroked = true;
+            invalidate();
+        } else if (selectionAreaActive) {
+            if (CError *error = updateSelectionArea(x, y))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        } else if (isDragArmed) {
+            dragPoints(isSliderMode && ctrl, fine, isPointerOutside());
+        } else {
+            updateHover(x, y);
+        }
+    }
+    if (isDragArmed || stroked)
+        invalidateChangedPoints();
+    return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
+}
+
+CError *CControlSurfaceEvents::beginBandwidthDrag() {
+    if (isBandwidthDrag)
+        return nullptr;
+    isBandwidthDrag = true;
+    if (CError *error = bandwidthTracker.beginDrag(this, nullptr, false, true, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    bandwidthStart.clear();
+    for (const PointRef &ref : selection) {
+        const PointState *state = getPointState(ref);
+        bandwidthStart.append(state != nullptr ? state->bw : 0.0);
+    }
+    return nullptr;
+}
+
+void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool confine) {
+    if (!dragTracker.isActive || graphRect.width < 1.0 || graphRect.height < 1.0)
+        return;
+    if (isTabletMode()) {
+        CPoint point;
+        cursorInView(point);
+        const CViewArea *area = viewArea();
+        if (area == nullptr || point.x < 0.0 || point.y < 0.0 || point.x >= area->totalRect().width ||
+            point.y >= area->totalRect().height)
+            return;
+    }
+    dragTracker.update(fine);
+    if (dragTracker.getDistance() < 1.0)
+        return;
+    if (confine)
+        dragTracker.confineCursor(false);
+    if (!isDragMoved && (isExistingPoint(dragPoint) || dragSegment >= 0)) {
+        isDragMoved = true;
+        for (int32_t i = 0; i < selection.count(); ++i)
+            if (isExistingPoint(selection[i]))
+                toggleFilterType(selection[i], true, i == selection.count() - 1);
+        const int32_t layer =
+            dragSegment >= 0 && dragSegment < segments.count() ? segments[dragSegment]->from.layer : dragPoint.layer;
+        if (LayerInfo *info = layerAt(layer)) {
+            gestureParams.clear();
+            for (CUIParam *param : {info->xyParam, info->xParam, info->yParam, info->bwParam, info->dynParam})
+                if (param != nullptr) {
+                    gestureParams.append(param);
+                    undoGroup.addParam(param);
+                }
+        }
+    }
+    const double dX = dragTracker.posX / graphRect.width;
+    const double dY = dragTracker.posY / graphRect.height;
+    for (int32_t i = 0; i < selection.count(); ++i) {
+        const PointRef ref = selection[i];
+        PointState *state = getPointState(ref);
+        if (state == nullptr)
+            continue;
+        LayerInfo *info = layers[ref.layer];
+        bool fixedX = state->isFixedX;
+        if (simpleXYMode && ref.layer != sweep.tempLayer && (ref.point == 0 || ref.point == info->pointCount - 1))
+            fixedX = true;
+        const auto range = [&](int32_t axis, double &lo, double &hi) {
+            lo = 0.0;
+            hi = 1.0;
+            if (simpleXYMode && isSimpleXYIgnoreMinMax)
+                return;
+            CUIParam *param = info->xyParam != nullptr ? info->xyParam : (axis == 0 ? info->xParam : info->yParam);
+            if (param == nullptr)
+                return;
+            const double a = mapAxis(axis, ref.layer, 0.0, false);
+            const double b = mapAxis(axis, ref.layer, 1.0, false);
+            lo = std::fmin(a, b);
+            hi = std::fmax(a, b);
+        };
+        if (!fixedX) {
+            double gx = i < dragStartPositions.count() ? dragStartPositions[i].x + dX : state->gx;
+            if (simpleXYMode && !sweep.isRunning() && info->pointCount > 0) {
+                const double first = info->pointAt(0).gx;
+                const double last = info->pointAt(info->pointCount - 1).gx;
+                gx = std::fmin(last - 0.001, std::fmax(first + 0.001, gx));
+            }
+            if (!info->isVertical && info->minDistance > 0.0) {
+                if (ref.point > 0)
+                    gx = std::fmax(gx, info->pointAt(ref.point - 1).gx + info->minDistance);
+                if (ref.point + 1 < info->pointCount)
+                    gx = std::fmin(gx, info->pointAt(ref.point + 1).gx - info->minDistance);
+            }
+            double lo;
+            double hi;
+            range(0, lo, hi);
+            state = getPointState(ref);
+            state->gx = std::fmin(hi, std::fmax(lo, clamp01(gx)));
+            markPointDirty(ref);
+        }
+        if (!state->isFixedY) {
+            double gy = i < dragStartPositions.count() ? dragStartPositions[i].y - dY : state->gy;
+            if (info->isVertical && info->minDistance > 0.0) {
+                if (ref.point > 0)
+                    gy = std::fmax(gy, info->pointAt(ref.point - 1).gy + info->minDistance);
+                if (ref.point + 1 < info->pointCount)
+                    gy = std::fmin(gy, info->pointAt(ref.point + 1).gy - info->minDistance);
+            }
+            double lo;
+            double hi;
+            range(1, lo, hi);
+            state = getPointState(ref);
+            state->gy = std::fmin(hi, std::fmax(lo, clamp01(gy)));
+            markPointDirty(ref);
+        }
+        if (recordPartnerMoves) {
+            const int32_t partner = findLayer(info->linkedLayerName);
+            PointMove *move = nullptr;
+            for (PointMove &m : pendingMoves)
+                if (m.layer == partner && m.point == ref.point)
+                    move = &m;
+            if (move == nullptr) {
+                PointMove fresh;
+                fresh.layer = partner;
+                fresh.point = ref.point;
+                move = pendingMoves.append(fresh);
+            }
+            move->moveX = move->moveX || !state->isFixedX;
+            move->moveY = move->moveY || !state->isFixedY;
+            move->dx -= dragTracker.deltaX / graphRect.width;
+            move->dy -= dragTracker.deltaY / graphRect.height;
+        }
+    }
+    bool segmentsMoved = false;
+    for (const auto &entry : dirtyLayers) {
+        rebuildSortedOrder(entry.key);
+        if (const LayerInfo *info = layerAt(entry.key))
+            segmentsMoved = segmentsMoved || info->isDragSegments;
+    }
+    for (const auto &entry : dirtyPoints) {
+        rebuildSortedOrder(entry.key);
+        if (const LayerInfo *info = layerAt(entry.key))
+            segmentsMoved = segmentsMoved || info->isDragSegments;
+    }
+    syncScrollRequest();
+    if (simpleXYMode && segmentsMoved)
+        logAndRelease(flushChanges());
+}
+
+void CControlSurfaceEvents::strokeFreeform(double x, double y, bool ctrl) {
+    const double px = strokeLastX;
+    const double py = strokeLastY;
+    strokeLastX = x;
+    strokeLastY = y;
+    strokeLength += std::hypot(x - px, y - py);
+    if (!isSliderMode && strokeLength < freehandRightButtonDelta)
+        return;
+    CArray<const PointMark *> candidates;
+    for (const PointMark *mark : pointMarks) {
+        const LayerInfo *info = layerAt(mark->ref.layer);
+        if (info != nullptr && info->isEditable && !info->isInvalid && getPointState(mark->ref) != nullptr)
+            candidates.append(mark);
+    }
+    for (const PointMark *c : candidates) {
+        LayerInfo *info = layers[c->ref.layer];
+        const bool vertical = info->isVertical;
+        const double u = vertical ? c->x : c->y;
+        const double a = vertical ? x : y;
+        const double w = vertical ? px : py;
+        double above = 1e10;
+        double below = 1e10;
+        for (const PointMark *other : candidates) {
+            const double v = vertical ? other->x : other->y;
+            if (v > u)
+                above = std::fmin(above, v - u);
+            else if (v < u)
+                below = std::fmin(below, u - v);
+        }
+        double f;
+        if (u - below / 2.0 < a && a < u + above / 2.0)
+            f = 1.0;
+        else if (std::fmin(w, a) < u && u < std::fmax(w, a))
+            f = std::fabs(a - w) <= kEpsilon ? 1.0 : std::fabs((u - w) / (a - w));
+        else
+            f = -1.0;
+        if (f <= 0.0)
+            continue;
+        double value = vertical ? 1.0 - (py - graphRect.y - f * (py - y)) / graphRect.height
+                                : (px - graphRect.x - f * (px - x)) / graphRect.width;
+        value = clamp01(value);
+        if (isExistingPoint(c->ref))
+            toggleFilterType(c->ref, true, true);
+        if (ctrl && info->yParam != nullptr)
+            value = info->yParam->getNormalizedComponent(c->ref.point, 0);
+        PointState *state = getPointState(c->ref);
+        if (state == nullptr)
+            continue;
+        if (vertical)
+            state->gy = value;
+        else
+            state->gx = value;
+        markPointDirty(c->ref);
+        if (gestureParams.isEmpty()) {
+            CUIParam *param = info->xyParam != nullptr ? info->xyParam : (vertical ? info->yParam : info->xParam);
+            if (param != nullptr) {
+                undoGroup.addParam(param);
+                gestureParams.append(param);
+            }
+        }
+    }
+}
+
+// --- release ---
+
+CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
+    const double x = paramReal(params, "x");
+    const double y = paramReal(params, "y");
+    const bool alt = paramBool(params, "is-alt");
+    isFreeformStroke = false;
+    if (isReleaseSuppressed) {
+        isReleaseSuppressed = false;
+        return nullptr;
+    }
+    CPoint target;
+    double ax = 0.0;
+    double ay = 0.0;
+    const bool hasTarget = !isTabletMode() && getDragAnchor(ax, ay);
+    if (hasTarget)
+        target = CPoint{ax + dragOffset.x, ay + dragOffset.y};
+
+    const bool isClick = !shiftAtPress && std::hypot(dragTracker.posX, dragTracker.posY) < 1.0 && !isBandwidthDrag;
+    if (isClick) {
+        const int32_t mark = findMarkAt(x, y, true, false);
+        if (mark < 0 || !contains(selection, pointMarks[mark]->ref))
+            clearSelection(true);
+        if (!(simpleXYMode && lastAddedPoint.isValid()))
+            if (CError *error = selectAt(x, y, false, true))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        if (!alt && !hadSelectionAtPress && (selectionArea.width < 0.00001 || selectionArea.height < 0.00001) &&
+            selection.isEmpty() && !layers.isEmpty()) {
+            if (const LayerInfo *info = layerAt(currentLayer))
+                if (info->resetParam != nullptr) {
+                    CUIParamValue zero;
+                    info->resetParam->setValue(0, &zero);
+                }
+            if (CSpectrumContainer *spectrum = spectrumContainerLink.find())
+                spectrum->resetDisplays();
+        }
+    }
+    hadSelectionAtPress = false;
+
+    if (selectionAreaActive) {
+        if (zoomAreaActive) {
+            if (CError *error = zoomToRect(clamp01(x / graphRect.width), clamp01(y / graphRect.height)))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        } else {
+            selection.clear();
+            selectionMarks.clear();
+            for (const PointMark *mark : pointMarks) {
+                const LayerInfo *info = layerAt(mark->ref.layer);
+                if (info != nullptr && info->isEditable && isInSelectionArea(mark->x, mark->y))
+                    addToSelection(mark->ref, true);
+            }
+            if (selection.count() == 1 && !isExistingPoint(currentPoint))
+                requestCurrentPoint(selection[0]);
+        }
+    } else if (selectedSegment != -1) {
+        selection = savedSelectionNoShift;
+        selectedSegment = -1;
+        segmentPoints.clear();
+    }
+
+    const int32_t n = selection.count();
+    if (isSliderMode)
+        clearSelection(true);
+    undoGroup.commitTitled(n > 1 ? "Control points group position change" : "Control point position change");
+
+    gestureParams.clear();
+    dragTracker.endDrag();
+    if (isBandwidthDrag) {
+        isBandwidthDrag = false;
+        bandwidthTracker.endDrag();
+        dragTracker.confineCursor(true);
+    }
+    isDragArmed = false;
+    shiftAtPress = false;
+    selectionAreaActive = false;
+    segmentMismatch = false;
+    if (zoomAreaActive) {
+        zoomAreaActive = false;
+        if (CTextView *label = zoomInLabelLink.find())
+            if (CError *error = label->setAttrInt("is-hidden", 1, true))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    if (CError *error = releaseFocus())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = flushChanges())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (isPointDrag) {
+        isPointDrag = false;
+        if (hasTarget)
+            setCursorPos(target, true);
+        dragPoint = PointRef{};
+        dragSegment = -1;
+    }
+    if (CObject *timer = updateTimerLink.find())
+        unlistenObject(timer->getFullName(), "tick");
+    if (CError *error = startHoldTimer())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = updateCursorReadout())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    invalidateChangedPoints();
+    if (simpleXYMode)
+        for (int32_t layer = 0; layer < layers.count(); ++layer)
+            if (CError *error = sortLayerPoints(layer, true, -1, nullptr))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+    lastAddedPoint = PointRef{};
+    return withLocation(runCommand("mouse-release", &params), kUnit, __LINE__, getFullName());
+}
+
+// --- wheel ---
+
+CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
+    const double d = paramReal(params, "delta") * wheelFactor() * (paramBool(params, "is-shift") ? shiftFactor() : 1.0);
+    if (!isSliderMode && !(simpleXYMode && !sweep.isRunning())) {
+        if (!isDragArmed)
+            undoGroup.commit();
+        const PointRefs targets = [&] {
+            PointRefs list;
+            if (isDragArmed)
+                list = selection;
+            else
+                list.append(hoverPoint);
+            return list;
+        }();
+        bool first = true;
+        for (const PointRef &ref : targets) {
+            PointState *state = getPointState(ref);
+            if (state == nullptr)
+                continue;
+            state->bw = clamp01(state->bw + d);
+            markPointDirty(ref);
+            if (CError *error = flushChanges())
+                return withLocation(error, kUnit, __LINE__, getFullName());
+            if (first && !isDragArmed) {
+                clearSelection(true);
+                requestCurrentPoint(ref);
+            }
+            first = false;
+        }
+        if (!isDragArmed)
+            undoGroup.commit();
+        if (isExistingPoint(hoverPoint) || hoverPoint.isValid())
+            return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
+        return nullptr;
+    }
+    if (isDragArmed)
+        return nullptr;
+    PointRef target = sliderPointUnderCursor;
+    if (simpleXYMode) {
+        const int32_t mark = findMarkAt(paramReal(params, "x"), paramReal(params, "y"), true, true);
+        target = mark >= 0 ? pointMarks[mark]->ref : PointRef{};
+    }
+    if (!target.isValid())
+        return nullptr;
+    const LayerInfo *info = layerAt(target.layer);
+    PointState *state = getPointState(target);
+    if (info != nullptr && info->isEditable && !info->isInvalid && !info->isPointsHidden && state != nullptr) {
+        undoGroup.commit();
+        if (!state->isFixedX && !simpleXYMode)
+            state->gx = clamp01(state->gx + d);
+        else
+            state->gy = clamp01(state->gy + d);
+        markPointDirty(target);
+        if (CError *error = flushChanges())
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        invalidateChangedPoints();
+        undoGroup.commit();
+    }
+    if (hoverPoint.isValid())
+        return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+// --- right button and extra buttons ---
+
+CError *CControlSurfaceEvents::onMousePressR(CAttrMap &params) {
+    const double x = paramReal(params, "x");
+    const double y = paramReal(params, "y");
+    const bool alt = paramBool(params, "is-alt");
+    const bool ctrl = paramBool(params, "is-ctrl");
+    if (CError *error = runCommand("mouse-press-r", &params))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (alt && isZoomingEnabled) {
+        if (CError *error = dragTracker.beginDrag(this, nullptr, marksVertical, true, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        isRightDrag = true;
+        return nullptr;
+    }
+    holdParamUpdates();
+    if (isFreehandModeAllowed) {
+        strokeLastX = x;
+        strokeLastY = y;
+        strokeLength = 0.0;
+        highlightedPoints.clear();
+        hoverPoint = PointRef{};
+        geometryDirty = true;
+        invalidate();
+        sliderPointUnderCursor = PointRef{};
+        isFreeformStroke = true;
+        gestureParams.clear();
+        strokeFreeform(x, y, ctrl);
+    } else {
+        if (CWindowSharedData *shared = windowSharedData().isBound() ? windowSharedData().find() : nullptr)
+            shared->setPressedView(nullptr);
+        if (CError *error = startHoldTimer())
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (CError *error = openPointPopup(x, y))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    if (CObject *timer = updateTimerLink.find())
+        listenObject(timer->getFullName(), "tick", "update-timer");
+    queueRectUpdate();
+    return nullptr;
+}
+
+CError *CControlSurfaceEvents::onMouseReleaseR(CAttrMap &params) {
+    const double x = paramReal(params, "x");
+    const double y = paramReal(params, "y");
+    if (isRightDrag) {
+        dragTracker.endDrag();
+        isRightDrag = false;
+        return nullptr;
+    }
+    if (CError *error = flushChanges())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    undoGroup.commitTitled("Filter position change");
+    gestureParams.clear();
+    isFreeformStroke = false;
+    queueRectUpdate();
+    if (CObject *timer = updateTimerLink.find())
+        unlistenObject(timer->getFullName(), "tick");
+    if (CError *error = startHoldTimer())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (isBandwidthDrag) {
+        isBandwidthDrag = false;
+        bandwidthTracker.endDrag();
+        dragTracker.confineCursor(true);
+    }
+    if (!isSelectedMarkAt(x, y) && !isSliderMode &&
+        (!isFreehandModeAllowed || strokeLength < freehandRightButtonDelta)) {
+        selection.clear();
+        selectionMarks.clear();
+        for (const PointMark *mark : pointMarks) {
+            const LayerInfo *info = layerAt(mark->ref.layer);
+            if (mark->ref.layer == currentLayer && info != nullptr && info->isEditable)
+                addToSelection(mark->ref, true);
+        }
+    }
+    return withLocation(runCommand("mouse-release-r", &params), kUnit, __LINE__, getFullName());
+}
+
+CError *CControlSurfaceEvents::onMouseXButtonRelease(CAttrMap &params) {
+    if (!isExistingPoint(hoverPoint))
+        return nullptr;
+    const int32_t button = paramInt(params, "xbutton");
+    const LayerInfo *info = layers[hoverPoint.layer];
+    CUIParam *param = info->filterModeParam;
+    auto *list = dynamic_cast<CValueList *>(findObject(info->filterModeListName));
+    if (param == nullptr || list == nullptr || info->filterModeListName.isEmpty())
+        return nullptr;
+    const int32_t m = nearest(param->getValue(hoverPoint.point).value[0]);
+    const int32_t n = list->values.count() - list->prefixCount;
+    int32_t k = button == 1 ? m + 1 : (button == 2 ? m - 1 : m);
+    if (k < 0)
+        k = n - 1;
+    else if (k > n - 1)
+        k = 0;
+    undoGroup.commit();
+    undoGroup.addParam(param);
+    CUIParamValue value;
+    value.value[0] = k;
+    param->setValue(hoverPoint.point, &value);
+    undoGroup.commit();
+    return nullptr;
+}
+
+CError *CControlSurfaceEvents::onPopupResult(CAttrMap &params) {
+    if (CError *error = CView::onPopupResult(params))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    // A popup is opened only for a point it selects; with the selection gone meanwhile there is nothing to set.
+    const PointRefs targets = selection;
+    for (const PointRef &ref : targets) {
+        if (getPointState(ref) == nullptr)
+            continue;
+        const LayerInfo *info = layers[ref.layer];
+        auto *list = dynamic_cast<CValueList *>(findObject(info->filterModeListName));
+        if (list == nullptr || info->filterModeListName.isEmpty())
+            continue;
+        const int32_t i = paramInt(params, "index") - list->prefixCount;
+        if (i == (simpleXYMode ? -1 : -2))
+            return withLocation(removePoint(ref, false, -1), kUnit, __LINE__, getFullName());
+        if (i >= 0 && info->filterModeParam != nullptr) {
+            undoGroup.addParam(info->filterModeParam);
+            CUIParamValue value;
+            value.value[0] = i;
+            info->filterModeParam->setValue(ref.point, &value);
+            undoGroup.commit();
+        }
+    }
+    return nullptr;
+}
+
+// --- scrolling, pan and zoom ---
+
+void CControlSurfaceEvents::syncScrollRequest() {
+    scrollRequestX = axisOf(scrollerBaseViewXLink.find(), false).offset;
+    scrollRequestY = axisOf(scrollerBaseViewYLink.find(), true).offset;
+    scrollRequestPending = true;
+}
+
+CError *CControlSurfaceEvents::applyScrollRequest() {
+    bool moved = false;
+    struct Axis {
+        CTarget<CView *> *link;
+        const char *attr;
+        double request;
+        bool vertical;
+    };
+    const Axis axes[] = {{&scrollerBaseViewXLink, "offset-x", scrollRequestX, false},
+                         {&scrollerBaseViewYLink, "offset-y", scrollRequestY, true}};
+    for (const Axis &axis : axes) {
+        CView *view = axis.link->find();
+        if (view == nullptr)
+            continue;
+        const AxisState state = axisOf(view, axis.vertical);
+        const double b = state.scrollable ? 0.15 * axis.request + 0.85 * state.offset : 0.15 * axis.request;
+        if (std::fabs(view->getAttrReal(axis.attr) - b) > kEpsilon) {
+            moved = true;
+            if (!view->isReadOnly())
+                if (CError *error = view->setAttrReal(axis.attr, b, true))
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+        }
+    }
+    if (!moved)
+        scrollRequestPending = false;
+    return nullptr;
+}
+
+CError *CControlSurfaceEvents::updateSelectionArea(double x, double y) {
+    selectionEnd = CPoint{x > selectionAnchor.x ? x + 1.0 : x, y > selectionAnchor.y ? y + 1.0 : y};
+    selectionArea = CRect{std::fmin(selectionAnchor.x, selectionEnd.x), std::fmin(selectionAnchor.y, selectionEnd.y),
+                          std::fabs(selectionEnd.x - selectionAnchor.x), std::fabs(selectionEnd.y - selectionAnchor.y)};
+    setDrawSlotRect(selectionAreaSlot, selectionArea);
+    getAlignedImageCoords(50, true, -1, -1, selectionAreaSlot, selectionCornerImages[0][0], selectionCornerImages[0][1]);
+    getAlignedImageCoords(50, true, 1, 1, selectionAreaSlot, selectionCornerImages[1][0], selectionCornerImages[1][1]);
+    getAlignedImageCoords(60, true, -1, -1, selectionAreaSlot, selectionCornerImages[2][0], selectionCornerImages[2][1]);
+    getAlignedImageCoords(60, true, 1, 1, selectionAreaSlot, selectionCornerImages[3][0], selectionCornerImages[3][1]);
+    if (zoomAreaActive)
+        if (CTextView *label = zoomInLabelLink.find()) {
+            const double w = selectionArea.width;
+            const bool hidden = std::sqrt(w * 2.0 * w) < 10.0;
+            if (!label->isReadOnly())
+                if (CError *error = label->setAttrInt("is-hidden", hidden ? 1 : 0, true))
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+            if (!hidden && label->viewArea() != nullptr) {
+                const double scale = uiScale > 0.0 ? uiScale : 1.0;
+                label->viewArea()->setOuterBorderLeft(selectionArea.x + 4.0 * scale);
+                label->viewArea()->setOuterBorderTop(selectionArea.y + scale);
+            }
+        }
+    return nullptr;
+}
+
+CError *CControlSurfaceEvents::panView(double dx, double dy) {
+    struct Axis {
+        CView *view;
+        double delta;
+        const char *attr;
+        bool vertical;
+    };
+    const Axis axes[] = {{scrollerBaseViewXLink.find(), dx, "offset-x", false},
+                         {scrollerBaseViewYAltLink.find(), dy, "offset-y", true}};
+    for (const Axis &axis : axes) {
+        if (axis.view == nullptr)
+            continue;
+        const AxisState state = axisOf(axis.view, axis.vertical);
+        double next = std::fmax(0.0, state.offset + axis.delta);
+        if (state.ratio + next > 1.0)
+            next = 1.0 - state.ratio;
+        if (CError *error = axis.view->setAttrReal(axis.attr, next, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    return nullptr;
+}
+
+CError *CControlSurfaceEvents::resetZoom() {
+    if (CView *view = scrollerBaseViewXLink.find()) {
+        if (CError *error = view->setAttrReal("offset-x", 0.0, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (CError *error = view->setAttrReal("ratio-x", 1.0, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    if (CView *view = scrollerBaseViewYAltLink.find()) {
+        if (CError *error = view->setAttrReal("offset-y", 0.0, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (CError *error = view->setAttrReal("ratio-y", 1.0, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    return nullptr;
+}
+
+CError *CControlSurfaceEvents::zoomToRect(double x, double y) {
+    const double ax = zoomAnchor.x;
+    const double ay = zoomAnchor.y;
+    if (std::hypot((x - ax) * graphRect.width, (y - ay) * graphRect.height) < 10.0)
+        return nullptr;
+    struct Axis {
+        CView *view;
+        double from;
+        double to;
+        const char *ratio;
+        const char *offset;
+        bool vertical;
+    };
+    const Axis axes[] = {{scrollerBaseViewXLink.find(), ax, x, "ratio-x", "offset-x", false},
+                         {scrollerBaseViewYAltLink.find(), ay, y, "ratio-y", "offset-y", true}};
+    for (const Axis &axis : axes) {
+        if (axis.view == nullptr)
+            continue;
+        double w = std::fabs(axis.to - axis.from);
+        const CViewArea *area = axis.view->viewArea();
+        const double minRatio = area != nullptr ? (axis.vertical ? area->minRatioY() : area->minRatioX()) : 0.0;
+        if (w < minRatio)
+            w = minRatio;
+        if (CError *error = axis.view->setAttrReal(axis.ratio, w, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        const double start = std::fmin(axis.from, axis.to);
+        if (CError *error = axis.view->setAttrReal(axis.offset, w + start > 1.0 ? 1.0 - w : start, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    return nullptr;
+}
+
+} // namespace tarn

@@ -1,0 +1,52 @@
+#pragma once
+// The input level of the control surface: a left press decides the gesture (select, reset, point drag,
+// selection area, zoom rectangle, freeform stroke), each move carries it out, and the release commits it as
+// one undo entry and puts the pointer back on the dragged point. The wheel moves the slider under the
+// pointer (slider mode) or widens the hovered point's band. Pan and zoom write the placement attributes of
+// the scroller base views.
+#include "UI/Controls/CControlSurfaceBase.h"
+
+namespace tarn {
+
+class CControlSurfaceEvents : public CControlSurfaceBase {
+public:
+    CControlSurfaceEvents() = default;
+    ~CControlSurfaceEvents() override = default;
+
+    CError *onMouseEnter() override;
+    CError *onMouseExit() override;
+    CError *onMouseMove(CAttrMap &params) override;
+    CError *onMousePress(CAttrMap &params) override;
+    CError *onMouseRelease(CAttrMap &params) override;
+    CError *onMouseWheel(CAttrMap &params) override;
+    CError *onMousePressR(CAttrMap &params) override;
+    CError *onMouseReleaseR(CAttrMap &params) override;
+    CError *onMouseXButtonRelease(CAttrMap &params) override;
+    CError *onPopupResult(CAttrMap &params) override;
+
+    // One point-drag step from the tracker's total displacement.
+    void dragPoints(bool recordPartnerMoves, bool fine, bool confine);
+    CError *beginBandwidthDrag();
+    void strokeFreeform(double x, double y, bool ctrl);
+    CError *panView(double dx, double dy);
+    CError *resetZoom();
+    CError *zoomToRect(double x, double y);
+    // Stretches the selection area from its anchor to (x, y) and shows or hides the zoom label.
+    CError *updateSelectionArea(double x, double y);
+    // Moves the scroller base views 15 % of the way to the requested offsets.
+    CError *applyScrollRequest();
+    void syncScrollRequest() override;
+
+    static double paramReal(CAttrMap &params, const char *name);
+    static bool paramBool(CAttrMap &params, const char *name);
+    static int32_t paramInt(CAttrMap &params, const char *name);
+
+protected:
+    bool isTabletMode();
+    double shiftFactor();
+    double wheelFactor();
+    // Whether the pointer lies outside the view's clip rectangle.
+    bool isPointerOutside();
+};
+
+} // namespace tarn

@@ -1,0 +1,432 @@
+#include "UI/Controls/CControlSurfaceVisual.h"
+
+#include "Core/Application.h"
+#include "Core/CNotifyServer.h"
+#include "UI/CColorSwatch.h"
+#include "UI/CViewArea.h"
+#include "UI/CViewColorSet.h"
+#include "UI/Controls/CRuler.h"
+
+#include <cmath>
+
+namespace tarn {
+
+namespace {
+
+const char *const kUnit = "Sources/UI/Controls/CControlSurfaceVisual";
+constexpr double kEpsilon = 2.220446049250313e-16;
+
+double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
+double scale() { return uiScale > 0.0 ? uiScale : 1.0; }
+int32_t roundPixel(double v) { return static_cast<int32_t>(roundHalfAway(v)); }
+
+} // namespace
+
+void CControlSurfaceVisual::imageSize(int32_t image, double &w, double &h) const { getImageSize(image, true, w, h); }
+
+CControlSurfaceStructs::PointMark *CControlSurfaceVisual::addPointMark() {
+    auto *mark = new PointMark();
+    pointMarks.append(mark);
+    return mark;
+}
+
+CTarget<CView *> *CControlSurfaceVisual::addViewLink(CArray<CTarget<CView *> *, 32, true> &list) {
+    auto *link = new CTarget<CView *>();
+    list.append(link);
+    return link;
+}
+
+void CControlSurfaceVisual::resizeViewLinks(CArray<CTarget<CView *> *, 32, true> &list, int32_t n) {
+    while (list.count() < n)
+        addViewLink(list);
+    while (list.count() > n && list.count() > 0)
+        list.remove(list.count() - 1);
+}
+
+// --- graph rectangle and rulers ---
+
+void CControlSurfaceVisual::updateRulerSpans() {
+    for (CTarget<CRuler *> *link : rulerLinks)
+        if (CRuler *ruler = link->find())
+            ruler->setFixedRange(graphRect.y, graphRect.y + graphRect.height - 1.0);
+}
+
+CError *CControlSurfaceVisual::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
+    if (CError *error = CView::handleViewAreaUpdate(total, clip))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    double mx = 0.0;
+    double my = 0.0;
+    bool flagX = false;
+    bool flagY = false;
+    for (const LayerInfo *info : layers) {
+        if (isSliderMode && info->pointCount > 1) {
+            if (info->isVertical)
+                flagX = true;
+            else
+                flagY = true;
+        }
+        for (int32_t p = 0; p < info->pointCount; ++p) {
+            double w = 0.0;
+            double h = 0.0;
+            imageSize(info->isVertical ? 100 : 200, w, h);
+            if (w / 2.0 > mx) {
+                mx = w / 2.0;
+                if (!info->isVertical)
+                    flagX = true;
+            }
+            if (h / 2.0 > my) {
+                my = h / 2.0;
+                if (info->isVertical)
+                    flagY = true;
+            }
+        }
+    }
+    if (!flagX)
+        mx = 0.0;
+    if (!flagY)
+        my = 0.0;
+    const CViewArea *area = viewArea();
+    const double width = area != nullptr ? area->totalRect().width : total.width;
+    const double height = area != nullptr ? area->totalRect().height : total.height;
+    const CRect next{mx, my, std::fmax(0.001, width - 2.0 * mx), std::fmax(0.001, height - 2.0 * my)};
+    const bool changed = std::fabs(next.x - graphRect.x) > kEpsilon || std::fabs(next.y - graphRect.y) > kEpsilon ||
+                         std::fabs(next.width - graphRect.width) > kEpsilon ||
+                         std::fabs(next.height - graphRect.height) > kEpsilon;
+    graphRect = next;
+    if (changed)
+        updateRulerSpans();
+    if (CError *error = rebuildMarks())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(updateHairlines(), kUnit, __LINE__, getFullName());
+}
+
+// --- display lists ---
+
+CError *CControlSurfaceVisual::rebuildMarks() {
+    const int32_t oldSliderCount = sliderCount;
+    sliderCount = 0;
+    pointMarks.clear();
+    segments.clear();
+    const CViewArea *area = viewArea();
+    const double areaX = area != nullptr ? area->totalRect().x : 0.0;
+    const double areaY = area != nullptr ? area->totalRect().y : 0.0;
+    const double viewW = area != nullptr ? area->totalRect().width : 0.0;
+    const double viewH = area != nullptr ? area->totalRect().height : 0.0;
+
+    for (int32_t layer = layers.count() - 1; layer >= 0; --layer) {
+        LayerInfo *info = layers[layer];
+        CColorSwatch *swatch = info->colorSwatchLink.find();
+        if (swatch == nullptr)
+            swatch = colorSwatchLink.find();
+        if (swatch == nullptr)
+            return addError(nullptr, kUnit, __LINE__, getFullName(), "Unable to locate color swatch");
+        if (!info->isVisible || info->sortedOrder.isEmpty())
+            continue;
+        for (int32_t k = 0; k < info->sortedOrder.count(); ++k) {
+            const int32_t p = info->sortedOrder[k];
+            const PointState s = info->pointAt(p);
+            marksVertical = info->isVertical;
+            int32_t base = isSliderMode ? (info->isVertical ? 100 : 200) : s.kind * 10;
+            double w = 0.0;
+            double h = 0.0;
+            imageSize(base, w, h);
+            if (isSliderMode) {
+                if (info->isVertical)
+                    w *= 0.65;
+                else
+                    h *= 0.65;
+            } else {
+                w *= 0.85;
+                h *= 0.85;
+            }
+            PointMark *mark = addPointMark();
+            mark->isInside = s.gx > -1e-5 && s.gx < 1.00001 && s.gy > -1e-5 && s.gy < 1.00001;
+            mark->x = clamp01(s.gx) * (graphRect.width - 1.0) + graphRect.x;
+            mark->y = (1.0 - clamp01(s.gy)) * graphRect.height + graphRect.y;
+            mark->isAnchor = s.kind == 3;
+            if (mark->isAnchor && s.isFixedY)
+                mark->y = graphRect.y + graphRect.height - 15.0 * scale();
+            mark->colorName = swatch->colorName(s.colorIndex);
+            if (info->filterModeParam != nullptr && std::fabs(info->filterModeParam->getValue(p).value[0]) <= kEpsilon)
+                mark->colorName = swatch->colorName(0);
+            const double d = roundHalfAway(10.0 * mark->x) / 10.0;
+            const double b = roundHalfAway(10.0 * mark->y) / 10.0;
+            mark->imageX = roundPixel(areaX + d);
+            mark->imageY = roundPixel(areaY + b);
+            int32_t image = base;
+            if (!isSliderMode) {
+                const double ex = mark->imageX - d - areaX;
+                if (ex > 0.25) {
+                    mark->imageX -= 1;
+                    image += 1;
+                } else if (ex < -0.25) {
+                    image += 1;
+                }
+                const double ey = mark->imageY - b - areaY;
+                if (ey > 0.25) {
+                    mark->imageY -= 1;
+                    image += 2;
+                } else if (ey < -0.25) {
+                    image += 2;
+                }
+            }
+            if (isSliderMode && info->isEditable) {
+                // The table grows past its first thirty entries instead of writing beyond them.
+                SliderTrack &track = sliderAt(sliderCount);
+                track.trackRef = PointRef{layer, p};
+                track.thumbX = mark->imageX;
+                track.thumbY = mark->imageY;
+                double w2 = 0.0;
+                double h2 = 0.0;
+                double w4 = 0.0;
+                double h4 = 0.0;
+                imageSize(base + 2, w2, h2);
+                imageSize(base + 4, w4, h4);
+                CRect pit;
+                if (info->isVertical) {
+                    track.trackRect = CRect{d - w2 / 2.0, graphRect.y, w2, graphRect.height};
+                    track.startX = track.thumbX;
+                    track.startY = roundPixel(areaY + graphRect.y);
+                    track.endX = track.thumbX;
+                    track.endY = roundPixel(areaY + graphRect.y + graphRect.height);
+                    pit = CRect{0.0, graphRect.y + h2 / 2.0, viewW, graphRect.height - (h4 + h2) / 2.0};
+                } else {
+                    track.trackRect = CRect{graphRect.x, b - h2 / 2.0, graphRect.width, h2};
+                    track.startX = roundPixel(areaX + graphRect.x);
+                    track.startY = track.thumbY;
+                    track.endX = roundPixel(areaX + graphRect.x + graphRect.width);
+                    track.endY = track.thumbY;
+                    pit = CRect{graphRect.x + w2 / 2.0, 0.0, graphRect.width - (w4 + w2) / 2.0, viewH};
+                }
+                track.imageBase = base;
+                if (track.pitSlot == 0)
+                    track.pitSlot = addDrawSlot();
+                setDrawSlotRect(track.pitSlot, pit);
+                ++sliderCount;
+            }
+            mark->imageIndex = image;
+            mark->ref = PointRef{layer, p};
+            mark->hitX = d - w / 2.0;
+            mark->hitY = b - h / 2.0;
+            mark->hitW = w;
+            mark->hitH = h;
+
+            if (info->isDragSegments && k + 1 < info->sortedOrder.count()) {
+                const int32_t q = info->sortedOrder[k + 1];
+                if (q >= 0 && q < info->pointCount) {
+                    auto *segment = new Segment();
+                    segment->colorSlot = info->isEditable ? 2 : 3;
+                    segment->from = PointRef{layer, p};
+                    segment->to = PointRef{layer, q};
+                    const PointState &a = info->pointAt(p);
+                    const PointState &c = info->pointAt(q);
+                    segment->line[0] = CPoint{a.gx * (graphRect.width - 1.0) + areaX + graphRect.x,
+                                              (1.0 - a.gy) * graphRect.height + areaY + graphRect.y};
+                    segment->line[1] = CPoint{c.gx * (graphRect.width - 1.0) + areaX + graphRect.x,
+                                              (1.0 - c.gy) * graphRect.height + areaY + graphRect.y};
+                    segments.append(segment);
+                }
+            }
+        }
+    }
+
+    if (maxPointNumberShown > 0) {
+        while (pointNumViews.count() < pointMarks.count()) {
+            CObject *child = nullptr;
+            if (CError *error = createChild(&child, getAttrString("point-num-tag"), "point-num", true, nullptr, nullptr))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+            CTarget<CView *> *link = addViewLink(pointNumViews);
+            link->bind(this, child->getFullName(), emptyString, this, emptyString);
+            link->listenEvent("view-area-update", "request-view-area-updates");
+        }
+        for (int32_t i = 0; i < pointNumViews.count(); ++i) {
+            CView *label = pointNumViews[i]->find();
+            if (label == nullptr)
+                continue;
+            const CString text = i < pointMarks.count() ? getPointLabel(pointMarks[i]->ref) : CString();
+            if (text.isEmpty()) {
+                if (CError *error = label->setAttrInt("is-hidden", 1, true))
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+                continue;
+            }
+            if (CError *error = label->setAttr("title", text, true))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+            if (CError *error = label->setAttrInt("is-hidden", 0, true))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+            if (label->viewArea() != nullptr) {
+                label->viewArea()->setOuterBorderLeft(pointMarks[i]->x - 10.0 * scale());
+                label->viewArea()->setOuterBorderTop(pointMarks[i]->y - 10.0 * scale());
+            }
+        }
+    }
+
+    if (sliderCount != oldSliderCount)
+        if (CError *error = notify("slider-count-changed"))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
+}
+
+CError *CControlSurfaceVisual::updateHairlines() {
+    if (!isSliderMode)
+        return nullptr;
+    const CViewArea *area = viewArea();
+    const double areaX = area != nullptr ? area->totalRect().x : 0.0;
+    bool changed = false;
+    while (hairlineViews.count() < sliderCount) {
+        const int32_t i = hairlineViews.count();
+        CAttrMap attrs;
+        attrs.findOrInsert("min-max")->value.setFromText(getAttrString("min-max"));
+        attrs.findOrInsert("width")->value.setReal(sliders[i].trackRect.width / scale());
+        CObject *child = nullptr;
+        if (CError *error = createChild(&child, getAttrString("hairlines-tag"), "hairlines", true, &attrs, nullptr))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        CTarget<CView *> *link = addViewLink(hairlineViews);
+        link->bind(this, child->getFullName(), emptyString, this, emptyString);
+        link->listenEvent("view-area-update", "request-view-area-updates");
+        for (const char *suffix : {".ruler1", ".ruler2"}) {
+            CString path = child->getFullName();
+            path.append(suffix);
+            appendRulerLink()->bind(this, path, emptyString, this, emptyString);
+        }
+        changed = true;
+    }
+    while (hairlineViews.count() > sliderCount) {
+        CTarget<CView *> *link = hairlineViews.last();
+        const CString base = link->getFixedPath();
+        for (const char *suffix : {".ruler1", ".ruler2"}) {
+            CString path = base;
+            path.append(suffix);
+            for (int32_t r = rulerLinks.count() - 1; r >= 0; --r)
+                if (rulerLinks[r]->getFixedPath() == path && rulerLinks[r]->getAttrName().isEmpty() &&
+                    rulerLinks[r]->getChangeEvent().isEmpty() && rulerLinks[r]->getSubscriptions().isEmpty()) {
+                    rulerLinks.remove(r);
+                    break;
+                }
+        }
+        if (CView *view = link->find())
+            view->releaseBridged();
+        hairlineViews.remove(hairlineViews.count() - 1);
+        changed = true;
+    }
+    if (changed)
+        updateRulerSpans();
+    for (int32_t i = 0; i < sliderCount && i < hairlineViews.count(); ++i)
+        if (CView *view = hairlineViews[i]->find())
+            if (view->viewArea() != nullptr)
+                view->viewArea()->setOuterBorderLeft(sliders[i].thumbX - 0.5 - areaX - sliders[i].trackRect.width / 2.0);
+    return nullptr;
+}
+
+// --- render ---
+
+bool CControlSurfaceVisual::prepareDraw(int32_t) {
+    if (marksDirty) {
+        marksDirty = false;
+        logAndRelease(rebuildMarks());
+    }
+    if (skipGraphPointUpdate) {
+        skipGraphPointUpdate = false;
+        geometryDirty = false;
+    } else if (geometryDirty) {
+        geometryDirty = false;
+        logAndRelease(updateCurrentGraphPoint(false));
+    }
+    restoreGroupSelection();
+    if (pendingCurrentPoint.isValid()) {
+        logAndRelease(setCurrentPoint(pendingCurrentPoint));
+        logAndRelease(updateCursorReadout());
+        logAndRelease(updateCurrentGraphPoint(false));
+        pendingCurrentPoint = PointRef{};
+    }
+    return isSliderMode || selectionAreaActive || !segments.isEmpty() || !pointMarks.isEmpty() || simpleXYMode ||
+           isCrosshairShown;
+}
+
+void CControlSurfaceVisual::draw() {
+    if (simpleXYMode && sweep.isRunning())
+        return;
+    CViewColorSet *colors = !isColorSetBorrowed() ? colorSet() : nullptr;
+    const auto useColor = [colors](const CString &name) {
+        if (colors != nullptr)
+            colors->setBaseName(name);
+    };
+    if (isSliderMode) {
+        useColor("CSSliderBarPit");
+        for (int32_t n = 0; n < sliderCount; ++n) {
+            const SliderTrack &track = sliders[n];
+            drawImage(track.imageBase + 2, true, track.startX, track.startY, 0, 1.0, false, false, false);
+            drawImage(track.imageBase + 3, true, track.startX, track.startY, track.pitSlot, 1.0,
+                      track.imageBase == 200, track.imageBase == 100, false);
+            drawImage(track.imageBase + 4, true, track.endX, track.endY, 0, 1.0, false, false, false);
+        }
+    } else {
+        if (isCrosshairShown && !isRightDrag) {
+            fillDrawSlot(crosshairSlotA, &colors->getSlotColor(4), 255);
+            fillDrawSlot(crosshairSlotB, &colors->getSlotColor(4), 255);
+        }
+        if (isDrawSegments && colors != nullptr)
+            for (int32_t i = 0; i < segments.count(); ++i) {
+                const Segment *segment = segments[i];
+                drawPolyline(segment->line, 2, 1.0, &colors->getSlotColor(segment->colorSlot), 255, false);
+            }
+    }
+    for (const PointMark *mark : pointMarks) {
+        if (mark->ref.layer == sweep.sweptPoint.layer && mark->ref.point == sweep.sweptPoint.point)
+            continue;
+        const LayerInfo *info = layerAt(mark->ref.layer);
+        if (info == nullptr || info->isFreeformDrawing || info->isPointsHidden)
+            continue;
+        if (mark->isAnchor && colors != nullptr) {
+            const CViewArea *area = viewArea();
+            setDrawSlotRect(currentLineSlot, CRect{mark->x, 0.0, 1.0, area != nullptr ? area->totalRect().height : 0.0});
+            fillDrawSlot(currentLineSlot, &colors->getSlotColor(5), 255);
+        }
+        CString name = mark->colorName;
+        if ((isFreeformStroke && info->isEditable && !info->isInvalid) || contains(highlightedPoints, mark->ref))
+            name.append("_Hover");
+        useColor(name);
+        int32_t image = mark->imageIndex;
+        if (isSliderMode) {
+            if (contains(selection, mark->ref))
+                image += 1;
+            else if (!isShadowHidden)
+                drawImage(mark->imageIndex + 5, true, mark->imageX, mark->imageY, 0, 0.33, false, false, false);
+        }
+        const double a = info->isInvalid ? 0.25 : 1.0;
+        const double b = mark->isInside ? 1.0 : 0.5;
+        drawImage(image, true, mark->imageX, mark->imageY, 0, a * b, false, false, false);
+    }
+    if (isSliderMode)
+        return;
+    useColor("CSSelectLine");
+    for (const PointMark *mark : pointMarks) {
+        if (mark->ref.layer == sweep.sweptPoint.layer && mark->ref.point == sweep.sweptPoint.point)
+            continue;
+        const LayerInfo *info = layerAt(mark->ref.layer);
+        if (info == nullptr || info->isFreeformDrawing)
+            continue;
+        bool selected = contains(selection, mark->ref);
+        if (selectionAreaActive && !zoomAreaActive && isInSelectionArea(mark->x, mark->y))
+            selected = !info->isInvalid && !info->isPointsHidden && (info->isEditable || selected);
+        const bool current = mark->ref == currentPoint;
+        if (current) {
+            int32_t k = mark->imageIndex + 10;
+            if (k >= 10 && k <= 19)
+                k = mark->imageIndex + 20;
+            if (k >= 40 && k <= 49)
+                k += 30;
+            drawImage(k, true, mark->imageX, mark->imageY, 0, 1.0, false, false, false);
+        } else if (selected) {
+            drawImage(mark->imageIndex + 10, true, mark->imageX, mark->imageY, 0, 0.5, false, false, false);
+        }
+    }
+    if (selectionAreaActive && colors != nullptr) {
+        fillDrawSlot(selectionAreaSlot, &colors->getSlotColor(0), 255);
+        drawImage(50, true, selectionCornerImages[0][0], selectionCornerImages[0][1], selectionAreaSlot, 1.0, true, false, false);
+        drawImage(50, true, selectionCornerImages[1][0], selectionCornerImages[1][1], selectionAreaSlot, 1.0, true, false, false);
+        drawImage(60, true, selectionCornerImages[2][0], selectionCornerImages[2][1], selectionAreaSlot, 1.0, false, true, false);
+        drawImage(60, true, selectionCornerImages[3][0], selectionCornerImages[3][1], selectionAreaSlot, 1.0, false, true, false);
+    }
+}
+
+} // namespace tarn

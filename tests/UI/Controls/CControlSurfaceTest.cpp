@@ -1,0 +1,729 @@
+// The control surface in slider mode, as the settings window uses it: one horizontal layer with one fixed-y
+// point bound to a shared precision setting. Set-up and settings, the layer's points, the slider geometry,
+// drags (plain and fine), the wheel, the double-click reset, the hold cycle, strip repaints, the slider table,
+// the update timer, hit tests, the selection memory and the auto-scroll rule.
+#include "UI/Controls/CControlSurface.h"
+#include "UI/Controls/CControlSurfaceLayer.h"
+
+#include "Support/DrawnImageSet.h"
+#include "Support/ScratchStores.h"
+#include "Support/TemplateElement.h"
+#include "Support/WindowTestSupport.h"
+#include "Support/WindowTree.h"
+
+#include "Core/CSharedAttribute.h"
+#include "Platform/Cursor.h"
+#include "Core/CTimer.h"
+#include "UI/CGlobalSettings.h"
+#include "UI/CUIParam.h"
+#include "UI/CViewArea.h"
+#include "UI/CWindowSharedData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarn::test {
+namespace {
+
+using PointRef = CControlSurfaceStructs::PointRef;
+
+// The slider images at the sizes of the shipped set: thumb 40 x 25, caps 10 x 25, body 480 x 25 (horizontal),
+// the same turned for vertical sliders, and 20 x 20 points with their variants and rings.
+void drawSurfaceImages(DrawnImageSet &set) {
+    for (int32_t i = 0; i < 4; ++i)
+        set.addSolid(i, i & 1 ? 21 : 20, i & 2 ? 21 : 20);
+    for (int32_t i = 10; i < 24; ++i)
+        set.addSolid(i, 20, 20);
+    const int32_t h[] = {40, 40, 10, 480, 10, 40};
+    for (int32_t i = 0; i < 6; ++i) {
+        set.addSolid(200 + i, h[i], 25);
+        set.addSolid(100 + i, 25, h[i]);
+    }
+}
+
+// The test window with the focus notice a release gives its window.
+class CFocusWindow : public CTestWindow {
+public:
+    static CObject *create(CObjectClass *record) {
+        auto *window = new CFocusWindow();
+        window->setClassRecord(record);
+        return window;
+    }
+    static void buildAttrTable(CObjectClass *record) {
+        CTestWindow::buildAttrTable(record);
+        record->addEvent("focus-lost", static_cast<CEventHandler>([](CObject *) -> CError * { return nullptr; }));
+    }
+};
+
+class ControlSurfaces : public WindowTrees {
+protected:
+    void SetUp() override {
+        ensureWindowClasses();
+        WindowTrees::SetUp();
+        static const CRegistryRecord types[] = {
+            {"test:cs-window", CFocusWindow::create, CFocusWindow::buildAttrTable},
+            {"", nullptr, nullptr},
+        };
+        registerTestTypes(types);
+        stores = std::make_unique<ScratchStores>();
+        imagePath = (scratch / "csurface.is").string();
+        DrawnImageSet set;
+        drawSurfaceImages(set);
+        ASSERT_EQ(set.writeTo(imagePath), "");
+    }
+    void TearDown() override {
+        for (const char *name : {"main", "ui"})
+            if (CObject *object = root->findObject(name))
+                releaseObject(object);
+        WindowTrees::TearDown();
+        stores.reset();
+    }
+
+    // The settings window's slider: a 300 x 25 surface at (50, 40) of a window at screen (100, 200), its layer
+    // "group" with one point bound to the shared setting "ui.precision" (0.8 unless stored otherwise).
+    static Attrs sliderAttrs(Attrs extra = {}) {
+        Attrs attrs = {{"placement", "overlay"},
+                       {"outer-border", "L50 T40"},
+                       {"width", "300"},
+                       {"height", "25"},
+                       {"is-slider-mode", "true"},
+                       {"timer-tag", "core:timer"},
+                       {"update-fps", "15"},
+                       {"freehand-right-button-delta", "3"},
+                       {"color-swatch", "ui.cs-color-swatch"},
+                       {"image-set", "ui.csurface"},
+                       {"max-point-number-shown", "0"},
+                       {"hairlines-tag", "ui:control-surface-hairlines"},
+                       {"curpos-alignment", ""}};
+        attrs.insert(attrs.end(), extra.begin(), extra.end());
+        return attrs;
+    }
+    static TestElement sliderLayer(const char *name = "group", const char *pointCount = "1",
+                                   std::vector<TestElement> extra = {}) {
+        std::vector<TestElement> children = {
+            element("ui:ui-param", "ui-param-x",
+                    {{"shared-attribute", "ui.precision"}, {"shared-attribute-value", "{*/ui.precision precision}"}})};
+        for (TestElement &e : extra)
+            children.push_back(std::move(e));
+        return element("ui:control-surface-layer", name,
+                       {{"base-point-num", "1"},
+                        {"color", "0"},
+                        {"kind", "point"},
+                        {"is-balanced", "true"},
+                        {"is-fixed-y", "true"},
+                        {"is-editable", "true"},
+                        {"point-count", pointCount},
+                        {"min-distance", "-1"},
+                        {"freeform-drawing-distance-threshold", "0.05"},
+                        {"freeform-drawing-point-count", "60"}},
+                       std::move(children));
+    }
+
+    std::string loadSurface(Attrs surfaceAttrs, std::vector<TestElement> layers, Attrs settings = {},
+                            std::vector<TestElement> extraViews = {}) {
+        // As the description binds them: the shared settings' defaults unless a test gives others.
+        Attrs all = {{"drag-precision", "0.8"}, {"mouse-wheel-precision", "0.5"}, {"shift-key-precision", "0.5"}};
+        for (auto &[name, value] : settings)
+            for (auto &entry : all)
+                if (entry.first == name)
+                    entry.second = value;
+        settings = all;
+        TestElement description;
+        Attrs precision = {{"is-global", "false"}, {"attribute", "precision"}, {"def-value", "0.8"}};
+        std::vector<TestElement> services = {
+            element("test:dynamic-palette", "palette"),
+            element("ui:window-shared-data", "window-shared-data", {},
+                    {element("test:closer", "window-closer"), element("test:opener", "window-opener")}),
+            element("ui:global-settings", "global-settings", std::move(settings)),
+            element("ui:color-swatch", "cs-color-swatch", {},
+                    {element("core:object", "c0", {{"is-color", "true"}, {"index", "0"}, {"color", "CSSliderBar"}}),
+                     element("core:object", "c1", {{"is-color", "true"}, {"index", "1"}, {"color", "CSPoint"}})}),
+            element("core:shared-attribute", "precision", precision),
+            element("imageset", "csurface", {{"file", imagePath}})};
+        description.children.push_back(element("core:object", "ui", {}, std::move(services)));
+        std::vector<TestElement> children = {
+            templateElement("core:timer", "core:timer", element("core:timer", "", {})),
+            templateElement("ui:control-surface-hairlines", "ui:view",
+                            element("ui:view", "", {{"placement", "overlay"}},
+                                    {element("ui:view", "ruler1"), element("ui:view", "ruler2")})),
+            element("ui:control-surface", "cs", std::move(surfaceAttrs), std::move(layers))};
+        for (TestElement &e : extraViews)
+            children.push_back(std::move(e));
+        children.push_back(element("test:cs-window", "win",
+                                   {{"actual-x", "100"}, {"actual-y", "200"}, {"is-blocked", "{*/^ is-blocked}"}}));
+        description.children.push_back(view(
+            "main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}, {"window", "main.win"}},
+            std::move(children)));
+        std::string result = errorMessage(loader.load(root, description));
+        if (!result.empty())
+            return result;
+        return errorMessage(viewAt("main")->viewArea()->updateLayout());
+    }
+    std::string loadSlider(Attrs extra = {}, Attrs settings = {}) {
+        return loadSurface(sliderAttrs(std::move(extra)), {sliderLayer()}, std::move(settings));
+    }
+
+    CControlSurface *cs() { return dynamic_cast<CControlSurface *>(root->findObject("main.cs")); }
+    CUIParam *param(const char *layer = "group") {
+        return dynamic_cast<CUIParam *>(root->findObject((std::string("main.cs.") + layer + ".ui-param-x").c_str()));
+    }
+    CObject *sharedSetting() { return root->findObject("ui.precision"); }
+    // The stored setting after the store's notification came back.
+    double stored() {
+        EXPECT_EQ(errorMessage(sharedSetting()->runEvent("update")), "");
+        return param()->getValue().value[0];
+    }
+    // The surface at (50, 40) in the window at (100, 200): screen = view + (150, 240).
+    void pointerAt(double x, double y) { moveCursor(shared(), 150 + x, 240 + y); }
+    std::string mouse(const char *event, double x, double y, Attrs flags = {}) {
+        CAttrMap params;
+        params.findOrInsert("x")->value.setReal(x);
+        params.findOrInsert("y")->value.setReal(y);
+        for (auto &[name, value] : flags)
+            params.findOrInsert(name.c_str())->value.setFromText(value.c_str());
+        return errorMessage(cs()->runEvent(event, params));
+    }
+    // A left drag from (x, y) by dx pixels, each move reported as the window does.
+    std::string drag(double x, double y, double dx, Attrs flags = {}) {
+        pointerAt(x, y);
+        if (std::string e = mouse("mouse-press", x, y, flags); !e.empty())
+            return e;
+        pointerAt(x + dx, y);
+        Attrs move = flags;
+        move.push_back({"button", "76"});
+        move.push_back({"is-button-l", "true"});
+        if (std::string e = mouse("mouse-move", x + dx, y, move); !e.empty())
+            return e;
+        return mouse("mouse-release", x + dx, y, flags);
+    }
+    // The thumb's centre in view pixels.
+    CPoint thumb() {
+        const auto *mark = cs()->pointMarks[0];
+        return CPoint{mark->x, mark->y};
+    }
+    std::string tickUnhold() {
+        CObject *timer = cs()->holdTimerLink.find();
+        if (timer == nullptr)
+            return "no hold timer";
+        return errorMessage(timer->notify("tick"));
+    }
+
+    ScratchFolder scratch;
+    std::string imagePath;
+    std::unique_ptr<ScratchStores> stores;
+};
+
+TEST_F(ControlSurfaces, TheSliderSurfaceSetsItselfUpFromItsDescription) {
+    ASSERT_EQ(loadSlider(), "");
+    CControlSurface *s = cs();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->isSliderMode);
+    EXPECT_EQ(str(s->getAttrString("curpos-alignment")), "bottom") << "the description's empty text is replaced";
+    EXPECT_EQ(s->getAttrInt("curpos-band-sel"), -1);
+    EXPECT_EQ(s->getAttrInt("curpos-hide-values"), 1);
+    auto *autoScroll = dynamic_cast<CTimer *>(s->findObject(".auto-scroll-timer"));
+    auto *update = dynamic_cast<CTimer *>(s->findObject(".update-timer"));
+    ASSERT_NE(autoScroll, nullptr);
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(CTimer::elapseOf(autoScroll->getPeriod()), 10u);
+    EXPECT_DOUBLE_EQ(update->getPeriod(), 1.0 / 15);
+    ASSERT_EQ(s->layers.count(), 1);
+    EXPECT_EQ(str(s->layers[0]->name), "group");
+    EXPECT_NE(s->layers[0]->xParam, nullptr);
+    EXPECT_EQ(s->layers[0]->pointCount, 1);
+    // One horizontal slider: half a thumb of margin on either side, none above or below.
+    EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.y, s->graphRect.width, s->graphRect.height}),
+              std::vector<double>({20, 0, 260, 25}));
+    EXPECT_EQ(s->sliderCount, 1);
+    const auto &point = s->layers[0]->points[0];
+    EXPECT_NEAR(point.gx, 0.8, 1e-12) << "the stored default";
+    EXPECT_EQ(point.gy, 0.5);
+    EXPECT_NEAR(thumb().x, 0.8 * 259 + 20, 1e-9);
+    EXPECT_EQ(thumb().y, 12.5);
+    EXPECT_EQ(str(s->pointMarks[0]->colorName), "CSSliderBar");
+    EXPECT_EQ(s->pointMarks[0]->imageIndex, 200);
+}
+
+TEST_F(ControlSurfaces, WithoutATimerTemplateTheSurfaceFailsToLoad) {
+    EXPECT_NE(loadSurface(sliderAttrs({{"timer-tag", "no:such"}}), {sliderLayer()}).find("does not exist"),
+              std::string::npos);
+}
+
+TEST_F(ControlSurfaces, BandTypeRulesAndRulerPathsAreReadOnce) {
+    struct Case {
+        const char *text;
+        std::vector<int32_t> records;
+    };
+    const Case cases[] = {{"100,200,3,50", {100, 200, 3}},
+                          {"100,200", {}},
+                          {"0x10,#20,$1F", {16, 32, 31}},
+                          {" 5 , x , 7 ", {5, 0, 7}},
+                          {"", {}}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"},
+                                           {"add-band-auto-types", c.text},
+                                           {"ruler", "  ui.a    ui.b  "}}),
+                              {sliderLayer()}),
+                  "");
+        std::vector<int32_t> records;
+        for (const auto *rule : cs()->autoBandTypes)
+            records.insert(records.end(), {rule->from, rule->to, rule->filterType});
+        EXPECT_EQ(records, c.records) << c.text;
+        EXPECT_EQ(cs()->rulerLinks.count(), 2);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ControlSurfaces, SimpleXYModeAllowsFreehandDrawing) {
+    ASSERT_EQ(loadSurface(sliderAttrs({{"is-simple-xy-param-mode", "true"}, {"is-freehand-mode-allowed", "false"}}),
+                          {sliderLayer()}),
+              "");
+    EXPECT_TRUE(cs()->isFreehandModeAllowed);
+}
+
+TEST_F(ControlSurfaces, DraggingTheThumbMovesTheSettingByThePixelsOverTheTrack) {
+    struct Case {
+        Attrs flags;
+        double factor;
+    };
+    // Shift gives the fine steps of the default Shift precision (0.5).
+    const Case cases[] = {{{}, 1.0}, {{{"is-shift", "true"}}, 0.2581989}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(loadSlider(), "");
+        const CPoint t = thumb();
+        ASSERT_EQ(drag(t.x, t.y, -20, c.flags), "");
+        EXPECT_NEAR(stored(), 0.8 - 20.0 / 260 * c.factor, 5e-5);
+        // The pointer is put back where it holds the thumb: the thumb's new place on the full graph width plus
+        // the grab offset of the press (0.8 pixel left of that place), in screen pixels.
+        const double gx = cs()->layers[0]->points[0].gx;
+        int32_t sx = 0;
+        int32_t sy = 0;
+        platform::lastCursorPos(sx, sy);
+        EXPECT_EQ(sx, static_cast<int32_t>(std::floor(150 + gx * 260 + 20 - 0.8 + 0.5)));
+        EXPECT_EQ(sy, 253);
+        EXPECT_TRUE(cs()->selection.isEmpty()) << "a slider keeps no selection";
+        EXPECT_FALSE(cs()->isDragArmed);
+        // The held change arrives with the hold timer and the thumb follows the setting.
+        EXPECT_NE(cs()->holdTimerLink.find(), nullptr);
+        ASSERT_EQ(tickUnhold(), "");
+        EXPECT_EQ(cs()->holdTimerLink.find(), nullptr);
+        EXPECT_NEAR(cs()->layers[0]->points[0].gx, 0.8 - 20.0 / 260 * c.factor, 5e-5);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ControlSurfaces, AMoveBelowOnePixelChangesNothing) {
+    ASSERT_EQ(loadSlider(), "");
+    const CPoint t = thumb();
+    ASSERT_EQ(drag(t.x, t.y, 0.5), "");
+    EXPECT_NEAR(stored(), 0.8, 1e-12);
+}
+
+TEST_F(ControlSurfaces, APressOffTheThumbStartsNoDrag) {
+    ASSERT_EQ(loadSlider(), "");
+    ASSERT_EQ(drag(30, 12, 40), "");
+    EXPECT_NEAR(stored(), 0.8, 1e-12);
+}
+
+TEST_F(ControlSurfaces, TheDragStopsAtTheTrackEnds) {
+    ASSERT_EQ(loadSlider(), "");
+    const CPoint t = thumb();
+    ASSERT_EQ(drag(t.x, t.y, 200), "");
+    EXPECT_NEAR(stored(), 1.0, 1e-12);
+}
+
+TEST_F(ControlSurfaces, ADoubleClickRestoresTheDefault) {
+    ASSERT_EQ(loadSlider(), "");
+    const CPoint t = thumb();
+    ASSERT_EQ(drag(t.x, t.y, -60), "");
+    ASSERT_LT(stored(), 0.7);
+    ASSERT_EQ(tickUnhold(), "");
+    const CPoint moved = thumb();
+    ASSERT_EQ(cs()->prepareDraw(1), true);
+    ASSERT_EQ(mouse("mouse-press", cs()->pointMarks[0]->x, moved.y, {{"is-double-click", "true"}}), "");
+    EXPECT_NEAR(stored(), 0.8, 1e-12);
+}
+
+TEST_F(ControlSurfaces, TheWheelMovesTheSliderUnderThePointer) {
+    struct Case {
+        const char *wheelPrecision;
+        double start;
+        Attrs flags;
+        double expected;
+    };
+    // Precision 0 steps 0.2 per notch; the default 0.5 steps 0.0316228, Shift making it finer.
+    const Case cases[] = {{"0", 0.1, {}, 0.3},
+                          {"0.5", 0.8, {}, 0.8316},
+                          {"0.5", 0.8, {{"is-shift", "true"}}, 0.8 + 0.0316228 * 0.2581989},
+                          {"0", 0.9, {}, 1.0}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(loadSlider({}, {{"mouse-wheel-precision", c.wheelPrecision}}), "");
+        CUIParamValue start;
+        start.value[0] = c.start;
+        param()->setValue(0, &start);
+        ASSERT_NEAR(stored(), c.start, 1e-12);
+        ASSERT_EQ(mouse("mouse-move", 60, 12, {}), "");
+        ASSERT_EQ(cs()->sliderPointUnderCursor, (PointRef{0, 0}));
+        Attrs flags = c.flags;
+        flags.push_back({"delta", "1"});
+        ASSERT_EQ(mouse("mouse-wheel", 60, 12, flags), "");
+        EXPECT_NEAR(stored(), c.expected, 5e-5) << c.wheelPrecision << " " << c.start;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ControlSurfaces, TheWheelOutsideEverySliderDoesNothing) {
+    ASSERT_EQ(loadSlider(), "");
+    ASSERT_EQ(mouse("mouse-move", 10, 40, {}), "");
+    ASSERT_EQ(mouse("mouse-wheel", 10, 40, {{"delta", "1"}}), "");
+    EXPECT_NEAR(stored(), 0.8, 1e-12);
+}
+
+TEST_F(ControlSurfaces, TheUpdateRateMakesRetimesAndEndsOneTimer) {
+    ASSERT_EQ(loadSlider(), "");
+    CObject *timer = cs()->updateTimerLink.find();
+    ASSERT_NE(timer, nullptr);
+    ASSERT_EQ(errorMessage(cs()->setAttr("update-fps", "30", true)), "");
+    EXPECT_EQ(cs()->updateTimerLink.find(), timer) << "the same timer, re-periodised";
+    EXPECT_EQ(CTimer::elapseOf(dynamic_cast<CTimer *>(timer)->getPeriod()), 20u);
+    ASSERT_EQ(errorMessage(cs()->setAttr("update-fps", "0", true)), "");
+    EXPECT_FALSE(cs()->updateTimerLink.isBound());
+    EXPECT_FALSE(bridge.posts.empty()) << "the timer's release is deferred";
+}
+
+TEST_F(ControlSurfaces, LayerPointsComeFromTheCountOrFromChildren) {
+    struct Case {
+        const char *count;
+        const char *balanced;
+        const char *vertical;
+        std::vector<double> gx;
+        std::vector<double> gy;
+    };
+    const Case cases[] = {{"1", "true", "false", {0}, {0.5}},
+                          {"2", "true", "false", {0, 0}, {0, 1}},
+                          {"3", "true", "false", {0, 0, 0}, {0, 0.5, 1}},
+                          {"3", "false", "false", {0, 0, 0}, {0, 0, 0}},
+                          {"3", "true", "true", {0, 0.5, 1}, {0, 0, 0}},
+                          {"-2", "true", "false", {}, {}},
+                          {"0", "true", "false", {}, {}}};
+    for (const Case &c : cases) {
+        TestElement layer = element("ui:control-surface-layer", "plain",
+                                    {{"point-count", c.count}, {"is-balanced", c.balanced}, {"is-vertical", c.vertical}});
+        ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}}), {layer}), "");
+        auto *info = cs()->layers[0];
+        std::vector<double> gx;
+        std::vector<double> gy;
+        for (int32_t p = 0; p < info->pointCount; ++p) {
+            gx.push_back(info->points[p].gx);
+            gy.push_back(info->points[p].gy);
+        }
+        EXPECT_EQ(gx, c.gx) << c.count << " " << c.balanced << " " << c.vertical;
+        EXPECT_EQ(gy, c.gy) << c.count << " " << c.balanced << " " << c.vertical;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ControlSurfaces, ChildPointsTakeTheirOwnSettingsOrTheLayers) {
+    TestElement layer =
+        element("ui:control-surface-layer", "plain", {{"color", "1"}, {"kind", "anchor"}, {"is-fixed-x", "true"}},
+                {element("ui:cs-point", "a", {{"x", "0.25"}, {"y", "0.75"}, {"color", "-1"}}),
+                 element("ui:cs-point", "b", {{"kind", "point"}, {"is-fixed-x", "0"}}),
+                 element("core:object", "not-a-point")});
+    ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}}), {layer}), "");
+    auto *info = cs()->layers[0];
+    ASSERT_EQ(info->pointCount, 2);
+
+    const auto &a = info->points[0];
+    const auto &b = info->points[1];
+    EXPECT_EQ(std::vector<double>({a.gx, a.gy, b.gx, b.gy}), std::vector<double>({0.25, 0.75, 0, 0}));
+    EXPECT_EQ(std::vector<int32_t>({a.colorIndex, a.kind, a.isFixedX, b.colorIndex, b.kind, b.isFixedX}),
+              std::vector<int32_t>({1, 3, 1, 0, 0, 0}));
+    // A kind that is not exactly "anchor" or "point" keeps the current one.
+    CObject *object = root->findObject("main.cs.plain");
+    ASSERT_EQ(errorMessage(object->setAttr("kind", "Point", true)), "");
+    EXPECT_EQ(info->defaultPoint.kind, 3);
+}
+
+TEST_F(ControlSurfaces, ALayerOutsideASurfaceFailsItsInit) {
+    const std::string message = loadSurface(sliderAttrs(), {sliderLayer()}, {},
+                                            {element("ui:control-surface-layer", "stray", {})});
+    EXPECT_NE(message.find("Incompatible type of object '^'"), std::string::npos) << message;
+}
+
+TEST_F(ControlSurfaces, MoreThanThirtySlidersGrowTheTable) {
+    for (const char *count : {"30", "31", "45"}) {
+        ASSERT_EQ(loadSurface(sliderAttrs({{"width", "300"}, {"height", "280"}}), {sliderLayer("group", count)}), "");
+        EXPECT_EQ(cs()->sliderCount, std::atoi(count));
+        for (int32_t n = 0; n < cs()->sliderCount; ++n) {
+            EXPECT_EQ(cs()->sliders[n].trackRef, (PointRef{0, n}));
+            EXPECT_GT(cs()->sliders[n].pitSlot, 0);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ControlSurfaces, AMovedSliderRedrawsItsOwnStrip) {
+    // Two one-point layers: the table lists the last layer first, so point 0 of layer 0 is entry 1.
+    ASSERT_EQ(loadSurface(sliderAttrs({{"height", "100"}}), {sliderLayer("top"), sliderLayer("bottom")}), "");
+    CControlSurface *s = cs();
+    ASSERT_EQ(s->sliderCount, 2);
+    ASSERT_EQ(s->sliders[1].trackRef, (PointRef{0, 0}));
+    s->invalidateChangedPoints();
+    s->layers[0]->points[0].gx = 0.25;
+    const int32_t before = s->dirtyRects().count();
+    s->invalidateChangedPoints();
+    ASSERT_EQ(s->dirtyRects().count(), before + 1);
+    const CRect &strip = *s->dirtyRects().last();
+    const CRect &total = s->viewArea()->totalRect();
+    EXPECT_EQ(std::vector<double>({strip.x, strip.y, strip.width, strip.height}),
+              std::vector<double>({total.x, total.y + s->sliders[1].trackRect.y, total.width,
+                                   s->sliders[1].trackRect.height}));
+}
+
+TEST_F(ControlSurfaces, StepsWithAStaleCurrentLayerStayInsideTheLayers) {
+    ASSERT_EQ(loadSlider(), "");
+    CControlSurface *s = cs();
+    s->currentPoint = PointRef{0, 0};
+    s->pointMarks.clear();
+    s->addPointMark()->ref = PointRef{0, 9};
+    s->currentLayer = 7;
+    for (const char *event : {"sel-next", "sel-prev"}) {
+        ASSERT_EQ(errorMessage(s->runEvent(event)), "");
+        ASSERT_EQ(s->selection.count(), 1) << event;
+        EXPECT_EQ(s->selection[0], (PointRef{0, 0})) << event;
+    }
+}
+
+TEST_F(ControlSurfaces, HitTestsBreakTiesAndGrowTheSelectionArea) {
+    ASSERT_EQ(loadSlider(), "");
+    CControlSurface *s = cs();
+    s->pointMarks.clear();
+    for (int32_t i = 0; i < 2; ++i) {
+        auto *mark = s->addPointMark();
+        mark->ref = PointRef{0, 0};
+        mark->x = 100 + 10 * i;
+        mark->y = 10;
+        mark->hitX = 90;
+        mark->hitY = 0;
+        mark->hitW = 40;
+        mark->hitH = 20;
+    }
+    EXPECT_EQ(s->findMarkAt(105, 10, false, false), 1) << "equal distances: the later mark";
+    EXPECT_EQ(s->findMarkAt(101, 10, false, false), 0);
+    EXPECT_EQ(s->findMarkAt(130, 10, false, false), -1) << "outside both hit rectangles";
+    EXPECT_EQ(s->findMarkAt(300, 10, false, true), 1) << "x only: no rectangle";
+
+    s->selectionArea = CRect{50, 50, 10, 10};
+    EXPECT_TRUE(s->isInSelectionArea(43, 43));
+    EXPECT_FALSE(s->isInSelectionArea(42.9, 50));
+    EXPECT_FALSE(s->isInSelectionArea(67, 50)) << "right edge exclusive";
+    s->selectionArea = CRect{50, 50, 0, 10};
+    EXPECT_FALSE(s->isInSelectionArea(49, 55)) << "an empty area is not widened";
+}
+
+TEST_F(ControlSurfaces, SegmentHitsCountBelowSixPixels) {
+    ASSERT_EQ(loadSlider(), "");
+    CControlSurface *s = cs();
+    const CRect &total = s->viewArea()->totalRect();
+    for (int32_t i = 0; i < 2; ++i) {
+        auto *segment = new CControlSurfaceStructs::Segment();
+        segment->from = PointRef{0, 0};
+        segment->to = PointRef{0, 0};
+        segment->line[0] = CPoint{total.x + 0, total.y + 100};
+        segment->line[1] = CPoint{total.x + 200, total.y + 100};
+        s->segments.append(segment);
+    }
+    EXPECT_EQ(s->findSegmentAt(100, 105.9, false), 0) << "equal distances: the earlier segment";
+    EXPECT_EQ(s->findSegmentAt(100, 106, false), -1);
+    EXPECT_EQ(s->findSegmentAt(11, 101, false), -1) << "within 12 pixels of an end";
+    CPoint projected{-1, -1};
+    EXPECT_DOUBLE_EQ(s->projectOnSegment(50, 90, 0, projected), 0.25);
+}
+
+TEST_F(ControlSurfaces, TheSelectionMemoryFollowsTheGroupKey) {
+    ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}}), {sliderLayer("group", "3")}), "");
+    CControlSurface *s = cs();
+    s->selection.append(PointRef{0, 1});
+    s->selection.append(PointRef{0, 2});
+    s->selectionKey = "Group=1";
+    s->restoreGroupSelection();
+    EXPECT_TRUE(s->selection.isEmpty()) << "a key never seen";
+    s->selection.append(PointRef{0, 0});
+    s->selectionKey = "";
+    s->layers[0]->pointCount = 2;
+    s->restoreGroupSelection();
+    ASSERT_EQ(s->selection.count(), 1) << "the point that no longer exists is dropped";
+    EXPECT_EQ(s->selection[0], (PointRef{0, 1}));
+    s->restoreGroupSelection();
+    EXPECT_EQ(s->selection.count(), 1) << "an unchanged key changes nothing";
+}
+
+TEST_F(ControlSurfaces, AutoScrollKeepsPositionsTwentyPixelsInside) {
+    struct Case {
+        double s, o, r, p;
+        bool moves;
+        double value;
+    };
+    const Case cases[] = {{1000, 0.2, 0.5, 705, true, 0.225},
+                          {1000, 0.2, 0.5, 220, false, 0},
+                          {1000, 0.2, 0.5, 219, true, 0.199},
+                          {1000, 0, 1, 2000, true, 0},
+                          {1000, 0.6, 0.5, 1100, true, 0.5}};
+    for (const Case &c : cases) {
+        double value = -1;
+        EXPECT_EQ(CControlSurface::edgeRule(c.s, c.o, c.r, c.p, value), c.moves) << c.p;
+        if (c.moves) {
+            EXPECT_NEAR(value, c.value, 1e-12) << c.p;
+        }
+    }
+}
+
+TEST_F(ControlSurfaces, TheZoomLabelShowsFromEightPixelsOfWidth) {
+    ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"},
+                                       {"is-zooming-enabled", "true"},
+                                       {"zoom-in-label", "main.zoom-label"}}),
+                          {sliderLayer()}, {}, {element("ui:textview", "zoom-label", {{"placement", "overlay"}})}),
+              "");
+    CControlSurface *s = cs();
+    CObject *label = root->findObject("main.zoom-label");
+    ASSERT_NE(label, nullptr);
+    s->zoomAreaActive = true;
+    s->selectionAnchor = CPoint{10, 10};
+    // Moving right of the anchor adds the pixel under the pointer: 16 gives 7 pixels, 17 gives 8.
+    ASSERT_EQ(errorMessage(s->updateSelectionArea(16, 20)), "");
+    EXPECT_EQ(s->selectionArea.width, 7);
+    EXPECT_EQ(label->getAttrInt("is-hidden"), 1);
+    ASSERT_EQ(errorMessage(s->updateSelectionArea(17, 20)), "");
+    EXPECT_EQ(label->getAttrInt("is-hidden"), 0);
+    // Left of and above the anchor the area starts at the pointer.
+    ASSERT_EQ(errorMessage(s->updateSelectionArea(4, 6)), "");
+    EXPECT_EQ(std::vector<double>({s->selectionArea.x, s->selectionArea.y, s->selectionArea.width,
+                                   s->selectionArea.height}),
+              std::vector<double>({4, 6, 6, 4}));
+}
+
+// An x-y editor of one free point whose x and y are the UI parameters' own values.
+TEST_F(ControlSurfaces, InTheGraphEditorAPointDragsFreelyAndCtrlKeepsItsX) {
+    const auto layer = [] {
+        const auto own = [](const char *name) {
+            return element("ui:ui-param", name,
+                           {{"is-simple-attr", "true"}, {"shared-attribute-value", "0.5"}, {"simple-def-value", "0.5"}});
+        };
+        return element("ui:control-surface-layer", "xy", {{"point-count", "1"}, {"is-editable", "true"}},
+                       {own("ui-param-x"), own("ui-param-y")});
+    };
+    struct Case {
+        Attrs flags;
+        double dy;
+        double x;
+        double y;
+    };
+    const double moved = 0.5 + 30.0 / 260;
+    const Case cases[] = {{{}, 0, moved, 0.5}, {{}, 20, moved, 0.3}, {{{"is-ctrl", "true"}}, 20, 0.5, 0.3}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"height", "100"}}), {layer()}), "");
+        CControlSurface *s = cs();
+        // The slider images' margins hold outside slider mode too.
+        EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.width}), std::vector<double>({20, 260}));
+        const CPoint t = thumb();
+        ASSERT_EQ(t.x, 149.5);
+        ASSERT_EQ(t.y, 50);
+        pointerAt(t.x, t.y);
+        ASSERT_EQ(mouse("mouse-press", t.x, t.y, c.flags), "");
+        EXPECT_EQ(s->dragPoint, (PointRef{0, 0}));
+        pointerAt(t.x + 30, t.y + c.dy);
+        Attrs move = c.flags;
+        move.push_back({"button", "76"});
+        move.push_back({"is-button-l", "true"});
+        ASSERT_EQ(mouse("mouse-move", t.x + 30, t.y + c.dy, move), "");
+        ASSERT_EQ(mouse("mouse-release", t.x + 30, t.y + c.dy, c.flags), "");
+        CUIParam *x = dynamic_cast<CUIParam *>(root->findObject("main.cs.xy.ui-param-x"));
+        CUIParam *y = dynamic_cast<CUIParam *>(root->findObject("main.cs.xy.ui-param-y"));
+        EXPECT_NEAR(x->getValue().value[0], c.x, 5e-5) << c.dy;
+        EXPECT_NEAR(y->getValue().value[0], c.y, 5e-5) << c.dy;
+        ASSERT_EQ(s->selection.count(), 1) << "the graph editor keeps the dragged point selected";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ControlSurfaces, ASelectionAreaSelectsThePointsItCovers) {
+    TestElement layer = element("ui:control-surface-layer", "xy", {{"is-editable", "true"}},
+                                {element("ui:cs-point", "a", {{"x", "0.2"}, {"y", "0.5"}}),
+                                 element("ui:cs-point", "b", {{"x", "0.8"}, {"y", "0.5"}})});
+    ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"height", "100"}, {"is-selection-area-enabled", "true"}}),
+                          {layer}),
+              "");
+    CControlSurface *s = cs();
+    ASSERT_EQ(s->pointMarks.count(), 2);
+    pointerAt(10, 10);
+    ASSERT_EQ(mouse("mouse-press", 10, 10), "");
+    EXPECT_TRUE(s->selectionAreaActive);
+    pointerAt(120, 80);
+    ASSERT_EQ(mouse("mouse-move", 120, 80, {{"button", "76"}, {"is-button-l", "true"}}), "");
+    ASSERT_EQ(mouse("mouse-release", 120, 80), "");
+    ASSERT_EQ(s->selection.count(), 1);
+    EXPECT_EQ(s->selection[0].point, 0) << "the point at x 59.8, inside the area";
+    EXPECT_FALSE(s->selectionAreaActive);
+}
+
+TEST_F(ControlSurfaces, SliderModeDoesNotAutoScroll) {
+    ASSERT_EQ(loadSlider(), "");
+    cs()->scrollRequestPending = true;
+    ASSERT_EQ(errorMessage(cs()->runEvent("auto-scroll-timer")), "");
+    EXPECT_TRUE(cs()->scrollRequestPending);
+}
+
+TEST_F(ControlSurfaces, ReleasingTheSurfaceLeavesNoTimers) {
+    ASSERT_EQ(loadSlider(), "");
+    const CPoint t = thumb();
+    ASSERT_EQ(drag(t.x, t.y, 10), "");
+    // The hold timer still runs when the window goes.
+    EXPECT_NE(cs()->holdTimerLink.find(), nullptr);
+}
+
+TEST(ControlSurfaceNotes, DisplayNumbersGiveNoteNamesAndDetune) {
+    struct Case {
+        double number;
+        const char *note;
+        const char *detune;
+    };
+    const Case cases[] = {{440, "A4", "0"},     {880, "A5", "0"},    {220, "A3", "0"},   {1000, "B5", "21"},
+                          {100, "G2", "35"},    {20, "D#0", "49"},   {261.63, "C4", "0"}, {466.16, "A#4", "0"},
+                          {445, "A4", "20"},    {435, "A4", "-20"},  {0, "", ""},         {-5, "", ""},
+                          {std::nan(""), "", ""}, {INFINITY, "", ""}};
+    for (const Case &c : cases) {
+        CString note = "stale";
+        CString detune = "stale";
+        CControlSurfaceBase::noteOf(c.number, note, detune);
+        EXPECT_EQ(str(note), c.note) << c.number;
+        EXPECT_EQ(str(detune), c.detune) << c.number;
+    }
+}
+
+TEST_F(ControlSurfaces, TheReadoutFollowsThePointerAndHidesWhenItLeaves) {
+    ASSERT_EQ(loadSlider({{"is-export-x", "true"}, {"is-export-y", "true"}}), "");
+    CControlSurface *s = cs();
+    pointerAt(150, 12);
+    ASSERT_EQ(errorMessage(s->runEvent("mouse-enter")), "");
+    EXPECT_EQ(s->getAttrInt("curpos-hide-labels"), 0);
+    // Slots hold window coordinates.
+    const double left = s->viewArea()->totalRect().x;
+    EXPECT_NEAR(s->drawSlots()[s->crosshairSlotB]->requested.x, left + 150, 1e-9) << "the pointer's column";
+    ASSERT_EQ(errorMessage(s->runEvent("mouse-exit")), "");
+    EXPECT_EQ(s->getAttrInt("curpos-hide-labels"), 1);
+    EXPECT_EQ(s->getAttrInt("curpos-hide-spectrum"), 1);
+    EXPECT_EQ(s->drawSlots()[s->crosshairSlotB]->requested.x, left - 1) << "the line leaves the view";
+}
+
+} // namespace
+} // namespace tarn::test

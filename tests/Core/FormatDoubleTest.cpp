@@ -36,7 +36,8 @@ TEST(FormatDouble, UsesOnlyFormatsThatTakeOneDouble) {
 
 TEST(FormatDouble, CutsLongTextAtTheLimit) {
     EXPECT_EQ(str(formatDouble(CString("%999.1f"), 1.0)), std::string(kMaxFormattedLength, ' '));
-    const std::string literal = std::string(300, 'x') + "%.0f";
+    std::string literal(300, 'x');
+    literal.append("%.0f");
     EXPECT_EQ(str(formatDouble(CString(literal.c_str()), 1.0)), std::string(kMaxFormattedLength, 'x'));
     // 16-bit format text is read by its low bytes.
     CString wide("%.2f");

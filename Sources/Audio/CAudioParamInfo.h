@@ -9,7 +9,7 @@
 
 namespace tarn {
 
-class CAudioParamChange;
+struct CAudioParamChange;
 class CAudioParamConverter;
 class CError;
 class CInputStream;

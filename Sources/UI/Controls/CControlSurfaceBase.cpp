@@ -1789,45 +1789,37 @@ void CControlSurfaceBase::setLayerFreeformPointCount(int32_t layer, int32_t valu
         info->freeformPointCount = value;
 }
 
-void CControlSurfaceBase::setLayerDragSegments(int32_t layer, bool value) {
+// Sets one switch of a layer; true when the layer exists and the switch changed.
+bool CControlSurfaceBase::changeLayerFlag(int32_t layer, bool LayerInfo::*flag, bool value) {
     LayerInfo *info = layerAt(layer);
-    if (info == nullptr || info->isDragSegments == value)
-        return;
-    info->isDragSegments = value;
-    queueRectUpdate();
+    if (info == nullptr || info->*flag == value)
+        return false;
+    info->*flag = value;
+    return true;
+}
+
+void CControlSurfaceBase::setLayerDragSegments(int32_t layer, bool value) {
+    if (changeLayerFlag(layer, &LayerInfo::isDragSegments, value))
+        queueRectUpdate();
 }
 
 void CControlSurfaceBase::setLayerEditable(int32_t layer, bool value) {
-    LayerInfo *info = layerAt(layer);
-    if (info == nullptr || info->isEditable == value)
-        return;
-    info->isEditable = value;
-    queueRectUpdate();
+    if (changeLayerFlag(layer, &LayerInfo::isEditable, value))
+        queueRectUpdate();
 }
 
 void CControlSurfaceBase::setLayerVisible(int32_t layer, bool value) {
-    LayerInfo *info = layerAt(layer);
-    if (info == nullptr || info->isVisible == value)
-        return;
-    info->isVisible = value;
-    queueRectUpdate();
+    if (changeLayerFlag(layer, &LayerInfo::isVisible, value))
+        queueRectUpdate();
 }
 
 void CControlSurfaceBase::setLayerSorted(int32_t layer, bool value) {
-    LayerInfo *info = layerAt(layer);
-    if (info == nullptr || info->isSorted == value)
-        return;
-    info->isSorted = value;
-    if (value)
+    if (changeLayerFlag(layer, &LayerInfo::isSorted, value) && value)
         rebuildSortedOrder(layer);
 }
 
 void CControlSurfaceBase::setLayerVertical(int32_t layer, bool value) {
-    LayerInfo *info = layerAt(layer);
-    if (info == nullptr || info->isVertical == value)
-        return;
-    info->isVertical = value;
-    if (info->isSorted)
+    if (changeLayerFlag(layer, &LayerInfo::isVertical, value) && layers[layer]->isSorted)
         rebuildSortedOrder(layer);
 }
 

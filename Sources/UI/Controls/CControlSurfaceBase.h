@@ -263,6 +263,7 @@ public:
     void setLayerVisible(int32_t layer, bool value);
     void setLayerSorted(int32_t layer, bool value);
     void setLayerVertical(int32_t layer, bool value);
+    bool changeLayerFlag(int32_t layer, bool LayerInfo::*flag, bool value);
 
     // Marks the surface's layout area changed so that the next layout pass hands it its rectangle again.
     void queueRectUpdate();

@@ -415,18 +415,28 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
         bool fixedX = state->isFixedX;
         if (simpleXYMode && ref.layer != sweep.tempLayer && (ref.point == 0 || ref.point == info->pointCount - 1))
             fixedX = true;
-        const auto range = [&](int32_t axis, double &lo, double &hi) {
-            lo = 0.0;
-            hi = 1.0;
-            if (simpleXYMode && isSimpleXYIgnoreMinMax)
-                return;
+        // Stores a new place on one axis: kept the minimum distance off the neighbours along the layer's
+        // sorting axis and inside the range the axis parameter allows.
+        const auto place = [&](int32_t axis, double g) {
+            const auto along = [axis](const PointState &p) { return axis == 0 ? p.gx : p.gy; };
+            if ((axis == 1) == info->isVertical && info->minDistance > 0.0) {
+                if (ref.point > 0)
+                    g = std::fmax(g, along(info->pointAt(ref.point - 1)) + info->minDistance);
+                if (ref.point + 1 < info->pointCount)
+                    g = std::fmin(g, along(info->pointAt(ref.point + 1)) - info->minDistance);
+            }
+            double lo = 0.0;
+            double hi = 1.0;
             CUIParam *param = info->xyParam != nullptr ? info->xyParam : (axis == 0 ? info->xParam : info->yParam);
-            if (param == nullptr)
-                return;
-            const double a = mapAxis(axis, ref.layer, 0.0, false);
-            const double b = mapAxis(axis, ref.layer, 1.0, false);
-            lo = std::fmin(a, b);
-            hi = std::fmax(a, b);
+            if (param != nullptr && !(simpleXYMode && isSimpleXYIgnoreMinMax)) {
+                const double a = mapAxis(axis, ref.layer, 0.0, false);
+                const double b = mapAxis(axis, ref.layer, 1.0, false);
+                lo = std::fmin(a, b);
+                hi = std::fmax(a, b);
+            }
+            state = getPointState(ref);
+            (axis == 0 ? state->gx : state->gy) = std::fmin(hi, std::fmax(lo, clamp01(g)));
+            markPointDirty(ref);
         };
         if (!fixedX) {
             double gx = i < dragStartPositions.count() ? dragStartPositions[i].x + dX : state->gx;
@@ -435,34 +445,10 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
                 const double last = info->pointAt(info->pointCount - 1).gx;
                 gx = std::fmin(last - 0.001, std::fmax(first + 0.001, gx));
             }
-            if (!info->isVertical && info->minDistance > 0.0) {
-                if (ref.point > 0)
-                    gx = std::fmax(gx, info->pointAt(ref.point - 1).gx + info->minDistance);
-                if (ref.point + 1 < info->pointCount)
-                    gx = std::fmin(gx, info->pointAt(ref.point + 1).gx - info->minDistance);
-            }
-            double lo;
-            double hi;
-            range(0, lo, hi);
-            state = getPointState(ref);
-            state->gx = std::fmin(hi, std::fmax(lo, clamp01(gx)));
-            markPointDirty(ref);
+            place(0, gx);
         }
-        if (!state->isFixedY) {
-            double gy = i < dragStartPositions.count() ? dragStartPositions[i].y - dY : state->gy;
-            if (info->isVertical && info->minDistance > 0.0) {
-                if (ref.point > 0)
-                    gy = std::fmax(gy, info->pointAt(ref.point - 1).gy + info->minDistance);
-                if (ref.point + 1 < info->pointCount)
-                    gy = std::fmin(gy, info->pointAt(ref.point + 1).gy - info->minDistance);
-            }
-            double lo;
-            double hi;
-            range(1, lo, hi);
-            state = getPointState(ref);
-            state->gy = std::fmin(hi, std::fmax(lo, clamp01(gy)));
-            markPointDirty(ref);
-        }
+        if (!state->isFixedY)
+            place(1, i < dragStartPositions.count() ? dragStartPositions[i].y - dY : state->gy);
         if (recordPartnerMoves) {
             const int32_t partner = findLayer(info->linkedLayerName);
             PointMove *move = nullptr;
@@ -482,16 +468,15 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
         }
     }
     bool segmentsMoved = false;
-    for (const auto &entry : dirtyLayers) {
-        rebuildSortedOrder(entry.key);
-        if (const LayerInfo *info = layerAt(entry.key))
+    const auto resort = [&](int32_t layer) {
+        rebuildSortedOrder(layer);
+        if (const LayerInfo *info = layerAt(layer))
             segmentsMoved = segmentsMoved || info->isDragSegments;
-    }
-    for (const auto &entry : dirtyPoints) {
-        rebuildSortedOrder(entry.key);
-        if (const LayerInfo *info = layerAt(entry.key))
-            segmentsMoved = segmentsMoved || info->isDragSegments;
-    }
+    };
+    for (const auto &entry : dirtyLayers)
+        resort(entry.key);
+    for (const auto &entry : dirtyPoints)
+        resort(entry.key);
     syncScrollRequest();
     if (simpleXYMode && segmentsMoved)
         logAndRelease(flushChanges());

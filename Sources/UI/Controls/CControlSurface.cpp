@@ -127,12 +127,7 @@ CError *CControlSurface::attrUpdateFps(CAttrValue &value) {
         return withLocation(timer->setAttrInt("fps", n, true), kUnit, __LINE__, getFullName());
     CAttrMap attrs;
     attrs.findOrInsert("fps")->value.setInt(n);
-    CObject *timer = nullptr;
-    if (CError *error = createChild(&timer, getAttrString("timer-tag"), "update-timer", true, &attrs, nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    updateTimerLink.bind(this, timer->getFullName(), emptyString, this, emptyString);
-    updateTimerLink.setReportMissing(true);
-    return nullptr;
+    return withLocation(createTimer(updateTimerLink, "update-timer", attrs), kUnit, __LINE__, getFullName());
 }
 
 // --- auto-scroll ---

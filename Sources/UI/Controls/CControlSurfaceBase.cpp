@@ -157,15 +157,8 @@ CError *CControlSurfaceBase::init() {
 
     CAttrMap timerAttrs;
     timerAttrs.findOrInsert("fps")->value.setInt(60);
-    CObject *timer = nullptr;
-    if (CError *error = createChild(&timer, getAttrString("timer-tag"), "auto-scroll-timer", true, &timerAttrs, nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (timer != nullptr) {
-        autoScrollTimerLink.bind(this, timer->getFullName(), emptyString, this, emptyString);
-        autoScrollTimerLink.setReportMissing(true);
-        autoScrollTimerLink.listenEvent("tick", "auto-scroll-timer");
-    }
-    return nullptr;
+    return withLocation(createTimer(autoScrollTimerLink, "auto-scroll-timer", timerAttrs, "auto-scroll-timer"), kUnit,
+                        __LINE__, getFullName());
 }
 
 CError *CControlSurfaceBase::initChilds() {
@@ -1313,14 +1306,21 @@ CError *CControlSurfaceBase::startHoldTimer() {
             return withLocation(error, kUnit, __LINE__, getFullName());
     CAttrMap attrs;
     attrs.findOrInsert("interval")->value.setReal(0.2);
+    return withLocation(createTimer(holdTimerLink, "unhold-timer", attrs, "unhold-timer"), kUnit, __LINE__,
+                        getFullName());
+}
+
+CError *CControlSurfaceBase::createTimer(CTarget<CObject *> &link, const char *name, CAttrMap &attrs,
+                                         const char *tickHandler) {
     CObject *timer = nullptr;
-    if (CError *error = createChild(&timer, getAttrString("timer-tag"), "unhold-timer", true, &attrs, nullptr))
+    if (CError *error = createChild(&timer, getAttrString("timer-tag"), name, true, &attrs, nullptr))
         return withLocation(error, kUnit, __LINE__, getFullName());
-    if (timer != nullptr) {
-        holdTimerLink.bind(this, timer->getFullName(), emptyString, this, emptyString);
-        holdTimerLink.setReportMissing(true);
-        holdTimerLink.listenEvent("tick", "unhold-timer");
-    }
+    if (timer == nullptr)
+        return nullptr;
+    link.bind(this, timer->getFullName(), emptyString, this, emptyString);
+    link.setReportMissing(true);
+    if (tickHandler != nullptr)
+        link.listenEvent("tick", tickHandler);
     return nullptr;
 }
 

@@ -232,6 +232,10 @@ public:
     void toggleFilterType(const PointRef &ref, bool keepOn, bool commit);
     CError *updateCurrentGraphPoint(bool force);
     CError *startHoldTimer();
+    // Makes a timer child from the "timer-tag" template and binds the link to it; with a handler, its ticks
+    // arrive there.
+    CError *createTimer(CTarget<CObject *> &link, const char *name, CAttrMap &attrs,
+                        const char *tickHandler = nullptr);
 
     // --- axis mapping and colour swatches ---
     // Graph coordinate to normalised value (toValue) or back, through the layer's min-max range; the

@@ -1324,6 +1324,20 @@ CError *CControlSurfaceBase::createTimer(CTarget<CObject *> &link, const char *n
     return nullptr;
 }
 
+CControlSurfaceBase::ScrollAxis CControlSurfaceBase::scrollAxisOf(CView *view, bool vertical) {
+    ScrollAxis axis;
+    const CViewArea *area = view != nullptr ? view->viewArea() : nullptr;
+    if (area == nullptr)
+        return axis;
+    axis.size = vertical ? area->totalRect().height : area->totalRect().width;
+    if (area->isScrollable()) {
+        axis.scrollable = true;
+        axis.offset = area->cell(vertical ? CViewArea::kOffsetY : CViewArea::kOffsetX);
+        axis.ratio = area->cell(vertical ? CViewArea::kRatioY : CViewArea::kRatioX);
+    }
+    return axis;
+}
+
 // --- axis mapping, colour swatches ---
 
 double CControlSurfaceBase::mapAxis(int32_t axis, int32_t layer, double v, bool toValue) {

@@ -237,6 +237,16 @@ public:
     CError *createTimer(CTarget<CObject *> &link, const char *name, CAttrMap &attrs,
                         const char *tickHandler = nullptr);
 
+    // One scroll axis of a view's layout area: its size in pixels and the visible part as offset and ratio
+    // (0 and 1 where the area does not scroll, or there is no view or area).
+    struct ScrollAxis {
+        double size = 0.0;
+        double offset = 0.0;
+        double ratio = 1.0;
+        bool scrollable = false;
+    };
+    static ScrollAxis scrollAxisOf(CView *view, bool vertical);
+
     // --- axis mapping and colour swatches ---
     // Graph coordinate to normalised value (toValue) or back, through the layer's min-max range; the
     // identity without a range or a parameter.

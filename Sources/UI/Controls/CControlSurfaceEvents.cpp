@@ -23,27 +23,6 @@ constexpr int32_t kButtonLeft = 'L';
 
 double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
 
-struct AxisState {
-    double size = 0.0;
-    double offset = 0.0;
-    double ratio = 1.0;
-    bool scrollable = false;
-};
-
-AxisState axisOf(CView *view, bool vertical) {
-    AxisState state;
-    const CViewArea *area = view != nullptr ? view->viewArea() : nullptr;
-    if (area == nullptr)
-        return state;
-    state.size = vertical ? area->totalRect().height : area->totalRect().width;
-    if (area->isScrollable()) {
-        state.scrollable = true;
-        state.offset = area->cell(vertical ? CViewArea::kOffsetY : CViewArea::kOffsetX);
-        state.ratio = area->cell(vertical ? CViewArea::kRatioY : CViewArea::kRatioX);
-    }
-    return state;
-}
-
 } // namespace
 
 double CControlSurfaceEvents::paramReal(CAttrMap &params, const char *name) {
@@ -849,8 +828,8 @@ CError *CControlSurfaceEvents::onPopupResult(CAttrMap &params) {
 // --- scrolling, pan and zoom ---
 
 void CControlSurfaceEvents::syncScrollRequest() {
-    scrollRequestX = axisOf(scrollerBaseViewXLink.find(), false).offset;
-    scrollRequestY = axisOf(scrollerBaseViewYLink.find(), true).offset;
+    scrollRequestX = scrollAxisOf(scrollerBaseViewXLink.find(), false).offset;
+    scrollRequestY = scrollAxisOf(scrollerBaseViewYLink.find(), true).offset;
     scrollRequestPending = true;
 }
 
@@ -868,7 +847,7 @@ CError *CControlSurfaceEvents::applyScrollRequest() {
         CView *view = axis.link->find();
         if (view == nullptr)
             continue;
-        const AxisState state = axisOf(view, axis.vertical);
+        const ScrollAxis state = scrollAxisOf(view, axis.vertical);
         const double b = state.scrollable ? 0.15 * axis.request + 0.85 * state.offset : 0.15 * axis.request;
         if (std::fabs(view->getAttrReal(axis.attr) - b) > kEpsilon) {
             moved = true;
@@ -919,7 +898,7 @@ CError *CControlSurfaceEvents::panView(double dx, double dy) {
     for (const Axis &axis : axes) {
         if (axis.view == nullptr)
             continue;
-        const AxisState state = axisOf(axis.view, axis.vertical);
+        const ScrollAxis state = scrollAxisOf(axis.view, axis.vertical);
         double next = std::fmax(0.0, state.offset + axis.delta);
         if (state.ratio + next > 1.0)
             next = 1.0 - state.ratio;

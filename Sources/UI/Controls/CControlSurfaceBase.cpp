@@ -26,9 +26,6 @@ namespace tarn {
 namespace {
 
 const char *const kUnit = "Sources/UI/Controls/CControlSurfaceBase";
-constexpr double kEpsilon = 2.220446049250313e-16;
-
-double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
 
 bool inRect(double x, double y, double left, double top, double width, double height) {
     return x >= left && y >= top && x < left + width && y < top + height;

@@ -27,7 +27,9 @@
 #include "UI/Controls/CRuler.h"
 #include "UI/Controls/CSpectrumContainer.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace tarn {
 
@@ -164,6 +166,8 @@ public:
 
     // The slider table starts with room for this many entries and grows beyond it.
     static constexpr int32_t kSliderTableSize = 30;
+    // The tolerance below which two coordinates or settings count as the same.
+    static constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 };
 
 class CControlSurfaceBase : public CControlSurfaceStructs {
@@ -268,6 +272,7 @@ public:
     // positive and finite.
     static void noteOf(double number, CString &note, CString &detune);
     static void clampInPlace(double &value, double lo, double hi) { value = value < lo ? lo : (value > hi ? hi : value); }
+    static double clamp01(double value) { return std::clamp(value, 0.0, 1.0); }
 
     // --- layer settings ---
     void setLayerFreeformDistanceThreshold(int32_t layer, double value);

@@ -18,10 +18,7 @@ namespace tarn {
 namespace {
 
 const char *const kUnit = "Sources/UI/Controls/CControlSurfaceEvents";
-constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr int32_t kButtonLeft = 'L';
-
-double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
 
 } // namespace
 

@@ -1779,10 +1779,6 @@ bool CControlSurfaceBase::getDragAnchor(double &x, double &y) {
         gy = a.gy + (b.gy - a.gy) * t;
         found = true;
     }
-    if (!found) {
-        gx = 0.0;
-        gy = 0.0;
-    }
     x = clamp01(gx) * graphRect.width + graphRect.x;
     y = (1.0 - clamp01(gy)) * graphRect.height + graphRect.y;
     return found;

@@ -22,7 +22,6 @@
 
 namespace tarn {
 
-
 namespace {
 
 const char *const kUnit = "Sources/UI/Controls/CControlSurfaceBase";
@@ -324,6 +323,14 @@ void CControlSurfaceBase::clearSelection(bool resetSelParam) {
     }
     geometryDirty = true;
     invalidate();
+}
+
+void CControlSurfaceBase::clearHover() {
+    highlightedPoints.clear();
+    hoverPoint = PointRef{};
+    geometryDirty = true;
+    invalidate();
+    sliderPointUnderCursor = PointRef{};
 }
 
 void CControlSurfaceBase::markPointDirty(const PointRef &ref) {
@@ -924,10 +931,7 @@ CError *CControlSurfaceBase::stepCurrentPoint(int32_t step) {
             target.point = step > 0 ? 0 : fallback->pointCount - 1;
         }
     }
-    selection.clear();
-    selectionMarks.clear();
-    geometryDirty = true;
-    invalidate();
+    clearSelection(false);
     addToSelection(target, false);
     requestCurrentPoint(target);
     return nullptr;
@@ -1105,11 +1109,7 @@ void CControlSurfaceBase::resetPointAt(double x, double y, bool withLinked) {
                 resetIn(linked);
         }
     }
-    highlightedPoints.clear();
-    hoverPoint = PointRef{};
-    geometryDirty = true;
-    invalidate();
-    sliderPointUnderCursor = PointRef{};
+    clearHover();
 }
 
 CString CControlSurfaceBase::getPointLabel(const PointRef &ref) const {
@@ -1403,15 +1403,7 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
         return nullptr;
     highlightedPoints.clear();
     hoverPoint = PointRef{};
-    selection.clear();
-    selectionMarks.clear();
-    if (LayerInfo *current = layerAt(currentPoint.layer))
-        if (current->selParam != nullptr && current->selParam->getBridge() != nullptr) {
-            CUIParamValue zero;
-            current->selParam->setValue(0, &zero);
-        }
-    geometryDirty = true;
-    invalidate();
+    clearSelection(true);
     if (simpleXYMode && pointsAdopted) {
         dirtyLayers.findOrInsert(layer);
         dirtyPoints.remove(layer);
@@ -1493,15 +1485,7 @@ CError *CControlSurfaceBase::setFreeformDrawing(int32_t layer, bool on) {
         return nullptr;
     info->isFreeformDrawing = on;
     queueRectUpdate();
-    selection.clear();
-    selectionMarks.clear();
-    if (LayerInfo *current = layerAt(currentPoint.layer))
-        if (current->selParam != nullptr && current->selParam->getBridge() != nullptr) {
-            CUIParamValue zero;
-            current->selParam->setValue(0, &zero);
-        }
-    geometryDirty = true;
-    invalidate();
+    clearSelection(true);
     // Both parameters are needed to resample a layer; without them the mode only shows.
     if (info->xyParam == nullptr || info->freeformDrawingParam == nullptr)
         return nullptr;

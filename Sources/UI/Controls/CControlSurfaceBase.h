@@ -199,6 +199,8 @@ public:
     CError *getPointCount(int32_t layer, int32_t &count, int32_t &max, int32_t group);
     int32_t getLayerGroup(int32_t layer) const;
     void clearSelection(bool resetSelParam);
+    // Forgets the points and slider under the pointer and redraws.
+    void clearHover();
     void markPointDirty(const PointRef &ref);
     CError *flushChanges();
     CError *sortLayerPoints(int32_t layer, bool force, int32_t group, const CPoint *extra);

@@ -89,11 +89,7 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
         strokeLength = 0.0;
         strokeLastX = x;
         strokeLastY = y;
-        highlightedPoints.clear();
-        hoverPoint = PointRef{};
-        geometryDirty = true;
-        invalidate();
-        sliderPointUnderCursor = PointRef{};
+        clearHover();
         isFreeformStroke = true;
         gestureParams.clear();
         strokeFreeform(x, y, false);
@@ -713,11 +709,7 @@ CError *CControlSurfaceEvents::onMousePressR(CAttrMap &params) {
         strokeLastX = x;
         strokeLastY = y;
         strokeLength = 0.0;
-        highlightedPoints.clear();
-        hoverPoint = PointRef{};
-        geometryDirty = true;
-        invalidate();
-        sliderPointUnderCursor = PointRef{};
+        clearHover();
         isFreeformStroke = true;
         gestureParams.clear();
         strokeFreeform(x, y, ctrl);

@@ -1128,22 +1128,9 @@ CString CControlSurfaceBase::getPointLabel(const PointRef &ref) const {
     return label;
 }
 
-void CControlSurfaceBase::holdParamUpdates() {
-    for (const LayerInfo *info : layers) {
-        if (!info->isEditable)
-            continue;
-        CUIParam *params[7];
-        info->valueParams(params);
-        for (CUIParam *param : params)
-            if (param != nullptr && !param->isDeferred())
-                param->deferChanges();
-    }
-}
-
-CError *CControlSurfaceBase::endHold() {
-    if (CObject *timer = holdTimerLink.find())
-        timer->releaseBridged();
-    holdTimerLink.unbind();
+// Visits the value parameters of the editable layers until a visit fails.
+template <class Visit>
+CError *CControlSurfaceBase::forEditableValueParams(Visit visit) {
     for (const LayerInfo *info : layers) {
         if (!info->isEditable)
             continue;
@@ -1151,10 +1138,26 @@ CError *CControlSurfaceBase::endHold() {
         info->valueParams(params);
         for (CUIParam *param : params)
             if (param != nullptr)
-                if (CError *error = param->flushChanges())
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                if (CError *error = visit(param))
+                    return error;
     }
     return nullptr;
+}
+
+void CControlSurfaceBase::holdParamUpdates() {
+    forEditableValueParams([](CUIParam *param) -> CError * {
+        if (!param->isDeferred())
+            param->deferChanges();
+        return nullptr;
+    });
+}
+
+CError *CControlSurfaceBase::endHold() {
+    if (CObject *timer = holdTimerLink.find())
+        timer->releaseBridged();
+    holdTimerLink.unbind();
+    return withLocation(forEditableValueParams([](CUIParam *param) { return param->flushChanges(); }), kUnit,
+                        __LINE__, getFullName());
 }
 
 // --- selection operations, filter types, hold timer ---

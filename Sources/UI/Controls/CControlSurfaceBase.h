@@ -230,6 +230,8 @@ public:
     CString getPointLabel(const PointRef &ref) const;
     void holdParamUpdates();
     CError *endHold();
+    template <class Visit>
+    CError *forEditableValueParams(Visit visit);
 
     // --- selection operations, filter types and the hold timer ---
     CError *openPointPopup(double x, double y);

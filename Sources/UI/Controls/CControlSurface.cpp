@@ -19,25 +19,6 @@ const char *const kTableUnit = "Sources/UI/Controls/CControlSurfaceEvents";
 #define TARN_CS_EVENT(Operation) TARN_EVENT_WRAPPER(CControlSurface, Operation, kTableUnit)
 #define TARN_CS_PARAM_EVENT(Operation) TARN_PARAM_EVENT_WRAPPER(CControlSurface, Operation, kTableUnit)
 
-struct ScrollAxis {
-    double size = 0.0;
-    double offset = 0.0;
-    double ratio = 1.0;
-};
-
-ScrollAxis scrollAxis(CView *view, bool vertical) {
-    ScrollAxis axis;
-    const CViewArea *area = view != nullptr ? view->viewArea() : nullptr;
-    if (area == nullptr)
-        return axis;
-    axis.size = vertical ? area->totalRect().height : area->totalRect().width;
-    if (area->isScrollable()) {
-        axis.offset = area->cell(vertical ? CViewArea::kOffsetY : CViewArea::kOffsetX);
-        axis.ratio = area->cell(vertical ? CViewArea::kRatioY : CViewArea::kRatioX);
-    }
-    return axis;
-}
-
 } // namespace
 
 CControlSurface::~CControlSurface() = default;
@@ -127,12 +108,7 @@ CError *CControlSurface::attrUpdateFps(CAttrValue &value) {
         return withLocation(timer->setAttrInt("fps", n, true), kUnit, __LINE__, getFullName());
     CAttrMap attrs;
     attrs.findOrInsert("fps")->value.setInt(n);
-    CObject *timer = nullptr;
-    if (CError *error = createChild(&timer, getAttrString("timer-tag"), "update-timer", true, &attrs, nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    updateTimerLink.bind(this, timer->getFullName(), emptyString, this, emptyString);
-    updateTimerLink.setReportMissing(true);
-    return nullptr;
+    return withLocation(createTimer(updateTimerLink, "update-timer", attrs), kUnit, __LINE__, getFullName());
 }
 
 // --- auto-scroll ---
@@ -149,18 +125,8 @@ CError *CControlSurface::onAutoScrollTimer() {
         syncScrollRequest();
         const double fx = cursor.x / own->totalRect().width;
         const double fy = 1.0 - (1.0 - cursor.y / own->totalRect().height);
-        if (CView *view = scrollerBaseViewXLink.find()) {
-            const ScrollAxis a = scrollAxis(view, false);
-            double v;
-            if (a.size >= 0.1 && edgeRule(a.size, a.offset, a.ratio, fx * a.size, v))
-                scrollRequestX = v;
-        }
-        if (CView *view = scrollerBaseViewYLink.find()) {
-            const ScrollAxis a = scrollAxis(view, true);
-            double v;
-            if (a.size >= 0.1 && edgeRule(a.size, a.offset, a.ratio, fy * a.size, v))
-                scrollRequestY = v;
-        }
+        keepInView(scrollerBaseViewXLink.find(), false, true, fx, scrollRequestX);
+        keepInView(scrollerBaseViewYLink.find(), true, true, fy, scrollRequestY);
         if (CError *error = applyScrollRequest())
             return withLocation(error, kUnit, __LINE__, getFullName());
         return withLocation(updateSelectionArea(cursor.x, cursor.y), kUnit, __LINE__, getFullName());
@@ -172,25 +138,25 @@ CError *CControlSurface::onAutoScrollTimer() {
         const PointState *state = getPointState(ref);
         if (state == nullptr)
             return;
-        if (CView *view = scrollerBaseViewXLink.find()) {
-            const ScrollAxis a = scrollAxis(view, false);
-            double v;
-            if (a.size >= 0.1 && edgeRule(a.size, first ? a.offset : scrollRequestX, a.ratio, state->gx * a.size, v))
-                scrollRequestX = v;
-        }
-        if (CView *view = scrollerBaseViewYLink.find()) {
-            const ScrollAxis a = scrollAxis(view, true);
-            double v;
-            if (a.size >= 0.1 &&
-                edgeRule(a.size, first ? a.offset : scrollRequestY, a.ratio, (1.0 - state->gy) * a.size, v))
-                scrollRequestY = v;
-        }
+        keepInView(scrollerBaseViewXLink.find(), false, first, state->gx, scrollRequestX);
+        keepInView(scrollerBaseViewYLink.find(), true, first, 1.0 - state->gy, scrollRequestY);
         first = false;
     };
     for (const PointRef &ref : selection)
         follow(ref);
     follow(currentPoint);
     return withLocation(applyScrollRequest(), kUnit, __LINE__, getFullName());
+}
+
+// Moves one axis' scroll request so that the place p (0..1 of the content) stays in view, from the view's own
+// offset or else from the request so far.
+void CControlSurface::keepInView(CView *view, bool vertical, bool fromViewOffset, double p, double &request) {
+    if (view == nullptr)
+        return;
+    const ScrollAxis a = scrollAxisOf(view, vertical);
+    double v;
+    if (a.size >= 0.1 && edgeRule(a.size, fromViewOffset ? a.offset : request, a.ratio, p * a.size, v))
+        request = v;
 }
 
 // --- commands ---

@@ -31,6 +31,7 @@ public:
     // The auto-scroll rule: keeps a position p (pixels of a content of size s whose visible part starts at
     // s*o and spans s*r) 20 pixels inside the visible part. False when it already is; else the offset.
     static bool edgeRule(double s, double o, double r, double p, double &value);
+    static void keepInView(CView *view, bool vertical, bool fromViewOffset, double p, double &request);
 };
 
 } // namespace tarn

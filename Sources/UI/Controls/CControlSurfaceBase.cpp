@@ -22,13 +22,9 @@
 
 namespace tarn {
 
-
 namespace {
 
 const char *const kUnit = "Sources/UI/Controls/CControlSurfaceBase";
-constexpr double kEpsilon = 2.220446049250313e-16;
-
-double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
 
 bool inRect(double x, double y, double left, double top, double width, double height) {
     return x >= left && y >= top && x < left + width && y < top + height;
@@ -157,15 +153,8 @@ CError *CControlSurfaceBase::init() {
 
     CAttrMap timerAttrs;
     timerAttrs.findOrInsert("fps")->value.setInt(60);
-    CObject *timer = nullptr;
-    if (CError *error = createChild(&timer, getAttrString("timer-tag"), "auto-scroll-timer", true, &timerAttrs, nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (timer != nullptr) {
-        autoScrollTimerLink.bind(this, timer->getFullName(), emptyString, this, emptyString);
-        autoScrollTimerLink.setReportMissing(true);
-        autoScrollTimerLink.listenEvent("tick", "auto-scroll-timer");
-    }
-    return nullptr;
+    return withLocation(createTimer(autoScrollTimerLink, "auto-scroll-timer", timerAttrs, "auto-scroll-timer"), kUnit,
+                        __LINE__, getFullName());
 }
 
 CError *CControlSurfaceBase::initChilds() {
@@ -334,6 +323,14 @@ void CControlSurfaceBase::clearSelection(bool resetSelParam) {
     }
     geometryDirty = true;
     invalidate();
+}
+
+void CControlSurfaceBase::clearHover() {
+    highlightedPoints.clear();
+    hoverPoint = PointRef{};
+    geometryDirty = true;
+    invalidate();
+    sliderPointUnderCursor = PointRef{};
 }
 
 void CControlSurfaceBase::markPointDirty(const PointRef &ref) {
@@ -934,10 +931,7 @@ CError *CControlSurfaceBase::stepCurrentPoint(int32_t step) {
             target.point = step > 0 ? 0 : fallback->pointCount - 1;
         }
     }
-    selection.clear();
-    selectionMarks.clear();
-    geometryDirty = true;
-    invalidate();
+    clearSelection(false);
     addToSelection(target, false);
     requestCurrentPoint(target);
     return nullptr;
@@ -1115,11 +1109,7 @@ void CControlSurfaceBase::resetPointAt(double x, double y, bool withLinked) {
                 resetIn(linked);
         }
     }
-    highlightedPoints.clear();
-    hoverPoint = PointRef{};
-    geometryDirty = true;
-    invalidate();
-    sliderPointUnderCursor = PointRef{};
+    clearHover();
 }
 
 CString CControlSurfaceBase::getPointLabel(const PointRef &ref) const {
@@ -1138,22 +1128,9 @@ CString CControlSurfaceBase::getPointLabel(const PointRef &ref) const {
     return label;
 }
 
-void CControlSurfaceBase::holdParamUpdates() {
-    for (const LayerInfo *info : layers) {
-        if (!info->isEditable)
-            continue;
-        CUIParam *params[7];
-        info->valueParams(params);
-        for (CUIParam *param : params)
-            if (param != nullptr && !param->isDeferred())
-                param->deferChanges();
-    }
-}
-
-CError *CControlSurfaceBase::endHold() {
-    if (CObject *timer = holdTimerLink.find())
-        timer->releaseBridged();
-    holdTimerLink.unbind();
+// Visits the value parameters of the editable layers until a visit fails.
+template <class Visit>
+CError *CControlSurfaceBase::forEditableValueParams(Visit visit) {
     for (const LayerInfo *info : layers) {
         if (!info->isEditable)
             continue;
@@ -1161,10 +1138,26 @@ CError *CControlSurfaceBase::endHold() {
         info->valueParams(params);
         for (CUIParam *param : params)
             if (param != nullptr)
-                if (CError *error = param->flushChanges())
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                if (CError *error = visit(param))
+                    return error;
     }
     return nullptr;
+}
+
+void CControlSurfaceBase::holdParamUpdates() {
+    forEditableValueParams([](CUIParam *param) -> CError * {
+        if (!param->isDeferred())
+            param->deferChanges();
+        return nullptr;
+    });
+}
+
+CError *CControlSurfaceBase::endHold() {
+    if (CObject *timer = holdTimerLink.find())
+        timer->releaseBridged();
+    holdTimerLink.unbind();
+    return withLocation(forEditableValueParams([](CUIParam *param) { return param->flushChanges(); }), kUnit,
+                        __LINE__, getFullName());
 }
 
 // --- selection operations, filter types, hold timer ---
@@ -1313,15 +1306,36 @@ CError *CControlSurfaceBase::startHoldTimer() {
             return withLocation(error, kUnit, __LINE__, getFullName());
     CAttrMap attrs;
     attrs.findOrInsert("interval")->value.setReal(0.2);
+    return withLocation(createTimer(holdTimerLink, "unhold-timer", attrs, "unhold-timer"), kUnit, __LINE__,
+                        getFullName());
+}
+
+CError *CControlSurfaceBase::createTimer(CTarget<CObject *> &link, const char *name, CAttrMap &attrs,
+                                         const char *tickHandler) {
     CObject *timer = nullptr;
-    if (CError *error = createChild(&timer, getAttrString("timer-tag"), "unhold-timer", true, &attrs, nullptr))
+    if (CError *error = createChild(&timer, getAttrString("timer-tag"), name, true, &attrs, nullptr))
         return withLocation(error, kUnit, __LINE__, getFullName());
-    if (timer != nullptr) {
-        holdTimerLink.bind(this, timer->getFullName(), emptyString, this, emptyString);
-        holdTimerLink.setReportMissing(true);
-        holdTimerLink.listenEvent("tick", "unhold-timer");
-    }
+    if (timer == nullptr)
+        return nullptr;
+    link.bind(this, timer->getFullName(), emptyString, this, emptyString);
+    link.setReportMissing(true);
+    if (tickHandler != nullptr)
+        link.listenEvent("tick", tickHandler);
     return nullptr;
+}
+
+CControlSurfaceBase::ScrollAxis CControlSurfaceBase::scrollAxisOf(CView *view, bool vertical) {
+    ScrollAxis axis;
+    const CViewArea *area = view != nullptr ? view->viewArea() : nullptr;
+    if (area == nullptr)
+        return axis;
+    axis.size = vertical ? area->totalRect().height : area->totalRect().width;
+    if (area->isScrollable()) {
+        axis.scrollable = true;
+        axis.offset = area->cell(vertical ? CViewArea::kOffsetY : CViewArea::kOffsetX);
+        axis.ratio = area->cell(vertical ? CViewArea::kRatioY : CViewArea::kRatioX);
+    }
+    return axis;
 }
 
 // --- axis mapping, colour swatches ---
@@ -1392,15 +1406,7 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
         return nullptr;
     highlightedPoints.clear();
     hoverPoint = PointRef{};
-    selection.clear();
-    selectionMarks.clear();
-    if (LayerInfo *current = layerAt(currentPoint.layer))
-        if (current->selParam != nullptr && current->selParam->getBridge() != nullptr) {
-            CUIParamValue zero;
-            current->selParam->setValue(0, &zero);
-        }
-    geometryDirty = true;
-    invalidate();
+    clearSelection(true);
     if (simpleXYMode && pointsAdopted) {
         dirtyLayers.findOrInsert(layer);
         dirtyPoints.remove(layer);
@@ -1482,15 +1488,7 @@ CError *CControlSurfaceBase::setFreeformDrawing(int32_t layer, bool on) {
         return nullptr;
     info->isFreeformDrawing = on;
     queueRectUpdate();
-    selection.clear();
-    selectionMarks.clear();
-    if (LayerInfo *current = layerAt(currentPoint.layer))
-        if (current->selParam != nullptr && current->selParam->getBridge() != nullptr) {
-            CUIParamValue zero;
-            current->selParam->setValue(0, &zero);
-        }
-    geometryDirty = true;
-    invalidate();
+    clearSelection(true);
     // Both parameters are needed to resample a layer; without them the mode only shows.
     if (info->xyParam == nullptr || info->freeformDrawingParam == nullptr)
         return nullptr;
@@ -1768,10 +1766,6 @@ bool CControlSurfaceBase::getDragAnchor(double &x, double &y) {
         gy = a.gy + (b.gy - a.gy) * t;
         found = true;
     }
-    if (!found) {
-        gx = 0.0;
-        gy = 0.0;
-    }
     x = clamp01(gx) * graphRect.width + graphRect.x;
     y = (1.0 - clamp01(gy)) * graphRect.height + graphRect.y;
     return found;
@@ -1789,45 +1783,37 @@ void CControlSurfaceBase::setLayerFreeformPointCount(int32_t layer, int32_t valu
         info->freeformPointCount = value;
 }
 
-void CControlSurfaceBase::setLayerDragSegments(int32_t layer, bool value) {
+// Sets one switch of a layer; true when the layer exists and the switch changed.
+bool CControlSurfaceBase::changeLayerFlag(int32_t layer, bool LayerInfo::*flag, bool value) {
     LayerInfo *info = layerAt(layer);
-    if (info == nullptr || info->isDragSegments == value)
-        return;
-    info->isDragSegments = value;
-    queueRectUpdate();
+    if (info == nullptr || info->*flag == value)
+        return false;
+    info->*flag = value;
+    return true;
+}
+
+void CControlSurfaceBase::setLayerDragSegments(int32_t layer, bool value) {
+    if (changeLayerFlag(layer, &LayerInfo::isDragSegments, value))
+        queueRectUpdate();
 }
 
 void CControlSurfaceBase::setLayerEditable(int32_t layer, bool value) {
-    LayerInfo *info = layerAt(layer);
-    if (info == nullptr || info->isEditable == value)
-        return;
-    info->isEditable = value;
-    queueRectUpdate();
+    if (changeLayerFlag(layer, &LayerInfo::isEditable, value))
+        queueRectUpdate();
 }
 
 void CControlSurfaceBase::setLayerVisible(int32_t layer, bool value) {
-    LayerInfo *info = layerAt(layer);
-    if (info == nullptr || info->isVisible == value)
-        return;
-    info->isVisible = value;
-    queueRectUpdate();
+    if (changeLayerFlag(layer, &LayerInfo::isVisible, value))
+        queueRectUpdate();
 }
 
 void CControlSurfaceBase::setLayerSorted(int32_t layer, bool value) {
-    LayerInfo *info = layerAt(layer);
-    if (info == nullptr || info->isSorted == value)
-        return;
-    info->isSorted = value;
-    if (value)
+    if (changeLayerFlag(layer, &LayerInfo::isSorted, value) && value)
         rebuildSortedOrder(layer);
 }
 
 void CControlSurfaceBase::setLayerVertical(int32_t layer, bool value) {
-    LayerInfo *info = layerAt(layer);
-    if (info == nullptr || info->isVertical == value)
-        return;
-    info->isVertical = value;
-    if (info->isSorted)
+    if (changeLayerFlag(layer, &LayerInfo::isVertical, value) && layers[layer]->isSorted)
         rebuildSortedOrder(layer);
 }
 

@@ -27,7 +27,9 @@
 #include "UI/Controls/CRuler.h"
 #include "UI/Controls/CSpectrumContainer.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace tarn {
 
@@ -164,6 +166,8 @@ public:
 
     // The slider table starts with room for this many entries and grows beyond it.
     static constexpr int32_t kSliderTableSize = 30;
+    // The tolerance below which two coordinates or settings count as the same.
+    static constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 };
 
 class CControlSurfaceBase : public CControlSurfaceStructs {
@@ -195,6 +199,8 @@ public:
     CError *getPointCount(int32_t layer, int32_t &count, int32_t &max, int32_t group);
     int32_t getLayerGroup(int32_t layer) const;
     void clearSelection(bool resetSelParam);
+    // Forgets the points and slider under the pointer and redraws.
+    void clearHover();
     void markPointDirty(const PointRef &ref);
     CError *flushChanges();
     CError *sortLayerPoints(int32_t layer, bool force, int32_t group, const CPoint *extra);
@@ -224,6 +230,8 @@ public:
     CString getPointLabel(const PointRef &ref) const;
     void holdParamUpdates();
     CError *endHold();
+    template <class Visit>
+    CError *forEditableValueParams(Visit visit);
 
     // --- selection operations, filter types and the hold timer ---
     CError *openPointPopup(double x, double y);
@@ -232,6 +240,20 @@ public:
     void toggleFilterType(const PointRef &ref, bool keepOn, bool commit);
     CError *updateCurrentGraphPoint(bool force);
     CError *startHoldTimer();
+    // Makes a timer child from the "timer-tag" template and binds the link to it; with a handler, its ticks
+    // arrive there.
+    CError *createTimer(CTarget<CObject *> &link, const char *name, CAttrMap &attrs,
+                        const char *tickHandler = nullptr);
+
+    // One scroll axis of a view's layout area: its size in pixels and the visible part as offset and ratio
+    // (0 and 1 where the area does not scroll, or there is no view or area).
+    struct ScrollAxis {
+        double size = 0.0;
+        double offset = 0.0;
+        double ratio = 1.0;
+        bool scrollable = false;
+    };
+    static ScrollAxis scrollAxisOf(CView *view, bool vertical);
 
     // --- axis mapping and colour swatches ---
     // Graph coordinate to normalised value (toValue) or back, through the layer's min-max range; the
@@ -254,6 +276,7 @@ public:
     // positive and finite.
     static void noteOf(double number, CString &note, CString &detune);
     static void clampInPlace(double &value, double lo, double hi) { value = value < lo ? lo : (value > hi ? hi : value); }
+    static double clamp01(double value) { return std::clamp(value, 0.0, 1.0); }
 
     // --- layer settings ---
     void setLayerFreeformDistanceThreshold(int32_t layer, double value);
@@ -263,6 +286,7 @@ public:
     void setLayerVisible(int32_t layer, bool value);
     void setLayerSorted(int32_t layer, bool value);
     void setLayerVertical(int32_t layer, bool value);
+    bool changeLayerFlag(int32_t layer, bool LayerInfo::*flag, bool value);
 
     // Marks the surface's layout area changed so that the next layout pass hands it its rectangle again.
     void queueRectUpdate();

@@ -18,31 +18,7 @@ namespace tarn {
 namespace {
 
 const char *const kUnit = "Sources/UI/Controls/CControlSurfaceEvents";
-constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr int32_t kButtonLeft = 'L';
-
-double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
-
-struct AxisState {
-    double size = 0.0;
-    double offset = 0.0;
-    double ratio = 1.0;
-    bool scrollable = false;
-};
-
-AxisState axisOf(CView *view, bool vertical) {
-    AxisState state;
-    const CViewArea *area = view != nullptr ? view->viewArea() : nullptr;
-    if (area == nullptr)
-        return state;
-    state.size = vertical ? area->totalRect().height : area->totalRect().width;
-    if (area->isScrollable()) {
-        state.scrollable = true;
-        state.offset = area->cell(vertical ? CViewArea::kOffsetY : CViewArea::kOffsetX);
-        state.ratio = area->cell(vertical ? CViewArea::kRatioY : CViewArea::kRatioX);
-    }
-    return state;
-}
 
 } // namespace
 
@@ -113,11 +89,7 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
         strokeLength = 0.0;
         strokeLastX = x;
         strokeLastY = y;
-        highlightedPoints.clear();
-        hoverPoint = PointRef{};
-        geometryDirty = true;
-        invalidate();
-        sliderPointUnderCursor = PointRef{};
+        clearHover();
         isFreeformStroke = true;
         gestureParams.clear();
         strokeFreeform(x, y, false);
@@ -415,18 +387,28 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
         bool fixedX = state->isFixedX;
         if (simpleXYMode && ref.layer != sweep.tempLayer && (ref.point == 0 || ref.point == info->pointCount - 1))
             fixedX = true;
-        const auto range = [&](int32_t axis, double &lo, double &hi) {
-            lo = 0.0;
-            hi = 1.0;
-            if (simpleXYMode && isSimpleXYIgnoreMinMax)
-                return;
+        // Stores a new place on one axis: kept the minimum distance off the neighbours along the layer's
+        // sorting axis and inside the range the axis parameter allows.
+        const auto place = [&](int32_t axis, double g) {
+            const auto along = [axis](const PointState &p) { return axis == 0 ? p.gx : p.gy; };
+            if ((axis == 1) == info->isVertical && info->minDistance > 0.0) {
+                if (ref.point > 0)
+                    g = std::fmax(g, along(info->pointAt(ref.point - 1)) + info->minDistance);
+                if (ref.point + 1 < info->pointCount)
+                    g = std::fmin(g, along(info->pointAt(ref.point + 1)) - info->minDistance);
+            }
+            double lo = 0.0;
+            double hi = 1.0;
             CUIParam *param = info->xyParam != nullptr ? info->xyParam : (axis == 0 ? info->xParam : info->yParam);
-            if (param == nullptr)
-                return;
-            const double a = mapAxis(axis, ref.layer, 0.0, false);
-            const double b = mapAxis(axis, ref.layer, 1.0, false);
-            lo = std::fmin(a, b);
-            hi = std::fmax(a, b);
+            if (param != nullptr && !(simpleXYMode && isSimpleXYIgnoreMinMax)) {
+                const double a = mapAxis(axis, ref.layer, 0.0, false);
+                const double b = mapAxis(axis, ref.layer, 1.0, false);
+                lo = std::fmin(a, b);
+                hi = std::fmax(a, b);
+            }
+            state = getPointState(ref);
+            (axis == 0 ? state->gx : state->gy) = std::fmin(hi, std::fmax(lo, clamp01(g)));
+            markPointDirty(ref);
         };
         if (!fixedX) {
             double gx = i < dragStartPositions.count() ? dragStartPositions[i].x + dX : state->gx;
@@ -435,34 +417,10 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
                 const double last = info->pointAt(info->pointCount - 1).gx;
                 gx = std::fmin(last - 0.001, std::fmax(first + 0.001, gx));
             }
-            if (!info->isVertical && info->minDistance > 0.0) {
-                if (ref.point > 0)
-                    gx = std::fmax(gx, info->pointAt(ref.point - 1).gx + info->minDistance);
-                if (ref.point + 1 < info->pointCount)
-                    gx = std::fmin(gx, info->pointAt(ref.point + 1).gx - info->minDistance);
-            }
-            double lo;
-            double hi;
-            range(0, lo, hi);
-            state = getPointState(ref);
-            state->gx = std::fmin(hi, std::fmax(lo, clamp01(gx)));
-            markPointDirty(ref);
+            place(0, gx);
         }
-        if (!state->isFixedY) {
-            double gy = i < dragStartPositions.count() ? dragStartPositions[i].y - dY : state->gy;
-            if (info->isVertical && info->minDistance > 0.0) {
-                if (ref.point > 0)
-                    gy = std::fmax(gy, info->pointAt(ref.point - 1).gy + info->minDistance);
-                if (ref.point + 1 < info->pointCount)
-                    gy = std::fmin(gy, info->pointAt(ref.point + 1).gy - info->minDistance);
-            }
-            double lo;
-            double hi;
-            range(1, lo, hi);
-            state = getPointState(ref);
-            state->gy = std::fmin(hi, std::fmax(lo, clamp01(gy)));
-            markPointDirty(ref);
-        }
+        if (!state->isFixedY)
+            place(1, i < dragStartPositions.count() ? dragStartPositions[i].y - dY : state->gy);
         if (recordPartnerMoves) {
             const int32_t partner = findLayer(info->linkedLayerName);
             PointMove *move = nullptr;
@@ -482,16 +440,15 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
         }
     }
     bool segmentsMoved = false;
-    for (const auto &entry : dirtyLayers) {
-        rebuildSortedOrder(entry.key);
-        if (const LayerInfo *info = layerAt(entry.key))
+    const auto resort = [&](int32_t layer) {
+        rebuildSortedOrder(layer);
+        if (const LayerInfo *info = layerAt(layer))
             segmentsMoved = segmentsMoved || info->isDragSegments;
-    }
-    for (const auto &entry : dirtyPoints) {
-        rebuildSortedOrder(entry.key);
-        if (const LayerInfo *info = layerAt(entry.key))
-            segmentsMoved = segmentsMoved || info->isDragSegments;
-    }
+    };
+    for (const auto &entry : dirtyLayers)
+        resort(entry.key);
+    for (const auto &entry : dirtyPoints)
+        resort(entry.key);
     syncScrollRequest();
     if (simpleXYMode && segmentsMoved)
         logAndRelease(flushChanges());
@@ -752,11 +709,7 @@ CError *CControlSurfaceEvents::onMousePressR(CAttrMap &params) {
         strokeLastX = x;
         strokeLastY = y;
         strokeLength = 0.0;
-        highlightedPoints.clear();
-        hoverPoint = PointRef{};
-        geometryDirty = true;
-        invalidate();
-        sliderPointUnderCursor = PointRef{};
+        clearHover();
         isFreeformStroke = true;
         gestureParams.clear();
         strokeFreeform(x, y, ctrl);
@@ -864,8 +817,8 @@ CError *CControlSurfaceEvents::onPopupResult(CAttrMap &params) {
 // --- scrolling, pan and zoom ---
 
 void CControlSurfaceEvents::syncScrollRequest() {
-    scrollRequestX = axisOf(scrollerBaseViewXLink.find(), false).offset;
-    scrollRequestY = axisOf(scrollerBaseViewYLink.find(), true).offset;
+    scrollRequestX = scrollAxisOf(scrollerBaseViewXLink.find(), false).offset;
+    scrollRequestY = scrollAxisOf(scrollerBaseViewYLink.find(), true).offset;
     scrollRequestPending = true;
 }
 
@@ -883,7 +836,7 @@ CError *CControlSurfaceEvents::applyScrollRequest() {
         CView *view = axis.link->find();
         if (view == nullptr)
             continue;
-        const AxisState state = axisOf(view, axis.vertical);
+        const ScrollAxis state = scrollAxisOf(view, axis.vertical);
         const double b = state.scrollable ? 0.15 * axis.request + 0.85 * state.offset : 0.15 * axis.request;
         if (std::fabs(view->getAttrReal(axis.attr) - b) > kEpsilon) {
             moved = true;
@@ -934,7 +887,7 @@ CError *CControlSurfaceEvents::panView(double dx, double dy) {
     for (const Axis &axis : axes) {
         if (axis.view == nullptr)
             continue;
-        const AxisState state = axisOf(axis.view, axis.vertical);
+        const ScrollAxis state = scrollAxisOf(axis.view, axis.vertical);
         double next = std::fmax(0.0, state.offset + axis.delta);
         if (state.ratio + next > 1.0)
             next = 1.0 - state.ratio;

@@ -147,6 +147,13 @@ CError *CControlSurfaceLayer::rebuildOnChange(T &field, T value, int32_t line) {
 
 // --- attributes ---
 
+template <class T>
+CError *CControlSurfaceLayer::toSurface(void (CControlSurfaceBase::*set)(int32_t, T), std::type_identity_t<T> value) {
+    if (surface != nullptr)
+        (surface->*set)(layerIndex, value);
+    return nullptr;
+}
+
 CError *CControlSurfaceLayer::attrBasePointNum(CAttrValue &value) {
     const CString &text = value.getText();
     if (text.isEmpty())
@@ -162,21 +169,15 @@ CError *CControlSurfaceLayer::attrColorSwatch(CAttrValue &) {
     CColorSwatch *swatch = nullptr;
     if (CError *error = findObjectByAttr(&swatch, "color-swatch", false))
         return withLocation(error, kUnit, __LINE__, getFullName());
-    if (surface != nullptr)
-        surface->setLayerColorSwatch(layerIndex, swatch);
-    return nullptr;
+    return toSurface(&CControlSurfaceBase::setLayerColorSwatch, swatch);
 }
 
 CError *CControlSurfaceLayer::attrFreeformDrawingDistanceThreshold(CAttrValue &value) {
-    if (surface != nullptr)
-        surface->setLayerFreeformDistanceThreshold(layerIndex, value.getReal());
-    return nullptr;
+    return toSurface(&CControlSurfaceBase::setLayerFreeformDistanceThreshold, value.getReal());
 }
 
 CError *CControlSurfaceLayer::attrFreeformDrawingPointCount(CAttrValue &value) {
-    if (surface != nullptr)
-        surface->setLayerFreeformPointCount(layerIndex, value.getInt());
-    return nullptr;
+    return toSurface(&CControlSurfaceBase::setLayerFreeformPointCount, value.getInt());
 }
 
 CError *CControlSurfaceLayer::attrIsBalanced(CAttrValue &value) {
@@ -184,15 +185,11 @@ CError *CControlSurfaceLayer::attrIsBalanced(CAttrValue &value) {
 }
 
 CError *CControlSurfaceLayer::attrIsDragSegments(CAttrValue &value) {
-    if (surface != nullptr)
-        surface->setLayerDragSegments(layerIndex, value.getBool());
-    return nullptr;
+    return toSurface(&CControlSurfaceBase::setLayerDragSegments, value.getBool());
 }
 
 CError *CControlSurfaceLayer::attrIsEditable(CAttrValue &value) {
-    if (surface != nullptr)
-        surface->setLayerEditable(layerIndex, value.getBool());
-    return nullptr;
+    return toSurface(&CControlSurfaceBase::setLayerEditable, value.getBool());
 }
 
 CError *CControlSurfaceLayer::attrIsFixedX(CAttrValue &value) {
@@ -204,22 +201,16 @@ CError *CControlSurfaceLayer::attrIsFixedY(CAttrValue &value) {
 }
 
 CError *CControlSurfaceLayer::attrIsSorted(CAttrValue &value) {
-    if (surface != nullptr)
-        surface->setLayerSorted(layerIndex, value.getBool());
-    return nullptr;
+    return toSurface(&CControlSurfaceBase::setLayerSorted, value.getBool());
 }
 
 CError *CControlSurfaceLayer::attrIsVertical(CAttrValue &value) {
     isVertical = value.getBool();
-    if (surface != nullptr)
-        surface->setLayerVertical(layerIndex, isVertical);
-    return nullptr;
+    return toSurface(&CControlSurfaceBase::setLayerVertical, isVertical);
 }
 
 CError *CControlSurfaceLayer::attrIsHidden(CAttrValue &value) {
-    if (surface != nullptr)
-        surface->setLayerVisible(layerIndex, !value.getBool());
-    return nullptr;
+    return toSurface(&CControlSurfaceBase::setLayerVisible, !value.getBool());
 }
 
 CError *CControlSurfaceLayer::attrLinkedLayer(CAttrValue &value) {

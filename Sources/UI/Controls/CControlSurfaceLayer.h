@@ -7,6 +7,8 @@
 #include "UI/CUIParamUpdateHandler.h"
 #include "UI/Controls/CControlSurfaceBase.h"
 
+#include <type_traits>
+
 namespace tarn {
 
 class CControlSurface;
@@ -61,6 +63,9 @@ private:
     // A rebuild-on-change setting: stores the value and rebuilds when it differs.
     template <class T>
     CError *rebuildOnChange(T &field, T value, int32_t line);
+    // A setting the surface keeps in its record of this layer: passed on once the layer has a surface.
+    template <class T>
+    CError *toSurface(void (CControlSurfaceBase::*set)(int32_t, T), std::type_identity_t<T> value);
     CError *bindMinMax(CAttrValue &value, const char *attrName, CTarget<CMinMax *> CControlSurfaceStructs::LayerInfo::*link,
                        bool listen, int32_t line);
 };

@@ -2,6 +2,7 @@
 
 #include "Core/Application.h"
 #include "Core/CNotifyServer.h"
+#include "Core/Nearest.h"
 #include "UI/CColorSwatch.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSet.h"
@@ -14,11 +15,8 @@ namespace tarn {
 namespace {
 
 const char *const kUnit = "Sources/UI/Controls/CControlSurfaceVisual";
-constexpr double kEpsilon = 2.220446049250313e-16;
 
-double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
 double scale() { return uiScale > 0.0 ? uiScale : 1.0; }
-int32_t roundPixel(double v) { return static_cast<int32_t>(roundHalfAway(v)); }
 
 } // namespace
 
@@ -151,8 +149,8 @@ CError *CControlSurfaceVisual::rebuildMarks() {
                 mark->colorName = swatch->colorName(0);
             const double d = roundHalfAway(10.0 * mark->x) / 10.0;
             const double b = roundHalfAway(10.0 * mark->y) / 10.0;
-            mark->imageX = roundPixel(areaX + d);
-            mark->imageY = roundPixel(areaY + b);
+            mark->imageX = nearest(areaX + d);
+            mark->imageY = nearest(areaY + b);
             int32_t image = base;
             if (!isSliderMode) {
                 const double ex = mark->imageX - d - areaX;
@@ -186,15 +184,15 @@ CError *CControlSurfaceVisual::rebuildMarks() {
                 if (info->isVertical) {
                     track.trackRect = CRect{d - w2 / 2.0, graphRect.y, w2, graphRect.height};
                     track.startX = track.thumbX;
-                    track.startY = roundPixel(areaY + graphRect.y);
+                    track.startY = nearest(areaY + graphRect.y);
                     track.endX = track.thumbX;
-                    track.endY = roundPixel(areaY + graphRect.y + graphRect.height);
+                    track.endY = nearest(areaY + graphRect.y + graphRect.height);
                     pit = CRect{0.0, graphRect.y + h2 / 2.0, viewW, graphRect.height - (h4 + h2) / 2.0};
                 } else {
                     track.trackRect = CRect{graphRect.x, b - h2 / 2.0, graphRect.width, h2};
-                    track.startX = roundPixel(areaX + graphRect.x);
+                    track.startX = nearest(areaX + graphRect.x);
                     track.startY = track.thumbY;
-                    track.endX = roundPixel(areaX + graphRect.x + graphRect.width);
+                    track.endX = nearest(areaX + graphRect.x + graphRect.width);
                     track.endY = track.thumbY;
                     pit = CRect{graphRect.x + w2 / 2.0, 0.0, graphRect.width - (w4 + w2) / 2.0, viewH};
                 }

@@ -1,6 +1,5 @@
 #include "UI/Controls/CSplineSampler.h"
 
-#include "Core/CString.h"
 #include "Core/Nearest.h"
 
 #include <cmath>
@@ -82,8 +81,11 @@ int32_t CSplineSampler::render(const double *xs, const double *ys, int32_t count
             int32_t row = nearest(h) - 1;
             row = row < 0 ? 0 : (row >= n ? n - 1 : row);
             const double *w = &weights[4 * row];
-            const double nx = w[0] * xs[i0] + w[1] * xs[i] + w[2] * xs[i2] + w[3] * xs[i3];
-            const double ny = w[0] * ys[i0] + w[1] * ys[i] + w[2] * ys[i2] + w[3] * ys[i3];
+            const auto blend = [&](const double *v) {
+                return w[0] * v[i0] + w[1] * v[i] + w[2] * v[i2] + w[3] * v[i3];
+            };
+            const double nx = blend(xs);
+            const double ny = blend(ys);
             const int32_t c0 = nearest(px * r);
             const int32_t c1 = nearest(nx * r);
             if (c0 != c1) {
@@ -122,8 +124,13 @@ int32_t CSplineSampler::render(const double *xs, const double *ys, int32_t count
     for (int32_t c = 0; c < m; ++c)
         if (isEmpty(c))
             out[c] = fill;
-    if (d < 2)
-        return r;
+    return d < 2 ? r : decimate(out, m, d);
+}
+
+// Box-averages groups of d columns in place; the first and last values average a half group and repeat the end
+// column for the missing half.
+int32_t CSplineSampler::decimate(double *out, int32_t m, int32_t d) {
+    const int32_t last = (m - 1) / d;
     const int32_t f = (d + 1) / 2;
     double first = out[0] * (d - f);
     for (int32_t c = 0; c < f && c < m; ++c)

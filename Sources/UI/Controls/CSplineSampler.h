@@ -21,6 +21,9 @@ public:
     int32_t stepCount = 0;
     double density = 0.0;
     CArray<double> weights;
+
+private:
+    static int32_t decimate(double *out, int32_t m, int32_t d);
 };
 
 } // namespace tarn

@@ -318,24 +318,24 @@ TEST_F(ControlSurfaces, DraggingTheThumbMovesTheSettingByThePixelsOverTheTrack) 
     }
 }
 
-TEST_F(ControlSurfaces, AMoveBelowOnePixelChangesNothing) {
-    ASSERT_EQ(loadSlider(), "");
-    const CPoint t = thumb();
-    ASSERT_EQ(drag(t.x, t.y, 0.5), "");
-    EXPECT_NEAR(stored(), 0.8, 1e-12);
-}
-
-TEST_F(ControlSurfaces, APressOffTheThumbStartsNoDrag) {
-    ASSERT_EQ(loadSlider(), "");
-    ASSERT_EQ(drag(30, 12, 40), "");
-    EXPECT_NEAR(stored(), 0.8, 1e-12);
-}
-
-TEST_F(ControlSurfaces, TheDragStopsAtTheTrackEnds) {
-    ASSERT_EQ(loadSlider(), "");
-    const CPoint t = thumb();
-    ASSERT_EQ(drag(t.x, t.y, 200), "");
-    EXPECT_NEAR(stored(), 1.0, 1e-12);
+TEST_F(ControlSurfaces, ADragMovesOnlyFromTheThumbByAPixelOrMoreAndStopsAtTheTrackEnds) {
+    struct Case {
+        const char *what;
+        bool onThumb; // else the press lands at (30, 12), off the thumb
+        double dx;
+        double expected;
+    };
+    const Case cases[] = {{"a move below one pixel changes nothing", true, 0.5, 0.8},
+                          {"a press off the thumb starts no drag", false, 40, 0.8},
+                          {"the drag stops at the track ends", true, 200, 1.0}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(loadSlider(), "");
+        const CPoint at = c.onThumb ? thumb() : CPoint{30, 12};
+        ASSERT_EQ(drag(at.x, at.y, c.dx), "") << c.what;
+        EXPECT_NEAR(stored(), c.expected, 1e-12) << c.what;
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(ControlSurfaces, ADoubleClickRestoresTheDefault) {

@@ -4,6 +4,7 @@
 #include "Core/CSharedAttribute.h"
 #include "Core/Nearest.h"
 #include "UI/CUIParam.h"
+#include "UI/UnavailableMarker.h"
 
 namespace tarn {
 
@@ -11,6 +12,13 @@ namespace {
 
 const char *const kUnit = "Sources/UI/Controls/CButton";
 const char *const kActivityPath = ".ui-param-activity";
+// Lists up to this long cycle on click instead of opening the popup.
+const int32_t kCycledItems = 2;
+
+const CString &itemText(const CStringList &texts, int32_t index) {
+    const CString *text = index >= 0 && index < texts.count() ? texts[index] : nullptr;
+    return text != nullptr ? *text : emptyString;
+}
 
 } // namespace
 
@@ -55,6 +63,8 @@ CError *CButton::init() {
     m_inverse = getAttrBool("is-inverse");
     m_checkboxMode = getAttrBool("is-checkbox");
     m_rightClickAllowed = getAttrBool("is-right-click-allowed");
+    if (CError *error = findListByAttr(m_itemList, "item-list", "item-list-updated", false))
+        return withLocation(error, kUnit, __LINE__, getFullName());
     return withLocation(updateValueState(), kUnit, __LINE__, getFullName());
 }
 
@@ -100,15 +110,60 @@ CError *CButton::attrIsDisabled(CAttrValue &value) {
 
 CError *CButton::onItemListUpdated() { return withLocation(updateValueState(), kUnit, __LINE__, getFullName()); }
 
+CDynListObject *CButton::fillItems(CStringList &texts) {
+    CDynListObject *list = m_itemList.find();
+    if (list != nullptr)
+        list->refreshList(0, texts);
+    return list;
+}
+
 CError *CButton::onPopupToggleCheckPress(CAttrMap &params) {
-    // Without a short list to cycle through, a press opens (or closes) the popup.
+    // A short list cycles on release instead; anything else opens (or closes) the popup.
+    CStringList texts;
+    if (fillItems(texts) != nullptr && texts.count() <= kCycledItems)
+        return nullptr;
     return withLocation(runEvent("popup-toggle", params), kUnit, __LINE__, getFullName());
 }
 
-// A short list cycles on click; without an item list there is nothing to cycle.
-CError *CButton::onPopupToggleCheckRelease() { return nullptr; }
+CError *CButton::onPopupToggleCheckRelease() {
+    CStringList texts;
+    if (fillItems(texts) == nullptr || texts.count() > kCycledItems || texts.isEmpty())
+        return nullptr;
+    // A selection outside the list starts again at the first item; one item announces itself again.
+    const int64_t next = int64_t(getAttrInt("selected-item")) + 1;
+    const int32_t index = next > 0 && next < texts.count() ? int32_t(next) : 0;
+    if (hasUnavailableMarker(itemText(texts, index)))
+        return nullptr;
+    CAttrMap params;
+    params.findOrInsert("index")->value.setInt(index);
+    return withLocation(runEvent("popup-result", params), kUnit, __LINE__, getFullName());
+}
 
-CError *CButton::stepSelectedItem(int32_t, int32_t) { return nullptr; }
+CError *CButton::stepSelectedItem(int32_t step, int32_t combineChanges) {
+    CStringList texts;
+    CDynListObject *list = fillItems(texts);
+    const int32_t count = texts.count();
+    if (list == nullptr || count < 1)
+        return nullptr;
+    const int32_t selected = getAttrInt("selected-item");
+    int64_t candidate = selected;
+    bool accepted = false;
+    for (int32_t tries = 0; tries < count && !accepted; ++tries) {
+        candidate += step;
+        if (candidate < 0)
+            candidate = count - 1;
+        else if (candidate >= count)
+            candidate = 0;
+        accepted = !list->findItem(0, int32_t(candidate)) &&
+                   !hasUnavailableMarker(itemText(texts, int32_t(candidate)));
+    }
+    if (!accepted || candidate == selected)
+        return nullptr;
+    CAttrMap params;
+    params.findOrInsert("index")->value.setInt(int32_t(candidate));
+    params.findOrInsert("combine-changes")->value.setInt(combineChanges);
+    return withLocation(runEvent("popup-result", params), kUnit, __LINE__, getFullName());
+}
 
 CError *CButton::onSharedAttrToggle() {
     CSharedAttribute *shared = m_sharedAttribute.find();
@@ -296,7 +351,9 @@ CError *CButton::updateShadow(bool pushedLook) {
 }
 
 CError *CButton::updateValueState() {
-    const bool listEmpty = false;
+    CStringList texts;
+    const bool listEmpty =
+        fillItems(texts) != nullptr && (texts.isEmpty() || (texts.count() == 1 && itemText(texts, 0) == "---"));
     const CString &title = getAttrString("title");
     const bool titleUndefined = title == "---" || title == "?";
     if (CError *error = setAttrInt("is-value-undefined", listEmpty || titleUndefined ? 1 : 0, true))

@@ -1,9 +1,15 @@
 #pragma once
 // Registry type "ui:button-base": the editor's one button class. Push button, on/off toggle bound to an
-// engine parameter, checkbox, picture button and toggle of a persisted boolean setting; what a click does is
-// mostly the view commands of the description, which every mouse handler runs first. The class adds the
-// pushed look, hover, the active flag with its state and parameter, the shadow flag, the disabled state and
-// the picture mode.
+// engine parameter, checkbox, picture button, toggle of a persisted boolean setting and list-choice button;
+// what a click does is mostly the view commands of the description, which every mouse handler runs first. The
+// class adds the pushed look, hover, the active flag with its state and parameter, the shadow flag, the
+// disabled state, the item list and the picture mode.
+//
+// A list-choice button links the dynamic list named by "item-list" (list 0; a value list is served through a
+// list made from "dynlist-value-list-tag"). A list of at most two items cycles on release instead of opening
+// the popup; the wheel and the extra mouse buttons (with "is-x-button-allowed") step through the items. Both
+// skip unavailable items and announce the choice as "popup-result" ("index", and "combine-changes" when
+// stepping). A list that is empty or holds only "---" disables the button.
 //
 // The active flag can mirror a "ui:ui-param" child named "ui-param-activity": a change of the parameter
 // switches the button without writing back, and switching the button ("is-active") writes 1.0 or 0.0 inside
@@ -15,6 +21,7 @@
 //
 // Editor thread only; no lock.
 #include "Core/CTarget.h"
+#include "UI/CDynListObject.h"
 #include "UI/CUIParamUpdateHandler.h"
 #include "UI/Controls/CFrame.h"
 
@@ -67,8 +74,7 @@ public:
     virtual CError *onPopupToggleCheckPress(CAttrMap &params);
     virtual CError *onPopupToggleCheckRelease();
     virtual CError *onSharedAttrToggle();
-    // The item-list steps of a list-choice button. The button links no item list yet, so there is no short
-    // list to cycle on release and nothing to step through; the press check always toggles the popup.
+    // Moves from "selected-item" to the next available item in direction step, wrapping at either end.
     virtual CError *stepSelectedItem(int32_t step, int32_t combineChanges);
     // Called whenever the button takes (true) or drops (false) the pushed look.
     virtual CError *onPushedLook(bool pushed);
@@ -90,6 +96,8 @@ private:
     CError *dropPushedLook();
     // Hover and pushed states on entering (pushed look when pressed) or leaving.
     CError *hoverLook(bool enter);
+    // The texts of list 0 of the linked item list, with its marks renewed; null without a linked list.
+    CDynListObject *fillItems(CStringList &texts);
 
     int32_t m_picAlignH = -1;
     int32_t m_picAlignV = -1;
@@ -102,6 +110,7 @@ private:
     bool m_rightClickAllowed = false;
     bool m_tempPushed = false;
     bool m_xButtonAllowed = false;
+    CTarget<CDynListObject *> m_itemList;
     int32_t m_picturePos[2] = {0, 0};
     CTarget<CSharedAttribute *> m_sharedAttribute;
     int32_t m_activityParamId = -1;

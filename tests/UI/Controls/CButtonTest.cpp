@@ -1,14 +1,16 @@
 // Buttons: the pushed look and hover around the description's commands, the guards of the right button and
 // of the disabled state, the active flag with its state, shadow and parameter, the shared-setting toggle, the
-// popup toggle and the picture mode.
+// popup toggle, the item list (cycling, stepping, the empty list) and the picture mode.
 #include "UI/Controls/CButton.h"
 
 #include "Support/DrawnImageSet.h"
 #include "Support/EngineViews.h"
+#include "Support/TemplateElement.h"
 #include "Support/UIScaleOverride.h"
 
 #include "Core/CLocalData.h"
 #include "Core/CSharedAttribute.h"
+#include "UI/CDynListObject.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +280,175 @@ TEST_F(Buttons, APopupLeftOpenByTheToggleShowsTheButtonActiveInsteadOfPushed) {
     EXPECT_FALSE(b()->isPopupOpen());
     EXPECT_TRUE(b()->isPressed());
     EXPECT_EQ(states(b()), "pushed");
+}
+
+// "test:button-list": the comma-separated "items"; an item written "!text" is marked unavailable.
+class CButtonList : public CDynListObject {
+public:
+    static CObject *create(CObjectClass *record) {
+        auto *list = new CButtonList();
+        list->setClassRecord(record);
+        return list;
+    }
+    void fillList(int32_t listId, CStringList &texts) override {
+        CStringList items;
+        getAttrString("items").split(items, ',', true);
+        for (int32_t i = 0; i < items.count(); ++i) {
+            const bool marked = items[i]->startsWith("!");
+            markItem(listId, i).isUnavailable = marked;
+            texts.add(marked ? items[i]->substring(1) : *items[i]);
+        }
+    }
+};
+
+class ListButtons : public Buttons {
+protected:
+    void SetUp() override {
+        Buttons::SetUp();
+        static const CRegistryRecord types[] = {
+            {"test:button-list", CButtonList::create, CObject::buildAttrTable},
+            {"", nullptr, nullptr},
+        };
+        registerTestTypes(types);
+    }
+    // A button "b" over the list "ui.main.list", beside a view "popup" to stand for its popup; its popup
+    // results are echoed to "ui.results".
+    std::string openList(const char *items, Attrs attrs = {}) {
+        attrs.push_back({"item-list", "^list"});
+        return openViews({element("test:button-list", "list", {{"items", items}}), element("ui:view", "popup"),
+                          button("b", std::move(attrs), {announcer()})},
+                         {element("test:recorder", "results")});
+    }
+    static TestElement announcer() {
+        return element("ui:view-command", "announce",
+                       {{"on-event", "popup-result"},
+                        {"run-event", "echo"},
+                        {"run-event-target", "ui.results"},
+                        {"run-event-forward-params", "index combine-changes"}});
+    }
+    // The parameters of the popup results since the last call.
+    Names announced() {
+        Names out;
+        for (const std::string &line : objectLog())
+            if (line == "results:echo")
+                out.push_back(viewAt<CRecorder>("ui.results")->lastParams);
+        objectLog().clear();
+        return out;
+    }
+    CButtonList *list() { return viewAt<CButtonList>("ui.main.list"); }
+};
+
+TEST_F(ListButtons, AShortListCyclesOnReleaseAndALongerOneOpensThePopupOnPress) {
+    struct Case {
+        const char *items;
+        const char *selected;
+        Names released;
+        bool toggles;
+    };
+    const Case cases[] = {
+        {"Off,On", "1", {"index=0;"}, false},
+        {"Off,On", "0", {"index=1;"}, false},
+        {"Off,[N/A]On", "0", {}, false},
+        {"Only", "0", {"index=0;"}, false},
+        {"Off,On", "-7", {"index=0;"}, false},
+        {"a,b,c", "0", {}, true},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(openList(c.items, {{"selected-item", c.selected}}), "") << c.items;
+        announced();
+        ASSERT_EQ(at("b", "popup-toggle-check-release"), "");
+        EXPECT_EQ(announced(), c.released) << c.items << " from " << c.selected;
+        // An open popup shows whether the press toggled.
+        ASSERT_EQ(at("b", "popup-created", {{"window", "ui.main.popup"}, {"is-popup", "true"}}), "");
+        ASSERT_EQ(at("b", "popup-toggle-check-press"), "");
+        EXPECT_EQ(b()->isPopupOpen(), !c.toggles) << c.items;
+        releaseObject(editor);
+        editor = nullptr;
+    }
+}
+
+TEST_F(ListButtons, TheWheelAndTheExtraButtonsStepOverUnavailableItemsAndWrap) {
+    struct Case {
+        const char *items;
+        const char *selected;
+        const char *event;
+        Attrs params;
+        Names announced;
+    };
+    const Case cases[] = {
+        {"a,b,c", "2", "mouse-wheel", {{"delta", "1"}}, {"combine-changes=1;index=0;"}},
+        {"a,b,c", "0", "mouse-wheel", {{"delta", "-1"}}, {"combine-changes=1;index=2;"}},
+        {"a,b,c", "0", "mouse-wheel", {}, {"combine-changes=1;index=2;"}},
+        {"a,!b,c", "0", "mouse-xbutton-release", {{"xbutton", "1"}}, {"combine-changes=1;index=2;"}},
+        {"a,b,[N/A]c", "1", "mouse-xbutton-release", {{"xbutton", "1"}}, {"combine-changes=1;index=0;"}},
+        // A selection past the end wraps to the first item whichever the direction.
+        {"a,b,c", "9", "mouse-xbutton-release", {{"xbutton", "2"}}, {"combine-changes=1;index=0;"}},
+        {"a,!b,[N/A]c", "0", "mouse-wheel", {{"delta", "1"}}, {}},
+        {"!a,!b", "0", "mouse-wheel", {{"delta", "1"}}, {}},
+        {"", "0", "mouse-wheel", {{"delta", "1"}}, {}},
+        {"a,b,c", "0", "mouse-xbutton-release", {{"xbutton", "3"}}, {}},
+        {"a,b,c", "0", "mouse-xbutton-release", {}, {}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(openList(c.items, {{"selected-item", c.selected}, {"is-x-button-allowed", "true"}}), "") << c.items;
+        announced();
+        ASSERT_EQ(at("b", c.event, c.params), "");
+        EXPECT_EQ(announced(), c.announced) << c.items << " from " << c.selected << " by " << c.event;
+        releaseObject(editor);
+        editor = nullptr;
+    }
+    ASSERT_EQ(openList("a,b,c"), "");
+    announced();
+    ASSERT_EQ(at("b", "mouse-wheel", {{"delta", "1"}}), "");
+    EXPECT_EQ(announced(), Names{}) << "stepping needs is-x-button-allowed";
+}
+
+TEST_F(ListButtons, AnEmptyListDisablesTheButtonUntilTheListGetsItems) {
+    ASSERT_EQ(openList("---"), "");
+    EXPECT_EQ(attr(b(), "is-item-list-empty"), "1");
+    EXPECT_EQ(attr(b(), "is-value-undefined"), "1");
+    EXPECT_TRUE(b()->isDisabled());
+    ASSERT_EQ(errorMessage(b()->setAttr("is-disabled", "false", true)), "");
+    EXPECT_TRUE(b()->isDisabled()) << "its own attribute does not enable a button over an empty list";
+
+    struct Step {
+        const char *items;
+        const char *empty;
+        bool disabled;
+    };
+    for (const Step &s : {Step{"Off,On", "0", false}, Step{"", "1", true}, Step{"---,On", "0", false},
+                          Step{"?", "0", false}}) {
+        ASSERT_EQ(errorMessage(list()->setAttr("items", s.items, true)), "");
+        ASSERT_EQ(errorMessage(list()->notifyListUpdated()), "");
+        EXPECT_EQ(attr(b(), "is-item-list-empty"), s.empty) << s.items;
+        EXPECT_EQ(attr(b(), "is-value-undefined"), s.empty) << s.items;
+        EXPECT_EQ(b()->isDisabled(), s.disabled) << s.items;
+    }
+    ASSERT_EQ(errorMessage(b()->setAttr("is-disabled", "true", true)), "");
+    EXPECT_TRUE(b()->isDisabled());
+}
+
+TEST_F(ListButtons, AValueListIsSteppedThroughTheListMadeForIt) {
+    ASSERT_EQ(openViews({element("ui:value-list-manual", "values", {{"separator-char", "|"}},
+                                 {element("ui:textview-p", "", {{"content", "Low|3"}}),
+                                  element("ui:textview-p", "", {{"content", "[N/A]Mid|5"}}),
+                                  element("ui:textview-p", "", {{"content", "High|9"}})}),
+                         button("b",
+                                {{"item-list", "^values"},
+                                 {"dynlist-value-list-tag", "tpl-values"},
+                                 {"selected-item", "0"},
+                                 {"is-x-button-allowed", "true"}},
+                                {announcer()})},
+                        {templateElement("tpl-values", "ui:dynlist-value-list", element("ui:dynlist-value-list", "")),
+                         element("test:recorder", "results")}),
+              "");
+    EXPECT_NE(editor->findObject("ui.main.b.dynlist-value-list"), nullptr);
+    EXPECT_EQ(attr(b(), "is-item-list-empty"), "0");
+    announced();
+    ASSERT_EQ(at("b", "mouse-xbutton-release", {{"xbutton", "1"}}), "");
+    EXPECT_EQ(announced(), Names{"combine-changes=1;index=2;"});
+    ASSERT_EQ(at("b", "popup-toggle-check-release"), "");
+    EXPECT_EQ(announced(), Names{}) << "three items open the popup instead of cycling";
 }
 
 class PictureButtons : public Buttons {

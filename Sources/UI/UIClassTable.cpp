@@ -30,6 +30,7 @@
 #include "UI/Controls/CWinErrorMessage.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
+#include "UI/CPluginControl.h"
 #include "UI/CStateSwitch.h"
 #include "UI/CStyle.h"
 #include "UI/CTextView.h"
@@ -70,6 +71,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:param-group-controller", CParamGroupController::create, CParamGroupController::buildAttrTable},
     {"ui:param-group-selector", CParamGroupSelector::create, CParamGroupSelector::buildAttrTable},
     {"ui:picture", CPicture::create, CView::buildAttrTable},
+    {"ui:plugin-control", CPluginControl::create, CPluginControl::buildAttrTable},
     {"ui:readout", CReadOut::create, CReadOut::buildAttrTable},
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},
     {"ui:scroller-bar", CScrollerBar::create, CScrollerBar::buildAttrTable},

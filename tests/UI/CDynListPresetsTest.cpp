@@ -1,6 +1,7 @@
 // The quick preset list against the engine of the test process and scratch settings stores: the bank level,
 // the engine's session and factory names, the stored user banks and their reload when the item is written
 // (from any thread), and the requests a choice sends.
+#include "Support/NotingConnector.h"
 #include "Support/PresetBytes.h"
 #include "Support/UIParamEngine.h"
 #include "Support/WindowTestSupport.h"
@@ -22,32 +23,6 @@
 
 namespace tarn::test {
 namespace {
-
-// The editor's connector, noting every message it sends: the name and the first two 32-bit fields.
-class CNotingConnector : public CParamInterfaceClientConnectorUni {
-public:
-    static CObject *create(CObjectClass *record) {
-        auto *object = new CNotingConnector();
-        object->setClassRecord(record);
-        return object;
-    }
-    bool sendClientData(CMemoryBlock &block) override {
-        CMemoryReader reader(block.data(), block.size());
-        CString name;
-        uint32_t first = 0, second = 0;
-        logAndRelease(reader.readString(name));
-        if (CError *error = reader.readUInt32(first); error == nullptr)
-            logAndRelease(reader.readUInt32(second));
-        else
-            logAndRelease(error);
-        sent().push_back(str(name) + " " + std::to_string(static_cast<int32_t>(second)));
-        return CParamInterfaceClientConnectorUni::sendClientData(block);
-    }
-    static std::vector<std::string> &sent() {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-};
 
 using Bank = std::pair<std::string, std::vector<PresetBytes>>;
 

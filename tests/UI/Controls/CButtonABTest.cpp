@@ -5,6 +5,8 @@
 
 #include "Support/EngineViews.h"
 
+#include "Audio/CAudioParamRegistry.h"
+
 #include <gtest/gtest.h>
 
 namespace tarn::test {
@@ -131,6 +133,20 @@ TEST_F(ABButtons, WithoutAStateParameterAClickStillSwitchesAndExchanges) {
     click();
     EXPECT_EQ(shown(), "B");
     EXPECT_EQ(exchanges(), 1);
+}
+
+TEST_F(ABButtons, TheRealPluginControlTakesTheExchangeToTheEngine) {
+    ASSERT_EQ(openViews(abRow({uiParam("ui-param-ab-state", {{"bridge", "ui.level"}})}),
+                        {element("ui:plugin-control", "plugin-control",
+                                 {{"interface-client", "ui.interface-client"},
+                                  {"param-registry", "plugin.param-registry"}})}),
+              "");
+    auto *registry = dynamic_cast<CAudioParamRegistry *>(root->findObject("plugin.param-registry"));
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(registry->shadowPreset, nullptr) << "no A/B state before the first exchange";
+    click();
+    EXPECT_EQ(shown(), "B");
+    EXPECT_NE(registry->shadowPreset, nullptr) << "the engine exchanged its state";
 }
 
 TEST_F(ABButtons, MissingPartsFailTheLoad) {

@@ -7,13 +7,16 @@
 #include "Other/CDynamicPalette.h"
 #include "Other/CImage.h"
 #include "Other/CPalette.h"
+#include "UI/CDynListObject.h"
 #include "UI/CSectorMap.h"
 #include "UI/CValueList.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaSolver.h"
 #include "UI/CViewColorSet.h"
 #include "UI/RenderClock.h"
+#include "UI/UnavailableMarker.h"
 #include "UI/Resources/CFontObject.h"
+#include "UI/Resources/CImageSetObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,9 +177,17 @@ CError *CTextView::initChilds() {
     }
     if (getAttrString("title").isEmpty()) {
         m_wrapper->clear();
+        m_dynListTarget.bind(this, emptyString, emptyString, this, "text-source");
         const CString &source = getAttrString("text-source");
         CValueList *list = source.isEmpty() ? nullptr : dynamic_cast<CValueList *>(findObject(source));
-        if (list != nullptr) {
+        if (m_dynListTarget.find() != nullptr) {
+            m_dynListParentId = getAttrInt("dynamic-list-parent-id");
+            m_dynListParentItem = getAttrInt("dynamic-list-parent-item");
+            m_dynListTarget.listenEvent("dynamic-list-updated", "text-source-update");
+            m_subListArrowImage = findSubListArrow();
+            if (CError *error = updateTextSource())
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        } else if (list != nullptr) {
             m_valueListName = list->getFullName();
             listenObject(m_valueListName, "values-changed", "text-source-update");
             if (CError *error = updateTextSource())
@@ -402,10 +413,69 @@ CValueList *CTextView::findValueList() const {
     return m_valueListName.isEmpty() ? nullptr : dynamic_cast<CValueList *>(findObject(m_valueListName));
 }
 
+// The arrow beside items that open a sub-list: none when the button set has no such range.
+const CImage *CTextView::findSubListArrow() const {
+    CObject *shared = getSharedRoot();
+    auto *object = shared != nullptr ? dynamic_cast<CImageSetObject *>(shared->findObject("is.button")) : nullptr;
+    const CImageSet *set = object != nullptr ? object->getImageSet() : nullptr;
+    if (set == nullptr || set->ranges.find("DynListArrow") == nullptr)
+        return nullptr;
+    return findImageSetRange("is.button", "DynListArrow", false);
+}
+
+CError *CTextView::openPopupList(int32_t index, bool &opened) {
+    opened = false;
+    CDynListObject *list = findDynList();
+    if (list == nullptr)
+        return nullptr;
+    CAttrMap none;
+    if (CError *error = runEvent("popup-toggle", none))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (list->getChildListId(m_dynListId, m_wrapper->selectedParagraph()) == -1)
+        return nullptr;
+    opened = true;
+    const double y = index >= 0 && index < m_wrapper->paragraphCount() ? m_wrapper->getParagraph(index).y : 0.0;
+    CAttrMap params;
+    params.findOrInsert("popup-tag")->value.setFromText("ui:window-app-popup-list");
+    params.findOrInsert("is-popup-window")->value.setInt(0);
+    params.findOrInsert("is-same-width")->value.setInt(0);
+    params.findOrInsert("original-opener")->value.setFromText("{original-opener}");
+    params.findOrInsert("popup-dynamic-list-parent-id")->value.setInt(m_dynListId);
+    params.findOrInsert("popup-dynamic-list-parent-item")->value.setInt(index);
+    params.findOrInsert("popup-inner-border")->value.setFromText("LR6");
+    params.findOrInsert("popup-result-target-redirect-attr")->value.setFromText("original-opener");
+    params.findOrInsert("popup-text-alignment")->value.setFromText("left");
+    params.findOrInsert("shift-x")->value.setInt(-5);
+    params.findOrInsert("shift-y")->value.setReal(y / scaleFactor());
+    return withLocation(runEvent("popup-toggle", params), kUnit, __LINE__, getFullName());
+}
+
+CDynListObject *CTextView::findDynList() { return m_dynListTarget.isBound() ? m_dynListTarget.find() : nullptr; }
+
+bool CTextView::opensSubList(int32_t paragraph) {
+    CDynListObject *list = findDynList();
+    return list != nullptr && list->getChildListId(m_dynListId, paragraph) != -1;
+}
+
 CError *CTextView::updateTextSource() {
+    // Producing the items may resolve the list's own links, and the list may then announce an update that
+    // refills this view from inside; so the view's state is only touched once the items are complete.
+    CDynListObject *list = findDynList();
+    CStringList items;
+    if (list != nullptr) {
+        m_dynListId = list->getChildListId(m_dynListParentId, m_dynListParentItem);
+        list->refreshList(m_dynListId, items);
+    }
     m_isNoItemsTitleShown = false;
     m_wrapper->clear();
-    if (CValueList *list = findValueList()) {
+    if (list != nullptr) {
+        m_sourceValues.assign(items);
+        for (int32_t j = 0; j < m_sourceValues.count(); ++j) {
+            const CString text = cutAtSeparator(*m_sourceValues[j], m_separatorChar);
+            m_wrapper->addParagraph(list->findItem(m_dynListId, j) ? stripUnavailableMarker(text, false) : text);
+        }
+        m_wrapper->setActiveParagraph(list->getActiveItem(m_dynListId));
+    } else if (CValueList *list = findValueList()) {
         m_sourceValues.assign(list->values);
         const int32_t single = hasAttr("text-source-single-value") ? getAttrInt("text-source-single-value") : -1;
         if (single < 0) {
@@ -508,7 +578,10 @@ CError *CTextView::onMouseRelease(CAttrMap &params) {
             return withLocation(error, kUnit, __LINE__, getFullName());
         const CString &targetPath = getAttrString("result-target");
         CObject *target = targetPath.isEmpty() ? nullptr : findObject(targetPath);
-        if (target != nullptr) {
+        bool opened = false;
+        if (CError *error = openPopupList(selection, opened))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (!opened && target != nullptr) {
             const CString &indexAttr = getAttrString("result-target-index-attr");
             if (!indexAttr.isEmpty())
                 if (CError *error = target->setAttrInt(indexAttr, selection, true))
@@ -518,7 +591,15 @@ CError *CTextView::onMouseRelease(CAttrMap &params) {
                 redirectAttr.isEmpty() ? nullptr : findObject(target->getAttrString(redirectAttr));
             if (receiver != nullptr) {
                 CAttrMap result;
-                result.findOrInsert("list-id")->value.setInt(-1);
+                CDynListObject *list = findDynList();
+                if (list != nullptr) {
+                    CDynList::ItemParams itemParams;
+                    if (CError *error = list->getItemParams(m_dynListId, selection, itemParams))
+                        return withLocation(error, kUnit, __LINE__, getFullName());
+                    for (const auto &entry : itemParams)
+                        result.findOrInsert(entry.key)->value.setFromText(entry.value);
+                }
+                result.findOrInsert("list-id")->value.setInt(list != nullptr ? m_dynListId : -1);
                 result.findOrInsert("index")->value.setInt(selection);
                 const CString text = selection >= 0 && selection < m_sourceValues.count()
                                          ? *m_sourceValues[selection]
@@ -529,7 +610,7 @@ CError *CTextView::onMouseRelease(CAttrMap &params) {
             }
         }
     }
-    if (isReclick && getAttrBool("is-selected-paragraph-click-cancels"))
+    if (isReclick && getAttrBool("is-selected-paragraph-click-cancels") && !opensSubList(selection))
         if (CError *error = runEvent("close-window"))
             return withLocation(error, kUnit, __LINE__, getFullName());
     dropEditBoxTimer();
@@ -927,6 +1008,13 @@ void CTextView::draw() {
                 pen += line.justifyGap;
             if (pen > right)
                 break;
+        }
+        if (m_subListArrowImage != nullptr && m_subListArrowImage->layers.count() > 0 && opensSubList(p)) {
+            const CImageLayer &arrow = *m_subListArrowImage->layers[0];
+            drawImageLayer(arrow, nearest(rect.x + rect.width - static_cast<double>(arrow.pixelWidth)),
+                           nearest(line.y + line.baselineShift +
+                                   (line.height - static_cast<double>(arrow.pixelHeight)) * 0.5 + rect.y),
+                           m_baseDrawSlot, slotColour(kHoverColour), 1.0, true, false);
         }
     }
     if (m_editMarksVisible) {

@@ -5,12 +5,15 @@
 // the hovered and selected paragraph, the selection and the caret, the colour slots of its text, its content
 // sources, pointer and key input and its tab group.
 #include "Core/CStringList.h"
+#include "Core/CTarget.h"
 #include "UI/CTextWrapper.h"
 #include "UI/CTextWrapperOwner.h"
 #include "UI/CView.h"
 
 namespace tarn {
 
+class CDynListObject;
+class CImage;
 class CValueList;
 
 class CTextView : public CView, public CTextWrapperOwner {
@@ -92,6 +95,9 @@ public:
     CError *updateScrollRatios();
     CError *centreSelectedParagraph();
     CError *requestParagraphEditBox(int32_t paragraph, bool ask);
+    // With a dynamic list: closes the view's last popup and, when item index opens a sub-list, asks for that
+    // sub-list's popup; opened tells whether it did.
+    CError *openPopupList(int32_t index, bool &opened);
     CError *moveTabFocus(bool backwards);
     CError *changeKeyFocus(const CString &viewName, bool isTab);
 
@@ -108,6 +114,11 @@ public:
     int32_t editBoxRequestParagraph() const { return m_editBoxRequestParagraph; }
     const CString &tabGroupPath() const { return m_tabGroupPath; }
     const CStringList &sourceValues() const { return m_sourceValues; }
+    // The dynamic list the paragraphs come from; null when they come from elsewhere.
+    CDynListObject *findDynList();
+    // The id of the dynamic list shown; -1 without one.
+    int32_t dynListId() const { return m_dynListId; }
+    const CImage *subListArrowImage() const { return m_subListArrowImage; }
     double disabledParagraphOpacity() const { return m_disabledParagraphOpacity; }
     void setCentreSelectionUntil(double time) { m_centreSelectionUntil = time; }
 
@@ -118,6 +129,9 @@ private:
     // The colour of a slot in the current state, or null when the slot names no colour the palette knows.
     const CColor *slotColour(int32_t slot);
     CValueList *findValueList() const;
+    const CImage *findSubListArrow() const;
+    // True when the item of the dynamic list shown that paragraph stands for opens a sub-list.
+    bool opensSubList(int32_t paragraph);
     void queueContentSizeUpdate();
     void queueRectUpdate();
     CString cursorTimerName() const;
@@ -160,6 +174,12 @@ private:
     CString m_tabGroupPath;
     // Full name of the value list that feeds the paragraphs; empty for none.
     CString m_valueListName;
+    // The dynamic list named by "text-source"; the list shown is the sub-list of (parent id, parent item).
+    CTarget<CDynListObject *> m_dynListTarget;
+    int32_t m_dynListId = -1;
+    int32_t m_dynListParentId = -1;
+    int32_t m_dynListParentItem = 0;
+    const CImage *m_subListArrowImage = nullptr;
     CStringList m_sourceValues;
     CString m_titleText;
 };

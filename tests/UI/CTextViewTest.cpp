@@ -1,6 +1,6 @@
 // Text views: the attribute and event tables, the scaled spacing, content size, the max-text-height rule and
 // the scroll ratios of a layout pass, the pixels of a drawn label, pointer selection, keys, tab groups and the
-// paragraph texts of child elements.
+// paragraph texts of child elements, and lists fed by a dynamic list: items, sub-lists and the choice they report.
 #include "UI/CTextView.h"
 
 #include "Support/FrameBufferTestSupport.h"
@@ -12,6 +12,7 @@
 #include "Other/CFont.h"
 #include "Other/CImage.h"
 #include "Other/CImageLayer.h"
+#include "UI/CDynListObject.h"
 #include "UI/CSectorMap.h"
 #include "UI/CValueList.h"
 
@@ -89,7 +90,7 @@ public:
         for (const char *quiet : {"content-ready", "reset-auto-click"})
             record->addEvent(quiet, static_cast<CEventHandler>([](CObject *) -> CError * { return nullptr; }));
         for (const char *name : {"selected-paragraph-changed", "paragraph-dbl-clicked", "text-changed",
-                                 "editbox-text-changed", "change-key-focus", "focus-lost"})
+                                 "editbox-text-changed", "change-key-focus", "focus-lost", "popup-result"})
             record->addEvent(name, static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) -> CError * {
                                  auto *self = static_cast<CTextListener *>(object);
                                  // A notification names itself; a window event is told by `current`.
@@ -121,10 +122,72 @@ public:
     std::vector<std::string> heard;
 };
 
+// "test:tree-list": list 0 holds `items` (a leading '!' marks an item unavailable; item 1 is the active one),
+// and its last item opens list 7, the two items "One" and "Two" whose choice carries "kind" = "child".
+class CTreeList : public CDynListObject {
+public:
+    static CObject *create(CObjectClass *record) {
+        auto *list = new CTreeList();
+        list->setClassRecord(record);
+        return list;
+    }
+    int32_t getActiveItem(int32_t listId) override { return listId == 0 ? 1 : -1; }
+    CError *getItemParams(int32_t listId, int32_t, ItemParams &params) override {
+        if (listId == 7)
+            params.findOrInsert("kind")->value = "child";
+        return nullptr;
+    }
+    int32_t getChildListId(int32_t listId, int32_t index) override {
+        if (listId == -1)
+            return 0;
+        return listId == 0 && index == static_cast<int32_t>(items.size()) - 1 ? 7 : -1;
+    }
+    void fillList(int32_t listId, CStringList &texts) override {
+        const std::vector<std::string> children = {"One", "Two"};
+        const std::vector<std::string> &source = listId == 7 ? children : items;
+        for (size_t i = 0; i < source.size(); ++i) {
+            const bool isUnavailable = listId == 0 && source[i][0] == '!';
+            markItem(listId, static_cast<int32_t>(i)).isUnavailable = isUnavailable;
+            texts.add(CString(source[i].c_str() + (isUnavailable ? 1 : 0)));
+        }
+    }
+    std::vector<std::string> items = {"Alpha", "Beta|b", "!Gamma", "[N/A]Delta", "More"};
+};
+
+// "test:popup-textview": a text view that records the popup requests and window closings it runs on itself.
+class CPopupTextView : public CTextView {
+public:
+    static CObject *create(CObjectClass *record) {
+        auto *view = new CPopupTextView();
+        view->setClassRecord(record);
+        return view;
+    }
+    CError *onPopupToggle(CAttrMap &params) override {
+        std::string line = "toggle";
+        for (const auto &entry : params)
+            line += " " + toStd(entry.key) + "=" + toStd(entry.value.getText());
+        toggles.push_back(line);
+        return nullptr;
+    }
+    CError *onCloseWindow() override {
+        toggles.push_back("close-window");
+        return nullptr;
+    }
+    static std::string toStd(const CString &text) {
+        std::string out;
+        for (int32_t i = 0; i < text.length(); ++i)
+            out += static_cast<char>(text.charAt(i));
+        return out;
+    }
+    std::vector<std::string> toggles;
+};
+
 void registerTextViewTestTypes() {
     static const CRegistryRecord table[] = {
         {"test:recording-textview", CRecordingTextView::create, CTextView::buildAttrTable},
         {"test:text-listener", CTextListener::create, CTextListener::buildAttrTable},
+        {"test:tree-list", CTreeList::create, CObject::buildAttrTable},
+        {"test:popup-textview", CPopupTextView::create, CTextView::buildAttrTable},
         {"content", CObject::create, CObject::buildAttrTable},
         {"ui:textview-br", CObject::create, CObject::buildAttrTable},
         {"", nullptr, nullptr},
@@ -689,6 +752,138 @@ TEST_F(TextViews, ValueListSourceListsTheListsOwnItemsAndFollowsItsRebuilds) {
     ASSERT_EQ(errorMessage(list->setAttr("max-capacity", "1", true)), "");
     EXPECT_EQ(text()->wrapper()->paragraphCount(), 2);
     EXPECT_EQ(CTextListener::str(*text()->sourceValues()[1]), "80%|80");
+}
+
+class DynListText : public TextViews {
+protected:
+    // A popup-recording list view "t" on the tree list "list", its results going to the listener through its
+    // "opener"; more overrides the view's attributes.
+    std::string loadTree(const Attrs &more = {}) {
+        std::string message = loadText({element("test:tree-list", "list"),
+                         element("test:popup-textview", "t",
+                                 textAttrs(overrideAttrs({{"text-source", "^list"},
+                                                          {"separator-char", "|"},
+                                                          {"is-paragraph-selectable", "true"},
+                                                          {"is-paragraph-hoverable", "true"},
+                                                          {"dynamic-list-parent-id", "-1"},
+                                                          {"result-target", "^win"},
+                                                          {"result-target-index-attr", "picked"},
+                                                          {"result-target-redirect-attr", "opener"},
+                                                          {"width", "100"},
+                                                          {"height", "200"}},
+                                                         more)))});
+        if (!message.empty())
+            return message;
+        return errorMessage(listener()->setAttr("opener", "^win", false));
+    }
+    CTreeList *list() { return dynamic_cast<CTreeList *>(root->findObject("main.list")); }
+    CPopupTextView *view() { return dynamic_cast<CPopupTextView *>(text()); }
+    std::vector<std::string> paragraphs() {
+        std::vector<std::string> out;
+        for (int32_t p = 0; p < text()->wrapper()->paragraphCount(); ++p)
+            out.push_back(paragraph(p) + (text()->wrapper()->getParagraph(p).isDisabled ? " (disabled)" : ""));
+        return out;
+    }
+    std::string click(int32_t p) {
+        const CTextWrapper::CParagraph &paragraph = text()->wrapper()->getParagraph(p);
+        const std::string y = std::to_string(paragraph.y + paragraph.height / 2);
+        for (const char *event : {"mouse-move", "mouse-press", "mouse-release"})
+            if (std::string message = run(event, {{"x", "5"}, {"y", y}}); !message.empty())
+                return message;
+        return "";
+    }
+};
+
+TEST_F(DynListText, ItemsBecomeParagraphsAndUnavailableOnesAreDisabledOnce) {
+    ASSERT_EQ(loadTree(), "");
+    EXPECT_EQ(text()->dynListId(), 0);
+    EXPECT_EQ(paragraphs(),
+              (std::vector<std::string>{"Alpha", "Beta", "Gamma (disabled)", "Delta (disabled)", "More"}));
+    EXPECT_EQ(CTextListener::str(*text()->sourceValues()[1]), "Beta|b") << "the source keeps the uncut text";
+    EXPECT_EQ(text()->wrapper()->activeParagraph(), 1);
+    EXPECT_FALSE(text()->getAttrBool("is-disabled"));
+}
+
+TEST_F(DynListText, AChangedListRefillsTheViewAndAnEmptyOneShowsTheNoItemsTitle) {
+    ASSERT_EQ(loadTree({{"allow-no-paragraphs", "true"}, {"no-items-title", "<no items>"}}), "");
+    list()->items = {"!Solo", "Next"};
+    ASSERT_EQ(errorMessage(list()->notifyListUpdated()), "");
+    EXPECT_EQ(paragraphs(), (std::vector<std::string>{"Solo (disabled)", "Next"}));
+    list()->items.clear();
+    ASSERT_EQ(errorMessage(list()->notifyListUpdated()), "");
+    EXPECT_TRUE(text()->isNoItemsTitleShown());
+    EXPECT_TRUE(text()->getAttrBool("is-disabled"));
+    EXPECT_EQ(paragraphs(), std::vector<std::string>{"<no items>"});
+}
+
+TEST_F(DynListText, AParentItemChoosesTheSubListShown) {
+    ASSERT_EQ(loadTree({{"dynamic-list-parent-id", "0"}, {"dynamic-list-parent-item", "4"}}), "");
+    EXPECT_EQ(text()->dynListId(), 7);
+    EXPECT_EQ(paragraphs(), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(text()->wrapper()->activeParagraph(), -1);
+    heard().clear();
+    listener()->current = "popup-result";
+    ASSERT_EQ(click(1), "");
+    EXPECT_EQ(heard(), (std::vector<std::string>{"selected-paragraph-changed",
+                                                 "popup-result index=1 kind=child list-id=7 text=Two"}))
+        << "the item's own parameters come with the result";
+}
+
+TEST_F(DynListText, AChoiceReportsListIdIndexAndTheWholeItemTextUnlessItOpensASubList) {
+    ASSERT_EQ(loadTree({{"is-selected-paragraph-click-cancels", "true"}}), "");
+    listener()->current = "popup-result";
+    struct Case {
+        int32_t paragraph;
+        std::vector<std::string> heard;
+        std::vector<std::string> toggles;
+        int32_t picked;
+    };
+    CAttrValue shiftY;
+    shiftY.setReal(text()->wrapper()->getParagraph(4).y);
+    ASSERT_GT(shiftY.getReal(), 0.0);
+    const std::string subList = "toggle is-popup-window=0 is-same-width=0 original-opener={original-opener} "
+                                "popup-dynamic-list-parent-id=0 popup-dynamic-list-parent-item=4 "
+                                "popup-inner-border=LR6 popup-result-target-redirect-attr=original-opener "
+                                "popup-tag=ui:window-app-popup-list popup-text-alignment=left shift-x=-5 shift-y=" +
+                                CPopupTextView::toStd(shiftY.getText());
+    const std::vector<Case> cases = {
+        {1, {"selected-paragraph-changed", "popup-result index=1 list-id=0 text=Beta|b"}, {"toggle"}, 1},
+        {2, {}, {}, 1}, // unavailable: nothing
+        {4, {"selected-paragraph-changed"}, {"toggle", subList}, 1},
+        {4, {}, {}, 1}, // a re-click on an item with a sub-list keeps the window
+        {0, {"selected-paragraph-changed", "popup-result index=0 list-id=0 text=Alpha"}, {"toggle"}, 0},
+        {0, {}, {"close-window"}, 0},  // a re-click on a plain item closes it
+    };
+    for (const Case &c : cases) {
+        heard().clear();
+        view()->toggles.clear();
+        ASSERT_EQ(click(c.paragraph), "");
+        EXPECT_EQ(heard(), c.heard) << c.paragraph;
+        EXPECT_EQ(view()->toggles, c.toggles) << c.paragraph;
+        EXPECT_EQ(listener()->getAttrInt("picked"), c.picked) << c.paragraph;
+    }
+}
+
+TEST_F(DynListText, AValueListServedAsADynamicListFeedsTheView) {
+    auto item = [](const char *value) { return element("ui:textview-p", "", {{"content", value}}); };
+    ASSERT_EQ(loadText({element("ui:value-list-manual", "values", {{"separator-char", "|"}},
+                                {item("Low|1"), item("[N/A]Mid|2"), item("High|3")}),
+                        element("ui:dynlist-value-list", "list", {{"value-list", "^values"}}),
+                        element("ui:textview", "t",
+                                textAttrs({{"text-source", "^list"},
+                                           {"dynamic-list-parent-id", "-1"},
+                                           {"is-paragraph-selectable", "true"}}))}),
+              "");
+    EXPECT_EQ(text()->dynListId(), 0);
+    ASSERT_EQ(text()->wrapper()->paragraphCount(), 3);
+    EXPECT_EQ(paragraph(0), "Low");
+    EXPECT_TRUE(text()->wrapper()->getParagraph(1).isDisabled);
+    auto *values = dynamic_cast<CValueList *>(root->findObject("main.values"));
+    CStringList entries;
+    entries.add("Only|9");
+    ASSERT_EQ(errorMessage(values->setValues(entries)), "");
+    ASSERT_EQ(text()->wrapper()->paragraphCount(), 1);
+    EXPECT_EQ(paragraph(0), "Only");
 }
 
 } // namespace

@@ -36,6 +36,7 @@ namespace {
 
 using namespace tarn;
 using ember::escaped;
+using ember::parseNumber;
 
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
@@ -60,12 +61,6 @@ struct Options {
     const char *description = nullptr;
     const char *view = nullptr;
 };
-
-bool parseNumber(const char *text, double &value) {
-    char *end = nullptr;
-    value = std::strtod(text, &end);
-    return end != text && *end == '\0';
-}
 
 // The options "ember ui layout" and "ember ui render" share: --scale, --size WxH and --state PATH=NAMES.
 // False for a bad value or another option.

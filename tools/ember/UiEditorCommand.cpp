@@ -37,6 +37,7 @@
 namespace {
 
 using namespace tarn;
+using ember::parseNumber;
 
 const char kUnit[] = "tools/ember/UiEditorCommand";
 
@@ -49,12 +50,6 @@ struct EditorOptions {
     const char *view = nullptr;
     const char *out = nullptr;
 };
-
-bool parseNumber(const char *text, double &value) {
-    char *end = nullptr;
-    value = std::strtod(text, &end);
-    return end != text && *end == '\0';
-}
 
 // The options both commands take; false for a bad value or another option.
 bool parseEditorOption(const char *name, const char *value, EditorOptions &options) {
@@ -73,6 +68,23 @@ bool parseEditorOption(const char *name, const char *value, EditorOptions &optio
         return true;
     }
     return false;
+}
+
+// The options from argv[2] on: the shared ones and the command's own one (ownName), whose value goes to
+// ownValue. The index of the first argument after them, or -1 when they do not read.
+int parseEditorOptions(int argc, char **argv, const char *ownName, const char *&ownValue, EditorOptions &options) {
+    int i = 2;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+        if (i + 1 >= argc)
+            return -1;
+        const char *name = argv[i];
+        const char *value = argv[++i];
+        if (!std::strcmp(name, ownName))
+            ownValue = value;
+        else if (!parseEditorOption(name, value, options))
+            return -1;
+    }
+    return i;
 }
 
 #ifndef _WIN32
@@ -296,6 +308,11 @@ std::string number(double value) {
     return text;
 }
 
+void printWindowOrigin(const char *window, const CWindowRenderer *renderer) {
+    std::printf("window %s origin=%s,%s\n", window, number(renderer->windowOrigin().x).c_str(),
+                number(renderer->windowOrigin().y).c_str());
+}
+
 // Every view below: its name, class, clip rectangle in client pixels and, for one with an area to click, the
 // client point at its centre.
 void listClickPositions(const CView *view) {
@@ -324,17 +341,9 @@ namespace ember {
 
 int runUiRenderEditor(int argc, char **argv) {
     EditorOptions options;
-    int i = 2;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
-        if (i + 1 >= argc)
-            return kEditorUsage;
-        const char *name = argv[i];
-        const char *value = argv[++i];
-        if (!std::strcmp(name, "--input"))
-            options.input = value;
-        else if (!parseEditorOption(name, value, options))
-            return kEditorUsage;
-    }
+    const int i = parseEditorOptions(argc, argv, "--input", options.input, options);
+    if (i < 0)
+        return kEditorUsage;
     if (argc - i != 2)
         return kEditorUsage;
     options.window = argv[i];
@@ -356,8 +365,7 @@ int runUiRenderEditor(int argc, char **argv) {
             return failWith("ember ui render", error);
         // Where the window stands after the input: a drag of a draggable window moves it.
         logAndRelease(renderer->updateWindowOrigin());
-        std::printf("window %s origin=%s,%s\n", options.window, number(renderer->windowOrigin().x).c_str(),
-                    number(renderer->windowOrigin().y).c_str());
+        printWindowOrigin(options.window, renderer);
         CLinearBitmap image;
         std::string problem;
         if (!readWindow(renderer, rootView, image)) {
@@ -375,17 +383,9 @@ int runUiRenderEditor(int argc, char **argv) {
 
 int runUiLayoutEditor(int argc, char **argv) {
     EditorOptions options;
-    int i = 2;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
-        if (i + 1 >= argc)
-            return kEditorUsage;
-        const char *name = argv[i];
-        const char *value = argv[++i];
-        if (!std::strcmp(name, "--window"))
-            options.window = value;
-        else if (!parseEditorOption(name, value, options))
-            return kEditorUsage;
-    }
+    const int i = parseEditorOptions(argc, argv, "--window", options.window, options);
+    if (i < 0)
+        return kEditorUsage;
     if (options.window == nullptr || argc - i > 1)
         return kEditorUsage;
     options.view = i < argc ? argv[i] : nullptr;
@@ -401,8 +401,7 @@ int runUiLayoutEditor(int argc, char **argv) {
             std::fprintf(stderr, "ember ui layout: no view '%s'\n", options.view);
             return 1;
         }
-        std::printf("window %s origin=%s,%s\n", options.window, number(renderer->windowOrigin().x).c_str(),
-                    number(renderer->windowOrigin().y).c_str());
+        printWindowOrigin(options.window, renderer);
         listClickPositions(from);
         return 0;
     });

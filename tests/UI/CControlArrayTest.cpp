@@ -27,13 +27,7 @@ protected:
         };
         registerTestTypes(types);
         auto number = [](const char *name, const char *min, const char *max, const char *def) {
-            return element("audio:param", name,
-                           {{"element-size", "1"},
-                            {"converter", "shared::audio.paramcvt.num"},
-                            {"min-values", min},
-                            {"max-values", max},
-                            {"def-values", def},
-                            {"is-single-group", "true"}});
+            return numberDefinition(name, min, max, def, {{"is-single-group", "true"}});
         };
         TestElement definitions;
         definitions.children.push_back(
@@ -60,13 +54,7 @@ protected:
     // The editor with a value list "values" of the entries (separator ";") and the control array "array".
     std::string openArray(Attrs attrs, std::vector<const char *> entries, bool withCount = false,
                           const char *valuesBridge = "ui.choice") {
-        editor = new CObject();
-        editor->initRoot();
-        editor->setNotifyServer(new CNotifyServer());
-        editor->setEventBridge(&eventBridge, platform::currentThreadId());
-        CAttrValue pointer;
-        pointer.setPointer(&engineSlot);
-        if (std::string e = errorMessage(editor->setAttrValue("BaseConnectorRootPtr", pointer, true)); !e.empty())
+        if (std::string e = newEditorRoot(editor, eventBridge); !e.empty())
             return e;
         std::vector<TestElement> items;
         for (const char *entry : entries)

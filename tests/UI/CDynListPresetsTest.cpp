@@ -103,32 +103,16 @@ protected:
         registerTestTypes(types);
         CNotingConnector::sent().clear();
         auto number = [](const char *name, const char *max, const char *def) {
-            return element("audio:param", name,
-                           {{"element-size", "1"},
-                            {"converter", "shared::audio.paramcvt.num"},
-                            {"min-values", "0"},
-                            {"max-values", max},
-                            {"def-values", def},
-                            {"is-storable", "true"}});
+            return numberDefinition(name, "0", max, def, {{"is-storable", "true"}});
         };
         TestElement definitions;
         definitions.children.push_back(
             element("core:object", "audio", {},
                     {element("core:object", "paramcvt", {}, {element("test:kilo-cvt", "num")}),
-                     element("audio:param", "param-enable-viz",
-                             {{"element-size", "1"},
-                              {"converter", "shared::audio.paramcvt.num"},
-                              {"min-values", "0"},
-                              {"max-values", "1"},
-                              {"def-values", "0"}}),
+                     numberDefinition("param-enable-viz", "0", "1", "0"),
                      element("core:object", "modMain", {},
                              {number("gain", "10", "1"), number("level", "100", "0"),
-                              element("audio:param", "group-names",
-                                      {{"element-size", "1"},
-                                       {"converter", "shared::audio.paramcvt.num"},
-                                       {"min-values", "0"},
-                                       {"max-values", "9"},
-                                       {"def-values", "7"}}),
+                              numberDefinition("group-names", "0", "9", "7"),
                               element("audio:param", "preset-name",
                                       {{"element-size", "1"},
                                        {"data-type", "string"},
@@ -164,13 +148,7 @@ protected:
             if (!value.empty())
                 attrs.push_back({name, value});
         }
-        editor = new CObject();
-        editor->initRoot();
-        editor->setNotifyServer(new CNotifyServer());
-        editor->setEventBridge(&eventBridge, platform::currentThreadId());
-        CAttrValue pointer;
-        pointer.setPointer(&engineSlot);
-        if (std::string e = errorMessage(editor->setAttrValue("BaseConnectorRootPtr", pointer, true)); !e.empty())
+        if (std::string e = newEditorRoot(editor, eventBridge); !e.empty())
             return e;
         TestElement description;
         description.children.push_back(element(

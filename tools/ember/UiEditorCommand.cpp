@@ -261,24 +261,6 @@ CError *runInputScript(const char *path, CWindowRenderer *renderer) {
     return nullptr;
 }
 
-bool readWindow(CWindowRenderer *renderer, CView *rootView, CLinearBitmap &out) {
-    const CRect clip = rootView->viewArea()->clipRect();
-    const auto width = static_cast<int32_t>(clip.width + 0.5);
-    const auto height = static_cast<int32_t>(clip.height + 0.5);
-    if (CError *error = out.resize(width, height)) {
-        logAndRelease(error);
-        return false;
-    }
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            uint32_t pixel = 0;
-            if (!platform::headlessWindowPixel(renderer->windowHandle, x, y, pixel))
-                return false;
-            std::memcpy(out.pixels + y * out.stride + x * 4, &pixel, 4);
-        }
-    return true;
-}
-
 // What the editor logs (errors of event handlers that nobody passes on among them) goes to stderr.
 void printLogLine(void *, const CString &line) { std::fprintf(stderr, "log: %s\n", ember::escaped(line).c_str()); }
 
@@ -368,7 +350,7 @@ int runUiRenderEditor(int argc, char **argv) {
         printWindowOrigin(options.window, renderer);
         CLinearBitmap image;
         std::string problem;
-        if (!readWindow(renderer, rootView, image)) {
+        if (!ember::readWindowPixels(renderer, rootView, image)) {
             std::fprintf(stderr, "ember ui render: the window's pixels cannot be read\n");
             return 1;
         }

@@ -105,6 +105,23 @@ protected:
         return element("audio:param", name, std::move(attrs));
     }
 
+    // The editor's link to the engine: the client connector "interface-client-connector" (of connectorType) and
+    // the interface client "interface-client", which takes its group names from "plugin.modMain.group-names".
+    static std::vector<TestElement>
+    interfaceClient(const char *connectorType = "other:param-interface-client-connector-uni") {
+        return {element(connectorType, "interface-client-connector",
+                        {{"base-connector", "plugin.interface-base-connector"}}),
+                element("audio:interface-client", "interface-client",
+                        {{"client-connector", "^interface-client-connector"},
+                         {"group-names-param", "plugin.modMain.group-names"}})};
+    }
+
+    // A parameter bridge of the interface client to the parameter of "plugin.modMain".
+    static TestElement bridge(const char *name, const char *param) {
+        return element("ui:param-bridge", name,
+                       {{"interface-client", "ui.interface-client"}, {"param", std::string("plugin.modMain.") + param}});
+    }
+
     // A new editor root that posts through eventBridge and reaches the engine through engineSlot; "" or the
     // error of linking it.
     std::string newEditorRoot(CObject *&editor, CObjectEventBridge &eventBridge) {

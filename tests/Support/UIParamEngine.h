@@ -184,11 +184,6 @@ protected:
         return numberDefinition(name, min, max, def, std::move(more), converter);
     }
 
-    static TestElement bridge(const char *name, const char *param) {
-        return element("ui:param-bridge", name,
-                       {{"interface-client", "ui.interface-client"}, {"param", std::string("plugin.modMain.") + param}});
-    }
-
     static TestElement uiParam(const char *name, std::vector<std::pair<std::string, std::string>> attrs) {
         return element("ui:ui-param", name, std::move(attrs));
     }
@@ -198,17 +193,9 @@ protected:
     std::string openEditor(std::vector<TestElement> objects) {
         if (std::string e = newEditorRoot(editor, eventBridge); !e.empty())
             return e;
-        std::vector<TestElement> children = {
-            element("other:param-interface-client-connector-uni", "interface-client-connector",
-                    {{"base-connector", "plugin.interface-base-connector"}}),
-            element("audio:interface-client", "interface-client",
-                    {{"client-connector", "^interface-client-connector"},
-                     {"group-names-param", "plugin.modMain.group-names"}}),
-            bridge("gain", "gain"),
-            bridge("level", "level"),
-            bridge("freq", "freq"),
-            bridge("none", "missing"),
-            element("test:group-selector", "groups")};
+        std::vector<TestElement> children = interfaceClient();
+        children.insert(children.end(), {bridge("gain", "gain"), bridge("level", "level"), bridge("freq", "freq"),
+                                         bridge("none", "missing"), element("test:group-selector", "groups")});
         for (TestElement &object : objects)
             children.push_back(std::move(object));
         TestElement description;

@@ -151,14 +151,9 @@ protected:
         if (std::string e = newEditorRoot(editor, eventBridge); !e.empty())
             return e;
         TestElement description;
-        description.children.push_back(element(
-            "core:object", "ui", {},
-            {element("test:noting-connector", "interface-client-connector",
-                     {{"base-connector", "plugin.interface-base-connector"}}),
-             element("audio:interface-client", "interface-client",
-                     {{"client-connector", "^interface-client-connector"},
-                      {"group-names-param", "plugin.modMain.group-names"}}),
-             element("ui:dynlist-presets", "presets", attrs)}));
+        std::vector<TestElement> children = interfaceClient("test:noting-connector");
+        children.push_back(element("ui:dynlist-presets", "presets", attrs));
+        description.children.push_back(element("core:object", "ui", {}, std::move(children)));
         std::string result = errorMessage(loader.load(editor, description));
         presets = dynamic_cast<CDynListPresets *>(editor->findObject("ui.presets"));
         CNotingConnector::sent().clear();

@@ -8,7 +8,9 @@
 #include "Audio/CAudioInterfaceDataProvider.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioVizSlotManager.h"
+#include "Core/CNotifyServer.h"
 #include "Core/CResourceReader.h"
+#include "Platform/ThreadId.h"
 #include "Support/ObjectTreeFixture.h"
 #include "Support/ScratchStores.h"
 #include "Support/SharedTreeLoader.h"
@@ -88,6 +90,48 @@ protected:
                                    {"def-name-prefix", ""},
                                    {"def-name-remap", "plugin=audio"}});
         return element("audio:param-registry", name, std::move(attrs));
+    }
+
+    // A number parameter of one element shown through the converter of "audio.paramcvt" named converter,
+    // with the attributes more after its range and default.
+    static TestElement numberDefinition(const char *name, const char *min, const char *max, const char *def,
+                                        Attrs more = {}, const char *converter = "num") {
+        Attrs attrs = {{"element-size", "1"},
+                       {"converter", std::string("shared::audio.paramcvt.") + converter},
+                       {"min-values", min},
+                       {"max-values", max},
+                       {"def-values", def}};
+        attrs.insert(attrs.end(), more.begin(), more.end());
+        return element("audio:param", name, std::move(attrs));
+    }
+
+    // The editor's link to the engine: the client connector "interface-client-connector" (of connectorType) and
+    // the interface client "interface-client", which takes its group names from "plugin.modMain.group-names".
+    static std::vector<TestElement>
+    interfaceClient(const char *connectorType = "other:param-interface-client-connector-uni") {
+        return {element(connectorType, "interface-client-connector",
+                        {{"base-connector", "plugin.interface-base-connector"}}),
+                element("audio:interface-client", "interface-client",
+                        {{"client-connector", "^interface-client-connector"},
+                         {"group-names-param", "plugin.modMain.group-names"}})};
+    }
+
+    // A parameter bridge of the interface client to the parameter of "plugin.modMain".
+    static TestElement bridge(const char *name, const char *param) {
+        return element("ui:param-bridge", name,
+                       {{"interface-client", "ui.interface-client"}, {"param", std::string("plugin.modMain.") + param}});
+    }
+
+    // A new editor root that posts through eventBridge and reaches the engine through engineSlot; "" or the
+    // error of linking it.
+    std::string newEditorRoot(CObject *&editor, CObjectEventBridge &eventBridge) {
+        editor = new CObject();
+        editor->initRoot();
+        editor->setNotifyServer(new CNotifyServer());
+        editor->setEventBridge(&eventBridge, platform::currentThreadId());
+        CAttrValue pointer;
+        pointer.setPointer(&engineSlot);
+        return errorMessage(editor->setAttrValue("BaseConnectorRootPtr", pointer, true));
     }
 
     std::unique_ptr<ScratchStores> stores;

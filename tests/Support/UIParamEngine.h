@@ -120,14 +120,7 @@ class UIParamEngine : public InterfaceEngine {
 protected:
     void SetUp() override {
         InterfaceEngine::SetUp();
-        static const CRegistryRecord types[] = {
-            {"test:kilo-cvt", CKiloConverter::create, CObject::buildAttrTable},
-            {"test:param-owner", CParamOwner::create, CObject::buildAttrTable},
-            {"test:group-selector", CParamGroupSelector::create, CParamGroupSelector::buildAttrTable},
-            {"", nullptr, nullptr},
-        };
-        registerTestTypes(types);
-
+        registerParamTypes();
         TestElement definitions;
         definitions.children.push_back(element(
             "core:object", "audio", {},
@@ -142,6 +135,17 @@ protected:
                                                        {"is-master", "true"},
                                                        {"preset-naming", "Master preset"}})},
                     paramNames(), host);
+    }
+
+    // The converter "test:kilo-cvt", the owner "test:param-owner" and the selector "test:group-selector".
+    void registerParamTypes() {
+        static const CRegistryRecord types[] = {
+            {"test:kilo-cvt", CKiloConverter::create, CObject::buildAttrTable},
+            {"test:param-owner", CParamOwner::create, CObject::buildAttrTable},
+            {"test:group-selector", CParamGroupSelector::create, CParamGroupSelector::buildAttrTable},
+            {"", nullptr, nullptr},
+        };
+        registerTestTypes(types);
     }
 
     std::vector<std::string> paramNames() {
@@ -172,21 +176,12 @@ protected:
 
     static TestElement number(const char *name, const char *visual, const char *min, const char *max,
                               const char *def, bool singleGroup, const char *converter = "num") {
-        std::vector<std::pair<std::string, std::string>> attrs = {{"element-size", "1"},
-                                                                  {"converter", std::string("shared::audio.paramcvt.") + converter},
-                                                                  {"min-values", min},
-                                                                  {"max-values", max},
-                                                                  {"def-values", def}};
+        Attrs more;
         if (*visual != '\0')
-            attrs.push_back({"visual-name", visual});
+            more.push_back({"visual-name", visual});
         if (singleGroup)
-            attrs.push_back({"is-single-group", "true"});
-        return element("audio:param", name, attrs);
-    }
-
-    static TestElement bridge(const char *name, const char *param) {
-        return element("ui:param-bridge", name,
-                       {{"interface-client", "ui.interface-client"}, {"param", std::string("plugin.modMain.") + param}});
+            more.push_back({"is-single-group", "true"});
+        return numberDefinition(name, min, max, def, std::move(more), converter);
     }
 
     static TestElement uiParam(const char *name, std::vector<std::pair<std::string, std::string>> attrs) {
@@ -196,25 +191,11 @@ protected:
     // The editor tree: connector, client, the bridges "gain", "level", "freq" and "none" (a path the engine
     // does not know), the selector "groups", then the given objects, all under "ui".
     std::string openEditor(std::vector<TestElement> objects) {
-        editor = new CObject();
-        editor->initRoot();
-        editor->setNotifyServer(new CNotifyServer());
-        editor->setEventBridge(&eventBridge, platform::currentThreadId());
-        CAttrValue pointer;
-        pointer.setPointer(&engineSlot);
-        if (std::string e = errorMessage(editor->setAttrValue("BaseConnectorRootPtr", pointer, true)); !e.empty())
+        if (std::string e = newEditorRoot(editor, eventBridge); !e.empty())
             return e;
-        std::vector<TestElement> children = {
-            element("other:param-interface-client-connector-uni", "interface-client-connector",
-                    {{"base-connector", "plugin.interface-base-connector"}}),
-            element("audio:interface-client", "interface-client",
-                    {{"client-connector", "^interface-client-connector"},
-                     {"group-names-param", "plugin.modMain.group-names"}}),
-            bridge("gain", "gain"),
-            bridge("level", "level"),
-            bridge("freq", "freq"),
-            bridge("none", "missing"),
-            element("test:group-selector", "groups")};
+        std::vector<TestElement> children = interfaceClient();
+        children.insert(children.end(), {bridge("gain", "gain"), bridge("level", "level"), bridge("freq", "freq"),
+                                         bridge("none", "missing"), element("test:group-selector", "groups")});
         for (TestElement &object : objects)
             children.push_back(std::move(object));
         TestElement description;

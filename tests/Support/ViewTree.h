@@ -45,6 +45,17 @@ inline TestElement view(const char *name, Attrs attrs = {}, std::vector<TestElem
     return element("test:probe-view", name, std::move(attrs), std::move(children));
 }
 
+// "ui" as an editor with popup windows has it: the palette and the window shared data with its closer and its
+// opener, which makes its update timers (15 fps, waiting 5 s) from the template timerTag.
+inline TestElement windowServices(const char *timerTag) {
+    return element("core:object", "ui", {},
+                   {element("test:dynamic-palette", "palette"),
+                    element("ui:window-shared-data", "window-shared-data", {},
+                            {element("ui:window-closer", "window-closer"),
+                             element("ui:window-opener", "window-opener",
+                                     {{"timer-tag", timerTag}, {"update-fps", "15"}, {"wait-timeout", "5"}})})});
+}
+
 class Views : public ObjectTree {
 protected:
     void SetUp() override {

@@ -27,13 +27,7 @@ protected:
         };
         registerTestTypes(types);
         auto number = [](const char *name, const char *min, const char *max, const char *def) {
-            return element("audio:param", name,
-                           {{"element-size", "1"},
-                            {"converter", "shared::audio.paramcvt.num"},
-                            {"min-values", min},
-                            {"max-values", max},
-                            {"def-values", def},
-                            {"is-single-group", "true"}});
+            return numberDefinition(name, min, max, def, {{"is-single-group", "true"}});
         };
         TestElement definitions;
         definitions.children.push_back(
@@ -60,13 +54,7 @@ protected:
     // The editor with a value list "values" of the entries (separator ";") and the control array "array".
     std::string openArray(Attrs attrs, std::vector<const char *> entries, bool withCount = false,
                           const char *valuesBridge = "ui.choice") {
-        editor = new CObject();
-        editor->initRoot();
-        editor->setNotifyServer(new CNotifyServer());
-        editor->setEventBridge(&eventBridge, platform::currentThreadId());
-        CAttrValue pointer;
-        pointer.setPointer(&engineSlot);
-        if (std::string e = errorMessage(editor->setAttrValue("BaseConnectorRootPtr", pointer, true)); !e.empty())
+        if (std::string e = newEditorRoot(editor, eventBridge); !e.empty())
             return e;
         std::vector<TestElement> items;
         for (const char *entry : entries)
@@ -84,19 +72,12 @@ protected:
             arrayAttrs.push_back({name, value});
         }
         TestElement description;
-        description.children.push_back(element(
-            "core:object", "ui", {},
-            {element("other:param-interface-client-connector-uni", "interface-client-connector",
-                     {{"base-connector", "plugin.interface-base-connector"}}),
-             element("audio:interface-client", "interface-client",
-                     {{"client-connector", "^interface-client-connector"},
-                      {"group-names-param", "plugin.modMain.group-names"}}),
-             element("ui:param-bridge", "choice",
-                     {{"interface-client", "ui.interface-client"}, {"param", "plugin.modMain.choice"}}),
-             element("ui:param-bridge", "none",
-                     {{"interface-client", "ui.interface-client"}, {"param", "plugin.modMain.missing"}}),
-             element("ui:param-bridge", "count",
-                     {{"interface-client", "ui.interface-client"}, {"param", "plugin.modMain.count"}}),
+        std::vector<TestElement> children = interfaceClient();
+        children.insert(
+            children.end(),
+            {bridge("choice", "choice"),
+             bridge("none", "missing"),
+             bridge("count", "count"),
              templateElement("obj", "ui:view", element("ui:view", "")),
              templateElement("bad", "core:object", element("core:object", "")),
              templateElement("tpl-dyn", "ui:dynlist-value-list", element("ui:dynlist-value-list", "")),
@@ -104,7 +85,8 @@ protected:
              element("test:dynamic-palette", "palette"),
              element("ui:window-shared-data", "window-shared-data"),
              element("ui:view", "main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}},
-                     {element("ui:control-array", "array", arrayAttrs, std::move(params))})}));
+                     {element("ui:control-array", "array", arrayAttrs, std::move(params))})});
+        description.children.push_back(element("core:object", "ui", {}, std::move(children)));
         std::string result = errorMessage(loader.load(editor, description));
         array = dynamic_cast<CControlArray *>(editor->findObject("ui.main.array"));
         client = dynamic_cast<CAudioInterfaceClient *>(editor->findObject("ui.interface-client"));

@@ -78,32 +78,16 @@ protected:
         registerTestTypes(types);
         CNotingConnector::sent().clear();
         auto number = [](const char *name, const char *max, const char *def) {
-            return element("audio:param", name,
-                           {{"element-size", "1"},
-                            {"converter", "shared::audio.paramcvt.num"},
-                            {"min-values", "0"},
-                            {"max-values", max},
-                            {"def-values", def},
-                            {"is-storable", "true"}});
+            return numberDefinition(name, "0", max, def, {{"is-storable", "true"}});
         };
         TestElement definitions;
         definitions.children.push_back(
             element("core:object", "audio", {},
                     {element("core:object", "paramcvt", {}, {element("test:kilo-cvt", "num")}),
-                     element("audio:param", "param-enable-viz",
-                             {{"element-size", "1"},
-                              {"converter", "shared::audio.paramcvt.num"},
-                              {"min-values", "0"},
-                              {"max-values", "1"},
-                              {"def-values", "0"}}),
+                     numberDefinition("param-enable-viz", "0", "1", "0"),
                      element("core:object", "modMain", {},
                              {number("gain", "10", "1"), number("level", "100", "0"),
-                              element("audio:param", "group-names",
-                                      {{"element-size", "1"},
-                                       {"converter", "shared::audio.paramcvt.num"},
-                                       {"min-values", "0"},
-                                       {"max-values", "9"},
-                                       {"def-values", "7"}}),
+                              numberDefinition("group-names", "0", "9", "7"),
                               element("audio:param", "preset-name",
                                       {{"element-size", "1"},
                                        {"data-type", "string"},
@@ -139,23 +123,12 @@ protected:
             if (!value.empty())
                 attrs.push_back({name, value});
         }
-        editor = new CObject();
-        editor->initRoot();
-        editor->setNotifyServer(new CNotifyServer());
-        editor->setEventBridge(&eventBridge, platform::currentThreadId());
-        CAttrValue pointer;
-        pointer.setPointer(&engineSlot);
-        if (std::string e = errorMessage(editor->setAttrValue("BaseConnectorRootPtr", pointer, true)); !e.empty())
+        if (std::string e = newEditorRoot(editor, eventBridge); !e.empty())
             return e;
         TestElement description;
-        description.children.push_back(element(
-            "core:object", "ui", {},
-            {element("test:noting-connector", "interface-client-connector",
-                     {{"base-connector", "plugin.interface-base-connector"}}),
-             element("audio:interface-client", "interface-client",
-                     {{"client-connector", "^interface-client-connector"},
-                      {"group-names-param", "plugin.modMain.group-names"}}),
-             element("ui:dynlist-presets", "presets", attrs)}));
+        std::vector<TestElement> children = interfaceClient("test:noting-connector");
+        children.push_back(element("ui:dynlist-presets", "presets", attrs));
+        description.children.push_back(element("core:object", "ui", {}, std::move(children)));
         std::string result = errorMessage(loader.load(editor, description));
         presets = dynamic_cast<CDynListPresets *>(editor->findObject("ui.presets"));
         CNotingConnector::sent().clear();

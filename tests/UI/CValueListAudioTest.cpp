@@ -35,10 +35,8 @@ class AudioList : public UIParamEngine {
 protected:
     void SetUp() override {
         InterfaceEngine::SetUp();
+        registerParamTypes();
         static const CRegistryRecord types[] = {
-            {"test:kilo-cvt", CKiloConverter::create, CObject::buildAttrTable},
-            {"test:param-owner", CParamOwner::create, CObject::buildAttrTable},
-            {"test:group-selector", CParamGroupSelector::create, CParamGroupSelector::buildAttrTable},
             {"content", CObject::create, CObject::buildAttrTable},
             {"", nullptr, nullptr},
         };

@@ -65,13 +65,7 @@ protected:
             "pop", "core:object", element("core:object", "", {{"is-popup-window", "true"}, {"window", "pop-window"}})));
         description.children.push_back(templateElement("note", "core:object", element("core:object", "")));
         description.children.push_back(templateElement("error-window", "core:object", element("core:object", "")));
-        description.children.push_back(element(
-            "core:object", "ui", {},
-            {element("test:dynamic-palette", "palette"),
-             element("ui:window-shared-data", "window-shared-data", {},
-                     {element("ui:window-closer", "window-closer"),
-                      element("ui:window-opener", "window-opener",
-                              {{"timer-tag", "test-timer"}, {"update-fps", "15"}, {"wait-timeout", "5"}})})}));
+        description.children.push_back(windowServices("test-timer"));
         description.children.push_back(element("test:owner-window", "owner"));
         Attrs viewAttrs = {{"win-error-message-tag", "error-window"}};
         description.children.push_back(

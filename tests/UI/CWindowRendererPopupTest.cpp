@@ -3,6 +3,7 @@
 #ifndef _WIN32
 #include "UI/CWindowRenderer.h"
 
+#include "Support/HostWindowViews.h"
 #include "Support/TemplateElement.h"
 #include "Support/ViewTree.h"
 #include "Support/WindowTestSupport.h"
@@ -97,62 +98,26 @@ TestElement windowTemplate(const char *name, int w, int h, Attrs rootAttrs) {
                  renderer({{"title", name}}, isPopup)}));
 }
 
-constexpr int32_t kHostX = 100;
-constexpr int32_t kHostY = 50;
-
-class EditorWindows : public Views {
+class EditorWindows : public HostedViews {
 protected:
     void SetUp() override {
-        Views::SetUp();
-        ensureWindowClasses();
+        HostedViews::SetUp();
         registerClosingView();
         journal().clear();
-        platform::resetHeadlessInput();
-        CString className = windowClass.getUIWindowClassName();
-        className.widen();
-        platform::WindowCreation creation;
-        creation.className = className.text16();
-        creation.style = platform::windowStylePopup | platform::windowStyleVisible;
-        creation.x = kHostX;
-        creation.y = kHostY;
-        creation.width = 400;
-        creation.height = 300;
-        platform::SystemError error = 0;
-        host = platform::createWindow(creation, &error);
-        ASSERT_NE(host, nullptr);
-    }
-
-    void TearDown() override {
-        Views::TearDown();
-        if (host != nullptr)
-            platform::destroyWindow(host);
-        platform::resetHeadlessInput();
-        int32_t code = 0;
-        while (platform::takeQuitMessage(code)) {
-        }
     }
 
     // The editor: "ui" with the shared data, its closer and opener; the main window "main" of 400 x 300 (in the
     // host's window unless stand-alone) with a view "button" of 60 x 20 at (20, 20); the templates "popup"
     // (120 x 80, a popup window) and "dialog" (200 x 100, modal).
     std::string openEditor(Attrs popupAttrs = {}, Attrs buttonAttrs = {}, bool inHost = true) {
-        if (inHost) {
-            CAttrValue parent;
-            parent.setPointer(host);
-            EXPECT_EQ(root->setAttrValue("ParentWindow", parent, true), nullptr);
-        }
+        if (inHost)
+            openInHost();
         popupAttrs.push_back({"is-popup-window", "true"});
         TestElement description;
         description.children.push_back(templateElement("core:timer", "core:timer", element("core:timer", "")));
         description.children.push_back(windowTemplate("popup", 120, 80, popupAttrs));
         description.children.push_back(windowTemplate("dialog", 200, 100, {{"is-modal-window", "true"}}));
-        description.children.push_back(element(
-            "core:object", "ui", {},
-            {element("test:dynamic-palette", "palette"),
-             element("ui:window-shared-data", "window-shared-data", {},
-                     {element("ui:window-closer", "window-closer"),
-                      element("ui:window-opener", "window-opener",
-                              {{"timer-tag", "core:timer"}, {"update-fps", "15"}, {"wait-timeout", "5"}})})}));
+        description.children.push_back(windowServices("core:timer"));
         buttonAttrs.insert(buttonAttrs.end(), {{"outer-border", "L20 T20"}, {"width", "60"}, {"height", "20"}});
         description.children.push_back(element(
             "test:closing-view", "main",
@@ -209,8 +174,6 @@ protected:
     }
 
     bool isBlocked(const std::string &rootPath) { return viewAt(rootPath)->getAttrBool("is-blocked"); }
-
-    platform::WindowHandle host = nullptr;
 };
 
 // A view opens a popup; a second toggle that always creates closes it (its views asked first) and queues the

@@ -7,6 +7,7 @@
 #include "Support/FrameBufferTestSupport.h"
 #include "Support/NotifyProbe.h"
 #include "Support/ScratchStores.h"
+#include "Support/HostWindowViews.h"
 #include "Support/TemplateElement.h"
 #include "Support/UIScaleOverride.h"
 #include "Support/ViewTree.h"
@@ -109,48 +110,18 @@ TestElement renderer(Attrs attrs = {}) {
                    {element("core:timer", "render-timer", {{"fps", "30"}})});
 }
 
-constexpr int32_t kHostX = 100;
-constexpr int32_t kHostY = 50;
-
-class WindowRenderer : public Views {
+class WindowRenderer : public HostedViews {
 protected:
     void SetUp() override {
-        Views::SetUp();
-        ensureWindowClasses();
+        HostedViews::SetUp();
         registerPaintView();
-        platform::resetHeadlessInput();
-        CString className = windowClass.getUIWindowClassName();
-        className.widen();
-        platform::WindowCreation creation;
-        creation.className = className.text16();
-        creation.style = platform::windowStylePopup | platform::windowStyleVisible;
-        creation.x = kHostX;
-        creation.y = kHostY;
-        creation.width = 400;
-        creation.height = 300;
-        platform::SystemError error = 0;
-        host = platform::createWindow(creation, &error);
-        ASSERT_NE(host, nullptr);
-    }
-
-    void TearDown() override {
-        Views::TearDown();
-        if (host != nullptr)
-            platform::destroyWindow(host);
-        platform::resetHeadlessInput();
-        int32_t code = 0;
-        while (platform::takeQuitMessage(code)) {
-        }
     }
 
     // Loads "main" (400 x 300) with the children and a renderer; with a host window the main window opens in it.
     std::string open(std::vector<TestElement> children, Attrs rendererAttrs = {}, bool inHost = true,
                      Attrs rootAttrs = {}) {
-        if (inHost) {
-            CAttrValue parent;
-            parent.setPointer(host);
-            EXPECT_EQ(root->setAttrValue("ParentWindow", parent, true), nullptr);
-        }
+        if (inHost)
+            openInHost();
         children.push_back(renderer(rendererAttrs));
         rootAttrs.insert(rootAttrs.begin(), {"window-alignment", "center"});
         return load(std::move(children), rootAttrs);
@@ -193,8 +164,6 @@ protected:
         platform::clickMouse(up, kHostX + x, kHostY + y, keys, 0);
         platform::pumpMessages();
     }
-
-    platform::WindowHandle host = nullptr;
 };
 
 const std::vector<TestElement> kTwoViews = {

@@ -47,10 +47,7 @@ Channels benchSignal(double rate, double seconds) {
 
 bool measure(const PluginLibrary &library, const Channels &signal, const std::string &setting, Row &row,
              std::string &error) {
-    HostSettings host;
-    host.sampleRate = 44100.0;
-    host.blockSize = 512;
-    host.processLevel = tarn::vst::kLevelRealtime;
+    const HostSettings host = HostSettings::realtime(44100.0);
     std::unique_ptr<PluginInstance> plugin = PluginInstance::create(library, host, error);
     if (!plugin)
         return false;

@@ -15,7 +15,11 @@
 #include "UI/CSectorMap.h"
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
+#include "UI/CWindowRenderer.h"
 #include "UI/RenderClock.h"
+#ifndef _WIN32
+#include "Platform/HeadlessInput.h"
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -127,6 +131,31 @@ CError *copySectors(const CView *rootView, CLinearBitmap &out) {
             std::memcpy(out.pixels + y * out.stride + x * 4, from, 4);
         }
     return nullptr;
+}
+
+bool readWindowPixels(const CWindowRenderer *window, const CView *rootView, CLinearBitmap &out) {
+#ifdef _WIN32
+    (void)window;
+    (void)rootView;
+    (void)out;
+    return false;
+#else
+    const CRect clip = rootView->viewArea()->clipRect();
+    const auto width = static_cast<int32_t>(clip.width + 0.5);
+    const auto height = static_cast<int32_t>(clip.height + 0.5);
+    if (CError *error = out.resize(width, height)) {
+        logAndRelease(error);
+        return false;
+    }
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t pixel = 0;
+            if (!platform::headlessWindowPixel(window->windowHandle, x, y, pixel))
+                return false;
+            std::memcpy(out.pixels + y * out.stride + x * 4, &pixel, 4);
+        }
+    return true;
+#endif
 }
 
 } // namespace ember

@@ -8,6 +8,7 @@ class CLinearBitmap;
 class CObject;
 class CObjectEventBridge;
 class CView;
+class CWindowRenderer;
 } // namespace tarn
 
 namespace ember {
@@ -34,5 +35,9 @@ int runHeadless(const char *command, double scale, const std::function<int(tarn:
 
 // The rendered root view's pixels, sector by sector, into one bitmap of its rounded size.
 tarn::CError *copySectors(const tarn::CView *rootView, tarn::CLinearBitmap &out);
+
+// The client pixels of the renderer's window, of the root view's rounded size, as the system last painted them.
+// False when they cannot be read (always in a build without headless windows).
+bool readWindowPixels(const tarn::CWindowRenderer *window, const tarn::CView *rootView, tarn::CLinearBitmap &out);
 
 } // namespace ember

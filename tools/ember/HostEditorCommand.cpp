@@ -9,12 +9,12 @@
 #include "EmberCommands.h"
 #include "PluginHost.h"
 #include "PluginRun.h"
+#include "ToolText.h"
 
 #include "Platform/Clock.h"
 #include "Platform/Window.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -65,9 +65,7 @@ int runHostEditor(int argc, char **argv) {
     const char *path = nullptr;
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
-            char *end = nullptr;
-            seconds = std::strtod(argv[++i], &end);
-            if (end == argv[i] || *end != '\0' || !(seconds >= 0.0))
+            if (!parseNumber(argv[++i], seconds) || !(seconds >= 0.0))
                 return usage();
         } else if (argv[i][0] == '-' || path != nullptr) {
             return usage();
@@ -88,10 +86,7 @@ int runHostEditor(int argc, char **argv) {
         std::fprintf(stderr, "ember host-test: %s\n", error.c_str());
         return 1;
     }
-    HostSettings host;
-    host.sampleRate = 48000.0;
-    host.blockSize = 512;
-    host.processLevel = kLevelRealtime;
+    const HostSettings host = HostSettings::realtime(48000.0);
     std::unique_ptr<PluginInstance> plugin = PluginInstance::create(*library, host, error);
     if (!plugin) {
         std::fprintf(stderr, "ember host-test: %s\n", error.c_str());

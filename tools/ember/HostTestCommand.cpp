@@ -109,10 +109,7 @@ int runHostTest(int argc, char **argv) {
                                   (library ? std::string(" (") + library->entryName() + ")" : ": " + error));
     if (!library)
         return 1;
-    HostSettings host;
-    host.sampleRate = 44100.0;
-    host.blockSize = 512;
-    host.processLevel = kLevelRealtime;
+    const HostSettings host = HostSettings::realtime(44100.0);
     std::unique_ptr<PluginInstance> plugin = PluginInstance::create(*library, host, error);
     check(plugin != nullptr, "the entry point creates an instance" + (plugin ? std::string() : ": " + error));
     if (!plugin)

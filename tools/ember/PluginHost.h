@@ -16,6 +16,9 @@ struct HostSettings {
     double sampleRate = 48000.0;
     int32_t blockSize = 1024;
     int32_t processLevel = tarn::vst::kLevelOffline;
+
+    // A live host's: realtime processing in blocks of 512.
+    static HostSettings realtime(double sampleRate) { return {sampleRate, 512, tarn::vst::kLevelRealtime}; }
 };
 
 // An edit an instance reported to the host: the opcode (kHostBeginEdit, kHostAutomate, kHostEndEdit), the

@@ -1,12 +1,13 @@
 #pragma once
 // The framework's texts as UTF-8 for the tools' messages and listings: through the encoder of stored strings,
-// so a tool writes exactly the bytes the framework would store.
+// so a tool writes exactly the bytes the framework would store. Also the reading of numbers in arguments.
 #include "Core/CError.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CString.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace ember {
@@ -91,6 +92,13 @@ inline std::string errorText(tarn::CError *error, bool full) {
     while (!message.empty() && message.back() == '\n')
         message.pop_back();
     return message;
+}
+
+// A whole argument as a number (the forms strtod reads); false when it is empty or anything is left over.
+inline bool parseNumber(const char *text, double &value) {
+    char *end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0';
 }
 
 } // namespace ember

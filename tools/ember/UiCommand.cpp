@@ -36,6 +36,7 @@ namespace {
 
 using namespace tarn;
 using ember::escaped;
+using ember::parseNumber;
 
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
@@ -60,12 +61,6 @@ struct Options {
     const char *description = nullptr;
     const char *view = nullptr;
 };
-
-bool parseNumber(const char *text, double &value) {
-    char *end = nullptr;
-    value = std::strtod(text, &end);
-    return end != text && *end == '\0';
-}
 
 // The options "ember ui layout" and "ember ui render" share: --scale, --size WxH and --state PATH=NAMES.
 // False for a bad value or another option.
@@ -540,21 +535,7 @@ bool composeWindow(CView *rootView, CLinearBitmap &out) {
     if (window == nullptr || window->windowHandle == nullptr)
         return false;
     platform::pumpMessages();
-    const CRect clip = rootView->viewArea()->clipRect();
-    const auto width = static_cast<int32_t>(clip.width + 0.5);
-    const auto height = static_cast<int32_t>(clip.height + 0.5);
-    if (CError *error = out.resize(width, height)) {
-        logAndRelease(error);
-        return false;
-    }
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            uint32_t pixel = 0;
-            if (!platform::headlessWindowPixel(window->windowHandle, x, y, pixel))
-                return false;
-            std::memcpy(out.pixels + y * out.stride + x * 4, &pixel, 4);
-        }
-    return true;
+    return ember::readWindowPixels(window, rootView, out);
 #endif
 }
 

@@ -37,6 +37,7 @@
 namespace {
 
 using namespace tarn;
+using ember::parseNumber;
 
 const char kUnit[] = "tools/ember/UiEditorCommand";
 
@@ -49,12 +50,6 @@ struct EditorOptions {
     const char *view = nullptr;
     const char *out = nullptr;
 };
-
-bool parseNumber(const char *text, double &value) {
-    char *end = nullptr;
-    value = std::strtod(text, &end);
-    return end != text && *end == '\0';
-}
 
 // The options both commands take; false for a bad value or another option.
 bool parseEditorOption(const char *name, const char *value, EditorOptions &options) {
@@ -73,6 +68,23 @@ bool parseEditorOption(const char *name, const char *value, EditorOptions &optio
         return true;
     }
     return false;
+}
+
+// The options from argv[2] on: the shared ones and the command's own one (ownName), whose value goes to
+// ownValue. The index of the first argument after them, or -1 when they do not read.
+int parseEditorOptions(int argc, char **argv, const char *ownName, const char *&ownValue, EditorOptions &options) {
+    int i = 2;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+        if (i + 1 >= argc)
+            return -1;
+        const char *name = argv[i];
+        const char *value = argv[++i];
+        if (!std::strcmp(name, ownName))
+            ownValue = value;
+        else if (!parseEditorOption(name, value, options))
+            return -1;
+    }
+    return i;
 }
 
 #ifndef _WIN32
@@ -249,24 +261,6 @@ CError *runInputScript(const char *path, CWindowRenderer *renderer) {
     return nullptr;
 }
 
-bool readWindow(CWindowRenderer *renderer, CView *rootView, CLinearBitmap &out) {
-    const CRect clip = rootView->viewArea()->clipRect();
-    const auto width = static_cast<int32_t>(clip.width + 0.5);
-    const auto height = static_cast<int32_t>(clip.height + 0.5);
-    if (CError *error = out.resize(width, height)) {
-        logAndRelease(error);
-        return false;
-    }
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            uint32_t pixel = 0;
-            if (!platform::headlessWindowPixel(renderer->windowHandle, x, y, pixel))
-                return false;
-            std::memcpy(out.pixels + y * out.stride + x * 4, &pixel, 4);
-        }
-    return true;
-}
-
 // What the editor logs (errors of event handlers that nobody passes on among them) goes to stderr.
 void printLogLine(void *, const CString &line) { std::fprintf(stderr, "log: %s\n", ember::escaped(line).c_str()); }
 
@@ -294,6 +288,11 @@ std::string number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
+}
+
+void printWindowOrigin(const char *window, const CWindowRenderer *renderer) {
+    std::printf("window %s origin=%s,%s\n", window, number(renderer->windowOrigin().x).c_str(),
+                number(renderer->windowOrigin().y).c_str());
 }
 
 // Every view below: its name, class, clip rectangle in client pixels and, for one with an area to click, the
@@ -324,17 +323,9 @@ namespace ember {
 
 int runUiRenderEditor(int argc, char **argv) {
     EditorOptions options;
-    int i = 2;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
-        if (i + 1 >= argc)
-            return kEditorUsage;
-        const char *name = argv[i];
-        const char *value = argv[++i];
-        if (!std::strcmp(name, "--input"))
-            options.input = value;
-        else if (!parseEditorOption(name, value, options))
-            return kEditorUsage;
-    }
+    const int i = parseEditorOptions(argc, argv, "--input", options.input, options);
+    if (i < 0)
+        return kEditorUsage;
     if (argc - i != 2)
         return kEditorUsage;
     options.window = argv[i];
@@ -356,11 +347,10 @@ int runUiRenderEditor(int argc, char **argv) {
             return failWith("ember ui render", error);
         // Where the window stands after the input: a drag of a draggable window moves it.
         logAndRelease(renderer->updateWindowOrigin());
-        std::printf("window %s origin=%s,%s\n", options.window, number(renderer->windowOrigin().x).c_str(),
-                    number(renderer->windowOrigin().y).c_str());
+        printWindowOrigin(options.window, renderer);
         CLinearBitmap image;
         std::string problem;
-        if (!readWindow(renderer, rootView, image)) {
+        if (!ember::readWindowPixels(renderer, rootView, image)) {
             std::fprintf(stderr, "ember ui render: the window's pixels cannot be read\n");
             return 1;
         }
@@ -375,17 +365,9 @@ int runUiRenderEditor(int argc, char **argv) {
 
 int runUiLayoutEditor(int argc, char **argv) {
     EditorOptions options;
-    int i = 2;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
-        if (i + 1 >= argc)
-            return kEditorUsage;
-        const char *name = argv[i];
-        const char *value = argv[++i];
-        if (!std::strcmp(name, "--window"))
-            options.window = value;
-        else if (!parseEditorOption(name, value, options))
-            return kEditorUsage;
-    }
+    const int i = parseEditorOptions(argc, argv, "--window", options.window, options);
+    if (i < 0)
+        return kEditorUsage;
     if (options.window == nullptr || argc - i > 1)
         return kEditorUsage;
     options.view = i < argc ? argv[i] : nullptr;
@@ -401,8 +383,7 @@ int runUiLayoutEditor(int argc, char **argv) {
             std::fprintf(stderr, "ember ui layout: no view '%s'\n", options.view);
             return 1;
         }
-        std::printf("window %s origin=%s,%s\n", options.window, number(renderer->windowOrigin().x).c_str(),
-                    number(renderer->windowOrigin().y).c_str());
+        printWindowOrigin(options.window, renderer);
         listClickPositions(from);
         return 0;
     });

@@ -29,10 +29,8 @@ int usage() {
     return 2;
 }
 
-bool parseNumber(const char *text, double &value) {
-    char *end = nullptr;
-    value = std::strtod(text, &end);
-    return end != text && *end == '\0' && std::isfinite(value);
+bool parseFiniteNumber(const char *text, double &value) {
+    return ember::parseNumber(text, value) && std::isfinite(value);
 }
 
 const char *kindName(int32_t kind) {
@@ -98,12 +96,12 @@ int runUiRuler(int argc, char **argv) {
             scale.titles = &titles;
         } else if (!std::strcmp(name, "--visible")) {
             double last = 0.0;
-            if (i + 1 >= argc || !parseNumber(value, number) || !parseNumber(argv[++i], last))
+            if (i + 1 >= argc || !parseFiniteNumber(value, number) || !parseFiniteNumber(argv[++i], last))
                 return usage();
             scale.visibleStart = number;
             scale.visibleEnd = last;
             hasVisible = true;
-        } else if (!parseNumber(value, number)) {
+        } else if (!parseFiniteNumber(value, number)) {
             return usage();
         } else if (!std::strcmp(name, "--min")) {
             scale.minValue = number;

@@ -29,6 +29,7 @@ namespace {
 
 using namespace tarn;
 using ember::escaped;
+using ember::parseNumber;
 
 int usage() {
     std::fprintf(stderr, "usage: ember ui text [--scale S] [--width W] [--attr NAME=VALUE]... [--png OUT.png]\n"
@@ -42,12 +43,6 @@ int usage() {
                          "  {left} {right} {up} {down} {home} {end} {bs} {del} {enter} {esc} {tab} {shift-left}\n"
                          "  {shift-right} {all} {cut} {copy} {paste} {undo} {redo}; the caret is left visible\n");
     return 2;
-}
-
-bool parseNumber(const char *text, double &value) {
-    char *end = nullptr;
-    value = std::strtod(text, &end);
-    return end != text && *end == '\0';
 }
 
 bool parseFlag(const std::string &text, bool &value) {

@@ -3,6 +3,7 @@
 #include "Audio/CAudioParamConverter.h"
 #include "Core/CObjectClass.h"
 #include "Core/CStringList.h"
+#include "Core/EventParams.h"
 #include "Core/Nearest.h"
 #include "UI/CParamBridge.h"
 #include "UI/CUIParam.h"
@@ -20,17 +21,6 @@ const char kUnit[] = "Sources/UI/Controls/CUIParamController";
 constexpr double kEndSlack = 0.0001;
 
 double clamp01(double value) { return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value); }
-
-bool paramBool(CAttrMap &params, const char *name) {
-    const CAttrMap::Node *node = params.find(name);
-    return node != nullptr && node->value.getBool();
-}
-
-double paramReal(CAttrMap &params, const char *name) {
-    const CAttrMap::Node *node = params.find(name);
-    const double value = node != nullptr ? node->value.getReal() : 0.0;
-    return std::isfinite(value) ? value : 0.0;
-}
 
 // The integer a parameter holds; false when it is missing or no integer.
 bool paramInt(CAttrMap &params, const char *name, int32_t &out) {
@@ -376,7 +366,7 @@ CError *CUIParamController::onAdvanceScale(CAttrMap &params) {
         return nullptr;
     resolveLinks();
     if (m_param != nullptr)
-        step(paramBool(params, "is-shift"), false, false);
+        step(readParamBool(params, "is-shift"), false, false);
     return nullptr;
 }
 
@@ -386,7 +376,7 @@ CError *CUIParamController::onFinishScale() {
 }
 
 CError *CUIParamController::onScale(CAttrMap &params) {
-    const double factor = paramReal(params, "scale");
+    const double factor = readParamReal(params, "scale");
     int32_t first = -1;
     int32_t count = -1;
     const bool ok = paramInt(params, "element", first) & paramInt(params, "element-count", count);

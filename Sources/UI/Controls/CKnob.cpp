@@ -502,18 +502,15 @@ CError *CKnob::collectMultichangeItems(CStringList &names, CStringList &values) 
     for (const CString *entry : list->values) {
         if (entry == nullptr)
             continue;
-        CStringList pieces;
-        entry->split(pieces, ';', true);
-        if (pieces.count() != 2)
+        CString name;
+        int32_t group = -1;
+        if (!CUIParamController::parseGroupEntry(*entry, name, group))
             continue;
-        bool ok = false;
-        const int32_t number = pieces[1]->toInt(0, &ok);
         // A group number that does not parse shows the current group; one below 1 names no group and is
         // read as the current group too, never as a negative one.
-        const int32_t group = ok && number >= 1 ? number - 1 : -1;
         CString text;
         m_uiParam->getValueText(m_element, text, 0, group);
-        names.add(*pieces[0]);
+        names.add(name);
         values.add(text);
     }
     return nullptr;

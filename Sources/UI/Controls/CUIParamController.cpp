@@ -135,6 +135,18 @@ double CUIParamController::discreteStep(int32_t element, bool up) {
 
 // --- edits ---
 
+bool CUIParamController::parseGroupEntry(const CString &entry, CString &name, int32_t &group) {
+    CStringList pieces;
+    entry.split(pieces, ';', true);
+    if (pieces.count() != 2)
+        return false;
+    bool ok = false;
+    const int32_t number = pieces[1]->toInt(0, &ok);
+    name = *pieces[0];
+    group = ok && number >= 1 ? number - 1 : -1;
+    return true;
+}
+
 void CUIParamController::rebuildGroups() {
     m_groups.clear();
     if (!isMultichange)
@@ -146,15 +158,11 @@ void CUIParamController::rebuildGroups() {
     for (const CString *entry : list->values) {
         if (entry == nullptr)
             continue;
-        CStringList pieces;
-        entry->split(pieces, ';', true);
-        if (pieces.count() != 2)
-            continue;
-        bool ok = false;
-        const int32_t number = pieces[1]->toInt(0, &ok);
+        CString name;
+        int32_t group = -1;
         // A group number that is no integer names no group; it must not fall back to the current one.
-        if (ok && number >= 1)
-            m_groups.append(number - 1);
+        if (parseGroupEntry(*entry, name, group) && group >= 0)
+            m_groups.append(group);
     }
 }
 

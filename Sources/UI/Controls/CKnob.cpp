@@ -4,6 +4,7 @@
 #include "Core/CObjectClass.h"
 #include "Core/CStringList.h"
 #include "Core/DebugLog.h"
+#include "Core/EventParams.h"
 #include "Core/Nearest.h"
 #include "Other/CImageSet.h"
 #include "UI/CColorSwatch.h"
@@ -33,22 +34,6 @@ constexpr int32_t kButtonRight = 'R';
 // Offsets of the multichange view above the knob at a scale of 1, with and without the scale labels.
 constexpr double kMultichangeTopWithLabels = -62.0;
 constexpr double kMultichangeTop = -50.0;
-
-bool paramBool(CAttrMap &params, const char *name) {
-    const CAttrMap::Node *node = params.find(name);
-    return node != nullptr && node->value.getBool();
-}
-
-double paramReal(CAttrMap &params, const char *name) {
-    const CAttrMap::Node *node = params.find(name);
-    const double value = node != nullptr ? node->value.getReal() : 0.0;
-    return std::isfinite(value) ? value : 0.0;
-}
-
-int32_t paramInt(CAttrMap &params, const char *name) {
-    const CAttrMap::Node *node = params.find(name);
-    return node != nullptr ? node->value.getInt() : 0;
-}
 
 double readReal(const CObject *object, const char *name) {
     const double value = object->getAttrReal(name);
@@ -253,10 +238,10 @@ CError *CKnob::onMouseExit() {
 }
 
 CError *CKnob::press(CAttrMap &params, bool linked) {
-    const double x = paramReal(params, "x");
-    const double y = paramReal(params, "y");
-    const bool dbl = paramBool(params, "is-double-click");
-    const bool meter = paramBool(params, "is-from-level-meter");
+    const double x = readParamReal(params, "x");
+    const double y = readParamReal(params, "y");
+    const bool dbl = readParamBool(params, "is-double-click");
+    const bool meter = readParamBool(params, "is-from-level-meter");
     const double dx = x - m_centerPxX;
     const double dy = y - m_centerPxY;
     const double d2 = dx * dx + dy * dy;
@@ -280,7 +265,7 @@ CError *CKnob::press(CAttrMap &params, bool linked) {
         }
         setLinkedDrag(linked, x, y, dbl);
     }
-    if (CError *error = showMultichange(paramBool(params, "is-alt")))
+    if (CError *error = showMultichange(readParamBool(params, "is-alt")))
         return withLocation(error, kUnit, __LINE__, getFullName());
     return withLocation(updateMultichangeView(), kUnit, __LINE__, getFullName());
 }
@@ -288,7 +273,7 @@ CError *CKnob::press(CAttrMap &params, bool linked) {
 CError *CKnob::onMousePress(CAttrMap &params) {
     if (isEffectivelyDisabled(this))
         return nullptr;
-    return withLocation(press(params, paramBool(params, "is-ctrl")), kUnit, __LINE__, getFullName());
+    return withLocation(press(params, readParamBool(params, "is-ctrl")), kUnit, __LINE__, getFullName());
 }
 
 CError *CKnob::onMousePressR(CAttrMap &params) {
@@ -300,14 +285,15 @@ CError *CKnob::onMousePressR(CAttrMap &params) {
 CError *CKnob::onMouseMove(CAttrMap &params) {
     if (isEffectivelyDisabled(this) || m_dragMode == kDragNone || m_controller == nullptr)
         return nullptr;
-    const int32_t button = paramInt(params, "button");
-    const double x = paramReal(params, "x");
-    const double y = paramReal(params, "y");
-    const bool ctrl = paramBool(params, "is-ctrl");
-    const bool fine = paramBool(params, "is-shift") || (button == kButtonLeft && paramBool(params, "is-button-r")) ||
-                      (button == kButtonRight && paramBool(params, "is-button-l"));
+    const int32_t button = readParamInt(params, "button");
+    const double x = readParamReal(params, "x");
+    const double y = readParamReal(params, "y");
+    const bool ctrl = readParamBool(params, "is-ctrl");
+    const bool fine = readParamBool(params, "is-shift") ||
+                      (button == kButtonLeft && readParamBool(params, "is-button-r")) ||
+                      (button == kButtonRight && readParamBool(params, "is-button-l"));
     const bool linked = button == kButtonRight || ctrl;
-    const bool meterInverse = paramBool(params, "is-from-level-meter-and-inverse");
+    const bool meterInverse = readParamBool(params, "is-from-level-meter-and-inverse");
     bool inversion = button == kButtonRight ? (m_isLinkInversed ? !ctrl : ctrl) : false;
     if (meterInverse)
         inversion = !inversion;
@@ -400,11 +386,11 @@ CError *CKnob::onMouseCancel() {
 CError *CKnob::onMouseWheel(CAttrMap &params) {
     if (isEffectivelyDisabled(this) || m_element < 0 || m_controller == nullptr)
         return nullptr;
-    const double delta = paramReal(params, "delta");
-    const bool fine = paramBool(params, "is-shift");
+    const double delta = readParamReal(params, "delta");
+    const bool fine = readParamBool(params, "is-shift");
     m_controller->wheel(delta, m_element, 1, fine);
     updateLinkedKnobs();
-    if (paramBool(params, "is-ctrl"))
+    if (readParamBool(params, "is-ctrl"))
         for (CTarget<CKnob *> *link : m_linkedKnobs)
             if (CKnob *knob = link->find(); knob != nullptr && knob->m_controller != nullptr)
                 knob->m_controller->wheel(delta, m_element, 1, fine);
@@ -516,18 +502,15 @@ CError *CKnob::collectMultichangeItems(CStringList &names, CStringList &values) 
     for (const CString *entry : list->values) {
         if (entry == nullptr)
             continue;
-        CStringList pieces;
-        entry->split(pieces, ';', true);
-        if (pieces.count() != 2)
+        CString name;
+        int32_t group = -1;
+        if (!CUIParamController::parseGroupEntry(*entry, name, group))
             continue;
-        bool ok = false;
-        const int32_t number = pieces[1]->toInt(0, &ok);
         // A group number that does not parse shows the current group; one below 1 names no group and is
         // read as the current group too, never as a negative one.
-        const int32_t group = ok && number >= 1 ? number - 1 : -1;
         CString text;
         m_uiParam->getValueText(m_element, text, 0, group);
-        names.add(*pieces[0]);
+        names.add(name);
         values.add(text);
     }
     return nullptr;

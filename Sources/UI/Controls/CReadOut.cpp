@@ -1,27 +1,15 @@
 #include "UI/Controls/CReadOut.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/EventParams.h"
 #include "UI/CUIParam.h"
 #include "UI/Controls/CUIParamController.h"
-
-#include <cmath>
 
 namespace tarn {
 
 namespace {
 
 const char kUnit[] = "Sources/UI/Controls/CReadOut";
-
-bool paramBool(CAttrMap &params, const char *name) {
-    const CAttrMap::Node *node = params.find(name);
-    return node != nullptr && node->value.getBool();
-}
-
-double paramReal(CAttrMap &params, const char *name) {
-    const CAttrMap::Node *node = params.find(name);
-    const double value = node != nullptr ? node->value.getReal() : 0.0;
-    return std::isfinite(value) ? value : 0.0;
-}
 
 } // namespace
 
@@ -170,7 +158,7 @@ CError *CReadOut::onMousePress(CAttrMap &params) {
 
 CError *CReadOut::onMouseMove(CAttrMap &params) {
     if (m_controller != nullptr)
-        m_controller->drag(paramBool(params, "is-shift"), false, true);
+        m_controller->drag(readParamBool(params, "is-shift"), false, true);
     return withLocation(CTextView::onMouseMove(params), kUnit, __LINE__, getFullName());
 }
 
@@ -182,7 +170,7 @@ CError *CReadOut::onMouseRelease(CAttrMap &params) {
 
 CError *CReadOut::onMouseWheel(CAttrMap &params) {
     if (m_controller != nullptr && m_element >= 0)
-        m_controller->wheel(paramReal(params, "delta"), m_element, 1, paramBool(params, "is-shift"));
+        m_controller->wheel(readParamReal(params, "delta"), m_element, 1, readParamBool(params, "is-shift"));
     return withLocation(CTextView::onMouseWheel(params), kUnit, __LINE__, getFullName());
 }
 

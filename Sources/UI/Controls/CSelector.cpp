@@ -225,9 +225,21 @@ CError *CSelector::makeButton(int32_t index, const CAttrMap &buttonAttrs, const 
 
 CError *CSelector::reapplyActiveButton() { return withLocation(selectButton(m_activeButton, false), kUnit, __LINE__, getFullName()); }
 
-CError *CSelector::selectButton(int32_t index, bool) {
-    return withLocation(setActiveButton(index), kUnit, __LINE__, getFullName());
+CError *CSelector::selectButton(int32_t index, bool commit) {
+    const int32_t old = m_activeButton;
+    if (CError *error = setActiveButton(index))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    // Only a button of the row that became active stores.
+    CString text;
+    if (m_activeButton == old || !commit || !isButton(index) || !storedText(index, text))
+        return nullptr;
+    CSharedAttribute *shared = m_sharedAttributeLink.find();
+    if (shared == nullptr)
+        return nullptr;
+    return withLocation(shared->storeValue(text), kUnit, __LINE__, getFullName());
 }
+
+bool CSelector::storedText(int32_t, CString &) const { return false; }
 
 // --- attribute and events ---
 

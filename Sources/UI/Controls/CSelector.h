@@ -12,6 +12,7 @@
 // "button-color", "button-inner-border", "is-right-click-allowed", "run-event-params-tag",
 // "param-data-tag", "view-command-tag" and "active-button".
 #include "Core/CArray.h"
+#include "Core/CSharedAttribute.h"
 #include "Core/CTarget.h"
 #include "UI/CValueList.h"
 #include "UI/CView.h"
@@ -38,8 +39,8 @@ public:
     void onRemoveChild(CObject *child) override;
 
     virtual CError *reapplyActiveButton();
-    // Marks the button; a subclass applies the choice of a changed button when commit is set. The base
-    // only marks, which makes a plain selector.
+    // Marks the button; when commit is set and an existing button became active, stores its storedText
+    // through m_sharedAttributeLink.
     virtual CError *selectButton(int32_t index, bool commit);
     virtual CError *attrActiveButton(CAttrValue &value);
     virtual CError *onButtonEnter(CAttrMap &params);
@@ -69,11 +70,15 @@ protected:
 
     // True when index names a button of the row.
     bool isButton(int32_t index) const { return button(index) != nullptr; }
+    // The text a committed choice of button index stores; false stores nothing, which makes a plain selector.
+    virtual bool storedText(int32_t index, CString &text) const;
 
     int32_t m_activeButton = kNotSet;
     CArray<CView *> m_buttons;
     CTarget<CValueList *> m_titleListLink;
     CString m_separator;
+    // Bound by the subclasses that store their choice.
+    CTarget<CSharedAttribute *> m_sharedAttributeLink;
 
 private:
     CError *makeButton(int32_t index, const CAttrMap &buttonAttrs, const CString *title);

@@ -60,17 +60,12 @@ CError *CSelectorPalette::initChilds() {
     return nullptr;
 }
 
-CError *CSelectorPalette::selectButton(int32_t index, bool commit) {
-    const int32_t old = m_activeButton;
-    if (CError *error = setActiveButton(index))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    // Only a button of the row that became active stores, and only when it names a palette.
-    if (m_activeButton == old || !commit || !isButton(index) || index >= m_paletteNames.count())
-        return nullptr;
-    CSharedAttribute *shared = m_sharedAttributeLink.find();
-    if (shared == nullptr)
-        return nullptr;
-    return withLocation(shared->storeValue(*m_paletteNames[index]), kUnit, __LINE__, getFullName());
+// Only a button that names a palette stores.
+bool CSelectorPalette::storedText(int32_t index, CString &text) const {
+    if (index >= m_paletteNames.count())
+        return false;
+    text = *m_paletteNames[index];
+    return true;
 }
 
 CError *CSelectorPalette::attrPaletteName(CAttrValue &value) {

@@ -3,7 +3,6 @@
 // object under "shared::pal", in child order, coloured "PalIcon" + the palette's name; a click stores the
 // palette's name through the shared attribute named by "shared-attribute", and "palette-name" (bound to that
 // shared attribute in the description) moves the active button without storing.
-#include "Core/CSharedAttribute.h"
 #include "Core/CStringList.h"
 #include "Core/CTarget.h"
 #include "UI/Controls/CSelector.h"
@@ -20,7 +19,6 @@ public:
     // Reads the palette names, sets "button-count", builds the row, colours the buttons, links the shared
     // attribute and shows "palette-name".
     CError *initChilds() override;
-    CError *selectButton(int32_t index, bool commit) override;
     virtual CError *attrPaletteName(CAttrValue &value);
 
     const CStringList &paletteNames() const { return m_paletteNames; }
@@ -28,12 +26,13 @@ public:
 protected:
     CSelectorPalette() = default;
 
+    bool storedText(int32_t index, CString &text) const override;
+
 private:
     // The first palette of exactly that name, or -1.
     int32_t indexOfName(const CString &name) const;
 
     CStringList m_paletteNames;
-    CTarget<CSharedAttribute *> m_sharedAttributeLink;
 };
 
 } // namespace tarn

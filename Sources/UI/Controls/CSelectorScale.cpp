@@ -66,17 +66,9 @@ CError *CSelectorScale::initChilds() {
     return withLocation(selectNearestScale(getAttrReal("scale")), kUnit, __LINE__, getFullName());
 }
 
-CError *CSelectorScale::selectButton(int32_t index, bool commit) {
-    const int32_t old = m_activeButton;
-    if (CError *error = setActiveButton(index))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    // Only a button of the row that became active stores.
-    if (m_activeButton == old || !commit || !isButton(index))
-        return nullptr;
-    CSharedAttribute *shared = m_sharedAttributeLink.find();
-    if (shared == nullptr)
-        return nullptr;
-    return withLocation(shared->storeValue(CString::fromReal(factorOf(index), 4)), kUnit, __LINE__, getFullName());
+bool CSelectorScale::storedText(int32_t index, CString &text) const {
+    text = CString::fromReal(factorOf(index), 4);
+    return true;
 }
 
 CError *CSelectorScale::attrScale(CAttrValue &value) {

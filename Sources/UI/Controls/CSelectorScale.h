@@ -4,7 +4,6 @@
 // read counts as 0). A click stores the factor with four decimals through the shared attribute named by
 // "shared-attribute"; "scale" (bound to that shared attribute in the description) activates the button of
 // the nearest factor, the lower index of two equally near, without storing.
-#include "Core/CSharedAttribute.h"
 #include "Core/CTarget.h"
 #include "UI/Controls/CSelector.h"
 
@@ -18,7 +17,6 @@ public:
     static void buildAttrTable(CObjectClass *record);
 
     CError *initChilds() override;
-    CError *selectButton(int32_t index, bool commit) override;
     virtual CError *attrScale(CAttrValue &value);
 
     // Sets "active-button" to the button whose factor lies nearest to scale; -1 without buttons.
@@ -29,8 +27,9 @@ public:
 protected:
     CSelectorScale() = default;
 
+    bool storedText(int32_t index, CString &text) const override;
+
 private:
-    CTarget<CSharedAttribute *> m_sharedAttributeLink;
 };
 
 } // namespace tarn

@@ -40,18 +40,10 @@ CError *CSelectorSharedAttr::initChilds() {
     return withLocation(showValue(getAttrInt("value")), kUnit, __LINE__, getFullName());
 }
 
-CError *CSelectorSharedAttr::selectButton(int32_t index, bool commit) {
-    const int32_t old = m_activeButton;
-    if (CError *error = setActiveButton(index))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    // Only a button of the row that became active stores: an index that names none stores nothing.
-    if (m_activeButton == old || !commit || !isButton(index))
-        return nullptr;
-    CSharedAttribute *shared = m_sharedAttributeLink.find();
-    if (shared == nullptr)
-        return nullptr;
+bool CSelectorSharedAttr::storedText(int32_t index, CString &text) const {
     const int32_t number = wrapped(static_cast<uint32_t>(index) + static_cast<uint32_t>(m_valueIncrement));
-    return withLocation(shared->storeValue(CString::fromInt(number, 0, 10)), kUnit, __LINE__, getFullName());
+    text = CString::fromInt(number, 0, 10);
+    return true;
 }
 
 CError *CSelectorSharedAttr::attrValue(CAttrValue &value) { return withLocation(showValue(value.getInt()), kUnit, __LINE__, getFullName()); }

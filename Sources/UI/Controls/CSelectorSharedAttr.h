@@ -4,7 +4,6 @@
 // shared attribute named by "shared-attribute", and "value" (bound to that shared attribute in the
 // description) activates button "value" - "value-incr" without storing. A "value" that is no integer text
 // counts as 0.
-#include "Core/CSharedAttribute.h"
 #include "Core/CTarget.h"
 #include "UI/Controls/CSelector.h"
 
@@ -18,7 +17,6 @@ public:
     static void buildAttrTable(CObjectClass *record);
 
     CError *initChilds() override;
-    CError *selectButton(int32_t index, bool commit) override;
     virtual CError *attrValue(CAttrValue &value);
 
     int32_t valueIncrement() const { return m_valueIncrement; }
@@ -26,11 +24,12 @@ public:
 protected:
     CSelectorSharedAttr() = default;
 
+    bool storedText(int32_t index, CString &text) const override;
+
 private:
     // Shows the button of a value; the subtraction wraps in 32 bits like the setting's own integers.
     CError *showValue(int32_t value);
 
-    CTarget<CSharedAttribute *> m_sharedAttributeLink;
     int32_t m_valueIncrement = 0;
 };
 

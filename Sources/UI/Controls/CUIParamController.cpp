@@ -3,6 +3,7 @@
 #include "Audio/CAudioParamConverter.h"
 #include "Core/CObjectClass.h"
 #include "Core/CStringList.h"
+#include "Core/EventParams.h"
 #include "Core/Nearest.h"
 #include "UI/CParamBridge.h"
 #include "UI/CUIParam.h"
@@ -20,17 +21,6 @@ const char kUnit[] = "Sources/UI/Controls/CUIParamController";
 constexpr double kEndSlack = 0.0001;
 
 double clamp01(double value) { return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value); }
-
-bool paramBool(CAttrMap &params, const char *name) {
-    const CAttrMap::Node *node = params.find(name);
-    return node != nullptr && node->value.getBool();
-}
-
-double paramReal(CAttrMap &params, const char *name) {
-    const CAttrMap::Node *node = params.find(name);
-    const double value = node != nullptr ? node->value.getReal() : 0.0;
-    return std::isfinite(value) ? value : 0.0;
-}
 
 // The integer a parameter holds; false when it is missing or no integer.
 bool paramInt(CAttrMap &params, const char *name, int32_t &out) {
@@ -145,6 +135,18 @@ double CUIParamController::discreteStep(int32_t element, bool up) {
 
 // --- edits ---
 
+bool CUIParamController::parseGroupEntry(const CString &entry, CString &name, int32_t &group) {
+    CStringList pieces;
+    entry.split(pieces, ';', true);
+    if (pieces.count() != 2)
+        return false;
+    bool ok = false;
+    const int32_t number = pieces[1]->toInt(0, &ok);
+    name = *pieces[0];
+    group = ok && number >= 1 ? number - 1 : -1;
+    return true;
+}
+
 void CUIParamController::rebuildGroups() {
     m_groups.clear();
     if (!isMultichange)
@@ -156,15 +158,11 @@ void CUIParamController::rebuildGroups() {
     for (const CString *entry : list->values) {
         if (entry == nullptr)
             continue;
-        CStringList pieces;
-        entry->split(pieces, ';', true);
-        if (pieces.count() != 2)
-            continue;
-        bool ok = false;
-        const int32_t number = pieces[1]->toInt(0, &ok);
+        CString name;
+        int32_t group = -1;
         // A group number that is no integer names no group; it must not fall back to the current one.
-        if (ok && number >= 1)
-            m_groups.append(number - 1);
+        if (parseGroupEntry(*entry, name, group) && group >= 0)
+            m_groups.append(group);
     }
 }
 
@@ -376,7 +374,7 @@ CError *CUIParamController::onAdvanceScale(CAttrMap &params) {
         return nullptr;
     resolveLinks();
     if (m_param != nullptr)
-        step(paramBool(params, "is-shift"), false, false);
+        step(readParamBool(params, "is-shift"), false, false);
     return nullptr;
 }
 
@@ -386,7 +384,7 @@ CError *CUIParamController::onFinishScale() {
 }
 
 CError *CUIParamController::onScale(CAttrMap &params) {
-    const double factor = paramReal(params, "scale");
+    const double factor = readParamReal(params, "scale");
     int32_t first = -1;
     int32_t count = -1;
     const bool ok = paramInt(params, "element", first) & paramInt(params, "element-count", count);

@@ -35,6 +35,9 @@ public:
 
     static CObject *create(CObjectClass *record);
     static void buildAttrTable(CObjectClass *record);
+    // Reads one "name;number" entry of an "active-audio-groups" list; false when it is not two pieces. group is
+    // the zero-based group the number names, or -1 when the number is no integer or below 1.
+    static bool parseGroupEntry(const CString &entry, CString &name, int32_t &group);
 
     CError *init() override;
 

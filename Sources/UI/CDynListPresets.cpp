@@ -8,6 +8,7 @@
 #include "Core/CLocalData.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CObjectClass.h"
+#include "Core/EventParams.h"
 
 #include <cstdlib>
 
@@ -21,8 +22,6 @@ constexpr int32_t kBankListId = 0;
 constexpr int32_t kSessionListId = 1;
 constexpr int32_t kFactoryListId = 2;
 constexpr int32_t kFirstUserBankListId = 3;
-
-int32_t intParam(CAttrMap &params, const char *name) { return params.findOrInsert(name)->value.getInt(); }
 
 bool inside(int64_t index, int32_t count) { return index >= 0 && index < count; }
 
@@ -139,8 +138,8 @@ void CDynListPresets::onRegistryUpdate(bool factory, const CString &, const CStr
 CError *CDynListPresets::onActivatePreset(CAttrMap &params) {
     if (m_registryListenerId == -1)
         return nullptr;
-    const int32_t listId = intParam(params, "list-id");
-    const int32_t index = intParam(params, "index");
+    const int32_t listId = readParamInt(params, "list-id");
+    const int32_t index = readParamInt(params, "index");
     CAudioInterfaceClient *client = m_interfaceClientLink.find();
     if (client == nullptr)
         return nullptr;

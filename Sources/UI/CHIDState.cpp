@@ -1,5 +1,6 @@
 #include "UI/CHIDState.h"
 
+#include "Core/EventParams.h"
 #include "Platform/CCriticalSection.h"
 #include "Platform/Input.h"
 #include "Platform/ThreadId.h"
@@ -23,16 +24,6 @@ KeyboardHookRecord &hookRecord() {
 }
 
 bool isDown(int16_t state) { return state < 0; }
-
-double realOf(const CAttrMap &attrs, const char *name) {
-    const auto *node = attrs.find(name);
-    return node == nullptr ? 0.0 : node->value.getReal();
-}
-
-bool flagOf(const CAttrMap &attrs, const char *name) {
-    const auto *node = attrs.find(name);
-    return node != nullptr && node->value.getBool();
-}
 
 // Caller holds the lock.
 void clearHook(KeyboardHookRecord &record) {
@@ -66,21 +57,21 @@ void CHIDState::poll(bool updatePosition, bool updateTracking) {
 }
 
 void CHIDState::setFromMouseEvent(const CAttrMap &attrs) {
-    x = realOf(attrs, "x");
-    y = realOf(attrs, "y");
-    isButtonL = flagOf(attrs, "is-button-l");
-    isButtonR = flagOf(attrs, "is-button-r");
-    isAlt = flagOf(attrs, "is-alt");
-    isCtrl = flagOf(attrs, "is-ctrl");
-    isShift = flagOf(attrs, "is-shift");
+    x = readParamReal(attrs, "x");
+    y = readParamReal(attrs, "y");
+    isButtonL = readParamBool(attrs, "is-button-l");
+    isButtonR = readParamBool(attrs, "is-button-r");
+    isAlt = readParamBool(attrs, "is-alt");
+    isCtrl = readParamBool(attrs, "is-ctrl");
+    isShift = readParamBool(attrs, "is-shift");
     trackX = x;
     trackY = y;
 }
 
 void CHIDState::setFromKeyEvent(const CAttrMap &attrs) {
-    isAlt = flagOf(attrs, "is-alt");
-    isCtrl = flagOf(attrs, "is-ctrl");
-    isShift = flagOf(attrs, "is-shift");
+    isAlt = readParamBool(attrs, "is-alt");
+    isCtrl = readParamBool(attrs, "is-ctrl");
+    isShift = readParamBool(attrs, "is-shift");
 }
 
 void installKeyboardHook(platform::WindowHandle window) {

@@ -3,6 +3,7 @@
 #include "Core/CApplicationData.h"
 #include "Core/CStringList.h"
 #include "Core/DebugLog.h"
+#include "Core/EventParams.h"
 #include "Core/Nearest.h"
 #include "UI/CView.h"
 #include "UI/CWindowSharedData.h"
@@ -21,16 +22,6 @@ const char *const kAlignments[] = {"bottom", "bottom-center", "bottom-local-cent
 
 const char *const kPlacementParams[] = {"do-showerror", "is-manual-coords", "is-same-width", "shift-x", "shift-y",
                                         "tag",          "width-modif"};
-
-double realParam(const CAttrMap &params, const char *name) {
-    const auto *node = params.find(name);
-    return node != nullptr ? node->value.getReal() : 0.0;
-}
-
-bool boolParam(const CAttrMap &params, const char *name) {
-    const auto *node = params.find(name);
-    return node != nullptr && node->value.getBool();
-}
 
 } // namespace
 
@@ -175,9 +166,9 @@ CPoint keepOnWorkArea(const CPixelRect &work, const CPixelRect &window) {
 CPopupPlacement placePopup(const CAttrMap &params, const CPoint &windowOrigin, const CRect &view, double rootHeight,
                            double scale) {
     CPopupPlacement placement;
-    const double sx = realParam(params, "shift-x") * scale;
-    const double sy = realParam(params, "shift-y") * scale;
-    if (boolParam(params, "is-manual-coords")) {
+    const double sx = readParamReal(params, "shift-x") * scale;
+    const double sy = readParamReal(params, "shift-y") * scale;
+    if (readParamBool(params, "is-manual-coords")) {
         placement.windowX = windowOrigin.x + sx;
         placement.windowY = windowOrigin.y + sy;
     } else {
@@ -189,9 +180,9 @@ CPopupPlacement placePopup(const CAttrMap &params, const CPoint &windowOrigin, c
             placement.constrainY = windowOrigin.y + view.y - sy - sy;
         }
     }
-    placement.isSameWidth = boolParam(params, "is-same-width");
+    placement.isSameWidth = readParamBool(params, "is-same-width");
     if (placement.isSameWidth)
-        placement.popupWidth = (view.width + realParam(params, "width-modif") * scale) / scale;
+        placement.popupWidth = (view.width + readParamReal(params, "width-modif") * scale) / scale;
     return placement;
 }
 

@@ -2,8 +2,9 @@
 
 #include "Audio/CAudioInterfaceClient.h"
 #include "Core/CObjectClass.h"
-#include "UI/CViewArea.h"
+#include "Core/EventParams.h"
 #include "UI/Controls/CMinMax.h"
+#include "UI/CViewArea.h"
 
 #include <cmath>
 
@@ -162,7 +163,7 @@ void CControlSurface::keepInView(CView *view, bool vertical, bool fromViewOffset
 // --- commands ---
 
 CError *CControlSurface::onCopyGroup(CAttrMap &params) {
-    const int32_t target = paramInt(params, "text");
+    const int32_t target = readParamInt(params, "text");
     for (const LayerInfo *info : layers) {
         if (!info->isEditable || info->isInvalid)
             continue;
@@ -221,7 +222,7 @@ CError *CControlSurface::onReset(CAttrMap &params) {
         title = given->value.getText();
         title.append(" (");
         if (client != nullptr)
-            title.append(client->getGroupName(paramInt(params, "group")));
+            title.append(client->getGroupName(readParamInt(params, "group")));
         title.append(") reset");
     }
     const int32_t id = client != nullptr ? client->createUndoData(title, false, 0) : -1;

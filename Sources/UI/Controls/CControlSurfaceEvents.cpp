@@ -1,15 +1,16 @@
 #include "UI/Controls/CControlSurfaceEvents.h"
 
 #include "Core/Application.h"
+#include "Core/EventParams.h"
 #include "Core/Nearest.h"
 #include "UI/CEditorSettings.h"
 #include "UI/CGlobalSettings.h"
+#include "UI/Controls/CSpectrumContainer.h"
 #include "UI/CTextView.h"
 #include "UI/CValueList.h"
-#include "UI/CWindowSharedData.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaSolver.h"
-#include "UI/Controls/CSpectrumContainer.h"
+#include "UI/CWindowSharedData.h"
 
 #include <cmath>
 
@@ -21,21 +22,6 @@ const char *const kUnit = "Sources/UI/Controls/CControlSurfaceEvents";
 constexpr int32_t kButtonLeft = 'L';
 
 } // namespace
-
-double CControlSurfaceEvents::paramReal(CAttrMap &params, const char *name) {
-    const auto *node = params.find(name);
-    return node != nullptr ? node->value.getReal() : 0.0;
-}
-
-bool CControlSurfaceEvents::paramBool(CAttrMap &params, const char *name) {
-    const auto *node = params.find(name);
-    return node != nullptr && node->value.getBool();
-}
-
-int32_t CControlSurfaceEvents::paramInt(CAttrMap &params, const char *name) {
-    const auto *node = params.find(name);
-    return node != nullptr ? node->value.getInt() : 0;
-}
 
 bool CControlSurfaceEvents::isTabletMode() { return CEditorSettings::read(globalSettingsLink.find()).tabletMode; }
 
@@ -73,12 +59,12 @@ CError *CControlSurfaceEvents::onMouseExit() {
 CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
     if (CError *error = runCommand("mouse-press", &params))
         return withLocation(error, kUnit, __LINE__, getFullName());
-    const bool isDouble = paramBool(params, "is-double-click");
-    const bool alt = paramBool(params, "is-alt");
-    const bool ctrl = paramBool(params, "is-ctrl");
-    const bool shift = paramBool(params, "is-shift");
-    const double x = paramReal(params, "x");
-    const double y = paramReal(params, "y");
+    const bool isDouble = readParamBool(params, "is-double-click");
+    const bool alt = readParamBool(params, "is-alt");
+    const bool ctrl = readParamBool(params, "is-ctrl");
+    const bool shift = readParamBool(params, "is-shift");
+    const double x = readParamReal(params, "x");
+    const double y = readParamReal(params, "y");
 
     if (alt && isZoomingEnabled && isDouble) {
         zoomAreaActive = false;
@@ -245,14 +231,14 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
 CError *CControlSurfaceEvents::onMouseMove(CAttrMap &params) {
     if (CError *error = runCommand("mouse-move", &params))
         return withLocation(error, kUnit, __LINE__, getFullName());
-    const int32_t button = paramInt(params, "button");
-    const bool left = paramBool(params, "is-button-l");
-    const bool right = paramBool(params, "is-button-r");
-    const bool alt = paramBool(params, "is-alt");
-    const bool ctrl = paramBool(params, "is-ctrl");
-    const bool shift = paramBool(params, "is-shift");
-    const double x = paramReal(params, "x");
-    const double y = paramReal(params, "y");
+    const int32_t button = readParamInt(params, "button");
+    const bool left = readParamBool(params, "is-button-l");
+    const bool right = readParamBool(params, "is-button-r");
+    const bool alt = readParamBool(params, "is-alt");
+    const bool ctrl = readParamBool(params, "is-ctrl");
+    const bool shift = readParamBool(params, "is-shift");
+    const double x = readParamReal(params, "x");
+    const double y = readParamReal(params, "y");
     const bool fine = shift || (isSliderMode && button == kButtonLeft && right);
 
     if (isRightDrag) {
@@ -520,9 +506,9 @@ void CControlSurfaceEvents::strokeFreeform(double x, double y, bool ctrl) {
 // --- release ---
 
 CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
-    const double x = paramReal(params, "x");
-    const double y = paramReal(params, "y");
-    const bool alt = paramBool(params, "is-alt");
+    const double x = readParamReal(params, "x");
+    const double y = readParamReal(params, "y");
+    const bool alt = readParamBool(params, "is-alt");
     isFreeformStroke = false;
     if (isReleaseSuppressed) {
         isReleaseSuppressed = false;
@@ -628,7 +614,7 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
 // --- wheel ---
 
 CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
-    const double d = paramReal(params, "delta") * wheelFactor() * (paramBool(params, "is-shift") ? shiftFactor() : 1.0);
+    const double d = readParamReal(params, "delta") * wheelFactor() * (readParamBool(params, "is-shift") ? shiftFactor() : 1.0);
     if (!isSliderMode && !(simpleXYMode && !sweep.isRunning())) {
         if (!isDragArmed)
             undoGroup.commit();
@@ -665,7 +651,7 @@ CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
         return nullptr;
     PointRef target = sliderPointUnderCursor;
     if (simpleXYMode) {
-        const int32_t mark = findMarkAt(paramReal(params, "x"), paramReal(params, "y"), true, true);
+        const int32_t mark = findMarkAt(readParamReal(params, "x"), readParamReal(params, "y"), true, true);
         target = mark >= 0 ? pointMarks[mark]->ref : PointRef{};
     }
     if (!target.isValid())
@@ -692,10 +678,10 @@ CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
 // --- right button and extra buttons ---
 
 CError *CControlSurfaceEvents::onMousePressR(CAttrMap &params) {
-    const double x = paramReal(params, "x");
-    const double y = paramReal(params, "y");
-    const bool alt = paramBool(params, "is-alt");
-    const bool ctrl = paramBool(params, "is-ctrl");
+    const double x = readParamReal(params, "x");
+    const double y = readParamReal(params, "y");
+    const bool alt = readParamBool(params, "is-alt");
+    const bool ctrl = readParamBool(params, "is-ctrl");
     if (CError *error = runCommand("mouse-press-r", &params))
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (alt && isZoomingEnabled) {
@@ -728,8 +714,8 @@ CError *CControlSurfaceEvents::onMousePressR(CAttrMap &params) {
 }
 
 CError *CControlSurfaceEvents::onMouseReleaseR(CAttrMap &params) {
-    const double x = paramReal(params, "x");
-    const double y = paramReal(params, "y");
+    const double x = readParamReal(params, "x");
+    const double y = readParamReal(params, "y");
     if (isRightDrag) {
         dragTracker.endDrag();
         isRightDrag = false;
@@ -766,7 +752,7 @@ CError *CControlSurfaceEvents::onMouseReleaseR(CAttrMap &params) {
 CError *CControlSurfaceEvents::onMouseXButtonRelease(CAttrMap &params) {
     if (!isExistingPoint(hoverPoint))
         return nullptr;
-    const int32_t button = paramInt(params, "xbutton");
+    const int32_t button = readParamInt(params, "xbutton");
     const LayerInfo *info = layers[hoverPoint.layer];
     CUIParam *param = info->filterModeParam;
     auto *list = dynamic_cast<CValueList *>(findObject(info->filterModeListName));
@@ -800,7 +786,7 @@ CError *CControlSurfaceEvents::onPopupResult(CAttrMap &params) {
         auto *list = dynamic_cast<CValueList *>(findObject(info->filterModeListName));
         if (list == nullptr || info->filterModeListName.isEmpty())
             continue;
-        const int32_t i = paramInt(params, "index") - list->prefixCount;
+        const int32_t i = readParamInt(params, "index") - list->prefixCount;
         if (i == (simpleXYMode ? -1 : -2))
             return withLocation(removePoint(ref, false, -1), kUnit, __LINE__, getFullName());
         if (i >= 0 && info->filterModeParam != nullptr) {

@@ -37,10 +37,6 @@ public:
     CError *applyScrollRequest();
     void syncScrollRequest() override;
 
-    static double paramReal(CAttrMap &params, const char *name);
-    static bool paramBool(CAttrMap &params, const char *name);
-    static int32_t paramInt(CAttrMap &params, const char *name);
-
 protected:
     bool isTabletMode();
     double shiftFactor();

@@ -203,8 +203,10 @@ CError *CTextView::initChilds() {
     }
     const int32_t items = getAttrInt("max-item-count");
     if (items > 0) {
-        const double height = (items - 1) * m_wrapper->paragraphSpacing() +
-                              items * (m_wrapper->ascent() + m_wrapper->descent());
+        // The metrics are pixels; the limit is compared in layout units.
+        const double height = ((items - 1) * m_wrapper->paragraphSpacing() +
+                               items * (m_wrapper->ascent() + m_wrapper->descent())) /
+                              scaleFactor();
         if (CError *error = setAttrReal("max-text-height", height, true))
             return withLocation(error, kUnit, __LINE__, getFullName());
     }
@@ -447,6 +449,8 @@ CError *CTextView::openPopupList(int32_t index, bool &opened) {
     params.findOrInsert("popup-text-alignment")->value.setFromText("left");
     params.findOrInsert("shift-x")->value.setInt(-5);
     params.findOrInsert("shift-y")->value.setReal(y / scaleFactor());
+    // Beside the window that holds the list.
+    params.findOrInsert("window-alignment")->value.setFromText("right");
     return withLocation(runEvent("popup-toggle", params), kUnit, __LINE__, getFullName());
 }
 

@@ -638,6 +638,30 @@ TEST_F(TextViews, MaxItemCountLimitsTheTextHeightToThatManyParagraphs) {
     EXPECT_DOUBLE_EQ(text()->getAttrReal("max-text-height"), 105.0);
 }
 
+// The limit is in layout units: five of eight paragraphs show at every scale. The faces follow the scale
+// (ascent + descent 10, 13 and 17 pixels), and so does the spacing of 10 units.
+TEST_F(TextViews, MaxItemCountShowsThatManyParagraphsAtEveryScale) {
+    const std::vector<std::pair<double, double>> cases = {{0.8, 5 * 10 + 4 * 8.0}, {1.0, 5 * 13 + 4 * 10.0},
+                                                          {1.25, 5 * 17 + 4 * 12.5}};
+    for (const auto &[scale, pixels] : cases) {
+        UIScaleOverride override(scale);
+        std::vector<TestElement> items;
+        for (int i = 0; i < 8; ++i)
+            items.push_back(element("ui:textview-p", "", {{"content", "row " + std::to_string(i)}}));
+        ASSERT_EQ(loadText({element("ui:textview", "t",
+                                    textAttrs({{"max-item-count", "5"}, {"paragraph-spacing", "10"}, {"width", "100"},
+                                               {"height", "compact"}}),
+                                    std::move(items))}),
+                  "");
+        ASSERT_EQ(errorMessage(text()->initChilds()), "");
+        for (int pass = 0; pass < 3; ++pass)
+            ASSERT_EQ(relayout(), "");
+        EXPECT_NEAR(text()->viewArea()->totalRect().height, pixels, 1e-6) << scale;
+        releaseObject(root->findObject("main"));
+        releaseObject(root->findObject("ui"));
+    }
+}
+
 TEST_F(TextViews, SameTitleKeepsOneParagraphAndCollapsesSeveral) {
     ASSERT_EQ(loadText({element("ui:textview", "t", textAttrs({{"title", "a"}}))}), "");
     text()->wrapper()->addParagraph("b");
@@ -845,7 +869,7 @@ TEST_F(DynListText, AChoiceReportsListIdIndexAndTheWholeItemTextUnlessItOpensASu
                                 "popup-dynamic-list-parent-id=0 popup-dynamic-list-parent-item=4 "
                                 "popup-inner-border=LR6 popup-result-target-redirect-attr=original-opener "
                                 "popup-tag=ui:window-app-popup-list popup-text-alignment=left shift-x=-5 shift-y=" +
-                                CPopupTextView::toStd(shiftY.getText());
+                                CPopupTextView::toStd(shiftY.getText()) + " window-alignment=right";
     const std::vector<Case> cases = {
         {1, {"selected-paragraph-changed", "popup-result index=1 list-id=0 text=Beta|b"}, {"toggle"}, 1},
         {2, {}, {}, 1}, // unavailable: nothing

@@ -45,6 +45,8 @@ struct EditorOptions {
     double scale = 1.0;
     const char *description = "UserInterface.xml";
     std::vector<std::pair<std::string, double>> readings;
+    // Attributes a window template is made with, as a popup request passes them.
+    std::vector<std::pair<std::string, std::string>> attrs;
     const char *input = nullptr;
     const char *window = nullptr;
     const char *view = nullptr;
@@ -65,6 +67,13 @@ bool parseEditorOption(const char *name, const char *value, EditorOptions &optio
         if (equals == nullptr || equals == value || !parseNumber(equals + 1, reading))
             return false;
         options.readings.emplace_back(std::string(value, equals), reading);
+        return true;
+    }
+    if (!std::strcmp(name, "--attr")) {
+        const char *equals = std::strchr(value, '=');
+        if (equals == nullptr || equals == value)
+            return false;
+        options.attrs.emplace_back(std::string(value, equals), std::string(equals + 1));
         return true;
     }
     return false;
@@ -122,8 +131,11 @@ CError *openEditorWindow(ember::EditorSession &session, const EditorOptions &opt
         // A window template, made below the main window as the window opener makes it for a view there.
         CView *main = session.windowRoot("main-window");
         CObject *made = nullptr;
+        CAttrMap attrs;
+        for (const auto &[name, value] : options.attrs)
+            attrs.findOrInsert(CString(name.c_str()))->value.setFromText(CString(value.c_str()));
         if (main != nullptr)
-            if (CError *error = main->createChild(&made, CString(options.window), CString("popup"), true, nullptr,
+            if (CError *error = main->createChild(&made, CString(options.window), CString("popup"), true, &attrs,
                                                   nullptr))
                 return error;
         rootView = dynamic_cast<CView *>(made);

@@ -369,13 +369,25 @@ CError *CTextView::onCursorTimer() {
 
 CError *CTextView::onEditBoxTextChanged(CAttrMap &params) {
     m_skipNextRelease = true;
-    m_editBoxName = CString();
-    m_editBoxParagraph = -1;
+    removeEditBox();
     if (flagParam(params, "is-cancelled"))
         return nullptr;
-    if (CError *error = setAttr("title", params.findOrInsert("text")->value.getText(), true))
+    CString text = params.findOrInsert("text")->value.getText().trim();
+    if (text.isEmpty())
+        text = getAttrString("editbox-empty-value").trim();
+    const int32_t index =
+        m_isEditBoxOnDblClick || m_isEditBoxOnSingleClick ? 0 : m_wrapper->selectedParagraph();
+    if (m_wrapper->getParagraph(index).text.trim() == text)
+        return nullptr;
+    m_wrapper->updateParagraphText(index, text);
+    if (CError *error = updateContentSize())
         return withLocation(error, kUnit, __LINE__, getFullName());
-    return withLocation(onTextChanged(), kUnit, __LINE__, getFullName());
+    if (CError *error = onTextChanged())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    invalidate();
+    if (CError *error = updateScroller())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return withLocation(notify("paragraph-text-changed"), kUnit, __LINE__, getFullName());
 }
 
 void CTextView::dropEditBoxTimer() {
@@ -820,10 +832,80 @@ CError *CTextView::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
         queueContentSizeUpdate();
     }
     updateDrawSlots();
-    // The edit box and the virtual keyboard belong to the popup windows; a request waits until they exist.
-    m_isEditBoxPending = false;
+    // Placed now that the view's rectangles are up to date; the flag drops first, so that a failure is not
+    // retried until a new request.
+    if (m_isEditBoxPending) {
+        m_isEditBoxPending = false;
+        if (CError *error = placeEditBox())
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    // The virtual keyboard waits for the keyboard windows.
     m_isVirtualKeyboardPending = false;
     return nullptr;
+}
+
+CError *CTextView::placeEditBox() {
+    removeEditBox();
+    const int32_t index = m_editBoxRequestParagraph >= 0 ? m_editBoxRequestParagraph : m_wrapper->selectedParagraph();
+    m_editBoxParagraph = index;
+    m_wrapper->updateLayout();
+    const CTextWrapper::CParagraph &paragraph = m_wrapper->getParagraph(index);
+    CAttrMap params;
+    params.findOrInsert("accept-chars")->value.setFromText(getAttrString("accept-chars"));
+    const CString &keyboard = getAttrString("virtual-keyboard-tag");
+    params.findOrInsert("virtual-keyboard-tag")->value.setFromText(keyboard.isEmpty() ? CString("ui:virtual-keyboard")
+                                                                                       : keyboard);
+    params.findOrInsert("max-paragraph-length")->value.setInt(m_maxParagraphLength);
+    params.findOrInsert("placement")->value.setFromText(getAttrString("editbox-placement"));
+    params.findOrInsert("placement-match")->value.setFromText(getFullName());
+    params.findOrInsert("readout-placement")->value.setFromText(getAttrString("editbox-readout-placement"));
+    params.findOrInsert("readout-placement-match")->value.setFromText(getFullName());
+    params.findOrInsert("tab-group")->value.setFromText(getAttrString("tab-group"));
+    params.findOrInsert("text-alignment")->value.setFromText(getAttrString("text-alignment"));
+    params.findOrInsert("temp-editbox-owner")->value.setFromText(getFullName());
+    params.findOrInsert("title")->value.setFromText(paragraph.text.isEmpty() ? CString(" ") : paragraph.text);
+    params.findOrInsert("z-index")->value.setInt(getAttrInt("z-index") + 10000);
+    if (getAttrBool("is-editbox-full")) {
+        params.findOrInsert("width")->value.setFromText("100%");
+        params.findOrInsert("height")->value.setFromText("100%");
+    } else {
+        params.findOrInsert("width")->value.setFromText("compact");
+        params.findOrInsert("height")->value.setFromText("compact");
+        const double left = viewArea() != nullptr ? viewArea()->cell(CViewArea::kInnerLeft) : 0.0;
+        params.findOrInsert("outer-border")->value.setFromText(CString("L") + CString::fromReal(left, 4) + " T" +
+                                                              CString::fromReal(paragraph.y / scaleFactor(), 4));
+        const CString &inner = getAttrString("editbox-inner-border");
+        if (!inner.isEmpty())
+            params.findOrInsert("inner-border")->value.setFromText(inner);
+    }
+    CObject *box = nullptr;
+    if (CError *error = createChild(&box, getAttrString("editbox-popup-tag"), "temp-editbox", true, &params, nullptr)) {
+        // No box covers the paragraph: it must not stay hidden.
+        if (box != nullptr)
+            releaseObject(box);
+        m_editBoxParagraph = -1;
+        invalidate();
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    m_editBoxName = box->getFullName();
+    const CString readout = m_editBoxName + ".readout";
+    listenObject(readout, "editbox-text-changed", "editbox-text-changed");
+    if (CError *error = changeKeyFocus(readout, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    m_wrapper->trackPointer(-1.0, -1.0, false);
+    invalidate();
+    return nullptr;
+}
+
+void CTextView::removeEditBox() {
+    if (!m_editBoxName.isEmpty())
+        if (CObject *box = findObject(m_editBoxName)) {
+            unlistenObject(m_editBoxName + ".readout", "editbox-text-changed");
+            box->releaseBridged();
+        }
+    m_editBoxName = CString();
+    m_editBoxParagraph = -1;
+    invalidate();
 }
 
 void CTextView::updateDrawSlots() {

@@ -98,6 +98,11 @@ public:
     // With a dynamic list: closes the view's last popup and, when item index opens a sub-list, asks for that
     // sub-list's popup; opened tells whether it did.
     CError *openPopupList(int32_t index, bool &opened);
+    // Creates the temporary edit box over the requested paragraph (the selected one for -1) and gives its
+    // readout the key focus; run by the layout pass after a request.
+    CError *placeEditBox();
+    // Lets the open edit box go (its parent, this view, deletes it later) and draws the covered paragraph again.
+    void removeEditBox();
     CError *moveTabFocus(bool backwards);
     CError *changeKeyFocus(const CString &viewName, bool isTab);
 
@@ -112,6 +117,10 @@ public:
     bool isNoItemsTitleShown() const { return m_isNoItemsTitleShown; }
     bool isEditBoxPending() const { return m_isEditBoxPending; }
     int32_t editBoxRequestParagraph() const { return m_editBoxRequestParagraph; }
+    // The paragraph the open edit box covers (not drawn meanwhile); -1 without a box.
+    int32_t editBoxParagraph() const { return m_editBoxParagraph; }
+    const CString &editBoxName() const { return m_editBoxName; }
+    CObject *editBoxTimer() const { return m_editBoxTimer; }
     const CString &tabGroupPath() const { return m_tabGroupPath; }
     const CStringList &sourceValues() const { return m_sourceValues; }
     // The dynamic list the paragraphs come from; null when they come from elsewhere.

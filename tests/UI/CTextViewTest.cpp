@@ -5,8 +5,10 @@
 
 #include "Support/FrameBufferTestSupport.h"
 #include "Support/PrintableFace.h"
+#include "Support/TemplateElement.h"
 #include "Support/UIScaleOverride.h"
 #include "Support/ViewTree.h"
+#include "Support/WindowTestSupport.h"
 
 #include "Core/CStringList.h"
 #include "Other/CFont.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <tuple>
 #include <string>
@@ -90,7 +93,8 @@ public:
         for (const char *quiet : {"content-ready", "reset-auto-click"})
             record->addEvent(quiet, static_cast<CEventHandler>([](CObject *) -> CError * { return nullptr; }));
         for (const char *name : {"selected-paragraph-changed", "paragraph-dbl-clicked", "text-changed",
-                                 "editbox-text-changed", "change-key-focus", "focus-lost", "popup-result"})
+                                 "editbox-text-changed", "change-key-focus", "focus-lost", "popup-result",
+                                 "paragraph-text-changed"})
             record->addEvent(name, static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) -> CError * {
                                  auto *self = static_cast<CTextListener *>(object);
                                  // A notification names itself; a window event is told by `current`.
@@ -107,8 +111,8 @@ public:
         if (CError *error = CObject::init())
             return error;
         const CString watched = resolveFullName(getAttrString("watch"));
-        for (const char *name :
-             {"selected-paragraph-changed", "paragraph-dbl-clicked", "text-changed", "editbox-text-changed"})
+        for (const char *name : {"selected-paragraph-changed", "paragraph-dbl-clicked", "text-changed",
+                                 "editbox-text-changed", "paragraph-text-changed"})
             listenObject(watched, name, name);
         return nullptr;
     }
@@ -908,6 +912,212 @@ TEST_F(DynListText, AValueListServedAsADynamicListFeedsTheView) {
     ASSERT_EQ(errorMessage(values->setValues(entries)), "");
     ASSERT_EQ(text()->wrapper()->paragraphCount(), 1);
     EXPECT_EQ(paragraph(0), "Only");
+}
+
+
+// --- edit boxes ---
+
+// The edit box template: a frame with the readout that edits, as the description's "ui:editbox-popup".
+TestElement editBoxTemplate() {
+    return templateElement(
+        "box", "ui:view",
+        element("ui:view", "", {{"placement", "overlay"}, {"width", "compact"}, {"height", "compact"}},
+                {element("ui:textview", "readout",
+                         textAttrs({{"is-read-only", "false"}, {"is-accept-enter", "true"}, {"title", "{*/^ title}"},
+                                    {"temp-editbox-owner", "{*/^ temp-editbox-owner}"}}))}));
+}
+
+TestElement timerTemplate() { return templateElement("core:timer", "core:timer", element("core:timer", "")); }
+
+class EditBoxes : public TextViews {
+protected:
+    void SetUp() override {
+        TextViews::SetUp();
+        ensureWindowClasses();
+    }
+    // A list "t" of "one", "two" and "three" that renames its selected paragraph; more overrides its attributes.
+    std::string loadList(const Attrs &more = {}) {
+        auto item = [](const char *content) { return element("ui:textview-p", "", {{"content", content}}); };
+        return loadText({editBoxTemplate(), timerTemplate(),
+                         element("ui:textview", "t",
+                                 textAttrs(overrideAttrs({{"is-paragraph-selectable", "true"},
+                                                          {"is-paragraph-hoverable", "true"},
+                                                          {"is-editbox-on-click", "true"},
+                                                          {"editbox-popup-tag", "box"},
+                                                          {"timer-tag", "core:timer"},
+                                                          {"inner-border", "L4"},
+                                                          {"z-index", "7"},
+                                                          {"accept-chars", "abc"},
+                                                          {"max-paragraph-length", "12"},
+                                                          {"editbox-placement", "overlay"},
+                                                          {"editbox-readout-placement", "inline"},
+                                                          {"editbox-empty-value", " Untitled "},
+                                                          {"width", "100"},
+                                                          {"height", "200"}},
+                                                         more)),
+                                 {item("one"), item("two"), item("three")})});
+    }
+    // The open box; one let go waits for the bridge beside a newer one.
+    CObject *box() {
+        const CString &name = text()->editBoxName();
+        return root->findObject(name.isEmpty() ? CString("main.t.temp-editbox") : name);
+    }
+    std::string boxAttr(const char *name) { return CTextListener::str(box()->getAttrString(name)); }
+    // A press and release at the middle of paragraph p, the pointer moved there first.
+    std::string click(int32_t p, bool isDoubleClick = false) {
+        const CTextWrapper::CParagraph &paragraph = text()->wrapper()->getParagraph(p);
+        const std::string y = std::to_string(paragraph.y + paragraph.height / 2);
+        for (const char *event : {"mouse-move", "mouse-press", "mouse-release"}) {
+            Attrs params = {{"x", "5"}, {"y", y}};
+            if (isDoubleClick && std::string(event) == "mouse-press")
+                params.push_back({"is-double-click", "1"});
+            if (std::string message = run(event, params); !message.empty())
+                return message;
+        }
+        return "";
+    }
+    std::string commit(const char *typed, bool cancelled = false) {
+        return run("editbox-text-changed", {{"text", typed}, {"is-cancelled", cancelled ? "1" : "0"}});
+    }
+    static std::string fixed4(double value) {
+        char out[32];
+        std::snprintf(out, sizeof out, "%.4f", value);
+        return out;
+    }
+};
+
+// The box is made at the next layout pass over the paragraph asked for: placed at the view's left inner border
+// (pixels) and the paragraph's top (layout units, four decimals), above the view, with the view's limits and its
+// keyboard ("ui:virtual-keyboard" when it names none); its readout gets the key focus by Tab. A box over the whole
+// view has no outer border; an empty paragraph gives a blank title.
+TEST_F(EditBoxes, TheBoxCoversTheParagraphAndItsReadoutTakesTheFocus) {
+    UIScaleOverride scale(1.25);
+    ASSERT_EQ(loadList(), "");
+    ASSERT_EQ(errorMessage(text()->requestParagraphEditBox(1, false)), "");
+    EXPECT_EQ(box(), nullptr) << "made by the layout pass";
+    listener()->current = "window";
+    ASSERT_EQ(relayout(), "");
+    ASSERT_NE(box(), nullptr);
+    EXPECT_EQ(text()->editBoxParagraph(), 1);
+    EXPECT_FALSE(text()->isEditBoxPending());
+    const double top = text()->wrapper()->getParagraph(1).y;
+    ASSERT_GT(top, 0.0);
+    EXPECT_EQ(boxAttr("outer-border"), "L5.0000 T" + fixed4(top / 1.25));
+    const std::vector<std::pair<const char *, std::string>> expected = {
+        {"title", "two"},
+        {"z-index", "10007"},
+        {"width", "compact"},
+        {"height", "compact"},
+        {"accept-chars", "abc"},
+        {"max-paragraph-length", "12"},
+        {"virtual-keyboard-tag", "ui:virtual-keyboard"},
+        {"placement", "overlay"},
+        {"placement-match", "main.t"},
+        {"readout-placement", "inline"},
+        {"temp-editbox-owner", "main.t"},
+        {"text-alignment", "left"}};
+    for (const auto &[name, value] : expected)
+        EXPECT_EQ(boxAttr(name), value) << name;
+    EXPECT_EQ(heard(), std::vector<std::string>{"window is-tab=1 key-focus-view=main.t.temp-editbox.readout"});
+
+    // Over the whole view: 100 % and no outer border; past the last paragraph the text is empty.
+    ASSERT_EQ(errorMessage(text()->setAttr("is-editbox-full", "true", false)), "");
+    ASSERT_EQ(errorMessage(text()->requestParagraphEditBox(5, false)), "");
+    ASSERT_EQ(relayout(), "");
+    EXPECT_EQ(boxAttr("width"), "100%");
+    EXPECT_EQ(boxAttr("outer-border"), "");
+    EXPECT_EQ(boxAttr("title"), " ");
+    EXPECT_EQ(text()->editBoxParagraph(), 5);
+}
+
+// A box that cannot be made hides no paragraph: the covered index returns to -1 and the view is drawn again.
+TEST_F(EditBoxes, ABoxThatCannotBeMadeLeavesTheParagraphShown) {
+    ASSERT_EQ(loadList({{"editbox-popup-tag", "no-such-box"}}), "");
+    text()->clearDirty();
+    ASSERT_EQ(errorMessage(text()->requestParagraphEditBox(0, false)), "");
+    EXPECT_NE(relayout().find("no-such-box"), std::string::npos);
+    EXPECT_EQ(text()->editBoxParagraph(), -1);
+    EXPECT_TRUE(text()->isFullyDirty());
+    EXPECT_EQ(root->findObject("main.t.temp-editbox"), nullptr);
+    EXPECT_FALSE(text()->isEditBoxPending()) << "not tried again until asked anew";
+}
+
+// The box's result: trimmed text committed to the selected paragraph (an empty one becomes the trimmed
+// "editbox-empty-value"), the same text or a cancel commits nothing; the box goes in every case.
+TEST_F(EditBoxes, TheReadoutsTextIsCommittedTrimmedOrDropped) {
+    ASSERT_EQ(loadList(), "");
+    ASSERT_EQ(click(0), "");
+    struct Case {
+        const char *typed;
+        bool cancelled;
+        std::string paragraph;
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {"  Renamed\r\n", false, "Renamed", {"text-changed", "paragraph-text-changed"}},
+        {"Renamed ", false, "Renamed", {}},
+        {"Other", true, "Renamed", {}},
+        {" \t", false, "Untitled", {"text-changed", "paragraph-text-changed"}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(errorMessage(text()->requestParagraphEditBox(-1, false)), "");
+        ASSERT_EQ(relayout(), "");
+        ASSERT_NE(box(), nullptr);
+        EXPECT_EQ(text()->editBoxParagraph(), 0);
+        heard().clear();
+        bridge.posts.clear();
+        ASSERT_EQ(commit(c.typed, c.cancelled), "");
+        EXPECT_EQ(paragraph(0), c.paragraph) << c.typed;
+        EXPECT_EQ(heard(), c.heard) << c.typed;
+        EXPECT_EQ(text()->editBoxParagraph(), -1);
+        EXPECT_TRUE(text()->editBoxName().isEmpty());
+        EXPECT_EQ(bridge.posts.size(), 1u) << "the box is released through the bridge";
+        releaseObject(box());
+    }
+}
+
+// A value entry (single-click box) always writes paragraph 0, whatever is selected.
+TEST_F(EditBoxes, AValueEntryWritesItsFirstParagraph) {
+    ASSERT_EQ(loadList({{"is-editbox-on-click", "false"}, {"is-editbox-on-singleclick", "true"}}), "");
+    text()->wrapper()->setSelectedParagraph(2);
+    ASSERT_EQ(errorMessage(text()->requestParagraphEditBox(0, false)), "");
+    ASSERT_EQ(relayout(), "");
+    EXPECT_EQ(boxAttr("title"), "one");
+    ASSERT_EQ(commit("2.5"), "");
+    EXPECT_EQ(paragraph(0), "2.5");
+    EXPECT_EQ(paragraph(2), "three");
+}
+
+// The rename starts half a second after a second click on the selected paragraph: the click makes the timer, a
+// further click replaces it, a double click makes none, and the tick asks for the box over the selection.
+TEST_F(EditBoxes, TheRenameStartsHalfASecondAfterAReclick) {
+    ASSERT_EQ(loadList(), "");
+    ASSERT_EQ(click(2), "");
+    EXPECT_EQ(text()->editBoxTimer(), nullptr) << "a first click only selects";
+    ASSERT_EQ(click(2), "");
+    CObject *first = text()->editBoxTimer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getAttrReal("interval"), 0.5);
+    ASSERT_EQ(click(2), "");
+    CObject *second = text()->editBoxTimer();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first) << "a later click starts the delay again";
+    ASSERT_EQ(click(2, true), "");
+    EXPECT_EQ(text()->editBoxTimer(), nullptr) << "a double click starts none";
+
+    ASSERT_EQ(click(2), "");
+    ASSERT_NE(text()->editBoxTimer(), nullptr);
+    ASSERT_EQ(errorMessage(text()->editBoxTimer()->notify("tick")), "");
+    EXPECT_EQ(text()->editBoxTimer(), nullptr);
+    EXPECT_TRUE(text()->isEditBoxPending());
+    ASSERT_EQ(relayout(), "");
+    ASSERT_NE(box(), nullptr);
+    EXPECT_EQ(text()->editBoxParagraph(), 2);
+    EXPECT_EQ(boxAttr("title"), "three");
+    // The release that follows the box's end starts no timer.
+    ASSERT_EQ(commit("three"), "");
+    ASSERT_EQ(click(2), "");
+    EXPECT_EQ(text()->editBoxTimer(), nullptr);
 }
 
 } // namespace

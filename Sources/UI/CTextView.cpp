@@ -8,11 +8,13 @@
 #include "Other/CImage.h"
 #include "Other/CPalette.h"
 #include "UI/CDynListObject.h"
+#include "UI/CEditorSettings.h"
 #include "UI/CSectorMap.h"
 #include "UI/CValueList.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaSolver.h"
 #include "UI/CViewColorSet.h"
+#include "UI/CWindowRenderer.h"
 #include "UI/RenderClock.h"
 #include "UI/UnavailableMarker.h"
 #include "UI/Resources/CFontObject.h"
@@ -414,11 +416,34 @@ CError *CTextView::onPaste() {
 CError *CTextView::onTextSourceUpdate() { return withLocation(updateTextSource(), kUnit, __LINE__, getFullName()); }
 
 CError *CTextView::onVirtualKeyboardPress(CAttrMap &params) {
-    CAttrMap key;
-    key.findOrInsert("keycode")->value.setInt(params.findOrInsert("keycode")->value.getInt());
-    key.findOrInsert("is-shift")->value.setInt(0);
-    key.findOrInsert("is-ctrl")->value.setInt(0);
-    return withLocation(onKeyPress(key), kUnit, __LINE__, getFullName());
+    const CString key = params.findOrInsert("key")->value.getText();
+    if (key.isEmpty())
+        return nullptr;
+    CObject *caps = findObject(params.findOrInsert("caps-button")->value.getText());
+    const bool isCaps = caps != nullptr && caps->getAttrBool("is-active");
+    int32_t code = 0;
+    if (key == "OK") {
+        code = CTextWrapper::kEnter;
+    } else if (key == "Cancel") {
+        code = CTextWrapper::kEscape;
+    } else if (key == "Bkspace") {
+        code = CTextWrapper::kBackspace;
+    } else if (key == "Tab") {
+        code = kKeyTab;
+    } else if (key == "CAPS") {
+        if (caps == nullptr || caps->isReadOnly())
+            return nullptr;
+        return withLocation(caps->setAttrInt("is-active", isCaps ? 0 : 1, true), kUnit, __LINE__, getFullName());
+    } else {
+        code = static_cast<int32_t>(key.charAt(0));
+        if (code >= 'A' && code <= 'Z' && !isCaps)
+            code += 0x20;
+    }
+    CAttrMap press;
+    press.findOrInsert("is-ctrl")->value.setInt(0);
+    press.findOrInsert("is-shift")->value.setInt(0);
+    press.findOrInsert("keycode")->value.setInt(code);
+    return withLocation(runEvent("key-press", press), kUnit, __LINE__, getFullName());
 }
 
 // --- content sources ---
@@ -667,6 +692,17 @@ CError *CTextView::onMouseWheel(CAttrMap &params) {
     return nullptr;
 }
 
+CObject *CTextView::findWindowRenderer() const {
+    if (rootView() == nullptr)
+        return nullptr;
+    const CString &name = rootView()->getAttrString("window");
+    return name.isEmpty() ? nullptr : findObject(name);
+}
+
+bool CTextView::wantsVirtualKeyboard() const {
+    return m_isVirtualKeyboardAllowed && CEditorSettings::read(findObject(CEditorSettings::kPath)).showVirtualKeyboard;
+}
+
 CString CTextView::cursorTimerName() const {
     const CObject *root = rootView() != nullptr ? static_cast<const CObject *>(rootView()) : this;
     return root->resolveFullName(".window-renderer.cursor-timer");
@@ -683,10 +719,22 @@ CError *CTextView::onFocus(CAttrMap &params) {
         if (CError *error = viewArea()->updateLayout())
             return withLocation(error, kUnit, __LINE__, getFullName());
     m_wrapper->onFocus(m_isSelectAllOnFocus || flagParam(params, "is-tab"), m_isSelectAllOnFocus);
+    if (wantsVirtualKeyboard()) {
+        m_isVirtualKeyboardPending = true;
+        // The keyboard window takes the system focus when it opens; the text keeps the key focus meanwhile.
+        if (auto *window = dynamic_cast<CWindowRenderer *>(findWindowRenderer()))
+            window->setFocusGuardTime(renderClock() + 0.2);
+        queueRectUpdate();
+    }
     return withLocation(runCommand("focus", &params), kUnit, __LINE__, getFullName());
 }
 
 CError *CTextView::onBlur() {
+    if (wantsVirtualKeyboard()) {
+        CAttrMap none;
+        if (CError *error = runEvent("popup-toggle", none))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    }
     m_hasKeyFocus = false;
     m_wrapper->onBlur();
     const CString timer = cursorTimerName();
@@ -734,8 +782,12 @@ CError *CTextView::onKeyPress(CAttrMap &params) {
     m_wrapper->handleCommand(code, isShift, isEditEnded);
     if (CError *error = updateContentSize())
         return withLocation(error, kUnit, __LINE__, getFullName());
-    if (isEditEnded)
+    if (isEditEnded) {
+        // Escape gives the focus up even while the guard that focus set still runs.
+        if (auto *window = dynamic_cast<CWindowRenderer *>(findWindowRenderer()))
+            window->setFocusGuardTime(0.0);
         return withLocation(releaseFocus(), kUnit, __LINE__, getFullName());
+    }
     return nullptr;
 }
 
@@ -832,15 +884,17 @@ CError *CTextView::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
         queueContentSizeUpdate();
     }
     updateDrawSlots();
-    // Placed now that the view's rectangles are up to date; the flag drops first, so that a failure is not
+    // Placed now that the view's rectangles are up to date; the flags drop first, so that a failure is not
     // retried until a new request.
     if (m_isEditBoxPending) {
         m_isEditBoxPending = false;
         if (CError *error = placeEditBox())
             return withLocation(error, kUnit, __LINE__, getFullName());
     }
-    // The virtual keyboard waits for the keyboard windows.
-    m_isVirtualKeyboardPending = false;
+    if (m_isVirtualKeyboardPending) {
+        m_isVirtualKeyboardPending = false;
+        return withLocation(openVirtualKeyboard(), kUnit, __LINE__, getFullName());
+    }
     return nullptr;
 }
 
@@ -906,6 +960,28 @@ void CTextView::removeEditBox() {
     m_editBoxName = CString();
     m_editBoxParagraph = -1;
     invalidate();
+}
+
+CError *CTextView::openVirtualKeyboard() {
+    CObject *renderer = findWindowRenderer();
+    if (renderer != nullptr) {
+        const CString &last = renderer->getAttrString("last-virtual-keyboard");
+        if (CObject *keyboard = last.isEmpty() ? nullptr : findObject(last))
+            if (CError *error = keyboard->runEvent("close-window"))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+    }
+    CAttrMap params;
+    params.findOrInsert("popup-tag")->value.setFromText(getAttrString("virtual-keyboard-tag"));
+    params.findOrInsert("is-popup-toggle-always-create")->value.setInt(1);
+    params.findOrInsert("window-alignment")->value.setFromText("bottom-local-center");
+    if (CError *error = runEvent("popup-toggle", params))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (renderer == nullptr)
+        return nullptr;
+    // The keyboard asked for above is made later by the window opener; this records the view's popup as it
+    // stands now.
+    return withLocation(renderer->setAttr("last-virtual-keyboard", popupName(), true), kUnit, __LINE__,
+                        getFullName());
 }
 
 void CTextView::updateDrawSlots() {

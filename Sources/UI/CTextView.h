@@ -103,6 +103,8 @@ public:
     CError *placeEditBox();
     // Lets the open edit box go (its parent, this view, deletes it later) and draws the covered paragraph again.
     void removeEditBox();
+    // Closes a keyboard opened earlier from this window and asks for the one named by "virtual-keyboard-tag".
+    CError *openVirtualKeyboard();
     CError *moveTabFocus(bool backwards);
     CError *changeKeyFocus(const CString &viewName, bool isTab);
 
@@ -121,6 +123,7 @@ public:
     int32_t editBoxParagraph() const { return m_editBoxParagraph; }
     const CString &editBoxName() const { return m_editBoxName; }
     CObject *editBoxTimer() const { return m_editBoxTimer; }
+    bool isVirtualKeyboardPending() const { return m_isVirtualKeyboardPending; }
     const CString &tabGroupPath() const { return m_tabGroupPath; }
     const CStringList &sourceValues() const { return m_sourceValues; }
     // The dynamic list the paragraphs come from; null when they come from elsewhere.
@@ -144,6 +147,10 @@ private:
     void queueContentSizeUpdate();
     void queueRectUpdate();
     CString cursorTimerName() const;
+    // The window renderer named by the root view's "window"; null without one.
+    CObject *findWindowRenderer() const;
+    // Whether focus opens the on-screen keyboard: the view allows it and the editor-wide setting is on.
+    bool wantsVirtualKeyboard() const;
     // Stops listening to the rename edit box's delay timer and releases it, when there is one.
     void dropEditBoxTimer();
 

@@ -120,6 +120,9 @@ public:
     double originY() const { return m_originY; }
     double requestedX() const { return m_requestedX; }
     double requestedY() const { return m_requestedY; }
+    // Until the render clock passes this time, a loss of the key focus leaves the focus where it is.
+    double focusGuardTime() const { return m_focusGuardTime; }
+    void setFocusGuardTime(double time) { m_focusGuardTime = time; }
 
 private:
     CWindowRenderer() = default;

@@ -1120,6 +1120,91 @@ TEST_F(EditBoxes, TheRenameStartsHalfASecondAfterAReclick) {
     EXPECT_EQ(text()->editBoxTimer(), nullptr);
 }
 
+// --- virtual keyboard ---
+
+// Keys of the on-screen keyboard become key presses of the view: letters lower case unless the caps button is
+// active, "CAPS" switches the button, the editing keys map to their commands, a key text counts by its first
+// character.
+TEST_F(TextViews, VirtualKeyboardKeysTypeIntoTheView) {
+    ASSERT_EQ(loadText({element("core:object", "caps", {{"is-active", "0"}}),
+                        element("ui:textview", "t",
+                                textAttrs({{"title", ""}, {"is-read-only", "false"}, {"is-accept-enter", "true"},
+                                           {"width", "100"}, {"height", "20"}}))}),
+              "");
+    ASSERT_EQ(run("mouse-press", {{"x", "99"}, {"y", "5"}}), "");
+    ASSERT_EQ(run("focus", {}), "");
+    CObject *caps = root->findObject("main.caps");
+    struct Case {
+        const char *key;
+        std::string paragraph;
+        bool caps;
+    };
+    const std::vector<Case> cases = {
+        {"A", "a", false},  {"CAPS", "a", true}, {"A", "aA", true},  {"ok", "aAo", true}, {"CAPS", "aAo", false},
+        {"Z", "aAoz", false}, {"1", "aAoz1", false}, {".", "aAoz1.", false}, {" ", "aAoz1. ", false},
+        {"-", "aAoz1. -", false}, {"Bkspace", "aAoz1. ", false}, {"", "aAoz1. ", false},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(run("virtual-keyboard-press", {{"key", c.key}, {"caps-button", "^caps"}}), "") << c.key;
+        EXPECT_EQ(paragraph(0), c.paragraph) << c.key;
+        EXPECT_EQ(caps->getAttrBool("is-active"), c.caps) << c.key;
+    }
+    // Without a caps button "CAPS" does nothing and letters stay small.
+    ASSERT_EQ(run("virtual-keyboard-press", {{"key", "CAPS"}, {"caps-button", "^nothing"}}), "");
+    ASSERT_EQ(run("virtual-keyboard-press", {{"key", "Q"}, {"caps-button", "^nothing"}}), "");
+    EXPECT_EQ(paragraph(0), "aAoz1. q");
+    // "OK" is Enter: the view gives the focus up.
+    listener()->current = "window";
+    heard().clear();
+    ASSERT_EQ(run("virtual-keyboard-press", {{"key", "OK"}}), "");
+    EXPECT_EQ(heard(), std::vector<std::string>{"window is-tab=0 key-focus-view="});
+}
+
+// Focus asks for the keyboard, the next layout pass opens it as the view's popup (a new one each time) and blur
+// closes it; a view that does not allow it, or the editor-wide setting off, opens none.
+TEST_F(TextViews, FocusOpensTheVirtualKeyboardAndBlurClosesIt) {
+    ASSERT_EQ(loadText({element("test:popup-textview", "t",
+                                textAttrs({{"title", "12"}, {"is-read-only", "false"},
+                                           {"is-virtual-keyboard-allowed", "true"},
+                                           {"virtual-keyboard-tag", "ui:virtual-keyboard-digital"},
+                                           {"width", "100"}, {"height", "20"}})),
+                        element("test:popup-textview", "u",
+                                textAttrs({{"title", "x"}, {"is-read-only", "false"}, {"width", "100"},
+                                           {"height", "20"}}))}),
+              "");
+    auto *view = dynamic_cast<CPopupTextView *>(text());
+    auto *other = dynamic_cast<CPopupTextView *>(text("main.u"));
+    // A keyboard opened earlier from this window is closed first.
+    ASSERT_EQ(errorMessage(listener()->setAttr("last-virtual-keyboard", "main.u", false)), "");
+    ASSERT_EQ(run("focus", {}), "");
+    EXPECT_TRUE(view->isVirtualKeyboardPending());
+    EXPECT_TRUE(view->toggles.empty());
+    ASSERT_EQ(relayout(), "");
+    EXPECT_FALSE(view->isVirtualKeyboardPending());
+    EXPECT_EQ(view->toggles, std::vector<std::string>{"toggle is-popup-toggle-always-create=1 "
+                                                      "popup-tag=ui:virtual-keyboard-digital "
+                                                      "window-alignment=bottom-local-center"});
+    EXPECT_EQ(other->toggles, std::vector<std::string>{"close-window"});
+    other->toggles.clear();
+    view->toggles.clear();
+    ASSERT_EQ(run("blur", {}), "");
+    EXPECT_EQ(view->toggles, std::vector<std::string>{"toggle"});
+
+    ASSERT_EQ(run("focus", {}, "main.u"), "");
+    ASSERT_EQ(relayout(), "");
+    ASSERT_EQ(run("blur", {}, "main.u"), "");
+    EXPECT_TRUE(other->toggles.empty());
+
+    // The setting off.
+    CObject *settings = add(root->findObject("ui"), "core:object", "global-settings");
+    ASSERT_EQ(errorMessage(settings->setAttr("show-virtual-keyboard", "false", false)), "");
+    view->toggles.clear();
+    ASSERT_EQ(run("focus", {}), "");
+    ASSERT_EQ(relayout(), "");
+    ASSERT_EQ(run("blur", {}), "");
+    EXPECT_TRUE(view->toggles.empty());
+}
+
 } // namespace
 
 } // namespace tarn::test

@@ -1,6 +1,7 @@
-# ember ui render of the editor's own popup list: the shipped description with a menu list added under "ui",
-# the window made from its template as the window opener makes it, at the three UI scales. The list is as high
-# as its items and marks the chosen row in the selection colour.
+# ember ui render of the editor's own popup list and keyboards: the shipped description with a menu list added
+# under "ui", each window made from its template as the window opener makes it, at the three UI scales. The
+# list is as high as its items, marks the chosen row in the selection colour and dims an unavailable row; the
+# keyboards hold their keys.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 if(EMULATOR)
   return()
@@ -36,3 +37,17 @@ foreach(scale 0.8 1.25)
         --attr selected-item=1 ui:window-app-popup-list "${WORK}/popup-${scale}.png")
 endforeach()
 
+foreach(keyboard virtual-keyboard virtual-keyboard-digital)
+  ember(0 "" ui layout --editor "${WORK}/editor.desc" --window ui:${keyboard})
+  set(${keyboard} "${OUT}")
+  ember(0 "" ui render --editor "${WORK}/editor.desc" ui:${keyboard} "${WORK}/${keyboard}.png")
+endforeach()
+# Keys of 26 x 24, the editing keys 75 wide, the space 140; the digital keyboard has no letters.
+expect("${virtual-keyboard}" "popup.main.alpha.key-Q class=ui:button-base rect=[0-9]+,[0-9]+,26,24 ")
+expect("${virtual-keyboard}" "popup.main.alpha.space class=ui:button-base rect=[0-9]+,[0-9]+,140,24 ")
+expect("${virtual-keyboard}" "popup.main.alpha.caps class=ui:button-base rect=[0-9]+,[0-9]+,52,24 ")
+expect("${virtual-keyboard}" "popup.main.special.ok class=ui:button-base rect=[0-9]+,[0-9]+,75,24 ")
+expect("${virtual-keyboard-digital}" "popup.main.digits.key-minus class=ui:button-base rect=[0-9]+,[0-9]+,26,24 ")
+if("${virtual-keyboard-digital}" MATCHES "alpha")
+  message(FATAL_ERROR "the digital keyboard has letters:\n${virtual-keyboard-digital}")
+endif()

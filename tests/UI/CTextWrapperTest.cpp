@@ -15,6 +15,8 @@
 #include "UI/CTextWrapperOwner.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
+#include "UI/Resources/CPaletteObject.h"
+#include "Other/CPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -1128,6 +1130,25 @@ TEST_F(TextWrapperImageTest, TheShippedBaseFontLaysOutThroughItsObject) {
     const Wrapper::CLine &l = *shipped.getParagraph(0).lines[0];
     ASSERT_EQ(l.glyphs.count(), 8);
     EXPECT_EQ(l.glyphs[3].face, Wrapper::kBold);
+}
+
+// What the mark-up of lists and labels names is in the shipped data: the rule and the sub-list arrow of the
+// button set, the marker of the active row, and the accent colour in every scheme.
+TEST_F(TextWrapperImageTest, TheShippedDataHoldsWhatTheMarkUpNames) {
+    const std::vector<std::pair<const char *, const char *>> ranges = {
+        {"is.button", "HR"}, {"is.button", "DynListArrow"}, {"is.listoutline", "Arrow"}};
+    for (const auto &[path, range] : ranges)
+        EXPECT_NE(findImageSetRange(CString(path), CString(range), false), nullptr) << path << "#" << range;
+    for (const char *scheme : {"Military", "Default", "Red", "Blue", "Green"}) {
+        auto *palette = dynamic_cast<CPaletteObject *>(m_shared->findObject(CString("pal.") + CString(scheme)));
+        ASSERT_NE(palette, nullptr) << scheme;
+        EXPECT_NE(palette->getPalette()->getColors().find(CString("Action")), nullptr) << scheme;
+    }
+    // The separator paragraph's rule is drawn, not written.
+    wrapper.addParagraph(CString(Wrapper::kSeparatorText));
+    const Wrapper::CLine &rule = line(0, 0);
+    ASSERT_EQ(rule.glyphs.count(), 1);
+    EXPECT_EQ(rule.glyphs[0].image, findImageSetRange(CString("is.button"), CString("HR"), false));
 }
 
 } // namespace

@@ -1142,7 +1142,11 @@ void CTextView::draw() {
         double pen = rect.x + line.x;
         const double lineTop = nearest(rect.y) + line.y;
         for (const CTextWrapper::CGlyph &glyph : line.glyphs) {
-            if (pen + glyph.advance >= left && glyph.image != nullptr) {
+            // A rule advances nothing but reaches across the sectors to its right.
+            double reach = glyph.advance;
+            if (glyph.image != nullptr && !glyph.image->layers.isEmpty())
+                reach = std::max(reach, static_cast<double>(glyph.image->layers[0]->width));
+            if (pen + reach >= left && glyph.image != nullptr) {
                 const int32_t x = nearest(pen);
                 const int32_t y = nearest(lineTop + line.baselineShift + glyph.baseline);
                 for (const CImageLayer *layer : glyph.image->layers) {

@@ -457,6 +457,19 @@ int renderPng(CObject *root, const Options &options) {
     view->wrapper()->getTextSize(w, h);
     std::printf("png %s %dx%d text %s x %s\n", options.png.c_str(), image.width, image.height, real(w).c_str(),
                 real(h).c_str());
+    // The inverted marks in picture pixels (the slots hold them in the root view's pixels): the caret and the
+    // selection's rectangles that are not empty.
+    auto mark = [&](const char *name, int32_t slot) {
+        const CRect &r = view->drawSlots()[slot]->requested;
+        if (r.width > 0.0 && r.height > 0.0)
+            std::printf("%s %s,%s,%s,%s\n", name, real(r.x).c_str(), real(r.y).c_str(), real(r.width).c_str(),
+                        real(r.height).c_str());
+    };
+    if (options.hasKeys) {
+        mark("caret", view->caretDrawSlot());
+        for (int32_t i = 0; i < 3; ++i)
+            mark("selection", view->selectionDrawSlot(i));
+    }
     return 0;
 }
 

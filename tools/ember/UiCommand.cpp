@@ -43,7 +43,7 @@ constexpr double kFrameSeconds = 1.0 / 30.0;
 int usage() {
     std::fprintf(stderr, "usage: ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] "
                          "[--sectors] <compiled description> [view]\n"
-                         "       ember ui layout --window WINDOW [--editor FILE] [--scale S] [--state READING=VALUE]... "
+                         "       ember ui layout --window WINDOW [--editor FILE] [--scale S] [--state READING=VALUE|ui.SETTING=TEXT]... "
                          "[view]\n");
     return 2;
 }
@@ -317,7 +317,7 @@ struct RenderOptions {
 int renderUsage() {
     std::fprintf(stderr, "usage: ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... "
                          "[--set PATH.ATTR=VALUE]... [--invalidate VIEW:X,Y,W,H]... [--report | --window] VIEW OUT.png\n"
-                         "       ember ui render [--editor FILE] [--scale S] [--state READING=VALUE]... "
+                         "       ember ui render [--editor FILE] [--scale S] [--state READING=VALUE|ui.SETTING=TEXT]... "
                          "[--input SCRIPT] WINDOW OUT.png\n");
     return 2;
 }

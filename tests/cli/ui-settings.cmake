@@ -80,3 +80,34 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/precision-def
 if(NOT differs)
   message(FATAL_ERROR "the drag precision 0.2 left the thumb where 0.8 puts it")
 endif()
+
+# The drag precision slider: 216 px wide, its thumb 20 px in from either end, so that the setting runs over
+# 176 px; the default 0.8 puts the thumb's centre at x 366. A drag by +20 px adds 20 / 176, a Shift drag
+# 0.2581989 times that (the default Shift precision), a wheel notch 0.0316228 (the default wheel precision),
+# and a double-click on the thumb stores the default again. Stored settings keep four decimals.
+# precision(SCRIPT EXPECTED): from the default, the script's input leaves the drag precision at EXPECTED.
+function(precision script expected)
+  file(REMOVE_RECURSE "${WORK}/config")
+  file(WRITE "${WORK}/slider.in" "${script}")
+  ember(0 "" ui render --input "${WORK}/slider.in" ui:win-global-settings "${WORK}/slider.png")
+  stored("drag-precision" "${expected}")
+endfunction()
+precision("drag 366 120 20 0\n" "0.9136")
+precision("drag 366 120 20 0 shift\n" "0.8293")
+precision("wheel 366 120 1\n" "0.8316")
+precision("wheel 366 120 1 shift\n" "0.8082")
+precision("drag 366 120 20 0\ndblclick 386 120\n" "0.8")
+# The thumb stands where the stored setting puts it: after the drag the window equals one opened with that
+# setting and the pointer moved onto the thumb, where the drag left it.
+file(REMOVE_RECURSE "${WORK}/config")
+file(WRITE "${WORK}/slider.in" "drag 366 120 20 0\n")
+ember(0 "" ui render --input "${WORK}/slider.in" ui:win-global-settings "${WORK}/dragged.png")
+file(REMOVE_RECURSE "${WORK}/config")
+file(WRITE "${WORK}/hover.in" "move 386 120\n")
+ember(0 "" ui render --state ui.global-data.drag-precision=0.9136 --input "${WORK}/hover.in" ui:win-global-settings
+      "${WORK}/opened.png")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/dragged.png" "${WORK}/opened.png"
+                RESULT_VARIABLE differs)
+if(differs)
+  message(FATAL_ERROR "the dragged thumb stands elsewhere than the stored setting puts it")
+endif()

@@ -580,6 +580,7 @@ int runUiRender(int argc, char **argv) {
 namespace ember {
 
 int runUiRuler(int argc, char **argv);
+int runUiList(int argc, char **argv);
 
 int runUi(int argc, char **argv) {
     static const struct {
@@ -588,12 +589,13 @@ int runUi(int argc, char **argv) {
     } subcommands[] = {
         {"layout", runLayout},   {"render", runUiRender}, {"text", runUiText},
         {"ruler", runUiRuler},   {"if", runUiIf},         {"file-dialog", runUiFileDialog},
+        {"list", runUiList},
     };
     if (argc >= 2)
         for (const auto &subcommand : subcommands)
             if (std::strcmp(argv[1], subcommand.name) == 0)
                 return subcommand.run(argc, argv);
-    std::fprintf(stderr, "usage: ember ui layout|render|text|ruler|if|file-dialog ...\n");
+    std::fprintf(stderr, "usage: ember ui layout|render|text|ruler|if|file-dialog|list ...\n");
     return 2;
 }
 

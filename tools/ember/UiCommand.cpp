@@ -43,7 +43,7 @@ constexpr double kFrameSeconds = 1.0 / 30.0;
 int usage() {
     std::fprintf(stderr, "usage: ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] "
                          "[--sectors] <compiled description> [view]\n"
-                         "       ember ui layout --window WINDOW [--editor FILE] [--scale S] [--state READING=VALUE]... "
+                         "       ember ui layout --window WINDOW [--editor FILE] [--scale S] [--state READING=VALUE|ui.SETTING=TEXT]... "
                          "[view]\n");
     return 2;
 }
@@ -317,7 +317,7 @@ struct RenderOptions {
 int renderUsage() {
     std::fprintf(stderr, "usage: ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... "
                          "[--set PATH.ATTR=VALUE]... [--invalidate VIEW:X,Y,W,H]... [--report | --window] VIEW OUT.png\n"
-                         "       ember ui render [--editor FILE] [--scale S] [--state READING=VALUE]... "
+                         "       ember ui render [--editor FILE] [--scale S] [--state READING=VALUE|ui.SETTING=TEXT]... "
                          "[--attr NAME=VALUE]... [--input SCRIPT] WINDOW OUT.png\n");
     return 2;
 }
@@ -580,6 +580,7 @@ int runUiRender(int argc, char **argv) {
 namespace ember {
 
 int runUiRuler(int argc, char **argv);
+int runUiList(int argc, char **argv);
 
 int runUi(int argc, char **argv) {
     static const struct {
@@ -588,12 +589,13 @@ int runUi(int argc, char **argv) {
     } subcommands[] = {
         {"layout", runLayout},   {"render", runUiRender}, {"text", runUiText},
         {"ruler", runUiRuler},   {"if", runUiIf},         {"file-dialog", runUiFileDialog},
+        {"list", runUiList},
     };
     if (argc >= 2)
         for (const auto &subcommand : subcommands)
             if (std::strcmp(argv[1], subcommand.name) == 0)
                 return subcommand.run(argc, argv);
-    std::fprintf(stderr, "usage: ember ui layout|render|text|ruler|if|file-dialog ...\n");
+    std::fprintf(stderr, "usage: ember ui layout|render|text|ruler|if|file-dialog|list ...\n");
     return 2;
 }
 

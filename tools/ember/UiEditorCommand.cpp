@@ -13,6 +13,7 @@
 #include "Core/CString.h"
 #include "Core/DebugLog.h"
 #include "Core/CObject.h"
+#include "Core/CSharedAttribute.h"
 #include "UI/CLinearBitmap.h"
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
@@ -47,6 +48,8 @@ struct EditorOptions {
     std::vector<std::pair<std::string, double>> readings;
     // Attributes a window template is made with, as a popup request passes them.
     std::vector<std::pair<std::string, std::string>> attrs;
+    // Settings of the editor tree ("ui.global-data.drag-precision") stored before the window opens.
+    std::vector<std::pair<std::string, std::string>> settings;
     const char *input = nullptr;
     const char *window = nullptr;
     const char *view = nullptr;
@@ -63,6 +66,10 @@ bool parseEditorOption(const char *name, const char *value, EditorOptions &optio
     }
     if (!std::strcmp(name, "--state")) {
         const char *equals = std::strchr(value, '=');
+        if (equals != nullptr && std::strncmp(value, "ui.", 3) == 0) {
+            options.settings.emplace_back(std::string(value, equals), std::string(equals + 1));
+            return true;
+        }
         double reading = 0.0;
         if (equals == nullptr || equals == value || !parseNumber(equals + 1, reading))
             return false;
@@ -127,6 +134,17 @@ CError *openEditorWindow(ember::EditorSession &session, const EditorOptions &opt
             return addError(nullptr, kUnit, __LINE__, emptyString, "@tarnstr_ember_editor_NoReading %1",
                             problem.c_str());
     }
+    for (const auto &[path, text] : options.settings) {
+        auto *shared = dynamic_cast<CSharedAttribute *>(session.editorRoot()->findObject(CString(path.c_str())));
+        if (shared == nullptr)
+            return addError(nullptr, kUnit, __LINE__, emptyString,
+                            "@tarnstr_ember_editor_NoSetting No setting '%1' in the editor description.", path.c_str());
+        if (CError *error = shared->storeValue(CString(text.c_str())))
+            return error;
+        // The stored item comes back as a posted update; taken at once, the window opens with it.
+        if (CError *error = shared->update())
+            return error;
+    }
     if (std::strncmp(options.window, "ui:", 3) == 0) {
         // A window template, made below the main window as the window opener makes it for a view there.
         CView *main = session.windowRoot("main-window");
@@ -184,8 +202,10 @@ bool parseKey(const std::string &text, uint32_t &key) {
     return true;
 }
 
-// One script line in client coordinates of the window: move X Y, click X Y, drag X Y DX DY (in steps), wheel X Y N
-// (notches, negative towards the user), key K (down and up). A line that does not read is an error.
+// One script line in client coordinates of the window: move X Y, click X Y, dblclick X Y (a click, then the
+// system's double-click message and its release), drag X Y DX DY (in steps), wheel X Y N (notches, negative
+// towards the user), key K (down and up). "shift" at the end of a drag or wheel line holds the Shift key
+// throughout. A line that does not read is an error.
 CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *renderer) {
     std::istringstream in(line);
     std::string verb;
@@ -200,6 +220,18 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
     const int32_t oy = static_cast<int32_t>(renderer->windowOrigin().y);
     int32_t x = 0, y = 0;
     std::string rest;
+    // The optional trailing "shift": the key held down and the flag in every mouse message of the line.
+    const auto readShift = [&in, &rest](bool &shift) {
+        shift = false;
+        if (!(in >> rest))
+            return true;
+        shift = rest == "shift";
+        return shift && !(in >> rest);
+    };
+    const auto holdShift = [](bool shift, bool down) {
+        if (shift)
+            platform::pressKey(platform::virtualKeyShift, down);
+    };
     if (verb == "move") {
         if (!(in >> x >> y) || (in >> rest))
             return bad();
@@ -218,33 +250,63 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
         platform::clickMouse(platform::windowMessageLeftButtonUp, ox + x, oy + y, 0, 0);
         return nextFrame(renderer);
     }
-    if (verb == "drag") {
-        int32_t dx = 0, dy = 0;
-        if (!(in >> x >> y >> dx >> dy) || (in >> rest))
+    if (verb == "dblclick") {
+        if (!(in >> x >> y) || (in >> rest))
             return bad();
         platform::moveMouse(ox + x, oy + y, 0);
-        platform::clickMouse(platform::windowMessageLeftButtonDown, ox + x, oy + y, platform::mouseKeyLeftButton, 0);
+        if (CError *error = nextFrame(renderer))
+            return error;
+        for (const uint32_t press :
+             {platform::windowMessageLeftButtonDown, platform::windowMessageLeftButtonDoubleClick}) {
+            platform::clickMouse(press, ox + x, oy + y, platform::mouseKeyLeftButton, 0);
+            if (CError *error = nextFrame(renderer))
+                return error;
+            platform::clickMouse(platform::windowMessageLeftButtonUp, ox + x, oy + y, 0, 0);
+            if (CError *error = nextFrame(renderer))
+                return error;
+        }
+        return nullptr;
+    }
+    if (verb == "drag") {
+        int32_t dx = 0, dy = 0;
+        bool shift = false;
+        if (!(in >> x >> y >> dx >> dy) || !readShift(shift))
+            return bad();
+        const uintptr_t keys = shift ? platform::mouseKeyShift : 0;
+        holdShift(shift, true);
+        platform::moveMouse(ox + x, oy + y, keys);
+        platform::clickMouse(platform::windowMessageLeftButtonDown, ox + x, oy + y,
+                             platform::mouseKeyLeftButton | keys, 0);
         if (CError *error = nextFrame(renderer))
             return error;
         constexpr int32_t kSteps = 4;
         for (int32_t step = 1; step <= kSteps; ++step) {
-            platform::moveMouse(ox + x + dx * step / kSteps, oy + y + dy * step / kSteps, platform::mouseKeyLeftButton);
+            platform::moveMouse(ox + x + dx * step / kSteps, oy + y + dy * step / kSteps,
+                                platform::mouseKeyLeftButton | keys);
             if (CError *error = nextFrame(renderer))
                 return error;
         }
-        platform::clickMouse(platform::windowMessageLeftButtonUp, ox + x + dx, oy + y + dy, 0, 0);
-        return nextFrame(renderer);
+        platform::clickMouse(platform::windowMessageLeftButtonUp, ox + x + dx, oy + y + dy, keys, 0);
+        CError *error = nextFrame(renderer);
+        holdShift(shift, false);
+        return error;
     }
     if (verb == "wheel") {
         int32_t notches = 0;
-        if (!(in >> x >> y >> notches) || (in >> rest) || notches == 0 || notches < -100 || notches > 100)
+        bool shift = false;
+        if (!(in >> x >> y >> notches) || !readShift(shift) || notches == 0 || notches < -100 || notches > 100)
             return bad();
-        platform::moveMouse(ox + x, oy + y, 0);
+        const uintptr_t keys = shift ? platform::mouseKeyShift : 0;
+        holdShift(shift, true);
+        platform::moveMouse(ox + x, oy + y, keys);
         for (int32_t i = 0; i < std::abs(notches); ++i) {
-            platform::turnWheel(ox + x, oy + y, notches > 0 ? 120 : -120, 0);
-            if (CError *error = nextFrame(renderer))
+            platform::turnWheel(ox + x, oy + y, notches > 0 ? 120 : -120, keys);
+            if (CError *error = nextFrame(renderer)) {
+                holdShift(shift, false);
                 return error;
+            }
         }
+        holdShift(shift, false);
         return nullptr;
     }
     if (verb == "key") {

@@ -1,0 +1,173 @@
+// ember ui list: the items of a list of the editor as the plug-in opens it (the editor description joined to
+// an engine instance of this process): a dynamic list (presets, value lists served as lists, release notes)
+// or a plain value list, one line per item with its index, its unavailable mark, its value and its text.
+// Lists inside a window template are reached by opening that window first; the settings the lists read come
+// from a folder of the caller's choosing.
+#include "EditorSession.h"
+#include "EmberCommands.h"
+#include "HeadlessUi.h"
+#include "ToolText.h"
+
+#include "Core/CApplicationData.h"
+#include "Core/CError.h"
+#include "Core/CGlobalData.h"
+#include "Core/CLocalData.h"
+#include "Core/CObject.h"
+#include "Core/CStringList.h"
+#include "UI/CDynList.h"
+#include "UI/CValueList.h"
+#include "UI/CView.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace tarn;
+
+const char kUnit[] = "tools/ember/UiListCommand";
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: ember ui list [--list-id N] [--settings DIR] [--window TEMPLATE] [--editor FILE] PATH\n"
+                 "  PATH      a dynamic list or value list of the editor tree (\"ui....\"), or a view whose\n"
+                 "            \"item-list\" names one\n"
+                 "  --list-id the list of a dynamic list (0, the top-level list, unless given)\n"
+                 "  --settings the user settings folder the stores read (else the system's)\n"
+                 "  --window  a window template opened first (\"ui:win-settings\"), below the main window as\n"
+                 "            \"ui.main-window.popup\"\n"
+                 "  prints one line per item: index, unavailable (0 or 1), value, text\n");
+    return 2;
+}
+
+struct ListOptions {
+    int32_t listId = 0;
+    const char *settings = nullptr;
+    const char *window = nullptr;
+    const char *description = "UserInterface.xml";
+    const char *path = nullptr;
+};
+
+bool parseListId(const char *text, int32_t &id) {
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
+        return false;
+    id = static_cast<int32_t>(value);
+    return true;
+}
+
+bool parseOptions(int argc, char **argv, ListOptions &options) {
+    int i = 2;
+    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
+        if (i + 1 >= argc)
+            return false;
+        const char *name = argv[i];
+        const char *value = argv[i + 1];
+        if (!std::strcmp(name, "--list-id")) {
+            if (!parseListId(value, options.listId))
+                return false;
+        } else if (!std::strcmp(name, "--settings")) {
+            options.settings = value;
+        } else if (!std::strcmp(name, "--window")) {
+            options.window = value;
+        } else if (!std::strcmp(name, "--editor")) {
+            options.description = value;
+        } else {
+            return false;
+        }
+    }
+    if (argc - i != 1)
+        return false;
+    options.path = argv[i];
+    return true;
+}
+
+void printItem(int32_t index, bool unavailable, int32_t value, const CString &text) {
+    std::printf("%d %d %d %s\n", static_cast<int>(index), unavailable ? 1 : 0, static_cast<int>(value),
+                ember::escaped(text).c_str());
+}
+
+// The list PATH names: the object itself, or the one a view's "item-list" names.
+CObject *findList(CObject *editor, const char *path) {
+    CObject *object = editor->findObject(CString(path));
+    if (object == nullptr || dynamic_cast<CDynList *>(object) != nullptr || dynamic_cast<CValueList *>(object))
+        return object;
+    if (auto *view = dynamic_cast<CView *>(object)) {
+        const CString &itemList = view->getAttrString("item-list");
+        if (!itemList.isEmpty())
+            return view->findObject(itemList);
+    }
+    return object;
+}
+
+int list(CObject *editor, const ListOptions &options) {
+    if (options.window != nullptr) {
+        CObject *main = editor->findObject(CString("ui.main-window"));
+        CObject *made = nullptr;
+        if (main == nullptr)
+            return ember::failWith("ember ui list",
+                                   addError(nullptr, kUnit, __LINE__, emptyString,
+                                            "@tarnstr_ember_list_NoMainWindow No main window in the editor "
+                                            "description."));
+        if (CError *error = main->createChild(&made, CString(options.window), CString("popup"), true, nullptr,
+                                              nullptr))
+            return ember::failWith("ember ui list", error);
+    }
+    CObject *object = findList(editor, options.path);
+    if (object == nullptr) {
+        std::fprintf(stderr, "ember ui list: no object '%s' in the editor tree\n", options.path);
+        return 1;
+    }
+    CStringList texts;
+    if (auto *dynList = dynamic_cast<CDynList *>(object)) {
+        dynList->refreshList(options.listId, texts);
+        for (int32_t i = 0; i < texts.count(); ++i)
+            printItem(i, dynList->findItem(options.listId, i), dynList->getItemValue(options.listId, i), *texts[i]);
+        return 0;
+    }
+    if (auto *valueList = dynamic_cast<CValueList *>(object)) {
+        // A value list is one list: its item titles, each with the number its text carries.
+        if (options.listId != 0) {
+            std::fprintf(stderr, "ember ui list: '%s' is a value list, which has only list 0\n", options.path);
+            return 1;
+        }
+        for (int32_t i = 0; i < valueList->titles.count(); ++i)
+            printItem(i, false, valueList->identifierAt(i), *valueList->titles[i]);
+        return 0;
+    }
+    std::fprintf(stderr, "ember ui list: '%s' is no list\n", options.path);
+    return 1;
+}
+
+} // namespace
+
+namespace ember {
+
+int runUiList(int argc, char **argv) {
+    ListOptions options;
+    if (!parseOptions(argc, argv, options))
+        return usage();
+    // The stores look their folders up once; a folder of the caller's is set before anything reads them.
+    CAppDataBaseFolders folders;
+    if (options.settings != nullptr) {
+        folders.user = CString(options.settings);
+        CGlobalData::get()->setBaseFolders(&folders);
+        CLocalData::get()->setBaseFolders(&folders);
+    }
+    const int result = runHeadless("ember ui list", 1.0, [&options](CObject *) {
+        EditorSession session;
+        if (CError *error = session.open(options.description))
+            return failWith("ember ui list", error);
+        return list(session.editorRoot(), options);
+    });
+    if (options.settings != nullptr) {
+        CGlobalData::get()->setBaseFolders(nullptr);
+        CLocalData::get()->setBaseFolders(nullptr);
+    }
+    return result;
+}
+
+} // namespace ember

@@ -155,6 +155,24 @@ CError *CAudioPresetBank::readList(CInputStream &stream, COwningArray<CAudioPres
     return nullptr;
 }
 
+CError *CAudioPresetBank::readIntactList(CInputStream &stream, COwningArray<CAudioPresetBank> &banks) {
+    uint32_t count;
+    if (CError *error = stream.readUInt32(count))
+        return withLocation(error, kUnit, __LINE__);
+    for (uint32_t i = 0; i < count; ++i) {
+        auto *bank = new CAudioPresetBank();
+        if (bank == nullptr)
+            std::abort();
+        // A bank that failed is left empty and unnamed: it is no bank.
+        if (CError *error = bank->load(stream)) {
+            delete bank;
+            return withLocation(error, kUnit, __LINE__);
+        }
+        banks.append(bank);
+    }
+    return nullptr;
+}
+
 CError *CAudioPresetBank::writeList(COutputStream &stream, const CAudioPresetBank *const *banks, int32_t bankCount) {
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(bankCount)))
         return withLocation(error, kUnit, __LINE__);

@@ -52,6 +52,9 @@ public:
     // 0 or has the top bit set. readList reads every bank into the array, which is left as it was on failure.
     static CError *readFirstOfList(CInputStream &stream, CAudioPresetBank &bank, bool &found);
     static CError *readList(CInputStream &stream, COwningArray<CAudioPresetBank> &banks);
+    // readIntactList appends the banks to the array one by one as they read, so a damaged count allocates
+    // nothing: the first bank that does not read ends the list with its error, the banks before it stay.
+    static CError *readIntactList(CInputStream &stream, COwningArray<CAudioPresetBank> &banks);
     static CError *writeList(COutputStream &stream, const CAudioPresetBank *const *banks, int32_t bankCount);
 
     static void *operator new(std::size_t size) noexcept;

@@ -10,9 +10,7 @@
 #include "Core/CResourceReader.h"
 #include "Core/CSystem.h"
 #include "Platform/File.h"
-#include "Platform/FileReplace.h"
 #include "Platform/Folders.h"
-#include "Platform/ThreadId.h"
 
 #include <cstdlib>
 #include <string>
@@ -37,17 +35,6 @@ CString folderText(const CString &given) {
 }
 
 void closeLogged(CFileReader &reader) { logAndRelease(reader.close()); }
-
-// Closes a writer; false when closing failed (logged), since the file's contents may then be incomplete.
-bool closeLogged(CFileWriter &writer) {
-    CError *error = writer.close();
-    if (error == nullptr)
-        return true;
-    logAndRelease(error);
-    return false;
-}
-
-void removeFile(const CString &path) { platform::deleteFile(CFileReader::systemPath(path).c_str()); }
 
 // The process-wide stores come after the bridge registry (priority 102), whose sources they are.
 struct StoresSetUp {
@@ -224,35 +211,16 @@ void CApplicationData::read(const CString &name, CMemoryBlock &out, uint32_t typ
         out.clear();
 }
 
-CString CApplicationData::temporaryPath(const CString &itemPath) {
-    CString path(itemPath);
-    path.append(".~tmp");
-    path.append(std::to_string(platform::currentThreadId()).c_str());
-    return path;
-}
+CString CApplicationData::temporaryPath(const CString &itemPath) { return CFileWriter::temporaryPath(itemPath); }
 
 bool CApplicationData::writeFile(const CString &name, const CMemoryBlock &data, uint32_t type) {
-    // The item's own file is never opened for writing: the block goes to a temporary file beside it, which
-    // then takes its place in one step, so a failure at any point leaves the former file untouched.
-    CString path = m_userFolder + name;
-    CString temporary = temporaryPath(path);
-    CFileWriter writer;
-    if (CError *error = writer.open(temporary, 0, false)) {
-        delete error; // an unwritable folder is not logged; the write does not notify
-        return false;
-    }
-    CError *error = writer.writeCompressedData(data, type);
-    bool closed = closeLogged(writer);
-    if (error != nullptr || !closed) {
-        delete error; // a failed block write is not logged (a failed close was); the former file stays
-        removeFile(temporary);
-        return false;
-    }
-    if (platform::replaceFile(CFileReader::systemPath(temporary).c_str(), CFileReader::systemPath(path).c_str()) != 0) {
-        removeFile(temporary);
-        return false;
-    }
-    return true;
+    // The item's own file is never opened for writing, so a failure at any point leaves the former file
+    // untouched.
+    CError *error = CFileWriter::replaceWithCompressedData(m_userFolder + name, data, type);
+    if (error == nullptr)
+        return true;
+    delete error; // not logged: an unwritable folder is the user's choice; the write does not notify
+    return false;
 }
 
 void CApplicationData::readChecked(const CString &name, CMemoryBlock &out, uint32_t type, CItemCheck check,

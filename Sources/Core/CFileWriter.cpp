@@ -2,6 +2,10 @@
 
 #include "Core/CError.h"
 #include "Core/CFileReader.h"
+#include "Platform/FileReplace.h"
+#include "Platform/ThreadId.h"
+
+#include <string>
 
 namespace tarn {
 
@@ -95,6 +99,40 @@ CError *CFileWriter::getSize(int64_t &size) {
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CFileWriter_getSize_Error Unable to get file size of file '%1' (error %2).",
                         m_fileName, number(e));
+    return nullptr;
+}
+
+CString CFileWriter::temporaryPath(const CString &path) {
+    CString temporary(path);
+    temporary.append(".~tmp");
+    temporary.append(std::to_string(platform::currentThreadId()).c_str());
+    return temporary;
+}
+
+CError *CFileWriter::replaceWithCompressedData(const CString &path, const CMemoryBlock &data, uint32_t id) {
+    const CString temporary = temporaryPath(path);
+    CFileWriter writer;
+    if (CError *error = writer.open(temporary, 0, false))
+        return withLocation(error, kUnit, __LINE__);
+    CError *error = writer.writeCompressedData(data, id);
+    // A failed close may leave the contents incomplete: it fails the write as well.
+    CError *closeError = writer.close();
+    if (error == nullptr)
+        error = closeError;
+    else
+        logAndRelease(closeError);
+    if (error == nullptr) {
+        const std::u16string target = CFileReader::systemPath(path);
+        if (platform::SystemError e = platform::replaceFile(CFileReader::systemPath(temporary).c_str(), target.c_str()))
+            error = addError(nullptr, kUnit, __LINE__, emptyString,
+                             "@tarnstr_CFileWriter_replaceWithCompressedData_ReplaceError Unable to put the new "
+                             "contents in the place of file '%1' (error %2).",
+                             path, number(e));
+    }
+    if (error != nullptr) {
+        platform::deleteFile(CFileReader::systemPath(temporary).c_str());
+        return withLocation(error, kUnit, __LINE__);
+    }
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/CMemoryBlock.h"
 #include "Core/CPosOutputStream.h"
 #include "Core/CString.h"
 #include "Platform/File.h"
@@ -20,6 +21,13 @@ public:
     CError *open(const CString &path, int32_t flags, bool append);
     // Closes the file if open and empties the file name. When closing fails, the name stays.
     CError *close();
+
+    // Makes the file at path one compressed block of the data: the block goes to a temporary file beside it,
+    // which then takes the file's place in one step, so that any failure leaves a former file as it was (and
+    // no temporary file behind). The first error comes back.
+    static CError *replaceWithCompressedData(const CString &path, const CMemoryBlock &data, uint32_t id);
+    // The temporary file a replacing write of that path goes through.
+    static CString temporaryPath(const CString &path);
 
     bool isOpen() const { return m_handle != platform::invalidFileHandle; }
     const CString &fileName() const { return m_fileName; }

@@ -5,6 +5,7 @@
 #include "Core/CInputZipStream.h"
 #include "Core/CPosInputStream.h"
 #include "Core/CString.h"
+#include "Core/CompressedBlockLimit.h"
 #include "Core/PoolAlloc.h"
 
 #include <zlib.h>
@@ -24,8 +25,6 @@ const char kUnit[] = "Sources/Core/CInputStream";
 constexpr int32_t kMaxStringBytes = 61440;
 // Blobs up to this size get their storage at once; longer ones grow piece by piece as their bytes arrive.
 constexpr int32_t kBlobPiece = 1 << 20;
-// Largest uncompressed size of a compressed block.
-constexpr uint32_t kMaxUncompressedSize = 256u << 20;
 // Most bytes one byte of a zlib stream can inflate to.
 constexpr int64_t kMaxInflateRatio = 1032;
 
@@ -238,11 +237,11 @@ CError *CInputStream::readCompressedData(CMemoryBlock &block, uint32_t expectedI
     // The size is outside data as well: it is held against a fixed limit and, where the stream knows how
     // much is left, against the most that many compressed bytes can inflate to.
     uint32_t size = loadLE32(sizeBytes);
-    if (size > kMaxUncompressedSize)
+    if (size > kMaxCompressedBlockSize)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CInputStream_readCompressedData_TooLarge Uncompressed size %1 of compressed "
                         "data exceeds the limit of %2 bytes.",
-                        CString::fromInt64(size), CString::fromInt64(kMaxUncompressedSize));
+                        CString::fromInt64(size), CString::fromInt64(kMaxCompressedBlockSize));
     if (size > 0) {
         if (auto *positioned = dynamic_cast<CPosInputStream *>(this)) {
             int64_t position = 0;

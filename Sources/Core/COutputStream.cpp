@@ -5,6 +5,7 @@
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/COutputZipStream.h"
 #include "Core/CString.h"
+#include "Core/CompressedBlockLimit.h"
 
 #include <cstring>
 
@@ -73,6 +74,12 @@ CError *COutputStream::writeString(const CString &text) {
 }
 
 CError *COutputStream::writeCompressedData(const CMemoryBlock &block, uint32_t id) {
+    // Data no reader would take fails before anything is written.
+    if (static_cast<uint32_t>(block.size()) > kMaxCompressedBlockSize)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_COutputStream_writeCompressedData_TooLarge Data of %1 bytes exceeds the limit of %2 "
+                        "bytes of a compressed block.",
+                        CString::fromInt64(block.size()), CString::fromInt64(kMaxCompressedBlockSize));
     if (CError *error = writeUInt32(id))
         return withLocation(error, kUnit, __LINE__);
     CMemoryWriteBuffer sizeBytes;

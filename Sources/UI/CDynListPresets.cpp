@@ -105,18 +105,8 @@ CError *CDynListPresets::loadBanks(bool reload) {
         return nullptr;
     m_userBanks.clear();
     CMemoryReader reader(block.data(), block.size());
-    uint32_t count = 0;
-    if (CError *error = reader.readUInt32(count))
+    if (CError *error = CAudioPresetBank::readIntactList(reader, m_userBanks))
         return withLocation(error, kUnit, __LINE__, getFullName());
-    // Banks are added one by one as they read, so a damaged count allocates nothing; the first record that
-    // does not read ends the list. The reader leaves a bank that failed empty and unnamed: it is no bank.
-    for (uint32_t i = 0; i < count; ++i) {
-        CAudioPresetBank *bank = m_userBanks.appendNew();
-        if (CError *error = bank->load(reader)) {
-            m_userBanks.remove(m_userBanks.count() - 1);
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        }
-    }
     return withLocation(notifyListUpdated(), kUnit, __LINE__, getFullName());
 }
 

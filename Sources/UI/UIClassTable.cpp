@@ -31,6 +31,7 @@
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CPluginControl.h"
+#include "UI/CPresetManager.h"
 #include "UI/CStateSwitch.h"
 #include "UI/CStyle.h"
 #include "UI/CTextView.h"
@@ -72,6 +73,7 @@ const CRegistryRecord uiClassTable[] = {
     {"ui:param-group-selector", CParamGroupSelector::create, CParamGroupSelector::buildAttrTable},
     {"ui:picture", CPicture::create, CView::buildAttrTable},
     {"ui:plugin-control", CPluginControl::create, CPluginControl::buildAttrTable},
+    {"ui:preset-manager", CPresetManager::create, CPresetManager::buildAttrTable},
     {"ui:readout", CReadOut::create, CReadOut::buildAttrTable},
     {"ui:ruler", CRuler::create, CRuler::buildAttrTable},
     {"ui:scroller-bar", CScrollerBar::create, CScrollerBar::buildAttrTable},

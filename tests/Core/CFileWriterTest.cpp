@@ -113,5 +113,35 @@ TEST(CFileWriterTest, CompressedBlocksWrittenToAFileMatchThoseInMemory) {
     EXPECT_EQ(contents(folder / "preset.cpf"), std::string(expected.begin(), expected.end()));
 }
 
+// A replacing write: the whole block in place, or the former file untouched; never a temporary file left.
+TEST(CFileWriterTest, ReplacingPutsTheWholeBlockInPlaceOrLeavesTheFormerFile) {
+    ScratchFolder folder;
+    const std::filesystem::path item = folder / "item.cbf";
+    put(item, "former");
+    test::Bytes data = test::noise(5000);
+    CMemoryBlock content;
+    content.assign(data.data(), static_cast<int32_t>(data.size()));
+    ASSERT_EQ(message(CFileWriter::replaceWithCompressedData(narrowPath(item), content, test::fourCC("abnk"))), "");
+    CMemoryWriteBuffer memory;
+    ASSERT_EQ(memory.writeCompressedData(content, test::fourCC("abnk")), nullptr);
+    test::Bytes expected = test::contents(memory);
+    EXPECT_EQ(contents(item), std::string(expected.begin(), expected.end()));
+
+    // More than any reader takes fails before a byte is written.
+    put(item, "former");
+    CMemoryBlock huge;
+    huge.allocate((256 << 20) + 1);
+    EXPECT_EQ(message(CFileWriter::replaceWithCompressedData(narrowPath(item), huge, test::fourCC("abnk"))),
+              "Data of 268435457 bytes exceeds the limit of 268435456 bytes of a compressed block.");
+    EXPECT_EQ(contents(item), "former");
+    EXPECT_NE(message(CFileWriter::replaceWithCompressedData(narrowPath(folder / "missing" / "x.cbf"), content,
+                                                             test::fourCC("abnk"))),
+              "");
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"item.cbf"});
+}
+
 } // namespace
 } // namespace tarn

@@ -12,6 +12,8 @@
 #include "UI/CWindowClass.h"
 #include "UI/CWindowRenderer.h"
 
+#include <cstring>
+
 namespace ember {
 
 using namespace tarn;
@@ -90,6 +92,31 @@ bool EditorSession::setReading(const std::string &name, double value, std::strin
     }
     wrapper->setHostParam(param, value, 0.0, false);
     return true;
+}
+
+CError *EditorSession::openWindow(const char *window, CView *&rootView, CWindowRenderer *&renderer) {
+    rootView = nullptr;
+    if (std::strncmp(window, "ui:", 3) == 0) {
+        CView *main = windowRoot("main-window");
+        CObject *made = nullptr;
+        if (main != nullptr)
+            if (CError *error = main->createChild(&made, CString(window), CString("popup"), true, nullptr, nullptr))
+                return error;
+        rootView = dynamic_cast<CView *>(made);
+    } else {
+        rootView = windowRoot(window);
+    }
+    renderer = rendererOf(rootView);
+    if (rootView == nullptr || renderer == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_ember_editor_NoWindow No window '%1' in the editor description.", window);
+    if (!renderer->isWindowCreated())
+        if (CError *error = renderer->runEvent("content-ready"))
+            return error;
+    if (!renderer->isWindowCreated() || renderer->windowHandle == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_ember_editor_NoWindowMade The window renderer made no window.");
+    return nullptr;
 }
 
 CView *EditorSession::windowRoot(const char *name) const {

@@ -30,6 +30,11 @@ public:
     // false with a message for a name the engine does not know.
     bool setReading(const std::string &name, double value, std::string &error);
 
+    // Opens a window of the editor and renders its first frame: a root view of the description ("main-window")
+    // or a window template ("ui:win-settings"), made below the main window as the window opener makes it for a
+    // view there. The window is created on the first "content-ready".
+    tarn::CError *openWindow(const char *window, tarn::CView *&rootView, tarn::CWindowRenderer *&renderer);
+
     tarn::CObject *editorRoot() const { return m_editor; }
     // The root view of a window of the description ("main-window" is "ui.main-window"), or null.
     tarn::CView *windowRoot(const char *name) const;

@@ -118,28 +118,8 @@ CError *openEditorWindow(ember::EditorSession &session, const EditorOptions &opt
             return addError(nullptr, kUnit, __LINE__, emptyString, "@tarnstr_ember_editor_NoReading %1",
                             problem.c_str());
     }
-    if (std::strncmp(options.window, "ui:", 3) == 0) {
-        // A window template, made below the main window as the window opener makes it for a view there.
-        CView *main = session.windowRoot("main-window");
-        CObject *made = nullptr;
-        if (main != nullptr)
-            if (CError *error = main->createChild(&made, CString(options.window), CString("popup"), true, nullptr,
-                                                  nullptr))
-                return error;
-        rootView = dynamic_cast<CView *>(made);
-    } else {
-        rootView = session.windowRoot(options.window);
-    }
-    renderer = ember::EditorSession::rendererOf(rootView);
-    if (rootView == nullptr || renderer == nullptr)
-        return addError(nullptr, kUnit, __LINE__, emptyString,
-                        "@tarnstr_ember_editor_NoWindow No window '%1' in the editor description.", options.window);
-    if (!renderer->isWindowCreated())
-        if (CError *error = renderer->runEvent("content-ready"))
-            return error;
-    if (!renderer->isWindowCreated() || renderer->windowHandle == nullptr)
-        return addError(nullptr, kUnit, __LINE__, emptyString,
-                        "@tarnstr_ember_editor_NoWindowMade The window renderer made no window.");
+    if (CError *error = session.openWindow(options.window, rootView, renderer))
+        return error;
     return nextFrame(renderer);
 }
 

@@ -1,6 +1,7 @@
 #include "Support/EditorBench.h"
 
 #include "CDescriptionCompiler.h"
+#include "EditorSession.h"
 #include "HeadlessUi.h"
 #include "ToolText.h"
 
@@ -24,6 +25,8 @@ const char kUnit[] = "benchmarks/Support/EditorBench";
 void withHeadlessRoot(benchmark::State &state, double scale, const std::function<void(CObject *root)> &work) {
     // The benchmark program's main is the library's: the class tables are handed over here.
     composeLibrary();
+    if (skipOnError(state, ember::EditorSession::registerWindowClasses()))
+        return;
     const int result = ember::runHeadless("benchmark", scale, [&](CObject *root) {
         work(root);
         return 0;

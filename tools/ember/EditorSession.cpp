@@ -49,18 +49,23 @@ EditorSession::~EditorSession() {
         application = nullptr;
 }
 
-CError *EditorSession::open(const char *description) {
-    if (application == nullptr) {
-        m_engine->app = std::make_unique<CApplication>();
-        application = m_engine->app.get();
-    }
-    // The classes the library's start-up registers: the timers' and the editor windows'.
+CError *EditorSession::registerWindowClasses() {
     if (!timerClass.isRegistered())
         if (CError *error = timerClass.init("Tarnwell Emberline vst "))
             return withLocation(error, kUnit, __LINE__);
     if (!windowClass.isUIWindowRegistered())
         if (CError *error = windowClass.init("Tarnwell Emberline "))
             return withLocation(error, kUnit, __LINE__);
+    return nullptr;
+}
+
+CError *EditorSession::open(const char *description) {
+    if (application == nullptr) {
+        m_engine->app = std::make_unique<CApplication>();
+        application = m_engine->app.get();
+    }
+    if (CError *error = registerWindowClasses())
+        return error;
 
     m_engine->wrapper = std::make_unique<CHostlessWrapper>();
     if (CError *error = m_engine->wrapper->init()) {

@@ -22,6 +22,9 @@ public:
     EditorSession(const EditorSession &) = delete;
     EditorSession &operator=(const EditorSession &) = delete;
 
+    // The classes the library's start-up registers: the timers' and the editor windows'. Once per process.
+    static tarn::CError *registerWindowClasses();
+
     // Needs the shared root (runHeadless). Makes the engine instance, then the editor tree from the compiled
     // description (a resource name, or a file); an engine that cannot be made leaves the editor without one.
     tarn::CError *open(const char *description);

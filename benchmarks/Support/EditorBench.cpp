@@ -5,6 +5,8 @@
 #include "HeadlessUi.h"
 #include "ToolText.h"
 
+#include "Support/ScratchStores.h"
+
 #include "Audio/VST/LibraryComposition.h"
 #include "Core/CAttrValue.h"
 #include "Core/CObjectClass.h"
@@ -27,6 +29,8 @@ void withHeadlessRoot(benchmark::State &state, double scale, const std::function
     composeLibrary();
     if (skipOnError(state, ember::EditorSession::registerWindowClasses()))
         return;
+    // Settings stores (window positions, shared settings) in a scratch folder, never the user's.
+    test::ScratchStores stores;
     const int result = ember::runHeadless("benchmark", scale, [&](CObject *root) {
         work(root);
         return 0;

@@ -19,7 +19,7 @@ class CView;
 namespace tarn::bench {
 
 // Runs work on a fresh headless root at the UI scale, with the timer and window classes registered as start-up
-// registers them; everything set up is undone afterwards. A failure to set up skips the benchmark.
+// registers them and the settings stores in a scratch folder; everything set up is undone afterwards. A failure to set up skips the benchmark.
 void withHeadlessRoot(benchmark::State &state, double scale, const std::function<void(CObject *root)> &work);
 
 // Compiles the XML text of a description into the file "<name>.desc" of the folder; the compiler's error or null.

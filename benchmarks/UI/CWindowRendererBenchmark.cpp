@@ -77,7 +77,8 @@ std::string knobWindowXml() {
                R"( T70" width="compact" height="compact" image-set="shared::is.shadowknob" color="Shadow" color-slots="."/>
         <ui:picture name="knob)" + std::to_string(i) +
                R"(" placement="overlay" alignment-h="left" alignment-v="top" outer-border="L)" + left +
-               R"( T70" width="compact" height="compact" image-set="shared::is.knob" is-dynamic="true"/>
+               R"( T70" width="compact" height="compact" image-set="shared::is.knob" color="Knob" color-slots=".|Indicator|Indicator"
+                    is-dynamic="true"/>
 )";
     }
     xml += R"(      </ui:view>

@@ -1,7 +1,7 @@
 // The control surface in a window of its own (the shipped slider and point images, the shipped palette), headless:
 // - rebuild and draw: the display lists made again from the layers (as after a parameter change or a resize)
-//   and the frame that draws them, with its paint; for 30 horizontal sliders (30 one-point layers, each bound to
-//   a UI parameter of its own, 750 pixels high) and for an x-y editor of one layer of 100 points (400 x 200);
+//   and the frame that draws them, with its paint; for 30 horizontal sliders (one layer of 30 points bound to a
+//   UI parameter, 300 x 750) and for an x-y editor of one layer of 100 points on a curve (400 x 200);
 // - a drag step: the point held and the pointer moved by 3 pixels: the move handler (the point's new position,
 //   its parameters, the marks), with and without the frame that shows it.
 
@@ -97,12 +97,11 @@ std::string windowXml(int32_t width, int32_t height, const std::string &surface)
 constexpr int32_t kSliders = 30;
 constexpr int32_t kPoints = 100;
 
-// 30 sliders of 25 pixels, one layer each, at different values.
+// 30 sliders of 25 pixels: one layer of 30 points spread over the height, its x bound to a UI parameter.
 std::string slidersXml() {
     std::string surface = "      <ui:control-surface name=\"cs\" " + surfaceAttrs(true, 300, 25 * kSliders) + ">\n";
-    for (int32_t i = 0; i < kSliders; ++i)
-        surface += "        <ui:control-surface-layer name=\"s" + std::to_string(i) + "\" " + layerAttrs(true, "1") +
-                   ">" + ownParam("ui-param-x", (i + 0.5) / kSliders) + "</ui:control-surface-layer>\n";
+    surface += "        <ui:control-surface-layer name=\"group\" " + layerAttrs(true, std::to_string(kSliders).c_str()) +
+               ">" + ownParam("ui-param-x", 0.5) + "</ui:control-surface-layer>\n";
     surface += "      </ui:control-surface>";
     return windowXml(340, 25 * kSliders + 40, surface);
 }

@@ -46,8 +46,8 @@ CError *compileXml(const test::ScratchFolder &folder, const char *name, const st
         std::ofstream out(source, std::ios::binary);
         out << xml;
         if (!out)
-            return addError(nullptr, kUnit, __LINE__, emptyString, "@tarnstr_bench_compileXml_Write Unable to write '%1'.",
-                            source.c_str());
+            return addError(nullptr, kUnit, __LINE__, emptyString,
+                            "@tarnstr_bench_compileXml_Write Unable to write '%1'.", source.c_str());
     }
     CMemoryWriteBuffer bytes;
     if (CError *error = ember::CDescriptionCompiler::compile(source.c_str(), bytes))
@@ -81,7 +81,6 @@ CError *runEvent(CObject *object, const char *event, std::initializer_list<std::
     CAttrMap map;
     for (const auto &[name, value] : params) {
         CAttrValue &entry = map.findOrInsert(CString(name))->value;
-        // Whole numbers go in as integers (buttons, key codes, flags), others as reals.
         if (value == static_cast<double>(static_cast<int32_t>(value)))
             entry.setInt(static_cast<int32_t>(value));
         else

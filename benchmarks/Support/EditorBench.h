@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace tarn {
 class CError;
@@ -19,7 +21,8 @@ class CView;
 namespace tarn::bench {
 
 // Runs work on a fresh headless root at the UI scale, with the timer and window classes registered as start-up
-// registers them and the settings stores in a scratch folder; everything set up is undone afterwards. A failure to set up skips the benchmark.
+// registers them and the settings stores in a scratch folder; everything set up is undone afterwards. A failure
+// to set up skips the benchmark.
 void withHeadlessRoot(benchmark::State &state, double scale, const std::function<void(CObject *root)> &work);
 
 // Compiles the XML text of a description into the file "<name>.desc" of the folder; the compiler's error or null.
@@ -33,7 +36,7 @@ bool skipOnError(benchmark::State &state, CError *error);
 // The view at a path below root, or null.
 CView *viewAt(CObject *root, const char *path);
 
-// Runs an event with parameters given as name/value texts on the object.
+// Runs an event on the object with numeric parameters (whole numbers as integers: buttons, key codes, flags).
 CError *runEvent(CObject *object, const char *event,
                  std::initializer_list<std::pair<const char *, double>> params = {});
 

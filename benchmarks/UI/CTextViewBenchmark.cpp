@@ -27,26 +27,22 @@ namespace {
 constexpr int32_t kCharacters = 20000;
 constexpr int32_t kViewHeight = 400;
 
-// Words, mark-up and breaks in turn up to exactly kCharacters characters; variant changes one letter, so
-// that two texts of the same length differ.
+// Release notes repeated up to exactly kCharacters characters; variant is the second letter of the first
+// word, so that two texts of the same length differ.
 std::string paragraph(char variant) {
-    static const char *const kPieces[] = {
-        "[B]Version[/B] ",       "the ",     "editor ",           "[I]now[/I] ",  "keeps ",          "its ",
-        "[C1]window[/C1] ",      "place ",   "between ",          "sessions, ",   "[B][I]and[/I][/B] ",
-        "the ",                  "preset ",  "[C2]manager[/C2] ", "lists ",       "banks ",          "by ",
-        "name.[BR]",             "Fixed: ",  "a ",                "[SUP]2[/SUP] ", "crash ",         "when ",
-        "the ",                  "host ",    "closed ",           "the ",         "window ",         "early. ",
-        "[IMG=is.button#HR:Action]",
-    };
+    static const char kNotes[] =
+        "[B]Version[/B] the editor [I]now[/I] keeps its [C1]window[/C1] place between sessions, [B][I]and[/I][/B] "
+        "the preset [C2]manager[/C2] lists banks by name.[BR]Fixed: a [SUP]2[/SUP] crash when the host closed the "
+        "window early. [IMG=is.button#HR:Action]";
     std::string text;
-    for (size_t i = 0; text.size() < kCharacters; i = (i + 1) % (sizeof kPieces / sizeof kPieces[0]))
-        text += kPieces[i];
+    while (text.size() < kCharacters)
+        text += kNotes;
     text.resize(kCharacters);
     // A cut tag would show as characters; end on a plain word.
     const size_t open = text.rfind('[');
     if (open != std::string::npos && text.find(']', open) == std::string::npos)
         text.replace(open, std::string::npos, std::string(kCharacters - open, 'x'));
-    text[1] = variant;
+    text[4] = variant;
     return text;
 }
 
@@ -83,7 +79,7 @@ struct TextViewFixture {
         if (rootView == nullptr || view == nullptr)
             return addError(nullptr, "benchmarks/UI/CTextViewBenchmark", __LINE__, emptyString,
                             "@tarnstr_bench_text_NoView The description made no text view.");
-        if (CError *error = view->setAttr("title", CString(paragraph('h').c_str()), true))
+        if (CError *error = view->setAttr("title", CString(paragraph('e').c_str()), true))
             return error;
         if (CError *error = rootView->viewArea()->updateLayout())
             return error;
@@ -103,9 +99,9 @@ struct TextViewFixture {
 
     // A click on the fifth line places the caret there, as before typing; then the view takes the focus.
     CError *focus() {
-        if (CError *error = bench::runEvent(view, "mouse-press", {{"x", 120.5}, {"y", 70.5}, {"button", 1}}))
+        if (CError *error = bench::runEvent(view, "mouse-press", {{"x", 120.5}, {"y", 70.5}, {"button", 'L'}}))
             return error;
-        if (CError *error = bench::runEvent(view, "mouse-release", {{"x", 120.5}, {"y", 70.5}, {"button", 1}}))
+        if (CError *error = bench::runEvent(view, "mouse-release", {{"x", 120.5}, {"y", 70.5}, {"button", 'L'}}))
             return error;
         return bench::runEvent(view, "focus");
     }
@@ -135,7 +131,7 @@ void BM_TextViewWrapAndDraw(benchmark::State &state) {
         TextViewFixture fixture;
         if (bench::skipOnError(state, fixture.open(root, folder, static_cast<int32_t>(state.range(0)))))
             return;
-        const CString texts[2] = {CString(paragraph('e').c_str()), CString(paragraph('o').c_str())};
+        const CString texts[2] = {CString(paragraph('a').c_str()), CString(paragraph('o').c_str())};
         int32_t turn = 0;
         for (auto _ : state) {
             if (bench::skipOnError(state, fixture.view->setAttr("title", texts[turn ^= 1], true)) ||

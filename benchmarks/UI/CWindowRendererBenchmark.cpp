@@ -70,16 +70,17 @@ std::string knobWindowXml() {
         <ui:frame name="title" placement="overlay" alignment-h="left" alignment-v="top" outer-border="L6 T6"
                   width="574" height="26" image-set="shared::is.frame" color="TitleFrame" color-slots="."/>
 )";
+    // A picture at (left, 70) of its image set's size.
+    const auto picture = [](const std::string &name, int left, const char *imageSet, const char *colours) {
+        return "        <ui:picture name=\"" + name +
+               "\" placement=\"overlay\" alignment-h=\"left\" alignment-v=\"top\" outer-border=\"L" +
+               std::to_string(left) + " T70\" width=\"compact\" height=\"compact\" image-set=\"shared::is." + imageSet +
+               "\" " + colours + "/>\n";
+    };
     for (int i = 0; i < 8; ++i) {
-        const std::string left = std::to_string(20 + 70 * i);
-        xml += R"(        <ui:picture name="shade)" + std::to_string(i) +
-               R"(" placement="overlay" alignment-h="left" alignment-v="top" outer-border="L)" + left +
-               R"( T70" width="compact" height="compact" image-set="shared::is.shadowknob" color="Shadow" color-slots="."/>
-        <ui:picture name="knob)" + std::to_string(i) +
-               R"(" placement="overlay" alignment-h="left" alignment-v="top" outer-border="L)" + left +
-               R"( T70" width="compact" height="compact" image-set="shared::is.knob" color="Knob" color-slots=".|Indicator|Indicator"
-                    is-dynamic="true"/>
-)";
+        xml += picture("shade" + std::to_string(i), 20 + 70 * i, "shadowknob", R"(color="Shadow" color-slots=".")");
+        xml += picture("knob" + std::to_string(i), 20 + 70 * i, "knob",
+                       R"(color="Knob" color-slots=".|Indicator|Indicator" is-dynamic="true")");
     }
     xml += R"(      </ui:view>
     </ui:window-drag>
@@ -121,7 +122,8 @@ void timeFrames(benchmark::State &state, const std::string &xml, const char *win
         const CRect whole = rootView->viewArea()->clipRect();
         std::vector<CView *> dynamicViews;
         for (int i = 0; i < 8; ++i)
-            if (CView *knob = bench::viewAt(session.editorRoot(), ("ui.main-window.panel.knob" + std::to_string(i)).c_str()))
+            if (CView *knob =
+                    bench::viewAt(session.editorRoot(), ("ui.main-window.panel.knob" + std::to_string(i)).c_str()))
                 dynamicViews.push_back(knob);
         if (redraw == Redraw::DynamicOnly && dynamicViews.empty()) {
             state.SkipWithError("the window has no dynamic views");
@@ -138,14 +140,13 @@ void timeFrames(benchmark::State &state, const std::string &xml, const char *win
                 return;
             platform::pumpMessages();
         }
-        state.SetLabel(std::to_string(static_cast<int>(whole.width)) + "x" + std::to_string(static_cast<int>(whole.height)) +
-                       ", " + std::to_string(map->columns() * map->rows()) + " sectors");
+        state.SetLabel(std::to_string(static_cast<int>(whole.width)) + "x" +
+                       std::to_string(static_cast<int>(whole.height)) + ", " +
+                       std::to_string(map->columns() * map->rows()) + " sectors");
     });
 }
 
-void BM_RenderFrameFullMainWindow(benchmark::State &state) {
-    timeFrames(state, "", "main-window", Redraw::Full);
-}
+void BM_RenderFrameFullMainWindow(benchmark::State &state) { timeFrames(state, "", "main-window", Redraw::Full); }
 BENCHMARK(BM_RenderFrameFullMainWindow)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderFrameFullSettingsWindow(benchmark::State &state) {

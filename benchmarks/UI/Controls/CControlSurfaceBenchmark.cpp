@@ -87,7 +87,8 @@ std::string windowXml(int32_t width, int32_t height, const std::string &surface)
       </ui:window-renderer>
       <ui:frame name="panel" placement="overlay" alignment-h="left" alignment-v="top" width="full" height="full"
                 has-borders="0" image-set="shared::is.frame" color="Panel" color-slots="."/>
-)" + surface + R"(
+)" + surface +
+           R"(
     </ui:window-drag>
   </ui:ui-event-bridge>
 </description>
@@ -100,8 +101,9 @@ constexpr int32_t kPoints = 100;
 // 30 sliders of 25 pixels: one layer of 30 points spread over the height, its x bound to a UI parameter.
 std::string slidersXml() {
     std::string surface = "      <ui:control-surface name=\"cs\" " + surfaceAttrs(true, 300, 25 * kSliders) + ">\n";
-    surface += "        <ui:control-surface-layer name=\"group\" " + layerAttrs(true, std::to_string(kSliders).c_str()) +
-               ">" + ownParam("ui-param-x", 0.5) + "</ui:control-surface-layer>\n";
+    surface += "        <ui:control-surface-layer name=\"group\" " +
+               layerAttrs(true, std::to_string(kSliders).c_str()) + ">" + ownParam("ui-param-x", 0.5) +
+               "</ui:control-surface-layer>\n";
     surface += "      </ui:control-surface>";
     return windowXml(340, 25 * kSliders + 40, surface);
 }
@@ -113,8 +115,8 @@ std::string graphXml() {
     for (int32_t i = 0; i < kPoints; ++i) {
         const double x = (i + 0.5) / kPoints;
         const double y = 0.5 + 0.4 * std::sin(6.283185307179586 * 2.0 * x);
-        surface += "          <ui:cs-point name=\"p" + std::to_string(i) + "\" x=\"" + std::to_string(x) +
-                   "\" y=\"" + std::to_string(y) + "\"/>\n";
+        surface += "          <ui:cs-point name=\"p" + std::to_string(i) + "\" x=\"" + std::to_string(x) + "\" y=\"" +
+                   std::to_string(y) + "\"/>\n";
     }
     surface += "        </ui:control-surface-layer>\n      </ui:control-surface>";
     return windowXml(440, 240, surface);
@@ -213,8 +215,8 @@ void timeDragSteps(benchmark::State &state, const std::string &xml, bool draw) {
         const double before = cs->layers[held.layer]->points[held.point].gx;
         x += kStep;
         window.pointerAt(x, y);
-        if (bench::skipOnError(state, bench::runEvent(cs, "mouse-move",
-                                                      {{"x", x}, {"y", y}, {"button", 'L'}, {"is-button-l", 1}})))
+        if (bench::skipOnError(
+                state, bench::runEvent(cs, "mouse-move", {{"x", x}, {"y", y}, {"button", 'L'}, {"is-button-l", 1}})))
             return;
         if (cs->layers[held.layer]->points[held.point].gx == before) {
             state.SkipWithError("the drag did not move the point");
@@ -245,9 +247,7 @@ BENCHMARK(BM_ControlSurfaceDragStepSlider)->Unit(benchmark::kMicrosecond);
 void BM_ControlSurfaceDragStep100PointGraph(benchmark::State &state) { timeDragSteps(state, graphXml(), false); }
 BENCHMARK(BM_ControlSurfaceDragStep100PointGraph)->Unit(benchmark::kMicrosecond);
 
-void BM_ControlSurfaceDragStepAndDraw100PointGraph(benchmark::State &state) {
-    timeDragSteps(state, graphXml(), true);
-}
+void BM_ControlSurfaceDragStepAndDraw100PointGraph(benchmark::State &state) { timeDragSteps(state, graphXml(), true); }
 BENCHMARK(BM_ControlSurfaceDragStepAndDraw100PointGraph)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -38,7 +38,8 @@ std::string listXml() {
                  font-name="shared::font.base" title="">
 )";
     for (int32_t i = 0; i < kRows; ++i)
-        xml += R"(      <ui:textview-p name="p)" + std::to_string(i) + R"(" content="[B]Preset )" + std::to_string(i + 1) +
+        xml += R"(      <ui:textview-p name="p)" + std::to_string(i) + R"(" content="[B]Preset )" +
+               std::to_string(i + 1) +
                R"([/B] of the factory bank"/>
 )";
     xml += R"(    </ui:textview>

@@ -12,6 +12,8 @@
 #include "UI/CWindowClass.h"
 #include "UI/CWindowRenderer.h"
 
+#include <cstring>
+
 namespace ember {
 
 using namespace tarn;
@@ -47,18 +49,23 @@ EditorSession::~EditorSession() {
         application = nullptr;
 }
 
-CError *EditorSession::open(const char *description) {
-    if (application == nullptr) {
-        m_engine->app = std::make_unique<CApplication>();
-        application = m_engine->app.get();
-    }
-    // The classes the library's start-up registers: the timers' and the editor windows'.
+CError *EditorSession::registerWindowClasses() {
     if (!timerClass.isRegistered())
         if (CError *error = timerClass.init("Tarnwell Emberline vst "))
             return withLocation(error, kUnit, __LINE__);
     if (!windowClass.isUIWindowRegistered())
         if (CError *error = windowClass.init("Tarnwell Emberline "))
             return withLocation(error, kUnit, __LINE__);
+    return nullptr;
+}
+
+CError *EditorSession::open(const char *description) {
+    if (application == nullptr) {
+        m_engine->app = std::make_unique<CApplication>();
+        application = m_engine->app.get();
+    }
+    if (CError *error = registerWindowClasses())
+        return error;
 
     m_engine->wrapper = std::make_unique<CHostlessWrapper>();
     if (CError *error = m_engine->wrapper->init()) {
@@ -90,6 +97,37 @@ bool EditorSession::setReading(const std::string &name, double value, std::strin
     }
     wrapper->setHostParam(param, value, 0.0, false);
     return true;
+}
+
+CError *EditorSession::openWindow(const char *window, CView *&rootView, CWindowRenderer *&renderer,
+                                  const std::vector<std::pair<std::string, std::string>> &attrs) {
+    rootView = nullptr;
+    if (std::strncmp(window, "ui:", 3) == 0) {
+        // A window template, made below the main window as the window opener makes it for a view there, with
+        // the attributes a popup request passes.
+        CView *main = windowRoot("main-window");
+        CObject *made = nullptr;
+        CAttrMap madeAttrs;
+        for (const auto &[name, value] : attrs)
+            madeAttrs.findOrInsert(CString(name.c_str()))->value.setFromText(CString(value.c_str()));
+        if (main != nullptr)
+            if (CError *error = main->createChild(&made, CString(window), CString("popup"), true, &madeAttrs, nullptr))
+                return error;
+        rootView = dynamic_cast<CView *>(made);
+    } else {
+        rootView = windowRoot(window);
+    }
+    renderer = rendererOf(rootView);
+    if (rootView == nullptr || renderer == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_ember_editor_NoWindow No window '%1' in the editor description.", window);
+    if (!renderer->isWindowCreated())
+        if (CError *error = renderer->runEvent("content-ready"))
+            return error;
+    if (!renderer->isWindowCreated() || renderer->windowHandle == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_ember_editor_NoWindowMade The window renderer made no window.");
+    return nullptr;
 }
 
 CView *EditorSession::windowRoot(const char *name) const {

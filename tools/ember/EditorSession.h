@@ -5,6 +5,8 @@
 // written into the engine as the host binding writes them.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarn {
 class CError;
@@ -22,6 +24,9 @@ public:
     EditorSession(const EditorSession &) = delete;
     EditorSession &operator=(const EditorSession &) = delete;
 
+    // The classes the library's start-up registers: the timers' and the editor windows'. Once per process.
+    static tarn::CError *registerWindowClasses();
+
     // Needs the shared root (runHeadless). Makes the engine instance, then the editor tree from the compiled
     // description (a resource name, or a file); an engine that cannot be made leaves the editor without one.
     tarn::CError *open(const char *description);
@@ -29,6 +34,12 @@ public:
     // Writes a host-derived parameter of the engine ("host-offline", "host-latency-change"...), element 0;
     // false with a message for a name the engine does not know.
     bool setReading(const std::string &name, double value, std::string &error);
+
+    // Opens a window of the editor and renders its first frame: a root view of the description ("main-window")
+    // or a window template ("ui:win-settings"), made below the main window as the window opener makes it for a
+    // view there. The window is created on the first "content-ready".
+    tarn::CError *openWindow(const char *window, tarn::CView *&rootView, tarn::CWindowRenderer *&renderer,
+                             const std::vector<std::pair<std::string, std::string>> &attrs = {});
 
     tarn::CObject *editorRoot() const { return m_editor; }
     // The root view of a window of the description ("main-window" is "ui.main-window"), or null.

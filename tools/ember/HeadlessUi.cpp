@@ -101,8 +101,10 @@ CError *addUiServices(CObject *root) {
 }
 
 int runHeadless(const char *command, double scale, const std::function<int(CObject *root)> &work) {
-    if (CError *error = CClassRegistry::global().fill())
-        return failWith(command, error);
+    // The registry is the process's: filled by the first run only.
+    if (CClassRegistry::global().classCount() == 0)
+        if (CError *error = CClassRegistry::global().fill())
+            return failWith(command, error);
     uiScale = scale;
     CObject *shared = nullptr;
     if (CError *error = makeSharedRoot(shared))

@@ -145,31 +145,8 @@ CError *openEditorWindow(ember::EditorSession &session, const EditorOptions &opt
         if (CError *error = shared->update())
             return error;
     }
-    if (std::strncmp(options.window, "ui:", 3) == 0) {
-        // A window template, made below the main window as the window opener makes it for a view there.
-        CView *main = session.windowRoot("main-window");
-        CObject *made = nullptr;
-        CAttrMap attrs;
-        for (const auto &[name, value] : options.attrs)
-            attrs.findOrInsert(CString(name.c_str()))->value.setFromText(CString(value.c_str()));
-        if (main != nullptr)
-            if (CError *error = main->createChild(&made, CString(options.window), CString("popup"), true, &attrs,
-                                                  nullptr))
-                return error;
-        rootView = dynamic_cast<CView *>(made);
-    } else {
-        rootView = session.windowRoot(options.window);
-    }
-    renderer = ember::EditorSession::rendererOf(rootView);
-    if (rootView == nullptr || renderer == nullptr)
-        return addError(nullptr, kUnit, __LINE__, emptyString,
-                        "@tarnstr_ember_editor_NoWindow No window '%1' in the editor description.", options.window);
-    if (!renderer->isWindowCreated())
-        if (CError *error = renderer->runEvent("content-ready"))
-            return error;
-    if (!renderer->isWindowCreated() || renderer->windowHandle == nullptr)
-        return addError(nullptr, kUnit, __LINE__, emptyString,
-                        "@tarnstr_ember_editor_NoWindowMade The window renderer made no window.");
+    if (CError *error = session.openWindow(options.window, rootView, renderer, options.attrs))
+        return error;
     return nextFrame(renderer);
 }
 

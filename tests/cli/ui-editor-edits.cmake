@@ -17,7 +17,7 @@ ember(1 "lies between 0 and 1" ui render --param VParam=1.5 main-window "${WORK}
 set(panel "ui.main-window.panel")
 set(readout "${panel}.tube.vparam.readout")
 # The V Param knob's centre in client pixels; the undo and redo buttons of the history.
-set(knob "51 125")
+set(knob "51 123")
 set(undo "529 52")
 set(redo "573 52")
 

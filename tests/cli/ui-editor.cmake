@@ -39,29 +39,29 @@ foreach(changed offline latency)
     message(FATAL_ERROR "the ${changed} notice did not show")
   endif()
 endforeach()
-# "Off-Line Render" stands at the right of the title bar, "Latency Changed" left of it; the panel around them
-# stays as it was.
-probe("${WORK}/plain.png" 594 215 360,16=2C2E1C 220,16=2C2E1C 100,100=403E2F)
-probe("${WORK}/offline.png" 594 215 360,16!=2C2E1C 220,16=2C2E1C 100,100=403E2F)
-probe("${WORK}/latency.png" 594 215 360,16=2C2E1C 220,16!=2C2E1C 100,100=403E2F)
+# "Off-Line Render" stands at the right end of the status line, "Latency Changed" left of it; the panel around
+# them stays as it was.
+probe("${WORK}/plain.png" 594 215 445,188=2C2E1C 297,188=2C2E1C 100,100=363723)
+probe("${WORK}/offline.png" 594 215 445,188!=2C2E1C 297,188=2C2E1C 100,100=363723)
+probe("${WORK}/latency.png" 594 215 445,188=2C2E1C 297,188!=2C2E1C 100,100=363723)
 ember(0 "" ui render --scale 1.25 main-window "${WORK}/scaled.png")
 probe("${WORK}/scaled.png" 743 269)
 
 # Click positions: every view with its rectangle in client pixels, the hidden notice without one.
 ember(0 "" ui layout --window main-window)
 expect("${OUT}" "^window main-window origin=663,432\nui.main-window class=ui:window-drag rect=0,0,594,215 click=297,107\n")
-expect("${OUT}" "\nui.main-window.panel.title.settings class=ui:frame rect=510,13,70,20 click=545,23\n")
+expect("${OUT}" "\nui.main-window.panel.title.settings class=ui:button-base rect=514,13,64,20 click=546,23\n")
 expect("${OUT}" "\nui.main-window.panel.offline-render class=ui:frame rect=0,0,0,0 hidden\n")
 ember(0 "" ui layout --window main-window --state host-offline=1 ui.main-window.panel.offline-render)
-expect("${OUT}" "\nui.main-window.panel.offline-render class=ui:frame rect=346,13,144,20 click=418,23\n")
+expect("${OUT}" "\nui.main-window.panel.offline-render class=ui:frame rect=438,184,144,20 click=510,194\n")
 
 # The pointer over the settings button puts its hint on the status line; away from it the line is empty
 # again. A click runs its command, which asks the window opener for the settings window (a window of its
 # own: the main window's picture is not checked).
-file(WRITE "${WORK}/hover.txt" "# over the button\nmove 545 23\n")
-file(WRITE "${WORK}/away.txt" "move 545 23\nmove 300 120\n")
-file(WRITE "${WORK}/click.txt" "click 545 23\n")
-file(WRITE "${WORK}/bad.txt" "move 1 1\nclick 545\n")
+file(WRITE "${WORK}/hover.txt" "# over the button\nmove 546 23\n")
+file(WRITE "${WORK}/away.txt" "move 546 23\nmove 334 120\n")
+file(WRITE "${WORK}/click.txt" "click 546 23\n")
+file(WRITE "${WORK}/bad.txt" "move 1 1\nclick 546\n")
 ember(0 "" ui render --input "${WORK}/hover.txt" main-window "${WORK}/hover.png")
 ember(0 "" ui render --input "${WORK}/away.txt" main-window "${WORK}/away.png")
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/plain.png" "${WORK}/hover.png"
@@ -75,7 +75,7 @@ if(differs)
   message(FATAL_ERROR "the hint stayed after the pointer left the button")
 endif()
 ember(0 "" ui render --input "${WORK}/click.txt" main-window "${WORK}/click.png")
-ember(1 "Input line 2 does not read: 'click 545'" ui render --input "${WORK}/bad.txt" main-window "${WORK}/x.png")
+ember(1 "Input line 2 does not read: 'click 546'" ui render --input "${WORK}/bad.txt" main-window "${WORK}/x.png")
 ember(1 "Unable to read the input script" ui render --input "${WORK}/none.txt" main-window "${WORK}/x.png")
 
 # The window templates open below the main window as the window opener makes them.

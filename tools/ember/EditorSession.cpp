@@ -1,6 +1,8 @@
 #include "EditorSession.h"
 
 #include "Audio/CAudioParam.h"
+#include "Audio/CAudioExtParam.h"
+#include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioWrapper.h"
 #include "Core/CApplication.h"
@@ -12,6 +14,8 @@
 #include "UI/CWindowClass.h"
 #include "UI/CWindowRenderer.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace ember {
@@ -22,13 +26,26 @@ namespace {
 
 const char kUnit[] = "tools/ember/EditorSession";
 
-// The core without a host: nothing to automate, nothing to redraw.
+// The core without a host: nothing is redrawn; the edits a host would hear go to the log when there is one.
 class CHostlessWrapper : public CAudioWrapper {
 public:
-    int32_t hostAutomate(int32_t, float) override { return 0; }
+    int32_t hostAutomate(int32_t index, float value) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "automate %d %.7g", static_cast<int>(index), static_cast<double>(value));
+        tell(text);
+        return 0;
+    }
     void hostUpdateDisplay() override {}
-    void hostBeginEdit(int32_t) override {}
-    void hostEndEdit(int32_t) override {}
+    void hostBeginEdit(int32_t index) override { tell("begin-edit " + std::to_string(index)); }
+    void hostEndEdit(int32_t index) override { tell("end-edit " + std::to_string(index)); }
+
+    std::function<void(const std::string &)> log;
+
+private:
+    void tell(const std::string &line) const {
+        if (log)
+            log(line);
+    }
 };
 
 } // namespace
@@ -37,6 +54,8 @@ struct EditorSession::Engine {
     // The application object the core and the editor make their roots through, when the process has none.
     std::unique_ptr<CApplication> app;
     std::unique_ptr<CHostlessWrapper> wrapper;
+    // A log set before the engine is made.
+    std::function<void(const std::string &)> pendingLog;
 };
 
 EditorSession::EditorSession() : m_engine(std::make_unique<Engine>()) {}
@@ -68,6 +87,7 @@ CError *EditorSession::open(const char *description) {
         return error;
 
     m_engine->wrapper = std::make_unique<CHostlessWrapper>();
+    m_engine->wrapper->log = std::move(m_engine->pendingLog);
     if (CError *error = m_engine->wrapper->init()) {
         m_engine->wrapper.reset();
         return withLocation(error, kUnit, __LINE__);
@@ -128,6 +148,38 @@ CError *EditorSession::openWindow(const char *window, CView *&rootView, CWindowR
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_ember_editor_NoWindowMade The window renderer made no window.");
     return nullptr;
+}
+
+bool EditorSession::setHostParameter(const std::string &name, double value, std::string &error) {
+    CAudioWrapper *wrapper = m_engine->wrapper.get();
+    CAudioExtParamList *list = wrapper != nullptr ? wrapper->getExtParams() : nullptr;
+    if (list == nullptr) {
+        error = "the engine has no host parameters";
+        return false;
+    }
+    if (!(value >= 0.0 && value <= 1.0)) {
+        error = "a host parameter's value lies between 0 and 1";
+        return false;
+    }
+    char *end = nullptr;
+    const long index = std::strtol(name.c_str(), &end, 10);
+    for (int32_t i = 0; i < list->params.count(); ++i) {
+        CAudioExtParam *param = list->params[i];
+        const bool byIndex = !name.empty() && *end == '\0' && index == i;
+        if (byIndex || param->getAttrString("ext-name") == CString(name.c_str())) {
+            param->setNormalizedValue(value);
+            return true;
+        }
+    }
+    error = "no host parameter '" + name + "'";
+    return false;
+}
+
+void EditorSession::setHostLog(std::function<void(const std::string &)> log) {
+    if (m_engine->wrapper != nullptr)
+        m_engine->wrapper->log = std::move(log);
+    else
+        m_engine->pendingLog = std::move(log);
 }
 
 CView *EditorSession::windowRoot(const char *name) const {

@@ -3,6 +3,7 @@
 // own routines (no host), and an editor tree loaded from the editor description and joined to that engine,
 // whose main window opens stand-alone in a headless window. The host-state readings the editor follows are
 // written into the engine as the host binding writes them.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -34,6 +35,13 @@ public:
     // Writes a host-derived parameter of the engine ("host-offline", "host-latency-change"...), element 0;
     // false with a message for a name the engine does not know.
     bool setReading(const std::string &name, double value, std::string &error);
+    // Sets a host parameter as a host does: by its name (as the host lists it) or its index, to a normalised
+    // value; false with a message for a parameter the engine does not have or a value outside 0 to 1.
+    bool setHostParameter(const std::string &name, double value, std::string &error);
+
+    // Where the host calls of the engine go, one line each ("begin-edit 4", "automate 4 0.7", "end-edit 4");
+    // none while empty.
+    void setHostLog(std::function<void(const std::string &)> log);
 
     // Opens a window of the editor and renders its first frame: a root view of the description ("main-window")
     // or a window template ("ui:win-settings"), made below the main window as the window opener makes it for a

@@ -1,8 +1,10 @@
 // ember ui render WINDOW OUT.png and ember ui layout --window WINDOW: the editor as the plug-in opens it
 // (the editor description joined to an engine instance of this process), its window opened stand-alone in a
 // headless window, frames rendered by the window renderer and the client pixels read back. Readings of the
-// engine set what the editor follows; a script of mouse and key input goes through the headless system input
-// and the window's message pump, a frame rendered after each line.
+// engine and host parameters set what the editor follows; a script of mouse and key input goes through the
+// headless system input and the window's message pump, a frame rendered after each line. The script also runs
+// named events and prints attributes, list items and the undo history; the host calls of the engine (begin
+// and end of an edit, automation) are printed as they happen.
 #include "EditorSession.h"
 #include "EmberCommands.h"
 #include "HeadlessUi.h"
@@ -14,7 +16,11 @@
 #include "Core/DebugLog.h"
 #include "Core/CObject.h"
 #include "Core/CSharedAttribute.h"
+#include "Core/CStringList.h"
+#include "UI/CDynList.h"
+#include "UI/CEditorSettings.h"
 #include "UI/CLinearBitmap.h"
+#include "UI/CValueList.h"
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
 #include "UI/CWindowRenderer.h"
@@ -27,6 +33,8 @@
 #endif
 
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +58,7 @@ struct EditorOptions {
     std::vector<std::pair<std::string, std::string>> attrs;
     // Settings of the editor tree ("ui.global-data.drag-precision") stored before the window opens.
     std::vector<std::pair<std::string, std::string>> settings;
+    std::vector<std::pair<std::string, double>> params;
     const char *input = nullptr;
     const char *window = nullptr;
     const char *view = nullptr;
@@ -64,16 +73,16 @@ bool parseEditorOption(const char *name, const char *value, EditorOptions &optio
         options.description = value;
         return true;
     }
-    if (!std::strcmp(name, "--state")) {
+    if (!std::strcmp(name, "--state") || !std::strcmp(name, "--param")) {
         const char *equals = std::strchr(value, '=');
-        if (equals != nullptr && std::strncmp(value, "ui.", 3) == 0) {
+        if (name[2] == 's' && equals != nullptr && std::strncmp(value, "ui.", 3) == 0) {
             options.settings.emplace_back(std::string(value, equals), std::string(equals + 1));
             return true;
         }
-        double reading = 0.0;
-        if (equals == nullptr || equals == value || !parseNumber(equals + 1, reading))
+        double number = 0.0;
+        if (equals == nullptr || equals == value || !parseNumber(equals + 1, number))
             return false;
-        options.readings.emplace_back(std::string(value, equals), reading);
+        (name[2] == 's' ? options.readings : options.params).emplace_back(std::string(value, equals), number);
         return true;
     }
     if (!std::strcmp(name, "--attr")) {
@@ -134,6 +143,12 @@ CError *openEditorWindow(ember::EditorSession &session, const EditorOptions &opt
             return addError(nullptr, kUnit, __LINE__, emptyString, "@tarnstr_ember_editor_NoReading %1",
                             problem.c_str());
     }
+    for (const auto &[name, value] : options.params) {
+        std::string problem;
+        if (!session.setHostParameter(name, value, problem))
+            return addError(nullptr, kUnit, __LINE__, emptyString, "@tarnstr_ember_editor_NoParam %1",
+                            problem.c_str());
+    }
     for (const auto &[path, text] : options.settings) {
         auto *shared = dynamic_cast<CSharedAttribute *>(session.editorRoot()->findObject(CString(path.c_str())));
         if (shared == nullptr)
@@ -179,11 +194,88 @@ bool parseKey(const std::string &text, uint32_t &key) {
     return true;
 }
 
+std::string number(double value);
+
+// The object at a full path of the editor tree ("ui.main-window.panel.history"), or an error naming the line.
+CError *findScriptObject(CObject *root, const std::string &path, CObject *&found) {
+    found = root->findObject(CString(path.c_str()));
+    if (found != nullptr)
+        return nullptr;
+    return addError(nullptr, kUnit, __LINE__, emptyString,
+                    "@tarnstr_ember_editor_NoObject No object '%1' in the editor.", path.c_str());
+}
+
+// The items of a value list or of one list of a dynamic list: "list PATH INDEX TEXT", an unavailable item of a
+// dynamic list marked "(unavailable)" and its value given when it has one.
+CError *printList(CObject *root, const std::string &path, int32_t listId) {
+    CObject *object = nullptr;
+    if (CError *error = findScriptObject(root, path, object))
+        return error;
+    if (auto *values = dynamic_cast<CValueList *>(object)) {
+        for (int32_t i = 0; i < values->values.count(); ++i)
+            std::printf("list %s %d %s\n", path.c_str(), static_cast<int>(i), ember::escaped(*values->values[i]).c_str());
+        return nullptr;
+    }
+    auto *list = dynamic_cast<CDynList *>(object);
+    if (list == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_ember_editor_NoList '%1' is neither a value list nor a dynamic list.", path.c_str());
+    CStringList texts;
+    list->refreshList(listId, texts);
+    for (int32_t i = 0; i < texts.count(); ++i) {
+        std::string line = "list " + path + " " + std::to_string(i) + " " + ember::escaped(*texts[i]);
+        if (list->findItem(listId, i))
+            line += " (unavailable)";
+        const int32_t value = list->getItemValue(listId, i);
+        if (value != -1)
+            line += " value=" + std::to_string(value);
+        std::printf("%s\n", line.c_str());
+    }
+    return nullptr;
+}
+
+// The names of an undo-history control (its "history-list") with the current position marked "*".
+CError *printHistory(CObject *root, const std::string &path) {
+    CObject *control = nullptr;
+    if (CError *error = findScriptObject(root, path, control))
+        return error;
+    auto *names = dynamic_cast<CValueList *>(control->findObject(".history-list"));
+    CObject *select = control->findObject(".button-select");
+    if (names == nullptr || select == nullptr)
+        return addError(nullptr, kUnit, __LINE__, emptyString,
+                        "@tarnstr_ember_editor_NoHistory '%1' is no undo-history control.", path.c_str());
+    const int32_t position = select->getAttrInt("selected-item");
+    for (int32_t i = 0; i < names->values.count(); ++i)
+        std::printf("history %d%s %s\n", static_cast<int>(i), i == position ? " *" : "",
+                    ember::escaped(*names->values[i]).c_str());
+    return nullptr;
+}
+
+// An editor-wide setting ("drag-precision"...) of the settings object the controls read; a description without
+// one gets a plain object there, whose attributes the controls read the same way.
+CError *setSetting(CObject *root, const std::string &name, const std::string &value) {
+    CObject *settings = root->findObject(CString(CEditorSettings::kPath));
+    if (settings == nullptr) {
+        CObject *ui = root->findObject(CString("ui"));
+        if (ui == nullptr)
+            return addError(nullptr, kUnit, __LINE__, emptyString,
+                            "@tarnstr_ember_editor_NoUi The editor has no object 'ui'.");
+        if (CError *error = ui->addChild(&settings, CString("core:object"), CString("global-settings"), false))
+            return error;
+        if (CError *error = ember::initMade(settings))
+            return error;
+    }
+    return settings->setAttr(CString(name.c_str()), CString(value.c_str()), true);
+}
+
 // One script line in client coordinates of the window: move X Y, click X Y, dblclick X Y (a click, then the
 // system's double-click message and its release), drag X Y DX DY (in steps), wheel X Y N (notches, negative
-// towards the user), key K (down and up). "shift" at the end of a drag or wheel line holds the Shift key
-// throughout. A line that does not read is an error.
-CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *renderer) {
+// towards the user), key K (down and up); "shift" at the end of a drag or wheel line holds the Shift key
+// throughout. Lines on objects of the editor tree, by full path:
+// event PATH NAME [KEY=VALUE]... runs a named event; attr PATH NAME prints an attribute; list PATH [LIST-ID]
+// prints the items of a list; history PATH prints an undo-history control's names; setting NAME VALUE sets an
+// editor-wide setting. A frame is rendered after each line that acts. A line that does not read is an error.
+CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *renderer, CObject *root) {
     std::istringstream in(line);
     std::string verb;
     if (!(in >> verb) || verb[0] == '#')
@@ -286,6 +378,63 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
         holdShift(shift, false);
         return nullptr;
     }
+    if (verb == "event") {
+        std::string path, name, param;
+        if (!(in >> path >> name))
+            return bad();
+        CAttrMap params;
+        while (in >> param) {
+            const size_t equals = param.find('=');
+            if (equals == std::string::npos || equals == 0)
+                return bad();
+            params.findOrInsert(CString(param.substr(0, equals).c_str()))
+                ->value.setFromText(CString(param.substr(equals + 1).c_str()));
+        }
+        CObject *object = nullptr;
+        if (CError *error = findScriptObject(root, path, object))
+            return error;
+        if (CError *error = object->runEvent(CString(name.c_str()), params))
+            return error;
+        return nextFrame(renderer);
+    }
+    if (verb == "attr") {
+        std::string path, name;
+        if (!(in >> path >> name) || (in >> rest))
+            return bad();
+        CObject *object = nullptr;
+        if (CError *error = findScriptObject(root, path, object))
+            return error;
+        std::printf("attr %s %s=%s\n", path.c_str(), name.c_str(),
+                    ember::escaped(object->getAttrString(CString(name.c_str()))).c_str());
+        return nullptr;
+    }
+    if (verb == "list") {
+        std::string path;
+        int32_t listId = 0;
+        std::string id;
+        if (!(in >> path) || ((in >> id) && (in >> rest)))
+            return bad();
+        if (!id.empty()) {
+            char *end = nullptr;
+            const long value = std::strtol(id.c_str(), &end, 10);
+            if (*end != '\0' || value < -1 || value > INT32_MAX)
+                return bad();
+            listId = static_cast<int32_t>(value);
+        }
+        return printList(root, path, listId);
+    }
+    if (verb == "history") {
+        std::string path;
+        if (!(in >> path) || (in >> rest))
+            return bad();
+        return printHistory(root, path);
+    }
+    if (verb == "setting") {
+        std::string name, value;
+        if (!(in >> name >> value) || (in >> rest))
+            return bad();
+        return setSetting(root, name, value);
+    }
     if (verb == "key") {
         std::string name;
         uint32_t key = 0;
@@ -300,14 +449,14 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
     return bad();
 }
 
-CError *runInputScript(const char *path, CWindowRenderer *renderer) {
+CError *runInputScript(const char *path, CWindowRenderer *renderer, CObject *root) {
     std::ifstream file(path);
     if (!file)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_ember_editor_NoInput Unable to read the input script '%1'.", path);
     std::string line;
     for (int32_t number = 1; std::getline(file, line); ++number)
-        if (CError *error = runInputLine(line, number, renderer))
+        if (CError *error = runInputLine(line, number, renderer, root))
             return error;
     return nullptr;
 }
@@ -323,11 +472,16 @@ template <typename Work> int withEditor(const char *command, const EditorOptions
     setDebugLogHook(&printLogLine, nullptr);
     const int result = ember::runHeadless(command, options.scale, [&](CObject *) {
         ember::EditorSession session;
+        // Host calls print at once, among the lines the script prints.
+        session.setHostLog([](const std::string &line) {
+            std::printf("host %s\n", line.c_str());
+            std::fflush(stdout);
+        });
         CView *rootView = nullptr;
         CWindowRenderer *renderer = nullptr;
         if (CError *error = openEditorWindow(session, options, rootView, renderer))
             return ember::failWith(command, error);
-        return work(rootView, renderer);
+        return work(rootView, renderer, session.editorRoot());
     });
     setDebugLogHook(nullptr, nullptr);
     platform::setTickSource(nullptr);
@@ -389,9 +543,9 @@ int runUiRenderEditor(int argc, char **argv) {
     std::fprintf(stderr, "ember ui render: not available in this build (it has no headless windows)\n");
     return 2;
 #else
-    return withEditor("ember ui render", options, [&options](CView *rootView, CWindowRenderer *renderer) {
+    return withEditor("ember ui render", options, [&options](CView *rootView, CWindowRenderer *renderer, CObject *root) {
         if (options.input != nullptr)
-            if (CError *error = runInputScript(options.input, renderer))
+            if (CError *error = runInputScript(options.input, renderer, root))
                 return failWith("ember ui render", error);
         // One more frame: what the last input changed is painted.
         if (CError *error = nextFrame(renderer))
@@ -426,7 +580,7 @@ int runUiLayoutEditor(int argc, char **argv) {
     std::fprintf(stderr, "ember ui layout: not available in this build (it has no headless windows)\n");
     return 2;
 #else
-    return withEditor("ember ui layout", options, [&options](CView *rootView, CWindowRenderer *renderer) {
+    return withEditor("ember ui layout", options, [&options](CView *rootView, CWindowRenderer *renderer, CObject *) {
         const CView *from = rootView;
         if (options.view != nullptr)
             from = dynamic_cast<const CView *>(rootView->findObject(CString(options.view)));

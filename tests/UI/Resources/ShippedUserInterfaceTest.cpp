@@ -1,0 +1,180 @@
+// The shipped editor description opened as the plug-in opens it, joined to an engine instance: every bridge
+// reaches a parameter of the engine, every control of the main window finds its bridge and is usable, and
+// every run-time template and object path the main window names resolves.
+#include "Support/EngineHarness.h"
+#include "Support/ObjectTreeFixture.h"
+#include "Support/WindowTestSupport.h"
+
+#include "Audio/CAudioParamCollector.h"
+#include "Core/CApplication.h"
+#include "Core/CAttrValue.h"
+#include "Core/CObject.h"
+#include "Core/CString.h"
+#include "UI/CParamBridge.h"
+#include "UI/CUIParam.h"
+#include "UI/CViewCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tarn {
+namespace {
+
+using test::str;
+
+class ShippedUserInterface : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The timers of the editor's objects need the library's window classes, as start-up registers them.
+        test::ensureWindowClasses();
+        ASSERT_EQ(harness.start(), "");
+        ASSERT_NE(application, nullptr);
+        ASSERT_EQ(application->initRootObject(&editor, emptyString), nullptr);
+        engineRoot = harness.wrapper()->getRoot();
+        CAttrValue pointer;
+        pointer.setPointer(&engineRoot);
+        ASSERT_EQ(editor->setAttrValue("BaseConnectorRootPtr", pointer, true), nullptr);
+        CError *error = editor->loadDescription(CString("UserInterface.xml"), true);
+        ASSERT_EQ(error, nullptr) << test::errorMessage(error);
+        ui = editor->findObject(CString("ui"));
+        ASSERT_NE(ui, nullptr);
+        mainWindow = editor->findObject(CString("ui.main-window"));
+        ASSERT_NE(mainWindow, nullptr);
+    }
+    void TearDown() override {
+        if (editor != nullptr)
+            releaseObject(editor);
+    }
+
+    // Every object below from, from itself on, in tree order.
+    static void walk(CObject *from, const std::function<void(CObject *)> &visit) {
+        visit(from);
+        for (CObject *child : from->getChildren())
+            walk(child, visit);
+    }
+
+    test::EngineHarness harness;
+    CObject *engineRoot = nullptr;
+    CObject *editor = nullptr;
+    CObject *ui = nullptr;
+    CObject *mainWindow = nullptr;
+};
+
+TEST_F(ShippedUserInterface, EveryBridgeReachesAParameterOfTheEngine) {
+    int32_t bridges = 0;
+    for (CObject *child : ui->getChildren()) {
+        auto *bridge = dynamic_cast<CParamBridge *>(child);
+        if (bridge == nullptr)
+            continue;
+        ++bridges;
+        const CString &param = bridge->getAttrString("param");
+        EXPECT_NE(harness.collector->findParam(param), nullptr) << str(bridge->getName()) << ": " << str(param);
+        EXPECT_TRUE(bridge->isDefined()) << str(bridge->getName()) << " has no description from the engine";
+    }
+    EXPECT_GE(bridges, 32);
+}
+
+TEST_F(ShippedUserInterface, EveryControlOfTheMainWindowFindsItsBridgeAndIsUsable) {
+    int32_t params = 0;
+    walk(mainWindow, [&](CObject *object) {
+        auto *param = dynamic_cast<CUIParam *>(object);
+        if (param == nullptr || param->getAttrString("bridge").isEmpty())
+            return;
+        ++params;
+        ASSERT_NE(param->getBridge(), nullptr) << str(param->getFullName());
+        EXPECT_TRUE(param->isActive()) << str(param->getFullName());
+    });
+    // The seven knobs each with their own, their readouts' and their scales', the A/B state, the three
+    // choices with their value lists, the instance and preset names.
+    EXPECT_GE(params, 7 * 3 + 1 + 3 * 2 + 2);
+
+    // A "bridge" named anywhere in the editor is a bridge.
+    walk(ui, [&](CObject *object) {
+        const CString &path = object->getAttrString("bridge");
+        if (path.isEmpty())
+            return;
+        EXPECT_NE(dynamic_cast<CParamBridge *>(object->findObject(path)), nullptr)
+            << str(object->getFullName()) << " names " << str(path);
+    });
+}
+
+TEST_F(ShippedUserInterface, EveryTemplateAndPathTheMainWindowNamesResolves) {
+    // Windows and lists that other parts of the editor bring: named here, authored with their windows.
+    const std::set<std::string> openedElsewhere = {"ui:window-app-popup-list", "ui:editbox-popup",
+                                                   "ui:win-preset-manager"};
+    const char *const templateAttrs[] = {"object-tag",       "popup-tag",           "ui-param-tag",
+                                         "ui-param-controller-tag", "knob-labels-label-tag", "dynlist-value-list-tag",
+                                         "editbox-popup-tag", "win-error-message-tag", "timer-tag",
+                                         "multichange-item-tag"};
+    std::set<std::string> named;
+    walk(mainWindow, [&](CObject *object) {
+        for (const char *attr : templateAttrs) {
+            const std::string name = str(object->getAttrString(attr));
+            if (name.empty())
+                continue;
+            named.insert(name);
+            if (openedElsewhere.count(name) == 0) {
+                EXPECT_TRUE(object->hasTemplate(CString(name.c_str())))
+                    << str(object->getFullName()) << " " << attr << "=" << name;
+            }
+        }
+    });
+    for (const char *name : {"ui:ui-param", "ui:ui-param-controller", "ui:knob-labels-label", "ui:dynlist-value-list",
+                             "ui:control-array-button", "ui:win-settings", "ui:win-preset-manager",
+                             "ui:window-app-popup-list", "ui:editbox-popup", "core:timer"})
+        EXPECT_EQ(named.count(name), 1u) << name << " is not named by the main window";
+
+    // Links of the controls, each from the object that holds it.
+    const char *const pathAttrs[] = {"group-selector", "interface-client", "ui-param", "copy-button-path",
+                                     "object-value-list", "popup-text-source", "color-swatch",
+                                     "popup-result-target"};
+    int32_t links = 0;
+    walk(mainWindow, [&](CObject *object) {
+        for (const char *attr : pathAttrs) {
+            const CString &path = object->getAttrString(attr);
+            if (path.isEmpty() || str(path)[0] == '{')
+                continue;
+            ++links;
+            EXPECT_NE(object->findObject(path), nullptr) << str(object->getFullName()) << " " << attr << "="
+                                                         << str(path);
+        }
+    });
+    EXPECT_GT(links, 40);
+
+    // View commands: the target from the view that holds the command, the parameters from the command.
+    int32_t commands = 0;
+    walk(mainWindow, [&](CObject *object) {
+        if (dynamic_cast<CViewCommand *>(object) == nullptr)
+            return;
+        ++commands;
+        CObject *view = object->getParent();
+        const CString &target = object->getAttrString("run-event-target");
+        EXPECT_NE(view->findObject(target), nullptr) << str(object->getFullName()) << " runs on " << str(target);
+        const CString &params = object->getAttrString("run-event-params");
+        if (!params.isEmpty()) {
+            EXPECT_NE(object->findObject(params), nullptr) << str(object->getFullName()) << " " << str(params);
+        }
+    });
+    EXPECT_GE(commands, 10);
+
+    // The three group controllers act through the selector on bridges of the editor.
+    for (const char *name : {"ui.uistyle-controller", "ui.dedoz-controller", "ui.param-group-controller"}) {
+        CObject *controller = editor->findObject(CString(name));
+        ASSERT_NE(controller, nullptr) << name;
+        EXPECT_NE(controller->findObject(controller->getAttrString("group-selector")), nullptr) << name;
+        int32_t items = 0;
+        for (CObject *item : controller->getChildren()) {
+            ++items;
+            EXPECT_NE(dynamic_cast<CParamBridge *>(item->findObject(item->getAttrString("bridge"))), nullptr)
+                << name << " " << str(item->getAttrString("bridge"));
+        }
+        EXPECT_GE(items, 1) << name;
+    }
+}
+
+} // namespace
+} // namespace tarn

@@ -53,6 +53,10 @@ public:
     // leaves the registry as it was.
     CError *registerCreator(const CString &typeName, CObjectCreator creator, CObjectClass *record);
 
+    // Takes a type out of the creator registry, as in a build without its class; its class record stays. True
+    // when the type was registered. For tools and tests that check how descriptions fail on a missing class.
+    bool removeCreator(const CString &typeName) { return m_creators.remove(typeName); }
+
     // The creator and class record of a type, or null when the type is not registered.
     const CCreatorEntry *findCreator(const CString &typeName) const;
 

@@ -226,6 +226,7 @@ TEST_F(CObjectLoader, ReplaceByTemplateChecksTheTemplateBeforeReleasing) {
 }
 
 TEST_F(CObjectLoader, ElementsOfTypesWithoutAClassStopTheLoad) {
+    const WithoutClass missing("ui:preset-manager");
     TestElement description;
     description.children.push_back(element("core:object", "ok"));
     description.children.push_back(element("core:object", "panel", {}, {element("ui:preset-manager", "gain")}));

@@ -87,6 +87,7 @@ TEST_F(CObjectTree, UnregisteredTagsArePlainObjectsLoggedOnce) {
 }
 
 TEST_F(CObjectTree, RegistryTypesWithoutAClassDoNotLoad) {
+    const WithoutClass missing("ui:preset-manager");
     CObject *child = nullptr;
     CError *error = root->addChild(&child, "ui:preset-manager", "gain", false);
     std::vector<std::string> entries = errorEntries(error);

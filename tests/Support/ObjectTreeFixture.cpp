@@ -180,6 +180,19 @@ void registerTestTypes(const CRegistryRecord *table) {
     }
 }
 
+WithoutClass::WithoutClass(const char *typeName) : m_typeName(typeName) {
+    if (const CCreatorEntry *entry = CClassRegistry::global().findCreator(typeName)) {
+        m_entry = *entry;
+        m_removed = CClassRegistry::global().removeCreator(typeName);
+    }
+}
+
+WithoutClass::~WithoutClass() {
+    if (m_removed) {
+        EXPECT_EQ(CClassRegistry::global().registerCreator(m_typeName, m_entry.creator, m_entry.record), nullptr);
+    }
+}
+
 // --- fixture ---
 
 void ObjectTree::collectLog(void *context, const CString &line) {

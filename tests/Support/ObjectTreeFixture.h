@@ -84,6 +84,21 @@ void ensureRegistry();
 // so that every fixture may call it in its set-up.
 void registerTestTypes(const CRegistryRecord *table);
 
+// Takes a type's class out of the global registry for the lifetime of the guard, as in a build without that class;
+// the type stays in the registry's vocabulary. Puts the class back on destruction.
+class WithoutClass {
+public:
+    explicit WithoutClass(const char *typeName);
+    ~WithoutClass();
+    WithoutClass(const WithoutClass &) = delete;
+    WithoutClass &operator=(const WithoutClass &) = delete;
+
+private:
+    const char *m_typeName;
+    CCreatorEntry m_entry{};
+    bool m_removed = false;
+};
+
 // A map as "k=v;k=v;" in key order.
 std::string mapText(const CAttrMap &map);
 

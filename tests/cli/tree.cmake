@@ -43,7 +43,8 @@ elseif(NOT err MATCHES "not available|unknown command")
   message(FATAL_ERROR "ember desc compile sample.xml: exit ${rc}\n${err}")
 endif()
 
-ember(1 "Registry type 'ui:preset-manager' of object 'gain' has no class\\." tree "${DATA}/broken.desc")
+ember(1 "Registry type 'ui:preset-manager' of object 'gain' has no class\\." tree "${DATA}/broken.desc"
+      --without-class ui:preset-manager)
 ember(1 "Run-time template 'nope' does not exist\\." tree "${DATA}/sample.desc" --make nope x)
 ember(1 "." tree "${WORK}/no-such-file.desc")
 

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,7 +22,8 @@ using ember::escaped;
 using ember::quoted;
 
 int usage() {
-    std::fprintf(stderr, "usage: ember tree <compiled description> [--make <template> <name>]...\n");
+    std::fprintf(stderr, "usage: ember tree <compiled description> [--make <template> <name>]... "
+                         "[--without-class <type>]...\n");
     return 2;
 }
 
@@ -64,24 +67,36 @@ int fail(CError *error) {
 namespace ember {
 
 int runTree(int argc, char **argv) {
-    if (argc < 2 || (argc - 2) % 3 != 0)
+    if (argc < 2)
         return usage();
-    for (int i = 2; i < argc; i += 3) {
-        if (std::strcmp(argv[i], "--make") != 0)
+    // --make runs a template after the load; --without-class loads as a build lacking that type's class would,
+    // to see how a description fails there.
+    std::vector<std::pair<const char *, const char *>> makes;
+    std::vector<const char *> withoutClasses;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--make") == 0 && i + 2 < argc) {
+            makes.emplace_back(argv[i + 1], argv[i + 2]);
+            i += 2;
+        } else if (std::strcmp(argv[i], "--without-class") == 0 && i + 1 < argc) {
+            withoutClasses.push_back(argv[++i]);
+        } else {
             return usage();
+        }
     }
 
     if (CError *error = CClassRegistry::global().fill())
         return fail(error);
+    for (const char *type : withoutClasses)
+        CClassRegistry::global().removeCreator(CString(type));
     CObject *root = new CObject();
     root->initRoot();
     root->setNotifyServer(nullptr);
     CObject::setSharedRoot(root);
 
     CError *error = root->loadDescription(argv[1], true);
-    for (int i = 2; error == nullptr && i < argc; i += 3) {
+    for (size_t i = 0; error == nullptr && i < makes.size(); ++i) {
         CObject *made = nullptr;
-        error = root->createChild(&made, argv[i + 1], argv[i + 2], true, nullptr, nullptr);
+        error = root->createChild(&made, makes[i].first, makes[i].second, true, nullptr, nullptr);
     }
     int result = error != nullptr ? fail(error) : 0;
     if (result == 0)

@@ -17,7 +17,8 @@
 #                              client origin on the screen) once the editor is up; host_close ends it;
 #                              host_alive fails when the host has stopped; host_expect REGEX [T] waits for a
 #                              line of the host's output (host callbacks: "host automate 3 0.5", ...)
-#   render OUT WINDOW [ARGS]   `ember ui render` (Linux) of a window ("main-window", "ui:win-settings") into OUT
+#   render OUT WINDOW [OPT]    `ember ui render` (Linux) of a window ("main-window", "ui:win-settings") into OUT,
+#                              with its options (--input SCRIPT: client pixels, --state NAME=VALUE, --scale S)
 #   expect_pixels PNG X Y [T]  polls screenshots until the area at (X, Y) equals PNG (ImageMagick AE = 0)
 #   view_xy WINDOW VIEW        "X Y": the click point of a view in the window's client pixels (`ember ui layout`);
 #                              VIEW is the view's name or the end of it ("panel.title.settings")
@@ -35,6 +36,20 @@
 #   ended PID                  true once the process has ended
 #   wine_run ARGS...           runs a Windows program in the check's prefix; WINDOWS_BUILD, LINUX_BUILD,
 #                              WORK (the check's own folder) and fail MESSAGE are there as well
+#
+# A new check is a file tests/e2e/checks/NN-name.sh, e.g. a knob dragged on the screen and in the render:
+#   check_gain_knob() {
+#     local x y
+#     read -r x y < <(view_xy main-window panel.gain) || return 1
+#     echo "drag $x $y 0 -40" >"$WORK/input.txt"
+#     render "$WORK/after.png" main-window --input "$WORK/input.txt" || return 1
+#     host_open || return 1
+#     drag $((EDITOR_X + x)) $((EDITOR_Y + y)) 0 -40
+#     host_expect '^host automate ' && expect_pixels "$WORK/after.png" "$EDITOR_X" "$EDITOR_Y"
+#   }
+#   e2e_check gain-knob check_gain_knob
+# Every check starts with the pointer in the screen's corner and a host of its own (host_open); the settings
+# the plug-in stored in earlier checks of the run stay.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -199,9 +214,9 @@ focus_window() {
 # --- the editor description ---
 
 render() {
-  local out=$1
-  shift
-  "$EMBER" ui render "$@" "$out" >/dev/null || fail "ember ui render $* failed"
+  local out=$1 window=$2
+  shift 2
+  "$EMBER" ui render "$@" "$window" "$out" >/dev/null || fail "ember ui render $* $window failed"
 }
 
 view_xy() {

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Runs every test of both builds on a Debian 12 machine: installs what is missing, builds the native
 # Linux tree (tests under AddressSanitizer and UBSan) and the Windows x64 tree (mingw-w64), and runs
-# both test sets in one ctest run, the Windows one under wine. Then the fuzz targets (clang's libFuzzer, a
-# short fixed time each after replaying their corpora) and the threaded suites under ThreadSanitizer.
+# both test sets in one ctest run, the Windows one under wine. Then the Windows editor end to end under wine
+# on a virtual screen, the fuzz targets (clang's libFuzzer, a short fixed time each after replaying their
+# corpora) and the threaded suites under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ python3 zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
           libxml2-dev libfftw3-dev g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
           pkg-config libsndfile1-dev libpng-dev libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra ardour zam-plugins python3-numpy
-          clang libclang-rt-dev)
+          clang libclang-rt-dev xvfb xauth x11-apps xdotool imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -33,17 +34,26 @@ cmake --build --preset linux-fuzz -j "$jobs"
 cmake --preset linux-tsan >/dev/null
 cmake --build --preset linux-tsan -j "$jobs"
 
+# One virtual screen for everything under wine (Xvfb, 1920x1080 at depth 24, exact to the byte for the
+# screenshots; no window manager): the Windows tests make real windows on it, and the end-to-end checks drive
+# the editor there. It must exist before wine's first process, which binds the prefix's desktop to it.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>build/xvfb-display >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s build/xvfb-display ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 build/xvfb-display)"
+
 # One wine prefix inside the build tree, made once; a persistent wineserver keeps each test start cheap.
 export WINEDEBUG=-all WINEPREFIX="$PWD/build/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
   /usr/lib/wine/wineserver -w
 fi
-# A server already running for this prefix (an earlier run left it) serves as well.
+# A server left running for this prefix by an earlier run has another screen: it goes first.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
 /usr/lib/wine/wineserver -p 2>/dev/null || true
 # Start wine's background services now, detached from ctest's output pipes, which they would hold open.
 /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1 || true
-trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
+trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; kill $xvfb_pid 2>/dev/null || true' EXIT
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -55,6 +65,10 @@ cd build/all
 # test gets one more run. A test that fails twice fails the run.
 ctest -j "$jobs" --output-on-failure --repeat until-pass:2
 cd ../..
+
+# The Windows editor end to end: the plug-in in ember.exe under wine on one virtual screen (Xvfb 1920x1080x24),
+# driven by xdotool, its pixels equal to the Linux renders; and the system's file dialog (tests/e2e).
+tests/e2e/wine-editor.sh --linux build/linux-asan --windows build/windows --prefix build/wineprefix --use-display
 
 # Every fuzz target for a short fixed time (seconds each; FUZZ_SECONDS overrides): a crash fails the run and
 # prints its input (tests/fuzz/run.sh; docs/fuzzing.md).

@@ -42,6 +42,22 @@ FileDialogAnswer nextAnswer(Script &s) {
     return answer;
 }
 
+// Keeps what a dialog is given, scripted or the system's. The script's lock is held.
+void recordShown(Script &s, const FileDialogSetup &setup) {
+    s.hasShown = true;
+    s.shown = FileDialogShown();
+    s.shown.kind = setup.kind;
+    s.shown.filter = filterText(setup.filter);
+    s.shown.filterIndex = setup.filterIndex;
+    if (setup.fileBuffer != nullptr)
+        s.shown.fileName = setup.fileBuffer;
+    s.shown.fileNameChars = setup.fileBufferChars > 0 ? setup.fileBufferChars - 1 : 0;
+    s.shown.hasStartFolder = setup.startFolder != nullptr;
+    if (setup.startFolder != nullptr)
+        s.shown.startFolder = setup.startFolder;
+    s.shown.isMultiSelect = setup.isMultiSelect;
+}
+
 } // namespace
 
 void setFileDialogScript(bool on) {
@@ -75,26 +91,19 @@ bool lastFileDialogShown(FileDialogShown &shown) {
 FileDialogOutcome showFileDialog(const FileDialogSetup &setup, std::uint32_t *extendedError) {
     if (extendedError != nullptr)
         *extendedError = 0;
-    if (!isFileDialogScriptOn())
-        return systemFileDialog(setup, extendedError);
     Script &s = script();
     FileDialogAnswer answer;
+    bool isScripted = false;
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        s.hasShown = true;
-        s.shown = FileDialogShown();
-        s.shown.kind = setup.kind;
-        s.shown.filter = filterText(setup.filter);
-        s.shown.filterIndex = setup.filterIndex;
-        if (setup.fileBuffer != nullptr)
-            s.shown.fileName = setup.fileBuffer;
-        s.shown.fileNameChars = setup.fileBufferChars > 0 ? setup.fileBufferChars - 1 : 0;
-        s.shown.hasStartFolder = setup.startFolder != nullptr;
-        if (setup.startFolder != nullptr)
-            s.shown.startFolder = setup.startFolder;
-        s.shown.isMultiSelect = setup.isMultiSelect;
-        answer = nextAnswer(s);
+        recordShown(s, setup);
+        isScripted = s.isOn;
+        if (isScripted)
+            answer = nextAnswer(s);
     }
+    // The system's dialog is modal: it runs without the lock.
+    if (!isScripted)
+        return systemFileDialog(setup, extendedError);
     if (answer.outcome == FileDialogOutcome::failed && extendedError != nullptr)
         *extendedError = answer.extendedError;
     if (answer.outcome != FileDialogOutcome::chosen)
@@ -115,15 +124,17 @@ FileDialogOutcome showFolderDialog(WindowHandle owner, FolderBrowseCallback call
                                    char16_t *path, std::uint32_t *extendedError) {
     if (extendedError != nullptr)
         *extendedError = 0;
-    if (!isFileDialogScriptOn())
-        return systemFolderDialog(owner, callback, data, path, extendedError);
     Script &s = script();
+    bool isScripted = false;
     {
         std::lock_guard<std::mutex> hold(s.lock);
         s.hasShown = true;
         s.shown = FileDialogShown();
         s.shown.kind = FileDialogKind::folder;
+        isScripted = s.isOn;
     }
+    if (!isScripted)
+        return systemFolderDialog(owner, callback, data, path, extendedError);
     // The browser tells its callback that it is up, which may preselect a folder.
     if (callback != nullptr)
         callback(owner, folderBrowserInitialized, 0, data);
@@ -145,14 +156,16 @@ FileDialogOutcome showFolderDialog(WindowHandle owner, FolderBrowseCallback call
 }
 
 void selectBrowserFolder(WindowHandle browser, const char16_t *path) {
-    if (!isFileDialogScriptOn()) {
-        systemSelectBrowserFolder(browser, path);
-        return;
-    }
     Script &s = script();
-    std::lock_guard<std::mutex> hold(s.lock);
-    s.shown.hasSelectedFolder = true;
-    s.shown.selectedFolder = path != nullptr ? path : u"";
+    bool isScripted = false;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.shown.hasSelectedFolder = true;
+        s.shown.selectedFolder = path != nullptr ? path : u"";
+        isScripted = s.isOn;
+    }
+    if (!isScripted)
+        systemSelectBrowserFolder(browser, path);
 }
 
 } // namespace tarn::platform

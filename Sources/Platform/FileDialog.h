@@ -3,9 +3,10 @@
 //
 // Windows: the common dialogs and the shell's folder browser, modal on the calling thread.
 // POSIX: there is no dialog; a dialog that is not scripted fails to open.
-// On both, a script of answers (below) can stand in for the user: while it is on, no system dialog is shown,
-// each dialog takes the next answer (none left: cancelled) and what the dialog was given is kept for
-// inspection. Tests and tools use it; the script is process-wide and meant for one thread.
+// On both, a script of answers (below) can stand in for the user: while it is on, no system dialog is shown
+// and each dialog takes the next answer (none left: cancelled). What the last dialog was given, scripted or
+// the system's, is kept for inspection. Tests and tools use it; the script is process-wide and meant for one
+// thread.
 #include "Platform/SystemError.h"
 #include "Platform/Window.h"
 #include "Platform/WindowMessage.h"
@@ -67,7 +68,7 @@ struct FileDialogAnswer {
     std::uint32_t extendedError = 0; // failed: the reason reported
 };
 
-// What the last scripted dialog was given.
+// What the last dialog was given.
 struct FileDialogShown {
     FileDialogKind kind = FileDialogKind::open;
     std::u16string filter; // with its NULs, up to and including the final one
@@ -85,7 +86,7 @@ struct FileDialogShown {
 void setFileDialogScript(bool on);
 bool isFileDialogScriptOn();
 void pushFileDialogAnswer(const FileDialogAnswer &answer);
-// False when no scripted dialog ran since the script was switched on.
+// False when no dialog ran since the script was last switched on or off.
 bool lastFileDialogShown(FileDialogShown &shown);
 
 // The backend's own dialogs, used while the script is off.

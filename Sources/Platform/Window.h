@@ -130,6 +130,11 @@ bool setWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
 bool windowRect(WindowHandle window, WindowRect &rect);
 // The sibling below the window in the z order (GW_HWNDNEXT); null at the bottom.
 WindowHandle nextWindow(WindowHandle window);
+// The window's topmost child (GW_CHILD); null when it has none.
+WindowHandle firstChildWindow(WindowHandle window);
+// The screen position of the window's top-left client pixel (ClientToScreen); false when the window does not
+// exist. A host finds its embedded editor on the screen this way, whatever frame its own window has.
+bool clientOrigin(WindowHandle window, std::int32_t &x, std::int32_t &y);
 // The whole desktop's rectangle (the desktop window's).
 bool desktopRect(WindowRect &rect);
 // The work area (the monitor less the task bars) of the monitor nearest to the rectangle; false when the

@@ -115,6 +115,28 @@ TEST_F(WindowApiTest, AChildSitsInsideItsParentAndGoesWithIt) {
     EXPECT_FALSE(windowRect(child, childRect));
 }
 
+// How a host finds the editor it embedded: its window's child, and where that child's client area is.
+TEST_F(WindowApiTest, AHostFindsItsEditorChildAndItsClientOriginOnTheScreen) {
+    MAKE_OR_SKIP(host, windowStylePopup, nullptr, 100, 120, 300, 200);
+    EXPECT_EQ(firstChildWindow(host), nullptr);
+    MAKE_OR_SKIP(editor, windowStyleChild, host, 10, 20, 50, 40);
+    EXPECT_EQ(firstChildWindow(host), editor);
+    EXPECT_EQ(firstChildWindow(editor), nullptr);
+    std::int32_t x = 0, y = 0;
+    ASSERT_TRUE(clientOrigin(editor, x, y));
+    EXPECT_EQ(x, 110);
+    EXPECT_EQ(y, 140);
+    ASSERT_TRUE(setWindowPos(host, windowInsertTop(), 200, 50, 0, 0,
+                             windowPosNoSize | windowPosNoZOrder | windowPosNoActivate));
+    ASSERT_TRUE(clientOrigin(editor, x, y));
+    EXPECT_EQ(x, 210);
+    EXPECT_EQ(y, 70);
+    destroyWindow(host);
+    m_windows.clear();
+    EXPECT_FALSE(clientOrigin(editor, x, y));
+    EXPECT_EQ(firstChildWindow(host), nullptr);
+}
+
 TEST_F(WindowApiTest, ShownWindowsArePaintedWhereTheyWereInvalidated) {
     MAKE_OR_SKIP(window, windowStylePopup, nullptr, 10, 10, 64, 64);
     std::vector<std::uint32_t> paints;

@@ -10,7 +10,7 @@ ember(2 "usage: ember ui file-dialog" ui file-dialog --mode print)
 ember(2 "usage: ember ui file-dialog" ui file-dialog --mode open --folder-item defpath-bank)
 
 # A save name loses the characters no file name may hold.
-ember(0 "" ui file-dialog --mode save --name "a/b*c?" --show-request)
+ember(0 "" ui file-dialog --mode save --name "a/b*c?" --cancel --show-request)
 expect("${OUT}" "\nname a b c  \\(519 characters allowed\\)\n")
 expect("${OUT}" "\nno result\n$")
 
@@ -19,7 +19,7 @@ ember(0 "" ui file-dialog --mode save --filter "cbf=Compressed bank files" --ans
 expect("${OUT}" "\nfilter Compressed bank files \\(\\*\\.cbf\\)\\|\\*\\.cbf\\|\\|\nfilter-index 1\n")
 expect("${OUT}" "\nextension=cbf\nfilename=Mine.cbf\npath=D:/Presets/\n")
 ember(0 "" ui file-dialog --mode open --filter "cbf=Compressed bank files" --filter "cpf=Compressed preset files"
-      --default-ext cpf --show-request)
+      --default-ext cpf --cancel --show-request)
 expect("${OUT}" "\nfilter-index 2\n")
 
 ember(0 "" ui file-dialog --mode open --answer "D:\\Presets\\My.cbf")
@@ -37,14 +37,19 @@ expect("${OUT}" "\nextension=\nfilename=\npath=D:/Presets\n")
 set(settings --settings "${WORK}/settings" --folder-item defpath-bank)
 ember(0 "" ui file-dialog --mode open ${settings} --folder . --answer "D:\\Presets\\My.cbf" --show-request)
 expect("${OUT}" "\nno start-folder\n")
-ember(0 "" ui file-dialog --mode open ${settings} --folder "E:/Elsewhere" --show-request)
+ember(0 "" ui file-dialog --mode open ${settings} --folder "E:/Elsewhere" --cancel --show-request)
 expect("${OUT}" "\nstart-folder D:/Presets/\n")
-ember(0 "" ui file-dialog --mode folder ${settings} --show-request)
+ember(0 "" ui file-dialog --mode folder ${settings} --cancel --show-request)
 expect("${OUT}" "\nselected-folder D:\\\\Presets\\\\\n")
 
-# A cancel leaves nothing; a dialog that failed says why.
-ember(0 "" ui file-dialog --mode open)
+# A cancel leaves nothing; a dialog that failed says why. Without an answer the headless build has no dialog
+# to show and takes it as a cancel (the Windows build shows the system's dialog: tests/e2e).
+ember(0 "" ui file-dialog --mode open --cancel)
 expect("${OUT}" "^no result\n$")
+if(NOT EMULATOR)
+  ember(0 "" ui file-dialog --mode open)
+  expect("${OUT}" "^no result\n$")
+endif()
 ember(0 "" ui file-dialog --mode open --fail 12290)
 expect("${OUT}" "^log: The file dialog failed \\(error 12290\\)\\.\n")
 expect("${OUT}" "\nno result\n$")

@@ -1,8 +1,10 @@
 // ember host-test --editor: opens the plug-in's editor as a host does. The instance is made and resumed, the
 // host makes a top-level window of the editor's size and hands it to the editor's open call, then idles the
 // editor 30 times a second (the host's idle call and the thread's messages) until the time is up, the window
-// is closed, or the process is ended. It prints the window's screen origin and the edits the editor reports
-// to the host (begin-edit, automate, end-edit), one line each, as they come.
+// is closed, or the process is ended. It prints where the editor's own window (the host window's child) has
+// its client area on the screen, which is where a screenshot finds the editor's pixels, and what the editor
+// reports to the host, one line each, as it comes: edits (begin-edit, automate, end-edit) and new sizes of
+// the editor (size-window, which the host window follows).
 //
 // Where windows cannot be seen (the headless backend of the Linux build) there is no window to give: the
 // editor opens on its own in the plug-in's headless desktop and is idled the same way.
@@ -33,6 +35,7 @@ constexpr int32_t kWindowY = 100;
 constexpr uint32_t kIdleMilliseconds = 33;
 
 bool hostWindowClosed = false;
+platform::WindowHandle hostWindow = nullptr;
 
 std::intptr_t hostWindowProcedure(platform::WindowHandle window, std::uint32_t message, std::uintptr_t word,
                                   std::intptr_t value) {
@@ -48,6 +51,14 @@ void printHostEvent(const HostEvent &event) {
     case kHostBeginEdit: std::printf("host begin-edit %d\n", event.index); break;
     case kHostEndEdit: std::printf("host end-edit %d\n", event.index); break;
     case kHostAutomate: std::printf("host automate %d %.6f\n", event.index, static_cast<double>(event.value)); break;
+    case kHostSizeWindow:
+        if (hostWindow != nullptr)
+            platform::setWindowPos(hostWindow, platform::windowInsertTop(), 0, 0, event.index,
+                                   static_cast<int32_t>(event.amount),
+                                   platform::windowPosNoMove | platform::windowPosNoZOrder |
+                                       platform::windowPosNoActivate);
+        std::printf("host size-window %d %d\n", event.index, static_cast<int>(event.amount));
+        break;
     default: return;
     }
     std::fflush(stdout);
@@ -134,18 +145,24 @@ int runHostEditor(int argc, char **argv) {
         platform::showWindow(window, platform::showCommandShow);
     }
 
+    hostWindow = window;
     PluginInstance::setHostEventListener(&printHostEvent);
     hostWindowClosed = false;
     if (plugin->dispatch(kEffEditOpen, 0, 0, window) == 0) {
         std::fprintf(stderr, "ember host-test: the editor does not open\n");
         PluginInstance::setHostEventListener(nullptr);
+        hostWindow = nullptr;
         if (window != nullptr)
             platform::destroyWindow(window);
         return 1;
     }
-    platform::WindowRect placed;
-    if (window != nullptr && platform::windowRect(window, placed))
-        std::printf("editor origin %d,%d\n", placed.left, placed.top);
+    // The editor's window is the child it made in the host's window; an editor drawing into the host's window
+    // itself starts at that window's client area.
+    platform::WindowHandle editorWindow = window != nullptr ? platform::firstChildWindow(window) : nullptr;
+    int32_t originX = 0;
+    int32_t originY = 0;
+    if (window != nullptr && platform::clientOrigin(editorWindow != nullptr ? editorWindow : window, originX, originY))
+        std::printf("editor origin %d,%d\n", originX, originY);
     else
         std::printf("editor origin headless\n");
     std::fflush(stdout);
@@ -165,6 +182,7 @@ int runHostEditor(int argc, char **argv) {
     }
     plugin->dispatch(kEffEditClose);
     PluginInstance::setHostEventListener(nullptr);
+    hostWindow = nullptr;
     std::printf("editor closed\n");
     if (window != nullptr && !hostWindowClosed)
         platform::destroyWindow(window);

@@ -21,12 +21,14 @@ struct HostSettings {
     static HostSettings realtime(double sampleRate) { return {sampleRate, 512, tarn::vst::kLevelRealtime}; }
 };
 
-// An edit an instance reported to the host: the opcode (kHostBeginEdit, kHostAutomate, kHostEndEdit), the
-// parameter and, for automate, its normalised value.
+// What an instance told the host: an edit (kHostBeginEdit, kHostAutomate, kHostEndEdit: the parameter and, for
+// automate, its normalised value) or a new size of its editor (kHostSizeWindow: the width in index, the height
+// in amount).
 struct HostEvent {
     int32_t opcode = 0;
     int32_t index = 0;
     float value = 0.0f;
+    intptr_t amount = 0;
 };
 using HostEventListener = void (*)(const HostEvent &event);
 

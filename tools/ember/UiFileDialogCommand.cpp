@@ -1,5 +1,7 @@
-// ember ui file-dialog: runs one file-dialog request of a headless view, with the user's answer given on the
-// command line, and lists the attributes of the result event the view's listeners would hear.
+// ember ui file-dialog: runs one file-dialog request of a headless view and lists the attributes of the result
+// event the view's listeners would hear. The user's answer is given on the command line (a choice, a cancel or
+// a failure); without one, a build with real windows (Windows) shows the system's dialog to a user, and the
+// headless build takes it as a cancel.
 #include "EmberCommands.h"
 #include "HeadlessUi.h"
 #include "ToolText.h"
@@ -32,8 +34,8 @@ using ember::utf8;
 int usage() {
     std::fprintf(stderr,
                  "usage: ember ui file-dialog --mode open|save|folder [--folder F] [--name N] [--filter EXT=DESC]... "
-                 "[--default-ext E] [--multi] [--folder-item NAME --settings DIR] [--answer TEXT]... [--fail CODE] "
-                 "[--show-request]\n");
+                 "[--default-ext E] [--multi] [--folder-item NAME --settings DIR] [--answer TEXT]... [--cancel] "
+                 "[--fail CODE] [--show-request]\n");
     return 2;
 }
 
@@ -101,6 +103,7 @@ struct Options {
     bool hasMode = false;
     std::vector<std::string> answer;
     bool fails = false;
+    bool cancels = false;
     uint32_t failCode = 0;
     bool showRequest = false;
     const char *settings = nullptr;
@@ -116,6 +119,10 @@ bool parseOptions(int argc, char **argv, Options &options) {
         }
         if (std::strcmp(name, "--show-request") == 0) {
             options.showRequest = true;
+            continue;
+        }
+        if (std::strcmp(name, "--cancel") == 0) {
+            options.cancels = true;
             continue;
         }
         if (value == nullptr)
@@ -213,7 +220,10 @@ int runUiFileDialog(int argc, char **argv) {
         CGlobalData::get()->setBaseFolders(&folders);
         CLocalData::get()->setBaseFolders(&folders);
     }
-    platform::setFileDialogScript(true);
+    // Only an answer of the user's own is not scripted.
+    const bool isScripted =
+        !platform::windowsAreVisible() || options.fails || options.cancels || !options.answer.empty();
+    platform::setFileDialogScript(isScripted);
     if (options.fails) {
         platform::FileDialogAnswer answer;
         answer.outcome = platform::FileDialogOutcome::failed;

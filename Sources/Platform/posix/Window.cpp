@@ -455,6 +455,30 @@ WindowHandle nextWindow(WindowHandle window) {
     return nullptr;
 }
 
+WindowHandle firstChildWindow(WindowHandle window) {
+    LockedWindow found(window);
+    if (!found)
+        return nullptr;
+    WindowRegistry &r = found.registry;
+    for (WindowHandle candidate : r.zOrder) {
+        auto it = r.windows.find(candidate);
+        if (it != r.windows.end() && isChild(it->second) && it->second.parent == window)
+            return candidate;
+    }
+    return nullptr;
+}
+
+bool clientOrigin(WindowHandle window, std::int32_t &x, std::int32_t &y) {
+    LockedWindow found(window);
+    if (!found)
+        return false;
+    // Headless windows have no frame: the client area is the whole window.
+    const WindowRect rect = found->messageOnly ? WindowRect{} : screenRectOf(found.registry, *found);
+    x = rect.left;
+    y = rect.top;
+    return true;
+}
+
 bool desktopRect(WindowRect &rect) {
     WindowRegistry &r = windows();
     std::lock_guard<std::mutex> hold(r.lock);

@@ -89,7 +89,12 @@ void postQuitMessage(std::int32_t exitCode) { ::PostQuitMessage(exitCode); }
 
 std::intptr_t defaultWindowProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wordParameter,
                                      std::intptr_t longParameter) {
-    return ::DefWindowProcA(static_cast<HWND>(window), message, wordParameter, longParameter);
+    // A window of a class registered with wide names gets its texts (WM_SETTEXT, WM_GETTEXT...) as wide
+    // characters: the narrow default procedure would keep a title's first character only.
+    HWND handle = static_cast<HWND>(window);
+    if (::IsWindowUnicode(handle))
+        return ::DefWindowProcW(handle, message, wordParameter, longParameter);
+    return ::DefWindowProcA(handle, message, wordParameter, longParameter);
 }
 
 } // namespace tarn::platform

@@ -103,6 +103,17 @@ bool windowRect(WindowHandle window, WindowRect &rect) {
 
 WindowHandle nextWindow(WindowHandle window) { return ::GetWindow(static_cast<HWND>(window), GW_HWNDNEXT); }
 
+WindowHandle firstChildWindow(WindowHandle window) { return ::GetWindow(static_cast<HWND>(window), GW_CHILD); }
+
+bool clientOrigin(WindowHandle window, std::int32_t &x, std::int32_t &y) {
+    POINT point = {0, 0};
+    if (!::ClientToScreen(static_cast<HWND>(window), &point))
+        return false;
+    x = point.x;
+    y = point.y;
+    return true;
+}
+
 bool desktopRect(WindowRect &rect) { return windowRect(::GetDesktopWindow(), rect); }
 
 bool monitorWorkArea(const WindowRect &nearRect, WindowRect &work) {

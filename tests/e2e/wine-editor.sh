@@ -1,0 +1,323 @@
+#!/usr/bin/env bash
+# The editor of the Windows plug-in, end to end: ember.exe hosts Emberline.dll under wine on a virtual screen
+# (one Xvfb, 1920x1080x24, no window manager), xdotool plays the user, and what the screen shows must equal, pixel
+# for pixel, what the Linux tool renders of the same description (`ember ui render`). Also the system's file
+# dialog of the Windows tool. Each check is a bash function in tests/e2e/checks/*.sh (sourced in name order)
+# registered with `e2e_check NAME FUNCTION`; a check fails by returning non-zero or calling `fail`.
+#
+#   tests/e2e/wine-editor.sh [--linux DIR] [--windows DIR] [--prefix DIR] [--use-display] [--keep] [NAME-REGEX]
+#
+# Defaults: build/linux-asan, build/windows, build/wineprefix (made when missing; the checks run in a copy).
+# The script starts its own Xvfb unless --use-display names $DISPLAY's (test-all.sh has one for all of wine).
+# Only the checks whose name matches NAME-REGEX run. Work files, and the screenshots of a failed check, go to
+# build/e2e (kept with --keep).
+#
+# Helpers for checks (screen pixels are root coordinates; times are seconds; every wait polls and has a limit):
+#   host_open                  starts `ember.exe host-test --editor`; sets EDITOR_X, EDITOR_Y (the editor's
+#                              client origin on the screen) once the editor is up; host_close ends it;
+#                              host_alive fails when the host has stopped; host_expect REGEX [T] waits for a
+#                              line of the host's output (host callbacks: "host automate 3 0.5", ...)
+#   render OUT WINDOW [OPT]    `ember ui render` (Linux) of a window ("main-window", "ui:win-settings") into OUT,
+#                              with its options (--input SCRIPT: client pixels, --state NAME=VALUE, --scale S)
+#   expect_pixels PNG X Y [T]  polls screenshots until the area at (X, Y) equals PNG (ImageMagick AE = 0)
+#   view_xy WINDOW VIEW        "X Y": the click point of a view in the window's client pixels (`ember ui layout`);
+#                              VIEW is the view's name or the end of it ("panel.title.settings")
+#   click X Y, drag X Y DX DY, wheel X Y NOTCHES, key KEY..., type_text TEXT
+#                              input at screen pixels; click_view WINDOW VIEW OX OY clicks a view of a window
+#                              whose client origin is (OX, OY)
+#   window_wait TITLE [T]      waits for a shown window of that exact title; prints its X window id
+#   window_xy TITLE            "X Y" of its client origin; window_at TITLE X Y is true when it is there;
+#                              window_gone TITLE [T] waits until it is gone
+#   focus_window TITLE [T]     gives the window the keyboard (keys go to the focused window)
+#   poll T COMMAND...          runs COMMAND until it succeeds, at most T seconds (its arguments are expanded
+#                              once: poll a function, e.g. window_at or item_is, not "test $(...)")
+#   settings_item NAME         the text of a stored settings item of the plug-in (its block unpacked);
+#                              item_is NAME TEXT is true when it holds TEXT
+#   ended PID                  true once the process has ended
+#   wine_run ARGS...           runs a Windows program in the check's prefix; WINDOWS_BUILD, LINUX_BUILD,
+#                              WORK (the check's own folder) and fail MESSAGE are there as well
+#
+# A new check is a file tests/e2e/checks/NN-name.sh, e.g. a knob dragged on the screen and in the render:
+#   check_gain_knob() {
+#     local x y
+#     read -r x y < <(view_xy main-window panel.gain) || return 1
+#     echo "drag $x $y 0 -40" >"$WORK/input.txt"
+#     render "$WORK/after.png" main-window --input "$WORK/input.txt" || return 1
+#     host_open || return 1
+#     drag $((EDITOR_X + x)) $((EDITOR_Y + y)) 0 -40
+#     host_expect '^host automate ' && expect_pixels "$WORK/after.png" "$EDITOR_X" "$EDITOR_Y"
+#   }
+#   e2e_check gain-knob check_gain_knob
+# Every check starts with the pointer in the screen's corner and a host of its own (host_open); the settings
+# the plug-in stored in earlier checks of the run stay.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+LINUX_BUILD=$root/build/linux-asan
+WINDOWS_BUILD=$root/build/windows
+base_prefix=$root/build/wineprefix
+keep=0
+own_display=1
+only=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --linux) LINUX_BUILD=$(realpath "$2"); shift 2 ;;
+    --windows) WINDOWS_BUILD=$(realpath "$2"); shift 2 ;;
+    --prefix) base_prefix=$(realpath "$2"); shift 2 ;;
+    --keep) keep=1; shift ;;
+    --use-display) own_display=0; shift ;;
+    -*) echo "usage: $0 [--linux DIR] [--windows DIR] [--prefix DIR] [--use-display] [--keep] [NAME-REGEX]" >&2
+        exit 2 ;;
+    *) only=$1; shift ;;
+  esac
+done
+
+EMBER=$LINUX_BUILD/tools/ember
+EMBER_EXE=$WINDOWS_BUILD/tools/ember.exe
+PLUGIN_DLL=$WINDOWS_BUILD/Emberline.dll
+for f in "$EMBER" "$EMBER_EXE" "$PLUGIN_DLL"; do
+  [ -e "$f" ] || { echo "e2e: $f is missing (build both trees first)" >&2; exit 1; }
+done
+for tool in Xvfb xwd xdotool /usr/bin/convert /usr/bin/compare /usr/lib/wine/wine64; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (xvfb x11-apps xdotool imagemagick wine64)" >&2; exit 1; }
+done
+
+E2E=$root/build/e2e
+rm -rf "$E2E"
+mkdir -p "$E2E"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$E2E/wineprefix
+# The Linux renders read no settings of the user's.
+export XDG_CONFIG_HOME=$E2E/linux-config
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+
+xvfb_pid=""
+host_pid=""
+cleanup() {
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+  [ -d "$WINEPREFIX" ] && /usr/lib/wine/wineserver -k >/dev/null 2>&1
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ "$keep" = 1 ] || [ -n "${failed_checks:-}" ] || rm -rf "$E2E"
+}
+trap cleanup EXIT
+
+# Microseconds; SECONDS-like texts ("2.5") become microseconds with us_of.
+now() { echo "${EPOCHREALTIME//[.,]/}"; }
+us_of() { local w=${1%%.*} f=${1#*.}; [ "$f" = "$1" ] && f=""; f=${f}000000; echo $(( ${w:-0} * 1000000 + 10#${f:0:6} )); }
+elapsed() { local d=$(( $(now) - $1 )); printf '%d.%02d' $((d / 1000000)) $((d % 1000000 / 10000)); }
+fail() { echo "  FAIL: $*" >&2; return 1; }
+
+# poll SECONDS COMMAND...: true as soon as the command succeeds.
+poll() {
+  local end=$(( $(now) + $(us_of "$1") ))
+  shift
+  while :; do
+    "$@" && return 0
+    [ "$(now)" -gt "$end" ] && return 1
+    sleep 0.05
+  done
+}
+
+# --- the screen ---
+
+start_display() {
+  local fdfile=$E2E/display
+  if [ "$own_display" = 0 ]; then
+    [ -n "${DISPLAY:-}" ] || { echo "e2e: --use-display without DISPLAY" >&2; exit 1; }
+    return
+  fi
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fdfile" >"$E2E/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  poll 10 test -s "$fdfile" || { echo "e2e: Xvfb does not start" >&2; cat "$E2E/xvfb.log" >&2; exit 1; }
+  export DISPLAY=:$(head -n1 "$fdfile")
+  poll 10 xdotool getmouselocation >/dev/null 2>&1 || { echo "e2e: no display $DISPLAY" >&2; exit 1; }
+}
+
+# The whole screen, or WxH+X+Y of it, as PNG.
+screenshot() {
+  if [ $# -gt 1 ]; then
+    xwd -root -silent | /usr/bin/convert xwd:- -crop "$2" +repage "png:$1"
+  else
+    xwd -root -silent | /usr/bin/convert xwd:- "png:$1"
+  fi
+}
+
+# expect_pixels PNG X Y [SECONDS]
+expect_pixels() {
+  local ref=$1 x=$2 y=$3 limit=${4:-5} size crop=$WORK/shot-$RANDOM.png ae=""
+  size=$(/usr/bin/identify -format '%wx%h' "$ref") || return 1
+  local end=$(( $(now) + $(us_of "$limit") ))
+  while :; do
+    screenshot "$crop" "$size+$x+$y"
+    ae=$(/usr/bin/compare -metric AE "$ref" "$crop" "$crop.diff.png" 2>&1 >/dev/null)
+    [ "$ae" = 0 ] && { rm -f "$crop" "$crop.diff.png"; return 0; }
+    [ "$(now)" -gt "$end" ] && break
+    sleep 0.1
+  done
+  screenshot "$WORK/screen.png"
+  fail "the screen at $x,$y differs from $(basename "$ref") in $ae pixels (see $crop, $crop.diff.png, $WORK/screen.png)"
+}
+
+# --- input (screen pixels) ---
+
+click() { xdotool mousemove "$1" "$2" sleep 0.05 click 1; }
+drag() {
+  local x=$1 y=$2 dx=$3 dy=$4 steps=5 i
+  xdotool mousemove "$x" "$y" sleep 0.05 mousedown 1
+  # Separate moves with a pause, or the system merges them into one.
+  for i in $(seq 1 $steps); do
+    sleep 0.02
+    xdotool mousemove $((x + dx * i / steps)) $((y + dy * i / steps))
+  done
+  sleep 0.05
+  xdotool mouseup 1
+}
+wheel() {
+  local button=4 n=$3 i
+  [ "$n" -lt 0 ] && { button=5; n=$((-n)); }
+  xdotool mousemove "$1" "$2"
+  for i in $(seq 1 "$n"); do sleep 0.02; xdotool click $button; done
+}
+key() { xdotool key "$@"; }
+# xdotool type swallows what follows it on its line: keep it alone.
+type_text() { xdotool type --delay 30 "$1"; }
+
+# --- windows ---
+
+window_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 | grep .; }
+window_titles() {
+  local id
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do printf "'%s' " "$(xdotool getwindowname "$id")"; done
+}
+window_wait() {
+  local title=$1 limit=${2:-5}
+  poll "$limit" window_id "$title" >/dev/null ||
+    { fail "no window '$title' within ${limit}s; shown: $(window_titles)"; return 1; }
+  window_id "$title"
+}
+window_gone() { poll "${2:-5}" eval "! window_id '$1' >/dev/null" || fail "the window '$1' is still there"; }
+# Without a window manager the X window is exactly the client area.
+window_xy() {
+  local id
+  id=$(window_id "$1")
+  [ -n "$id" ] || { fail "no window '$1'"; return 1; }
+  xdotool getwindowgeometry "$id" | sed -n 's/ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p'
+}
+window_at() { [ "$(window_xy "$1" 2>/dev/null)" = "$2 $3" ]; }
+focus_window() {
+  local id
+  id=$(window_wait "$1" "${2:-5}") || return 1
+  xdotool windowfocus --sync "$id"
+}
+
+# --- the editor description ---
+
+render() {
+  local out=$1 window=$2
+  shift 2
+  "$EMBER" ui render "$@" "$window" "$out" >/dev/null || fail "ember ui render $* $window failed"
+}
+
+view_xy() {
+  local window=$1 view=$2 layout=$E2E/layout-${1//[:\/]/_}.txt
+  [ -s "$layout" ] || "$EMBER" ui layout --window "$window" >"$layout" || { fail "ember ui layout --window $window failed"; return 1; }
+  awk -v v="$view" '{ n = $1; if ((n == v || substr(n, length(n) - length(v)) == "." v) && match($0, / click=[-0-9]+,[-0-9]+/)) {
+      split(substr($0, RSTART + 7, RLENGTH - 7), p, ","); print p[1], p[2]; found = 1; exit } }
+      END { exit !found }' "$layout" || fail "no view '$view' with a click point in $window"
+}
+
+click_view() {
+  local x y
+  read -r x y < <(view_xy "$1" "$2") || return 1
+  [ -n "$x" ] || return 1
+  click $(($3 + x)) $(($4 + y))
+}
+
+# --- wine ---
+
+wine_run() { /usr/lib/wine/wine64 "$@"; }
+
+start_wine() {
+  if [ ! -f "$base_prefix/system.reg" ]; then
+    WINEPREFIX=$base_prefix /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+    WINEPREFIX=$base_prefix /usr/lib/wine/wineserver -w
+  fi
+  # A prefix of our own: another server on the same prefix would take the windows' activation and keys.
+  cp -a "$base_prefix" "$WINEPREFIX"
+  /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+  /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
+}
+
+# The plug-in's settings store in the prefix (the user's application data).
+settings_item() {
+  local file
+  file=$(find "$WINEPREFIX/drive_c/users" -path "*/Emberline/$1" -type f 2>/dev/null | head -n1)
+  [ -n "$file" ] || return 1
+  "$EMBER" block unpack "$file" "$WORK/item.bin" >/dev/null || return 1
+  # A stored text: its length (4 bytes), then the text.
+  tail -c +5 "$WORK/item.bin"
+}
+
+item_is() { [ "$(settings_item "$1")" = "$2" ]; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# --- the host ---
+
+HOST_OUT=""
+host_open() {
+  HOST_OUT=$WORK/host.out
+  : >"$HOST_OUT"
+  # Started directly (not through a function's subshell), so that the pid is the host's own.
+  /usr/lib/wine/wine64 "$EMBER_EXE" host-test --editor --seconds 120 "$PLUGIN_DLL" >"$HOST_OUT" 2>&1 </dev/null &
+  host_pid=$!
+  host_expect '^editor origin [0-9-]+,[0-9-]+' 10 || return 1
+  read -r EDITOR_X EDITOR_Y < <(sed -n 's/^editor origin \([-0-9]*\),\([-0-9]*\).*/\1 \2/p' "$HOST_OUT" | tr -d '\r')
+  window_wait "Emberline editor" >/dev/null
+}
+host_expect() {
+  poll "${2:-5}" grep -qE "$1" "$HOST_OUT" || { fail "the host did not print '$1':"; cat "$HOST_OUT" >&2; return 1; }
+}
+host_alive() { kill -0 "$host_pid" 2>/dev/null || { fail "the host has stopped:"; cat "$HOST_OUT" >&2; return 1; }; }
+host_close() {
+  [ -n "$host_pid" ] || return 0
+  kill "$host_pid" 2>/dev/null
+  wait "$host_pid" 2>/dev/null
+  host_pid=""
+  window_gone "Emberline editor" 5
+}
+
+# --- the checks ---
+
+check_names=()
+check_functions=()
+e2e_check() { check_names+=("$1"); check_functions+=("$2"); }
+for file in "$here"/checks/*.sh; do
+  # shellcheck source=/dev/null
+  . "$file"
+done
+
+start=$(now)
+start_display
+start_wine
+echo "e2e: display $DISPLAY and wine ready in $(elapsed "$start") s"
+
+failed_checks=""
+for i in "${!check_names[@]}"; do
+  name=${check_names[$i]}
+  [ -n "$only" ] && ! [[ $name =~ $only ]] && continue
+  WORK=$E2E/$name
+  mkdir -p "$WORK"
+  # The pointer away from every window: a view under it would show its hover look.
+  xdotool mousemove 1919 1079
+  t=$(now)
+  if "${check_functions[$i]}"; then
+    echo "e2e: $name passed ($(elapsed "$t") s)"
+  else
+    echo "e2e: $name FAILED ($(elapsed "$t") s); files in $WORK" >&2
+    failed_checks+=" $name"
+  fi
+  host_close >/dev/null 2>&1
+done
+echo "e2e: done in $(elapsed "$start") s"
+[ -z "$failed_checks" ] || { echo "e2e: failed:$failed_checks" >&2; exit 1; }

@@ -160,7 +160,7 @@ CError *CControlSurfaceBase::init() {
 CError *CControlSurfaceBase::initChilds() {
     if (CError *error = CView::initChilds())
         return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = sweep.init())
+    if (CError *error = sweep.init(this))
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = updateCursorReadout())
         return withLocation(error, kUnit, __LINE__, getFullName());
@@ -1460,6 +1460,10 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
                     CUIParam *source = simpleXYMode && info->xyParam != nullptr ? info->xyParam : info->xParam;
                     value.value[0] = autoBandType(nearest(source->getDisplayNumber(v, 0)));
                 }
+                param->setValue(n, &value, group);
+            } else if (bySweep && param == info->bwParam) {
+                // A sweep point starts at the band width the last sweep ended with.
+                value.value[0] = sweep.lastBandwidth;
                 param->setValue(n, &value, group);
             } else {
                 value.value[0] = param->getNormalizedComponent(n, 0);

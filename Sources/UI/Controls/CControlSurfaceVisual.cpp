@@ -358,7 +358,7 @@ void CControlSurfaceVisual::draw() {
             drawImage(track.imageBase + 4, true, track.endX, track.endY, 0, 1.0, false, false, false);
         }
     } else {
-        if (isCrosshairShown && !isRightDrag) {
+        if (isCrosshairShown && !isRightDrag && colors != nullptr) {
             fillDrawSlot(crosshairSlotA, &colors->getSlotColor(4), 255);
             fillDrawSlot(crosshairSlotB, &colors->getSlotColor(4), 255);
         }
@@ -367,6 +367,17 @@ void CControlSurfaceVisual::draw() {
                 const Segment *segment = segments[i];
                 drawPolyline(segment->line, 2, 1.0, &colors->getSlotColor(segment->colorSlot), 255, false);
             }
+        const LayerInfo *current = layerAt(currentLayer);
+        if (simpleXYMode && segments.isEmpty() && colors != nullptr && current != nullptr &&
+            current->xyParam != nullptr && current->xyParam->getBridge() != nullptr) {
+            // An empty curve still shows where it lies: flat through the middle of the graph.
+            const CViewArea *area = viewArea();
+            const double ax = area != nullptr ? area->totalRect().x : 0.0;
+            const double ay = area != nullptr ? area->totalRect().y : 0.0;
+            const CPoint line[2] = {CPoint{ax + graphRect.x, ay + graphRect.y + graphRect.height / 2.0},
+                                    CPoint{ax + graphRect.x + graphRect.width, ay + graphRect.y + graphRect.height / 2.0}};
+            drawPolyline(line, 2, 1.0, &colors->getSlotColor(2), 255, false);
+        }
     }
     for (const PointMark *mark : pointMarks) {
         if (mark->ref.layer == sweep.sweptPoint.layer && mark->ref.point == sweep.sweptPoint.point)

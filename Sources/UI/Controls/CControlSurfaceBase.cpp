@@ -124,13 +124,15 @@ CError *CControlSurfaceBase::init() {
     isCrosshairShown = false;
     currentLineSlot = addDrawSlot();
 
+    // Fills and lines take these colour names; the image layers' slots stay with the colour name that each
+    // drawing step sets (the point's own colour).
     if (colorSet() != nullptr && !isColorSetBorrowed()) {
-        colorSet()->setSlotName(0, "/CSSelectBG");
-        colorSet()->setSlotName(1, "/CSSelectLine");
-        colorSet()->setSlotName(2, "/CSSegment");
-        colorSet()->setSlotName(3, getAttrString("segment-underlay-color"));
-        colorSet()->setSlotName(4, "/CrosshairLine");
-        colorSet()->setSlotName(5, "/GraphCurrentLines");
+        colorSet()->setColorName(0, "/CSSelectBG");
+        colorSet()->setColorName(1, "/CSSelectLine");
+        colorSet()->setColorName(2, "/CSSegment");
+        colorSet()->setColorName(3, getAttrString("segment-underlay-color"));
+        colorSet()->setColorName(4, "/CrosshairLine");
+        colorSet()->setColorName(5, "/GraphCurrentLines");
     }
 
     const CString bandTypes = getAttrString("add-band-auto-types");

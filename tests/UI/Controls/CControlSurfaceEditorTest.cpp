@@ -84,12 +84,12 @@ protected:
                         groupParam("ui-param-prev-filter-mode", "cs-prev"), groupParam("ui-param-reset", "cs-reset")});
     }
     // The curve: a layer of the simple-xy editor.
-    static TestElement curveLayer() {
+    static TestElement curveLayer(const char *freeformPoints = "5") {
         return element("ui:control-surface-layer", "curve",
                        {{"color", "1"},
                         {"kind", "point"},
                         {"is-editable", "true"},
-                        {"freeform-drawing-point-count", "5"},
+                        {"freeform-drawing-point-count", freeformPoints},
                         {"freeform-drawing-distance-threshold", "0.05"}},
                        {groupParam("ui-param-xy", "cs-xy"), groupParam("ui-param-freeform-drawing", "cs-draw")});
     }
@@ -135,7 +135,7 @@ protected:
     }
 
     std::string load(Attrs surfaceAttrs, std::vector<TestElement> layers, std::vector<const char *> groups = {";1", ";2"},
-                     std::vector<TestElement> extra = {}) {
+                     std::vector<TestElement> views = {}) {
         std::vector<TestElement> items;
         for (const char *text : groups)
             items.push_back(paragraph(text));
@@ -154,8 +154,6 @@ protected:
             element("ui:value-list-manual", "sweep-groups", {}, std::move(items)),
             element("core:object", "units-x", {{"title", "kHz"}}), element("core:object", "units-y", {{"title", "gain"}}),
             element("test:spectrum", "spectrum"), element("test:min-max", "range", {{"min", "0"}, {"max", "0.5"}})};
-        for (TestElement &e : extra)
-            objects.push_back(std::move(e));
         std::vector<TestElement> children = {
             templateElement("core:timer", "core:timer", element("core:timer", "", {})),
             templateElement("ui:control-surface-hairlines", "ui:view",
@@ -163,6 +161,8 @@ protected:
                                     {element("ui:view", "ruler1"), element("ui:view", "ruler2")})),
             element("ui:control-surface", "cs", std::move(surfaceAttrs), std::move(layers)),
             element("test:cs-window", "win", {{"actual-x", "100"}, {"actual-y", "200"}, {"is-blocked", "{*/^ is-blocked}"}})};
+        for (TestElement &e : views)
+            children.push_back(std::move(e));
         objects.push_back(view("main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}, {"window", "ui.main.win"}},
                                std::move(children)));
         if (std::string e = openEditor(std::move(objects)); !e.empty())
@@ -487,6 +487,43 @@ TEST_F(SurfaceEditors, ASelectionAreaReachesSevenPixelsBeyondItsEdges) {
         TearDown();
         SetUp();
     }
+}
+
+// Freeform drawing resamples the curve into at least two points, whatever the layer asks for.
+TEST_F(SurfaceEditors, FreeformDrawingKeepsAtLeastTwoPoints) {
+    ASSERT_EQ(load(editorAttrs({{"is-simple-xy-param-mode", "true"}, {"temp-point-filter-mode", "-1"}}),
+                   {curveLayer("1")}),
+              "");
+    CAttrMap params;
+    ASSERT_EQ(errorMessage(cs()->runEvent("toggle-freeform-drawing", params)), "");
+    ASSERT_EQ(cs()->layers[0]->pointCount, 2);
+    const std::vector<double> xy = engineValues("cs-xy", 0);
+    ASSERT_GE(xy.size(), 2u);
+    EXPECT_NEAR(xy[0], 0.0, 1e-9);
+}
+
+// An Alt drag zooms the scrolled view to the dragged span; an Alt double-click shows everything again.
+TEST_F(SurfaceEditors, AnAltDragZoomsAndAnAltDoubleClickResets) {
+    ASSERT_EQ(load(editorAttrs({{"is-zooming-enabled", "true"}, {"scroller-base-view-x", "ui.main.scroller"}}),
+                   {bandLayer()}, {";1"},
+                   {view("scroller", {{"placement", "overlay"},
+                                      {"outer-border", "L0 T250"},
+                                      {"width", "300"},
+                                      {"height", "40"},
+                                      {"is-scrollable", "true"},
+                                      {"ratio-x", "1"},
+                                      {"offset-x", "0"}})}),
+              "");
+    CObject *scroller = editor->findObject("ui.main.scroller");
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_EQ(run({{"press", 80, 50, {"alt"}}, {"move", 210, 150, {"alt"}}, {"release", 210, 150, {"alt"}}}), "");
+    // The span over the graph's width: from 80 / 260 to 210 / 260.
+    EXPECT_NEAR(scroller->getAttrReal("ratio-x"), 130.0 / 260, 1e-6);
+    EXPECT_NEAR(scroller->getAttrReal("offset-x"), 80.0 / 260, 1e-6);
+    EXPECT_FALSE(cs()->zoomAreaActive);
+    ASSERT_EQ(run({{"press", 100, 100, {"alt", "double"}}, {"release", 100, 100, {"alt"}}}), "");
+    EXPECT_NEAR(scroller->getAttrReal("ratio-x"), 1.0, 1e-9);
+    EXPECT_NEAR(scroller->getAttrReal("offset-x"), 0.0, 1e-9);
 }
 
 } // namespace

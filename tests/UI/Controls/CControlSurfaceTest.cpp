@@ -348,6 +348,33 @@ TEST_F(ControlSurfaces, TheWheelMovesTheSliderUnderThePointer) {
     }
 }
 
+// A vertical slider: half a thumb of margin above and below, and a drag down lowers its setting by the
+// pixels over the track's height.
+TEST_F(ControlSurfaces, AVerticalSliderDragsAlongItsTrack) {
+    TestElement layer = element(
+        "ui:control-surface-layer", "level",
+        {{"kind", "point"}, {"is-balanced", "true"}, {"is-vertical", "true"}, {"is-fixed-x", "true"},
+         {"is-editable", "true"}, {"point-count", "1"}},
+        {element("ui:ui-param", "ui-param-y",
+                 {{"shared-attribute", "ui.precision"}, {"shared-attribute-value", "{*/ui.precision precision}"}})});
+    ASSERT_EQ(loadSurface(sliderAttrs({{"height", "140"}}), {layer}), "");
+    CControlSurface *s = cs();
+    EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.y, s->graphRect.width, s->graphRect.height}),
+              std::vector<double>({0, 20, 300, 100}));
+    ASSERT_EQ(s->sliderCount, 1);
+    const CPoint t = thumb();
+    EXPECT_EQ(t.y, 40) << "0.8 of the track from its bottom";
+    pointerAt(t.x, t.y);
+    ASSERT_EQ(mouse("mouse-press", t.x, t.y), "");
+    pointerAt(t.x, t.y + 20);
+    ASSERT_EQ(mouse("mouse-move", t.x, t.y + 20, {{"button", "76"}, {"is-button-l", "true"}}), "");
+    ASSERT_EQ(mouse("mouse-release", t.x, t.y + 20), "");
+    ASSERT_EQ(errorMessage(sharedSetting()->runEvent("update")), "");
+    auto *y = dynamic_cast<CUIParam *>(root->findObject("main.cs.level.ui-param-y"));
+    ASSERT_NE(y, nullptr);
+    EXPECT_NEAR(y->getValue().value[0], 0.6, 5e-5);
+}
+
 TEST_F(ControlSurfaces, TheWheelOutsideEverySliderDoesNothing) {
     ASSERT_EQ(loadSlider(), "");
     ASSERT_EQ(mouse("mouse-move", 10, 40, {}), "");

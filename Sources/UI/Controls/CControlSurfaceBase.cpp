@@ -124,13 +124,15 @@ CError *CControlSurfaceBase::init() {
     isCrosshairShown = false;
     currentLineSlot = addDrawSlot();
 
+    // Fills and lines take these colour names; the image layers' slots stay with the colour name that each
+    // drawing step sets (the point's own colour).
     if (colorSet() != nullptr && !isColorSetBorrowed()) {
-        colorSet()->setSlotName(0, "/CSSelectBG");
-        colorSet()->setSlotName(1, "/CSSelectLine");
-        colorSet()->setSlotName(2, "/CSSegment");
-        colorSet()->setSlotName(3, getAttrString("segment-underlay-color"));
-        colorSet()->setSlotName(4, "/CrosshairLine");
-        colorSet()->setSlotName(5, "/GraphCurrentLines");
+        colorSet()->setColorName(0, "/CSSelectBG");
+        colorSet()->setColorName(1, "/CSSelectLine");
+        colorSet()->setColorName(2, "/CSSegment");
+        colorSet()->setColorName(3, getAttrString("segment-underlay-color"));
+        colorSet()->setColorName(4, "/CrosshairLine");
+        colorSet()->setColorName(5, "/GraphCurrentLines");
     }
 
     const CString bandTypes = getAttrString("add-band-auto-types");
@@ -160,7 +162,7 @@ CError *CControlSurfaceBase::init() {
 CError *CControlSurfaceBase::initChilds() {
     if (CError *error = CView::initChilds())
         return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = sweep.init())
+    if (CError *error = sweep.init(this))
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = updateCursorReadout())
         return withLocation(error, kUnit, __LINE__, getFullName());
@@ -1460,6 +1462,10 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
                     CUIParam *source = simpleXYMode && info->xyParam != nullptr ? info->xyParam : info->xParam;
                     value.value[0] = autoBandType(nearest(source->getDisplayNumber(v, 0)));
                 }
+                param->setValue(n, &value, group);
+            } else if (bySweep && param == info->bwParam) {
+                // A sweep point starts at the band width the last sweep ended with.
+                value.value[0] = sweep.lastBandwidth;
                 param->setValue(n, &value, group);
             } else {
                 value.value[0] = param->getNormalizedComponent(n, 0);

@@ -156,8 +156,15 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
     isDragArmed = true;
     shiftAtPress = shift;
 
-    if (selection.isEmpty())
-        selectionAreaActive = true;
+    if (selection.isEmpty()) {
+        if (ctrl && !isSliderMode && (!simpleXYMode || sweep.tempFilterMode != -1)) {
+            selectionAreaActive = false;
+            if (CError *error = sweep.begin(x, y))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        } else {
+            selectionAreaActive = true;
+        }
+    }
 
     selectionArea = CRect{};
     selectionAnchor = CPoint{x, y};
@@ -173,8 +180,11 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
     isDragMoved = false;
     segmentMismatch = false;
 
-    const int32_t mark = findMarkAt(x, y, true, false);
-    if (mark >= 0) {
+    const int32_t mark = sweep.isRunning() ? -1 : findMarkAt(x, y, true, false);
+    if (sweep.isRunning()) {
+        dragPoint = PointRef{sweep.sweptPoint.layer, sweep.sweptPoint.point};
+        dragSegment = -1;
+    } else if (mark >= 0) {
         dragPoint = pointMarks[mark]->ref;
         dragSegment = -1;
     } else {
@@ -521,6 +531,13 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
     if (hasTarget)
         target = CPoint{ax + dragOffset.x, ay + dragOffset.y};
 
+    bool sweepEnded = false;
+    if (sweep.isRunning()) {
+        if (CError *error = sweep.end())
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        sweepEnded = true;
+    }
+
     const bool isClick = !shiftAtPress && std::hypot(dragTracker.posX, dragTracker.posY) < 1.0 && !isBandwidthDrag;
     if (isClick) {
         const int32_t mark = findMarkAt(x, y, true, false);
@@ -566,7 +583,10 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
     const int32_t n = selection.count();
     if (isSliderMode)
         clearSelection(true);
-    undoGroup.commitTitled(n > 1 ? "Control points group position change" : "Control point position change");
+    if (sweepEnded)
+        undoGroup.cancel();
+    else
+        undoGroup.commitTitled(n > 1 ? "Control points group position change" : "Control point position change");
 
     gestureParams.clear();
     dragTracker.endDrag();
@@ -608,6 +628,11 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
             if (CError *error = sortLayerPoints(layer, true, -1, nullptr))
                 return withLocation(error, kUnit, __LINE__, getFullName());
     lastAddedPoint = PointRef{};
+    if (sweepEnded) {
+        selection = savedSelection;
+        savedSelection.clear();
+        requestCurrentPoint(savedCurrentPoint);
+    }
     return withLocation(runCommand("mouse-release", &params), kUnit, __LINE__, getFullName());
 }
 

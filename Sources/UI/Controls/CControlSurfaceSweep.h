@@ -2,12 +2,18 @@
 // The control surface's record of a group sweep: a temporary point made in several parameter groups at once,
 // which follows the pointer and is removed at the release. Until a sweep runs every field holds "none", and
 // the surface's readers (flush, removal, drawing, drags) treat it as absent.
+#include "Core/CArray.h"
 #include "Core/CError.h"
+#include "Core/CString.h"
+#include "Core/CTarget.h"
 #include "Core/CTreeMap.h"
 
 #include <cstdint>
 
 namespace tarn {
+
+class CControlSurfaceBase;
+class CValueList;
 
 class CControlSurfaceSweep {
 public:
@@ -16,17 +22,37 @@ public:
         int32_t point = -1;
     };
 
-    // Sets the record up for its surface; nothing to do before a sweep is first asked for.
-    CError *init() { return nullptr; }
+    // Reads the sweep settings of the surface ("temp-point-filter-mode", "temp-point-audio-groups",
+    // "temp-point-layer-name") once, after the surface's layers exist.
+    CError *init(CControlSurfaceBase *owner);
+    // Adds the sweep point at (x, y), view pixels, in every group of the sweep, the current group's copy last
+    // and selected, and titles the unit labels "Hz" and "dB" when a point was added.
+    CError *begin(double x, double y);
+    // Removes every copy silently, remembers the swept point's band width and puts the labels' titles back.
+    CError *end();
+    // The groups of a sweep: the identifiers of the group list's items, then the current layer's group.
+    void collectGroups();
+
     bool isRunning() const { return !groupPoints.isEmpty(); }
     // Whether the point is one of the swept point's copies.
     bool holds(int32_t layer, int32_t point) const;
 
-    int32_t tempLayer = -1;
+    double lastBandwidth = 0.5;
     int32_t tempFilterMode = -1;
-    Ref sweptPoint;
+    // The layer of the temporary points (the first unless one is named); none while sweeps are off.
+    int32_t tempLayer = -1;
     // Parameter group -> the swept point's copy in that group.
     CTreeMap<int32_t, Ref> groupPoints;
+    Ref sweptPoint;
+    CArray<int32_t, 8 * sizeof(int32_t)> groups;
+    CTarget<CValueList *> tempGroupsLink;
+    int32_t savedLayer = -1;
+    CString savedTitleX;
+    CString savedTitleY;
+    CControlSurfaceBase *surface = nullptr;
+
+private:
+    CError *findUnitLabels(CObject *&labelX, CObject *&labelY) const;
 };
 
 } // namespace tarn

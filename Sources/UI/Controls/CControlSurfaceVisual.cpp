@@ -358,15 +358,26 @@ void CControlSurfaceVisual::draw() {
             drawImage(track.imageBase + 4, true, track.endX, track.endY, 0, 1.0, false, false, false);
         }
     } else {
-        if (isCrosshairShown && !isRightDrag) {
-            fillDrawSlot(crosshairSlotA, &colors->getSlotColor(4), 255);
-            fillDrawSlot(crosshairSlotB, &colors->getSlotColor(4), 255);
+        if (isCrosshairShown && !isRightDrag && colors != nullptr) {
+            fillDrawSlot(crosshairSlotA, &colors->getColor(4), 255);
+            fillDrawSlot(crosshairSlotB, &colors->getColor(4), 255);
         }
         if (isDrawSegments && colors != nullptr)
             for (int32_t i = 0; i < segments.count(); ++i) {
                 const Segment *segment = segments[i];
-                drawPolyline(segment->line, 2, 1.0, &colors->getSlotColor(segment->colorSlot), 255, false);
+                drawPolyline(segment->line, 2, 1.0, &colors->getColor(segment->colorSlot), 255, false);
             }
+        const LayerInfo *current = layerAt(currentLayer);
+        if (simpleXYMode && segments.isEmpty() && colors != nullptr && current != nullptr &&
+            current->xyParam != nullptr && current->xyParam->getBridge() != nullptr) {
+            // An empty curve still shows where it lies: flat through the middle of the graph.
+            const CViewArea *area = viewArea();
+            const double ax = area != nullptr ? area->totalRect().x : 0.0;
+            const double ay = area != nullptr ? area->totalRect().y : 0.0;
+            const CPoint line[2] = {CPoint{ax + graphRect.x, ay + graphRect.y + graphRect.height / 2.0},
+                                    CPoint{ax + graphRect.x + graphRect.width, ay + graphRect.y + graphRect.height / 2.0}};
+            drawPolyline(line, 2, 1.0, &colors->getColor(2), 255, false);
+        }
     }
     for (const PointMark *mark : pointMarks) {
         if (mark->ref.layer == sweep.sweptPoint.layer && mark->ref.point == sweep.sweptPoint.point)
@@ -377,7 +388,7 @@ void CControlSurfaceVisual::draw() {
         if (mark->isAnchor && colors != nullptr) {
             const CViewArea *area = viewArea();
             setDrawSlotRect(currentLineSlot, CRect{mark->x, 0.0, 1.0, area != nullptr ? area->totalRect().height : 0.0});
-            fillDrawSlot(currentLineSlot, &colors->getSlotColor(5), 255);
+            fillDrawSlot(currentLineSlot, &colors->getColor(5), 255);
         }
         CString name = mark->colorName;
         if ((isFreeformStroke && info->isEditable && !info->isInvalid) || contains(highlightedPoints, mark->ref))
@@ -419,7 +430,7 @@ void CControlSurfaceVisual::draw() {
         }
     }
     if (selectionAreaActive && colors != nullptr) {
-        fillDrawSlot(selectionAreaSlot, &colors->getSlotColor(0), 255);
+        fillDrawSlot(selectionAreaSlot, &colors->getColor(0), 255);
         drawImage(50, true, selectionCornerImages[0][0], selectionCornerImages[0][1], selectionAreaSlot, 1.0, true, false, false);
         drawImage(50, true, selectionCornerImages[1][0], selectionCornerImages[1][1], selectionAreaSlot, 1.0, true, false, false);
         drawImage(60, true, selectionCornerImages[2][0], selectionCornerImages[2][1], selectionAreaSlot, 1.0, false, true, false);

@@ -5,6 +5,7 @@
 #include "UI/Controls/CControlSurface.h"
 #include "UI/Controls/CControlSurfaceLayer.h"
 
+#include "Support/ControlSurfaceSupport.h"
 #include "Support/DrawnImageSet.h"
 #include "Support/ScratchStores.h"
 #include "Support/TemplateElement.h"
@@ -31,44 +32,12 @@ namespace {
 
 using PointRef = CControlSurfaceStructs::PointRef;
 
-// The slider images at the sizes of the shipped set: thumb 40 x 25, caps 10 x 25, body 480 x 25 (horizontal),
-// the same turned for vertical sliders, and 20 x 20 points with their variants and rings.
-void drawSurfaceImages(DrawnImageSet &set) {
-    for (int32_t i = 0; i < 4; ++i)
-        set.addSolid(i, i & 1 ? 21 : 20, i & 2 ? 21 : 20);
-    for (int32_t i = 10; i < 24; ++i)
-        set.addSolid(i, 20, 20);
-    const int32_t h[] = {40, 40, 10, 480, 10, 40};
-    for (int32_t i = 0; i < 6; ++i) {
-        set.addSolid(200 + i, h[i], 25);
-        set.addSolid(100 + i, 25, h[i]);
-    }
-}
-
-// The test window with the focus notice a release gives its window.
-class CFocusWindow : public CTestWindow {
-public:
-    static CObject *create(CObjectClass *record) {
-        auto *window = new CFocusWindow();
-        window->setClassRecord(record);
-        return window;
-    }
-    static void buildAttrTable(CObjectClass *record) {
-        CTestWindow::buildAttrTable(record);
-        record->addEvent("focus-lost", static_cast<CEventHandler>([](CObject *) -> CError * { return nullptr; }));
-    }
-};
-
 class ControlSurfaces : public WindowTrees {
 protected:
     void SetUp() override {
         ensureWindowClasses();
         WindowTrees::SetUp();
-        static const CRegistryRecord types[] = {
-            {"test:cs-window", CFocusWindow::create, CFocusWindow::buildAttrTable},
-            {"", nullptr, nullptr},
-        };
-        registerTestTypes(types);
+        registerSurfaceTestTypes();
         stores = std::make_unique<ScratchStores>();
         imagePath = (scratch / "csurface.is").string();
         DrawnImageSet set;
@@ -379,6 +348,33 @@ TEST_F(ControlSurfaces, TheWheelMovesTheSliderUnderThePointer) {
     }
 }
 
+// A vertical slider: half a thumb of margin above and below, and a drag down lowers its setting by the
+// pixels over the track's height.
+TEST_F(ControlSurfaces, AVerticalSliderDragsAlongItsTrack) {
+    TestElement layer = element(
+        "ui:control-surface-layer", "level",
+        {{"kind", "point"}, {"is-balanced", "true"}, {"is-vertical", "true"}, {"is-fixed-x", "true"},
+         {"is-editable", "true"}, {"point-count", "1"}},
+        {element("ui:ui-param", "ui-param-y",
+                 {{"shared-attribute", "ui.precision"}, {"shared-attribute-value", "{*/ui.precision precision}"}})});
+    ASSERT_EQ(loadSurface(sliderAttrs({{"height", "140"}}), {layer}), "");
+    CControlSurface *s = cs();
+    EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.y, s->graphRect.width, s->graphRect.height}),
+              std::vector<double>({0, 20, 300, 100}));
+    ASSERT_EQ(s->sliderCount, 1);
+    const CPoint t = thumb();
+    EXPECT_EQ(t.y, 40) << "0.8 of the track from its bottom";
+    pointerAt(t.x, t.y);
+    ASSERT_EQ(mouse("mouse-press", t.x, t.y), "");
+    pointerAt(t.x, t.y + 20);
+    ASSERT_EQ(mouse("mouse-move", t.x, t.y + 20, {{"button", "76"}, {"is-button-l", "true"}}), "");
+    ASSERT_EQ(mouse("mouse-release", t.x, t.y + 20), "");
+    ASSERT_EQ(errorMessage(sharedSetting()->runEvent("update")), "");
+    auto *y = dynamic_cast<CUIParam *>(root->findObject("main.cs.level.ui-param-y"));
+    ASSERT_NE(y, nullptr);
+    EXPECT_NEAR(y->getValue().value[0], 0.6, 5e-5);
+}
+
 TEST_F(ControlSurfaces, TheWheelOutsideEverySliderDoesNothing) {
     ASSERT_EQ(loadSlider(), "");
     ASSERT_EQ(mouse("mouse-move", 10, 40, {}), "");
@@ -468,6 +464,61 @@ TEST_F(ControlSurfaces, MoreThanThirtySlidersGrowTheTable) {
         }
         TearDown();
         SetUp();
+    }
+}
+
+// Each slider gets a hairline view with its two rulers, centred on its thumb; sliders that go take theirs along.
+TEST_F(ControlSurfaces, EverySliderHasHairlinesOnItsThumb) {
+    ASSERT_EQ(loadSurface(sliderAttrs({{"height", "100"}}), {sliderLayer("group", "3")}), "");
+    CControlSurface *s = cs();
+    ASSERT_EQ(s->sliderCount, 3);
+    ASSERT_EQ(s->hairlineViews.count(), 3);
+    EXPECT_EQ(s->rulerLinks.count(), 6) << "two rulers per hairline view";
+    const double areaX = s->viewArea()->totalRect().x;
+    for (int32_t i = 0; i < 3; ++i) {
+        CView *hairlines = s->hairlineViews[i]->find();
+        ASSERT_NE(hairlines, nullptr) << i;
+        EXPECT_DOUBLE_EQ(hairlines->getAttrReal("width"), s->sliders[i].trackRect.width);
+        EXPECT_DOUBLE_EQ(hairlines->viewArea()->cell(CViewArea::kOuterLeft),
+                         s->sliders[i].thumbX - 0.5 - areaX - s->sliders[i].trackRect.width / 2)
+            << i;
+        EXPECT_NE(hairlines->findObject(".ruler1"), nullptr);
+        EXPECT_NE(hairlines->findObject(".ruler2"), nullptr);
+    }
+    ASSERT_EQ(errorMessage(s->setLayerPointCount(0, 1)), "");
+    ASSERT_EQ(errorMessage(viewAt("main")->viewArea()->updateLayout()), "");
+    EXPECT_EQ(s->sliderCount, 1);
+    EXPECT_EQ(s->hairlineViews.count(), 1);
+    EXPECT_EQ(s->rulerLinks.count(), 2);
+}
+
+// Point images sit on whole pixels: a centre a quarter pixel or more off takes the image drawn half a pixel over.
+TEST_F(ControlSurfaces, HalfPixelCentresTakeTheShiftedImages) {
+    ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"height", "100"}}), {sliderLayer()}), "");
+    CControlSurface *s = cs();
+    // The view stands at root (50, 40): with this graph a point's root x is 100 gx.
+    s->graphRect = CRect{-50, -40, 101, 100};
+    struct Case {
+        double gx;
+        int32_t imageX;
+        int32_t image;
+        bool inside;
+        double x; // view-relative centre
+    };
+    const Case cases[] = {{0.104, 10, 1, true, -39.6},  {0.106, 10, 1, true, -39.4},   {0.108, 11, 0, true, -39.2},
+                          {1.00002, 100, 0, false, 50}, {1.000009, 100, 0, true, 50}};
+    for (const Case &c : cases) {
+        auto &point = s->layers[0]->points[0];
+        point.gx = c.gx;
+        point.gy = 1;
+        ASSERT_EQ(errorMessage(s->rebuildMarks()), "");
+        ASSERT_EQ(s->pointMarks.count(), 1);
+        const auto *mark = s->pointMarks[0];
+        EXPECT_EQ(mark->imageX, c.imageX) << c.gx;
+        EXPECT_EQ(mark->imageIndex, c.image) << c.gx;
+        EXPECT_EQ(mark->isInside, c.inside) << c.gx;
+        EXPECT_NEAR(mark->x, c.x, 1e-9) << c.gx;
+        EXPECT_EQ(mark->imageY, 40 - 40) << "gy 1 is the graph's top";
     }
 }
 
@@ -585,6 +636,30 @@ TEST_F(ControlSurfaces, AutoScrollKeepsPositionsTwentyPixelsInside) {
             EXPECT_NEAR(value, c.value, 1e-12) << c.p;
         }
     }
+}
+
+// Each tick of the auto-scroll timer moves the scrolled view 15 % of the way to the requested offset.
+TEST_F(ControlSurfaces, AutoScrollStepsFifteenPercentOfTheWay) {
+    ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"scroller-base-view-x", "main.scroller"}}),
+                          {sliderLayer()}, {},
+                          {view("scroller", {{"placement", "left"},
+                                             {"width", "150"},
+                                             {"is-scrollable", "true"},
+                                             {"is-auto-ratio", "true"},
+                                             {"compact-width", "300"},
+                                             {"offset-x", "0.2"}})}),
+              "");
+    CControlSurface *s = cs();
+    CView *scroller = viewAt("main.scroller");
+    ASSERT_DOUBLE_EQ(scroller->getAttrReal("ratio-x"), 0.5);
+    // The edge rule's answer for a place 705 pixels into 1000, with 0.2 to 0.7 in view.
+    double request = 0;
+    ASSERT_TRUE(CControlSurface::edgeRule(1000, 0.2, 0.5, 705, request));
+    s->scrollRequestX = request;
+    s->scrollRequestPending = true;
+    ASSERT_EQ(errorMessage(s->applyScrollRequest()), "");
+    EXPECT_NEAR(scroller->getAttrReal("offset-x"), 0.20375, 1e-8);
+    EXPECT_TRUE(s->scrollRequestPending);
 }
 
 TEST_F(ControlSurfaces, TheZoomLabelShowsFromEightPixelsOfWidth) {

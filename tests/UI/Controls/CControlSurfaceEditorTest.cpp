@@ -1,0 +1,530 @@
+// The control surface as an x-y graph editor on engine parameters: bands whose count, x, y, band width and
+// filter type are elements of parameters kept per group, a simple-xy curve of two-component points with its
+// freeform switch, a range source and a spectrum container. Pointer gestures as press/move/release scripts,
+// one undo entry per gesture, group sweeps, the axis mapping through a range and the reset of the displays.
+#include "UI/Controls/CControlSurface.h"
+
+#include "Support/ControlSurfaceSupport.h"
+#include "Support/ScratchFolder.h"
+#include "Support/TemplateElement.h"
+#include "Support/UIParamEngine.h"
+#include "Support/ViewTree.h"
+#include "Support/WindowTestSupport.h"
+#include "Support/WindowTree.h"
+
+#include "UI/CViewArea.h"
+#include "UI/CWindowSharedData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tarn::test {
+namespace {
+
+using PointRef = CControlSurfaceStructs::PointRef;
+
+// Eight elements of one value: room for the bands a test adds.
+std::string eight(const char *value) {
+    std::string out = value;
+    for (int32_t i = 1; i < 8; ++i)
+        out += std::string(",") + value;
+    return out;
+}
+
+class SurfaceEditors : public UIParamEngine {
+protected:
+    void SetUp() override {
+        ensureWindowClasses();
+        UIParamEngine::SetUp();
+        registerViewTestTypes();
+        registerWindowTestTypes();
+        registerSurfaceTestTypes();
+        imagePath = (scratch / "csurface.is").string();
+        DrawnImageSet set;
+        drawSurfaceImages(set);
+        ASSERT_EQ(set.writeTo(imagePath), "");
+    }
+
+    // The bands of every group: two of eight, at x 0.25 and 0.75, y 0.5, band width 0.3, filter type 1; the
+    // curve of three two-component points; its freeform switch.
+    std::vector<TestElement> moreParams() override {
+        TestElement xy = element("audio:param", "cs-xy",
+                                 {{"element-size", "2"},
+                                  {"visual-name", "Curve"},
+                                  {"converter", "shared::audio.paramcvt.num"},
+                                  {"converter2", "shared::audio.paramcvt.num"},
+                                  {"min-values", "0 0"},
+                                  {"max-values", "1 1"},
+                                  {"def-values", "0 0.5,0.5 0.25,1 0.5"}});
+        return {number("cs-count", "Count", "0", "8", "2", false, "step"),
+                number("cs-x", "Freq", "0", "1", "0.25,0.75,0.5,0.5,0.5,0.5,0.5,0.5", false),
+                number("cs-y", "Gain", "0", "1", eight("0.5").c_str(), false),
+                number("cs-bw", "Width", "0", "1", eight("0.3").c_str(), false),
+                number("cs-filter", "Type", "0", "9", eight("1").c_str(), false, "step"),
+                number("cs-prev", "Previous type", "0", "9", eight("2").c_str(), false, "step"),
+                number("cs-reset", "Reset", "0", "1", "1", false, "step"),
+                std::move(xy),
+                number("cs-draw", "Draw", "0", "1", "0", false, "step")};
+    }
+
+    static TestElement groupParam(const char *name, const char *bridgeName) {
+        return uiParam(name, {{"bridge", std::string("ui.") + bridgeName}, {"group-selector", "ui.groups"}});
+    }
+
+    // The bands: a layer of the x-y editor.
+    static TestElement bandLayer(Attrs extra = {}) {
+        Attrs attrs = {{"color", "1"}, {"kind", "point"}, {"is-editable", "true"}, {"base-point-num", "1"}};
+        attrs.insert(attrs.end(), extra.begin(), extra.end());
+        return element("ui:control-surface-layer", "bands", std::move(attrs),
+                       {groupParam("ui-param-count", "cs-count"), groupParam("ui-param-x", "cs-x"),
+                        groupParam("ui-param-y", "cs-y"), groupParam("ui-param-bw", "cs-bw"),
+                        groupParam("ui-param-filter-mode", "cs-filter"),
+                        groupParam("ui-param-prev-filter-mode", "cs-prev"), groupParam("ui-param-reset", "cs-reset")});
+    }
+    // The curve: a layer of the simple-xy editor.
+    static TestElement curveLayer(const char *freeformPoints = "5") {
+        return element("ui:control-surface-layer", "curve",
+                       {{"color", "1"},
+                        {"kind", "point"},
+                        {"is-editable", "true"},
+                        {"freeform-drawing-point-count", freeformPoints},
+                        {"freeform-drawing-distance-threshold", "0.05"}},
+                       {groupParam("ui-param-xy", "cs-xy"), groupParam("ui-param-freeform-drawing", "cs-draw")});
+    }
+
+    // A 300 x 200 x-y editor at (50, 40) of a window at screen (100, 200); the graph is {20, 0, 260, 200}.
+    static Attrs editorAttrs(Attrs extra = {}) {
+        Attrs attrs = {{"placement", "overlay"},
+                       {"outer-border", "L50 T40"},
+                       {"width", "300"},
+                       {"height", "200"},
+                       {"is-slider-mode", "false"},
+                       {"timer-tag", "core:timer"},
+                       {"update-fps", "15"},
+                       {"freehand-right-button-delta", "3"},
+                       {"color-swatch", "ui.cs-color-swatch"},
+                       {"image-set", "ui.csurface"},
+                       {"interface-client", "ui.interface-client"},
+                       {"max-point-number-shown", "0"},
+                       {"hairlines-tag", "ui:control-surface-hairlines"},
+                       {"is-selection-area-enabled", "true"},
+                       {"is-dblclick-add-point", "true"},
+                       {"temp-point-filter-mode", "3"},
+                       {"temp-point-audio-groups", "ui.sweep-groups"},
+                       {"label-units-x", "ui.units-x"},
+                       {"label-units-y", "ui.units-y"},
+                       {"spectrum-container", "ui.spectrum"},
+                       {"curpos-alignment", ""}};
+        for (auto &[name, value] : extra) {
+            bool replaced = false;
+            for (auto &entry : attrs)
+                if (entry.first == name) {
+                    entry.second = value;
+                    replaced = true;
+                }
+            if (!replaced)
+                attrs.push_back({name, value});
+        }
+        return attrs;
+    }
+
+    static TestElement paragraph(const char *text) {
+        return element("ui:textview-p", "", {{"content", ""}}, {element("content", "", {{"value", text}})});
+    }
+
+    std::string load(Attrs surfaceAttrs, std::vector<TestElement> layers, std::vector<const char *> groups = {";1", ";2"},
+                     std::vector<TestElement> views = {}) {
+        std::vector<TestElement> items;
+        for (const char *text : groups)
+            items.push_back(paragraph(text));
+        std::vector<TestElement> objects = {
+            bridge("cs-count", "cs-count"), bridge("cs-x", "cs-x"), bridge("cs-y", "cs-y"), bridge("cs-bw", "cs-bw"),
+            bridge("cs-filter", "cs-filter"), bridge("cs-prev", "cs-prev"), bridge("cs-reset", "cs-reset"), bridge("cs-xy", "cs-xy"),
+            bridge("cs-draw", "cs-draw"), element("test:dynamic-palette", "palette"),
+            element("ui:window-shared-data", "window-shared-data", {},
+                    {element("test:closer", "window-closer"), element("test:opener", "window-opener")}),
+            element("ui:global-settings", "global-settings",
+                    {{"drag-precision", "0.8"}, {"mouse-wheel-precision", "0.5"}, {"shift-key-precision", "0.5"}}),
+            element("ui:color-swatch", "cs-color-swatch", {},
+                    {element("core:object", "c0", {{"is-color", "true"}, {"index", "0"}, {"color", "CSSliderBar"}}),
+                     element("core:object", "c1", {{"is-color", "true"}, {"index", "1"}, {"color", "CSPoint"}})}),
+            element("imageset", "csurface", {{"file", imagePath}}),
+            element("ui:value-list-manual", "sweep-groups", {}, std::move(items)),
+            element("core:object", "units-x", {{"title", "kHz"}}), element("core:object", "units-y", {{"title", "gain"}}),
+            element("test:spectrum", "spectrum"), element("test:min-max", "range", {{"min", "0"}, {"max", "0.5"}})};
+        std::vector<TestElement> children = {
+            templateElement("core:timer", "core:timer", element("core:timer", "", {})),
+            templateElement("ui:control-surface-hairlines", "ui:view",
+                            element("ui:view", "", {{"placement", "overlay"}},
+                                    {element("ui:view", "ruler1"), element("ui:view", "ruler2")})),
+            element("ui:control-surface", "cs", std::move(surfaceAttrs), std::move(layers)),
+            element("test:cs-window", "win", {{"actual-x", "100"}, {"actual-y", "200"}, {"is-blocked", "{*/^ is-blocked}"}})};
+        for (TestElement &e : views)
+            children.push_back(std::move(e));
+        objects.push_back(view("main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}, {"window", "ui.main.win"}},
+                               std::move(children)));
+        if (std::string e = openEditor(std::move(objects)); !e.empty())
+            return e;
+        auto *main = dynamic_cast<CView *>(editor->findObject("ui.main"));
+        return errorMessage(main->viewArea()->updateLayout());
+    }
+
+    CControlSurface *cs() { return dynamic_cast<CControlSurface *>(editor->findObject("ui.main.cs")); }
+    CWindowSharedData *shared() { return dynamic_cast<CWindowSharedData *>(editor->findObject("ui.window-shared-data")); }
+    std::string title(const char *label) { return str(editor->findObject(label)->getAttrString("title")); }
+
+    // One line of a gesture script: "press X Y", "move X Y", "release X Y", each with flags ("ctrl", "shift",
+    // "alt", "double"), or "tick" of the update timer.
+    struct Step {
+        const char *verb;
+        double x;
+        double y;
+        std::vector<const char *> flags = {};
+    };
+    std::string run(const std::vector<Step> &script) {
+        for (const Step &step : script) {
+            moveCursor(shared(), 150 + step.x, 240 + step.y);
+            CAttrMap params;
+            params.findOrInsert("x")->value.setReal(step.x);
+            params.findOrInsert("y")->value.setReal(step.y);
+            for (const std::string flag : step.flags) {
+                const std::string name = flag == "double" ? "is-double-click" : "is-" + flag;
+                params.findOrInsert(name.c_str())->value.setInt(1);
+            }
+            if (std::string(step.verb) == "tick") {
+                // The update timer's tick, which hands the drag to the parameters.
+                if (std::string e = errorMessage(cs()->runEvent("update-timer")); !e.empty())
+                    return "tick: " + e;
+                continue;
+            }
+            std::string event = std::string("mouse-") + step.verb;
+            if (event == "mouse-move") {
+                params.findOrInsert("button")->value.setInt(76);
+                params.findOrInsert("is-button-l")->value.setInt(1);
+            }
+            if (std::string e = errorMessage(cs()->runEvent(event.c_str(), params)); !e.empty())
+                return std::string(step.verb) + ": " + e;
+        }
+        return "";
+    }
+    // The centre of point p of the bands in view pixels.
+    CPoint at(int32_t layer, int32_t point) {
+        for (const auto *mark : cs()->pointMarks)
+            if (mark->ref == (PointRef{layer, point}))
+                return CPoint{mark->x, mark->y};
+        ADD_FAILURE() << "no mark for point " << point;
+        return CPoint{};
+    }
+
+    ScratchFolder scratch;
+    std::string imagePath;
+};
+
+TEST_F(SurfaceEditors, TheBandsComeFromTheCurrentGroupsElements) {
+    ASSERT_EQ(load(editorAttrs(), {bandLayer()}), "");
+    CControlSurface *s = cs();
+    EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.y, s->graphRect.width, s->graphRect.height}),
+              std::vector<double>({20, 0, 260, 200}));
+    ASSERT_EQ(s->layers[0]->pointCount, 2);
+    EXPECT_NEAR(at(0, 0).x, 0.25 * 259 + 20, 1e-9);
+    EXPECT_NEAR(at(0, 1).x, 0.75 * 259 + 20, 1e-9);
+    EXPECT_EQ(at(0, 0).y, 100);
+    EXPECT_EQ(str(s->pointMarks[0]->colorName), "CSPoint");
+}
+
+// Each gesture is one undo entry with its own title, and the engine holds the edit.
+TEST_F(SurfaceEditors, EveryGestureIsOneTitledUndoEntry) {
+    struct Case {
+        const char *title;
+        std::vector<Step> script;
+        const char *param;
+        std::vector<double> values; // the parameter's first elements in group 0 afterwards
+    };
+    const double x0 = 0.25 * 259 + 20;
+    const double x1 = 0.75 * 259 + 20;
+    const Case cases[] = {
+        {"Control point position change",
+         {{"press", x0, 100}, {"move", x0 + 26, 60}, {"tick", 0, 0}, {"release", x0 + 26, 60}},
+         "cs-x",
+         {0.35, 0.75}},
+        {"Control points group position change",
+         {{"press", x0, 100},
+          {"release", x0, 100},
+          {"press", x1, 100, {"shift"}},
+          {"release", x1, 100, {"shift"}},
+          {"press", x0, 100},
+          {"move", x0 + 26, 60},
+          {"tick", 0, 0},
+          {"release", x0 + 26, 60}},
+         "cs-y",
+         {0.7, 0.7}},
+        {"Control point add", {{"press", 150, 40, {"double"}}, {"release", 150, 40}}, "cs-count", {3}},
+        {"Filter type change", {{"press", x1, 100, {"double"}}, {"release", x1, 100}}, "cs-filter", {1, 0}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(load(editorAttrs(), {bandLayer()}), "");
+        const size_t before = history().size();
+        ASSERT_EQ(run(c.script), "") << c.title;
+        const std::vector<std::string> names = history();
+        ASSERT_EQ(names.size(), before + 1) << c.title << ": " << (names.empty() ? "" : names.back());
+        // Entries of parameters kept per group name the group.
+        EXPECT_EQ(names.back(), std::string(c.title) + " (1)");
+        std::vector<double> values = engineValues(c.param, 0);
+        values.resize(c.values.size());
+        for (size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_NEAR(values[i], c.values[i], 5e-5) << c.title << " element " << i;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SurfaceEditors, RemovingABandMovesTheLastIntoItsPlace) {
+    ASSERT_EQ(load(editorAttrs(), {bandLayer()}), "");
+    const size_t before = history().size();
+    ASSERT_EQ(errorMessage(cs()->removePoint(PointRef{0, 0}, false, -1)), "");
+    ASSERT_EQ(history().size(), before + 1);
+    EXPECT_EQ(history().back(), "Control point remove (1)");
+    EXPECT_EQ(engineValues("cs-count", 0), std::vector<double>{1});
+    EXPECT_NEAR(engineValues("cs-x", 0)[0], 0.75, 1e-9);
+    EXPECT_EQ(cs()->layers[0]->pointCount, 1);
+}
+
+TEST_F(SurfaceEditors, SwitchingFreeformDrawingIsOneUndoEntry) {
+    ASSERT_EQ(load(editorAttrs({{"is-simple-xy-param-mode", "true"}, {"temp-point-filter-mode", "-1"}}), {curveLayer()}), "");
+    ASSERT_EQ(cs()->layers[0]->pointCount, 3);
+    const size_t before = history().size();
+    CAttrMap params;
+    ASSERT_EQ(errorMessage(cs()->runEvent("toggle-freeform-drawing", params)), "");
+    ASSERT_EQ(history().size(), before + 1);
+    EXPECT_EQ(history().back(), "Freeform drawing mode toggle (1)");
+    EXPECT_EQ(engineValues("cs-draw", 0), std::vector<double>{1});
+    // Five evenly spaced points of the curve through (0, 0.5), (0.5, 0.25), (1, 0.5).
+    const std::vector<double> xy = engineValues("cs-xy", 0);
+    ASSERT_EQ(cs()->layers[0]->pointCount, 5);
+    // Two components per point, x first.
+    ASSERT_GE(xy.size(), 5u);
+    EXPECT_NEAR(xy[0], 0.0, 1e-9);
+    EXPECT_NEAR(xy[2], 0.25, 1e-9);
+    EXPECT_NEAR(xy[4], 0.5, 1e-9);
+}
+
+// A Ctrl+double-click resets the selected points' y; the release that follows does nothing at all.
+TEST_F(SurfaceEditors, ACtrlDoubleClickResetsAndItsReleaseIsSilent) {
+    ASSERT_EQ(load(editorAttrs(), {bandLayer()}), "");
+    const double x0 = 0.25 * 259 + 20;
+    ASSERT_EQ(run({{"press", x0, 100}, {"move", x0, 60}, {"tick", 0, 0}, {"release", x0, 60}}), "");
+    ASSERT_NEAR(engineValues("cs-y", 0)[0], 0.7, 5e-5);
+    ASSERT_EQ(cs()->selection.count(), 1);
+    const size_t before = history().size();
+    ASSERT_EQ(run({{"press", x0, 60, {"ctrl", "double"}}}), "");
+    EXPECT_NEAR(engineValues("cs-y", 0)[0], 0.5, 1e-9);
+    const size_t afterReset = history().size();
+    EXPECT_LE(afterReset, before + 1) << "the reset is at most its own entry";
+    // A release far from the point: a normal release would clear the selection and commit.
+    ASSERT_EQ(run({{"release", 5, 5}}), "");
+    EXPECT_EQ(history().size(), afterReset);
+    EXPECT_EQ(cs()->selection.count(), 1);
+    EXPECT_FALSE(cs()->isReleaseSuppressed);
+    // The next release is an ordinary one again.
+    ASSERT_EQ(run({{"press", 5, 5}, {"release", 5, 5}}), "");
+    EXPECT_TRUE(cs()->selection.isEmpty());
+}
+
+// Ctrl on empty ground starts a sweep in the groups of the list (";1", ";2": groups 0 and 1); the copy of the
+// current group is the one selected and dragged, the other follows it, and the release removes both.
+TEST_F(SurfaceEditors, AGroupSweepRunsInEveryListedGroupUntilTheRelease) {
+    ASSERT_EQ(load(editorAttrs(), {bandLayer()}), "");
+    CControlSurface *s = cs();
+    const size_t before = history().size();
+    ASSERT_EQ(run({{"press", 150, 40, {"ctrl"}}}), "");
+    EXPECT_EQ(std::vector<int32_t>(s->sweep.groups.begin(), s->sweep.groups.end()), (std::vector<int32_t>{0, 1}));
+    ASSERT_TRUE(s->sweep.isRunning());
+    EXPECT_EQ(engineValues("cs-count", 0), std::vector<double>{3});
+    EXPECT_EQ(engineValues("cs-count", 1), std::vector<double>{3});
+    EXPECT_EQ(s->sweep.sweptPoint.point, 2);
+    ASSERT_EQ(s->selection.count(), 1);
+    EXPECT_EQ(s->selection[0], (PointRef{0, 2}));
+    EXPECT_EQ(s->dragPoint, (PointRef{0, 2}));
+    EXPECT_EQ(title("ui.units-x"), "Hz");
+    EXPECT_EQ(title("ui.units-y"), "dB");
+    EXPECT_NEAR(engineValues("cs-filter", 1)[2], 3, 1e-9) << "the sweep's filter type";
+    EXPECT_NEAR(engineValues("cs-bw", 1)[2], 0.5, 1e-9) << "the first sweep's band width";
+
+    ASSERT_EQ(run({{"move", 176, 40}}), "");
+    // The drag reaches the parameters with the update timer's ticks.
+    ASSERT_EQ(errorMessage(s->runEvent("update-timer")), "");
+    const double moved = (150 - 20) / 260.0 + 26 / 260.0;
+    EXPECT_NEAR(engineValues("cs-x", 0)[2], moved, 5e-4);
+    EXPECT_NEAR(engineValues("cs-x", 1)[2], moved, 5e-4) << "the copy follows";
+    // The swept band's width when the button comes up is the next sweep's.
+    CUIParamValue width;
+    width.value[0] = 0.8;
+    s->layers[0]->bwParam->setValue(2, &width);
+
+    ASSERT_EQ(run({{"release", 176, 40}}), "");
+    EXPECT_FALSE(s->sweep.isRunning());
+    EXPECT_EQ(engineValues("cs-count", 0), std::vector<double>{2});
+    EXPECT_EQ(engineValues("cs-count", 1), std::vector<double>{2});
+    EXPECT_EQ(title("ui.units-x"), "kHz");
+    EXPECT_EQ(title("ui.units-y"), "gain");
+    EXPECT_EQ(history().size(), before) << "a sweep leaves no undo entry";
+    EXPECT_TRUE(s->selection.isEmpty()) << "the selection of the press comes back";
+    EXPECT_DOUBLE_EQ(s->sweep.lastBandwidth, 0.8);
+
+    ASSERT_EQ(run({{"press", 100, 150, {"ctrl"}}}), "");
+    EXPECT_NEAR(engineValues("cs-bw", 0)[2], 0.8, 1e-9);
+    ASSERT_EQ(run({{"release", 100, 150}}), "");
+}
+
+TEST_F(SurfaceEditors, SweepGroupsComeFromTheTextsAfterTheLastSeparator) {
+    struct Case {
+        std::vector<const char *> texts;
+        std::vector<int32_t> groups;
+    };
+    const Case cases[] = {{{";1", ";2"}, {0, 1}},
+                          {{"Low;2", "Mid;x;0x2", "High;#3"}, {1, 2, 0}},
+                          {{"plain", "odd;x", "empty;", "a;$1"}, {-1, 0}},
+                          {{}, {0}}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(load(editorAttrs(), {bandLayer()}, c.texts), "");
+        cs()->sweep.collectGroups();
+        EXPECT_EQ(std::vector<int32_t>(cs()->sweep.groups.begin(), cs()->sweep.groups.end()), c.groups)
+            << c.texts.size();
+        TearDown();
+        SetUp();
+    }
+}
+
+// A sweep that adds nothing (a layer without a count) leaves no running sweep and the labels' titles as they
+// were, even when no label is configured.
+TEST_F(SurfaceEditors, ASweepThatAddedNoPointLeavesTheLabelsAlone) {
+    for (const char *labels : {"ui.units-x", ""}) {
+        TestElement layer = element("ui:control-surface-layer", "fixed", {{"is-editable", "true"}},
+                                    {element("ui:cs-point", "a", {{"x", "0.5"}, {"y", "0.5"}})});
+        ASSERT_EQ(load(editorAttrs({{"label-units-x", labels}}), {std::move(layer)}, {}), "");
+        ASSERT_EQ(run({{"press", 40, 40, {"ctrl"}}}), "") << labels;
+        EXPECT_FALSE(cs()->sweep.isRunning());
+        EXPECT_EQ(title("ui.units-x"), "kHz");
+        EXPECT_EQ(title("ui.units-y"), "gain");
+        ASSERT_EQ(run({{"release", 40, 40}}), "");
+        EXPECT_EQ(title("ui.units-x"), "kHz");
+        TearDown();
+        SetUp();
+    }
+}
+
+// Through the range 0..0.5 a value of 0.25 sits in the middle of the graph; when the range reports a change
+// to 0..1 the points move to the values' own places.
+TEST_F(SurfaceEditors, TheRangeMapsTheAxisAndItsUpdateMovesThePoints) {
+    ASSERT_EQ(load(editorAttrs(), {bandLayer({{"min-max-x", "ui.range"}})}), "");
+    CControlSurface *s = cs();
+    EXPECT_NEAR(s->layers[0]->points[0].gx, 0.5, 1e-9);
+    EXPECT_NEAR(s->mapAxis(0, 0, 0.5, true), 0.25, 1e-9);
+    EXPECT_NEAR(s->mapAxis(1, 0, 0.5, true), 0.5, 1e-9) << "no range on y";
+    CObject *range = editor->findObject("ui.range");
+    ASSERT_EQ(errorMessage(range->setAttr("max", "1", true)), "");
+    EXPECT_NEAR(s->layers[0]->points[0].gx, 0.5, 1e-9) << "no update told yet";
+    ASSERT_EQ(errorMessage(range->runEvent("changed")), "");
+    EXPECT_NEAR(s->layers[0]->points[0].gx, 0.25, 1e-9);
+    EXPECT_NEAR(s->layers[0]->points[1].gx, 0.75, 1e-9);
+}
+
+// A click on empty ground with nothing selected before resets the layer and clears the spectrum displays;
+// a click that deselects a point does not.
+TEST_F(SurfaceEditors, AClickOnEmptyGroundResetsTheDisplays) {
+    ASSERT_EQ(load(editorAttrs(), {bandLayer()}), "");
+    auto *spectrum = dynamic_cast<CSurfaceSpectrum *>(editor->findObject("ui.spectrum"));
+    const double x0 = 0.25 * 259 + 20;
+    ASSERT_EQ(run({{"press", x0, 100}, {"release", x0, 100}}), "");
+    ASSERT_EQ(cs()->selection.count(), 1);
+    ASSERT_EQ(run({{"press", 150, 20}, {"release", 150, 20}}), "");
+    EXPECT_EQ(spectrum->resets, 0) << "the press still had a selection";
+    EXPECT_EQ(engineValues("cs-reset", 0), std::vector<double>{1});
+    ASSERT_EQ(run({{"press", 150, 20}, {"release", 150, 20}}), "");
+    EXPECT_EQ(spectrum->resets, 1);
+    EXPECT_EQ(engineValues("cs-reset", 0), std::vector<double>{0});
+}
+
+// Hit tests of a press: the nearer of two overlapping points wins; a press 5.9 pixels off a drag segment
+// takes it, 6 pixels off does not.
+TEST_F(SurfaceEditors, PressesPickTheNearestPointAndSegmentsBelowSixPixels) {
+    ASSERT_EQ(load(editorAttrs({{"is-draw-segments", "true"}}), {bandLayer({{"is-drag-segments", "true"}})}), "");
+    CControlSurface *s = cs();
+    ASSERT_EQ(s->segments.count(), 1);
+    struct Case {
+        double x;
+        double y;
+        PointRef point;
+        int32_t segment;
+    };
+    const double x0 = 0.25 * 259 + 20;
+    const Case cases[] = {{x0 + 3, 103, PointRef{0, 0}, -1},
+                          {150, 105.9, PointRef{}, 0},
+                          {150, 106, PointRef{}, -1}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(run({{"press", c.x, c.y}}), "");
+        EXPECT_EQ(s->dragPoint, c.point) << c.x << "," << c.y;
+        EXPECT_EQ(s->dragSegment, c.segment) << c.x << "," << c.y;
+        ASSERT_EQ(run({{"release", c.x, c.y}}), "");
+    }
+}
+
+// A selection area takes the points within 7 pixels of its edges.
+TEST_F(SurfaceEditors, ASelectionAreaReachesSevenPixelsBeyondItsEdges) {
+    struct Case {
+        double right; // the area's right edge
+        int32_t selected;
+    };
+    const double x0 = 0.25 * 259 + 20;
+    // The area's right edge is exclusive once grown: a centre 7 pixels beyond it is outside.
+    const Case cases[] = {{x0 - 6.9, 1}, {x0 - 7, 0}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(load(editorAttrs(), {bandLayer()}), "");
+        ASSERT_EQ(run({{"press", 22, 60}, {"move", c.right - 1, 140}, {"release", c.right - 1, 140}}), "");
+        EXPECT_EQ(cs()->selection.count(), c.selected) << c.right;
+        TearDown();
+        SetUp();
+    }
+}
+
+// Freeform drawing resamples the curve into at least two points, whatever the layer asks for.
+TEST_F(SurfaceEditors, FreeformDrawingKeepsAtLeastTwoPoints) {
+    ASSERT_EQ(load(editorAttrs({{"is-simple-xy-param-mode", "true"}, {"temp-point-filter-mode", "-1"}}),
+                   {curveLayer("1")}),
+              "");
+    CAttrMap params;
+    ASSERT_EQ(errorMessage(cs()->runEvent("toggle-freeform-drawing", params)), "");
+    ASSERT_EQ(cs()->layers[0]->pointCount, 2);
+    const std::vector<double> xy = engineValues("cs-xy", 0);
+    ASSERT_GE(xy.size(), 2u);
+    EXPECT_NEAR(xy[0], 0.0, 1e-9);
+}
+
+// An Alt drag zooms the scrolled view to the dragged span; an Alt double-click shows everything again.
+TEST_F(SurfaceEditors, AnAltDragZoomsAndAnAltDoubleClickResets) {
+    ASSERT_EQ(load(editorAttrs({{"is-zooming-enabled", "true"}, {"scroller-base-view-x", "ui.main.scroller"}}),
+                   {bandLayer()}, {";1"},
+                   {view("scroller", {{"placement", "overlay"},
+                                      {"outer-border", "L0 T250"},
+                                      {"width", "300"},
+                                      {"height", "40"},
+                                      {"is-scrollable", "true"},
+                                      {"ratio-x", "1"},
+                                      {"offset-x", "0"}})}),
+              "");
+    CObject *scroller = editor->findObject("ui.main.scroller");
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_EQ(run({{"press", 80, 50, {"alt"}}, {"move", 210, 150, {"alt"}}, {"release", 210, 150, {"alt"}}}), "");
+    // The span over the graph's width: from 80 / 260 to 210 / 260.
+    EXPECT_NEAR(scroller->getAttrReal("ratio-x"), 130.0 / 260, 1e-6);
+    EXPECT_NEAR(scroller->getAttrReal("offset-x"), 80.0 / 260, 1e-6);
+    EXPECT_FALSE(cs()->zoomAreaActive);
+    ASSERT_EQ(run({{"press", 100, 100, {"alt", "double"}}, {"release", 100, 100, {"alt"}}}), "");
+    EXPECT_NEAR(scroller->getAttrReal("ratio-x"), 1.0, 1e-9);
+    EXPECT_NEAR(scroller->getAttrReal("offset-x"), 0.0, 1e-9);
+}
+
+} // namespace
+} // namespace tarn::test

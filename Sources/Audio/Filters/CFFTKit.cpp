@@ -163,6 +163,37 @@ CFFTKit::EStatus binProducts(double *dst, const double *a, const double *b, int 
 
 } // namespace
 
+CFFTKit::EStatus CFFTKit::multiplyPartitions(double *const *dst, const double *a, const double *const *b, int count,
+                                             int fresh, int pairCount) {
+    if (!dst || !a || !b || count < 0)
+        return EStatus::badArgument;
+    if (pairCount < 1)
+        return EStatus::badRange;
+    for (int j = 0; j < count; ++j)
+        if (!dst[j] || !b[j])
+            return EStatus::badArgument;
+    const SFFTKitPath &path = currentPath();
+    double *groupDst[kFFTKitMaxPartitionGroup];
+    const double *groupB[kFFTKitMaxPartitionGroup];
+    for (int start = 0; start < count; start += kFFTKitMaxPartitionGroup) {
+        const int n = count - start < kFFTKitMaxPartitionGroup ? count - start : kFFTKitMaxPartitionGroup;
+        const int groupFresh = fresh <= start ? 0 : (fresh - start > n ? n : fresh - start);
+        for (int j = 0; j < n; ++j) {
+            double *d = dst[start + j];
+            const double *h = b[start + j];
+            const bool accumulate = j < groupFresh;
+            const double dc = a[0] * h[0], nyquist = a[1] * h[1];
+            d[0] = accumulate ? d[0] + dc : dc;
+            d[1] = accumulate ? d[1] + nyquist : nyquist;
+            groupDst[j] = d + 2;
+            groupB[j] = h + 2;
+        }
+        if (pairCount > 1)
+            path.multiplyGroup(groupDst, a + 2, groupB, n, groupFresh, pairCount - 1);
+    }
+    return EStatus::ok;
+}
+
 bool CFFTKit::isAvailable(ECodePath path) {
     switch (path) {
     case ECodePath::automatic:

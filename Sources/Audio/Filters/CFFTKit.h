@@ -39,7 +39,13 @@ struct SFFTKitPath {
     void (*inverse)(double *data, const SFFTKitDescription *description, double *work);
     void (*multiply)(double *dst, const double *a, const double *b, int pairs);
     void (*multiplyAdd)(double *dst, const double *a, const double *b, int pairs);
+    // dst[j] = a * b[j] for j >= fresh, dst[j] = dst[j] + a * b[j] below, for j < count (at most
+    // kFFTKitMaxPartitionGroup), in one sweep over the pairs.
+    void (*multiplyGroup)(double *const *dst, const double *a, const double *const *b, int count, int fresh,
+                          int pairs);
 };
+
+constexpr int kFFTKitMaxPartitionGroup = 8;
 
 // Signal-processing primitives: real FFT of power-of-two length in place in the packed real-spectrum layout, and
 // complex products of packed spectra.
@@ -93,6 +99,11 @@ public:
                                 int pairCount);
     static EStatus multiplyAddBins(double *dst, const double *a, const double *b, int firstBin, int binCount,
                                    int pairCount);
+    // The products of one spectrum `a` with `count` others, over all bins, in one sweep that reads each pair of
+    // `a` once: dst[j] = a * b[j] for j >= fresh, dst[j] = dst[j] + a * b[j] for j < fresh. Every bin is
+    // rounded exactly as by multiplyBins and multiplyAddBins over the whole spectrum.
+    static EStatus multiplyPartitions(double *const *dst, const double *a, const double *const *b, int count,
+                                      int fresh, int pairCount);
 
 private:
     static const SFFTKitPath &currentPath();

@@ -93,6 +93,12 @@ void multiplyAddAVX2(double *dst, const double *a, const double *b, int pairs) {
     _mm256_zeroupper();
 }
 
+void multiplyGroupAVX2(double *const *dst, const double *a, const double *const *b, int count, int fresh,
+                       int pairs) {
+    CFFTKitKernels<VAVX2>::multiplyGroup(dst, a, b, count, fresh, pairs);
+    _mm256_zeroupper();
+}
+
 } // namespace
 } // namespace tarn
 
@@ -106,7 +112,7 @@ namespace tarn {
 
 const SFFTKitPath &CFFTKitAVX2::path() {
     static const SFFTKitPath kPath = {static_cast<int>(CFFTKit::ECodePath::avx2), &forwardAVX2, &inverseAVX2,
-                                      &multiplyAVX2, &multiplyAddAVX2};
+                                      &multiplyAVX2, &multiplyAddAVX2, &multiplyGroupAVX2};
     return kPath;
 }
 

@@ -706,6 +706,51 @@ struct CFFTKitKernels {
         for (; k < pairs; ++k)
             V::multiplyPair(dst + 2 * k, a + 2 * k, b + 2 * k, true);
     }
+
+    // The pairs of `a` are loaded once for all partitions of the group, four vectors at a time, so that each
+    // partition's products run as four independent chains.
+    static void multiplyGroup(double *const *dst, const double *a, const double *const *b, int count, int fresh,
+                              int pairs) {
+        constexpr int kPairs = N / 2;
+        constexpr int kStep = 4 * kPairs;
+        double *d[kFFTKitMaxPartitionGroup];
+        const double *h[kFFTKitMaxPartitionGroup];
+        for (int j = 0; j < count; ++j) {
+            d[j] = dst[j];
+            h[j] = b[j];
+        }
+        int k = 0;
+        for (; k + kStep <= pairs; k += kStep) {
+            const double *x = a + 2 * k;
+            const T x0 = V::load(x), x1 = V::load(x + N), x2 = V::load(x + 2 * N), x3 = V::load(x + 3 * N);
+            for (int j = 0; j < count; ++j) {
+                double *o = d[j] + 2 * k;
+                const double *y = h[j] + 2 * k;
+                T p0 = V::cmul(x0, V::load(y)), p1 = V::cmul(x1, V::load(y + N));
+                T p2 = V::cmul(x2, V::load(y + 2 * N)), p3 = V::cmul(x3, V::load(y + 3 * N));
+                if (j < fresh) {
+                    p0 = V::add(V::load(o), p0);
+                    p1 = V::add(V::load(o + N), p1);
+                    p2 = V::add(V::load(o + 2 * N), p2);
+                    p3 = V::add(V::load(o + 3 * N), p3);
+                }
+                V::store(o, p0);
+                V::store(o + N, p1);
+                V::store(o + 2 * N, p2);
+                V::store(o + 3 * N, p3);
+            }
+        }
+        for (; k + kPairs <= pairs; k += kPairs) {
+            const T x = V::load(a + 2 * k);
+            for (int j = 0; j < count; ++j) {
+                const T p = V::cmul(x, V::load(h[j] + 2 * k));
+                V::store(d[j] + 2 * k, j < fresh ? V::add(V::load(d[j] + 2 * k), p) : p);
+            }
+        }
+        for (; k < pairs; ++k)
+            for (int j = 0; j < count; ++j)
+                V::multiplyPair(d[j] + 2 * k, a + 2 * k, h[j] + 2 * k, j < fresh);
+    }
 };
 
 } // namespace

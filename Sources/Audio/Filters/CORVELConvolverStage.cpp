@@ -33,7 +33,7 @@ CORVELConvolverStage::~CORVELConvolverStage() {
     for (CORVELSpectrumList *list : {&m_free, &m_impulseSpectra, &m_accumulators})
         while (CORVELSpectrumNode *node = popFront(*list))
             deleteNode(node);
-    for (int32_t handle : {m_previousBlock, m_dcSum, m_steadyScalar, m_inputScalar})
+    for (int32_t handle : {m_ring, m_impulseBlock, m_previousBlock, m_dcSum, m_steadyScalar, m_inputScalar})
         m_context->releaseBuffer(handle);
     if (m_workspace != nullptr)
         m_workspace->returnSetup(m_setup);
@@ -68,6 +68,22 @@ void CORVELConvolverStage::deleteNode(CORVELSpectrumNode *node) {
         return;
     m_context->releaseBuffer(node->handle);
     poolFree(node);
+}
+
+int32_t CORVELConvolverStage::ringSpectrum(int32_t slot) const {
+    return at(m_ring, (2 * m_partitionLength + kORVELSpectrumStagger) * slot);
+}
+
+int32_t CORVELConvolverStage::accumulatorSpectrum(int32_t j) const {
+    return ringSpectrum((m_ringHead + j) % (m_partitionCount + 1));
+}
+
+int32_t CORVELConvolverStage::impulseSpectrum(int32_t p) const {
+    return at(m_impulseBlock, (2 * m_partitionLength + kORVELSpectrumStagger) * p);
+}
+
+int32_t CORVELConvolverStage::outputHandle() const {
+    return usesRing() ? accumulatorSpectrum(m_partitionCount) : handleOf(m_outputNode);
 }
 
 void CORVELConvolverStage::pushBack(CORVELSpectrumList &list, CORVELSpectrumNode *node) {
@@ -106,10 +122,19 @@ CError *CORVELConvolverStage::init(const CORVELImpulseSource &source, int32_t st
     m_inputScalar = m_context->acquireBuffer(8);
     m_steadyScalar = m_context->acquireBuffer(8);
     m_frame = takeNode();
-    m_outputNode = takeNode();
+    const int32_t stride = l + kORVELSpectrumStagger;
+    const bool ring = m_partitionCount >= kRingPartitions &&
+                      int64_t{8} * stride * (m_partitionCount + 1) <= int64_t{kORVELMaxOffset};
+    if (ring) {
+        m_impulseBlock = m_context->acquireBuffer(8 * stride * m_partitionCount);
+        m_ring = m_context->acquireBuffer(8 * stride * (m_partitionCount + 1));
+    } else {
+        m_outputNode = takeNode();
+    }
     bool ready = m_previousBlock != kORVELNoBuffer && m_dcSum != kORVELNoBuffer && m_inputScalar != kORVELNoBuffer &&
-                 m_steadyScalar != kORVELNoBuffer && m_frame != nullptr && m_outputNode != nullptr;
-    for (int32_t p = 0; ready && p < m_partitionCount; ++p) {
+                 m_steadyScalar != kORVELNoBuffer && m_frame != nullptr &&
+                 (ring ? m_impulseBlock != kORVELNoBuffer && m_ring != kORVELNoBuffer : m_outputNode != nullptr);
+    for (int32_t p = 0; ready && !ring && p < m_partitionCount; ++p) {
         CORVELSpectrumNode *spectrum = takeNode();
         CORVELSpectrumNode *accumulator = takeNode();
         if (spectrum != nullptr)
@@ -132,14 +157,17 @@ CError *CORVELConvolverStage::init(const CORVELImpulseSource &source, int32_t st
     m_context->queueKernel(ORVEL_fill0, 1, 0.0, m_inputScalar);
     m_context->queueKernel(ORVEL_fill0, 1, 0.0, m_steadyScalar);
     m_context->queueKernel(ORVEL_fill0, n, 0.0, m_previousBlock);
-    m_context->queueKernel(ORVEL_fill0, n, 0.0, m_outputNode->handle);
+    m_context->queueKernel(ORVEL_fill0, n, 0.0, outputHandle());
 
     int32_t position = start;
-    for (CORVELSpectrumNode *spectrum = m_impulseSpectra.head; spectrum != nullptr; spectrum = spectrum->next) {
-        copyImpulse(source, position, spectrum->handle);
-        m_context->queueKernel(ORVEL_rdftf, l, 0.0, spectrum->handle, m_setup->specHandle, m_setup->workBuffer);
-        m_context->queueKernel(ORVEL_add2i, 1, 0.0, m_dcSum, spectrum->handle);
+    CORVELSpectrumNode *node = m_impulseSpectra.head;
+    for (int32_t p = 0; p < m_partitionCount; ++p) {
+        const int32_t spectrum = ring ? impulseSpectrum(p) : node->handle;
+        copyImpulse(source, position, spectrum);
+        m_context->queueKernel(ORVEL_rdftf, l, 0.0, spectrum, m_setup->specHandle, m_setup->workBuffer);
+        m_context->queueKernel(ORVEL_add2i, 1, 0.0, m_dcSum, spectrum);
         position += n;
+        node = ring ? nullptr : node->next;
     }
     m_needsInput = 1;
     return nullptr;
@@ -175,16 +203,17 @@ void CORVELConvolverStage::queueInput(int32_t input) {
         m_context->queueKernel(ORVEL_fill0, 1, 0.0, m_steadyScalar);
         m_priming = 0;
         m_context->queueKernel(ORVEL_fill0, n, 0.0, m_previousBlock);
-        m_context->queueKernel(ORVEL_fill0, n, 0.0, handleOf(m_outputNode));
+        m_context->queueKernel(ORVEL_fill0, n, 0.0, outputHandle());
     } else {
         m_context->queueKernel(ORVEL_mulc, 1, 2.0 * n, m_inputScalar, input);
         m_context->queueKernel(ORVEL_mul2, 1, 0.0, m_steadyScalar, m_inputScalar, m_dcSum);
         m_priming = 1;
         m_context->queueKernel(ORVEL_filld, n, 0.0, m_previousBlock, input);
-        m_context->queueKernel(ORVEL_filld, n, 0.0, handleOf(m_outputNode), m_steadyScalar);
+        m_context->queueKernel(ORVEL_filld, n, 0.0, outputHandle(), m_steadyScalar);
     }
     for (CORVELSpectrumNode *node = m_accumulators.head; node != nullptr; node = node->next)
         node->binsWritten = 0;
+    m_ringFresh = 0;
     m_needsInput = 0;
 }
 
@@ -196,7 +225,7 @@ void CORVELConvolverStage::queueConvolution(int32_t input, int32_t output, int32
         const int32_t fill = size - m_leftToFill;
         m_context->queueKernel(ORVEL_convacquire, m | (m_order << 24), 1.0, at(handleOf(m_frame), fill),
                                at(m_previousBlock, fill), input);
-        m_context->queueKernel(*m_outputKernel, m, 0.0, output, at(handleOf(m_outputNode), size - m_leftInBlock));
+        m_context->queueKernel(*m_outputKernel, m, 0.0, output, at(outputHandle(), size - m_leftInBlock));
         m_leftToFill -= m;
         m_leftInBlock -= m;
         if (m_leftToFill == 0)
@@ -215,6 +244,11 @@ void CORVELConvolverStage::completeFrame() {
     m_frame = takeNode();
     m_context->queueKernel(ORVEL_rdftf, l, 0.0, handleOf(spectrum), m_setup->specHandle, m_setup->workBuffer);
     const int32_t productArg = m_binCount | (m_order << 24);
+    if (usesRing()) {
+        const double packed = double(m_partitionCount) + 65536.0 * m_ringHead + 4294967296.0 * m_ringFresh;
+        m_context->queueKernel(ORVEL_convmacring, productArg, packed, m_ring, handleOf(spectrum), m_impulseBlock);
+        m_ringFresh = m_partitionCount;
+    }
     CORVELSpectrumNode *impulse = m_impulseSpectra.head;
     for (CORVELSpectrumNode *acc = m_accumulators.head; acc != nullptr && impulse != nullptr;
          acc = acc->next, impulse = impulse->next) {
@@ -230,6 +264,12 @@ void CORVELConvolverStage::completeFrame() {
         // The history before the first frame: x0 forever, whose frames would have reached every accumulator
         // through the later partitions' DC bins.
         m_priming = 0;
+        if (usesRing()) {
+            for (int32_t j = 0; j < m_partitionCount; ++j)
+                for (int32_t g = j + 1; g < m_partitionCount; ++g)
+                    m_context->queueKernel(ORVEL_mul2addi, 1, 0.0, accumulatorSpectrum(j), m_inputScalar,
+                                           impulseSpectrum(g));
+        }
         int32_t j = 0;
         for (CORVELSpectrumNode *acc = m_accumulators.head; acc != nullptr; acc = acc->next, ++j) {
             int32_t g = 0;
@@ -244,6 +284,18 @@ void CORVELConvolverStage::completeFrame() {
 
 void CORVELConvolverStage::completeBlock() {
     const int32_t l = 2 * m_partitionLength;
+    if (usesRing()) {
+        // Accumulator 0 becomes the output block; the slot played so far becomes the newest accumulator.
+        const bool written = m_ringFresh > 0;
+        m_ringHead = (m_ringHead + 1) % (m_partitionCount + 1);
+        m_ringFresh = m_ringFresh > 0 ? m_ringFresh - 1 : 0;
+        if (written)
+            m_context->queueKernel(ORVEL_rdfti, l, 0.0, outputHandle(), m_setup->specHandle, m_setup->workBuffer);
+        else
+            m_context->queueKernel(ORVEL_filld, m_partitionLength, 0.0, outputHandle(), m_steadyScalar);
+        m_leftInBlock = m_partitionLength;
+        return;
+    }
     freeNode(m_outputNode);
     m_outputNode = popFront(m_accumulators);
     if (CORVELSpectrumNode *fresh = takeNode())

@@ -1,7 +1,10 @@
 #pragma once
 // One group of equal partitions of a convolver: P partitions of N samples, transformed with L = 2N, their
 // spectra multiplied into a FIFO of P frequency-domain accumulators, uniformly partitioned overlap-save. The
-// stage's output lags its input by N samples.
+// stage's output lags its input by N samples. From kRingPartitions partitions on (while the buffers stay inside
+// a handle's reach) the impulse spectra lie in one buffer and the accumulators in one ring of P + 1 spectra, the
+// last one being played, so that one kernel multiplies a frame into all of them in a single sweep.
+#include "Audio/CORVELKernel.h"
 #include "Core/CCheckedObject.h"
 #include "Core/CError.h"
 
@@ -31,6 +34,8 @@ struct CORVELSpectrumList {
 
 class CORVELConvolverStage : public CCheckedObject {
 public:
+    static constexpr int32_t kRingPartitions = 3;
+
     // A stage of 2^order samples per partition and `partitions` partitions; the first stage of a convolver
     // writes the output, the others add to it.
     CORVELConvolverStage(CORVELContext *context, int32_t order, int32_t partitions, bool firstStage);
@@ -61,6 +66,8 @@ public:
     bool isFirstStage() const { return m_firstStage != 0; }
     // Spectrum nodes made so far (steady processing makes none).
     int32_t nodesMade() const { return m_nodesMade; }
+    // Whether the accumulators form one ring multiplied in one sweep.
+    bool usesRing() const { return m_ring != kORVELNoBuffer; }
 
 private:
     CORVELSpectrumNode *takeNode();
@@ -72,6 +79,11 @@ private:
     void copyImpulse(const CORVELImpulseSource &source, int32_t start, int32_t node);
     void completeFrame();
     void completeBlock();
+    // The ring's spectrum of a slot, the accumulator j's slot, and the output block's buffer.
+    int32_t ringSpectrum(int32_t slot) const;
+    int32_t accumulatorSpectrum(int32_t j) const;
+    int32_t impulseSpectrum(int32_t p) const;
+    int32_t outputHandle() const;
 
     uint8_t m_needsInput;
     CORVELContext *m_context;
@@ -97,6 +109,12 @@ private:
     CORVELSpectrumList m_impulseSpectra;
     CORVELSpectrumList m_free;
     int32_t m_nodesMade;
+    // The ring form: both buffers, the slot of accumulator 0, and the first accumulator that the next frame
+    // overwrites instead of adding to (P: none).
+    int32_t m_impulseBlock = kORVELNoBuffer;
+    int32_t m_ring = kORVELNoBuffer;
+    int32_t m_ringHead = 0;
+    int32_t m_ringFresh = 0;
 };
 
 } // namespace tarn

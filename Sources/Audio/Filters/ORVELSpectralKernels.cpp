@@ -83,6 +83,62 @@ void convmultaddRoutine(const CORVELTask &task) {
                              task.intArg & kCountMask, int32_t{1} << k);
 }
 
+struct RingArgs {
+    int32_t partitions;
+    int32_t head;
+    int32_t fresh;
+    int32_t pairs;
+};
+
+bool ringArgsOf(const CORVELTask &task, RingArgs &args) {
+    const uint32_t k = shiftOf(task.intArg);
+    const double packed = task.realArg;
+    if (k > kMaxShift || !(packed >= 0.0 && packed < 281474976710656.0))
+        return false;
+    const auto bits = static_cast<uint64_t>(packed);
+    args.partitions = static_cast<int32_t>(bits & 0xFFFF);
+    args.head = static_cast<int32_t>((bits >> 16) & 0xFFFF);
+    args.fresh = static_cast<int32_t>(bits >> 32);
+    args.pairs = int32_t{1} << k;
+    return (task.intArg & kCountMask) == args.pairs + 1 && args.head <= args.partitions &&
+           args.fresh <= args.partitions;
+}
+
+void convmacringRoutine(const CORVELTask &task) {
+    RingArgs args;
+    if (!ringArgsOf(task, args))
+        return;
+    double *ring = task.samples(0);
+    const double *spectrum = task.samples(1);
+    const double *impulses = task.samples(2);
+    const int64_t length = int64_t{2} * args.pairs + kORVELSpectrumStagger;
+    const int32_t slots = args.partitions + 1;
+    double *dst[kFFTKitMaxPartitionGroup];
+    const double *b[kFFTKitMaxPartitionGroup];
+    for (int32_t start = 0; start < args.partitions; start += kFFTKitMaxPartitionGroup) {
+        const int32_t n = args.partitions - start < kFFTKitMaxPartitionGroup ? args.partitions - start
+                                                                              : kFFTKitMaxPartitionGroup;
+        for (int32_t j = 0; j < n; ++j) {
+            dst[j] = ring + length * ((args.head + start + j) % slots);
+            b[j] = impulses + length * (start + j);
+        }
+        const int32_t fresh = args.fresh <= start ? 0 : (args.fresh - start > n ? n : args.fresh - start);
+        CFFTKit::multiplyPartitions(dst, spectrum, b, n, fresh, args.pairs);
+    }
+}
+
+// Accumulators that a missing factor would have overwritten become silent; the others gain nothing.
+void convmacringSilence(const CORVELTask &task) {
+    RingArgs args;
+    double *ring = task.samples(0);
+    if (ring == nullptr || !ringArgsOf(task, args))
+        return;
+    const int64_t length = int64_t{2} * args.pairs;
+    for (int32_t j = args.fresh; j < args.partitions; ++j)
+        std::memset(ring + (length + kORVELSpectrumStagger) * ((args.head + j) % (args.partitions + 1)), 0,
+                    static_cast<size_t>(length) * sizeof(double));
+}
+
 // A product with a missing factor is zero over the range.
 void convmultSilence(const CORVELTask &task) {
     const uint32_t k = shiftOf(task.intArg);
@@ -110,6 +166,8 @@ void convmultSilence(const CORVELTask &task) {
 } // namespace
 
 constinit const CORVELKernel ORVEL_convacquire = {convacquireRoutine, 3, 0x3, "ORVEL_convacquire", convacquireSilence};
+constinit const CORVELKernel ORVEL_convmacring = {convmacringRoutine, 3, 0x1, "ORVEL_convmacring",
+                                                 convmacringSilence};
 constinit const CORVELKernel ORVEL_convmult = {convmultRoutine, 3, 0x1, "ORVEL_convmult", convmultSilence};
 // Adding a product with a missing factor adds nothing.
 constinit const CORVELKernel ORVEL_convmultadd = {convmultaddRoutine, 3, 0x1, "ORVEL_convmultadd", nullptr};
@@ -120,7 +178,7 @@ constinit const CORVELKernel ORVEL_rdfti = {rdftiRoutine, 3, 0x7, "ORVEL_rdfti",
 namespace {
 
 const CORVELKernel *const kSpectralKernels[] = {
-    &ORVEL_convacquire, &ORVEL_convmult, &ORVEL_convmultadd, &ORVEL_rdftf, &ORVEL_rdfti,
+    &ORVEL_convacquire, &ORVEL_convmacring, &ORVEL_convmult, &ORVEL_convmultadd, &ORVEL_rdftf, &ORVEL_rdfti,
 };
 
 } // namespace

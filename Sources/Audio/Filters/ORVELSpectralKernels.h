@@ -10,11 +10,22 @@
 //                count | (k << 24) with 2^k pairs, real argument the first bin (rounded down after adding 0.5).
 //                DC and Nyquist are multiplied as reals, other bins as complex numbers; bins outside the range,
 //                and ranges that leave the spectrum, are not touched.
+//   convmacring  the products of one spectrum with every partition of an impulse, into a ring of accumulators:
+//                b0 the ring of R = P + 1 spectra, b1 the spectrum, b2 the P partition spectra; the spectra of
+//                b0 and b2 start kORVELSpectrumStagger doubles apart beyond their L; integer argument (L/2 + 1) | (k << 24) with 2^k = L/2 pairs, real argument
+//                P + 2^16 h + 2^32 f (each below 2^16). Accumulator j < P is ring spectrum (h + j) mod R; it
+//                becomes b1 * b2[j] for j >= f and gains b1 * b2[j] below, over all bins, rounded as convmult
+//                and convmultadd. Arguments outside these ranges leave the ring untouched.
 #include "Audio/CORVELKernel.h"
 
 namespace tarn {
 
+// The spectra of a ring or partition block start this many doubles (five cache lines) apart beyond their length,
+// so that the streams of one sweep do not meet at the same offsets modulo 4 KiB.
+constexpr int32_t kORVELSpectrumStagger = 40;
+
 extern const CORVELKernel ORVEL_convacquire;
+extern const CORVELKernel ORVEL_convmacring;
 extern const CORVELKernel ORVEL_convmult;
 extern const CORVELKernel ORVEL_convmultadd;
 extern const CORVELKernel ORVEL_rdftf;

@@ -89,3 +89,53 @@ BENCHMARK(BM_KitForward)->Apply(kitOrders);
 BENCHMARK(BM_KitInverse)->Apply(kitOrders);
 BENCHMARK(BM_FftwForward)->Apply(fftwOrders);
 BENCHMARK(BM_FftwInverse)->Apply(fftwOrders);
+
+namespace {
+
+// The spectral products of one convolution frame with P impulse partitions of L = 256 (129 bins), the first
+// partition overwritten and the rest accumulated: one call per partition against the single sweep. The
+// spectra start `stagger` doubles apart beyond their length (0: packed back to back).
+struct PartitionSet {
+    std::vector<double> block;
+    std::vector<double *> acc;
+    std::vector<const double *> impulse;
+    double *x = nullptr;
+    PartitionSet(int partitions, int pairs, int stagger) : block((2 * partitions + 1) * (2 * pairs + stagger) + 8) {
+        double *p = aligned(block);
+        for (std::size_t i = 0; i < block.size() - 8; ++i)
+            block[i] = 1e-3 * double(i % 97);
+        x = p;
+        for (int j = 0; j < partitions; ++j) {
+            impulse.push_back(p + (1 + j) * (2 * pairs + stagger));
+            acc.push_back(p + (1 + partitions + j) * (2 * pairs + stagger));
+        }
+    }
+};
+
+void BM_PartitionProductsEach(benchmark::State &state) {
+    const int partitions = static_cast<int>(state.range(0)), pairs = 128;
+    PartitionSet set(partitions, pairs, static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        for (int j = 0; j < partitions; ++j) {
+            if (j + 1 < partitions)
+                CFFTKit::multiplyAddBins(set.acc[j], set.x, set.impulse[j], 0, pairs + 1, pairs);
+            else
+                CFFTKit::multiplyBins(set.acc[j], set.x, set.impulse[j], 0, pairs + 1, pairs);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_PartitionProductsSweep(benchmark::State &state) {
+    const int partitions = static_cast<int>(state.range(0)), pairs = 128;
+    PartitionSet set(partitions, pairs, static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        CFFTKit::multiplyPartitions(set.acc.data(), set.x, set.impulse.data(), partitions, partitions - 1, pairs);
+        benchmark::ClobberMemory();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_PartitionProductsEach)->ArgsProduct({{3, 5, 8}, {0, 40}});
+BENCHMARK(BM_PartitionProductsSweep)->ArgsProduct({{3, 5, 8}, {0, 40}});

@@ -458,6 +458,55 @@ TEST_F(CFFTKitTest, ConsecutiveBinRangesEqualOneCall) {
     }
 }
 
+TEST_F(CFFTKitTest, PartitionSweepEqualsOneCallPerPartitionBitForBit) {
+    struct SCase {
+        int pairs, count, fresh;
+    };
+    // Pair counts below, at and past the vector steps; groups beyond one sweep's eight; every fresh split.
+    const std::vector<SCase> cases = {
+        {1, 3, 0}, {2, 3, 2}, {3, 1, 1}, {5, 4, 1}, {8, 2, 1},  {9, 5, 4},   {16, 3, 2},
+        {17, 6, 0}, {64, 5, 4}, {128, 3, 3}, {128, 8, 7}, {33, 11, 9}, {64, 20, 19}, {64, 17, 3},
+    };
+    for (ECodePath path : paths()) {
+        CFFTKit::selectCodePath(path);
+        for (const SCase &c : cases) {
+            SCOPED_TRACE(name(path) + " pairs " + std::to_string(c.pairs) + " count " + std::to_string(c.count) +
+                         " fresh " + std::to_string(c.fresh));
+            const int length = 2 * c.pairs;
+            const std::vector<double> a = randomSignal(length, 71);
+            std::vector<std::vector<double>> impulses, start;
+            for (int j = 0; j < c.count; ++j) {
+                impulses.push_back(randomSignal(length, 100 + j));
+                start.push_back(randomSignal(length, 200 + j));
+            }
+            std::vector<std::vector<double>> got(start), want(start);
+            std::vector<double *> dst;
+            std::vector<const double *> b;
+            for (int j = 0; j < c.count; ++j) {
+                dst.push_back(got[j].data());
+                b.push_back(impulses[j].data());
+                if (j < c.fresh)
+                    CFFTKit::multiplyAddBins(want[j].data(), a.data(), b[j], 0, c.pairs + 1, c.pairs);
+                else
+                    CFFTKit::multiplyBins(want[j].data(), a.data(), b[j], 0, c.pairs + 1, c.pairs);
+            }
+            ASSERT_EQ(CFFTKit::multiplyPartitions(dst.data(), a.data(), b.data(), c.count, c.fresh, c.pairs),
+                      EStatus::ok);
+            for (int j = 0; j < c.count; ++j)
+                EXPECT_EQ(std::memcmp(got[j].data(), want[j].data(), sizeof(double) * length), 0) << "partition " << j;
+        }
+    }
+    double *none = nullptr;
+    const double *noneConst = nullptr;
+    const std::vector<double> a = randomSignal(8, 72);
+    EXPECT_EQ(CFFTKit::multiplyPartitions(&none, a.data(), &noneConst, 1, 0, 4), EStatus::badArgument);
+    EXPECT_EQ(CFFTKit::multiplyPartitions(nullptr, a.data(), &noneConst, 1, 0, 4), EStatus::badArgument);
+    std::vector<double> d(8), h(8);
+    double *dp = d.data();
+    const double *hp = h.data();
+    EXPECT_EQ(CFFTKit::multiplyPartitions(&dp, a.data(), &hp, 1, 0, 0), EStatus::badRange);
+}
+
 TEST_F(CFFTKitTest, BinRangesOutsideTheSpectrumAreRefusedWhole) {
     struct SRange {
         int first, count, pairs;

@@ -272,6 +272,29 @@ TEST_F(ConvolverTest, KernelTraceOfOneBlockOfATwoPartitionStage) {
     EXPECT_EQ(trace.names(), second);
 }
 
+TEST_F(ConvolverTest, StagesOfThreeOrMorePartitionsMultiplyInOneRing) {
+    std::vector<double> h(17651);
+    double sum = 0.0;
+    for (size_t i = 0; i < h.size(); ++i)
+        sum += (h[i] = std::sin(0.37 * double(i)) / (1.0 + 0.01 * double(i)));
+    ConvolverPtr convolver = make(128, h);
+    const std::vector<std::pair<int32_t, int32_t>> stages = {{128, 3}, {512, 3}, {2048, 3}, {8192, 2}};
+    ASSERT_EQ(convolver->stageCount(), int32_t(stages.size()));
+    for (int32_t k = 0; k < convolver->stageCount(); ++k) {
+        const CORVELConvolverStage *stage = convolver->stage(k);
+        EXPECT_EQ(stage->partitionLength(), stages[k].first);
+        EXPECT_EQ(stage->partitionCount(), stages[k].second);
+        EXPECT_EQ(stage->usesRing(), stages[k].second >= CORVELConvolverStage::kRingPartitions) << k;
+    }
+    // Primed from the first sample, through every ring slot several times, and again after requested input.
+    for (double level : {0.75, -0.25}) {
+        const std::vector<double> y = run(*convolver, std::vector<double>(40000, level), {128, 77, 500});
+        for (size_t t = 0; t < y.size(); ++t)
+            ASSERT_NEAR(y[t], level * sum, 1e-10) << level << " t " << t;
+        convolver->requestInput();
+    }
+}
+
 TEST_F(ConvolverTest, SteadyProcessingAllocatesNothing) {
     std::vector<double> h(5000, 0.001);
     ConvolverPtr convolver = make(128, h);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -184,6 +185,70 @@ TEST_F(SpectralKernelsTest, AcquireFillsBothHalvesAndRenewsThePreviousBlock) {
     }
     EXPECT_EQ(f[7], frameBefore[7]);
     EXPECT_EQ(f[15], frameBefore[15]);
+}
+
+
+TEST(ORVELSpectralKernelTableTest, RingProductsKernelIsInTheTable) {
+    const CORVELKernel *k = CORVELKernelTable::global().find("ORVEL_convmacring");
+    ASSERT_EQ(k, &ORVEL_convmacring);
+    EXPECT_EQ(k->bufferCount, 3u);
+    EXPECT_EQ(k->outputMask, 0x1u);
+}
+
+// Ring products against one convmult or convmultadd per accumulator, for heads that wrap around the ring and
+// every fresh split; the spectra lie kORVELSpectrumStagger doubles apart beyond their length.
+TEST_F(SpectralKernelsTest, RingProductsEqualOneProductPerAccumulator) {
+    const int32_t k = 4, pairs = 1 << k, l = 2 * pairs, stride = l + kORVELSpectrumStagger;
+    const int32_t arg = (pairs + 1) | (k << 24);
+    for (int32_t partitions : {1, 3, 4, 9}) {
+        const int32_t slots = partitions + 1;
+        for (int32_t head = 0; head < slots; ++head) {
+            for (int32_t fresh : {0, partitions - 1, partitions}) {
+                SCOPED_TRACE(testing::Message() << "P " << partitions << " head " << head << " fresh " << fresh);
+                int32_t x = randomBuffer(l), impulses = randomBuffer(stride * partitions);
+                int32_t ring = randomBuffer(stride * slots), want = randomBuffer(stride * slots);
+                std::copy_n(context->bufferSamples(ring), stride * slots, context->bufferSamples(want));
+                for (int32_t j = 0; j < partitions; ++j)
+                    context->queueKernel(j < fresh ? ORVEL_convmultadd : ORVEL_convmult, arg, 0.0,
+                                         orvelOffsetHandle(want, 8 * stride * ((head + j) % slots)), x,
+                                         orvelOffsetHandle(impulses, 8 * stride * j));
+                context->queueKernel(ORVEL_convmacring, arg, partitions + 65536.0 * head + 4294967296.0 * fresh,
+                                     ring, x, impulses);
+                EXPECT_EQ(read(ring, stride * slots), read(want, stride * slots));
+                for (int32_t h : {x, impulses, ring, want})
+                    context->releaseBuffer(h);
+            }
+        }
+    }
+}
+
+TEST_F(SpectralKernelsTest, RingProductsRefuseArgumentsOutsideTheRing) {
+    const int32_t k = 3, pairs = 1 << k, stride = 2 * pairs + kORVELSpectrumStagger;
+    int32_t x = randomBuffer(2 * pairs), impulses = randomBuffer(stride * 3), ring = randomBuffer(stride * 4);
+    const std::vector<double> before = read(ring, stride * 4);
+    const struct {
+        int32_t intArg;
+        double packed;
+    } refused[] = {
+        {pairs | (k << 24), 3.0},                         // not the whole spectrum
+        {(pairs + 1) | (k << 24), 3.0 + 65536.0 * 4},     // head past the ring
+        {(pairs + 1) | (k << 24), 3.0 + 4294967296.0 * 4}, // fresh past the partitions
+        {(pairs + 1) | (k << 24), -1.0},
+        {(pairs + 1) | (k << 24), std::nan("")},
+    };
+    for (const auto &r : refused)
+        context->queueKernel(ORVEL_convmacring, r.intArg, r.packed, ring, x, impulses);
+    EXPECT_EQ(read(ring, stride * 4), before);
+    // With the spectrum missing, the accumulators that would have been overwritten fall silent.
+    context->queueKernel(ORVEL_convmacring, (pairs + 1) | (k << 24), 3.0 + 65536.0 * 2 + 4294967296.0 * 2, ring,
+                         kORVELNoBuffer, impulses);
+    const std::vector<double> after = read(ring, stride * 4);
+    for (int32_t slot = 0; slot < 4; ++slot)
+        for (int32_t i = 0; i < stride; ++i) {
+            const int32_t at = slot * stride + i;
+            // Accumulator 2 of head 2 is slot 0.
+            EXPECT_EQ(after[at], slot == 0 && i < 2 * pairs ? 0.0 : before[at]) << slot << " " << i;
+        }
 }
 
 } // namespace

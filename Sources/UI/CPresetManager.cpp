@@ -410,12 +410,19 @@ CError *CPresetManager::onSharedBanksUpdate() {
 
 // --- answers of the engine ---
 
-void CPresetManager::onPresetData(uint32_t requestTag, const CAudioPreset &preset) {
+bool CPresetManager::takeRequest(uint32_t requestTag, PresetRequest &request) {
     auto *node = m_pendingRequests.find(static_cast<int32_t>(requestTag));
     if (node == nullptr)
-        return;
-    const PresetRequest request = node->value;
+        return false;
+    request = node->value;
     m_pendingRequests.remove(request.requestId);
+    return true;
+}
+
+void CPresetManager::onPresetData(uint32_t requestTag, const CAudioPreset &preset) {
+    PresetRequest request;
+    if (!takeRequest(requestTag, request))
+        return;
 
     if (request.isToUserBank) {
         CAudioPresetBank *bank = userBank(request.bankIndex);
@@ -467,12 +474,8 @@ void CPresetManager::onPresetData(uint32_t requestTag, const CAudioPreset &prese
 }
 
 void CPresetManager::onBankData(uint32_t requestTag, const CAudioPresetBank &bank) {
-    auto *node = m_pendingRequests.find(static_cast<int32_t>(requestTag));
-    if (node == nullptr)
-        return;
-    const PresetRequest request = node->value;
-    m_pendingRequests.remove(request.requestId);
-    if (!request.isBankFile)
+    PresetRequest request;
+    if (!takeRequest(requestTag, request) || !request.isBankFile)
         return;
     CMemoryWriteBuffer buffer;
     if (CError *error = bank.save(buffer)) {

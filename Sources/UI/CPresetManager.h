@@ -124,6 +124,8 @@ private:
     void userBankPresetTexts(int32_t index, CStringList &texts) const;
     int32_t groupIndex();
     int32_t newRequest(const PresetRequest &request);
+    // Takes the pending request an answer of the engine carries the tag of; false for an unknown tag.
+    bool takeRequest(uint32_t requestTag, PresetRequest &request);
     // Asks the engine for its current state as a preset for the selected user bank ("preset-add" and
     // "preset-replace"); nothing unless listening, a user bank is selected and the registry has reported.
     CError *requestToUserBank(PresetRequest request);

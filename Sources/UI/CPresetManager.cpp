@@ -475,18 +475,8 @@ void CPresetManager::onPresetData(uint32_t requestTag, const CAudioPreset &prese
 
 void CPresetManager::onBankData(uint32_t requestTag, const CAudioPresetBank &bank) {
     PresetRequest request;
-    if (!takeRequest(requestTag, request) || !request.isBankFile)
-        return;
-    CMemoryWriteBuffer buffer;
-    if (CError *error = bank.save(buffer)) {
-        // A bank that does not serialise whole is not written in part.
-        logAndRelease(withLocation(error, kUnit, __LINE__, getFullName()));
-        logAndRelease(showError("error-bank-save"));
-        return;
-    }
-    CMemoryBlock bytes;
-    buffer.getContents(bytes, false);
-    logAndRelease(writeBankFile(request.filePath, bytes));
+    if (takeRequest(requestTag, request) && request.isBankFile)
+        logAndRelease(writeBankFile(request.filePath, bank));
 }
 
 } // namespace tarn

@@ -91,10 +91,11 @@ public:
     // an item that does not read completely keeps the banks shown (with force: takes the banks before the
     // damage) and is kept aside before the next write.
     CError *readBankStore(bool forceReread);
-    // Write the file as one compressed block, through a temporary file beside it; a failure runs
-    // "error-preset-save" or "error-bank-save" and leaves a former file as it was.
+    // Write the file as one compressed block, through a temporary file beside it; a failure (for a bank, one
+    // to serialise it whole as well) runs "error-preset-save" or "error-bank-save" and leaves a former file
+    // as it was.
     CError *writePresetFile(const CString &path, const CMemoryBlock &bytes);
-    CError *writeBankFile(const CString &path, const CMemoryBlock &bytes);
+    CError *writeBankFile(const CString &path, const CAudioPresetBank &bank);
 
     // The file name a save dialog proposes for a list text: "filename-prefix" and the text, with the
     // characters no file name may hold (':' and control characters included) as blanks.

@@ -119,19 +119,8 @@ CError *CPresetManager::onPerformBankSave(CAttrMap &params) {
         client->requestBank(m_registryListenerId, static_cast<uint32_t>(id), selected == kFactoryBank);
         return nullptr;
     }
-    const CAudioPresetBank *bank = selectedUserBank();
-    if (bank == nullptr)
-        return nullptr;
-    CMemoryWriteBuffer buffer;
-    if (CError *error = bank->save(buffer)) {
-        // A bank that does not serialise whole is not written in part.
-        logAndRelease(withLocation(error, kUnit, __LINE__, getFullName()));
-        logAndRelease(showError("error-bank-save"));
-        return nullptr;
-    }
-    CMemoryBlock bytes;
-    buffer.getContents(bytes, false);
-    logAndRelease(writeBankFile(chosenPath(params), bytes));
+    if (const CAudioPresetBank *bank = selectedUserBank())
+        logAndRelease(writeBankFile(chosenPath(params), *bank));
     return nullptr;
 }
 
@@ -217,8 +206,15 @@ CError *CPresetManager::writePresetFile(const CString &path, const CMemoryBlock 
     return showError("error-preset-save");
 }
 
-CError *CPresetManager::writeBankFile(const CString &path, const CMemoryBlock &bytes) {
-    CError *error = CFileWriter::replaceWithCompressedData(path, bytes, CAudioPresetBank::kBlockId);
+CError *CPresetManager::writeBankFile(const CString &path, const CAudioPresetBank &bank) {
+    CMemoryWriteBuffer buffer;
+    // A bank that does not serialise whole is not written in part.
+    CError *error = bank.save(buffer);
+    if (error == nullptr) {
+        CMemoryBlock bytes;
+        buffer.getContents(bytes, false);
+        error = CFileWriter::replaceWithCompressedData(path, bytes, CAudioPresetBank::kBlockId);
+    }
     if (error == nullptr)
         return nullptr;
     logAndRelease(withLocation(error, kUnit, __LINE__, getFullName()));

@@ -22,9 +22,6 @@ namespace {
 
 const char *const kUnit = "Sources/UI/CPresetManager";
 
-constexpr int32_t kFactoryBank = 1;
-constexpr int32_t kFirstUserBank = 2;
-
 // The visible parts of full preset names.
 void visibleNames(const CStringList &names, CStringList &texts) {
     for (const CString *name : names) {

@@ -109,6 +109,11 @@ public:
     CTextView *presetList() const { return m_presetList; }
 
 private:
+    // The bank list's paragraphs: the host's programs, the factory bank, then the user banks.
+    static constexpr int32_t kSessionBank = 0;
+    static constexpr int32_t kFactoryBank = 1;
+    static constexpr int32_t kFirstUserBank = 2;
+
     CPresetManager();
 
     CApplicationData *bankStore() const;

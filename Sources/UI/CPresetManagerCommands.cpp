@@ -18,10 +18,6 @@ namespace {
 
 const char *const kUnit = "Sources/UI/CPresetManager";
 
-constexpr int32_t kSessionBank = 0;
-constexpr int32_t kFactoryBank = 1;
-constexpr int32_t kFirstUserBank = 2;
-
 } // namespace
 
 CError *CPresetManager::onBankAdd(CAttrMap &params) {

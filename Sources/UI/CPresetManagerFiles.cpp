@@ -17,9 +17,6 @@ namespace {
 
 const char *const kUnit = "Sources/UI/CPresetManager";
 
-constexpr int32_t kFactoryBank = 1;
-constexpr int32_t kFirstUserBank = 2;
-
 // "path" followed by "filename" of a dialog result.
 CString chosenPath(CAttrMap &params) {
     return params.findOrInsert("path")->value.getText() + params.findOrInsert("filename")->value.getText();

@@ -16,6 +16,8 @@
 #include "UI/CViewAreaSolver.h"
 #include "UI/RenderClock.h"
 
+#include <utility>
+
 namespace tarn {
 
 namespace {
@@ -352,9 +354,7 @@ CError *CPresetManager::readBankStore(bool forceReread) {
         if (!forceReread)
             return withLocation(error, kUnit, __LINE__, getFullName());
     }
-    m_userBanks.clear();
-    while (banks.count() > 0)
-        m_userBanks.append(banks.take(0));
+    m_userBanks = std::move(banks);
     if (error != nullptr)
         return withLocation(error, kUnit, __LINE__, getFullName());
     return withLocation(onPresetUpdate(), kUnit, __LINE__, getFullName());

@@ -197,6 +197,11 @@ void CPresetManager::userBankPresetTexts(int32_t index, CStringList &texts) cons
     }
 }
 
+CAudioInterfaceClient *CPresetManager::listeningClient() {
+    CAudioInterfaceClient *client = m_interfaceClient.find();
+    return m_registryListenerId != -1 ? client : nullptr;
+}
+
 int32_t CPresetManager::groupIndex() { return m_groupSelector != nullptr ? m_groupSelector->getCurrentGroup() : -1; }
 
 int32_t CPresetManager::newRequest(const PresetRequest &request) {

@@ -128,6 +128,8 @@ private:
     CAudioPresetBank *selectedUserBank() const;
     // Preset list texts of a user bank, marking those the set-up cannot run.
     void userBankPresetTexts(int32_t index, CStringList &texts) const;
+    // The interface client while the window listens to a registry, else null.
+    CAudioInterfaceClient *listeningClient();
     int32_t groupIndex();
     int32_t newRequest(const PresetRequest &request);
     // Takes the pending request an answer of the engine carries the tag of; false for an unknown tag.

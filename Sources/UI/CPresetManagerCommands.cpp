@@ -66,8 +66,8 @@ CError *CPresetManager::onBankDelete() {
 }
 
 CError *CPresetManager::onPresetActivate() {
-    CAudioInterfaceClient *client = m_interfaceClient.find();
-    if (m_registryListenerId == -1 || client == nullptr)
+    CAudioInterfaceClient *client = listeningClient();
+    if (client == nullptr)
         return nullptr;
     const int32_t bank = selectedBank();
     const int32_t preset = selectedPreset();
@@ -96,8 +96,8 @@ CError *CPresetManager::onPresetReplace() {
 }
 
 CError *CPresetManager::requestToUserBank(PresetRequest request) {
-    CAudioInterfaceClient *client = m_interfaceClient.find();
-    if (m_registryListenerId == -1 || client == nullptr || selectedBank() < kFirstUserBank || m_registryId.isEmpty())
+    CAudioInterfaceClient *client = listeningClient();
+    if (client == nullptr || selectedBank() < kFirstUserBank || m_registryId.isEmpty())
         return nullptr;
     // Without a bank list there may be no bank yet: the answer goes into a new unnamed one.
     if (m_userBanks.isEmpty())
@@ -156,8 +156,8 @@ CError *CPresetManager::onPresetSetDefault() {
         return nullptr;
     const int32_t bank = selectedBank();
     if (bank < kFirstUserBank) {
-        CAudioInterfaceClient *client = m_interfaceClient.find();
-        if (m_registryListenerId == -1 || client == nullptr)
+        CAudioInterfaceClient *client = listeningClient();
+        if (client == nullptr)
             return nullptr;
         PresetRequest request;
         request.isDefault = true;

@@ -106,8 +106,8 @@ CError *CPresetManager::onPerformBankSave(CAttrMap &params) {
         return nullptr;
     const int32_t selected = selectedBank();
     if (selected >= 0 && selected < kFirstUserBank) {
-        CAudioInterfaceClient *client = m_interfaceClient.find();
-        if (m_registryListenerId == -1 || client == nullptr)
+        CAudioInterfaceClient *client = listeningClient();
+        if (client == nullptr)
             return nullptr;
         PresetRequest request;
         request.isBankFile = true;
@@ -141,8 +141,8 @@ CError *CPresetManager::onPerformPresetLoad(CAttrMap &params) {
     if (below < -1 || m_presetList->isNoItemsTitleShown() || presets->paragraphCount() == 0)
         below = -1;
     if (bank == -kFirstUserBank) {
-        CAudioInterfaceClient *client = m_interfaceClient.find();
-        if (m_registryListenerId == -1 || client == nullptr)
+        CAudioInterfaceClient *client = listeningClient();
+        if (client == nullptr)
             return nullptr;
         if (!client->activatePreset(m_registryListenerId, loaded, -1))
             return showError("error-preset-type");
@@ -169,8 +169,8 @@ CError *CPresetManager::onPerformPresetSave(CAttrMap &params) {
         return nullptr;
     const int32_t selected = selectedBank();
     if (selected < kFirstUserBank) {
-        CAudioInterfaceClient *client = m_interfaceClient.find();
-        if (m_registryListenerId == -1 || client == nullptr)
+        CAudioInterfaceClient *client = listeningClient();
+        if (client == nullptr)
             return nullptr;
         PresetRequest request;
         request.isPresetFile = true;

@@ -103,10 +103,7 @@ CError *CFileWriter::getSize(int64_t &size) {
 }
 
 CString CFileWriter::temporaryPath(const CString &path) {
-    CString temporary(path);
-    temporary.append(".~tmp");
-    temporary.append(std::to_string(platform::currentThreadId()).c_str());
-    return temporary;
+    return path + CString(".~tmp") + CString::fromInt64(platform::currentThreadId());
 }
 
 CError *CFileWriter::replaceWithCompressedData(const CString &path, const CMemoryBlock &data, uint32_t id) {

@@ -94,9 +94,6 @@ std::vector<Bank> twoBanks() {
             {"B", {presetStream("Plain", {})}}};
 }
 
-std::string str8(const CString &text) { return str(text); }
-
-
 class PresetManagerTest : public InterfaceEngine {
 protected:
     struct Window {
@@ -245,7 +242,7 @@ protected:
 
     // The dialog's result for a file in the scratch folder "files".
     std::string perform(CPresetManager *manager, const char *event, const std::string &fileName) {
-        std::string folder = str8(CString((files.u16string() + u"/").c_str()));
+        std::string folder = str(CString((files.u16string() + u"/").c_str()));
         return run(manager, event, {{"path", folder}, {"filename", fileName}});
     }
 
@@ -719,7 +716,7 @@ TEST_F(PresetManagerTest, AFailedSaveShowsItsMessageAndLeavesTheFormerFileAsItWa
         EXPECT_EQ(fileBytes(files / c.file), former) << c.file;
     }
     // A folder that cannot be written fails the same way.
-    EXPECT_EQ(run(manager, "perform-bank-save", {{"path", str8(CString(files.u16string().c_str())) + "/no/such/"},
+    EXPECT_EQ(run(manager, "perform-bank-save", {{"path", str(CString(files.u16string().c_str())) + "/no/such/"},
                                                  {"filename", "x.cbf"}}),
               "");
     EXPECT_EQ(shownErrors(), std::vector<std::string>{"error-bank-save"});

@@ -28,13 +28,6 @@ namespace tarn::test {
 
 namespace {
 
-std::string text(const CString &value) {
-    std::string out;
-    for (int32_t i = 0; i < value.length(); ++i)
-        out += static_cast<char>(value.charAt(i));
-    return out;
-}
-
 // What the opening view heard, in order.
 std::vector<std::string> &heard() {
     static std::vector<std::string> lines;
@@ -53,14 +46,14 @@ public:
     static void buildAttrTable(CObjectClass *record) {
         CView::buildAttrTable(record);
         record->addEvent("noted", static_cast<CEventParamHandler>([](CObject *, CAttrMap &params) -> CError * {
-                             heard().push_back(text(params.findOrInsert("event-name")->value.getText()));
+                             heard().push_back(str(params.findOrInsert("event-name")->value.getText()));
                              return nullptr;
                          }));
     }
     CError *onPopupResult(CAttrMap &params) override {
         std::string line = "popup-result";
         for (const auto &entry : params)
-            line += " " + text(entry.key) + "=" + text(entry.value.getText());
+            line += " " + str(entry.key) + "=" + str(entry.value.getText());
         heard().push_back(line);
         return CView::onPopupResult(params);
     }
@@ -264,7 +257,7 @@ TEST_F(PopupLists, TheListWindowOpensBelowItsViewWithTheItems) {
     ASSERT_TRUE(isOpen(kFirst));
     CTextView *view = list(kFirst);
     ASSERT_EQ(view->wrapper()->paragraphCount(), 5);
-    EXPECT_EQ(text(view->wrapper()->getParagraph(4).text), "More");
+    EXPECT_EQ(str(view->wrapper()->getParagraph(4).text), "More");
     EXPECT_EQ(view->getAttrString("result-target-redirect-attr"), CString("opener"));
     EXPECT_EQ(root->findObject(kFirst.c_str())->getAttrString("opener"), CString("main.opener"));
     // Below the opening view: the host's origin plus the view's bottom left, one unit up.
@@ -335,7 +328,7 @@ TEST_F(PopupLists, ASubListOpensBesideAndItsChoiceReachesTheFirstOpener) {
     EXPECT_TRUE(isOpen(kFirst));
     CTextView *subList = list(sub);
     ASSERT_EQ(subList->wrapper()->paragraphCount(), 2);
-    EXPECT_EQ(text(subList->wrapper()->getParagraph(1).text), "Two");
+    EXPECT_EQ(str(subList->wrapper()->getParagraph(1).text), "Two");
     EXPECT_EQ(root->findObject(sub.c_str())->getAttrString("original-opener"), CString("main.opener"));
     // Right of the first window, overlapping it by the 5 units the request shifts it.
     EXPECT_EQ(renderer(sub)->windowOrigin().x,

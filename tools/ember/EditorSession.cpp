@@ -123,16 +123,9 @@ CError *EditorSession::openWindow(const char *window, CView *&rootView, CWindowR
                                   const std::vector<std::pair<std::string, std::string>> &attrs) {
     rootView = nullptr;
     if (std::strncmp(window, "ui:", 3) == 0) {
-        // A window template, made below the main window as the window opener makes it for a view there, with
-        // the attributes a popup request passes.
-        CView *main = windowRoot("main-window");
         CObject *made = nullptr;
-        CAttrMap madeAttrs;
-        for (const auto &[name, value] : attrs)
-            madeAttrs.findOrInsert(CString(name.c_str()))->value.setFromText(CString(value.c_str()));
-        if (main != nullptr)
-            if (CError *error = main->createChild(&made, CString(window), CString("popup"), true, &madeAttrs, nullptr))
-                return error;
+        if (CError *error = makeWindowTemplate(window, made, attrs))
+            return error;
         rootView = dynamic_cast<CView *>(made);
     } else {
         rootView = windowRoot(window);
@@ -148,6 +141,18 @@ CError *EditorSession::openWindow(const char *window, CView *&rootView, CWindowR
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_ember_editor_NoWindowMade The window renderer made no window.");
     return nullptr;
+}
+
+CError *EditorSession::makeWindowTemplate(const char *window, CObject *&made,
+                                          const std::vector<std::pair<std::string, std::string>> &attrs) {
+    made = nullptr;
+    CView *main = windowRoot("main-window");
+    if (main == nullptr)
+        return nullptr;
+    CAttrMap madeAttrs;
+    for (const auto &[name, value] : attrs)
+        madeAttrs.findOrInsert(CString(name.c_str()))->value.setFromText(CString(value.c_str()));
+    return main->createChild(&made, CString(window), CString("popup"), true, &madeAttrs, nullptr);
 }
 
 bool EditorSession::setHostParameter(const std::string &name, double value, std::string &error) {

@@ -48,6 +48,10 @@ public:
     // view there. The window is created on the first "content-ready".
     tarn::CError *openWindow(const char *window, tarn::CView *&rootView, tarn::CWindowRenderer *&renderer,
                              const std::vector<std::pair<std::string, std::string>> &attrs = {});
+    // Makes a window template below the main window ("ui.main-window.popup") as the window opener makes it for a
+    // view there, with the attributes a popup request passes; made stays null when there is no main window.
+    tarn::CError *makeWindowTemplate(const char *window, tarn::CObject *&made,
+                                     const std::vector<std::pair<std::string, std::string>> &attrs = {});
 
     tarn::CObject *editorRoot() const { return m_editor; }
     // The root view of a window of the description ("main-window" is "ui.main-window"), or null.

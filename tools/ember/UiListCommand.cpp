@@ -103,18 +103,17 @@ CObject *findList(CObject *editor, const char *path) {
     return object;
 }
 
-int list(CObject *editor, const ListOptions &options) {
+int list(ember::EditorSession &session, const ListOptions &options) {
+    CObject *editor = session.editorRoot();
     if (options.window != nullptr) {
-        CObject *main = editor->findObject(CString("ui.main-window"));
         CObject *made = nullptr;
-        if (main == nullptr)
+        if (CError *error = session.makeWindowTemplate(options.window, made))
+            return ember::failWith("ember ui list", error);
+        if (made == nullptr)
             return ember::failWith("ember ui list",
                                    addError(nullptr, kUnit, __LINE__, emptyString,
                                             "@tarnstr_ember_list_NoMainWindow No main window in the editor "
                                             "description."));
-        if (CError *error = main->createChild(&made, CString(options.window), CString("popup"), true, nullptr,
-                                              nullptr))
-            return ember::failWith("ember ui list", error);
     }
     CObject *object = findList(editor, options.path);
     if (object == nullptr) {
@@ -161,7 +160,7 @@ int runUiList(int argc, char **argv) {
         EditorSession session;
         if (CError *error = session.open(options.description))
             return failWith("ember ui list", error);
-        return list(session.editorRoot(), options);
+        return list(session, options);
     });
     if (options.settings != nullptr) {
         CGlobalData::get()->setBaseFolders(nullptr);

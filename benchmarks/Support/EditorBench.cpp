@@ -14,7 +14,9 @@
 #include "Core/CFileWriter.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CObject.h"
+#include "Platform/Window.h"
 #include "UI/CView.h"
+#include "UI/CWindowRenderer.h"
 
 #include <fstream>
 
@@ -66,6 +68,48 @@ CError *loadXml(CObject *root, const test::ScratchFolder &folder, const char *na
         return error;
     const std::string compiled = (folder / (std::string(name) + ".desc")).string();
     return withLocation(root->loadDescription(ember::fromUtf8(compiled), true), kUnit, __LINE__);
+}
+
+std::string mainWindowXml(int width, int height, const char *title, const std::string &templates,
+                          const std::string &services, const std::string &content) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<description>
+  <template name="core:timer" type="core:timer"/>
+)" + templates +
+           R"(  <ui:ui-event-bridge name="ui">
+    <ui:window-shared-data name="window-shared-data" is-show-hints="true">
+      <ui:window-closer name="window-closer"/>
+      <ui:window-opener name="window-opener" timer-tag="core:timer" update-fps="15" wait-timeout="5"/>
+    </ui:window-shared-data>
+)" + services +
+           R"(    <ui:window-drag name="main-window" is-root-view="true" width=")" + std::to_string(width) +
+           R"(" height=")" + std::to_string(height) + R"(" palette="Military"
+                    window-position-id="plugin" is-window-draggable="false" window-alignment="center"
+                    unique-name="app-main-window" window-x="0" window-y="0" constrain-y="-1" auto-click-timeout="-1"
+                    window-status-path="" win-error-message-tag="" color="Background" color-slots="."
+                    has-borders="false" image-set="shared::is.frame">
+      <ui:window-renderer name="window-renderer" timer-tag="core:timer" fps="30" auto-click-fps="30" cursor-fps="3"
+                          deactivate-fps="30" winpos-store-fps="3" is-blocked="{*/^ is-blocked}"
+                          is-mac-window-fix="false" popup-deactivated="false" title=")" +
+           title + R"("
+                          last-virtual-keyboard="" is-export-draw-load="false" is-main-window="true"
+                          is-taskbar="false" is-plugin-vst="true">
+        <core:timer name="auto-click-timer" fps="30"/>
+        <core:timer name="cursor-timer" fps="3"/>
+        <core:timer name="render-timer" fps="30"/>
+      </ui:window-renderer>
+)" + content +
+           R"(    </ui:window-drag>
+  </ui:ui-event-bridge>
+</description>
+)";
+}
+
+CError *renderFrame(CWindowRenderer *renderer) {
+    if (CError *error = renderer->renderFrame())
+        return error;
+    platform::pumpMessages();
+    return nullptr;
 }
 
 bool skipOnError(benchmark::State &state, CError *error) {

@@ -16,6 +16,7 @@ namespace tarn {
 class CError;
 class CObject;
 class CView;
+class CWindowRenderer;
 } // namespace tarn
 
 namespace tarn::bench {
@@ -29,6 +30,15 @@ void withHeadlessRoot(benchmark::State &state, double scale, const std::function
 CError *compileXml(const test::ScratchFolder &folder, const char *name, const std::string &xml);
 // Compiles it so and loads it into root (init run); the error of the compiler or of the loader, or null.
 CError *loadXml(CObject *root, const test::ScratchFolder &folder, const char *name, const std::string &xml);
+
+// The XML of a description whose one window is "ui.main-window", set up as the plug-in's main window: the timer
+// template and then templates; inside "ui" the window services and then services; the root view of the size,
+// its window renderer (with the title) and then content, its views.
+std::string mainWindowXml(int width, int height, const char *title, const std::string &templates,
+                          const std::string &services, const std::string &content);
+
+// One frame as the render timer runs it, and the paint the system sends for it.
+CError *renderFrame(CWindowRenderer *renderer);
 
 // Skips the benchmark with the error's text; true when there was an error (which is consumed).
 bool skipOnError(benchmark::State &state, CError *error);

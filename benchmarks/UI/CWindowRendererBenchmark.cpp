@@ -15,7 +15,6 @@
 
 #include "Core/CError.h"
 #include "Core/CObject.h"
-#include "Platform/Window.h"
 #include "UI/CSectorMap.h"
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
@@ -30,30 +29,8 @@ namespace {
 
 // The main window's size and panel; eight knobs in a row, each over its shadow.
 std::string knobWindowXml() {
-    std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
-<description>
-  <template name="core:timer" type="core:timer"/>
-  <ui:ui-event-bridge name="ui">
-    <ui:window-shared-data name="window-shared-data" is-show-hints="true">
-      <ui:window-closer name="window-closer"/>
-      <ui:window-opener name="window-opener" timer-tag="core:timer" update-fps="15" wait-timeout="5"/>
-    </ui:window-shared-data>
-    <ui:window-drag name="main-window" is-root-view="true" width="594" height="215" palette="Military"
-                    window-position-id="plugin" is-window-draggable="false" window-alignment="center"
-                    unique-name="app-main-window" window-x="0" window-y="0" constrain-y="-1" auto-click-timeout="-1"
-                    window-status-path="" win-error-message-tag="" color="Background" color-slots="."
-                    has-borders="false" image-set="shared::is.frame">
-      <ui:window-renderer name="window-renderer" timer-tag="core:timer" fps="30" auto-click-fps="30" cursor-fps="3"
-                          deactivate-fps="30" winpos-store-fps="3" is-blocked="{*/^ is-blocked}"
-                          is-mac-window-fix="false" popup-deactivated="false" title="Knobs"
-                          last-virtual-keyboard="" is-export-draw-load="false" is-main-window="true"
-                          is-taskbar="false" is-plugin-vst="true">
-        <core:timer name="auto-click-timer" fps="30"/>
-        <core:timer name="cursor-timer" fps="3"/>
-        <core:timer name="render-timer" fps="30"/>
-      </ui:window-renderer>
-      <ui:view name="panel" placement="overlay" alignment-h="left" alignment-v="top" outer-border="L4 T4" width="586"
-               height="207">
+    std::string content = R"(      <ui:view name="panel" placement="overlay" alignment-h="left" alignment-v="top"
+               outer-border="L4 T4" width="586" height="207">
         <ui:shadow name="shade" placement="overlay" alignment-h="left" alignment-v="top" width="full" height="full"
                    image-set="shared::is.shadow" color="Shadow" color-slots="."/>
         <ui:frame name="fill" placement="overlay" alignment-h="left" alignment-v="top" width="full" height="full"
@@ -78,24 +55,12 @@ std::string knobWindowXml() {
                "\" " + colours + "/>\n";
     };
     for (int i = 0; i < 8; ++i) {
-        xml += picture("shade" + std::to_string(i), 20 + 70 * i, "shadowknob", R"(color="Shadow" color-slots=".")");
-        xml += picture("knob" + std::to_string(i), 20 + 70 * i, "knob",
-                       R"(color="Knob" color-slots=".|Indicator|Indicator" is-dynamic="true")");
+        content += picture("shade" + std::to_string(i), 20 + 70 * i, "shadowknob", R"(color="Shadow" color-slots=".")");
+        content += picture("knob" + std::to_string(i), 20 + 70 * i, "knob",
+                           R"(color="Knob" color-slots=".|Indicator|Indicator" is-dynamic="true")");
     }
-    xml += R"(      </ui:view>
-    </ui:window-drag>
-  </ui:ui-event-bridge>
-</description>
-)";
-    return xml;
-}
-
-// One frame as the render timer runs it, and the paint the system sends for it.
-CError *frame(CWindowRenderer *renderer) {
-    if (CError *error = renderer->renderFrame())
-        return error;
-    platform::pumpMessages();
-    return nullptr;
+    content += "      </ui:view>\n";
+    return bench::mainWindowXml(594, 215, "Knobs", "", "", content);
 }
 
 enum class Redraw { Full, DynamicOnly };
@@ -116,7 +81,7 @@ void timeFrames(benchmark::State &state, const std::string &xml, const char *win
         CWindowRenderer *renderer = nullptr;
         if (bench::skipOnError(state, session.open(description.c_str())) ||
             bench::skipOnError(state, session.openWindow(window, rootView, renderer)) ||
-            bench::skipOnError(state, frame(renderer)))
+            bench::skipOnError(state, bench::renderFrame(renderer)))
             return;
         CSectorMap *map = rootView->sectorMap();
         const CRect whole = rootView->viewArea()->clipRect();
@@ -136,9 +101,8 @@ void timeFrames(benchmark::State &state, const std::string &xml, const char *win
                 for (CView *view : dynamicViews)
                     view->invalidate();
             }
-            if (bench::skipOnError(state, renderer->renderFrame()))
+            if (bench::skipOnError(state, bench::renderFrame(renderer)))
                 return;
-            platform::pumpMessages();
         }
         state.SetLabel(std::to_string(static_cast<int>(whole.width)) + "x" +
                        std::to_string(static_cast<int>(whole.height)) + ", " +

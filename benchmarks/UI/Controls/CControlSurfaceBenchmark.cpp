@@ -11,7 +11,6 @@
 
 #include "Core/CError.h"
 #include "Core/CObject.h"
-#include "Platform/Window.h"
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
 #include "UI/CWindowRenderer.h"
@@ -50,49 +49,30 @@ std::string ownParam(const char *name, double value) {
            R"(" simple-def-value=")" + v + R"("/>)";
 }
 
-// A window of the given size around the surface, with the services the surface reads.
-std::string windowXml(int32_t width, int32_t height, const std::string &surface) {
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<description>
-  <template name="core:timer" type="core:timer"/>
-  <template name="ui:control-surface-hairlines" type="ui:view" placement="overlay">
+// The template the surface makes its rulers of.
+constexpr const char *kSurfaceTemplates = R"(  <template name="ui:control-surface-hairlines" type="ui:view"
+            placement="overlay">
     <ui:view name="ruler1"/>
     <ui:view name="ruler2"/>
   </template>
-  <ui:ui-event-bridge name="ui">
-    <ui:window-shared-data name="window-shared-data" is-show-hints="true">
-      <ui:window-closer name="window-closer"/>
-      <ui:window-opener name="window-opener" timer-tag="core:timer" update-fps="15" wait-timeout="5"/>
-    </ui:window-shared-data>
-    <ui:global-settings name="global-settings" drag-precision="0.8" mouse-wheel-precision="0.5"
-                        shift-key-precision="0.5"/>
+)";
+
+// The services the surface reads: the precisions and its colour swatch.
+constexpr const char *kSurfaceServices = R"(    <ui:global-settings name="global-settings" drag-precision="0.8"
+                        mouse-wheel-precision="0.5" shift-key-precision="0.5"/>
     <ui:color-swatch name="cs-color-swatch">
       <core:object name="c0" is-color="true" index="0" color="CSSliderBar"/>
       <core:object name="c1" is-color="true" index="1" color="CSPoint"/>
     </ui:color-swatch>
-    <ui:window-drag name="main-window" is-root-view="true" width=")" +
-           std::to_string(width) + R"(" height=")" + std::to_string(height) + R"(" palette="Military"
-                    window-position-id="plugin" is-window-draggable="false" window-alignment="center"
-                    unique-name="app-main-window" window-x="0" window-y="0" constrain-y="-1" auto-click-timeout="-1"
-                    window-status-path="" win-error-message-tag="" color="Background" color-slots="."
-                    has-borders="false" image-set="shared::is.frame">
-      <ui:window-renderer name="window-renderer" timer-tag="core:timer" fps="30" auto-click-fps="30" cursor-fps="3"
-                          deactivate-fps="30" winpos-store-fps="3" is-blocked="{*/^ is-blocked}"
-                          is-mac-window-fix="false" popup-deactivated="false" title="Surface"
-                          last-virtual-keyboard="" is-export-draw-load="false" is-main-window="true"
-                          is-taskbar="false" is-plugin-vst="true">
-        <core:timer name="auto-click-timer" fps="30"/>
-        <core:timer name="cursor-timer" fps="3"/>
-        <core:timer name="render-timer" fps="30"/>
-      </ui:window-renderer>
-      <ui:frame name="panel" placement="overlay" alignment-h="left" alignment-v="top" width="full" height="full"
-                has-borders="0" image-set="shared::is.frame" color="Panel" color-slots="."/>
-)" + surface +
-           R"(
-    </ui:window-drag>
-  </ui:ui-event-bridge>
-</description>
 )";
+
+// A window of the given size around the surface, with the services the surface reads.
+std::string windowXml(int32_t width, int32_t height, const std::string &surface) {
+    const std::string content = R"(      <ui:frame name="panel" placement="overlay" alignment-h="left" alignment-v="top"
+                width="full" height="full" has-borders="0" image-set="shared::is.frame" color="Panel"
+                color-slots="."/>
+)" + surface + "\n";
+    return bench::mainWindowXml(width, height, "Surface", kSurfaceTemplates, kSurfaceServices, content);
 }
 
 constexpr int32_t kSliders = 30;
@@ -142,12 +122,7 @@ struct SurfaceWindow {
         return frame();
     }
 
-    CError *frame() {
-        if (CError *error = renderer->renderFrame())
-            return error;
-        platform::pumpMessages();
-        return nullptr;
-    }
+    CError *frame() { return bench::renderFrame(renderer); }
 
     // The pointer over a point of the surface, on the screen as the window's input would leave it.
     void pointerAt(double x, double y) {

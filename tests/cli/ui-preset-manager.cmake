@@ -2,7 +2,7 @@
 # itself a bank and two presets are made and named, a preset is saved to a file through the file dialog (the
 # answers given by the script), the settings change, the file is loaded back and activated, and what a host
 # reads of the parameters is what the file holds. A/B, copy and reset then change the parameters as the main
-# panel's buttons ask the engine to.
+# panel's buttons ask the engine to, and a preset set as the default is what reset brings back.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 if(EMULATOR)
   # The cross build has neither the PNG writer nor headless windows.
@@ -84,6 +84,11 @@ event ui.plugin-control on-ab
 params
 event ui.plugin-control on-reset
 params
+# the loaded preset, still selected, confirmed as the default: a reset now brings its values back
+event ${pm}.c.presets.buttons.set-default popup-result
+move 1 1
+event ui.plugin-control on-reset
+params
 ")
 ember(0 "" ui render --input "${WORK}/flow.txt" ui:win-preset-manager "${WORK}/flow.png")
 expect("${OUT}" "list ${pm}.c.banks.frame.values 2 my
@@ -95,11 +100,12 @@ list ${pm}.c.presets.frame.values 1 warm
 list ${pm}.c.presets.frame.values 2 warm
 ")
 # The host's reads of the two parameters at each "params": changed; the file's values after the activation
-# (the engine automates the host with them); the copy back by A/B, the change again, the defaults after reset.
+# (the engine automates the host with them); the copy back by A/B, the change again, the defaults after reset;
+# after reset again the file's values, now the default preset.
 string(REGEX MATCHALL "param (VParam|OutGain) [^\n]+" reads "${OUT}")
 set(expected "param VParam 0.1 -10.8;param OutGain 0.9 9.6;param VParam 0.8 -2.4;param OutGain 0.3 -4.8;\
 param VParam 0.8 -2.4;param OutGain 0.3 -4.8;param VParam 0.2 -9.6;param OutGain 0.3 -4.8;\
-param VParam 0.5 -6.0;param OutGain 0.5 0.0")
+param VParam 0.5 -6.0;param OutGain 0.5 0.0;param VParam 0.8 -2.4;param OutGain 0.3 -4.8")
 if(NOT reads STREQUAL expected)
   message(FATAL_ERROR "the host reads\n${reads}\nexpected\n${expected}\n${OUT}")
 endif()
@@ -131,3 +137,20 @@ ember(1 "between 0 and 1" ui render --input "${WORK}/bad-range.txt" ui:win-prese
 file(WRITE "${WORK}/bad-dialog.txt" "dialog\n")
 ember(1 "Input line 1 does not read: 'dialog'" ui render --input "${WORK}/bad-dialog.txt" ui:win-preset-manager
       "${WORK}/x.png")
+
+# A click on the selected name renames it half a second later, also right after a name was confirmed with
+# Return (the first row stands 9 px below the list's top).
+file(REMOVE_RECURSE "${WORK}/config")
+if(NOT layout MATCHES "\n${pm}\\.c\\.presets\\.frame\\.list [^\n]* rect=([0-9]+),([0-9]+),")
+  message(FATAL_ERROR "no preset list in:\n${layout}")
+endif()
+math(EXPR rowY "${CMAKE_MATCH_2} + 9")
+math(EXPR rowX "${CMAKE_MATCH_1} + 40")
+set(rename "click ${bankAdd}\nkey Return\nclick ${presetAdd}\nkey Return\nclick ${rowX} ${rowY}\n")
+foreach(frame RANGE 16)
+  string(APPEND rename "move ${rowX} 200\n")
+endforeach()
+string(APPEND rename "key h\nkey i\nkey Return\nlist ${pm}.c.presets.frame.values\n")
+file(WRITE "${WORK}/rename.txt" "${rename}")
+ember(0 "" ui render --input "${WORK}/rename.txt" ui:win-preset-manager "${WORK}/rename.png")
+expect("${OUT}" "^list ${pm}.c.presets.frame.values 0 hi\nwindow")

@@ -9,6 +9,7 @@
 #include "Other/CPalette.h"
 #include "UI/CDynListObject.h"
 #include "UI/CEditorSettings.h"
+#include "UI/CHIDState.h"
 #include "UI/CSectorMap.h"
 #include "UI/CValueList.h"
 #include "UI/CViewArea.h"
@@ -370,7 +371,11 @@ CError *CTextView::onCursorTimer() {
 }
 
 CError *CTextView::onEditBoxTextChanged(CAttrMap &params) {
-    m_skipNextRelease = true;
+    // A press that ends the box must not reopen it at its release; a box ended by a key leaves the next click
+    // on the selection free to rename again.
+    CHIDState buttons;
+    buttons.poll(false, false);
+    m_skipNextRelease = buttons.isButtonL;
     removeEditBox();
     if (flagParam(params, "is-cancelled"))
         return nullptr;

@@ -14,6 +14,8 @@
 #include "Other/CFont.h"
 #include "Other/CImage.h"
 #include "Other/CImageLayer.h"
+#include "Platform/HeadlessInput.h"
+#include "Platform/Input.h"
 #include "UI/CDynListObject.h"
 #include "UI/CSectorMap.h"
 #include "UI/CValueList.h"
@@ -1114,10 +1116,24 @@ TEST_F(EditBoxes, TheRenameStartsHalfASecondAfterAReclick) {
     ASSERT_NE(box(), nullptr);
     EXPECT_EQ(text()->editBoxParagraph(), 2);
     EXPECT_EQ(boxAttr("title"), "three");
-    // The release that follows the box's end starts no timer.
+    // The release of the press that ends the box (a click elsewhere) starts no timer.
+    platform::pressKey(platform::virtualKeyLeftButton, true);
     ASSERT_EQ(commit("three"), "");
+    platform::pressKey(platform::virtualKeyLeftButton, false);
     ASSERT_EQ(click(2), "");
     EXPECT_EQ(text()->editBoxTimer(), nullptr);
+}
+
+// A box ended by a key (Return) with no button down: the next click on the selection starts the rename again.
+TEST_F(EditBoxes, AReclickAfterABoxEndedByAKeyRenamesAgain) {
+    ASSERT_EQ(loadList(), "");
+    ASSERT_EQ(click(2), "");
+    ASSERT_EQ(errorMessage(text()->requestParagraphEditBox(-1, false)), "");
+    ASSERT_EQ(relayout(), "");
+    ASSERT_NE(box(), nullptr);
+    ASSERT_EQ(commit("Third"), "");
+    ASSERT_EQ(click(2), "");
+    EXPECT_NE(text()->editBoxTimer(), nullptr);
 }
 
 // --- virtual keyboard ---

@@ -1,4 +1,5 @@
 #include "EditorSession.h"
+#include "ToolText.h"
 
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioExtParam.h"
@@ -10,6 +11,7 @@
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CTimer.h"
+#include "UI/CFileDialog.h"
 #include "UI/CView.h"
 #include "UI/CWindowClass.h"
 #include "UI/CWindowRenderer.h"
@@ -74,6 +76,9 @@ CError *EditorSession::registerWindowClasses() {
             return withLocation(error, kUnit, __LINE__);
     if (!windowClass.isUIWindowRegistered())
         if (CError *error = windowClass.init("Tarnwell Emberline "))
+            return withLocation(error, kUnit, __LINE__);
+    if (!fileDialog.isClassRegistered())
+        if (CError *error = fileDialog.init("Tarnwell Emberline vst "))
             return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
@@ -178,6 +183,21 @@ bool EditorSession::setHostParameter(const std::string &name, double value, std:
     }
     error = "no host parameter '" + name + "'";
     return false;
+}
+
+std::vector<std::string> EditorSession::readHostParameters() const {
+    std::vector<std::string> lines;
+    CAudioWrapper *wrapper = m_engine->wrapper.get();
+    CAudioExtParamList *list = wrapper != nullptr ? wrapper->getExtParams() : nullptr;
+    if (list == nullptr)
+        return lines;
+    for (int32_t i = 0; i < list->params.count(); ++i) {
+        CAudioExtParam *param = list->params[i];
+        char value[32];
+        std::snprintf(value, sizeof value, "%.6g", param->hostValue.load());
+        lines.push_back(escaped(param->getAttrString("ext-name")) + " " + value + " " + escaped(param->getDisplay()));
+    }
+    return lines;
 }
 
 void EditorSession::setHostLog(std::function<void(const std::string &)> log) {

@@ -25,7 +25,8 @@ public:
     EditorSession(const EditorSession &) = delete;
     EditorSession &operator=(const EditorSession &) = delete;
 
-    // The classes the library's start-up registers: the timers' and the editor windows'. Once per process.
+    // The classes the library's start-up registers: the timers', the editor windows' and the file dialog's.
+    // Once per process.
     static tarn::CError *registerWindowClasses();
 
     // Needs the shared root (runHeadless). Makes the engine instance, then the editor tree from the compiled
@@ -38,6 +39,9 @@ public:
     // Sets a host parameter as a host does: by its name (as the host lists it) or its index, to a normalised
     // value; false with a message for a parameter the engine does not have or a value outside 0 to 1.
     bool setHostParameter(const std::string &name, double value, std::string &error);
+    // What a host reads of every parameter: "NAME VALUE DISPLAY" (the normalised value, the display text), in
+    // the host's order.
+    std::vector<std::string> readHostParameters() const;
 
     // Where the host calls of the engine go, one line each ("begin-edit 4", "automate 4 0.7", "end-edit 4");
     // none while empty.

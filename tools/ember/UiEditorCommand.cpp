@@ -26,6 +26,7 @@
 #include "UI/CWindowRenderer.h"
 #ifndef _WIN32
 #include "Platform/Clock.h"
+#include "Platform/FileDialog.h"
 #include "Platform/HeadlessInput.h"
 #include "Platform/Input.h"
 #include "Platform/Window.h"
@@ -196,6 +197,9 @@ bool parseKey(const std::string &text, uint32_t &key) {
 
 std::string number(double value);
 
+// The session of the running command, whose engine the script's "params" line reads.
+ember::EditorSession *currentSession = nullptr;
+
 // The object at a full path of the editor tree ("ui.main-window.panel.history"), or an error naming the line.
 CError *findScriptObject(CObject *root, const std::string &path, CObject *&found) {
     found = root->findObject(CString(path.c_str()));
@@ -274,7 +278,10 @@ CError *setSetting(CObject *root, const std::string &name, const std::string &va
 // throughout. Lines on objects of the editor tree, by full path:
 // event PATH NAME [KEY=VALUE]... runs a named event; attr PATH NAME prints an attribute; list PATH [LIST-ID]
 // prints the items of a list; history PATH prints an undo-history control's names; setting NAME VALUE sets an
-// editor-wide setting. A frame is rendered after each line that acts. A line that does not read is an error.
+// editor-wide setting. The next file dialog's answer: dialog FILE (chosen) or dialog cancel; params prints what
+// a host reads of every parameter ("param NAME VALUE DISPLAY"), param NAME VALUE sets one as a host does
+// (normalised). A frame is rendered after each line that acts.
+// A line that does not read is an error.
 CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *renderer, CObject *root) {
     std::istringstream in(line);
     std::string verb;
@@ -435,6 +442,39 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
             return bad();
         return setSetting(root, name, value);
     }
+    if (verb == "dialog") {
+        std::string answerText;
+        std::getline(in >> std::ws, answerText);
+        if (answerText.empty())
+            return bad();
+        platform::FileDialogAnswer answer;
+        if (answerText != "cancel") {
+            answer.outcome = platform::FileDialogOutcome::chosen;
+            CString wide = ember::fromUtf8(answerText);
+            wide.widen();
+            answer.text.assign(wide.text16(), static_cast<size_t>(wide.length()));
+        }
+        platform::setFileDialogScript(true);
+        platform::pushFileDialogAnswer(answer);
+        return nullptr;
+    }
+    if (verb == "params") {
+        if (in >> rest)
+            return bad();
+        for (const std::string &param : currentSession->readHostParameters())
+            std::printf("param %s\n", param.c_str());
+        return nullptr;
+    }
+    if (verb == "param") {
+        std::string name;
+        double value = 0.0;
+        if (!(in >> name >> value) || (in >> rest))
+            return bad();
+        std::string problem;
+        if (!currentSession->setHostParameter(name, value, problem))
+            return addError(nullptr, kUnit, __LINE__, emptyString, "@tarnstr_ember_editor_NoParam %1", problem.c_str());
+        return nextFrame(renderer);
+    }
     if (verb == "key") {
         std::string name;
         uint32_t key = 0;
@@ -472,6 +512,7 @@ template <typename Work> int withEditor(const char *command, const EditorOptions
     setDebugLogHook(&printLogLine, nullptr);
     const int result = ember::runHeadless(command, options.scale, [&](CObject *) {
         ember::EditorSession session;
+        currentSession = &session;
         // Host calls print at once, among the lines the script prints.
         session.setHostLog([](const std::string &line) {
             std::printf("host %s\n", line.c_str());
@@ -483,9 +524,11 @@ template <typename Work> int withEditor(const char *command, const EditorOptions
             return ember::failWith(command, error);
         return work(rootView, renderer, session.editorRoot());
     });
+    currentSession = nullptr;
     setDebugLogHook(nullptr, nullptr);
     platform::setTickSource(nullptr);
     platform::resetHeadlessInput();
+    platform::setFileDialogScript(false);
     return result;
 }
 

@@ -48,3 +48,13 @@ function(probe png width height)
     message(FATAL_ERROR "probe ${png}: ${out}${err}")
   endif()
 endfunction()
+
+# same_pixels(A B MESSAGE) ends the test with the message unless the two PNGs have the same size and pixels (the
+# file bytes may differ with the compressor).
+function(same_pixels a b message)
+  execute_process(COMMAND "${PYTHON3}" "${TARN_PNG_READER}" same "${a}" "${b}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${message}: ${out}${err}")
+  endif()
+endfunction()

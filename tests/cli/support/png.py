@@ -1,4 +1,5 @@
-# Probes pixels of an 8-bit RGB PNG for the command-line checks: probe PNG WIDTH HEIGHT [X,Y=RRGGBB | X,Y!=RRGGBB]...
+# Reads 8-bit RGB PNGs for the command-line checks: probe PNG WIDTH HEIGHT [X,Y=RRGGBB | X,Y!=RRGGBB]... checks
+# pixels; same A B checks that two pictures have the same size and pixels, however each was compressed.
 import struct, sys, zlib
 
 # Decodes an 8-bit RGB PNG (every filter type) into rows of (r, g, b).
@@ -48,3 +49,12 @@ if op == 'probe':
             assert got != want.upper(), '%s: %s' % (where, got)
         else:
             assert got == want.upper(), '%s: %s, expected %s' % (where, got, want)
+elif op == 'same':
+    # same A B
+    (wa, ha, a), (wb, hb, b) = decode(args[0]), decode(args[1])
+    assert (wa, ha) == (wb, hb), 'size %dx%d against %dx%d' % (wa, ha, wb, hb)
+    differing = [(x, y) for y in range(ha) if a[y] != b[y] for x in range(wa) if a[y][x * 3:x * 3 + 3] != b[y][x * 3:x * 3 + 3]]
+    if differing:
+        x, y = differing[0]
+        sys.exit('%d pixels differ, the first at %d,%d: %s against %s' % (len(differing), x, y,
+                 bytes(a[y][x * 3:x * 3 + 3]).hex().upper(), bytes(b[y][x * 3:x * 3 + 3]).hex().upper()))

@@ -101,4 +101,15 @@ inline bool parseNumber(const char *text, double &value) {
     return end != text && *end == '\0';
 }
 
+// A whole argument as a decimal 32-bit integer; false when it is empty, anything is left over or it lies outside
+// the 32-bit range (read as 64 bits first: `long` is 32 bits on Windows and would saturate in range).
+inline bool parseInt32(const char *text, int32_t &value) {
+    char *end = nullptr;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX)
+        return false;
+    value = static_cast<int32_t>(parsed);
+    return true;
+}
+
 } // namespace ember

@@ -50,15 +50,6 @@ struct ListOptions {
     const char *path = nullptr;
 };
 
-bool parseListId(const char *text, int32_t &id) {
-    char *end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (*text == '\0' || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
-        return false;
-    id = static_cast<int32_t>(value);
-    return true;
-}
-
 bool parseOptions(int argc, char **argv, ListOptions &options) {
     int i = 2;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
@@ -67,7 +58,7 @@ bool parseOptions(int argc, char **argv, ListOptions &options) {
         const char *name = argv[i];
         const char *value = argv[i + 1];
         if (!std::strcmp(name, "--list-id")) {
-            if (!parseListId(value, options.listId))
+            if (!ember::parseInt32(value, options.listId))
                 return false;
         } else if (!std::strcmp(name, "--settings")) {
             options.settings = value;

@@ -189,23 +189,26 @@ tarn::CError *knob(const ember::SourceText &source, tarn::CImageSet &set) {
     }
     addRange(set, "", 0, look.frames - 1);
 
-    // "LabelBG": the band the scale labels sit on while the knob is hovered, a ring round the knob's centre
-    // that keeps the numbers legible over any panel; its edges fade so it reads as a soft backdrop.
+    // "LabelBG": the band the scale labels sit on while the knob is hovered, along the knob's sweep with round
+    // ends, so that the caption under the knob stays clear; its edges fade so it reads as a soft backdrop.
     LayerBox band;
     band.width = band.height = 2 * look.labelOuter;
     tarn::CImage *image = newImage(set, look.frames);
     addLayer(*image, 0, 2, band, [&](cairo_t *cairo, double) {
         const double c = look.labelOuter;
-        cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_EVEN_ODD);
+        const double radius = (look.labelInner + look.labelOuter) * 0.5;
+        const double width = look.labelOuter - look.labelInner;
+        const double from = screenAngle(look.sweepStart);
+        const double to = screenAngle(look.sweepStart + look.sweepSpan);
+        cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
         const int32_t passes = look.labelEdge > 0 ? 4 : 1;
         for (int32_t pass = 0; pass < passes; ++pass) {
             const double inset = passes > 1 ? look.labelEdge * pass / (passes - 1) : 0.0;
             setGrey(cairo, 1.0, pass == passes - 1 ? 1.0 : 0.25);
+            cairo_set_line_width(cairo, width - 2 * inset);
             cairo_new_path(cairo);
-            cairo_arc(cairo, c, c, look.labelOuter - inset, 0, 2 * kPi);
-            cairo_new_sub_path(cairo);
-            cairo_arc(cairo, c, c, look.labelInner + inset, 0, 2 * kPi);
-            cairo_fill(cairo);
+            cairo_arc(cairo, c, c, radius, from, to);
+            cairo_stroke(cairo);
         }
     });
     addRange(set, "LabelBG", look.frames, look.frames);

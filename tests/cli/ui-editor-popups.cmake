@@ -45,16 +45,42 @@ attr ${opener}.popup-1 popup-max-item-count
   endif()
 endforeach()
 
-# The model list holds the seven tubes; the pick the list hands back is one edit and one undo entry.
-file(WRITE "${WORK}/pick.txt" "click 131 52
-list ${panel}.model.dynlist-value-list
-event ${model} popup-result index=3
+# The model list holds the seven tubes; a click on a row of its popup is one edit and one undo entry.
+file(WRITE "${WORK}/pick.txt" "list ${panel}.model.dynlist-value-list
+click 131 52
+click 131 118
 attr ${model} title
 history ${panel}.history
 ")
 ember(0 "" ui render --input "${WORK}/pick.txt" main-window "${WORK}/pick.png")
 expect("${OUT}" "dynlist-value-list 6 7250 value=6\n")
-expect("${OUT}" "\nhost begin-edit 2\nhost automate 2 0\\.25\nhost end-edit 2\nattr ${model} title=12AX7\nhistory 0 Undo history start\nhistory 1 \\* Model change\nwindow")
+expect("${OUT}" "\nhost begin-edit 2\nhost automate 2 0\\.1666667\nhost end-edit 2\nattr ${model} title=6DJ8\nhistory 0 Undo history start\nhistory 1 \\* Model change\nwindow")
+
+# The oversampling popup: the fourth row.
+file(WRITE "${WORK}/os-pick.txt" "click 490 23\nclick 490 102\nattr ${os} title\n")
+ember(0 "" ui render --input "${WORK}/os-pick.txt" main-window "${WORK}/os-pick.png")
+expect("${OUT}" "host automate 1 0\\.75\nhost end-edit 1\nattr ${os} title=4x\n")
+
+# The preset list: the factory bank opens its presets beside it; a pick loads the program as one undo entry.
+file(WRITE "${WORK}/preset-pick.txt" "click 301 23
+click 301 64
+click 440 100
+attr ${preset}.name title
+history ${panel}.history
+")
+ember(0 "" ui render --input "${WORK}/preset-pick.txt" main-window "${WORK}/preset-pick.png")
+expect("${OUT}" "attr ${preset}\\.name title=Vintage Brightness\nhistory 0 Undo history start\nhistory 1 \\* ROM preset activate\n")
+
+# The history list: its first row goes back to the start.
+file(WRITE "${WORK}/history-pick.txt" "click 131 52
+click 131 118
+click 551 52
+click 580 75
+attr ${model} title
+history ${panel}.history
+")
+ember(0 "" ui render --input "${WORK}/history-pick.txt" main-window "${WORK}/history-pick.png")
+expect("${OUT}" "host automate 2 0\nattr ${model} title=5842\nhistory 0 \\* Undo history start\nhistory 1 Model change\n")
 
 # A fast drag of the title bar (the pointer leaves the bar between frames) moves the window all the way.
 file(WRITE "${WORK}/drag.txt" "drag 100 18 150 120\n")

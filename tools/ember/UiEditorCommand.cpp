@@ -128,11 +128,20 @@ constexpr double kFrameSeconds = 1.0 / 30.0;
 int32_t frameTick = 0;
 uint64_t frameTickCount() { return static_cast<uint64_t>(frameTick * 1000.0 * kFrameSeconds + 0.5); }
 
-// One frame as the render timer runs it: the clock moves, the window renders, the system paints.
+struct Popup;
+std::vector<Popup> openPopups(CObject *root, const CView *mainView);
+// The editor tree of the running script, whose popup windows render with the window's frames.
+CObject *scriptRoot = nullptr;
+CError *renderPopups(CWindowRenderer *renderer);
+
+// One frame as the render timers run it: the clock moves, the window and its open popups render (a popup takes
+// its place and size in its first frame), the system paints.
 CError *nextFrame(CWindowRenderer *renderer) {
     ++frameTick;
     platform::pumpMessages();
     if (CError *error = renderer->renderFrame())
+        return error;
+    if (CError *error = renderPopups(renderer))
         return error;
     platform::pumpMessages();
     return nullptr;
@@ -488,7 +497,10 @@ template <typename Work> int withEditor(const char *command, const EditorOptions
         CWindowRenderer *renderer = nullptr;
         if (CError *error = openEditorWindow(session, options, rootView, renderer))
             return ember::failWith(command, error);
-        return work(rootView, renderer, session.editorRoot());
+        scriptRoot = session.editorRoot();
+        const int done = work(rootView, renderer, session.editorRoot());
+        scriptRoot = nullptr;
+        return done;
     });
     setDebugLogHook(nullptr, nullptr);
     platform::setTickSource(nullptr);
@@ -509,15 +521,14 @@ void printWindowOrigin(const char *window, const CWindowRenderer *renderer) {
 
 std::string number(double value);
 
-// The popup windows open below root, in the order they opened (their names count up: "popup-3"), each
-// rendered and written to dir as NN-TEMPLATE.png (NN from 01, the lowest window first). False after a message
-// when one cannot be read or written.
-bool writePopups(CObject *root, const CView *mainView, const char *dir) {
-    struct Popup {
-        long order;
-        CView *view;
-        CWindowRenderer *renderer;
-    };
+struct Popup {
+    long order;
+    CView *view;
+    CWindowRenderer *renderer;
+};
+
+// The popup windows open below root, in the order they opened (their names count up: "popup-3").
+std::vector<Popup> openPopups(CObject *root, const CView *mainView) {
     std::vector<Popup> popups;
     std::vector<CObject *> pending{root};
     while (!pending.empty()) {
@@ -537,6 +548,23 @@ bool writePopups(CObject *root, const CView *mainView, const char *dir) {
         popups.push_back({order, view, renderer});
     }
     std::sort(popups.begin(), popups.end(), [](const Popup &a, const Popup &b) { return a.order < b.order; });
+    return popups;
+}
+
+CError *renderPopups(CWindowRenderer *renderer) {
+    if (scriptRoot == nullptr)
+        return nullptr;
+    for (const Popup &popup : openPopups(scriptRoot, nullptr))
+        if (popup.renderer != renderer)
+            if (CError *error = popup.renderer->renderFrame())
+                return error;
+    return nullptr;
+}
+
+// Each popup window open below root, rendered and written to dir as NN-TEMPLATE.png (NN from 01, the lowest
+// window first). False after a message when one cannot be read or written.
+bool writePopups(CObject *root, const CView *mainView, const char *dir) {
+    const std::vector<Popup> popups = openPopups(root, mainView);
     for (size_t i = 0; i < popups.size(); ++i) {
         const Popup &popup = popups[i];
         if (CError *error = nextFrame(popup.renderer)) {

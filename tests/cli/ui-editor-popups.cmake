@@ -69,6 +69,9 @@ attr ${preset}.name title
 history ${panel}.history
 ")
 ember(0 "" ui render --input "${WORK}/preset-pick.txt" main-window "${WORK}/preset-pick.png")
+if(ERR MATCHES "Infinite loop")
+  message(FATAL_ERROR "the preset pick went round a loop of result targets:\n${ERR}")
+endif()
 expect("${OUT}" "attr ${preset}\\.name title=Vintage Brightness\nhistory 0 Undo history start\nhistory 1 \\* ROM preset activate\n")
 
 # The history list: its first row goes back to the start.

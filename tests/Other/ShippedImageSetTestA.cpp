@@ -72,7 +72,7 @@ const std::map<std::string, std::pair<int32_t, int32_t>> kButtonRanges = {
 
 std::vector<SetCase> shippedSets() {
     return {
-        {"knob", {{"", {0, 84}}}, {{0, 84, {0, 1, 2}, 2, 70, 74}}},
+        {"knob", {{"", {0, 84}}, {"LabelBG", {85, 85}}}, {{0, 84, {0, 1, 2}, 2, 70, 74}, {85, 85, {0}, 2, 94, 94}}},
         {"shadowknob", {}, {{0, 0, {0}, 2, 70, 74}}},
         {"button", kButtonRanges, join({framePieces(1, {0}), framePieces(9, {0}), framePieces(17, {0}), marks()})},
         {"buttonreal", kButtonRanges, join({framePieces(1, {0}), framePieces(9, {0}), framePieces(17, {0}), marks()})},

@@ -318,7 +318,7 @@ int renderUsage() {
     std::fprintf(stderr, "usage: ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... "
                          "[--set PATH.ATTR=VALUE]... [--invalidate VIEW:X,Y,W,H]... [--report | --window] VIEW OUT.png\n"
                          "       ember ui render [--editor FILE] [--scale S] [--state READING=VALUE|ui.SETTING=TEXT]... "
-                         "[--param HOST-PARAM=VALUE]... [--attr NAME=VALUE]... [--input SCRIPT] WINDOW OUT.png\n");
+                         "[--param HOST-PARAM=VALUE]... [--attr NAME=VALUE]... [--input SCRIPT] [--popups DIR] WINDOW OUT.png\n");
     return 2;
 }
 

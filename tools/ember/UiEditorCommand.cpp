@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -61,6 +62,8 @@ struct EditorOptions {
     std::vector<std::pair<std::string, std::string>> settings;
     std::vector<std::pair<std::string, double>> params;
     const char *input = nullptr;
+    // Where "ember ui render" writes the popup windows open after the script, one PNG each.
+    const char *popups = nullptr;
     const char *window = nullptr;
     const char *view = nullptr;
     const char *out = nullptr;
@@ -84,6 +87,10 @@ bool parseEditorOption(const char *name, const char *value, EditorOptions &optio
         if (equals == nullptr || equals == value || !parseNumber(equals + 1, number))
             return false;
         (name[2] == 's' ? options.readings : options.params).emplace_back(std::string(value, equals), number);
+        return true;
+    }
+    if (!std::strcmp(name, "--popups")) {
+        options.popups = value;
         return true;
     }
     if (!std::strcmp(name, "--attr")) {
@@ -122,11 +129,20 @@ constexpr double kFrameSeconds = 1.0 / 30.0;
 int32_t frameTick = 0;
 uint64_t frameTickCount() { return static_cast<uint64_t>(frameTick * 1000.0 * kFrameSeconds + 0.5); }
 
-// One frame as the render timer runs it: the clock moves, the window renders, the system paints.
+struct Popup;
+std::vector<Popup> openPopups(CObject *root, const CView *mainView);
+// The editor tree of the running script, whose popup windows render with the window's frames.
+CObject *scriptRoot = nullptr;
+CError *renderPopups(CWindowRenderer *renderer);
+
+// One frame as the render timers run it: the clock moves, the window and its open popups render (a popup takes
+// its place and size in its first frame), the system paints.
 CError *nextFrame(CWindowRenderer *renderer) {
     ++frameTick;
     platform::pumpMessages();
     if (CError *error = renderer->renderFrame())
+        return error;
+    if (CError *error = renderPopups(renderer))
         return error;
     platform::pumpMessages();
     return nullptr;
@@ -522,7 +538,10 @@ template <typename Work> int withEditor(const char *command, const EditorOptions
         CWindowRenderer *renderer = nullptr;
         if (CError *error = openEditorWindow(session, options, rootView, renderer))
             return ember::failWith(command, error);
-        return work(rootView, renderer, session.editorRoot());
+        scriptRoot = session.editorRoot();
+        const int done = work(rootView, renderer, session.editorRoot());
+        scriptRoot = nullptr;
+        return done;
     });
     currentSession = nullptr;
     setDebugLogHook(nullptr, nullptr);
@@ -541,6 +560,84 @@ std::string number(double value) {
 void printWindowOrigin(const char *window, const CWindowRenderer *renderer) {
     std::printf("window %s origin=%s,%s\n", window, number(renderer->windowOrigin().x).c_str(),
                 number(renderer->windowOrigin().y).c_str());
+}
+
+std::string number(double value);
+
+struct Popup {
+    long order;
+    CView *view;
+    CWindowRenderer *renderer;
+};
+
+// The popup windows open below root, in the order they opened (their names count up: "popup-3").
+std::vector<Popup> openPopups(CObject *root, const CView *mainView) {
+    std::vector<Popup> popups;
+    std::vector<CObject *> pending{root};
+    while (!pending.empty()) {
+        CObject *object = pending.back();
+        pending.pop_back();
+        for (CObject *child : object->getChildren())
+            pending.push_back(child);
+        auto *view = dynamic_cast<CView *>(object);
+        if (view == nullptr || view == mainView || view->parentView() != nullptr)
+            continue;
+        CWindowRenderer *renderer = ember::EditorSession::rendererOf(view);
+        if (renderer == nullptr || !renderer->isWindowCreated() || renderer->windowHandle == nullptr)
+            continue;
+        const std::string name = ember::escaped(view->getName());
+        const size_t dash = name.rfind('-');
+        const long order = dash == std::string::npos ? 0 : std::strtol(name.c_str() + dash + 1, nullptr, 10);
+        popups.push_back({order, view, renderer});
+    }
+    std::sort(popups.begin(), popups.end(), [](const Popup &a, const Popup &b) { return a.order < b.order; });
+    return popups;
+}
+
+CError *renderPopups(CWindowRenderer *renderer) {
+    if (scriptRoot == nullptr)
+        return nullptr;
+    for (const Popup &popup : openPopups(scriptRoot, nullptr))
+        if (popup.renderer != renderer)
+            if (CError *error = popup.renderer->renderFrame())
+                return error;
+    return nullptr;
+}
+
+// Each popup window open below root, rendered and written to dir as NN-TEMPLATE.png (NN from 01, the lowest
+// window first). False after a message when one cannot be read or written.
+bool writePopups(CObject *root, const CView *mainView, const char *dir) {
+    const std::vector<Popup> popups = openPopups(root, mainView);
+    for (size_t i = 0; i < popups.size(); ++i) {
+        const Popup &popup = popups[i];
+        if (CError *error = nextFrame(popup.renderer)) {
+            ember::failWith("ember ui render", error);
+            return false;
+        }
+        const CObject *source = popup.view->getSourceTemplate();
+        std::string name = ember::escaped(source != nullptr ? source->getName() : popup.view->getName());
+        for (char &c : name)
+            if (c == ':' || c == '/')
+                c = '_';
+        char index[16];
+        std::snprintf(index, sizeof index, "%02d-", static_cast<int>(i + 1));
+        const std::string path = std::string(dir) + "/" + index + name + ".png";
+        CLinearBitmap image;
+        std::string problem;
+        if (!ember::readWindowPixels(popup.renderer, popup.view, image)) {
+            std::fprintf(stderr, "ember ui render: the pixels of '%s' cannot be read\n",
+                         ember::escaped(popup.view->getFullName()).c_str());
+            return false;
+        }
+        if (!ember::writePng(image, path.c_str(), problem)) {
+            std::fprintf(stderr, "ember ui render: %s\n", problem.c_str());
+            return false;
+        }
+        logAndRelease(popup.renderer->updateWindowOrigin());
+        std::printf("popup %s %s origin=%s,%s\n", ember::escaped(popup.view->getFullName()).c_str(), path.c_str(),
+                    number(popup.renderer->windowOrigin().x).c_str(), number(popup.renderer->windowOrigin().y).c_str());
+    }
+    return true;
 }
 
 // Every view below: its name, class, clip rectangle in client pixels and, for one with an area to click, the
@@ -606,6 +703,8 @@ int runUiRenderEditor(int argc, char **argv) {
             std::fprintf(stderr, "ember ui render: %s\n", problem.c_str());
             return 1;
         }
+        if (options.popups != nullptr && !writePopups(root, rootView, options.popups))
+            return 1;
         return 0;
     });
 #endif
@@ -616,7 +715,7 @@ int runUiLayoutEditor(int argc, char **argv) {
     const int i = parseEditorOptions(argc, argv, "--window", options.window, options);
     if (i < 0)
         return kEditorUsage;
-    if (options.window == nullptr || argc - i > 1)
+    if (options.window == nullptr || argc - i > 1 || options.popups != nullptr)
         return kEditorUsage;
     options.view = i < argc ? argv[i] : nullptr;
 #ifdef _WIN32

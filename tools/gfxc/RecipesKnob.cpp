@@ -25,6 +25,7 @@ struct KnobLook {
     double trackRadius = 0, trackWidth = 0, trackShade = 0;
     double pointerFrom = 0, pointerTo = 0, pointerWidth = 0;
     double arcWidth = 0, glowWidth = 0, glowAlpha = 0;
+    double labelInner = 0, labelOuter = 0, labelEdge = 0;
 };
 
 tarn::CError *readKnobLook(const ember::SourceText &source, KnobLook &k) {
@@ -41,10 +42,13 @@ tarn::CError *readKnobLook(const ember::SourceText &source, KnobLook &k) {
                  {"grip", {&k.gripCount, &k.gripAlpha}},
                  {"track", {&k.trackRadius, &k.trackWidth, &k.trackShade}},
                  {"pointer", {&k.pointerFrom, &k.pointerTo, &k.pointerWidth}},
-                 {"arc", {&k.arcWidth, &k.glowWidth, &k.glowAlpha}}};
+                 {"arc", {&k.arcWidth, &k.glowWidth, &k.glowAlpha}},
+                 {"labelbg", {&k.labelInner, &k.labelOuter, &k.labelEdge}}};
     for (const auto &line : lines)
         if (tarn::CError *error = readNumbers(source, line.key, line.values))
             return error;
+    if (!(k.labelInner >= 0 && k.labelOuter > k.labelInner && k.labelOuter <= 200 && k.labelEdge >= 0))
+        return source.error(source.find("labelbg"), "the label backdrop needs 0 <= inner < outer <= 200");
     if (frames < 2 || frames > 1000)
         return source.error(source.find("frames"), "a knob has 2 to 1000 frames");
     k.frames = static_cast<int32_t>(frames);
@@ -184,6 +188,30 @@ tarn::CError *knob(const ember::SourceText &source, tarn::CImageSet &set) {
         addLayer(*image, 2, 2, box, [&](cairo_t *cairo, double) { drawArc(cairo, look, angle); });
     }
     addRange(set, "", 0, look.frames - 1);
+
+    // "LabelBG": the band the scale labels sit on while the knob is hovered, along the knob's sweep with round
+    // ends, so that the caption under the knob stays clear; its edges fade so it reads as a soft backdrop.
+    LayerBox band;
+    band.width = band.height = 2 * look.labelOuter;
+    tarn::CImage *image = newImage(set, look.frames);
+    addLayer(*image, 0, 2, band, [&](cairo_t *cairo, double) {
+        const double c = look.labelOuter;
+        const double radius = (look.labelInner + look.labelOuter) * 0.5;
+        const double width = look.labelOuter - look.labelInner;
+        const double from = screenAngle(look.sweepStart);
+        const double to = screenAngle(look.sweepStart + look.sweepSpan);
+        cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
+        const int32_t passes = look.labelEdge > 0 ? 4 : 1;
+        for (int32_t pass = 0; pass < passes; ++pass) {
+            const double inset = passes > 1 ? look.labelEdge * pass / (passes - 1) : 0.0;
+            setGrey(cairo, 1.0, pass == passes - 1 ? 1.0 : 0.25);
+            cairo_set_line_width(cairo, width - 2 * inset);
+            cairo_new_path(cairo);
+            cairo_arc(cairo, c, c, radius, from, to);
+            cairo_stroke(cairo);
+        }
+    });
+    addRange(set, "LabelBG", look.frames, look.frames);
     return nullptr;
 }
 

@@ -57,6 +57,69 @@ protected:
             walk(child, visit);
     }
 
+    // Every run-time template the object names exists; the names go to named.
+    static void checkTemplates(CObject *object, std::set<std::string> &named) {
+        const char *const templateAttrs[] = {"object-tag",        "popup-tag",           "ui-param-tag",
+                                             "ui-param-controller-tag", "knob-labels-label-tag",
+                                             "dynlist-value-list-tag", "editbox-popup-tag", "win-error-message-tag",
+                                             "timer-tag",         "multichange-item-tag", "virtual-keyboard-tag",
+                                             "point-num-tag",     "hairlines-tag",       "popup-list-tag"};
+        for (const char *attr : templateAttrs) {
+            const std::string name = str(object->getAttrString(attr));
+            if (name.empty())
+                continue;
+            named.insert(name);
+            EXPECT_TRUE(object->hasTemplate(CString(name.c_str())))
+                << str(object->getFullName()) << " " << attr << "=" << name;
+        }
+    }
+
+    // The links the object holds resolve from it; how many it holds.
+    static int32_t checkLinks(CObject *object) {
+        const char *const pathAttrs[] = {"group-selector",    "interface-client", "ui-param",
+                                         "copy-button-path",  "object-value-list", "popup-text-source",
+                                         "color-swatch",      "popup-result-target", "item-list",
+                                         "text-source",       "scrolled-view",    "shared-attribute"};
+        int32_t links = 0;
+        for (const char *attr : pathAttrs) {
+            const CString &path = object->getAttrString(attr);
+            if (path.isEmpty() || str(path)[0] == '{')
+                continue;
+            ++links;
+            EXPECT_NE(object->findObject(path), nullptr) << str(object->getFullName()) << " " << attr << "="
+                                                         << str(path);
+        }
+        return links;
+    }
+
+    // A view command's targets resolve from the view that holds it, its parameters from the command; 1 for a
+    // command, 0 for anything else.
+    static int32_t checkCommand(CObject *object) {
+        if (dynamic_cast<CViewCommand *>(object) == nullptr)
+            return 0;
+        CObject *view = object->getParent();
+        if (!object->getAttrString("run-event").isEmpty()) {
+            const std::string targets = str(object->getAttrString("run-event-target"));
+            size_t from = 0;
+            while (from <= targets.size()) {
+                size_t end = targets.find(' ', from);
+                if (end == std::string::npos)
+                    end = targets.size();
+                const std::string target = targets.substr(from, end - from);
+                if (!target.empty()) {
+                    EXPECT_NE(view->findObject(CString(target.c_str())), nullptr)
+                        << str(object->getFullName()) << " runs on " << target;
+                }
+                from = end + 1;
+            }
+        }
+        const CString &params = object->getAttrString("run-event-params");
+        if (!params.isEmpty()) {
+            EXPECT_NE(object->findObject(params), nullptr) << str(object->getFullName()) << " " << str(params);
+        }
+        return 1;
+    }
+
     test::EngineHarness harness;
     CObject *engineRoot = nullptr;
     CObject *editor = nullptr;
@@ -103,62 +166,19 @@ TEST_F(ShippedUserInterface, EveryControlOfTheMainWindowFindsItsBridgeAndIsUsabl
 }
 
 TEST_F(ShippedUserInterface, EveryTemplateAndPathTheMainWindowNamesResolves) {
-    // Windows and lists that other parts of the editor bring: named here, authored with their windows.
-    const std::set<std::string> openedElsewhere = {"ui:window-app-popup-list", "ui:editbox-popup",
-                                                   "ui:win-preset-manager"};
-    const char *const templateAttrs[] = {"object-tag",       "popup-tag",           "ui-param-tag",
-                                         "ui-param-controller-tag", "knob-labels-label-tag", "dynlist-value-list-tag",
-                                         "editbox-popup-tag", "win-error-message-tag", "timer-tag",
-                                         "multichange-item-tag"};
     std::set<std::string> named;
-    walk(mainWindow, [&](CObject *object) {
-        for (const char *attr : templateAttrs) {
-            const std::string name = str(object->getAttrString(attr));
-            if (name.empty())
-                continue;
-            named.insert(name);
-            if (openedElsewhere.count(name) == 0) {
-                EXPECT_TRUE(object->hasTemplate(CString(name.c_str())))
-                    << str(object->getFullName()) << " " << attr << "=" << name;
-            }
-        }
-    });
+    walk(mainWindow, [&](CObject *object) { checkTemplates(object, named); });
     for (const char *name : {"ui:ui-param", "ui:ui-param-controller", "ui:knob-labels-label", "ui:dynlist-value-list",
                              "ui:control-array-button", "ui:win-settings", "ui:win-preset-manager",
                              "ui:window-app-popup-list", "ui:editbox-popup", "core:timer"})
         EXPECT_EQ(named.count(name), 1u) << name << " is not named by the main window";
 
-    // Links of the controls, each from the object that holds it.
-    const char *const pathAttrs[] = {"group-selector", "interface-client", "ui-param", "copy-button-path",
-                                     "object-value-list", "popup-text-source", "color-swatch",
-                                     "popup-result-target"};
     int32_t links = 0;
-    walk(mainWindow, [&](CObject *object) {
-        for (const char *attr : pathAttrs) {
-            const CString &path = object->getAttrString(attr);
-            if (path.isEmpty() || str(path)[0] == '{')
-                continue;
-            ++links;
-            EXPECT_NE(object->findObject(path), nullptr) << str(object->getFullName()) << " " << attr << "="
-                                                         << str(path);
-        }
-    });
+    walk(mainWindow, [&](CObject *object) { links += checkLinks(object); });
     EXPECT_GT(links, 40);
 
-    // View commands: the target from the view that holds the command, the parameters from the command.
     int32_t commands = 0;
-    walk(mainWindow, [&](CObject *object) {
-        if (dynamic_cast<CViewCommand *>(object) == nullptr)
-            return;
-        ++commands;
-        CObject *view = object->getParent();
-        const CString &target = object->getAttrString("run-event-target");
-        EXPECT_NE(view->findObject(target), nullptr) << str(object->getFullName()) << " runs on " << str(target);
-        const CString &params = object->getAttrString("run-event-params");
-        if (!params.isEmpty()) {
-            EXPECT_NE(object->findObject(params), nullptr) << str(object->getFullName()) << " " << str(params);
-        }
-    });
+    walk(mainWindow, [&](CObject *object) { commands += checkCommand(object); });
     EXPECT_GE(commands, 10);
 
     // The three group controllers act through the selector on bridges of the editor.
@@ -174,6 +194,52 @@ TEST_F(ShippedUserInterface, EveryTemplateAndPathTheMainWindowNamesResolves) {
         }
         EXPECT_GE(items, 1) << name;
     }
+}
+
+TEST_F(ShippedUserInterface, EveryWindowTemplateIsMadeAndResolvesItsTemplatesLinksAndCommands) {
+    // Each made below the main window as the window opener makes a popup, with what its opener passes.
+    const std::string opener = "ui.main-window.panel.title.settings";
+    struct Window {
+        const char *name;
+        std::vector<std::pair<const char *, std::string>> attrs;
+    };
+    const Window windows[] = {
+        {"ui:win-settings", {}},
+        {"ui:win-global-settings", {}},
+        {"ui:win-preset-manager", {}},
+        {"ui:win-error-message", {{"title-message", "Message"}}},
+        {"ui:win-confirmation", {{"opener", opener}, {"title", "T"}, {"title-message", "M"},
+                                 {"title-confirm", "OK"}, {"title-cancel", "Cancel"}}},
+        {"ui:win-message", {{"opener", opener}, {"title", "T"}, {"title-message", "M"}}},
+        {"ui:window-app-popup-list",
+         {{"opener", opener}, {"popup-text-source", "ui.main-window.panel.title.preset.dynlist-presets"}}},
+        {"ui:editbox-popup", {{"opener", opener}, {"title", "text"}}},
+        {"ui:virtual-keyboard", {{"opener", opener}}},
+        {"ui:virtual-keyboard-digital", {{"opener", opener}}},
+    };
+    int32_t number = 0;
+    int32_t links = 0;
+    int32_t commands = 0;
+    for (const Window &window : windows) {
+        SCOPED_TRACE(window.name);
+        ASSERT_TRUE(mainWindow->hasTemplate(CString(window.name)));
+        CAttrMap attrs;
+        for (const auto &[name, value] : window.attrs)
+            attrs.findOrInsert(CString(name))->value.setFromText(CString(value.c_str()));
+        CObject *made = nullptr;
+        const CString name = CString("popup-") + CString::fromInt(++number);
+        CError *error = mainWindow->createChild(&made, CString(window.name), name, true, &attrs, nullptr);
+        ASSERT_EQ(error, nullptr) << test::errorMessage(error);
+        ASSERT_NE(made, nullptr);
+        std::set<std::string> named;
+        walk(made, [&](CObject *object) {
+            checkTemplates(object, named);
+            links += checkLinks(object);
+            commands += checkCommand(object);
+        });
+    }
+    EXPECT_GT(links, 20);
+    EXPECT_GT(commands, 60);
 }
 
 } // namespace

@@ -298,20 +298,32 @@ CError *CView::attrBrushSet(CAttrValue &) {
     if (CError *error = findObjectByAttr(&object, "brush-set", false))
         return withLocation(error, kUnit, __LINE__, getFullName());
     m_brushSet = object != nullptr ? object->getBrushSet() : nullptr;
-    m_brush = nullptr;
-    if (m_brushSet != nullptr) {
-        double best = 99999.0;
-        for (int32_t i = 0; i < m_brushSet->getBrushCount(); ++i) {
-            const CBrush *candidate = m_brushSet->getBrush(i);
-            const double distance = std::fabs(candidate->size - m_brushSize);
-            if (distance < best) {
-                best = distance;
-                m_brush = candidate;
-            }
-        }
-    }
+    chooseBrush();
     invalidate();
     return nullptr;
+}
+
+void CView::setBrushSize(double size) {
+    if (size == m_brushSize)
+        return;
+    m_brushSize = size;
+    chooseBrush();
+}
+
+// The brush of the set whose size lies nearest to the wanted size; the first of equals wins.
+void CView::chooseBrush() {
+    m_brush = nullptr;
+    if (m_brushSet == nullptr)
+        return;
+    double best = 99999.0;
+    for (int32_t i = 0; i < m_brushSet->getBrushCount(); ++i) {
+        const CBrush *candidate = m_brushSet->getBrush(i);
+        const double distance = std::fabs(candidate->size - m_brushSize);
+        if (distance < best) {
+            best = distance;
+            m_brush = candidate;
+        }
+    }
 }
 
 CError *CView::attrColor(CAttrValue &value) {

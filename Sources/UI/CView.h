@@ -153,6 +153,9 @@ public:
     int32_t lastFixedDrawSlot() const { return m_lastFixedDrawSlot; }
     CBrushSet *brushSet() const { return m_brushSet; }
     const CBrush *brush() const { return m_brush; }
+    double brushSize() const { return m_brushSize; }
+    // Wants strokes of this width: picks the brush of the view's brush set nearest to it (none without a set).
+    void setBrushSize(double size);
     CImageSet *imageSet() const { return m_imageSet; }
     const CString &imageSetRange() const { return m_imageSetRange; }
     bool isGradientAnimated() const { return m_isGradientAnimated; }
@@ -174,6 +177,7 @@ protected:
     void setImageSet(CImageSet *set) { m_imageSet = set; }
 
 private:
+    void chooseBrush();
     // The colour an image layer is drawn in: the disabled colour when drawn disabled, else the image-layer
     // colour table's entry of its slot in the current state.
     const CColor *layerColor(const CImageLayer &layer);

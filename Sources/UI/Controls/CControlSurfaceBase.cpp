@@ -845,7 +845,9 @@ void CControlSurfaceBase::rebuildSortedOrder(int32_t layer) {
     };
     CArray<Key, 0> keys;
     for (int32_t p = 0; p < info->pointCount; ++p) {
-        const PointState &ps = info->pointAt(p);
+        // Reads without growing the records: while a layer rebuilds its points the count is raised before the
+        // new records arrive, and records made here would pass for old positions that the new ones keep.
+        const PointState &ps = p < info->points.count() ? info->points[p] : info->defaultPoint;
         keys.append(Key{info->isVertical ? ps.gy : ps.gx, p});
     }
     // Insertion sort keeps equal keys in index order.

@@ -580,6 +580,9 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
         segmentPoints.clear();
     }
 
+    // Moves the update timer has not sent yet belong to this gesture's entry: a quick drag is undoable too.
+    if (CError *error = flushChanges())
+        return withLocation(error, kUnit, __LINE__, getFullName());
     const int32_t n = selection.count();
     if (isSliderMode)
         clearSelection(true);

@@ -365,6 +365,7 @@ void CControlSurfaceVisual::draw() {
         if (isDrawSegments && colors != nullptr)
             for (int32_t i = 0; i < segments.count(); ++i) {
                 const Segment *segment = segments[i];
+                setBrushSize(i == hoverSegment && !segmentMismatch ? 4.5 : 3.0);
                 drawPolyline(segment->line, 2, 1.0, &colors->getColor(segment->colorSlot), 255, false);
             }
         const LayerInfo *current = layerAt(currentLayer);

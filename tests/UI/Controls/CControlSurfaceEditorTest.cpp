@@ -12,6 +12,8 @@
 #include "Support/WindowTestSupport.h"
 #include "Support/WindowTree.h"
 
+#include "Core/CResourceReader.h"
+#include "Other/CBrush.h"
 #include "UI/CViewArea.h"
 #include "UI/CWindowSharedData.h"
 
@@ -154,6 +156,10 @@ protected:
             element("ui:value-list-manual", "sweep-groups", {}, std::move(items)),
             element("core:object", "units-x", {{"title", "kHz"}}), element("core:object", "units-y", {{"title", "gain"}}),
             element("test:spectrum", "spectrum"), element("test:min-max", "range", {{"min", "0"}, {"max", "0.5"}})};
+        if (withBrushes) {
+            CResourceReader::buildIndex();
+            objects.push_back(element("brushset", "brushes", {{"file", "../../../Gfx/Brushes/brushes.bs"}}));
+        }
         std::vector<TestElement> children = {
             templateElement("core:timer", "core:timer", element("core:timer", "", {})),
             templateElement("ui:control-surface-hairlines", "ui:view",
@@ -183,6 +189,9 @@ protected:
         double y;
         std::vector<const char *> flags = {};
     };
+    // The shipped brush set under "ui.brushes" (strokes of 1.48, 2.5 and 4.5 pixels).
+    bool withBrushes = false;
+
     std::string run(const std::vector<Step> &script) {
         for (const Step &step : script) {
             moveCursor(shared(), 150 + step.x, 240 + step.y);
@@ -257,6 +266,21 @@ TEST_F(SurfaceEditors, EveryGestureIsOneTitledUndoEntry) {
           {"press", x0, 100},
           {"move", x0 + 26, 60},
           {"tick", 0, 0},
+          {"release", x0 + 26, 60}},
+         "cs-y",
+         {0.7, 0.7}},
+        // Released before the update timer ticked: the release sends the last moves inside the same entry.
+        {"Control point position change",
+         {{"press", x0, 100}, {"move", x0 + 26, 60}, {"release", x0 + 26, 60}},
+         "cs-x",
+         {0.35, 0.75}},
+        {"Control points group position change",
+         {{"press", x0, 100},
+          {"release", x0, 100},
+          {"press", x1, 100, {"shift"}},
+          {"release", x1, 100, {"shift"}},
+          {"press", x0, 100},
+          {"move", x0 + 26, 60},
           {"release", x0 + 26, 60}},
          "cs-y",
          {0.7, 0.7}},
@@ -445,6 +469,29 @@ TEST_F(SurfaceEditors, AClickOnEmptyGroundResetsTheDisplays) {
     ASSERT_EQ(run({{"press", 150, 20}, {"release", 150, 20}}), "");
     EXPECT_EQ(spectrum->resets, 1);
     EXPECT_EQ(engineValues("cs-reset", 0), std::vector<double>{0});
+}
+
+// A segment under the pointer is stroked wider, unless its ends no longer match the points it was drawn for.
+TEST_F(SurfaceEditors, TheHoveredSegmentIsStrokedWider) {
+    withBrushes = true;
+    ASSERT_EQ(load(editorAttrs({{"is-draw-segments", "true"}, {"brush-set", "ui.brushes"}}),
+                   {bandLayer({{"is-drag-segments", "true"}})}),
+              "");
+    CControlSurface *s = cs();
+    ASSERT_EQ(s->segments.count(), 1);
+    struct Case {
+        double y;
+        bool mismatch;
+        double brush;
+    };
+    const Case cases[] = {{105, false, 4.5}, {130, false, 2.5}, {105, true, 2.5}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(run({{"move", 150, c.y}}), "");
+        s->segmentMismatch = c.mismatch;
+        s->draw();
+        ASSERT_NE(s->brush(), nullptr);
+        EXPECT_DOUBLE_EQ(s->brush()->size, c.brush) << c.y << " " << c.mismatch;
+    }
 }
 
 // Hit tests of a press: the nearer of two overlapping points wins; a press 5.9 pixels off a drag segment

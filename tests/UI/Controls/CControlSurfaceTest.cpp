@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -446,6 +447,39 @@ TEST_F(ControlSurfaces, ChildPointsTakeTheirOwnSettingsOrTheLayers) {
     CObject *object = root->findObject("main.cs.plain");
     ASSERT_EQ(errorMessage(object->setAttr("kind", "Point", true)), "");
     EXPECT_EQ(info->defaultPoint.kind, 3);
+}
+
+TEST_F(ControlSurfaces, ASortedLayerKeepsItsChildPointsWhereTheyStand) {
+    for (const char *vertical : {"false", "true"}) {
+        TestElement layer = element("ui:control-surface-layer", "sorted",
+                                    {{"is-sorted", "true"}, {"is-vertical", vertical}},
+                                    {element("ui:cs-point", "a", {{"x", "0.7"}, {"y", "0.4"}}),
+                                     element("ui:cs-point", "b", {{"x", "0.2"}, {"y", "0.9"}}),
+                                     element("ui:cs-point", "c", {{"x", "0.5"}, {"y", "0.1"}})});
+        ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"height", "200"}}), {layer}), "");
+        const auto *info = cs()->layers[0];
+        ASSERT_EQ(info->pointCount, 3);
+        std::vector<double> positions;
+        for (int32_t p = 0; p < 3; ++p) {
+            positions.push_back(info->points[p].gx);
+            positions.push_back(info->points[p].gy);
+        }
+        EXPECT_EQ(positions, std::vector<double>({0.7, 0.4, 0.2, 0.9, 0.5, 0.1})) << vertical;
+        std::vector<int32_t> order(info->sortedOrder.begin(), info->sortedOrder.end());
+        EXPECT_EQ(order, std::string(vertical) == "true" ? std::vector<int32_t>({2, 0, 1}) : std::vector<int32_t>({1, 2, 0}));
+        // Drawn where they stand: a mark per point at its own x.
+        std::vector<double> xs;
+        for (const auto *mark : cs()->pointMarks)
+            xs.push_back(std::round(mark->x));
+        std::sort(xs.begin(), xs.end());
+        const CRect &graph = cs()->graphRect;
+        std::vector<double> wanted;
+        for (double gx : {0.2, 0.5, 0.7})
+            wanted.push_back(std::round(gx * (graph.width - 1) + graph.x));
+        EXPECT_EQ(xs, wanted) << vertical;
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(ControlSurfaces, ALayerOutsideASurfaceFailsItsInit) {

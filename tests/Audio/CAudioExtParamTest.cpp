@@ -8,13 +8,16 @@
 #include "Audio/CAudioParamFilterDef.h"
 #include "Audio/CAudioParamLock.h"
 #include "Audio/CAudioParamNotification.h"
+#include "Core/CResourceReader.h"
 #include "Support/ParamFilterSupport.h"
+#include "Support/ScratchStores.h"
 #include "Support/SharedParamsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <thread>
 
 namespace tarn::test {
@@ -68,6 +71,11 @@ const char *const kHostNames[] = {"Bypass", "Oversmp", "Model", "Mode", "VParam"
 class ExtParams : public SharedParamsTree {
 protected:
     void SetUp() override {
+        // The Model list comes from the product's settings item "dedoz-presets": the user's store is a scratch
+        // one here, and the embedded default (the tube models) is there whatever other tests left behind.
+        hadIndex = CResourceReader::indexCount() > 0;
+        CResourceReader::buildIndex();
+        stores = std::make_unique<ScratchStores>();
         SharedParamsTree::SetUp();
         ASSERT_EQ(errorMessage(root->createChild(&plugin, "plugin", "plugin", true, nullptr, nullptr)), "");
         list = dynamic_cast<CAudioExtParamList *>(plugin->findChild("ext-param-list"));
@@ -88,6 +96,14 @@ protected:
         }
     }
 
+    void TearDown() override {
+        SharedParamsTree::TearDown();
+        stores.reset();
+        CResourceReader::clearIndex();
+        if (hadIndex)
+            CResourceReader::buildIndex();
+    }
+
     CAudioExtParam *ext(const char *name) {
         for (CAudioExtParam *p : list->params)
             if (str(p->extName) == name)
@@ -101,6 +117,8 @@ protected:
     CAudioExtParamList *list = nullptr;
     CAudioParamCollector *collector = nullptr;
     CRecordingHost host;
+    std::unique_ptr<ScratchStores> stores;
+    bool hadIndex = false;
 };
 
 TEST_F(ExtParams, ElevenHostParametersInOrder) {
@@ -144,7 +162,7 @@ TEST_F(ExtParams, ValuesAndTexts) {
         const char *display;
     };
     const Case cases[] = {
-        {"Bypass", 0.0, 1.0, "On"},    {"Oversmp", 0.25, 0.5, "2x"},   {"Model", 0.0, 0.25, "Reserve"},
+        {"Bypass", 0.0, 1.0, "On"},    {"Oversmp", 0.25, 0.5, "2x"},   {"Model", 0.0, 0.25, "12AX7"},
         {"Mode", 0.0, 1.0, "Lvl.dep"}, {"VParam", 0.5, 0.25, "-9.0"},  {"IParam", 0.5, 1.0, "0.0"},
         {"EmphLo", 0.5, 0.75, "12.0"}, {"EmphHi", 0.5, 0.0, "-24.0"},  {"EQLo", 0.5, 0.5, "0.0"},
         {"EQHi", 0.5, 0.625, "3.0"},   {"OutGain", 0.5, 0.0, "-12.0"},
@@ -156,6 +174,8 @@ TEST_F(ExtParams, ValuesAndTexts) {
         p->setNormalizedValue(c.hostValue);
         EXPECT_EQ(str(p->getDisplay()), c.display) << c.name;
     }
+    // Values past the seven tube models name no model.
+    EXPECT_EQ(str(ext("Model")->formatNormalizedValue(0.75)), "Reserve");
 }
 
 // A host write reaches its element; the host hears no echo of it, the other host parameter of the same

@@ -18,7 +18,10 @@
 #                              host_alive fails when the host has stopped; host_expect REGEX [T] waits for a
 #                              line of the host's output (host callbacks: "host automate 3 0.5", ...)
 #   render OUT WINDOW [OPT]    `ember ui render` (Linux) of a window ("main-window", "ui:win-settings") into OUT,
-#                              with its options (--input SCRIPT: client pixels, --state NAME=VALUE, --scale S)
+#                              with its options (--input SCRIPT: client pixels, --state NAME=VALUE, --scale S);
+#                              what it prints (host calls, attributes of the script) goes to $WORK/render.txt
+#   share_settings             copies the settings the Linux renders of the check stored (--state ui.…) into
+#                              the plug-in's store in the prefix, so that the host's editor starts as they did
 #   expect_pixels PNG X Y [T]  polls screenshots until the area at (X, Y) equals PNG (ImageMagick AE = 0)
 #   view_xy WINDOW VIEW        "X Y": the click point of a view in the window's client pixels (`ember ui layout`);
 #                              VIEW is the view's name or the end of it ("panel.title.settings")
@@ -32,7 +35,10 @@
 #   poll T COMMAND...          runs COMMAND until it succeeds, at most T seconds (its arguments are expanded
 #                              once: poll a function, e.g. window_at or item_is, not "test $(...)")
 #   settings_item NAME         the text of a stored settings item of the plug-in (its block unpacked);
-#                              item_is NAME TEXT is true when it holds TEXT
+#                              item_is NAME TEXT is true when it holds TEXT; global_item NAME and
+#                              global_item_is NAME TEXT the same for the maker-wide store ("drag-precision")
+#   host_count REGEX           how many lines of the host's output match; host_expect_count REGEX N [T] waits
+#                              until at least N do
 #   ended PID                  true once the process has ended
 #   wine_run ARGS...           runs a Windows program in the check's prefix; WINDOWS_BUILD, LINUX_BUILD,
 #                              WORK (the check's own folder) and fail MESSAGE are there as well
@@ -48,8 +54,8 @@
 #     host_expect '^host automate ' && expect_pixels "$WORK/after.png" "$EDITOR_X" "$EDITOR_Y"
 #   }
 #   e2e_check gain-knob check_gain_knob
-# Every check starts with the pointer in the screen's corner and a host of its own (host_open); the settings
-# the plug-in stored in earlier checks of the run stay.
+# Every check starts with the pointer in the screen's corner, no settings stored by the plug-in (in the prefix
+# or by the Linux renders: each check has its own) and a host of its own (host_open).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -88,7 +94,7 @@ rm -rf "$E2E"
 mkdir -p "$E2E"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=$E2E/wineprefix
-# The Linux renders read no settings of the user's.
+# The Linux renders read no settings of the user's (each check gets a folder of its own).
 export XDG_CONFIG_HOME=$E2E/linux-config
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 
@@ -216,7 +222,7 @@ focus_window() {
 render() {
   local out=$1 window=$2
   shift 2
-  "$EMBER" ui render "$@" "$window" "$out" >/dev/null || fail "ember ui render $* $window failed"
+  "$EMBER" ui render "$@" "$window" "$out" >"$WORK/render.txt" || fail "ember ui render $* $window failed"
 }
 
 view_xy() {
@@ -249,17 +255,27 @@ start_wine() {
   /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
 }
 
-# The plug-in's settings store in the prefix (the user's application data).
-settings_item() {
-  local file
-  file=$(find "$WINEPREFIX/drive_c/users" -path "*/Emberline/$1" -type f 2>/dev/null | head -n1)
-  [ -n "$file" ] || return 1
+# The plug-in's settings stores in the prefix (the user's application data): the maker-wide one and, in it, the
+# product's own.
+MAKER_STORE=Tarnwell/Audio\ Plug-Ins
+prefix_appdata() { echo "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"; }
+stored_text() {
+  local file=$1
+  [ -f "$file" ] || return 1
   "$EMBER" block unpack "$file" "$WORK/item.bin" >/dev/null || return 1
   # A stored text: its length (4 bytes), then the text.
   tail -c +5 "$WORK/item.bin"
 }
-
+settings_item() { stored_text "$(prefix_appdata)/$MAKER_STORE/Emberline/$1"; }
+global_item() { stored_text "$(prefix_appdata)/$MAKER_STORE/$1"; }
 item_is() { [ "$(settings_item "$1")" = "$2" ]; }
+global_item_is() { [ "$(global_item "$1")" = "$2" ]; }
+clear_settings() { rm -rf "$(prefix_appdata)/Tarnwell" "$XDG_CONFIG_HOME"; mkdir -p "$XDG_CONFIG_HOME"; }
+share_settings() {
+  [ -d "$XDG_CONFIG_HOME/Tarnwell" ] || return 0
+  mkdir -p "$(prefix_appdata)"
+  cp -r "$XDG_CONFIG_HOME/Tarnwell" "$(prefix_appdata)/"
+}
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
 # --- the host ---
@@ -277,6 +293,12 @@ host_open() {
 }
 host_expect() {
   poll "${2:-5}" grep -qE "$1" "$HOST_OUT" || { fail "the host did not print '$1':"; cat "$HOST_OUT" >&2; return 1; }
+}
+host_count() { tr -d '\r' <"$HOST_OUT" | grep -cE "$1"; }
+host_count_at_least() { [ "$(host_count "$1")" -ge "$2" ]; }
+host_expect_count() {
+  poll "${3:-5}" host_count_at_least "$1" "$2" ||
+    { fail "the host printed '$1' $(host_count "$1") times, not $2:"; cat "$HOST_OUT" >&2; return 1; }
 }
 host_alive() { kill -0 "$host_pid" 2>/dev/null || { fail "the host has stopped:"; cat "$HOST_OUT" >&2; return 1; }; }
 host_close() {
@@ -308,6 +330,8 @@ for i in "${!check_names[@]}"; do
   [ -n "$only" ] && ! [[ $name =~ $only ]] && continue
   WORK=$E2E/$name
   mkdir -p "$WORK"
+  export XDG_CONFIG_HOME=$WORK/linux-config
+  clear_settings
   # The pointer away from every window: a view under it would show its hover look.
   xdotool mousemove 1919 1079
   t=$(now)

@@ -87,7 +87,7 @@ public:
 void registerRulerTestTypes() {
     static const CRegistryRecord table[] = {
         {"test:ruler-listener", CRulerListener::create, CRulerListener::buildAttrTable},
-        {"test:min-max", CTestMinMax::create, CObject::buildAttrTable},
+        {"test:ruler-min-max", CTestMinMax::create, CObject::buildAttrTable},
         {"test:titles", CTestTitles::create, CObject::buildAttrTable},
         {"", nullptr, nullptr},
     };
@@ -136,7 +136,7 @@ protected:
         }
         const bool vertical = std::string(placement) == "left" || std::string(placement) == "right";
         return load({labelTemplate("ui:ruler-label", "test:probe-view"), element("test:ruler-listener", "listener"),
-                     element("test:min-max", "range", std::move(rangeAttrs)),
+                     element("test:ruler-min-max", "range", std::move(rangeAttrs)),
                      element("test:titles", "titles", {{"values", "A,B,C,D"}}),
                      element("ui:ruler", "ruler", attrs),
                      view("center", {{"placement", placement},
@@ -461,7 +461,7 @@ TEST_F(Rulers, AFailedLabelLeavesOnlyTheViewsMade) {
                                             element("ui:window-shared-data", "window-shared-data")}));
     description.children.push_back(notView);
     description.children.push_back(view("main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}},
-                                        {element("test:min-max", "range", {{"min", "0"}, {"max", "0"}}),
+                                        {element("test:ruler-min-max", "range", {{"min", "0"}, {"max", "0"}}),
                                          element("ui:ruler", "ruler",
                                                  {{"placement", "left"},
                                                   {"ruled-view", "^center"},

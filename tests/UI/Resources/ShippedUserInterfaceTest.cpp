@@ -242,5 +242,31 @@ TEST_F(ShippedUserInterface, EveryWindowTemplateIsMadeAndResolvesItsTemplatesLin
     EXPECT_GT(commands, 60);
 }
 
+// A window's own close command closes that window: its target, from the view that holds it, is the window's
+// root view, never the view that opened it (whose window, the editor's, would close instead).
+TEST_F(ShippedUserInterface, EveryWindowsCloseCommandClosesThatWindow) {
+    CObject *opener = editor->findObject(CString("ui.main-window.panel.title.settings"));
+    ASSERT_NE(opener, nullptr);
+    for (const char *name : {"ui:win-settings", "ui:win-global-settings", "ui:win-preset-manager",
+                             "ui:win-error-message", "ui:win-confirmation", "ui:win-message"}) {
+        CObject *window = nullptr;
+        CError *error = opener->createChild(&window, CString(name), CString("window-under-test"), true, nullptr, nullptr);
+        ASSERT_EQ(error, nullptr) << name << ": " << test::errorMessage(error);
+        ASSERT_NE(window, nullptr) << name;
+        int32_t closers = 0;
+        walk(window, [&](CObject *object) {
+            if (dynamic_cast<CViewCommand *>(object) == nullptr ||
+                str(object->getAttrString("run-event")) != "close-window")
+                return;
+            ++closers;
+            EXPECT_EQ(object->getParent()->findObject(object->getAttrString("run-event-target")), window)
+                << name << ": " << str(object->getFullName()) << " runs on "
+                << str(object->getAttrString("run-event-target"));
+        });
+        EXPECT_GE(closers, 1) << name;
+        releaseObject(window);
+    }
+}
+
 } // namespace
 } // namespace tarn

@@ -1116,12 +1116,15 @@ TEST_F(EditBoxes, TheRenameStartsHalfASecondAfterAReclick) {
     ASSERT_NE(box(), nullptr);
     EXPECT_EQ(text()->editBoxParagraph(), 2);
     EXPECT_EQ(boxAttr("title"), "three");
-    // The release of the press that ends the box (a click elsewhere) starts no timer.
+#ifndef _WIN32
+    // The release of the press that ends the box (a click elsewhere) starts no timer. Holding the button is the
+    // headless backend's to do; the Windows build reads the real button.
     platform::pressKey(platform::virtualKeyLeftButton, true);
     ASSERT_EQ(commit("three"), "");
     platform::pressKey(platform::virtualKeyLeftButton, false);
     ASSERT_EQ(click(2), "");
     EXPECT_EQ(text()->editBoxTimer(), nullptr);
+#endif
 }
 
 // A box ended by a key (Return) with no button down: the next click on the selection starts the rename again.

@@ -1,6 +1,7 @@
 # The drag-precision slider of the global settings window: its thumb dragged 20 px to the right raises the
-# stored "drag-precision" by 20 / (slider width - 40), a wheel notch by 0.0316228, a double-click on the thumb
-# brings back 0.8; after each, the window looks as the Linux render with that value stored.
+# stored "drag-precision" by 20 / (slider width - 40), a wheel notch by 0.0316228, a drag with Shift held by
+# 0.2581989 times what the plain drag gives, a double-click on the thumb brings back 0.8; after each, the window
+# looks as the Linux render with that value stored.
 slider_value() { global_item drag-precision; }
 # near A B: the numbers differ by less than the stored texts' last digit.
 near() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; exit !(d < 0.00015 && d > -0.00015) }'; }
@@ -55,6 +56,16 @@ check_precision_slider() {
   wheel $((GX + $(thumb "$v"))) $((GY + y)) 1
   expected=$(awk -v v="$v" 'BEGIN { printf "%.4f", v + 0.0316228 }')
   poll 3 value_near "$expected" || fail "drag-precision holds '$(slider_value)' after a notch, not $expected" ||
+    return 1
+  v=$(slider_value)
+  slider_looks "$v" || return 1
+
+  # Shift held: the fine drag.
+  xdotool keydown shift
+  drag $((GX + $(thumb "$v"))) $((GY + y)) 20 0
+  xdotool keyup shift
+  expected=$(awk -v v="$v" -v w="$sw" 'BEGIN { printf "%.4f", v + 0.2581989 * 20 / (w - 40) }')
+  poll 3 value_near "$expected" || fail "drag-precision holds '$(slider_value)' after a Shift drag, not $expected" ||
     return 1
   v=$(slider_value)
   slider_looks "$v" || return 1

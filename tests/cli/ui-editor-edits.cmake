@@ -88,3 +88,10 @@ file(WRITE "${WORK}/nolist.txt" "list ${panel}.history\n")
 ember(1 "is neither a value list nor a dynamic list" ui render --input "${WORK}/nolist.txt" main-window "${WORK}/x.png")
 file(WRITE "${WORK}/nohistory.txt" "history ${panel}.mode\n")
 ember(1 "is no undo-history control" ui render --input "${WORK}/nohistory.txt" main-window "${WORK}/x.png")
+
+# A click on a knob's readout opens its edit box; the typed value, committed by Return, is one edit of the host
+# parameter ("-3" dB of the -12..0 range is 0.75).
+file(WRITE "${WORK}/type.txt" "click 51 172\nkey Back\nkey Back\nkey Back\nkey Back\nkey 0xBD\nkey 3\nkey Return
+attr ${readout} title\n")
+ember(0 "" ui render --input "${WORK}/type.txt" main-window "${WORK}/type.png")
+expect("${OUT}" "^host begin-edit 4\nhost automate 4 0\\.75\nhost end-edit 4\nattr ${readout} title=-3\\.0\n")

@@ -31,6 +31,10 @@ expect("${OUT}" "^0 0 0 1X\n1 0 1 2X\n2 0 2 4X\n$")
 # The quick preset list: without stored banks the session bank and the factory presets; with the banks "A"
 # and "B" of the settings folder (an empty preset list each) four banks. An unknown list id is one
 # unavailable line.
+# The rest reads a description compiled here: the Windows tool has no XML library to compile one.
+if(EMULATOR)
+  return()
+endif()
 ember(0 "" desc compile "${DATA}/lists.xml" "${WORK}/lists.desc")
 ember(0 "" ui list --editor "${WORK}/lists.desc" ui.presets)
 expect("${OUT}" "^0 0 -1 Session Bank\n1 0 -1 Factory ROM\n$")

@@ -11,6 +11,8 @@
 #
 # Exits with 77 (skipped) when Ardour or Debian's numpy is not installed.
 set -uo pipefail
+# Ardour's headless tools need no screen; test-all.sh's Xvfb (for wine) is left out of their way.
+unset DISPLAY
 plugin=$1 ember=$2 name=$3 program=$4 param_index=$5 param_name=$6 value=$7 latency=$8 gain=$9 limit=${10:--120}
 python=/usr/bin/python3
 if ! command -v ardour7-lua >/dev/null || [ ! -x /usr/lib/ardour7/ardour-vst-scanner ]; then

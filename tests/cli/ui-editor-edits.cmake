@@ -95,3 +95,10 @@ file(WRITE "${WORK}/type.txt" "click 51 172\nkey Back\nkey Back\nkey Back\nkey B
 attr ${readout} title\n")
 ember(0 "" ui render --input "${WORK}/type.txt" main-window "${WORK}/type.png")
 expect("${OUT}" "^host begin-edit 4\nhost automate 4 0\\.75\nhost end-edit 4\nattr ${readout} title=-3\\.0\n")
+
+# While the value is typed, the edit box covers the whole readout (its light field reaches both ends of the
+# 60 pixel readout around the click point), not just the typed characters.
+find_program(PYTHON3 python3 REQUIRED)
+file(WRITE "${WORK}/typing.txt" "click 51 172\nkey 0xBD\nkey 3\n")
+ember(0 "" ui render --input "${WORK}/typing.txt" main-window "${WORK}/typing.png")
+probe("${WORK}/typing.png" 594 215 24,172=dcd5c1 78,172=dcd5c1 30,168=dcd5c1 75,168=dcd5c1)

@@ -253,37 +253,26 @@ TEST_F(SurfaceEditors, EveryGestureIsOneTitledUndoEntry) {
     };
     const double x0 = 0.25 * 259 + 20;
     const double x1 = 0.75 * 259 + 20;
+    // Drags the first point up and right; with a timer tick before the release or without one.
+    const auto drag = [&](std::vector<Step> script, bool tick) {
+        script.push_back({"press", x0, 100});
+        script.push_back({"move", x0 + 26, 60});
+        if (tick)
+            script.push_back({"tick", 0, 0});
+        script.push_back({"release", x0 + 26, 60});
+        return script;
+    };
+    // Selects the first point, then adds the second with shift.
+    const std::vector<Step> selectBoth = {{"press", x0, 100},
+                                          {"release", x0, 100},
+                                          {"press", x1, 100, {"shift"}},
+                                          {"release", x1, 100, {"shift"}}};
     const Case cases[] = {
-        {"Control point position change",
-         {{"press", x0, 100}, {"move", x0 + 26, 60}, {"tick", 0, 0}, {"release", x0 + 26, 60}},
-         "cs-x",
-         {0.35, 0.75}},
-        {"Control points group position change",
-         {{"press", x0, 100},
-          {"release", x0, 100},
-          {"press", x1, 100, {"shift"}},
-          {"release", x1, 100, {"shift"}},
-          {"press", x0, 100},
-          {"move", x0 + 26, 60},
-          {"tick", 0, 0},
-          {"release", x0 + 26, 60}},
-         "cs-y",
-         {0.7, 0.7}},
+        {"Control point position change", drag({}, true), "cs-x", {0.35, 0.75}},
+        {"Control points group position change", drag(selectBoth, true), "cs-y", {0.7, 0.7}},
         // Released before the update timer ticked: the release sends the last moves inside the same entry.
-        {"Control point position change",
-         {{"press", x0, 100}, {"move", x0 + 26, 60}, {"release", x0 + 26, 60}},
-         "cs-x",
-         {0.35, 0.75}},
-        {"Control points group position change",
-         {{"press", x0, 100},
-          {"release", x0, 100},
-          {"press", x1, 100, {"shift"}},
-          {"release", x1, 100, {"shift"}},
-          {"press", x0, 100},
-          {"move", x0 + 26, 60},
-          {"release", x0 + 26, 60}},
-         "cs-y",
-         {0.7, 0.7}},
+        {"Control point position change", drag({}, false), "cs-x", {0.35, 0.75}},
+        {"Control points group position change", drag(selectBoth, false), "cs-y", {0.7, 0.7}},
         {"Control point add", {{"press", 150, 40, {"double"}}, {"release", 150, 40}}, "cs-count", {3}},
         {"Filter type change", {{"press", x1, 100, {"double"}}, {"release", x1, 100}}, "cs-filter", {1, 0}},
     };

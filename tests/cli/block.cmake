@@ -2,8 +2,7 @@
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 set(PYTHON_SCRIPT "${WORK}/blocks.py")
 find_program(PYTHON3 python3 REQUIRED)
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 
 # Byte-level helpers: python's zlib writes and reads blocks independently of ours.
 file(WRITE "${WORK}/blocks.py" [=[

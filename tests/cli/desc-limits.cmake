@@ -8,8 +8,7 @@ if(NOT EMULATOR STREQUAL "")
   return()
 endif()
 find_program(PYTHON3 python3 REQUIRED)
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 
 # Sources at the limits and one past them, and the dump the one at the limits must give: 65535 children, the
 # first unnamed and the others named n1 to n65534, make the empty text, "a" and 65534 names: 65536 texts,

@@ -4,8 +4,7 @@ include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 set(PYTHON_SCRIPT "${WORK}/desc.py")
 find_program(PYTHON3 python3 REQUIRED)
 set(DATA "${CMAKE_CURRENT_LIST_DIR}/desc")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 
 file(WRITE "${WORK}/desc.py" [=[
 import struct, sys

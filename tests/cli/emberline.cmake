@@ -4,8 +4,7 @@
 # Ardour's headless scanner.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 find_program(PYTHON3 python3 REQUIRED)
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 
 get_filename_component(tools_dir "${EMBER}" DIRECTORY)
 get_filename_component(build_dir "${tools_dir}" DIRECTORY)

@@ -3,8 +3,7 @@
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 set(PYTHON_SCRIPT "${WORK}/damage.py")
 find_program(PYTHON3 python3 REQUIRED)
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 
 # Damaged copies of the sets; the sheets' pixels are probed by the PNG reader the cli checks share.
 file(WRITE "${WORK}/damage.py" [=[

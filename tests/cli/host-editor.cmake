@@ -2,8 +2,7 @@
 # point, is idled for a while and closes. On Linux the editor opens headless (no window to give it); the
 # Windows build's window on a screen is checked by test-all.sh under Xvfb.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 
 get_filename_component(tools_dir "${EMBER}" DIRECTORY)
 get_filename_component(build_dir "${tools_dir}" DIRECTORY)

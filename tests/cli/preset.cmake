@@ -6,8 +6,7 @@ find_program(PYTHON3 python3 REQUIRED)
 set(DATA "${CMAKE_CURRENT_LIST_DIR}/preset")
 # The blobs the build generated before embedding them (WORK is <build tree>/tests/cli-preset).
 get_filename_component(GENERATED "${WORK}/../../generated" ABSOLUTE)
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 
 file(WRITE "${WORK}/presets.py" [=[
 import struct, sys, zlib

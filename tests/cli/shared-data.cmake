@@ -5,8 +5,7 @@
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 find_program(PYTHON3 python3 REQUIRED)
 set(SOURCE "${CMAKE_CURRENT_LIST_DIR}/../../Gfx/SharedData.xml")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 
 if(NOT EMULATOR STREQUAL "")
   return()

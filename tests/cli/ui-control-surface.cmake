@@ -5,8 +5,7 @@
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 set(DATA "${CMAKE_CURRENT_LIST_DIR}/../data/ui")
 find_program(PYTHON3 python3 REQUIRED)
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config")
 if(EMULATOR)
   # The cross build has neither the PNG writer nor headless windows.

@@ -2,8 +2,7 @@
 # host as begin-edit, automate and end-edit calls, undo and redo go through the engine's history, and the
 # script reads attributes, lists and the undo history. Host parameters are set as a host sets them.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config")
 
 ember(2 "usage: ember ui render" ui render --param VParam main-window "${WORK}/x.png")

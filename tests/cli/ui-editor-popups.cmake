@@ -2,8 +2,7 @@
 # list (written with --popups), a pick reaches the engine as one edit; title bars drag their windows even when
 # the pointer outruns them; the look and the hints follow the shared settings.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config")
 if(EMULATOR)
   return()

@@ -3,8 +3,7 @@
 # host-state readings switch the notices; scripted input reaches the views through the system input.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 find_program(PYTHON3 python3 REQUIRED)
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 # A settings folder of its own: the colour scheme and window positions the editor reads are the defaults.
 set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config")
 

@@ -1,8 +1,7 @@
 # ember ui file-dialog: one request of a headless view answered from the command line in place of the user;
 # what the dialog was given, and the attributes of the result event the view's listeners hear.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 
 ember(2 "usage: ember ui file-dialog" ui file-dialog)
 ember(2 "usage: ember ui file-dialog" ui file-dialog --mode print)

@@ -3,8 +3,7 @@
 # sector pieces, the ui-scale and size options, and the usage errors.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 set(DATA "${CMAKE_CURRENT_LIST_DIR}/ui")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 
 ember(2 "usage: ember ui layout" ui)
 ember(2 "usage: ember ui layout" ui layout)

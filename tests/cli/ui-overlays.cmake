@@ -4,8 +4,7 @@
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 set(DATA "${CMAKE_CURRENT_LIST_DIR}/../data/ui")
 find_program(PYTHON3 python3 REQUIRED)
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 
 if(EMULATOR)
   # The cross build has no PNG writer and no description compiler of its own.

@@ -4,8 +4,7 @@
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 set(DATA "${CMAKE_CURRENT_LIST_DIR}/../data/ui")
 find_program(PYTHON3 python3 REQUIRED)
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 
 
 ember(2 "usage: ember ui render" ui render)

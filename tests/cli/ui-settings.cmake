@@ -4,8 +4,7 @@
 # slider's thumb.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 find_program(PYTHON3 python3 REQUIRED)
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config")
 set(STORE "${WORK}/config/Tarnwell/Audio Plug-Ins")
 if(EMULATOR)

@@ -2,8 +2,7 @@
 # rely on: events and states on the command's own view, events run at once.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 set(DATA "${CMAKE_CURRENT_LIST_DIR}/../data/ui")
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 
 # Compiling needs the XML library, which only native builds have.
 if(NOT EMULATOR STREQUAL "")

@@ -3,8 +3,7 @@
 # parameters by display text and the state round trip.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 find_program(PYTHON3 python3 REQUIRED)
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+fresh_work()
 
 # The test host: audio in both precisions, automation, programs, state blobs, damaged blobs.
 ember(0 "" host-test "${TEST_EFFECT}")

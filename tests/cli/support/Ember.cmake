@@ -58,3 +58,9 @@ function(same_pixels a b message)
     message(FATAL_ERROR "${message}: ${out}${err}")
   endif()
 endfunction()
+
+# fresh_work() empties the check's work folder WORK, so no file of an earlier run is mistaken for a new one.
+function(fresh_work)
+  file(REMOVE_RECURSE "${WORK}")
+  file(MAKE_DIRECTORY "${WORK}")
+endfunction()

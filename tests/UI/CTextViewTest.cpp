@@ -118,12 +118,6 @@ public:
             listenObject(watched, name, name);
         return nullptr;
     }
-    static std::string str(const CString &text) {
-        std::string out;
-        for (int32_t i = 0; i < text.length(); ++i)
-            out += static_cast<char>(text.charAt(i));
-        return out;
-    }
     std::string current;
     std::vector<std::string> heard;
 };
@@ -281,7 +275,7 @@ protected:
         return run("key-press", {{"keycode", std::to_string(code)}, {"is-shift", shift ? "1" : "0"}}, path);
     }
     std::string paragraph(int32_t index, const char *path = "main.t") {
-        return CTextListener::str(text(path)->wrapper()->getParagraph(index).text);
+        return str(text(path)->wrapper()->getParagraph(index).text);
     }
 
     test::UIScaleOverride m_scale{1.0};
@@ -611,7 +605,7 @@ TEST_F(TextViews, TabMovesAlongTheGroupSkippingHiddenAndDisabledMembers) {
     ASSERT_NE(group, nullptr);
     std::vector<std::string> values;
     for (const CString *value : group->values)
-        values.push_back(CTextListener::str(*value));
+        values.push_back(str(*value));
     EXPECT_EQ(values, (std::vector<std::string>{"main.t", "main.v2", "main.v3", "main.v4"}));
     listener()->current = "window";
     const std::vector<std::tuple<const char *, bool, std::string>> cases = {
@@ -738,7 +732,7 @@ TEST_F(TextViews, ParagraphTextsOfChildElements) {
         collectParagraphTexts(root->findObject("main.holder"), list);
         std::vector<std::string> texts;
         for (const CString *text : list)
-            texts.push_back(CTextListener::str(*text));
+            texts.push_back(str(*text));
         EXPECT_EQ(texts, c.texts) << c.what;
     }
 }
@@ -762,7 +756,7 @@ TEST_F(TextViews, ValueListSourceFillsAndRefillsTheParagraphs) {
     EXPECT_FALSE(text()->getAttrBool("is-disabled"));
     EXPECT_EQ(paragraph(0), "alpha");
     EXPECT_EQ(paragraph(1), "beta");
-    EXPECT_EQ(CTextListener::str(*text()->sourceValues()[0]), "alpha|1");
+    EXPECT_EQ(str(*text()->sourceValues()[0]), "alpha|1");
 }
 
 TEST_F(TextViews, ValueListSourceListsTheListsOwnItemsAndFollowsItsRebuilds) {
@@ -781,7 +775,7 @@ TEST_F(TextViews, ValueListSourceListsTheListsOwnItemsAndFollowsItsRebuilds) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(errorMessage(list->setAttr("max-capacity", "1", true)), "");
     EXPECT_EQ(text()->wrapper()->paragraphCount(), 2);
-    EXPECT_EQ(CTextListener::str(*text()->sourceValues()[1]), "80%|80");
+    EXPECT_EQ(str(*text()->sourceValues()[1]), "80%|80");
 }
 
 class DynListText : public TextViews {
@@ -829,7 +823,7 @@ TEST_F(DynListText, ItemsBecomeParagraphsAndUnavailableOnesAreDisabledOnce) {
     EXPECT_EQ(text()->dynListId(), 0);
     EXPECT_EQ(paragraphs(),
               (std::vector<std::string>{"Alpha", "Beta", "Gamma (disabled)", "Delta (disabled)", "More"}));
-    EXPECT_EQ(CTextListener::str(*text()->sourceValues()[1]), "Beta|b") << "the source keeps the uncut text";
+    EXPECT_EQ(str(*text()->sourceValues()[1]), "Beta|b") << "the source keeps the uncut text";
     EXPECT_EQ(text()->wrapper()->activeParagraph(), 1);
     EXPECT_FALSE(text()->getAttrBool("is-disabled"));
 }
@@ -964,7 +958,7 @@ protected:
         const CString &name = text()->editBoxName();
         return root->findObject(name.isEmpty() ? CString("main.t.temp-editbox") : name);
     }
-    std::string boxAttr(const char *name) { return CTextListener::str(box()->getAttrString(name)); }
+    std::string boxAttr(const char *name) { return str(box()->getAttrString(name)); }
     // A press and release at the middle of paragraph p, the pointer moved there first.
     std::string click(int32_t p, bool isDoubleClick = false) {
         const CTextWrapper::CParagraph &paragraph = text()->wrapper()->getParagraph(p);

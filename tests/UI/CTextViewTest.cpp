@@ -6,6 +6,7 @@
 #include "Support/FrameBufferTestSupport.h"
 #include "Support/PrintableFace.h"
 #include "Support/TemplateElement.h"
+#include "Support/TwoLevelList.h"
 #include "Support/UIScaleOverride.h"
 #include "Support/ViewTree.h"
 #include "Support/WindowTestSupport.h"
@@ -122,36 +123,16 @@ public:
     std::vector<std::string> heard;
 };
 
-// "test:tree-list": list 0 holds `items` (a leading '!' marks an item unavailable; item 1 is the active one),
-// and its last item opens list 7, the two items "One" and "Two" whose choice carries "kind" = "child".
-class CTreeList : public CDynListObject {
+// "test:tree-list": item 1 of list 0 is the active one.
+class CTreeList : public CTwoLevelList {
 public:
     static CObject *create(CObjectClass *record) {
         auto *list = new CTreeList();
         list->setClassRecord(record);
+        list->items = {"Alpha", "Beta|b", "!Gamma", "[N/A]Delta", "More"};
+        list->activeItem = 1;
         return list;
     }
-    int32_t getActiveItem(int32_t listId) override { return listId == 0 ? 1 : -1; }
-    CError *getItemParams(int32_t listId, int32_t, ItemParams &params) override {
-        if (listId == 7)
-            params.findOrInsert("kind")->value = "child";
-        return nullptr;
-    }
-    int32_t getChildListId(int32_t listId, int32_t index) override {
-        if (listId == -1)
-            return 0;
-        return listId == 0 && index == static_cast<int32_t>(items.size()) - 1 ? 7 : -1;
-    }
-    void fillList(int32_t listId, CStringList &texts) override {
-        const std::vector<std::string> children = {"One", "Two"};
-        const std::vector<std::string> &source = listId == 7 ? children : items;
-        for (size_t i = 0; i < source.size(); ++i) {
-            const bool isUnavailable = listId == 0 && source[i][0] == '!';
-            markItem(listId, static_cast<int32_t>(i)).isUnavailable = isUnavailable;
-            texts.add(CString(source[i].c_str() + (isUnavailable ? 1 : 0)));
-        }
-    }
-    std::vector<std::string> items = {"Alpha", "Beta|b", "!Gamma", "[N/A]Delta", "More"};
 };
 
 // "test:popup-textview": a text view that records the popup requests and window closings it runs on itself.

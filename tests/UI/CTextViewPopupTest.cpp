@@ -8,6 +8,7 @@
 #include "Support/DeliveringBridge.h"
 #include "Support/HostWindowViews.h"
 #include "Support/TemplateElement.h"
+#include "Support/TwoLevelList.h"
 #include "Support/ViewTree.h"
 #include "Support/WindowTestSupport.h"
 
@@ -59,30 +60,14 @@ public:
     }
 };
 
-// List 0 holds `items`; its last item opens list 7 ("One", "Two", whose choice carries "kind" = "child").
-class CMenuList : public CDynListObject {
+class CMenuList : public CTwoLevelList {
 public:
     static CObject *create(CObjectClass *record) {
         auto *list = new CMenuList();
         list->setClassRecord(record);
+        list->items = {"Alpha", "Beta", "Gamma", "Delta", "More"};
         return list;
     }
-    CError *getItemParams(int32_t listId, int32_t, ItemParams &params) override {
-        if (listId == 7)
-            params.findOrInsert("kind")->value = "child";
-        return nullptr;
-    }
-    int32_t getChildListId(int32_t listId, int32_t index) override {
-        if (listId == -1)
-            return 0;
-        return listId == 0 && index == static_cast<int32_t>(items.size()) - 1 ? 7 : -1;
-    }
-    void fillList(int32_t listId, CStringList &texts) override {
-        static const std::vector<std::string> children = {"One", "Two"};
-        for (const std::string &item : listId == 7 ? children : items)
-            texts.add(CString(item.c_str()));
-    }
-    std::vector<std::string> items = {"Alpha", "Beta", "Gamma", "Delta", "More"};
 };
 
 void registerPopupTypes() {

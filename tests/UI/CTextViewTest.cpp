@@ -6,6 +6,7 @@
 #include "Support/FrameBufferTestSupport.h"
 #include "Support/PrintableFace.h"
 #include "Support/TemplateElement.h"
+#include "Support/TwoLevelList.h"
 #include "Support/UIScaleOverride.h"
 #include "Support/ViewTree.h"
 #include "Support/WindowTestSupport.h"
@@ -118,46 +119,20 @@ public:
             listenObject(watched, name, name);
         return nullptr;
     }
-    static std::string str(const CString &text) {
-        std::string out;
-        for (int32_t i = 0; i < text.length(); ++i)
-            out += static_cast<char>(text.charAt(i));
-        return out;
-    }
     std::string current;
     std::vector<std::string> heard;
 };
 
-// "test:tree-list": list 0 holds `items` (a leading '!' marks an item unavailable; item 1 is the active one),
-// and its last item opens list 7, the two items "One" and "Two" whose choice carries "kind" = "child".
-class CTreeList : public CDynListObject {
+// "test:tree-list": item 1 of list 0 is the active one.
+class CTreeList : public CTwoLevelList {
 public:
     static CObject *create(CObjectClass *record) {
         auto *list = new CTreeList();
         list->setClassRecord(record);
+        list->items = {"Alpha", "Beta|b", "!Gamma", "[N/A]Delta", "More"};
+        list->activeItem = 1;
         return list;
     }
-    int32_t getActiveItem(int32_t listId) override { return listId == 0 ? 1 : -1; }
-    CError *getItemParams(int32_t listId, int32_t, ItemParams &params) override {
-        if (listId == 7)
-            params.findOrInsert("kind")->value = "child";
-        return nullptr;
-    }
-    int32_t getChildListId(int32_t listId, int32_t index) override {
-        if (listId == -1)
-            return 0;
-        return listId == 0 && index == static_cast<int32_t>(items.size()) - 1 ? 7 : -1;
-    }
-    void fillList(int32_t listId, CStringList &texts) override {
-        const std::vector<std::string> children = {"One", "Two"};
-        const std::vector<std::string> &source = listId == 7 ? children : items;
-        for (size_t i = 0; i < source.size(); ++i) {
-            const bool isUnavailable = listId == 0 && source[i][0] == '!';
-            markItem(listId, static_cast<int32_t>(i)).isUnavailable = isUnavailable;
-            texts.add(CString(source[i].c_str() + (isUnavailable ? 1 : 0)));
-        }
-    }
-    std::vector<std::string> items = {"Alpha", "Beta|b", "!Gamma", "[N/A]Delta", "More"};
 };
 
 // "test:popup-textview": a text view that records the popup requests and window closings it runs on itself.
@@ -281,7 +256,7 @@ protected:
         return run("key-press", {{"keycode", std::to_string(code)}, {"is-shift", shift ? "1" : "0"}}, path);
     }
     std::string paragraph(int32_t index, const char *path = "main.t") {
-        return CTextListener::str(text(path)->wrapper()->getParagraph(index).text);
+        return str(text(path)->wrapper()->getParagraph(index).text);
     }
 
     test::UIScaleOverride m_scale{1.0};
@@ -611,7 +586,7 @@ TEST_F(TextViews, TabMovesAlongTheGroupSkippingHiddenAndDisabledMembers) {
     ASSERT_NE(group, nullptr);
     std::vector<std::string> values;
     for (const CString *value : group->values)
-        values.push_back(CTextListener::str(*value));
+        values.push_back(str(*value));
     EXPECT_EQ(values, (std::vector<std::string>{"main.t", "main.v2", "main.v3", "main.v4"}));
     listener()->current = "window";
     const std::vector<std::tuple<const char *, bool, std::string>> cases = {
@@ -738,7 +713,7 @@ TEST_F(TextViews, ParagraphTextsOfChildElements) {
         collectParagraphTexts(root->findObject("main.holder"), list);
         std::vector<std::string> texts;
         for (const CString *text : list)
-            texts.push_back(CTextListener::str(*text));
+            texts.push_back(str(*text));
         EXPECT_EQ(texts, c.texts) << c.what;
     }
 }
@@ -762,7 +737,7 @@ TEST_F(TextViews, ValueListSourceFillsAndRefillsTheParagraphs) {
     EXPECT_FALSE(text()->getAttrBool("is-disabled"));
     EXPECT_EQ(paragraph(0), "alpha");
     EXPECT_EQ(paragraph(1), "beta");
-    EXPECT_EQ(CTextListener::str(*text()->sourceValues()[0]), "alpha|1");
+    EXPECT_EQ(str(*text()->sourceValues()[0]), "alpha|1");
 }
 
 TEST_F(TextViews, ValueListSourceListsTheListsOwnItemsAndFollowsItsRebuilds) {
@@ -781,7 +756,7 @@ TEST_F(TextViews, ValueListSourceListsTheListsOwnItemsAndFollowsItsRebuilds) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(errorMessage(list->setAttr("max-capacity", "1", true)), "");
     EXPECT_EQ(text()->wrapper()->paragraphCount(), 2);
-    EXPECT_EQ(CTextListener::str(*text()->sourceValues()[1]), "80%|80");
+    EXPECT_EQ(str(*text()->sourceValues()[1]), "80%|80");
 }
 
 class DynListText : public TextViews {
@@ -829,7 +804,7 @@ TEST_F(DynListText, ItemsBecomeParagraphsAndUnavailableOnesAreDisabledOnce) {
     EXPECT_EQ(text()->dynListId(), 0);
     EXPECT_EQ(paragraphs(),
               (std::vector<std::string>{"Alpha", "Beta", "Gamma (disabled)", "Delta (disabled)", "More"}));
-    EXPECT_EQ(CTextListener::str(*text()->sourceValues()[1]), "Beta|b") << "the source keeps the uncut text";
+    EXPECT_EQ(str(*text()->sourceValues()[1]), "Beta|b") << "the source keeps the uncut text";
     EXPECT_EQ(text()->wrapper()->activeParagraph(), 1);
     EXPECT_FALSE(text()->getAttrBool("is-disabled"));
 }
@@ -964,7 +939,7 @@ protected:
         const CString &name = text()->editBoxName();
         return root->findObject(name.isEmpty() ? CString("main.t.temp-editbox") : name);
     }
-    std::string boxAttr(const char *name) { return CTextListener::str(box()->getAttrString(name)); }
+    std::string boxAttr(const char *name) { return str(box()->getAttrString(name)); }
     // A press and release at the middle of paragraph p, the pointer moved there first.
     std::string click(int32_t p, bool isDoubleClick = false) {
         const CTextWrapper::CParagraph &paragraph = text()->wrapper()->getParagraph(p);

@@ -24,25 +24,7 @@
 namespace tarn::test {
 namespace {
 
-using Bank = std::pair<std::string, std::vector<PresetBytes>>;
-
-// A stored preset list: the bank count, then the banks; cut drops bytes from the end.
-PresetBytes storedList(const std::vector<Bank> &banks, uint32_t count, size_t cut = 0) {
-    PresetBytes bytes;
-    put32(bytes, count);
-    for (const auto &[name, presets] : banks) {
-        putText(bytes, name);
-        put32(bytes, static_cast<uint32_t>(presets.size()));
-        for (const PresetBytes &preset : presets)
-            bytes.insert(bytes.end(), preset.begin(), preset.end());
-    }
-    bytes.resize(bytes.size() - cut);
-    return bytes;
-}
-
-PresetBytes sideChainPreset(const std::string &name) {
-    return presetStream(name, {{"sidechain-mute", valueBlock("plugin.modMain.sidechain-mute", {1})}});
-}
+using Bank = PresetBank;
 
 // Banks A (two presets, one of them needing a side-chain) and B (one preset).
 std::vector<Bank> twoBanks() {

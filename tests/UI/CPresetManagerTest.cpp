@@ -34,30 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Bank = std::pair<std::string, std::vector<PresetBytes>>;
+using Bank = PresetBank;
 
 const char *const kErrorEvents[] = {"error-bank-load", "error-bank-save", "error-preset-load", "error-preset-save",
                                     "error-preset-type"};
-
-// A bank stream; a stored preset list is the bank count, then the banks.
-PresetBytes bankStream(const Bank &bank) {
-    PresetBytes bytes;
-    putText(bytes, bank.first);
-    put32(bytes, static_cast<uint32_t>(bank.second.size()));
-    for (const PresetBytes &preset : bank.second)
-        bytes.insert(bytes.end(), preset.begin(), preset.end());
-    return bytes;
-}
-
-PresetBytes storedList(const std::vector<Bank> &banks) {
-    PresetBytes bytes;
-    put32(bytes, static_cast<uint32_t>(banks.size()));
-    for (const Bank &bank : banks) {
-        const PresetBytes stream = bankStream(bank);
-        bytes.insert(bytes.end(), stream.begin(), stream.end());
-    }
-    return bytes;
-}
 
 CMemoryBlock block(const PresetBytes &bytes) {
     CMemoryBlock out;
@@ -82,10 +62,6 @@ void writeRawFile(const fs::path &path, const std::vector<uint8_t> &bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-PresetBytes sideChainPreset(const std::string &name) {
-    return presetStream(name, {{"sidechain-mute", valueBlock("plugin.modMain.sidechain-mute", {1})}});
 }
 
 // User banks A (three presets, the second needing a side-chain) and B (one preset without a prefix).

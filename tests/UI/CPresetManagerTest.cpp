@@ -3,9 +3,8 @@
 // (written in one step, refused when damaged or foreign), the stored user banks shared by every window and
 // kept safe when damaged, and the stored default preset.
 #include "Support/DeliveringBridge.h"
-#include "Support/NotingConnector.h"
 #include "Support/PresetBytes.h"
-#include "Support/UIParamEngine.h"
+#include "Support/PresetEngine.h"
 #include "Support/ViewTree.h"
 #include "Support/WindowTestSupport.h"
 
@@ -70,7 +69,7 @@ std::vector<Bank> twoBanks() {
             {"B", {presetStream("Plain", {})}}};
 }
 
-class PresetManagerTest : public InterfaceEngine {
+class PresetManagerTest : public PresetEngine {
 protected:
     struct Window {
         CObject *root = nullptr;
@@ -80,37 +79,10 @@ protected:
     void SetUp() override {
         InterfaceEngine::SetUp();
         registerViewTestTypes();
-        static const CRegistryRecord types[] = {
-            {"test:kilo-cvt", CKiloConverter::create, CObject::buildAttrTable},
-            {"test:noting-connector", CNotingConnector::create, CParamInterfaceClientConnector::buildAttrTable},
-            {"", nullptr, nullptr},
-        };
-        registerTestTypes(types);
-        CNotingConnector::sent().clear();
         objectLog().clear();
-        TestElement definitions;
-        definitions.children.push_back(element("core:object", "project", {{"app-name-concat", "Emberline"}}));
-        definitions.children.push_back(element(
-            "core:object", "audio", {},
-            {element("core:object", "paramcvt", {}, {element("test:kilo-cvt", "num")}),
-             numberDefinition("param-enable-viz", "0", "1", "0"),
-             element("core:object", "modMain", {},
-                     {numberDefinition("gain", "0", "10", "1", {{"is-storable", "true"}}),
-                      numberDefinition("group-names", "0", "9", "7"),
-                      element("audio:param", "preset-name",
-                              {{"element-size", "1"},
-                               {"data-type", "string"},
-                               {"converter", "shared::audio.paramcvt.num"},
-                               {"def-values", "Default"}})})}));
-        ASSERT_NO_FATAL_FAILURE(startEngine(definitions,
-                                            {engineRegistry("param-registry", {{"id", "818w"},
-                                                                               {"hierarchy", "plugin.modMain"},
-                                                                               {"is-master", "true"},
-                                                                               {"preset-naming", "Master preset"},
-                                                                               {"preset-name-param",
-                                                                                "plugin.modMain.preset-name"},
-                                                                               {"file", "FactoryROM.cbf"}})},
-                                            {"gain", "group-names", "preset-name"}, host));
+        ASSERT_NO_FATAL_FAILURE(
+            startPresetEngine({numberDefinition("gain", "0", "10", "1", {{"is-storable", "true"}})}, {"gain"},
+                              {element("core:object", "project", {{"app-name-concat", "Emberline"}})}));
         files = stores->scratch() / "files";
         fs::create_directories(files);
     }
@@ -288,7 +260,6 @@ protected:
         return dynamic_cast<CAudioParamRegistry *>(root->findObject("plugin.param-registry"));
     }
 
-    CHostLog host;
     std::vector<Window> windows;
     fs::path files;
 };

@@ -36,6 +36,22 @@ CError *checkCount(CInputStream &stream, uint32_t count, int64_t minBytes, const
     return nullptr;
 }
 
+// Reads count banks, appending each to the array once it has read: the first that fails ends the reading.
+CError *appendBanks(CInputStream &stream, uint32_t count, COwningArray<CAudioPresetBank> &banks) {
+    for (uint32_t i = 0; i < count; ++i) {
+        auto *bank = new CAudioPresetBank();
+        if (bank == nullptr)
+            std::abort();
+        // A bank that failed is left empty and unnamed: it is no bank.
+        if (CError *error = bank->load(stream)) {
+            delete bank;
+            return withLocation(error, kUnit, __LINE__);
+        }
+        banks.append(bank);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void *CAudioPresetBank::operator new(std::size_t size) noexcept { return poolAlloc(size); }
@@ -139,14 +155,8 @@ CError *CAudioPresetBank::readList(CInputStream &stream, COwningArray<CAudioPres
     if (CError *error = checkCount(stream, count, kMinBankBytes, "bank", CString("preset list"), __LINE__))
         return error;
     COwningArray<CAudioPresetBank> loaded;
-    for (uint32_t i = 0; i < count; ++i) {
-        auto *bank = new CAudioPresetBank();
-        if (bank == nullptr)
-            std::abort();
-        loaded.append(bank);
-        if (CError *error = bank->load(stream))
-            return withLocation(error, kUnit, __LINE__);
-    }
+    if (CError *error = appendBanks(stream, count, loaded))
+        return withLocation(error, kUnit, __LINE__);
     banks.clear();
     for (int32_t i = 0; i < loaded.count(); ++i) {
         banks.append(loaded[i]);
@@ -159,17 +169,8 @@ CError *CAudioPresetBank::readIntactList(CInputStream &stream, COwningArray<CAud
     uint32_t count;
     if (CError *error = stream.readUInt32(count))
         return withLocation(error, kUnit, __LINE__);
-    for (uint32_t i = 0; i < count; ++i) {
-        auto *bank = new CAudioPresetBank();
-        if (bank == nullptr)
-            std::abort();
-        // A bank that failed is left empty and unnamed: it is no bank.
-        if (CError *error = bank->load(stream)) {
-            delete bank;
-            return withLocation(error, kUnit, __LINE__);
-        }
-        banks.append(bank);
-    }
+    if (CError *error = appendBanks(stream, count, banks))
+        return withLocation(error, kUnit, __LINE__);
     return nullptr;
 }
 

@@ -91,4 +91,37 @@ inline PresetBytes presetStream(const std::string &name,
     return bytes;
 }
 
+// A bank: its name, then its preset streams.
+using PresetBank = std::pair<std::string, std::vector<PresetBytes>>;
+
+inline PresetBytes bankStream(const PresetBank &bank) {
+    PresetBytes bytes;
+    putText(bytes, bank.first);
+    put32(bytes, static_cast<uint32_t>(bank.second.size()));
+    for (const PresetBytes &preset : bank.second)
+        bytes.insert(bytes.end(), preset.begin(), preset.end());
+    return bytes;
+}
+
+// A stored preset list: the bank count given, then the banks; cut drops bytes from the end.
+inline PresetBytes storedList(const std::vector<PresetBank> &banks, uint32_t count, size_t cut = 0) {
+    PresetBytes bytes;
+    put32(bytes, count);
+    for (const PresetBank &bank : banks) {
+        const PresetBytes stream = bankStream(bank);
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+    }
+    bytes.resize(bytes.size() - cut);
+    return bytes;
+}
+
+inline PresetBytes storedList(const std::vector<PresetBank> &banks) {
+    return storedList(banks, static_cast<uint32_t>(banks.size()));
+}
+
+// A preset whose stored routing mutes the side-chain of "plugin.modMain", so it needs one.
+inline PresetBytes sideChainPreset(const std::string &name) {
+    return presetStream(name, {{"sidechain-mute", valueBlock("plugin.modMain.sidechain-mute", {1})}});
+}
+
 } // namespace tarn::test

@@ -1,9 +1,8 @@
 // The quick preset list against the engine of the test process and scratch settings stores: the bank level,
 // the engine's session and factory names, the stored user banks and their reload when the item is written
 // (from any thread), and the requests a choice sends.
-#include "Support/NotingConnector.h"
 #include "Support/PresetBytes.h"
-#include "Support/UIParamEngine.h"
+#include "Support/PresetEngine.h"
 #include "Support/WindowTestSupport.h"
 
 #include "Audio/CAudioParamRegistry.h"
@@ -24,25 +23,7 @@
 namespace tarn::test {
 namespace {
 
-using Bank = std::pair<std::string, std::vector<PresetBytes>>;
-
-// A stored preset list: the bank count, then the banks; cut drops bytes from the end.
-PresetBytes storedList(const std::vector<Bank> &banks, uint32_t count, size_t cut = 0) {
-    PresetBytes bytes;
-    put32(bytes, count);
-    for (const auto &[name, presets] : banks) {
-        putText(bytes, name);
-        put32(bytes, static_cast<uint32_t>(presets.size()));
-        for (const PresetBytes &preset : presets)
-            bytes.insert(bytes.end(), preset.begin(), preset.end());
-    }
-    bytes.resize(bytes.size() - cut);
-    return bytes;
-}
-
-PresetBytes sideChainPreset(const std::string &name) {
-    return presetStream(name, {{"sidechain-mute", valueBlock("plugin.modMain.sidechain-mute", {1})}});
-}
+using Bank = PresetBank;
 
 // Banks A (two presets, one of them needing a side-chain) and B (one preset).
 std::vector<Bank> twoBanks() {
@@ -66,42 +47,15 @@ std::vector<std::string> texts(CDynList *list, int32_t listId) {
 
 // The engine of "plugin" with a master registry that has the factory bank file, so that the session bank
 // holds its programs and the factory list its presets.
-class DynListPresets : public InterfaceEngine {
+class DynListPresets : public PresetEngine {
 protected:
     void SetUp() override {
         InterfaceEngine::SetUp();
-        static const CRegistryRecord types[] = {
-            {"test:kilo-cvt", CKiloConverter::create, CObject::buildAttrTable},
-            {"test:noting-connector", CNotingConnector::create, CParamInterfaceClientConnector::buildAttrTable},
-            {"", nullptr, nullptr},
-        };
-        registerTestTypes(types);
-        CNotingConnector::sent().clear();
         auto number = [](const char *name, const char *max, const char *def) {
             return numberDefinition(name, "0", max, def, {{"is-storable", "true"}});
         };
-        TestElement definitions;
-        definitions.children.push_back(
-            element("core:object", "audio", {},
-                    {element("core:object", "paramcvt", {}, {element("test:kilo-cvt", "num")}),
-                     numberDefinition("param-enable-viz", "0", "1", "0"),
-                     element("core:object", "modMain", {},
-                             {number("gain", "10", "1"), number("level", "100", "0"),
-                              numberDefinition("group-names", "0", "9", "7"),
-                              element("audio:param", "preset-name",
-                                      {{"element-size", "1"},
-                                       {"data-type", "string"},
-                                       {"converter", "shared::audio.paramcvt.num"},
-                                       {"def-values", "Default"}})})}));
-        ASSERT_NO_FATAL_FAILURE(startEngine(definitions,
-                                            {engineRegistry("param-registry", {{"id", "818w"},
-                                                                               {"hierarchy", "plugin.modMain"},
-                                                                               {"is-master", "true"},
-                                                                               {"preset-naming", "Master preset"},
-                                                                               {"preset-name-param",
-                                                                                "plugin.modMain.preset-name"},
-                                                                               {"file", "FactoryROM.cbf"}})},
-                                            {"gain", "level", "group-names", "preset-name"}, host));
+        ASSERT_NO_FATAL_FAILURE(startPresetEngine({number("gain", "10", "1"), number("level", "100", "0")},
+                                                  {"gain", "level"}));
     }
 
     void TearDown() override {
@@ -149,7 +103,6 @@ protected:
     }
 
     CRecordingBridge eventBridge;
-    CHostLog host;
     CObject *editor = nullptr;
     CDynListPresets *presets = nullptr;
 };

@@ -3,9 +3,8 @@
 // (written in one step, refused when damaged or foreign), the stored user banks shared by every window and
 // kept safe when damaged, and the stored default preset.
 #include "Support/DeliveringBridge.h"
-#include "Support/NotingConnector.h"
 #include "Support/PresetBytes.h"
-#include "Support/UIParamEngine.h"
+#include "Support/PresetEngine.h"
 #include "Support/ViewTree.h"
 #include "Support/WindowTestSupport.h"
 
@@ -34,30 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Bank = std::pair<std::string, std::vector<PresetBytes>>;
+using Bank = PresetBank;
 
 const char *const kErrorEvents[] = {"error-bank-load", "error-bank-save", "error-preset-load", "error-preset-save",
                                     "error-preset-type"};
-
-// A bank stream; a stored preset list is the bank count, then the banks.
-PresetBytes bankStream(const Bank &bank) {
-    PresetBytes bytes;
-    putText(bytes, bank.first);
-    put32(bytes, static_cast<uint32_t>(bank.second.size()));
-    for (const PresetBytes &preset : bank.second)
-        bytes.insert(bytes.end(), preset.begin(), preset.end());
-    return bytes;
-}
-
-PresetBytes storedList(const std::vector<Bank> &banks) {
-    PresetBytes bytes;
-    put32(bytes, static_cast<uint32_t>(banks.size()));
-    for (const Bank &bank : banks) {
-        const PresetBytes stream = bankStream(bank);
-        bytes.insert(bytes.end(), stream.begin(), stream.end());
-    }
-    return bytes;
-}
 
 CMemoryBlock block(const PresetBytes &bytes) {
     CMemoryBlock out;
@@ -84,17 +63,13 @@ void writeRawFile(const fs::path &path, const std::vector<uint8_t> &bytes) {
     out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-PresetBytes sideChainPreset(const std::string &name) {
-    return presetStream(name, {{"sidechain-mute", valueBlock("plugin.modMain.sidechain-mute", {1})}});
-}
-
 // User banks A (three presets, the second needing a side-chain) and B (one preset without a prefix).
 std::vector<Bank> twoBanks() {
     return {{"A", {presetStream("818w:One", {}), sideChainPreset("818w:Side"), presetStream("818w:Three", {})}},
             {"B", {presetStream("Plain", {})}}};
 }
 
-class PresetManagerTest : public InterfaceEngine {
+class PresetManagerTest : public PresetEngine {
 protected:
     struct Window {
         CObject *root = nullptr;
@@ -104,37 +79,10 @@ protected:
     void SetUp() override {
         InterfaceEngine::SetUp();
         registerViewTestTypes();
-        static const CRegistryRecord types[] = {
-            {"test:kilo-cvt", CKiloConverter::create, CObject::buildAttrTable},
-            {"test:noting-connector", CNotingConnector::create, CParamInterfaceClientConnector::buildAttrTable},
-            {"", nullptr, nullptr},
-        };
-        registerTestTypes(types);
-        CNotingConnector::sent().clear();
         objectLog().clear();
-        TestElement definitions;
-        definitions.children.push_back(element("core:object", "project", {{"app-name-concat", "Emberline"}}));
-        definitions.children.push_back(element(
-            "core:object", "audio", {},
-            {element("core:object", "paramcvt", {}, {element("test:kilo-cvt", "num")}),
-             numberDefinition("param-enable-viz", "0", "1", "0"),
-             element("core:object", "modMain", {},
-                     {numberDefinition("gain", "0", "10", "1", {{"is-storable", "true"}}),
-                      numberDefinition("group-names", "0", "9", "7"),
-                      element("audio:param", "preset-name",
-                              {{"element-size", "1"},
-                               {"data-type", "string"},
-                               {"converter", "shared::audio.paramcvt.num"},
-                               {"def-values", "Default"}})})}));
-        ASSERT_NO_FATAL_FAILURE(startEngine(definitions,
-                                            {engineRegistry("param-registry", {{"id", "818w"},
-                                                                               {"hierarchy", "plugin.modMain"},
-                                                                               {"is-master", "true"},
-                                                                               {"preset-naming", "Master preset"},
-                                                                               {"preset-name-param",
-                                                                                "plugin.modMain.preset-name"},
-                                                                               {"file", "FactoryROM.cbf"}})},
-                                            {"gain", "group-names", "preset-name"}, host));
+        ASSERT_NO_FATAL_FAILURE(
+            startPresetEngine({numberDefinition("gain", "0", "10", "1", {{"is-storable", "true"}})}, {"gain"},
+                              {element("core:object", "project", {{"app-name-concat", "Emberline"}})}));
         files = stores->scratch() / "files";
         fs::create_directories(files);
     }
@@ -312,7 +260,6 @@ protected:
         return dynamic_cast<CAudioParamRegistry *>(root->findObject("plugin.param-registry"));
     }
 
-    CHostLog host;
     std::vector<Window> windows;
     fs::path files;
 };

@@ -8,6 +8,7 @@
 #include "UI/CParamBridge.h"
 #include "UI/CUIParam.h"
 #include "UI/CValueList.h"
+#include "UI/Controls/CControlSurface.h"
 
 #include <cmath>
 
@@ -70,6 +71,9 @@ CError *CUIParamController::init() {
 // --- links ---
 
 void CUIParamController::resolveLinks() {
+    if (m_surface == nullptr)
+        logAndRelease(
+            withLocation(findObjectByAttr(&m_surface, "control-surface", false), kUnit, __LINE__, getFullName()));
     if (m_param == nullptr) {
         logAndRelease(withLocation(findObjectByAttr(&m_param, "ui-param", false), kUnit, __LINE__, getFullName()));
         if (m_param != nullptr)
@@ -246,8 +250,10 @@ void CUIParamController::step(bool fine, bool invert, bool endStopTracking) {
         double v = 0.0;
         if (m_mode == kModeLinear)
             v = m_startValues[i] - m_k * d;
-        else
+        else if (m_surface == nullptr || m_surface->isPointParamSelected(m_param, element))
             v = (m_startValues[i] - m_anchor) * (1.0 - m_k * d) + m_anchor;
+        else
+            continue; // a point the surface's selection leaves out keeps its value
         if (endStopTracking && (v < -kEndSlack || v > 1.0 + kEndSlack))
             m_dragInfo.setAxisLimitFromPosition();
         v = clamp01(v);

@@ -6,7 +6,8 @@
 // on, every change is applied by the same amount to the active groups that "active-audio-groups" lists. Each
 // gesture becomes at most one undo entry. Other objects can drive a scaling gesture through the events
 // "start-scale", "advance-scale", "finish-scale" and "scale"; "update-fps" throttles how often drag values
-// reach the parameter.
+// reach the parameter. A controller tied to a control surface ("control-surface") scales by drag only the
+// elements whose points are selected there (all of them while nothing is selected).
 //
 // Draws nothing. Editor thread only.
 #include "Core/CArray.h"
@@ -20,6 +21,7 @@
 
 namespace tarn {
 
+class CControlSurface;
 class CUIParam;
 
 class CUIParamController : public CView {
@@ -96,6 +98,7 @@ private:
     CTarget<CObject *> m_settings;
     CUIParam *m_param = nullptr;
     CUIParam *m_countParam = nullptr;
+    CControlSurface *m_surface = nullptr;
     bool m_isSecondComponent = false;
     double m_sensitivity = 0.0;
     bool m_isAxisZero = false;

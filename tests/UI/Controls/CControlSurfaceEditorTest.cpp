@@ -14,7 +14,9 @@
 
 #include "Core/CResourceReader.h"
 #include "Other/CBrush.h"
+#include "UI/CUIParam.h"
 #include "UI/CViewArea.h"
+#include "UI/Controls/CUIParamController.h"
 #include "UI/CWindowSharedData.h"
 
 #include <gtest/gtest.h>
@@ -560,6 +562,61 @@ TEST_F(SurfaceEditors, AnAltDragZoomsAndAnAltDoubleClickResets) {
     ASSERT_EQ(run({{"press", 100, 100, {"alt", "double"}}, {"release", 100, 100, {"alt"}}}), "");
     EXPECT_NEAR(scroller->getAttrReal("ratio-x"), 1.0, 1e-9);
     EXPECT_NEAR(scroller->getAttrReal("offset-x"), 0.0, 1e-9);
+}
+
+// A scaling drag of a controller tied to the surface moves only the gains of the selected bands, each as far as
+// a drag with nothing selected moves it; the others keep theirs.
+TEST_F(SurfaceEditors, AScalingDragOfATiedControllerMovesOnlyTheSelectedPoints) {
+    struct Case {
+        std::vector<PointRef> selection;
+        std::vector<bool> moved; // of the two bands
+    };
+    const std::vector<Case> cases = {
+        {{}, {true, true}}, // nothing selected: every band (the reference of the others)
+        {{PointRef{0, 1}}, {false, true}},
+        {{PointRef{0, 0}, PointRef{0, 1}}, {true, true}},
+        {{PointRef{1, 0}}, {false, false}}, // a point of another layer selects nothing of the bands
+    };
+    const double start[] = {0.2, 0.8};
+    std::vector<double> scaled;
+    for (const Case &c : cases) {
+        ASSERT_EQ(load(editorAttrs(), {bandLayer(), curveLayer()}, {";1"},
+                       {element("ui:ui-param-controller", "scaler",
+                                {{"ui-param", "ui.main.cs.bands.ui-param-y"},
+                                 {"ui-param-count", "ui.main.cs.bands.ui-param-count"},
+                                 {"control-surface", "ui.main.cs"},
+                                 {"sensitivity", "1"}})}),
+                  "");
+        CUIParam *gain = paramAt("ui.main.cs.bands.ui-param-y");
+        gain->beginEdit(false, -1, nullptr);
+        for (int32_t e = 0; e < 2; ++e) {
+            CUIParamValue v = record(start[e]);
+            gain->setNormalizedValue(e, &v, -1);
+        }
+        gain->endEdit();
+        for (const PointRef &ref : c.selection)
+            cs()->selection.append(ref);
+        auto *scaler = dynamic_cast<CUIParamController *>(editor->findObject("ui.main.scaler"));
+        ASSERT_NE(scaler, nullptr);
+        moveCursor(shared(), 200, 150);
+        scaler->beginDrag(CUIParamController::kModeScale, -1, -1, nullptr);
+        moveCursor(shared(), 200, 170);
+        scaler->drag(false, false, false);
+        scaler->endDrag(false);
+        std::vector<double> gains;
+        for (int32_t e = 0; e < 2; ++e)
+            gains.push_back(gain->getNormalizedValue(e, -1).value[0]);
+        if (scaled.empty()) {
+            scaled = gains;
+            // Down scales towards the middle of the two.
+            ASSERT_GT(scaled[0], start[0] + 0.01);
+            ASSERT_LT(scaled[1], start[1] - 0.01);
+        }
+        for (int32_t e = 0; e < 2; ++e)
+            EXPECT_EQ(gains[e], c.moved[e] ? scaled[e] : start[e]) << c.selection.size() << " selected, band " << e;
+        releaseObject(editor);
+        editor = nullptr;
+    }
 }
 
 } // namespace

@@ -79,7 +79,7 @@ ember(1 "Unable to read the input script" ui render --input "${WORK}/none.txt" m
 
 # The window templates open below the main window as the window opener makes them.
 ember(0 "" ui render ui:win-settings "${WORK}/settings.png")
-probe("${WORK}/settings.png" 420 302)
+probe("${WORK}/settings.png" 420 344)
 ember(0 "" ui render ui:win-error-message "${WORK}/error.png")
 probe("${WORK}/error.png" 420 180)
 

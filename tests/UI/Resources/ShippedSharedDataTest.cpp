@@ -27,12 +27,24 @@ TEST(ShippedSharedData, StartUpLoadsEveryGraphicDataSet) {
     CObject *root = CObject::getSharedRoot();
     ASSERT_NE(root, nullptr);
 
-    // The release notes come first: the editor's what's-new list opens without a rule line.
+    // The release notes come first, the current one at the top: the editor's what's-new list opens without a
+    // rule line. Then the earlier releases, newest first, each with a version and a date.
     ASSERT_GE(root->getChildCount(), 7);
-    const char *const order[] = {"whatsnew", "bs", "pal", "font", "is", "project", "audio"};
-    for (int32_t i = 0; i < 7; ++i)
-        EXPECT_EQ(test::str(root->getChild(i)->getName()), order[i]);
+    EXPECT_EQ(test::str(root->getChild(0)->getName()), "whatsnew");
     EXPECT_EQ(test::str(root->getChild(0)->getAttrString("version")), "2.0");
+    int32_t releases = 1;
+    while (releases < root->getChildCount() && root->getChild(releases)->getName().matchWildcard("whatsnew-*")) {
+        const CObject *release = root->getChild(releases);
+        EXPECT_EQ(test::str(release->getName()), "whatsnew-" + test::str(release->getAttrString("version")));
+        EXPECT_FALSE(release->getAttrString("date").isEmpty()) << test::str(release->getName());
+        EXPECT_GE(release->getChildCount(), 1) << test::str(release->getName());
+        ++releases;
+    }
+    EXPECT_GE(releases, 2);
+    ASSERT_GE(root->getChildCount(), releases + 6);
+    const char *const order[] = {"bs", "pal", "font", "is", "project", "audio"};
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(test::str(root->getChild(releases + i)->getName()), order[i]);
 
     auto *brushes = dynamic_cast<CBrushSetObject *>(root->findObject(CString("bs.brushes")));
     ASSERT_NE(brushes, nullptr);

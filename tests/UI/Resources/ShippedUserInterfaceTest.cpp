@@ -10,7 +10,12 @@
 #include "Core/CAttrValue.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"
+#include "Core/CStringList.h"
+#include "Platform/WebPage.h"
+#include "UI/CDynList.h"
 #include "UI/CParamBridge.h"
+#include "UI/CURLOpener.h"
+#include "UI/Controls/CScrollerBar.h"
 #include "UI/CUIParam.h"
 #include "UI/CViewCommand.h"
 
@@ -205,6 +210,7 @@ TEST_F(ShippedUserInterface, EveryWindowTemplateIsMadeAndResolvesItsTemplatesLin
     };
     const Window windows[] = {
         {"ui:win-settings", {}},
+        {"ui:win-whatsnew", {}},
         {"ui:win-global-settings", {}},
         {"ui:win-preset-manager", {}},
         {"ui:win-error-message", {{"title-message", "Message"}}},
@@ -247,7 +253,7 @@ TEST_F(ShippedUserInterface, EveryWindowTemplateIsMadeAndResolvesItsTemplatesLin
 TEST_F(ShippedUserInterface, EveryWindowsCloseCommandClosesThatWindow) {
     CObject *opener = editor->findObject(CString("ui.main-window.panel.title.settings"));
     ASSERT_NE(opener, nullptr);
-    for (const char *name : {"ui:win-settings", "ui:win-global-settings", "ui:win-preset-manager",
+    for (const char *name : {"ui:win-settings", "ui:win-whatsnew", "ui:win-global-settings", "ui:win-preset-manager",
                              "ui:win-error-message", "ui:win-confirmation", "ui:win-message"}) {
         CObject *window = nullptr;
         CError *error = opener->createChild(&window, CString(name), CString("window-under-test"), true, nullptr, nullptr);
@@ -266,6 +272,77 @@ TEST_F(ShippedUserInterface, EveryWindowsCloseCommandClosesThatWindow) {
         EXPECT_GE(closers, 1) << name;
         releaseObject(window);
     }
+}
+
+// The settings window opens the release notes, whose text view shows the notes list of its own window: one
+// heading per release of the shared description, the current one first, and a scroll bar on the text.
+TEST_F(ShippedUserInterface, TheSettingsWindowOpensTheReleaseNotes) {
+    CObject *settings = nullptr;
+    CError *error =
+        mainWindow->createChild(&settings, CString("ui:win-settings"), CString("settings"), true, nullptr, nullptr);
+    ASSERT_EQ(error, nullptr) << test::errorMessage(error);
+    CObject *params = settings->findObject(CString(".panel.links.whats-new.whats-new-params"));
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(str(params->getAttrString("popup-tag")), "ui:win-whatsnew");
+
+    CObject *window = nullptr;
+    error = mainWindow->createChild(&window, CString("ui:win-whatsnew"), CString("notes"), true, nullptr, nullptr);
+    ASSERT_EQ(error, nullptr) << test::errorMessage(error);
+    EXPECT_EQ(str(window->getAttrString("window-position-id")), "whatsnew");
+    CObject *text = window->findObject(CString(".panel.notes.list"));
+    ASSERT_NE(text, nullptr);
+    auto *list = dynamic_cast<CDynList *>(text->findObject(text->getAttrString("text-source")));
+    ASSERT_NE(list, nullptr) << str(text->getAttrString("text-source"));
+    EXPECT_NE(dynamic_cast<CScrollerBar *>(text->findObject(CString(".scroller-v.bar"))), nullptr);
+
+    CStringList texts;
+    list->refreshList(0, texts);
+    std::vector<std::string> headings;
+    for (int32_t i = 0; i < texts.count(); ++i)
+        if (str(*texts[i]).rfind("[B]Version ", 0) == 0)
+            headings.push_back(str(*texts[i]));
+    int32_t releases = 0;
+    for (CObject *child : CObject::getSharedRoot()->getChildren())
+        releases += child->getName().matchWildcard("whatsnew*") ? 1 : 0;
+    EXPECT_EQ(static_cast<int32_t>(headings.size()), releases);
+    ASSERT_GE(headings.size(), 2u);
+    EXPECT_EQ(headings[0].rfind("[B]Version 2.0, ", 0), 0u) << headings[0];
+    releaseObject(window);
+    releaseObject(settings);
+}
+
+// The settings window's page buttons run their openers under "ui": a click hands the maker's address, built from
+// the project's vendor address, to the system's opener (which on POSIX records it).
+TEST_F(ShippedUserInterface, ThePageButtonsOpenTheMakersPages) {
+    for (const char *name : {"ui.url-opener-vendor", "ui.url-opener-productsurvey"})
+        EXPECT_NE(dynamic_cast<CURLOpener *>(editor->findObject(CString(name))), nullptr) << name;
+    CObject *settings = nullptr;
+    CError *error =
+        mainWindow->createChild(&settings, CString("ui:win-settings"), CString("settings"), true, nullptr, nullptr);
+    ASSERT_EQ(error, nullptr) << test::errorMessage(error);
+    const struct {
+        const char *button;
+        const char16_t *address;
+    } cases[] = {
+        {".panel.links.website", u"https://www.example.com/products/emberline/?from=Emberline"},
+        {".panel.links.survey", u"https://www.example.com/survey/?product=Emberline&version=2.0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        CObject *button = settings->findObject(CString(c.button));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->getAttrString("hint").isEmpty());
+#if !defined(_WIN32)
+        platform::setWebPageOpener(nullptr);
+        platform::clearRecordedWebPages();
+        EXPECT_EQ(test::errorMessage(button->runEvent("mouse-release")), "");
+        EXPECT_EQ(platform::recordedWebPages(), std::vector<std::u16string>{c.address});
+        platform::clearRecordedWebPages();
+#else
+        (void)c.address;
+#endif
+    }
+    releaseObject(settings);
 }
 
 } // namespace

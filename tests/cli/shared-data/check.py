@@ -212,15 +212,28 @@ def main():
             check(allocs == list(range(len(allocs))), '%s: allocation indexes %s have gaps' % (where, allocs))
 
     # --- the graphic half: release notes first, then the editor's data sets, each an embedded table name ---
-    check([c.name for c in root.children if not c.template] == ['whatsnew', 'bs', 'pal', 'font', 'is', 'project',
-                                                                'audio'],
+    # The current release "whatsnew" first, then the earlier ones as "whatsnew-<version>", newest first.
+    names = [c.name for c in root.children if not c.template]
+    earlier = [n for n in names[1:] if n.startswith('whatsnew')]
+    check(names == ['whatsnew'] + earlier + ['bs', 'pal', 'font', 'is', 'project', 'audio'],
           'the root holds %s' % [c.name for c in root.children])
     whatsnew = root.child('whatsnew')
     if check(whatsnew is not None, 'no "whatsnew"'):
         check(whatsnew.attrs.get('version') == '2.0' and whatsnew.attrs.get('date'), 'whatsnew has no version 2.0 and date')
-        for p in whatsnew.children:
+    versions = []
+    for release in [root.child(n) for n in ['whatsnew'] + earlier]:
+        if release is None:
+            continue
+        if release.name != 'whatsnew':
+            check(release.name == 'whatsnew-' + release.attrs.get('version', '') and release.attrs.get('date'),
+                  '%s is not named after its version or has no date' % release.path())
+        versions.append(tuple(int(x) for x in release.attrs.get('version', '0').split('.') if x.isdigit()))
+        check(len(release.children) >= 1, '%s has no notes' % release.path())
+        for p in release.children:
             check(p.name == 'p' and len(p.children) == 1 and p.children[0].tag == 'content'
-                  and p.children[0].attrs.get('value'), 'whatsnew: %s is no note with one content value' % p.path())
+                  and p.children[0].attrs.get('value'), '%s: %s is no note with one content value' % (release.name, p.path()))
+    check(versions == sorted(versions, reverse=True) and len(set(versions)) == len(versions),
+          'the releases are not newest first: %s' % versions)
     table = set()
     for line in open(sys.argv[3], encoding='utf-8'):
         if line.strip() and not line.lstrip().startswith('#'):

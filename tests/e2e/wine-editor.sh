@@ -202,7 +202,8 @@ window_wait() {
     { fail "no window '$title' within ${limit}s; shown: $(window_titles)"; return 1; }
   window_id "$title"
 }
-window_gone() { poll "${2:-5}" eval "! window_id '$1' >/dev/null" || fail "the window '$1' is still there"; }
+window_absent() { ! window_id "$1" >/dev/null; }
+window_gone() { poll "${2:-5}" window_absent "$1" || fail "the window '$1' is still there"; }
 # Without a window manager the X window is exactly the client area.
 window_xy() {
   local id

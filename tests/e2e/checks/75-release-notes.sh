@@ -13,7 +13,6 @@ notes_render() {
     >"$WORK/$1.txt"
   XDG_CONFIG_HOME=$WORK/config-$1 render "$WORK/$1.png" ui:win-whatsnew --input "$WORK/$1.txt"
 }
-notes_gone() { ! window_id "$NOTES_TITLE" >/dev/null; }
 notes_look() {
   # Two moves: the first one after a drag only ends the drag's handling of the pointer.
   xdotool mousemove $((NX + REST_X + 1)) $((NY + REST_Y)) sleep 0.05 mousemove $((NX + REST_X)) $((NY + REST_Y))
@@ -80,8 +79,7 @@ check_release_notes() {
   notes_look end || return 1
 
   click_view ui:win-whatsnew window-title.close "$NX" "$NY" || return 1
-  # (window_gone quotes the title, which holds an apostrophe)
-  poll 5 notes_gone || fail "the window '$NOTES_TITLE' is still there" || return 1
+  window_gone "$NOTES_TITLE" || return 1
   host_alive
 }
 e2e_check release-notes check_release_notes

@@ -40,6 +40,8 @@
 #   host_count REGEX           how many lines of the host's output match; host_expect_count REGEX N [T] waits
 #                              until at least N do
 #   ended PID                  true once the process has ended
+#   browser_record FILE        Wine's browser becomes a script appending each address it gets to FILE;
+#                              browser_forget undoes it
 #   wine_run ARGS...           runs a Windows program in the check's prefix; WINDOWS_BUILD, LINUX_BUILD,
 #                              WORK (the check's own folder) and fail MESSAGE are there as well
 #
@@ -244,6 +246,16 @@ click_view() {
 # --- wine ---
 
 wine_run() { /usr/lib/wine/wine64 "$@"; }
+# Makes Wine's browser a script that appends each address it is given, one per line, to FILE (nothing reaches
+# the network); winebrowser tries the programs of this list in turn. browser_forget takes it out again.
+browser_record() {
+  local browser=$WORK/browser.sh
+  printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$1" >"$browser"
+  chmod +x "$browser"
+  wine_run reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /t REG_SZ /d "$browser" /f >/dev/null 2>&1 ||
+    fail "could not set Wine's browser"
+}
+browser_forget() { wine_run reg delete 'HKCU\Software\Wine\WineBrowser' /v Browsers /f >/dev/null 2>&1; }
 
 start_wine() {
   if [ ! -f "$base_prefix/system.reg" ]; then

@@ -4,12 +4,8 @@
 # settings window still closes on its button.
 UPDATE_CHECK_ADDRESS="https://www.example.com/update-check/?product=Emberline&version=2.0&from=Emberline"
 check_update_check() {
-  local sx sy browser=$WORK/browser.sh record=$WORK/browser.txt
-  printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$record" >"$browser"
-  chmod +x "$browser"
-  # winebrowser tries the programs of this list in turn (in the run's copy of the prefix; removed at the end).
-  wine_run reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /t REG_SZ /d "$browser" /f >/dev/null 2>&1 ||
-    fail "could not set Wine's browser" || return 1
+  local sx sy record=$WORK/browser.txt
+  browser_record "$record" || return 1
   host_open || return 1
   click_view main-window panel.title.settings "$EDITOR_X" "$EDITOR_Y" || return 1
   window_wait "$SETTINGS_TITLE" >/dev/null || return 1
@@ -22,7 +18,7 @@ check_update_check() {
   host_alive || return 1
   [ "$(cat "$record")" = "$UPDATE_CHECK_ADDRESS" ] ||
     fail "the browser was given '$(cat "$record")', not '$UPDATE_CHECK_ADDRESS'" || return 1
-  wine_run reg delete 'HKCU\Software\Wine\WineBrowser' /v Browsers /f >/dev/null 2>&1
+  browser_forget
   return 0
 }
 e2e_check update-check check_update_check

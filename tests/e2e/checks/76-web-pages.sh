@@ -4,12 +4,8 @@
 WEBSITE_ADDRESS="https://www.example.com/products/emberline/?from=Emberline"
 SURVEY_ADDRESS="https://www.example.com/survey/?product=Emberline&version=2.0"
 check_web_pages() {
-  local sx sy browser=$WORK/browser.sh record=$WORK/browser.txt expected
-  printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$record" >"$browser"
-  chmod +x "$browser"
-  # winebrowser tries the programs of this list in turn (in the run's copy of the prefix; removed at the end).
-  wine_run reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /t REG_SZ /d "$browser" /f >/dev/null 2>&1 ||
-    fail "could not set Wine's browser" || return 1
+  local sx sy record=$WORK/browser.txt expected
+  browser_record "$record" || return 1
   host_open || return 1
   click_view main-window panel.title.settings "$EDITOR_X" "$EDITOR_Y" || return 1
   window_wait "$SETTINGS_TITLE" >/dev/null || return 1
@@ -23,7 +19,7 @@ check_web_pages() {
   expected=$(printf '%s\n%s' "$WEBSITE_ADDRESS" "$SURVEY_ADDRESS")
   [ "$(cat "$record")" = "$expected" ] ||
     fail "the browser was given '$(cat "$record")', not '$expected'" || return 1
-  wine_run reg delete 'HKCU\Software\Wine\WineBrowser' /v Browsers /f >/dev/null 2>&1
+  browser_forget
   return 0
 }
 e2e_check web-pages check_web_pages

@@ -7,6 +7,9 @@
 //   void applyParams();    reads its changed parameters (all of them with its full-update flag) and sets up
 //   void attach();         runs whenever the module object is given to an instance (new or from the spares)
 //   void processStep();    writes this step's output blocks (step samples) into its output records
+// and may provide
+//   bool processStepPair(Module &partner);  this step of itself and of the next module of the table at once
+//                          (false: nothing done, each runs processStep)
 // CAudioModule has empty applyParams and attach.
 //
 // Audio thread only.
@@ -31,6 +34,17 @@ public:
                 for (int32_t i = 0; i < instanceTableCount; ++i) {
                     Module *module = static_cast<Module *>(instanceTable[i]);
                     module->step = step();
+                    if constexpr (requires(Module & m) { m.processStepPair(m); }) {
+                        // Neighbours of the table (the channels of a stereo pair) may run in one call.
+                        if (i + 1 < instanceTableCount) {
+                            Module *partner = static_cast<Module *>(instanceTable[i + 1]);
+                            partner->step = module->step;
+                            if (module->processStepPair(*partner)) {
+                                ++i;
+                                continue;
+                            }
+                        }
+                    }
                     module->processStep();
                 }
                 for (CAudioModuleInstance *instance : fadingInstances)

@@ -14,6 +14,18 @@ namespace {
 void *heapAllocate(size_t bytes) { return std::malloc(bytes); }
 void heapFree(void *block) { std::free(block); }
 
+// The test of isValidHandle, inlined where the queue resolves a task's buffers.
+inline bool validHandle(const CORVELBufferSlot *slots, int32_t handle) {
+    if (handle == kORVELNoBuffer)
+        return false;
+    const int32_t index = orvelSlotOf(handle);
+    if (index >= CORVELContext::kSlotCount)
+        return false;
+    const CORVELBufferSlot &slot = slots[index];
+    const int32_t offset = orvelOffsetOf(handle);
+    return slot.refCount > 0 && slot.block != nullptr && offset >= 0 && offset <= slot.capacity;
+}
+
 } // namespace
 
 CORVELContext::CORVELContext()
@@ -104,7 +116,7 @@ void CORVELContext::addBufferReference(int32_t handle) {
         ++m_slots[index].refCount;
 }
 
-void CORVELContext::dropReference(int32_t index) {
+inline void CORVELContext::dropReference(int32_t index) {
     CORVELBufferSlot &slot = m_slots[index];
     if (slot.refCount == 1) {
         slot.refCount = 0;
@@ -116,16 +128,7 @@ void CORVELContext::dropReference(int32_t index) {
     }
 }
 
-bool CORVELContext::isValidHandle(int32_t handle) const {
-    if (handle == kORVELNoBuffer)
-        return false;
-    const int32_t index = orvelSlotOf(handle);
-    if (index >= kSlotCount)
-        return false;
-    const CORVELBufferSlot &slot = m_slots[index];
-    const int32_t offset = orvelOffsetOf(handle);
-    return slot.refCount > 0 && slot.block != nullptr && offset >= 0 && offset <= slot.capacity;
-}
+bool CORVELContext::isValidHandle(int32_t handle) const { return validHandle(m_slots, handle); }
 
 void *CORVELContext::bufferData(int32_t handle) const {
     if (!isValidHandle(handle))
@@ -185,13 +188,12 @@ void CORVELContext::queueKernel(const CORVELKernel &kernel, int32_t intArg, doub
     task->intArg = intArg;
     task->realArg = realArg;
     for (uint32_t k = 0; k < static_cast<uint32_t>(kORVELMaxTaskBuffers); ++k) {
-        task->slots[k] = -1;
-        task->data[k] = nullptr;
-    }
-    for (uint32_t k = 0; k < count; ++k) {
         const int32_t handle = handles[k];
-        if (!isValidHandle(handle))
+        if (k >= count || !validHandle(m_slots, handle)) {
+            task->slots[k] = -1;
+            task->data[k] = nullptr;
             continue;
+        }
         const int32_t index = orvelSlotOf(handle);
         ++m_slots[index].refCount;
         task->slots[k] = index;

@@ -12,23 +12,37 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Output sums y(c; w, w1, w2) of the five forms, with their own evaluation order.
+// Output sums y(c; w, w1, w2) of the five forms, with their own evaluation order. T is a double, or a pair of
+// doubles (one channel per lane) on which every operation is the same per lane.
 struct SCommon {
-    static double out(double c0, double c1, double c2, double w, double w1, double w2) {
+    template <class T>
+    static T out(T c0, T c1, T c2, T w, T w1, T w2) {
         return (c0 * w + c1 * w1) + c2 * w2;
     }
 };
 struct SLowPass {
-    static double out(double c0, double, double, double w, double w1, double w2) { return (((w + w1) + w1) + w2) * c0; }
+    template <class T>
+    static T out(T c0, T, T, T w, T w1, T w2) {
+        return (((w + w1) + w1) + w2) * c0;
+    }
 };
 struct SHighPass {
-    static double out(double c0, double, double, double w, double w1, double w2) { return (((w - w1) - w1) + w2) * c0; }
+    template <class T>
+    static T out(T c0, T, T, T w, T w1, T w2) {
+        return (((w - w1) - w1) + w2) * c0;
+    }
 };
 struct SBandPass {
-    static double out(double c0, double, double, double w, double, double w2) { return (w - w2) * c0; }
+    template <class T>
+    static T out(T c0, T, T, T w, T, T w2) {
+        return (w - w2) * c0;
+    }
 };
 struct SNotch {
-    static double out(double c0, double c1, double, double w, double w1, double w2) { return c1 * w1 + (w2 + w) * c0; }
+    template <class T>
+    static T out(T c0, T c1, T, T w, T w1, T w2) {
+        return c1 * w1 + (w2 + w) * c0;
+    }
 };
 
 void loadCoefficients(double *dst, const double *coefficients) {
@@ -125,6 +139,44 @@ void run(double *out, double *state, const double *in, int count) {
     state[CORVELBiquadKernels::kW2] = w2;
 }
 
+// The loop without a fade for both channels of a pair, one per lane: the steady loop of run, per lane.
+template <class F>
+void runPair(double *outL, double *outR, double *stateL, double *stateR, const double *inL, const double *inR,
+             int count) {
+    using V = ORVELLanePair;
+    const int a = CORVELBiquadKernels::kActive;
+    const V c0 = {stateL[a], stateR[a]}, c1 = {stateL[a + 1], stateR[a + 1]}, c2 = {stateL[a + 2], stateR[a + 2]};
+    const V c3 = {stateL[a + 3], stateR[a + 3]}, c4 = {stateL[a + 4], stateR[a + 4]};
+    V w1 = {stateL[CORVELBiquadKernels::kW1], stateR[CORVELBiquadKernels::kW1]};
+    V w2 = {stateL[CORVELBiquadKernels::kW2], stateR[CORVELBiquadKernels::kW2]};
+    for (int i = 0; i < count; ++i) {
+        const V x = {inL[i], inR[i]};
+        const V w = (w1 * c3 + c4 * w2) + x;
+        const V y = F::out(c0, c1, c2, w, w1, w2);
+        outL[i] = y[0];
+        outR[i] = y[1];
+        w2 = w1;
+        w1 = w;
+    }
+    stateL[CORVELBiquadKernels::kW1] = w1[0];
+    stateR[CORVELBiquadKernels::kW1] = w1[1];
+    stateL[CORVELBiquadKernels::kW2] = w2[0];
+    stateR[CORVELBiquadKernels::kW2] = w2[1];
+}
+
+template <class F>
+void runEither(double *outL, double *outR, double *stateL, double *stateR, const double *inL, const double *inR,
+               int count) {
+    // A fade in either channel (rare: 25 ms after a change) takes the single-channel loops.
+    if (readRecordInt32(stateL, CORVELBiquadKernels::kFadeCounter) >= 1 ||
+        readRecordInt32(stateR, CORVELBiquadKernels::kFadeCounter) >= 1) {
+        run<F>(outL, stateL, inL, count);
+        run<F>(outR, stateR, inR, count);
+        return;
+    }
+    runPair<F>(outL, outR, stateL, stateR, inL, inR, count);
+}
+
 } // namespace
 
 void CORVELBiquadKernels::init(double *state, const double *coefficients, double rate) {
@@ -172,6 +224,29 @@ void CORVELBiquadKernels::process(EForm form, double *out, double *state, const 
     }
 }
 
+void CORVELBiquadKernels::processPair(EForm form, double *outL, double *outR, double *stateL, double *stateR,
+                                      const double *inL, const double *inR, int count) {
+    if (count < 1)
+        return;
+    switch (form) {
+    case EForm::common:
+        runEither<SCommon>(outL, outR, stateL, stateR, inL, inR, count);
+        break;
+    case EForm::lowPass:
+        runEither<SLowPass>(outL, outR, stateL, stateR, inL, inR, count);
+        break;
+    case EForm::highPass:
+        runEither<SHighPass>(outL, outR, stateL, stateR, inL, inR, count);
+        break;
+    case EForm::bandPass:
+        runEither<SBandPass>(outL, outR, stateL, stateR, inL, inR, count);
+        break;
+    case EForm::notch:
+        runEither<SNotch>(outL, outR, stateL, stateR, inL, inR, count);
+        break;
+    }
+}
+
 namespace {
 
 void fltbiqiRoutine(const CORVELTask &task) {
@@ -194,6 +269,13 @@ void processRoutine(const CORVELTask &task) {
     CORVELBiquadKernels::process(F, task.samples(0), task.samples(1), task.samples(2), task.intArg);
 }
 
+template <CORVELBiquadKernels::EForm F>
+void pairRoutine(const CORVELTask &task) {
+    double *out = task.samples(0);
+    CORVELBiquadKernels::processPair(F, out, out + task.intArg, task.samples(1), task.samples(2), task.samples(3),
+                                     task.samples(4), task.intArg);
+}
+
 } // namespace
 
 constinit const CORVELKernel ORVEL_fltbiqi = {fltbiqiRoutine, 2, 0x1, "ORVEL_fltbiqi", fltbiqiSilence};
@@ -209,9 +291,22 @@ constinit const CORVELKernel ORVEL_fltbiqbp = {processRoutine<CORVELBiquadKernel
 constinit const CORVELKernel ORVEL_fltbiqnotch = {processRoutine<CORVELBiquadKernels::EForm::notch>, 3, 0x3,
                                                   "ORVEL_fltbiqnotch", orvelSilenceFirstBuffer};
 
+constinit const CORVELKernel ORVEL_fltbiqcommonpair = {pairRoutine<CORVELBiquadKernels::EForm::common>, 5, 0x7,
+                                                       "ORVEL_fltbiqcommonpair", orvelSilencePairOutput};
+constinit const CORVELKernel ORVEL_fltbiqlppair = {pairRoutine<CORVELBiquadKernels::EForm::lowPass>, 5, 0x7,
+                                                   "ORVEL_fltbiqlppair", orvelSilencePairOutput};
+constinit const CORVELKernel ORVEL_fltbiqhppair = {pairRoutine<CORVELBiquadKernels::EForm::highPass>, 5, 0x7,
+                                                   "ORVEL_fltbiqhppair", orvelSilencePairOutput};
+constinit const CORVELKernel ORVEL_fltbiqbppair = {pairRoutine<CORVELBiquadKernels::EForm::bandPass>, 5, 0x7,
+                                                   "ORVEL_fltbiqbppair", orvelSilencePairOutput};
+constinit const CORVELKernel ORVEL_fltbiqnotchpair = {pairRoutine<CORVELBiquadKernels::EForm::notch>, 5, 0x7,
+                                                      "ORVEL_fltbiqnotchpair", orvelSilencePairOutput};
+
 namespace {
-const CORVELKernel *const kBiquadKernels[] = {&ORVEL_fltbiqi,  &ORVEL_fltbiqu,  &ORVEL_fltbiqcommon, &ORVEL_fltbiqlp,
-                                              &ORVEL_fltbiqhp, &ORVEL_fltbiqbp, &ORVEL_fltbiqnotch};
+const CORVELKernel *const kBiquadKernels[] = {&ORVEL_fltbiqi,      &ORVEL_fltbiqu,          &ORVEL_fltbiqcommon,
+                                              &ORVEL_fltbiqlp,     &ORVEL_fltbiqhp,         &ORVEL_fltbiqbp,
+                                              &ORVEL_fltbiqnotch,  &ORVEL_fltbiqcommonpair, &ORVEL_fltbiqlppair,
+                                              &ORVEL_fltbiqhppair, &ORVEL_fltbiqbppair,     &ORVEL_fltbiqnotchpair};
 } // namespace
 
 constinit const CORVELKernelArea ORVELBiquadKernelArea = {

@@ -52,11 +52,18 @@ public:
 
     // Filters `count` samples of `in` into `out` (which may be `in` itself). A count below 1 does nothing.
     static void process(EForm form, double *out, double *state, const double *in, int count);
+
+    // The two channels of a stereo pair, each with its own state record, in one loop: the same samples and
+    // states as process on each channel. Each output may be its own channel's input.
+    static void processPair(EForm form, double *outL, double *outR, double *stateL, double *stateR, const double *inL,
+                            const double *inR, int count);
 };
 
 // Kernels (buffers; the integer argument is the sample count, the real argument the sample rate):
 // fltbiqi (state record, coefficient record; rate), fltbiqu (state record, coefficient record), and the
 // process kernels fltbiqcommon, fltbiqlp, fltbiqhp, fltbiqbp, fltbiqnotch (output, state record, input).
+// Their stereo-pair forms fltbiqcommonpair ... fltbiqnotchpair take (output of 2n samples, left then right; left
+// state record, right state record, left input, right input).
 extern const CORVELKernel ORVEL_fltbiqi;
 extern const CORVELKernel ORVEL_fltbiqu;
 extern const CORVELKernel ORVEL_fltbiqcommon;
@@ -64,6 +71,11 @@ extern const CORVELKernel ORVEL_fltbiqlp;
 extern const CORVELKernel ORVEL_fltbiqhp;
 extern const CORVELKernel ORVEL_fltbiqbp;
 extern const CORVELKernel ORVEL_fltbiqnotch;
+extern const CORVELKernel ORVEL_fltbiqcommonpair;
+extern const CORVELKernel ORVEL_fltbiqlppair;
+extern const CORVELKernel ORVEL_fltbiqhppair;
+extern const CORVELKernel ORVEL_fltbiqbppair;
+extern const CORVELKernel ORVEL_fltbiqnotchpair;
 
 extern const CORVELKernelArea ORVELBiquadKernelArea;
 

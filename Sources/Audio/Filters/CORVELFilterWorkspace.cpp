@@ -68,6 +68,18 @@ bool CORVELFilterWorkspace::standardRow(int32_t key, CORVELFilterKernelSet &row)
     }
 }
 
+const CORVELKernel *CORVELFilterWorkspace::pairKernelOf(const CORVELKernel *processKernel) {
+    static const CORVELKernel *const kPairs[][2] = {
+        {&ORVEL_fltlp1, &ORVEL_fltlp1pair},     {&ORVEL_flthp1, &ORVEL_flthp1pair},
+        {&ORVEL_flthp1g, &ORVEL_flthp1gpair},   {&ORVEL_fltbiqcommon, &ORVEL_fltbiqcommonpair},
+        {&ORVEL_fltbiqlp, &ORVEL_fltbiqlppair}, {&ORVEL_fltbiqhp, &ORVEL_fltbiqhppair},
+        {&ORVEL_fltbiqbp, &ORVEL_fltbiqbppair}, {&ORVEL_fltbiqnotch, &ORVEL_fltbiqnotchpair}};
+    for (const auto &pair : kPairs)
+        if (pair[0] == processKernel)
+            return pair[1];
+    return nullptr;
+}
+
 CORVELFilterKernelSet *CORVELFilterWorkspace::standardKernelSet(CORVELContext *context, int32_t key) {
     CORVELFilterKernelSet row;
     if (!standardRow(key, row))

@@ -50,6 +50,9 @@ public:
     static CORVELFilterKernelSet *standardKernelSet(CORVELContext *context, int32_t key);
     // The row of a key of the table: false for any other key.
     static bool standardRow(int32_t key, CORVELFilterKernelSet &row);
+    // The stereo-pair form of a process kernel of the table (both channels of a pair in one call, with the
+    // samples of two single calls), or null when it has none.
+    static const CORVELKernel *pairKernelOf(const CORVELKernel *processKernel);
 
     CORVELContext *getContext() const { return m_context; }
     int32_t kernelSetCount() const { return m_kernelSets.count(); }

@@ -13,17 +13,27 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 using K = CORVELOnePoleKernels;
 
+// T is a double, or a pair of doubles (one channel per lane) with the same operations per lane.
 struct SLowPass {
     static constexpr bool kGlidesGain = false;
-    static double out(double x, double s, double) { return s; }
+    template <class T>
+    static T out(T x, T s, T) {
+        return s;
+    }
 };
 struct SHighPass {
     static constexpr bool kGlidesGain = false;
-    static double out(double x, double s, double) { return x - s; }
+    template <class T>
+    static T out(T x, T s, T) {
+        return x - s;
+    }
 };
 struct SHighPassGain {
     static constexpr bool kGlidesGain = true;
-    static double out(double x, double s, double g) { return (x - s) * g; }
+    template <class T>
+    static T out(T x, T s, T g) {
+        return (x - s) * g;
+    }
 };
 
 void startWeight(double &s, double &sPrev, double &k, int n) {
@@ -84,6 +94,36 @@ void run(double *out, double *state, const double *in, int count) {
     state[K::kValue] = s;
 }
 
+// The loop without a fade for both channels of a pair, one per lane: the steady loop of run, per lane.
+template <class F>
+void runPair(double *outL, double *outR, double *stateL, double *stateR, const double *inL, const double *inR,
+             int count) {
+    using V = ORVELLanePair;
+    const V alpha = {stateL[K::kAlpha], stateR[K::kAlpha]}, g = {stateL[K::kGain], stateR[K::kGain]};
+    V s = {stateL[K::kValue], stateR[K::kValue]};
+    for (int i = 0; i < count; ++i) {
+        const V x = {inL[i], inR[i]};
+        s = s + (x - s) * alpha;
+        const V y = F::out(x, s, g);
+        outL[i] = y[0];
+        outR[i] = y[1];
+    }
+    stateL[K::kValue] = s[0];
+    stateR[K::kValue] = s[1];
+}
+
+template <class F>
+void runEither(double *outL, double *outR, double *stateL, double *stateR, const double *inL, const double *inR,
+               int count) {
+    // A fade in either channel (rare: 15 ms after a change) takes the single-channel loops.
+    if (readRecordInt32(stateL, K::kFadeCounter) >= 1 || readRecordInt32(stateR, K::kFadeCounter) >= 1) {
+        run<F>(outL, stateL, inL, count);
+        run<F>(outR, stateR, inR, count);
+        return;
+    }
+    runPair<F>(outL, outR, stateL, stateR, inL, inR, count);
+}
+
 } // namespace
 
 void CORVELOnePoleKernels::init(double *state, const double *coefficients, double rate) {
@@ -128,6 +168,23 @@ void CORVELOnePoleKernels::process(EForm form, double *out, double *state, const
     }
 }
 
+void CORVELOnePoleKernels::processPair(EForm form, double *outL, double *outR, double *stateL, double *stateR,
+                                       const double *inL, const double *inR, int count) {
+    if (count < 1)
+        return;
+    switch (form) {
+    case EForm::lowPass:
+        runEither<SLowPass>(outL, outR, stateL, stateR, inL, inR, count);
+        break;
+    case EForm::highPass:
+        runEither<SHighPass>(outL, outR, stateL, stateR, inL, inR, count);
+        break;
+    case EForm::highPassGain:
+        runEither<SHighPassGain>(outL, outR, stateL, stateR, inL, inR, count);
+        break;
+    }
+}
+
 namespace {
 
 void fltlphp1iRoutine(const CORVELTask &task) {
@@ -150,6 +207,13 @@ void processRoutine(const CORVELTask &task) {
     CORVELOnePoleKernels::process(F, task.samples(0), task.samples(1), task.samples(2), task.intArg);
 }
 
+template <CORVELOnePoleKernels::EForm F>
+void pairRoutine(const CORVELTask &task) {
+    double *out = task.samples(0);
+    CORVELOnePoleKernels::processPair(F, out, out + task.intArg, task.samples(1), task.samples(2), task.samples(3),
+                                      task.samples(4), task.intArg);
+}
+
 } // namespace
 
 constinit const CORVELKernel ORVEL_fltlphp1i = {fltlphp1iRoutine, 2, 0x1, "ORVEL_fltlphp1i", fltlphp1iSilence};
@@ -161,9 +225,17 @@ constinit const CORVELKernel ORVEL_flthp1 = {processRoutine<CORVELOnePoleKernels
 constinit const CORVELKernel ORVEL_flthp1g = {processRoutine<CORVELOnePoleKernels::EForm::highPassGain>, 3, 0x3,
                                               "ORVEL_flthp1g", orvelSilenceFirstBuffer};
 
+constinit const CORVELKernel ORVEL_fltlp1pair = {pairRoutine<CORVELOnePoleKernels::EForm::lowPass>, 5, 0x7,
+                                                 "ORVEL_fltlp1pair", orvelSilencePairOutput};
+constinit const CORVELKernel ORVEL_flthp1pair = {pairRoutine<CORVELOnePoleKernels::EForm::highPass>, 5, 0x7,
+                                                 "ORVEL_flthp1pair", orvelSilencePairOutput};
+constinit const CORVELKernel ORVEL_flthp1gpair = {pairRoutine<CORVELOnePoleKernels::EForm::highPassGain>, 5, 0x7,
+                                                  "ORVEL_flthp1gpair", orvelSilencePairOutput};
+
 namespace {
-const CORVELKernel *const kOnePoleKernels[] = {&ORVEL_fltlphp1i, &ORVEL_fltlphp1u, &ORVEL_fltlp1, &ORVEL_flthp1,
-                                               &ORVEL_flthp1g};
+const CORVELKernel *const kOnePoleKernels[] = {&ORVEL_fltlphp1i,  &ORVEL_fltlphp1u,  &ORVEL_fltlp1,
+                                               &ORVEL_flthp1,     &ORVEL_flthp1g,    &ORVEL_fltlp1pair,
+                                               &ORVEL_flthp1pair, &ORVEL_flthp1gpair};
 } // namespace
 
 constinit const CORVELKernelArea ORVELOnePoleKernelArea = {

@@ -47,16 +47,26 @@ public:
 
     // Filters `count` samples of `in` into `out` (which may be `in` itself). A count below 1 does nothing.
     static void process(EForm form, double *out, double *state, const double *in, int count);
+
+    // The two channels of a stereo pair, each with its own state record, in one loop: the same samples and
+    // states as process on each channel. Each output may be its own channel's input.
+    static void processPair(EForm form, double *outL, double *outR, double *stateL, double *stateR, const double *inL,
+                            const double *inR, int count);
 };
 
 // Kernels (buffers; the integer argument is the sample count, the real argument the sample rate):
 // fltlphp1i (state record, coefficient record; rate), fltlphp1u (state record, coefficient record), and the
-// process kernels fltlp1, flthp1, flthp1g (output, state record, input).
+// process kernels fltlp1, flthp1, flthp1g (output, state record, input). Their stereo-pair forms fltlp1pair,
+// flthp1pair, flthp1gpair take (output of 2n samples, left then right; left state record, right state record, left
+// input, right input).
 extern const CORVELKernel ORVEL_fltlphp1i;
 extern const CORVELKernel ORVEL_fltlphp1u;
 extern const CORVELKernel ORVEL_fltlp1;
 extern const CORVELKernel ORVEL_flthp1;
 extern const CORVELKernel ORVEL_flthp1g;
+extern const CORVELKernel ORVEL_fltlp1pair;
+extern const CORVELKernel ORVEL_flthp1pair;
+extern const CORVELKernel ORVEL_flthp1gpair;
 
 extern const CORVELKernelArea ORVELOnePoleKernelArea;
 

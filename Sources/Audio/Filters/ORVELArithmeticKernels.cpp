@@ -170,6 +170,11 @@ void orvelSilenceFirstBuffer(const CORVELTask &task) {
         std::memset(task.data[0], 0, static_cast<size_t>(task.intArg) * sizeof(double));
 }
 
+void orvelSilencePairOutput(const CORVELTask &task) {
+    if (task.data[0] != nullptr && task.intArg >= 1)
+        std::memset(task.data[0], 0, 2 * static_cast<size_t>(task.intArg) * sizeof(double));
+}
+
 constinit const CORVELKernel ORVEL_copy = {copyRoutine, 2, 0x1, "ORVEL_copy", orvelSilenceFirstBuffer};
 constinit const CORVELKernel ORVEL_addcid = {addcidRoutine, 2, 0x1, "ORVEL_addcid", orvelSilenceFirstBuffer};
 constinit const CORVELKernel ORVEL_add2 = {add2Routine, 3, 0x1, "ORVEL_add2", orvelSilenceFirstBuffer};

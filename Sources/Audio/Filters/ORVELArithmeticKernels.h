@@ -43,5 +43,7 @@ extern const CORVELKernelArea ORVELArithmeticKernelArea;
 // The silence of the kernels whose only output is n samples in buffer 0: zeros there, when the task has it.
 // Kernels of other units with that shape use it too.
 void orvelSilenceFirstBuffer(const CORVELTask &task);
+// The same for the kernels of a stereo pair whose output is 2n samples in buffer 0 (n for each channel).
+void orvelSilencePairOutput(const CORVELTask &task);
 
 } // namespace tarn

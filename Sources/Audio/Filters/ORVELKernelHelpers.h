@@ -29,6 +29,11 @@ inline void writeRecordByte(double *record, int element, std::uint8_t value, int
     reinterpret_cast<unsigned char *>(record + element)[byteOffset] = value;
 }
 
+// Two doubles, one per lane, for the kernels that run the two channels of a stereo pair side by side. Each
+// lane goes through exactly the operations of the one-channel loop (IEEE per lane, no contraction in the
+// baseline instruction set), so a pair gives the same samples as two single calls.
+using ORVELLanePair = double __attribute__((vector_size(16)));
+
 // A duration in samples at `rate`, rounded with halves away from zero. Lengths that do not fit a positive i32
 // (a negative or absurd rate, NaN) come out as 0, which the gliding filters treat as "no fade".
 inline std::int32_t roundedSampleCount(double seconds, double rate) {

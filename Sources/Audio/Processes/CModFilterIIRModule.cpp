@@ -114,7 +114,8 @@ void CModFilterIIRModule::buildSections() {
                             kernels.initKernel,
                             kernels.updateKernel,
                             kernels.processKernel,
-                            kernels.stateSize};
+                            kernels.stateSize,
+                            CORVELFilterWorkspace::pairKernelOf(kernels.processKernel)};
             m_sections.append(section);
             context->queueKernel(*section.initKernel, count, inputRate, section.handle, coefficients);
         } else {
@@ -143,15 +144,8 @@ void CModFilterIIRModule::restartSections() {
     }
 }
 
-void CModFilterIIRModule::processStep() {
-    if (inputCount < 1 || outputCount < 1)
-        return;
-    int32_t x = (*inputs[0])->handle;
-    if (m_sections.isEmpty()) {
-        passThrough(x);
-        return;
-    }
-    for (int32_t i = 0; i < m_sections.count(); ++i) {
+int32_t CModFilterIIRModule::runSections(int32_t from, int32_t x) {
+    for (int32_t i = from; i < m_sections.count(); ++i) {
         const Section &section = m_sections[i];
         const int32_t out = context->acquireBuffer(step * 8);
         context->queueKernel(*section.processKernel, step, 0.0, out, section.handle, x);
@@ -159,7 +153,67 @@ void CModFilterIIRModule::processStep() {
             context->releaseBuffer(x);
         x = out;
     }
-    outputs[0].handle = x;
+    return x;
+}
+
+void CModFilterIIRModule::processStep() {
+    if (inputCount < 1 || outputCount < 1)
+        return;
+    const int32_t x = (*inputs[0])->handle;
+    if (m_sections.isEmpty()) {
+        passThrough(x);
+        return;
+    }
+    outputs[0].handle = runSections(0, x);
+}
+
+bool CModFilterIIRModule::pairsWith(const CModFilterIIRModule &partner) const {
+    const int32_t count = m_sections.count();
+    if (count < 1 || partner.m_sections.count() != count || partner.context != context || partner.step != step ||
+        step < 1 || step > kORVELMaxOffset / 8 || inputCount < 1 || outputCount < 1 || partner.inputCount < 1 ||
+        partner.outputCount < 1)
+        return false;
+    if (!context->isValidHandle((*inputs[0])->handle) || !context->isValidHandle((*partner.inputs[0])->handle))
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        const Section &a = m_sections[i];
+        const Section &b = partner.m_sections[i];
+        if (a.pairKernel == nullptr || b.pairKernel != a.pairKernel || a.context != context || b.context != context ||
+            !context->isValidHandle(a.handle) || !context->isValidHandle(b.handle))
+            return false;
+    }
+    return true;
+}
+
+bool CModFilterIIRModule::processStepPair(CModFilterIIRModule &partner) {
+    if (!pairsWith(partner))
+        return false;
+    int32_t x = (*inputs[0])->handle;
+    int32_t y = (*partner.inputs[0])->handle;
+    int32_t i = 0;
+    for (; i < m_sections.count(); ++i) {
+        // One block holds both channels: the left at its start, the right behind it; each channel holds a
+        // reference.
+        const int32_t left = context->acquireBuffer(step * 16);
+        const int32_t right = orvelOffsetHandle(left, static_cast<int64_t>(step) * 8);
+        if (right == kORVELNoBuffer) {
+            context->releaseBuffer(left);
+            break;
+        }
+        context->addBufferReference(left);
+        context->queueKernel(*m_sections[i].pairKernel, step, 0.0, left, m_sections[i].handle,
+                             partner.m_sections[i].handle, x, y);
+        if (i > 0) {
+            context->releaseBuffer(x);
+            context->releaseBuffer(y);
+        }
+        x = left;
+        y = right;
+    }
+    // Without a block for both, the remaining sections run one channel at a time.
+    outputs[0].handle = runSections(i, x);
+    partner.outputs[0].handle = partner.runSections(i, y);
+    return true;
 }
 
 } // namespace tarn

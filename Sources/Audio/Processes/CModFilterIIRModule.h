@@ -23,6 +23,7 @@ public:
         const CORVELKernel *updateKernel;
         const CORVELKernel *processKernel;
         int32_t stateSize;
+        const CORVELKernel *pairKernel; // the process kernel's stereo-pair form, or null
     };
 
     CModFilterIIRModule();
@@ -37,6 +38,11 @@ public:
     // Once per module object: the generator array and the generator parameters.
     void attach() { bindGenArray({"count", "index", "points"}); }
     void processStep();
+    // This step of this module and of a partner of the same terminal (the other channel of a stereo pair) at
+    // once: each section of both runs as one stereo-pair kernel call into one buffer of both channels, with the
+    // samples of two processStep calls. False, with nothing done, where the two cannot pair (another design,
+    // a section without a pair form, a missing buffer).
+    bool processStepPair(CModFilterIIRModule &partner);
     // Every section starts again from cleared history with the coefficients of the last design (the
     // process's reset).
     void restartSections();
@@ -49,6 +55,10 @@ private:
     void select();
     void discardSections();
     void buildSections();
+    // Sections `from` to the last one at a time on block x; the handle of the last output.
+    int32_t runSections(int32_t from, int32_t x);
+    // True when this module's sections and the partner's pair up section by section.
+    bool pairsWith(const CModFilterIIRModule &partner) const;
     // The coefficients of a set in a context buffer: the set's own, or a temporary one (*temporary set).
     int32_t coefficientsOf(CAudioFilterCoeffSet &set, int32_t &count, bool &temporary);
 

@@ -532,3 +532,165 @@ TEST(CORVELBiquadKernels, WithoutItsCoefficientBufferASectionStartsSilentAndGlid
         ASSERT_EQ(y[i], 0.0) << i;
     EXPECT_FALSE(log.lines().empty());
 }
+
+namespace {
+
+// One block of a pair schedule: coefficient updates handed to the left and right channel before it, then a
+// block of `length` samples.
+struct SPairBlock {
+    int length;
+    bool updateLeft, updateRight;
+};
+
+struct SPairCase {
+    const char *name;
+    std::vector<SPairBlock> blocks;
+    bool denormal; // silent input on denormal-range histories
+};
+
+bool sameBits(const double *a, const double *b, std::size_t n) { return std::memcmp(a, b, n * sizeof(double)) == 0; }
+
+} // namespace
+
+// The stereo-pair loop against two single calls, bit for bit (samples and whole state records after every
+// block): every form, unlike sections and histories per channel, blocks of 1, odd and long lengths, fades in
+// one channel only, in both at once, pending sets, and histories that decay through the denormal range.
+TEST(CORVELBiquadKernels, APairCallGivesTheSamplesAndStatesOfTwoSingleCalls) {
+    const SPairCase cases[] = {
+        {"steady", {{1, false, false}, {7, false, false}, {4096, false, false}, {3, false, false}}, false},
+        {"denormal", {{1, false, false}, {513, false, false}, {2048, false, false}}, true},
+        {"fadeLeftOnly", {{5, false, false}, {150, true, false}, {1, false, false}, {4099, false, false}}, false},
+        {"fadeRightOnly", {{64, false, true}, {333, false, false}, {17, false, false}}, false},
+        {"fadesInStep", {{9, true, true}, {1, false, false}, {190, false, false}, {801, false, false}}, false},
+        {"pendingSets",
+         {{3, true, true}, {120, true, false}, {250, false, true}, {1, true, true}, {2000, false, false}},
+         false},
+        {"fadeFromDenormal", {{31, true, true}, {700, false, false}}, true},
+    };
+    std::mt19937_64 rng(11);
+    for (EForm form : kForms) {
+        for (const SPairCase &c : cases) {
+            const std::string what = formName(form) + "/" + c.name;
+            SState left = initState(randomCoeffs(form, rng), 8000), right = initState(randomCoeffs(form, rng), 8000);
+            if (c.denormal) {
+                left.r[CORVELBiquadKernels::kW1] = 3.1e-310;
+                left.r[CORVELBiquadKernels::kW2] = -1.7e-309;
+                right.r[CORVELBiquadKernels::kW1] = -2.2e-311;
+                right.r[CORVELBiquadKernels::kW2] = 4.9e-322;
+            }
+            SState pairLeft = left, pairRight = right;
+            int subnormals = 0;
+            for (std::size_t b = 0; b < c.blocks.size(); ++b) {
+                const SPairBlock &block = c.blocks[b];
+                if (block.updateLeft) {
+                    const Coeffs next = randomCoeffs(form, rng);
+                    CORVELBiquadKernels::update(left.data(), next.data());
+                    CORVELBiquadKernels::update(pairLeft.data(), next.data());
+                }
+                if (block.updateRight) {
+                    const Coeffs next = randomCoeffs(form, rng);
+                    CORVELBiquadKernels::update(right.data(), next.data());
+                    CORVELBiquadKernels::update(pairRight.data(), next.data());
+                }
+                const auto n = static_cast<std::size_t>(block.length);
+                std::vector<double> xl = randomSignal(n, 100 + static_cast<unsigned>(b));
+                std::vector<double> xr = randomSignal(n, 200 + static_cast<unsigned>(b));
+                if (c.denormal) {
+                    std::fill(xl.begin(), xl.end(), 0.0);
+                    std::fill(xr.begin(), xr.end(), 0.0);
+                }
+                std::vector<double> yl(n), yr(n), pl(n), pr(n);
+                CORVELBiquadKernels::process(form, yl.data(), left.data(), xl.data(), block.length);
+                CORVELBiquadKernels::process(form, yr.data(), right.data(), xr.data(), block.length);
+                CORVELBiquadKernels::processPair(form, pl.data(), pr.data(), pairLeft.data(), pairRight.data(),
+                                                 xl.data(), xr.data(), block.length);
+                ASSERT_TRUE(sameBits(yl.data(), pl.data(), n)) << what << " block " << b << " left";
+                ASSERT_TRUE(sameBits(yr.data(), pr.data(), n)) << what << " block " << b << " right";
+                ASSERT_TRUE(sameBits(left.data(), pairLeft.data(), CORVELBiquadKernels::kStateElements))
+                    << what << " block " << b << " left state";
+                ASSERT_TRUE(sameBits(right.data(), pairRight.data(), CORVELBiquadKernels::kStateElements))
+                    << what << " block " << b << " right state";
+                for (double y : pl)
+                    subnormals += std::fpclassify(y) == FP_SUBNORMAL;
+            }
+            if (c.denormal) {
+                EXPECT_GT(subnormals, 0) << what;
+            }
+        }
+    }
+}
+
+TEST(CORVELBiquadKernels, APairCallFiltersInPlaceAndACountBelowOneDoesNothing) {
+    std::mt19937_64 rng(12);
+    for (EForm form : kForms) {
+        SState left = initState(randomCoeffs(form, rng), 44100), right = initState(randomCoeffs(form, rng), 44100);
+        SState pairLeft = left, pairRight = right;
+        std::vector<double> xl = randomSignal(999, 5), xr = randomSignal(999, 6);
+        std::vector<double> yl(999), yr(999);
+        CORVELBiquadKernels::process(form, yl.data(), left.data(), xl.data(), 999);
+        CORVELBiquadKernels::process(form, yr.data(), right.data(), xr.data(), 999);
+        CORVELBiquadKernels::processPair(form, xl.data(), xr.data(), pairLeft.data(), pairRight.data(), xl.data(),
+                                         xr.data(), 999);
+        EXPECT_TRUE(sameBits(xl.data(), yl.data(), 999)) << formName(form);
+        EXPECT_TRUE(sameBits(xr.data(), yr.data(), 999)) << formName(form);
+
+        const SState beforeLeft = pairLeft, beforeRight = pairRight;
+        for (int count : {0, -3})
+            CORVELBiquadKernels::processPair(form, xl.data(), xr.data(), pairLeft.data(), pairRight.data(), xl.data(),
+                                             xr.data(), count);
+        EXPECT_EQ(pairLeft.r, beforeLeft.r) << formName(form);
+        EXPECT_EQ(pairRight.r, beforeRight.r) << formName(form);
+        EXPECT_TRUE(sameBits(xl.data(), yl.data(), 999)) << formName(form);
+    }
+}
+
+TEST(CORVELBiquadKernels, PairKernelsWriteLeftThenRightIntoOneBlockAndAreInTheKernelTable) {
+    std::unique_ptr<tarn::CORVELContext> context(new tarn::CORVELContext());
+    std::mt19937_64 rng(13);
+    const struct {
+        const tarn::CORVELKernel *kernel;
+        const char *name;
+        EForm form;
+    } kinds[] = {{&tarn::ORVEL_fltbiqcommonpair, "ORVEL_fltbiqcommonpair", EForm::common},
+                 {&tarn::ORVEL_fltbiqlppair, "ORVEL_fltbiqlppair", EForm::lowPass},
+                 {&tarn::ORVEL_fltbiqhppair, "ORVEL_fltbiqhppair", EForm::highPass},
+                 {&tarn::ORVEL_fltbiqbppair, "ORVEL_fltbiqbppair", EForm::bandPass},
+                 {&tarn::ORVEL_fltbiqnotchpair, "ORVEL_fltbiqnotchpair", EForm::notch}};
+    for (const auto &kind : kinds) {
+        EXPECT_STREQ(kind.kernel->name, kind.name);
+        EXPECT_EQ(kind.kernel->bufferCount, 5u) << kind.name;
+        EXPECT_EQ(kind.kernel->outputMask, 0x7u) << kind.name;
+        EXPECT_EQ(tarn::CORVELKernelTable::global().find(kind.name), kind.kernel) << kind.name;
+
+        const Coeffs cl = randomCoeffs(kind.form, rng), cr = randomCoeffs(kind.form, rng);
+        SState left = initState(cl, 8000), right = initState(cr, 8000);
+        const std::vector<double> xl = randomSignal(300, 21), xr = randomSignal(300, 22);
+        std::vector<double> yl(300), yr(300);
+        CORVELBiquadKernels::process(kind.form, yl.data(), left.data(), xl.data(), 300);
+        CORVELBiquadKernels::process(kind.form, yr.data(), right.data(), xr.data(), 300);
+
+        const int32_t coeffs = context->acquireBuffer(5 * 8);
+        const int32_t stateL = context->acquireBuffer(200), stateR = context->acquireBuffer(200);
+        const int32_t inL = context->acquireBuffer(300 * 8), inR = context->acquireBuffer(300 * 8);
+        const int32_t out = context->acquireBuffer(600 * 8);
+        std::copy(xl.begin(), xl.end(), context->bufferSamples(inL));
+        std::copy(xr.begin(), xr.end(), context->bufferSamples(inR));
+        std::copy(cl.begin(), cl.end(), context->bufferSamples(coeffs));
+        context->queueKernel(tarn::ORVEL_fltbiqi, 0, 8000, stateL, coeffs);
+        std::copy(cr.begin(), cr.end(), context->bufferSamples(coeffs));
+        context->queueKernel(tarn::ORVEL_fltbiqi, 0, 8000, stateR, coeffs);
+        context->queueKernel(*kind.kernel, 300, 0, out, stateL, stateR, inL, inR);
+        const double *y = context->bufferSamples(out);
+        EXPECT_TRUE(sameBits(y, yl.data(), 300)) << kind.name;
+        EXPECT_TRUE(sameBits(y + 300, yr.data(), 300)) << kind.name;
+
+        // Without one of its buffers the pair leaves silence in both channels' output.
+        tarn::test::DebugLogCapture log;
+        std::fill_n(context->bufferSamples(out), 600, 5.0);
+        context->queueKernel(*kind.kernel, 300, 0, out, stateL, tarn::kORVELNoBuffer, inL, inR);
+        for (int i = 0; i < 600; ++i)
+            ASSERT_EQ(y[i], 0.0) << kind.name << " " << i;
+        for (int32_t h : {coeffs, stateL, stateR, inL, inR, out})
+            context->releaseBuffer(h);
+    }
+}

@@ -18,6 +18,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 using tarn::CORVELOnePoleKernels;
@@ -316,5 +317,138 @@ TEST(CORVELOnePoleKernels, WithoutItsCoefficientBufferASectionTakesItsNeutralSet
         context->queueKernel(*kind.kernel, 64, 0, out, state, in);
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ(y[i], kind.passes ? x[i] : 0.0) << kind.kernel->name << " " << i;
+    }
+}
+
+namespace {
+
+struct SPairBlock {
+    int length;
+    bool updateLeft, updateRight;
+};
+
+struct SPairCase {
+    const char *name;
+    std::vector<SPairBlock> blocks;
+    bool denormal; // silent input on a denormal-range state
+};
+
+bool sameBits(const double *a, const double *b, std::size_t n) { return std::memcmp(a, b, n * sizeof(double)) == 0; }
+
+} // namespace
+
+// The stereo-pair loop against two single calls, bit for bit (samples and whole state records after every
+// block): every form, unlike sections and states per channel, blocks of 1, odd and long lengths, fades in one
+// channel only, in both at once, pending pairs, and states that decay through the denormal range.
+TEST(CORVELOnePoleKernels, APairCallGivesTheSamplesAndStatesOfTwoSingleCalls) {
+    const SPairCase cases[] = {
+        {"steady", {{1, false, false}, {7, false, false}, {4096, false, false}, {3, false, false}}, false},
+        {"denormal", {{1, false, false}, {513, false, false}, {4000, false, false}}, true},
+        {"fadeLeftOnly", {{5, false, false}, {100, true, false}, {1, false, false}, {4099, false, false}}, false},
+        {"fadeRightOnly", {{64, false, true}, {333, false, false}, {17, false, false}}, false},
+        {"fadesInStep", {{9, true, true}, {1, false, false}, {110, false, false}, {801, false, false}}, false},
+        {"pendingPairs",
+         {{3, true, true}, {60, true, false}, {150, false, true}, {1, true, true}, {2000, false, false}},
+         false},
+        {"fadeFromDenormal", {{31, true, true}, {700, false, false}}, true},
+    };
+    std::mt19937_64 rng(21);
+    std::uniform_real_distribution<double> freq(5.0, 3000.0);
+    for (EForm form : kForms) {
+        for (const SPairCase &c : cases) {
+            const std::string what = std::to_string(static_cast<int>(form)) + "/" + c.name;
+            SState left = initState(design(form, freq(rng), 8000), 8000);
+            SState right = initState(design(form, freq(rng), 8000), 8000);
+            if (c.denormal) {
+                left.r[CORVELOnePoleKernels::kValue] = 3.1e-310;
+                right.r[CORVELOnePoleKernels::kValue] = -4.9e-322;
+            }
+            SState pairLeft = left, pairRight = right;
+            int subnormals = 0;
+            for (std::size_t b = 0; b < c.blocks.size(); ++b) {
+                const SPairBlock &block = c.blocks[b];
+                if (block.updateLeft) {
+                    const Coeffs next = design(form, freq(rng), 8000);
+                    CORVELOnePoleKernels::update(left.data(), next.data());
+                    CORVELOnePoleKernels::update(pairLeft.data(), next.data());
+                }
+                if (block.updateRight) {
+                    const Coeffs next = design(form, freq(rng), 8000);
+                    CORVELOnePoleKernels::update(right.data(), next.data());
+                    CORVELOnePoleKernels::update(pairRight.data(), next.data());
+                }
+                const auto n = static_cast<std::size_t>(block.length);
+                std::vector<double> xl = randomSignal(n, 100 + static_cast<unsigned>(b));
+                std::vector<double> xr = randomSignal(n, 200 + static_cast<unsigned>(b));
+                if (c.denormal) {
+                    std::fill(xl.begin(), xl.end(), 0.0);
+                    std::fill(xr.begin(), xr.end(), 0.0);
+                }
+                std::vector<double> yl(n), yr(n), pl(n), pr(n);
+                CORVELOnePoleKernels::process(form, yl.data(), left.data(), xl.data(), block.length);
+                CORVELOnePoleKernels::process(form, yr.data(), right.data(), xr.data(), block.length);
+                CORVELOnePoleKernels::processPair(form, pl.data(), pr.data(), pairLeft.data(), pairRight.data(),
+                                                  xl.data(), xr.data(), block.length);
+                ASSERT_TRUE(sameBits(yl.data(), pl.data(), n)) << what << " block " << b << " left";
+                ASSERT_TRUE(sameBits(yr.data(), pr.data(), n)) << what << " block " << b << " right";
+                ASSERT_TRUE(sameBits(left.data(), pairLeft.data(), CORVELOnePoleKernels::kStateElements))
+                    << what << " block " << b << " left state";
+                ASSERT_TRUE(sameBits(right.data(), pairRight.data(), CORVELOnePoleKernels::kStateElements))
+                    << what << " block " << b << " right state";
+                for (std::size_t i = 0; i < n; ++i)
+                    subnormals += std::fpclassify(pl[i]) == FP_SUBNORMAL || std::fpclassify(pr[i]) == FP_SUBNORMAL;
+            }
+            if (c.denormal) {
+                EXPECT_GT(subnormals, 0) << what;
+            }
+        }
+    }
+}
+
+TEST(CORVELOnePoleKernels, PairKernelsWriteLeftThenRightIntoOneBlockAndAreInTheKernelTable) {
+    std::unique_ptr<tarn::CORVELContext> context(new tarn::CORVELContext());
+    const struct {
+        const tarn::CORVELKernel *kernel;
+        const char *name;
+        EForm form;
+    } kinds[] = {{&tarn::ORVEL_fltlp1pair, "ORVEL_fltlp1pair", EForm::lowPass},
+                 {&tarn::ORVEL_flthp1pair, "ORVEL_flthp1pair", EForm::highPass},
+                 {&tarn::ORVEL_flthp1gpair, "ORVEL_flthp1gpair", EForm::highPassGain}};
+    for (const auto &kind : kinds) {
+        EXPECT_STREQ(kind.kernel->name, kind.name);
+        EXPECT_EQ(kind.kernel->bufferCount, 5u) << kind.name;
+        EXPECT_EQ(kind.kernel->outputMask, 0x7u) << kind.name;
+        EXPECT_EQ(tarn::CORVELKernelTable::global().find(kind.name), kind.kernel) << kind.name;
+
+        const Coeffs cl = design(kind.form, 200, 8000), cr = design(kind.form, 1500, 8000);
+        SState left = initState(cl, 8000), right = initState(cr, 8000);
+        const std::vector<double> xl = randomSignal(301, 21), xr = randomSignal(301, 22);
+        std::vector<double> yl(301), yr(301);
+        CORVELOnePoleKernels::process(kind.form, yl.data(), left.data(), xl.data(), 301);
+        CORVELOnePoleKernels::process(kind.form, yr.data(), right.data(), xr.data(), 301);
+
+        const int32_t coeffs = context->acquireBuffer(3 * 8);
+        const int32_t stateL = context->acquireBuffer(104), stateR = context->acquireBuffer(104);
+        const int32_t inL = context->acquireBuffer(301 * 8), inR = context->acquireBuffer(301 * 8);
+        const int32_t out = context->acquireBuffer(602 * 8);
+        std::copy(xl.begin(), xl.end(), context->bufferSamples(inL));
+        std::copy(xr.begin(), xr.end(), context->bufferSamples(inR));
+        std::copy(cl.begin(), cl.end(), context->bufferSamples(coeffs));
+        context->queueKernel(tarn::ORVEL_fltlphp1i, 0, 8000, stateL, coeffs);
+        std::copy(cr.begin(), cr.end(), context->bufferSamples(coeffs));
+        context->queueKernel(tarn::ORVEL_fltlphp1i, 0, 8000, stateR, coeffs);
+        context->queueKernel(*kind.kernel, 301, 0, out, stateL, stateR, inL, inR);
+        const double *y = context->bufferSamples(out);
+        EXPECT_TRUE(sameBits(y, yl.data(), 301)) << kind.name;
+        EXPECT_TRUE(sameBits(y + 301, yr.data(), 301)) << kind.name;
+
+        // Without one of its buffers the pair leaves silence in both channels' output.
+        tarn::test::DebugLogCapture log;
+        std::fill_n(context->bufferSamples(out), 602, 5.0);
+        context->queueKernel(*kind.kernel, 301, 0, out, tarn::kORVELNoBuffer, stateR, inL, inR);
+        for (int i = 0; i < 602; ++i)
+            ASSERT_EQ(y[i], 0.0) << kind.name << " " << i;
+        for (int32_t h : {coeffs, stateL, stateR, inL, inR, out})
+            context->releaseBuffer(h);
     }
 }

@@ -6,6 +6,9 @@
 #include "Support/CaseName.h"
 #include "Support/ModuleTestSupport.h"
 
+#include <cstring>
+#include <string>
+
 namespace tarn::test {
 namespace {
 
@@ -37,17 +40,19 @@ std::vector<TestElement> iirGenerators() {
 class IIR : public ModuleTree {
 protected:
     // The DC filter of the effect: selector and "freq", only a selector change cross-fades.
-    std::string makeDC(const char *index, const char *freq = "7.0") {
+    std::string makeDC(const char *index, const char *freq = "7.0",
+                       std::vector<Feeder::ChannelSpec> channels = {{0, 0, 0}}) {
         return make("audio:modFilterIIR",
                     {{"gen-array", "shared::audio.fltarray.hp1"},
                      {"is-smooth-update", "false"},
                      {"smooth-update-params", "index"},
                      {"xfade-length", "0.015"}},
                     {moduleParam("index", index), moduleParam("freq", freq), alloc(0, "index"), alloc(1, "freq")},
-                    {{0, 0, 0}}, iirGenerators());
+                    channels, iirGenerators());
     }
     // One equaliser band.
-    std::string makeBand(const char *index, const char *freq, const char *gain, const char *bw = "3.1") {
+    std::string makeBand(const char *index, const char *freq, const char *gain, const char *bw = "3.1",
+                         std::vector<Feeder::ChannelSpec> channels = {{0, 0, 0}}) {
         return make("audio:modFilterIIR",
                     {{"gen-array", "shared::audio.fltarray.std"},
                      {"is-smooth-update", "true"},
@@ -56,7 +61,7 @@ protected:
                      {"is-group0", "true"}},
                     {moduleParam("index", index), moduleParam("freq", freq), moduleParam("gain", gain),
                      moduleParam("bw", bw), alloc(0, "index"), alloc(1, "freq"), alloc(2, "gain"), alloc(3, "bw")},
-                    {{0, 0, 0}}, iirGenerators());
+                    channels, iirGenerators());
     }
     CModFilterIIR *iir() const { return dynamic_cast<CModFilterIIR *>(process); }
     const CModFilterIIRModule *module() const { return iir()->moduleOf(*iir()->instances[0]); }
@@ -166,6 +171,65 @@ TEST_F(IIR, AfterAResetSilenceComesOutAsExactZeros) {
     for (size_t i = from; i < out().size(); ++i)
         ASSERT_EQ(out()[i], 0.0) << i - from;
 }
+
+struct PairCase {
+    const char *name;
+    const char *index; // of the DC filter; null: a low-shelf band
+    int32_t lane;      // the channel of the pair whose signal the single channel also gets
+};
+
+class IIRPair : public IIR, public ::testing::WithParamInterface<PairCase> {};
+
+// Three channels: the first two run as a stereo pair, the third alone with the signal of one lane of the pair.
+// Through steady blocks, a gliding change and a cross-faded change of the design, the lane's output equals the
+// single channel's bit for bit.
+TEST_P(IIRPair, ThePairedChannelsGiveTheSamplesOfASingleChannel) {
+    const PairCase &c = GetParam();
+    const std::vector<Feeder::ChannelSpec> three{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    if (c.index == nullptr)
+        ASSERT_EQ(makeBand("2", "143", "3.981", "3.1", three), "");
+    else
+        ASSERT_EQ(makeDC(c.index, "7.0", three), "");
+    const auto signal = [&c](int32_t channel, int32_t n) {
+        const int32_t which = channel == 2 ? c.lane : channel;
+        if (which == 0)
+            return std::sin(0.013 * n) + 0.3 * std::sin(0.71 * n);
+        return 0.5 * std::cos(0.002 * n) - 0.2 + (n % 7 == 0 ? 1e-310 : 0.0);
+    };
+    const int32_t lengths[] = {701, 1, 64, 2049, 333};
+    for (int32_t n : lengths)
+        runWith(n, signal);
+    write("plugin.t.freq", {c.index == nullptr ? 400.0 : 30.0});
+    for (int32_t n : lengths)
+        runWith(n, signal);
+    if (c.index != nullptr)
+        write("plugin.t.index", {c.index[0] == '1' ? 2.0 : 1.0});
+    for (int32_t n : lengths)
+        runWith(n, signal);
+
+    int32_t pairs = 0, singles = 0;
+    for (const auto &[name, calls] : kernels) {
+        const bool process = name.find("fltbiqi") == std::string::npos && name.find("fltbiqu") == std::string::npos &&
+                             name.find("fltlphp1") == std::string::npos;
+        if (process && name.ends_with("pair"))
+            pairs += calls;
+        else if (process && name.starts_with("ORVEL_flt"))
+            singles += calls;
+    }
+    EXPECT_GT(pairs, 0);
+    EXPECT_GT(singles, 0);
+    ASSERT_EQ(out(c.lane).size(), out(2).size());
+    ASSERT_EQ(out(2).size(), 3u * 3148u);
+    EXPECT_EQ(std::memcmp(out(c.lane).data(), out(2).data(), out(2).size() * sizeof(double)), 0);
+    EXPECT_NE(out(0), out(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, IIRPair,
+                         ::testing::Values(PairCase{"shelfLeft", nullptr, 0}, PairCase{"shelfRight", nullptr, 1},
+                                           PairCase{"dcLeft", "1", 0}, PairCase{"dcRight", "1", 1},
+                                           PairCase{"dcTwoSectionsLeft", "2", 0},
+                                           PairCase{"dcTwoSectionsRight", "2", 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tarn::test

@@ -18,5 +18,12 @@ if(EMULATOR)
 endif()
 
 ember(0 "" host-test --editor --seconds 0.3 "${build_dir}/Emberline.so")
-expect("${OUT}" "^editor size 594x215\neditor origin headless\n")
+# The host's reads of the eleven parameters follow at once; nothing changes them here, so they come once.
+string(REPEAT " [01]\\.[0-9]+" 11 values)
+expect("${OUT}" "^editor size 594x215\neditor origin headless\nhost params${values}\n")
+string(REGEX MATCHALL "host params" reads "${OUT}")
+list(LENGTH reads count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "the parameters read ${count} times:\n${OUT}")
+endif()
 expect("${OUT}" "\neditor closed\n$")

@@ -16,7 +16,8 @@
 #   host_open                  starts `ember.exe host-test --editor`; sets EDITOR_X, EDITOR_Y (the editor's
 #                              client origin on the screen) once the editor is up; host_close ends it;
 #                              host_alive fails when the host has stopped; host_expect REGEX [T] waits for a
-#                              line of the host's output (host callbacks: "host automate 3 0.5", ...)
+#                              line of the host's output (host callbacks: "host automate 3 0.5", ...; the
+#                              host's reads of every parameter, printed when they change: "host params 0.5 ...")
 #   render OUT WINDOW [OPT]    `ember ui render` (Linux) of a window ("main-window", "ui:win-settings") into OUT,
 #                              with its options (--input SCRIPT: client pixels, --state NAME=VALUE, --scale S);
 #                              what it prints (host calls, attributes of the script) goes to $WORK/render.txt

@@ -4,7 +4,9 @@
 // is closed, or the process is ended. It prints where the editor's own window (the host window's child) has
 // its client area on the screen, which is where a screenshot finds the editor's pixels, and what the editor
 // reports to the host, one line each, as it comes: edits (begin-edit, automate, end-edit) and new sizes of
-// the editor (size-window, which the host window follows).
+// the editor (size-window, which the host window follows). It also reads every parameter as a host's
+// automation lane would, once when the editor is open and again after each idle call whose reads differ from
+// the last printed ones: "host params" and the normalised values in parameter order.
 //
 // Where windows cannot be seen (the headless backend of the Linux build) there is no window to give: the
 // editor opens on its own in the plug-in's headless desktop and is idled the same way.
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace ember {
 
@@ -61,6 +64,30 @@ void printHostEvent(const HostEvent &event) {
         break;
     default: return;
     }
+    std::fflush(stdout);
+}
+
+// The host's reads of the parameters as last printed.
+struct PrintedParams {
+    bool any = false;
+    std::vector<float> values;
+};
+
+// Prints the host's reads of all parameters when they differ from the last printed ones.
+void printParamsWhenChanged(PluginInstance &plugin, PrintedParams &printed) {
+    const int32_t count = plugin.record().numParams;
+    std::vector<float> reads;
+    reads.reserve(count > 0 ? static_cast<size_t>(count) : 0);
+    for (int32_t i = 0; i < count; ++i)
+        reads.push_back(plugin.getParam(i));
+    if (printed.any && reads == printed.values)
+        return;
+    printed.any = true;
+    printed.values = reads;
+    std::printf("host params");
+    for (float value : reads)
+        std::printf(" %.6f", static_cast<double>(value));
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -166,12 +193,15 @@ int runHostEditor(int argc, char **argv) {
     else
         std::printf("editor origin headless\n");
     std::fflush(stdout);
+    PrintedParams printedParams;
+    printParamsWhenChanged(*plugin, printedParams);
 
     const uint64_t start = platform::systemTickCount();
     while (!hostWindowClosed) {
         if (seconds >= 0.0 && static_cast<double>(platform::systemTickCount() - start) >= seconds * 1000.0)
             break;
         plugin->dispatch(kEffEditIdle);
+        printParamsWhenChanged(*plugin, printedParams);
         // The thread's messages until the next idle is due.
         const uint64_t due = platform::systemTickCount() + kIdleMilliseconds;
         for (uint64_t now = platform::systemTickCount(); now < due && !hostWindowClosed;

@@ -7,7 +7,8 @@
 //
 // V provides: type T holding N doubles; load/store (unaligned), set1, add, sub, mul, mulAdd (a*b+c),
 // mulSub (a*b-c), reverse (lanes in reverse order), loadInterleaved / storeInterleaved (N complex numbers as
-// (re, im) pairs <-> separate re and im vectors), storeTransposed (p[4*l + r] = y_r[l]) and cmul (complex
+// (re, im) pairs <-> separate re and im vectors) and their Reversed forms (the pairs in memory in the opposite
+// order to the lanes), storeTransposed (p[4*l + r] = y_r[l]) and cmul (complex
 // products of the N/2 interleaved pairs held in two vectors) with multiplyPair (one pair, rounded exactly as a
 // lane of cmul, so that a product does not depend on where a range of pairs starts).
 //
@@ -497,8 +498,7 @@ struct CFFTKitKernels {
         const T ur = V::mulSub(dr, wr, V::mul(di, wi));
         const T ui = V::mulAdd(dr, wi, V::mul(di, wr));
         V::storeInterleaved(data + 2 * kb, V::mul(half, V::add(sr, ur)), V::mul(half, V::add(si, ui)));
-        V::storeInterleaved(data + 2 * j, V::reverse(V::mul(half, V::sub(sr, ur))),
-                            V::reverse(V::mul(half, V::sub(ui, si))));
+        V::storeInterleavedReversed(data + 2 * j, V::mul(half, V::sub(sr, ur)), V::mul(half, V::sub(ui, si)));
     }
 
     // The last radix-8 pass of the forward transform (stride s = M/8) with the split joined to it, so that the
@@ -606,10 +606,9 @@ struct CFFTKitKernels {
     static inline void splitInverseBlock(const double *data, const double *tr, const double *ti, int mm, int kb,
                                          T &zkr, T &zki, T &zjr, T &zji) {
         const int j = mm - kb - (N - 1);
-        T ar, ai, pr, pi;
+        T ar, ai, br, ci;
         V::loadInterleaved(data + 2 * kb, ar, ai);
-        V::loadInterleaved(data + 2 * j, pr, pi);
-        const T br = V::reverse(pr), ci = V::reverse(pi);
+        V::loadInterleavedReversed(data + 2 * j, br, ci);
         const T sr = V::add(ar, br), si = V::sub(ai, ci);
         const T dr = V::sub(ar, br), di = V::add(ai, ci);
         const T wr = V::load(tr + kb), wi = V::load(ti + kb);

@@ -29,9 +29,20 @@ struct VAVX2 {
     static inline T mulSub(T a, T b, T c) { return _mm256_fmsub_pd(a, b, c); }
     static inline T reverse(T v) { return _mm256_permute4x64_pd(v, 0x1B); }
 
+    // Deinterleaving loads leave the lane-crossing half of the work to 128-bit loads and inserts from memory,
+    // which run beside the one port that serves the lane-crossing shuffles.
+    static inline T loadHalves(const double *lo, const double *hi) {
+        return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(lo)), _mm_loadu_pd(hi), 1);
+    }
+
     static inline void loadInterleaved(const double *p, T &re, T &im) {
-        const T v0 = _mm256_loadu_pd(p), v1 = _mm256_loadu_pd(p + 4);
-        const T t0 = _mm256_permute2f128_pd(v0, v1, 0x20), t1 = _mm256_permute2f128_pd(v0, v1, 0x31);
+        const T t0 = loadHalves(p, p + 4), t1 = loadHalves(p + 2, p + 6);
+        re = _mm256_unpacklo_pd(t0, t1);
+        im = _mm256_unpackhi_pd(t0, t1);
+    }
+
+    static inline void loadInterleavedReversed(const double *p, T &re, T &im) {
+        const T t0 = loadHalves(p + 6, p + 2), t1 = loadHalves(p + 4, p);
         re = _mm256_unpacklo_pd(t0, t1);
         im = _mm256_unpackhi_pd(t0, t1);
     }
@@ -40,13 +51,6 @@ struct VAVX2 {
         const T lo = _mm256_unpacklo_pd(re, im), hi = _mm256_unpackhi_pd(re, im);
         _mm256_storeu_pd(p, _mm256_permute2f128_pd(lo, hi, 0x20));
         _mm256_storeu_pd(p + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
-    }
-
-    static inline void loadInterleavedReversed(const double *p, T &re, T &im) {
-        const T v0 = _mm256_loadu_pd(p), v1 = _mm256_loadu_pd(p + 4);
-        const T t0 = _mm256_permute2f128_pd(v1, v0, 0x31), t1 = _mm256_permute2f128_pd(v1, v0, 0x20);
-        re = _mm256_unpacklo_pd(t0, t1);
-        im = _mm256_unpackhi_pd(t0, t1);
     }
 
     static inline void storeInterleavedReversed(double *p, T re, T im) {
@@ -78,35 +82,19 @@ struct VAVX2 {
     }
 };
 
-// The same with the lane-crossing half of each (de)interleave and transpose left to 128-bit loads and stores.
-// Where a transform stays in the first-level cache its shuffles run on one port and bound the interleaving
-// passes, while loads, inserts from memory and extracts to memory run beside them; the shuffles win again once
-// the passes stream from the next cache, where twice the stores cost more than the port.
+// The same with the lane-crossing half of the interleaving stores and transposes left to 128-bit stores and
+// extracts to memory as well. Where a transform stays in the first-level cache, the shuffles bound the passes
+// that interleave and the stores have room; once the passes stream from the next cache, twice the stores cost
+// more than the shuffles they spare.
 struct VAVX2Halves : VAVX2 {
-    static inline T loadHalves(const double *lo, const double *hi) {
-        return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(lo)), _mm_loadu_pd(hi), 1);
-    }
-
     static inline void storeHalves(double *lo, double *hi, T v) {
         _mm_storeu_pd(lo, _mm256_castpd256_pd128(v));
         _mm_storeu_pd(hi, _mm256_extractf128_pd(v, 1));
     }
 
-    static inline void loadInterleaved(const double *p, T &re, T &im) {
-        const T t0 = loadHalves(p, p + 4), t1 = loadHalves(p + 2, p + 6);
-        re = _mm256_unpacklo_pd(t0, t1);
-        im = _mm256_unpackhi_pd(t0, t1);
-    }
-
     static inline void storeInterleaved(double *p, T re, T im) {
         storeHalves(p, p + 4, _mm256_unpacklo_pd(re, im));
         storeHalves(p + 2, p + 6, _mm256_unpackhi_pd(re, im));
-    }
-
-    static inline void loadInterleavedReversed(const double *p, T &re, T &im) {
-        const T t0 = loadHalves(p + 6, p + 2), t1 = loadHalves(p + 4, p);
-        re = _mm256_unpacklo_pd(t0, t1);
-        im = _mm256_unpackhi_pd(t0, t1);
     }
 
     static inline void storeInterleavedReversed(double *p, T re, T im) {

@@ -342,8 +342,20 @@ struct CFFTKitKernels {
         }
     }
 
-    // Middle pass: sub-length n >= 8 with twiddles, stride s >= N.
+    // Middle pass: sub-length n >= 8 with twiddles, stride s >= N. The second pass of every transform has
+    // stride 4, a butterfly of a vector or two: its own copy, with the stride known, runs without the inner loop.
     static void middlePass(const double *xr, const double *xi, double *yr, double *yi, int n, int s, const double *tw) {
+        if (s == 4)
+            middlePassOf<4>(xr, xi, yr, yi, n, s, tw);
+        else
+            middlePassOf<0>(xr, xi, yr, yi, n, s, tw);
+    }
+
+    // kStride: the stride s when it is known in advance, else 0.
+    template <int kStride>
+    static inline void middlePassOf(const double *xr, const double *xi, double *yr, double *yi, int n, int sv,
+                                    const double *tw) {
+        const int s = kStride ? kStride : sv;
         const int m = n / 4;
         const std::ptrdiff_t sm = static_cast<std::ptrdiff_t>(s) * m;
         for (int p = 0; p < m; ++p) {
@@ -373,9 +385,19 @@ struct CFFTKitKernels {
         }
     }
 
-    // Middle pass of radix 8: sub-length n >= 16 with twiddles, stride s >= N.
+    // Middle pass of radix 8: sub-length n >= 16 with twiddles, stride s >= N; stride 4 in its own copy as above.
     static void middlePass8(const double *xr, const double *xi, double *yr, double *yi, int n, int s,
                             const double *tw) {
+        if (s == 4)
+            middlePass8Of<4>(xr, xi, yr, yi, n, s, tw);
+        else
+            middlePass8Of<0>(xr, xi, yr, yi, n, s, tw);
+    }
+
+    template <int kStride>
+    static inline void middlePass8Of(const double *xr, const double *xi, double *yr, double *yi, int n, int sv,
+                                     const double *tw) {
+        const int s = kStride ? kStride : sv;
         const int m = n / 8;
         const std::ptrdiff_t sm = static_cast<std::ptrdiff_t>(s) * m;
         for (int p = 0; p < m; ++p) {

@@ -8,9 +8,9 @@
 // V provides: type T holding N doubles; load/store (unaligned), set1, add, sub, mul, mulAdd (a*b+c),
 // mulSub (a*b-c), reverse (lanes in reverse order), loadInterleaved / storeInterleaved (N complex numbers as
 // (re, im) pairs <-> separate re and im vectors) and their Reversed forms (the pairs in memory in the opposite
-// order to the lanes), storeTransposed (p[4*l + r] = y_r[l]) and cmul (complex
-// products of the N/2 interleaved pairs held in two vectors) with multiplyPair (one pair, rounded exactly as a
-// lane of cmul, so that a product does not depend on where a range of pairs starts).
+// order to the lanes), storeTransposed (p[4*l + r] = y_r[l]) and cmul (complex products of the N/2 interleaved
+// pairs held in two vectors) with multiplyPair (one pair, rounded exactly as a lane of cmul, so that a product
+// does not depend on where a range of pairs starts).
 //
 // The complex transform of length M = L/2 is a Stockham pass sequence on split re/im arrays in the work buffer,
 // ping-ponging between two halves: radix-4 passes with a radix-8 one at the end when log2 M is odd, or for the

@@ -29,9 +29,20 @@ struct VAVX2 {
     static inline T mulSub(T a, T b, T c) { return _mm256_fmsub_pd(a, b, c); }
     static inline T reverse(T v) { return _mm256_permute4x64_pd(v, 0x1B); }
 
+    // Deinterleaving loads leave the lane-crossing half of the work to 128-bit loads and inserts from memory,
+    // which run beside the one port that serves the lane-crossing shuffles.
+    static inline T loadHalves(const double *lo, const double *hi) {
+        return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(lo)), _mm_loadu_pd(hi), 1);
+    }
+
     static inline void loadInterleaved(const double *p, T &re, T &im) {
-        const T v0 = _mm256_loadu_pd(p), v1 = _mm256_loadu_pd(p + 4);
-        const T t0 = _mm256_permute2f128_pd(v0, v1, 0x20), t1 = _mm256_permute2f128_pd(v0, v1, 0x31);
+        const T t0 = loadHalves(p, p + 4), t1 = loadHalves(p + 2, p + 6);
+        re = _mm256_unpacklo_pd(t0, t1);
+        im = _mm256_unpackhi_pd(t0, t1);
+    }
+
+    static inline void loadInterleavedReversed(const double *p, T &re, T &im) {
+        const T t0 = loadHalves(p + 6, p + 2), t1 = loadHalves(p + 4, p);
         re = _mm256_unpacklo_pd(t0, t1);
         im = _mm256_unpackhi_pd(t0, t1);
     }
@@ -40,6 +51,12 @@ struct VAVX2 {
         const T lo = _mm256_unpacklo_pd(re, im), hi = _mm256_unpackhi_pd(re, im);
         _mm256_storeu_pd(p, _mm256_permute2f128_pd(lo, hi, 0x20));
         _mm256_storeu_pd(p + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
+    }
+
+    static inline void storeInterleavedReversed(double *p, T re, T im) {
+        const T lo = _mm256_unpacklo_pd(re, im), hi = _mm256_unpackhi_pd(re, im);
+        _mm256_storeu_pd(p, _mm256_permute2f128_pd(hi, lo, 0x31));
+        _mm256_storeu_pd(p + 4, _mm256_permute2f128_pd(hi, lo, 0x20));
     }
 
     static inline void storeTransposed(double *p, T y0, T y1, T y2, T y3) {
@@ -65,6 +82,36 @@ struct VAVX2 {
     }
 };
 
+// The same with the lane-crossing half of the interleaving stores and transposes left to 128-bit stores and
+// extracts to memory as well. Where a transform stays in the first-level cache, the shuffles bound the passes
+// that interleave and the stores have room; once the passes stream from the next cache, twice the stores cost
+// more than the shuffles they spare.
+struct VAVX2Halves : VAVX2 {
+    static inline void storeHalves(double *lo, double *hi, T v) {
+        _mm_storeu_pd(lo, _mm256_castpd256_pd128(v));
+        _mm_storeu_pd(hi, _mm256_extractf128_pd(v, 1));
+    }
+
+    static inline void storeInterleaved(double *p, T re, T im) {
+        storeHalves(p, p + 4, _mm256_unpacklo_pd(re, im));
+        storeHalves(p + 2, p + 6, _mm256_unpackhi_pd(re, im));
+    }
+
+    static inline void storeInterleavedReversed(double *p, T re, T im) {
+        storeHalves(p + 6, p + 2, _mm256_unpacklo_pd(re, im));
+        storeHalves(p + 4, p, _mm256_unpackhi_pd(re, im));
+    }
+
+    static inline void storeTransposed(double *p, T y0, T y1, T y2, T y3) {
+        const T t0 = _mm256_unpacklo_pd(y0, y1), t1 = _mm256_unpackhi_pd(y0, y1);
+        const T t2 = _mm256_unpacklo_pd(y2, y3), t3 = _mm256_unpackhi_pd(y2, y3);
+        storeHalves(p, p + 8, t0);
+        storeHalves(p + 2, p + 10, t2);
+        storeHalves(p + 4, p + 12, t1);
+        storeHalves(p + 6, p + 14, t3);
+    }
+};
+
 } // namespace
 } // namespace tarn
 
@@ -73,13 +120,22 @@ struct VAVX2 {
 namespace tarn {
 namespace {
 
+// Half lengths up to this one keep their passes in the first-level cache.
+constexpr int kCachedHalf = 512;
+
 void forwardAVX2(double *data, const SFFTKitDescription *d, double *work) {
-    CFFTKitKernels<VAVX2>::forwardReal(data, d, work);
+    if (d->halfLength <= kCachedHalf)
+        CFFTKitKernels<VAVX2Halves>::forwardReal(data, d, work);
+    else
+        CFFTKitKernels<VAVX2>::forwardReal(data, d, work);
     _mm256_zeroupper();
 }
 
 void inverseAVX2(double *data, const SFFTKitDescription *d, double *work) {
-    CFFTKitKernels<VAVX2>::inverseReal(data, d, work);
+    if (d->halfLength <= kCachedHalf)
+        CFFTKitKernels<VAVX2Halves>::inverseReal(data, d, work);
+    else
+        CFFTKitKernels<VAVX2>::inverseReal(data, d, work);
     _mm256_zeroupper();
 }
 

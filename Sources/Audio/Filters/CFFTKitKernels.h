@@ -7,9 +7,10 @@
 //
 // V provides: type T holding N doubles; load/store (unaligned), set1, add, sub, mul, mulAdd (a*b+c),
 // mulSub (a*b-c), reverse (lanes in reverse order), loadInterleaved / storeInterleaved (N complex numbers as
-// (re, im) pairs <-> separate re and im vectors), storeTransposed (p[4*l + r] = y_r[l]) and cmul (complex
-// products of the N/2 interleaved pairs held in two vectors) with multiplyPair (one pair, rounded exactly as a
-// lane of cmul, so that a product does not depend on where a range of pairs starts).
+// (re, im) pairs <-> separate re and im vectors) and their Reversed forms (the pairs in memory in the opposite
+// order to the lanes), storeTransposed (p[4*l + r] = y_r[l]) and cmul (complex products of the N/2 interleaved
+// pairs held in two vectors) with multiplyPair (one pair, rounded exactly as a lane of cmul, so that a product
+// does not depend on where a range of pairs starts).
 //
 // The complex transform of length M = L/2 is a Stockham pass sequence on split re/im arrays in the work buffer,
 // ping-ponging between two halves: radix-4 passes with a radix-8 one at the end when log2 M is odd, or for the
@@ -341,8 +342,20 @@ struct CFFTKitKernels {
         }
     }
 
-    // Middle pass: sub-length n >= 8 with twiddles, stride s >= N.
+    // Middle pass: sub-length n >= 8 with twiddles, stride s >= N. The second pass of every transform has
+    // stride 4, a butterfly of a vector or two: its own copy, with the stride known, runs without the inner loop.
     static void middlePass(const double *xr, const double *xi, double *yr, double *yi, int n, int s, const double *tw) {
+        if (s == 4)
+            middlePassOf<4>(xr, xi, yr, yi, n, s, tw);
+        else
+            middlePassOf<0>(xr, xi, yr, yi, n, s, tw);
+    }
+
+    // kStride: the stride s when it is known in advance, else 0.
+    template <int kStride>
+    static inline void middlePassOf(const double *xr, const double *xi, double *yr, double *yi, int n, int sv,
+                                    const double *tw) {
+        const int s = kStride ? kStride : sv;
         const int m = n / 4;
         const std::ptrdiff_t sm = static_cast<std::ptrdiff_t>(s) * m;
         for (int p = 0; p < m; ++p) {
@@ -372,9 +385,19 @@ struct CFFTKitKernels {
         }
     }
 
-    // Middle pass of radix 8: sub-length n >= 16 with twiddles, stride s >= N.
+    // Middle pass of radix 8: sub-length n >= 16 with twiddles, stride s >= N; stride 4 in its own copy as above.
     static void middlePass8(const double *xr, const double *xi, double *yr, double *yi, int n, int s,
                             const double *tw) {
+        if (s == 4)
+            middlePass8Of<4>(xr, xi, yr, yi, n, s, tw);
+        else
+            middlePass8Of<0>(xr, xi, yr, yi, n, s, tw);
+    }
+
+    template <int kStride>
+    static inline void middlePass8Of(const double *xr, const double *xi, double *yr, double *yi, int n, int sv,
+                                     const double *tw) {
+        const int s = kStride ? kStride : sv;
         const int m = n / 8;
         const std::ptrdiff_t sm = static_cast<std::ptrdiff_t>(s) * m;
         for (int p = 0; p < m; ++p) {
@@ -497,8 +520,7 @@ struct CFFTKitKernels {
         const T ur = V::mulSub(dr, wr, V::mul(di, wi));
         const T ui = V::mulAdd(dr, wi, V::mul(di, wr));
         V::storeInterleaved(data + 2 * kb, V::mul(half, V::add(sr, ur)), V::mul(half, V::add(si, ui)));
-        V::storeInterleaved(data + 2 * j, V::reverse(V::mul(half, V::sub(sr, ur))),
-                            V::reverse(V::mul(half, V::sub(ui, si))));
+        V::storeInterleavedReversed(data + 2 * j, V::mul(half, V::sub(sr, ur)), V::mul(half, V::sub(ui, si)));
     }
 
     // The last radix-8 pass of the forward transform (stride s = M/8) with the split joined to it, so that the
@@ -606,10 +628,9 @@ struct CFFTKitKernels {
     static inline void splitInverseBlock(const double *data, const double *tr, const double *ti, int mm, int kb,
                                          T &zkr, T &zki, T &zjr, T &zji) {
         const int j = mm - kb - (N - 1);
-        T ar, ai, pr, pi;
+        T ar, ai, br, ci;
         V::loadInterleaved(data + 2 * kb, ar, ai);
-        V::loadInterleaved(data + 2 * j, pr, pi);
-        const T br = V::reverse(pr), ci = V::reverse(pi);
+        V::loadInterleavedReversed(data + 2 * j, br, ci);
         const T sr = V::add(ar, br), si = V::sub(ai, ci);
         const T dr = V::sub(ar, br), di = V::add(ai, ci);
         const T wr = V::load(tr + kb), wi = V::load(ti + kb);

@@ -30,6 +30,17 @@ struct VSSE2 {
         _mm_storeu_pd(p + 2, _mm_unpackhi_pd(re, im));
     }
 
+    static inline void loadInterleavedReversed(const double *p, T &re, T &im) {
+        const T v0 = _mm_loadu_pd(p), v1 = _mm_loadu_pd(p + 2);
+        re = _mm_unpacklo_pd(v1, v0);
+        im = _mm_unpackhi_pd(v1, v0);
+    }
+
+    static inline void storeInterleavedReversed(double *p, T re, T im) {
+        _mm_storeu_pd(p, _mm_unpackhi_pd(re, im));
+        _mm_storeu_pd(p + 2, _mm_unpacklo_pd(re, im));
+    }
+
     static inline void storeTransposed(double *p, T y0, T y1, T y2, T y3) {
         _mm_storeu_pd(p, _mm_unpacklo_pd(y0, y1));
         _mm_storeu_pd(p + 2, _mm_unpacklo_pd(y2, y3));

@@ -5,6 +5,7 @@
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELKernelTable.h"
 #include "Support/DebugLogCapture.h"
+#include "Support/PairKernelCheck.h"
 #include "Support/RandomSignal.h"
 
 #include <gtest/gtest.h>
@@ -657,40 +658,14 @@ TEST(CORVELBiquadKernels, PairKernelsWriteLeftThenRightIntoOneBlockAndAreInTheKe
                  {&tarn::ORVEL_fltbiqbppair, "ORVEL_fltbiqbppair", EForm::bandPass},
                  {&tarn::ORVEL_fltbiqnotchpair, "ORVEL_fltbiqnotchpair", EForm::notch}};
     for (const auto &kind : kinds) {
-        EXPECT_STREQ(kind.kernel->name, kind.name);
-        EXPECT_EQ(kind.kernel->bufferCount, 5u) << kind.name;
-        EXPECT_EQ(kind.kernel->outputMask, 0x7u) << kind.name;
-        EXPECT_EQ(tarn::CORVELKernelTable::global().find(kind.name), kind.kernel) << kind.name;
-
         const Coeffs cl = randomCoeffs(kind.form, rng), cr = randomCoeffs(kind.form, rng);
         SState left = initState(cl, 8000), right = initState(cr, 8000);
         const std::vector<double> xl = randomSignal(300, 21), xr = randomSignal(300, 22);
         std::vector<double> yl(300), yr(300);
         CORVELBiquadKernels::process(kind.form, yl.data(), left.data(), xl.data(), 300);
         CORVELBiquadKernels::process(kind.form, yr.data(), right.data(), xr.data(), 300);
-
-        const int32_t coeffs = context->acquireBuffer(5 * 8);
-        const int32_t stateL = context->acquireBuffer(200), stateR = context->acquireBuffer(200);
-        const int32_t inL = context->acquireBuffer(300 * 8), inR = context->acquireBuffer(300 * 8);
-        const int32_t out = context->acquireBuffer(600 * 8);
-        std::copy(xl.begin(), xl.end(), context->bufferSamples(inL));
-        std::copy(xr.begin(), xr.end(), context->bufferSamples(inR));
-        std::copy(cl.begin(), cl.end(), context->bufferSamples(coeffs));
-        context->queueKernel(tarn::ORVEL_fltbiqi, 0, 8000, stateL, coeffs);
-        std::copy(cr.begin(), cr.end(), context->bufferSamples(coeffs));
-        context->queueKernel(tarn::ORVEL_fltbiqi, 0, 8000, stateR, coeffs);
-        context->queueKernel(*kind.kernel, 300, 0, out, stateL, stateR, inL, inR);
-        const double *y = context->bufferSamples(out);
-        EXPECT_TRUE(sameBits(y, yl.data(), 300)) << kind.name;
-        EXPECT_TRUE(sameBits(y + 300, yr.data(), 300)) << kind.name;
-
-        // Without one of its buffers the pair leaves silence in both channels' output.
-        tarn::test::DebugLogCapture log;
-        std::fill_n(context->bufferSamples(out), 600, 5.0);
-        context->queueKernel(*kind.kernel, 300, 0, out, stateL, tarn::kORVELNoBuffer, inL, inR);
-        for (int i = 0; i < 600; ++i)
-            ASSERT_EQ(y[i], 0.0) << kind.name << " " << i;
-        for (int32_t h : {coeffs, stateL, stateR, inL, inR, out})
-            context->releaseBuffer(h);
+        tarn::test::expectPairKernelRun(*context, {kind.kernel, kind.name, &tarn::ORVEL_fltbiqi, 200, 2,
+                                                   std::vector<double>(cl.begin(), cl.end()),
+                                                   std::vector<double>(cr.begin(), cr.end()), xl, xr, yl, yr});
     }
 }

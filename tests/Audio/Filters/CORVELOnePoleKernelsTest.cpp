@@ -5,6 +5,7 @@
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELKernelTable.h"
 #include "Support/DebugLogCapture.h"
+#include "Support/PairKernelCheck.h"
 #include "Support/RandomSignal.h"
 
 #include <gtest/gtest.h>
@@ -415,40 +416,14 @@ TEST(CORVELOnePoleKernels, PairKernelsWriteLeftThenRightIntoOneBlockAndAreInTheK
                  {&tarn::ORVEL_flthp1pair, "ORVEL_flthp1pair", EForm::highPass},
                  {&tarn::ORVEL_flthp1gpair, "ORVEL_flthp1gpair", EForm::highPassGain}};
     for (const auto &kind : kinds) {
-        EXPECT_STREQ(kind.kernel->name, kind.name);
-        EXPECT_EQ(kind.kernel->bufferCount, 5u) << kind.name;
-        EXPECT_EQ(kind.kernel->outputMask, 0x7u) << kind.name;
-        EXPECT_EQ(tarn::CORVELKernelTable::global().find(kind.name), kind.kernel) << kind.name;
-
         const Coeffs cl = design(kind.form, 200, 8000), cr = design(kind.form, 1500, 8000);
         SState left = initState(cl, 8000), right = initState(cr, 8000);
         const std::vector<double> xl = randomSignal(301, 21), xr = randomSignal(301, 22);
         std::vector<double> yl(301), yr(301);
         CORVELOnePoleKernels::process(kind.form, yl.data(), left.data(), xl.data(), 301);
         CORVELOnePoleKernels::process(kind.form, yr.data(), right.data(), xr.data(), 301);
-
-        const int32_t coeffs = context->acquireBuffer(3 * 8);
-        const int32_t stateL = context->acquireBuffer(104), stateR = context->acquireBuffer(104);
-        const int32_t inL = context->acquireBuffer(301 * 8), inR = context->acquireBuffer(301 * 8);
-        const int32_t out = context->acquireBuffer(602 * 8);
-        std::copy(xl.begin(), xl.end(), context->bufferSamples(inL));
-        std::copy(xr.begin(), xr.end(), context->bufferSamples(inR));
-        std::copy(cl.begin(), cl.end(), context->bufferSamples(coeffs));
-        context->queueKernel(tarn::ORVEL_fltlphp1i, 0, 8000, stateL, coeffs);
-        std::copy(cr.begin(), cr.end(), context->bufferSamples(coeffs));
-        context->queueKernel(tarn::ORVEL_fltlphp1i, 0, 8000, stateR, coeffs);
-        context->queueKernel(*kind.kernel, 301, 0, out, stateL, stateR, inL, inR);
-        const double *y = context->bufferSamples(out);
-        EXPECT_TRUE(sameBits(y, yl.data(), 301)) << kind.name;
-        EXPECT_TRUE(sameBits(y + 301, yr.data(), 301)) << kind.name;
-
-        // Without one of its buffers the pair leaves silence in both channels' output.
-        tarn::test::DebugLogCapture log;
-        std::fill_n(context->bufferSamples(out), 602, 5.0);
-        context->queueKernel(*kind.kernel, 301, 0, out, tarn::kORVELNoBuffer, stateR, inL, inR);
-        for (int i = 0; i < 602; ++i)
-            ASSERT_EQ(y[i], 0.0) << kind.name << " " << i;
-        for (int32_t h : {coeffs, stateL, stateR, inL, inR, out})
-            context->releaseBuffer(h);
+        tarn::test::expectPairKernelRun(*context, {kind.kernel, kind.name, &tarn::ORVEL_fltlphp1i, 104, 1,
+                                                   std::vector<double>(cl.begin(), cl.end()),
+                                                   std::vector<double>(cr.begin(), cr.end()), xl, xr, yl, yr});
     }
 }

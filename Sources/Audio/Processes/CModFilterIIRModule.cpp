@@ -169,8 +169,10 @@ void CModFilterIIRModule::processStep() {
 
 bool CModFilterIIRModule::pairsWith(const CModFilterIIRModule &partner) const {
     const int32_t count = m_sections.count();
+    // The right channel starts halfway into the block of both: the handles that later steps move through it
+    // (up to its end, 16 bytes a sample from the block's start) must stay inside a handle's offset range.
     if (count < 1 || partner.m_sections.count() != count || partner.context != context || partner.step != step ||
-        step < 1 || step > kORVELMaxOffset / 8 || inputCount < 1 || outputCount < 1 || partner.inputCount < 1 ||
+        step < 1 || step > kORVELMaxOffset / 16 || inputCount < 1 || outputCount < 1 || partner.inputCount < 1 ||
         partner.outputCount < 1)
         return false;
     if (!context->isValidHandle((*inputs[0])->handle) || !context->isValidHandle((*partner.inputs[0])->handle))

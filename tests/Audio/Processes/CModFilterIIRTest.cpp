@@ -6,6 +6,7 @@
 #include "Support/CaseName.h"
 #include "Support/ModuleTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -222,6 +223,36 @@ TEST_P(IIRPair, ThePairedChannelsGiveTheSamplesOfASingleChannel) {
     ASSERT_EQ(out(2).size(), 3u * 3148u);
     EXPECT_EQ(std::memcmp(out(c.lane).data(), out(2).data(), out(2).size() * sizeof(double)), 0);
     EXPECT_NE(out(0), out(1));
+}
+
+// Long steps of a stereo pair taken by the next process in shorter steps: every part of either channel's block
+// stays reachable (its handle moved past the parts taken), so no sample is lost, up to the longest step that
+// still runs as a pair and beyond it.
+TEST_F(IIR, ALongStepOfAPairIsTakenInPartsWithoutLoss) {
+    ASSERT_EQ(makeBand("2", "143", "3.981", "3.1", {{0, 0, 0}, {1, 0, 0}}), "");
+    const auto signal = [](int32_t channel, int32_t n) { return std::sin(0.013 * n + channel) + 0.25; };
+    // A second input of the sink, fed in short blocks, sets the sink's step.
+    Feeder pace(context, sink->addInputPort(1, 0, 0.0));
+    pace.startSet({{0, 0, 0}});
+    size_t total = 0;
+    for (int32_t length : {32767, 40000}) {
+        kernels.clear();
+        feeder->append(length, signal);
+        collector->handOverChanges(process->time());
+        process->process();
+        if (length == 32767) {
+            EXPECT_GT(count("ORVEL_fltbiqcommonpair"), 0);
+        }
+        for (int32_t taken = 0; taken < length; taken += 1000) {
+            pace.appendConstant(std::min(1000, length - taken), 0.0);
+            sink->process();
+        }
+        total += static_cast<size_t>(length);
+        for (int32_t channel : {0, 1}) {
+            ASSERT_EQ(out(channel).size(), total) << length << " " << channel;
+            EXPECT_EQ(std::count(out(channel).begin(), out(channel).end(), -999.0), 0) << length << " " << channel;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, IIRPair,

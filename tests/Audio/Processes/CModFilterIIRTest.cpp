@@ -7,6 +7,7 @@
 #include "Support/ModuleTestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -254,6 +255,46 @@ TEST_F(IIR, ALongStepOfAPairIsTakenInPartsWithoutLoss) {
         }
     }
 }
+
+// How many blocks for both channels of 64 samples the context's heap gives; the later ones fail.
+int32_t g_pairBlocksLeft = 0;
+void *pairBlocksRunOut(size_t bytes) {
+    if (bytes == 16 * 64 && g_pairBlocksLeft-- <= 0)
+        return nullptr;
+    return std::malloc(bytes);
+}
+
+class IIRPairBlocks : public IIR, public ::testing::WithParamInterface<int32_t> {};
+
+// Where no block for both channels can be had, from the first section on (none given) or from the second one
+// (a single one given, which the first section takes), the sections left run one channel at a time: the samples
+// of a single channel still, and every buffer comes back.
+TEST_P(IIRPairBlocks, WithoutABlockForBothChannelsTheSectionsLeftRunApart) {
+    const int32_t given = GetParam();
+    g_pairBlocksLeft = given;
+    context.setBlockAllocator(pairBlocksRunOut, std::free);
+    ASSERT_EQ(makeDC("2", "30.0", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), "");
+    const auto signal = [](int32_t channel, int32_t n) {
+        return channel == 1 ? 0.5 * std::cos(0.002 * n) - 0.2 : std::sin(0.013 * n) + 0.3;
+    };
+    for (int32_t block = 0; block < 20; ++block) {
+        runWith(64, signal);
+        // Between blocks only the sections' states are held: three channels of two sections.
+        ASSERT_EQ(context.statistics().buffersInUse, 3 * 2) << block;
+    }
+    if (given == 0) {
+        EXPECT_EQ(count("ORVEL_flthp1pair"), 0);
+    } else {
+        EXPECT_GT(count("ORVEL_flthp1pair"), 0);
+    }
+    // Two sections of 20 blocks on the single channel; the rest ran on the channels of the pair.
+    EXPECT_GT(count("ORVEL_flthp1"), 40);
+    ASSERT_EQ(out(2).size(), 20u * 64u);
+    EXPECT_EQ(std::memcmp(out(0).data(), out(2).data(), out(2).size() * sizeof(double)), 0);
+    EXPECT_EQ(std::count(out(1).begin(), out(1).end(), -999.0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Given, IIRPairBlocks, ::testing::Values(0, 1));
 
 INSTANTIATE_TEST_SUITE_P(Designs, IIRPair,
                          ::testing::Values(PairCase{"shelfLeft", nullptr, 0}, PairCase{"shelfRight", nullptr, 1},

@@ -1,28 +1,98 @@
 #pragma once
-// What the tests of the stereo-pair filter kernels share: queued on a context, after each channel's section was
-// set up from its own coefficients, a pair kernel writes the left channel and then the right one into a single
-// output block, equal bit for bit to the two single-channel runs; without one of its buffers it leaves both
-// channels' output silent. The descriptor is checked against the kernel table too.
+// What the tests of the stereo-pair filter kernels share: a pair call against two single calls through a schedule
+// of blocks and coefficient updates; and, queued on a context, after each channel's section was set up from its
+// own coefficients, a pair kernel writes the left channel and then the right one into a single output block,
+// equal bit for bit to the two single-channel runs; without one of its buffers it leaves both channels' output
+// silent. The descriptor is checked against the kernel table too.
 #include "Audio/CORVELContext.h"
 #include "Audio/CORVELKernel.h"
 #include "Audio/Filters/CORVELKernelTable.h"
 #include "Support/DebugLogCapture.h"
+#include "Support/RandomSignal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace tarn::test {
 
+inline bool sameBits(const double *a, const double *b, std::size_t n) {
+    return std::memcmp(a, b, n * sizeof(double)) == 0;
+}
+
+// One block of a pair schedule: coefficient updates handed to the left and right channel before it, then a
+// block of `length` samples.
+struct PairBlock {
+    int length;
+    bool updateLeft, updateRight;
+};
+
+struct PairSchedule {
+    const char *name;
+    std::vector<PairBlock> blocks;
+    bool denormal; // silent input (on the denormal-range states the caller gives)
+};
+
+// How many subnormal samples each channel of the pair call gave.
+struct PairSubnormals {
+    int left = 0, right = 0;
+};
+
+// The stereo-pair loop of the kernel class K against two single calls, bit for bit (samples and whole state
+// records after every block), from the state records `left` and `right` through the schedule; next() gives
+// the coefficients of each update, the left channel's first.
+template <class K, class State, class Next>
+void expectPairMatchesSingles(typename K::EForm form, const std::string &what, State left, State right,
+                              const PairSchedule &schedule, Next next, PairSubnormals &subnormals) {
+    State pairLeft = left, pairRight = right;
+    for (std::size_t b = 0; b < schedule.blocks.size(); ++b) {
+        const PairBlock &block = schedule.blocks[b];
+        if (block.updateLeft) {
+            const auto coefficients = next();
+            K::update(left.data(), coefficients.data());
+            K::update(pairLeft.data(), coefficients.data());
+        }
+        if (block.updateRight) {
+            const auto coefficients = next();
+            K::update(right.data(), coefficients.data());
+            K::update(pairRight.data(), coefficients.data());
+        }
+        const auto n = static_cast<std::size_t>(block.length);
+        std::vector<double> xl = randomSignal(n, 100 + static_cast<unsigned>(b));
+        std::vector<double> xr = randomSignal(n, 200 + static_cast<unsigned>(b));
+        if (schedule.denormal) {
+            std::fill(xl.begin(), xl.end(), 0.0);
+            std::fill(xr.begin(), xr.end(), 0.0);
+        }
+        std::vector<double> yl(n), yr(n), pl(n), pr(n);
+        K::process(form, yl.data(), left.data(), xl.data(), block.length);
+        K::process(form, yr.data(), right.data(), xr.data(), block.length);
+        K::processPair(form, pl.data(), pr.data(), pairLeft.data(), pairRight.data(), xl.data(), xr.data(),
+                       block.length);
+        ASSERT_TRUE(sameBits(yl.data(), pl.data(), n)) << what << " block " << b << " left";
+        ASSERT_TRUE(sameBits(yr.data(), pr.data(), n)) << what << " block " << b << " right";
+        ASSERT_TRUE(sameBits(left.data(), pairLeft.data(), K::kStateElements))
+            << what << " block " << b << " left state";
+        ASSERT_TRUE(sameBits(right.data(), pairRight.data(), K::kStateElements))
+            << what << " block " << b << " right state";
+        for (std::size_t i = 0; i < n; ++i) {
+            subnormals.left += std::fpclassify(pl[i]) == FP_SUBNORMAL;
+            subnormals.right += std::fpclassify(pr[i]) == FP_SUBNORMAL;
+        }
+    }
+}
+
 struct PairKernelRun {
     const CORVELKernel *pair;
     const char *name;
-    const CORVELKernel *init;  // sets up a section's state from its coefficients
+    const CORVELKernel *init; // sets up a section's state from its coefficients
     int32_t stateBytes;
-    int missingBuffer;         // the buffer (1 … 4) left out for the silence check
+    int missingBuffer; // the buffer (1 … 4) left out for the silence check
     std::vector<double> coeffsL, coeffsR, inL, inR;
     std::vector<double> expectL, expectR; // the single-channel runs' output
 };

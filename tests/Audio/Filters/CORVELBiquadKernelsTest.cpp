@@ -534,30 +534,13 @@ TEST(CORVELBiquadKernels, WithoutItsCoefficientBufferASectionStartsSilentAndGlid
     EXPECT_FALSE(log.lines().empty());
 }
 
-namespace {
-
-// One block of a pair schedule: coefficient updates handed to the left and right channel before it, then a
-// block of `length` samples.
-struct SPairBlock {
-    int length;
-    bool updateLeft, updateRight;
-};
-
-struct SPairCase {
-    const char *name;
-    std::vector<SPairBlock> blocks;
-    bool denormal; // silent input on denormal-range histories
-};
-
-bool sameBits(const double *a, const double *b, std::size_t n) { return std::memcmp(a, b, n * sizeof(double)) == 0; }
-
-} // namespace
+using tarn::test::sameBits;
 
 // The stereo-pair loop against two single calls, bit for bit (samples and whole state records after every
 // block): every form, unlike sections and histories per channel, blocks of 1, odd and long lengths, fades in
 // one channel only, in both at once, pending sets, and histories that decay through the denormal range.
 TEST(CORVELBiquadKernels, APairCallGivesTheSamplesAndStatesOfTwoSingleCalls) {
-    const SPairCase cases[] = {
+    const tarn::test::PairSchedule cases[] = {
         {"steady", {{1, false, false}, {7, false, false}, {4096, false, false}, {3, false, false}}, false},
         {"denormal", {{1, false, false}, {513, false, false}, {2048, false, false}}, true},
         {"fadeLeftOnly", {{5, false, false}, {150, true, false}, {1, false, false}, {4099, false, false}}, false},
@@ -570,7 +553,7 @@ TEST(CORVELBiquadKernels, APairCallGivesTheSamplesAndStatesOfTwoSingleCalls) {
     };
     std::mt19937_64 rng(11);
     for (EForm form : kForms) {
-        for (const SPairCase &c : cases) {
+        for (const tarn::test::PairSchedule &c : cases) {
             const std::string what = formName(form) + "/" + c.name;
             SState left = initState(randomCoeffs(form, rng), 8000), right = initState(randomCoeffs(form, rng), 8000);
             if (c.denormal) {
@@ -579,43 +562,11 @@ TEST(CORVELBiquadKernels, APairCallGivesTheSamplesAndStatesOfTwoSingleCalls) {
                 right.r[CORVELBiquadKernels::kW1] = -2.2e-311;
                 right.r[CORVELBiquadKernels::kW2] = 4.9e-322;
             }
-            SState pairLeft = left, pairRight = right;
-            int subnormals = 0;
-            for (std::size_t b = 0; b < c.blocks.size(); ++b) {
-                const SPairBlock &block = c.blocks[b];
-                if (block.updateLeft) {
-                    const Coeffs next = randomCoeffs(form, rng);
-                    CORVELBiquadKernels::update(left.data(), next.data());
-                    CORVELBiquadKernels::update(pairLeft.data(), next.data());
-                }
-                if (block.updateRight) {
-                    const Coeffs next = randomCoeffs(form, rng);
-                    CORVELBiquadKernels::update(right.data(), next.data());
-                    CORVELBiquadKernels::update(pairRight.data(), next.data());
-                }
-                const auto n = static_cast<std::size_t>(block.length);
-                std::vector<double> xl = randomSignal(n, 100 + static_cast<unsigned>(b));
-                std::vector<double> xr = randomSignal(n, 200 + static_cast<unsigned>(b));
-                if (c.denormal) {
-                    std::fill(xl.begin(), xl.end(), 0.0);
-                    std::fill(xr.begin(), xr.end(), 0.0);
-                }
-                std::vector<double> yl(n), yr(n), pl(n), pr(n);
-                CORVELBiquadKernels::process(form, yl.data(), left.data(), xl.data(), block.length);
-                CORVELBiquadKernels::process(form, yr.data(), right.data(), xr.data(), block.length);
-                CORVELBiquadKernels::processPair(form, pl.data(), pr.data(), pairLeft.data(), pairRight.data(),
-                                                 xl.data(), xr.data(), block.length);
-                ASSERT_TRUE(sameBits(yl.data(), pl.data(), n)) << what << " block " << b << " left";
-                ASSERT_TRUE(sameBits(yr.data(), pr.data(), n)) << what << " block " << b << " right";
-                ASSERT_TRUE(sameBits(left.data(), pairLeft.data(), CORVELBiquadKernels::kStateElements))
-                    << what << " block " << b << " left state";
-                ASSERT_TRUE(sameBits(right.data(), pairRight.data(), CORVELBiquadKernels::kStateElements))
-                    << what << " block " << b << " right state";
-                for (double y : pl)
-                    subnormals += std::fpclassify(y) == FP_SUBNORMAL;
-            }
+            tarn::test::PairSubnormals subnormals;
+            ASSERT_NO_FATAL_FAILURE(tarn::test::expectPairMatchesSingles<CORVELBiquadKernels>(
+                form, what, left, right, c, [&] { return randomCoeffs(form, rng); }, subnormals));
             if (c.denormal) {
-                EXPECT_GT(subnormals, 0) << what;
+                EXPECT_GT(subnormals.left, 0) << what;
             }
         }
     }

@@ -321,28 +321,11 @@ TEST(CORVELOnePoleKernels, WithoutItsCoefficientBufferASectionTakesItsNeutralSet
     }
 }
 
-namespace {
-
-struct SPairBlock {
-    int length;
-    bool updateLeft, updateRight;
-};
-
-struct SPairCase {
-    const char *name;
-    std::vector<SPairBlock> blocks;
-    bool denormal; // silent input on a denormal-range state
-};
-
-bool sameBits(const double *a, const double *b, std::size_t n) { return std::memcmp(a, b, n * sizeof(double)) == 0; }
-
-} // namespace
-
 // The stereo-pair loop against two single calls, bit for bit (samples and whole state records after every
 // block): every form, unlike sections and states per channel, blocks of 1, odd and long lengths, fades in one
 // channel only, in both at once, pending pairs, and states that decay through the denormal range.
 TEST(CORVELOnePoleKernels, APairCallGivesTheSamplesAndStatesOfTwoSingleCalls) {
-    const SPairCase cases[] = {
+    const tarn::test::PairSchedule cases[] = {
         {"steady", {{1, false, false}, {7, false, false}, {4096, false, false}, {3, false, false}}, false},
         {"denormal", {{1, false, false}, {513, false, false}, {4000, false, false}}, true},
         {"fadeLeftOnly", {{5, false, false}, {100, true, false}, {1, false, false}, {4099, false, false}}, false},
@@ -356,7 +339,7 @@ TEST(CORVELOnePoleKernels, APairCallGivesTheSamplesAndStatesOfTwoSingleCalls) {
     std::mt19937_64 rng(21);
     std::uniform_real_distribution<double> freq(5.0, 3000.0);
     for (EForm form : kForms) {
-        for (const SPairCase &c : cases) {
+        for (const tarn::test::PairSchedule &c : cases) {
             const std::string what = std::to_string(static_cast<int>(form)) + "/" + c.name;
             SState left = initState(design(form, freq(rng), 8000), 8000);
             SState right = initState(design(form, freq(rng), 8000), 8000);
@@ -364,43 +347,11 @@ TEST(CORVELOnePoleKernels, APairCallGivesTheSamplesAndStatesOfTwoSingleCalls) {
                 left.r[CORVELOnePoleKernels::kValue] = 3.1e-310;
                 right.r[CORVELOnePoleKernels::kValue] = -4.9e-322;
             }
-            SState pairLeft = left, pairRight = right;
-            int subnormals = 0;
-            for (std::size_t b = 0; b < c.blocks.size(); ++b) {
-                const SPairBlock &block = c.blocks[b];
-                if (block.updateLeft) {
-                    const Coeffs next = design(form, freq(rng), 8000);
-                    CORVELOnePoleKernels::update(left.data(), next.data());
-                    CORVELOnePoleKernels::update(pairLeft.data(), next.data());
-                }
-                if (block.updateRight) {
-                    const Coeffs next = design(form, freq(rng), 8000);
-                    CORVELOnePoleKernels::update(right.data(), next.data());
-                    CORVELOnePoleKernels::update(pairRight.data(), next.data());
-                }
-                const auto n = static_cast<std::size_t>(block.length);
-                std::vector<double> xl = randomSignal(n, 100 + static_cast<unsigned>(b));
-                std::vector<double> xr = randomSignal(n, 200 + static_cast<unsigned>(b));
-                if (c.denormal) {
-                    std::fill(xl.begin(), xl.end(), 0.0);
-                    std::fill(xr.begin(), xr.end(), 0.0);
-                }
-                std::vector<double> yl(n), yr(n), pl(n), pr(n);
-                CORVELOnePoleKernels::process(form, yl.data(), left.data(), xl.data(), block.length);
-                CORVELOnePoleKernels::process(form, yr.data(), right.data(), xr.data(), block.length);
-                CORVELOnePoleKernels::processPair(form, pl.data(), pr.data(), pairLeft.data(), pairRight.data(),
-                                                  xl.data(), xr.data(), block.length);
-                ASSERT_TRUE(sameBits(yl.data(), pl.data(), n)) << what << " block " << b << " left";
-                ASSERT_TRUE(sameBits(yr.data(), pr.data(), n)) << what << " block " << b << " right";
-                ASSERT_TRUE(sameBits(left.data(), pairLeft.data(), CORVELOnePoleKernels::kStateElements))
-                    << what << " block " << b << " left state";
-                ASSERT_TRUE(sameBits(right.data(), pairRight.data(), CORVELOnePoleKernels::kStateElements))
-                    << what << " block " << b << " right state";
-                for (std::size_t i = 0; i < n; ++i)
-                    subnormals += std::fpclassify(pl[i]) == FP_SUBNORMAL || std::fpclassify(pr[i]) == FP_SUBNORMAL;
-            }
+            tarn::test::PairSubnormals subnormals;
+            ASSERT_NO_FATAL_FAILURE(tarn::test::expectPairMatchesSingles<CORVELOnePoleKernels>(
+                form, what, left, right, c, [&] { return design(form, freq(rng), 8000); }, subnormals));
             if (c.denormal) {
-                EXPECT_GT(subnormals, 0) << what;
+                EXPECT_GT(subnormals.left + subnormals.right, 0) << what;
             }
         }
     }

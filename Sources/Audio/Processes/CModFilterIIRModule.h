@@ -41,7 +41,7 @@ public:
     // This step of this module and of a partner of the same terminal (the other channel of a stereo pair) at
     // once: each section of both runs as one stereo-pair kernel call into one buffer of both channels, with the
     // samples of two processStep calls. False, with nothing done, where the two cannot pair (another design,
-    // a section without a pair form, a missing buffer).
+    // a section without a pair form, a missing buffer, a step too long for one block of both).
     bool processStepPair(CModFilterIIRModule &partner);
     // Every section starts again from cleared history with the coefficients of the last design (the
     // process's reset).

@@ -362,7 +362,12 @@ bool CAudioProcessBase::consumeLink(CAudioLinkInput &link) {
         CAudioLinkBlock *block = ring->read;
         if (block->length > step) {
             block->length -= step;
-            block->handle = orvelOffsetHandle(block->handle, static_cast<int64_t>(step) * kBaseSampleBytes);
+            const int32_t moved = orvelOffsetHandle(block->handle, static_cast<int64_t>(step) * kBaseSampleBytes);
+            // Past the offsets a handle can carry the rest of the block is out of reach: its reference goes back
+            // now, or nothing would ever release the slot.
+            if (moved == kORVELNoBuffer && block->handle != kORVELNoBuffer)
+                m_context->releaseBuffer(block->handle);
+            block->handle = moved;
             continue;
         }
         if (link.shiftTable != nullptr && block->key >= 0 && block->key < kAudioMaxChannelKeys) {

@@ -256,6 +256,23 @@ TEST_F(IIR, ALongStepOfAPairIsTakenInPartsWithoutLoss) {
     }
 }
 
+// A block longer than a handle's offsets reach, taken by the next process in parts: once the rest cannot be
+// addressed its slot is handed back, so only the section's state stays in use.
+TEST_F(IIR, ABlockTakenInPartsBeyondTheHandlesReachGivesItsSlotBack) {
+    ASSERT_EQ(makeBand("2", "143", "3.981", "3.1", {{0, 0, 0}}), "");
+    Feeder pace(context, sink->addInputPort(1, 0, 0.0));
+    pace.startSet({{0, 0, 0}});
+    const int32_t length = 70000; // 560000 bytes: more than a handle's largest offset
+    feeder->append(length, [](int32_t, int32_t n) { return std::sin(0.013 * n); });
+    collector->handOverChanges(process->time());
+    process->process();
+    for (int32_t taken = 0; taken < length; taken += 1000) {
+        pace.appendConstant(std::min(1000, length - taken), 0.0);
+        sink->process();
+    }
+    EXPECT_EQ(context.statistics().buffersInUse, 1); // the band section's state
+}
+
 // How many blocks for both channels of 64 samples the context's heap gives; the later ones fail.
 int32_t g_pairBlocksLeft = 0;
 void *pairBlocksRunOut(size_t bytes) {

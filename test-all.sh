@@ -23,6 +23,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
+# The native tree builds the benchmark program too (compiled, not run: speed is measured by hand), so it
+# cannot fall behind the code it measures.
 cmake --preset linux-asan >/dev/null
 cmake --build --preset linux-asan -j "$jobs"
 cmake --preset windows >/dev/null

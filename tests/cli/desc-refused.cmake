@@ -25,6 +25,27 @@ refused(typeless "<d><template name=\"t\"><a/><b/></template></d>" "needs a \"ty
 refused(bodyname "<d><template name=\"t\"><a name=\"x\"/></template></d>" "Element 'a' .* cannot have a \"name\"")
 refused(emptytype "<d><template name=\"t\" type=\"\"/></d>" "has an empty type")
 refused(astral "<d>\n<a v=\"&#x1F600;\"/></d>" "Character U\\+1F600 in '[^']*astral.xml' at line 2 lies above U\\+FFFF")
+# The authoring forms refuse what they cannot expand, with the line of the element.
+refused(directive "<d>\n<desc:macro/></d>" "Unknown element 'desc:macro' in '[^']*directive.xml' at line 2")
+refused(directiveattr "<d>\n<a desc:skip=\"x\"/></d>" "Unknown attribute 'desc:skip' on element 'a' .* at line 2")
+refused(defaultstag "<d>\n<desc:defaults a=\"1\"/></d>" "Defaults in '[^']*defaultstag.xml' at line 2 name no \"tag\"")
+refused(undefined "<d>\n<desc:use block=\"b\"/></d>"
+        "The block 'b' used in '[^']*undefined.xml' at line 2 is not defined")
+refused(twice "<d><desc:define name=\"b\"/>\n<desc:define name=\"b\"/></d>"
+        "at line 2 needs a \"name\" that no other block")
+refused(param "<d><desc:define name=\"b\" p=\"\"/>\n<desc:use block=\"b\" q=\"1\"/></d>"
+        "at line 2 has no parameter 'q'")
+refused(unknownparam "<d><desc:define name=\"b\">\n<a v=\"$(q)\"/></desc:define><desc:use block=\"b\"/></d>"
+        "The block written out in '[^']*unknownparam.xml' at line 2 has no parameter 'q'")
+refused(unclosed "<d><desc:define name=\"b\">\n<a v=\"$(q\"/></desc:define><desc:use block=\"b\"/></d>"
+        "A block parameter in '[^']*unclosed.xml' at line 2 is not closed")
+refused(recursive "<d><desc:define name=\"b\"><desc:use block=\"b\"/></desc:define>\n<desc:use block=\"b\"/></d>"
+        "nest more than 32 deep")
+refused(attrcontent "<d><a>\n<desc:attr name=\"v\"><b/></desc:attr></a></d>"
+        "A long attribute in '[^']*attrcontent.xml' at line 2 holds only text")
+refused(attrtwice "<d>\n<a v=\"1\"><desc:attr name=\"v\">2</desc:attr></a></d>"
+        "needs a \"name\" that its element does not give")
+refused(undefinedlater "<d>\n<desc:use block=\"b\"/><desc:define name=\"b\"/></d>" "is not defined before it")
 ember(1 "Unable to read the description source '[^']*missing.xml'" desc compile "${WORK}/missing.xml" "${WORK}/m.desc")
 
 # The build's description compiler refuses a damaged source the same way: the file and the reason on stderr,

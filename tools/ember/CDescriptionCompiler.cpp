@@ -35,6 +35,11 @@ tarn::CError *CDescriptionCompiler::compile(const char *sourcePath, tarn::COutpu
 
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ember {
 
@@ -93,6 +98,31 @@ enum class ElementRole {
     templateBody, // the one element inside <template name>: "name" is refused
 };
 
+// The authoring forms the compiler expands, all under the prefix "desc:" (docs/descriptions.md):
+// - <desc:defaults tag="T" a="1" b="2"/>: the attributes every later element of type T in the same parent (and
+//   below) carries unless it gives its own value, in this order; desc:omit="a b" on an element leaves some out,
+//   desc:defaults="off" all of them;
+// - <desc:define name="B" p="default">...</desc:define> and <desc:use block="B" p="value"/>: the elements of a
+//   block, written where it is used, with "$(p)" in their names and values replaced by the use's values;
+// - <desc:attr name="a" join="">text over several lines</desc:attr> inside an element: an attribute too long for
+//   one line, its lines trimmed and joined by "join" (a blank unless given), after the element's own attributes.
+struct Defaults {
+    CString tag;
+    std::vector<std::pair<CString, CString>> pairs;
+    // The declaration that was in force where this one was made.
+    const Defaults *outer = nullptr;
+};
+
+// The parameters of the block being written: name -> value.
+using BlockParams = std::map<std::string, CString>;
+
+// One child to write: the element, the parameters of the block it came from and the declarations in force.
+struct ChildItem {
+    const xmlNode *node = nullptr;
+    const BlockParams *params = nullptr;
+    const Defaults *scope = nullptr;
+};
+
 class Compiler {
 public:
     explicit Compiler(const char *sourcePath) : m_path(sourcePath) { m_sourcePath.assignUtf8(sourcePath); }
@@ -120,8 +150,19 @@ private:
 
     CError *intern(const CString &text, const xmlNode *node, uint16_t &index);
     CError *elementChildren(const xmlNode *node, tarn::CArray<const xmlNode *> &children) const;
-    CError *writeElement(const xmlNode *node, ElementRole role, COutputStream &out);
-    CError *writeTemplate(const xmlNode *node, COutputStream &out);
+    // The children an element stands for: its elements with every block used in them written out, each with
+    // the declarations in force at its place. Declarations and definitions are taken in on the way.
+    CError *collectChildren(const xmlNode *node, const BlockParams *params, const Defaults *scope,
+                            std::vector<ChildItem> &items, int32_t depth);
+    // The value of a <desc:attr>: its text's lines, trimmed, joined by its "join".
+    CError *longAttribute(const xmlNode *node, const BlockParams *params, CString &value) const;
+    // An attribute's value (or a name) with the block's parameters put in.
+    CError *substitute(const CString &text, const xmlNode *node, const BlockParams *params, CString &out) const;
+    // The attribute pairs an element writes: its own, merged with the defaults for its type.
+    CError *elementPairs(const xmlNode *node, ElementRole role, const ChildItem &item,
+                         std::vector<std::pair<CString, CString>> &pairs) const;
+    CError *writeElement(const xmlNode *node, ElementRole role, const ChildItem &item, COutputStream &out);
+    CError *writeTemplate(const ChildItem &item, COutputStream &out);
     CError *writeDescription(const CMemoryWriteBuffer &nodes, COutputStream &out) const;
 
     const char *m_path;
@@ -131,7 +172,18 @@ private:
     // Texts are kept as their UTF-8 bytes, one 8-bit unit per byte, so that they are written back unchanged.
     tarn::CTreeMap<CString, int32_t> m_indexes;
     tarn::CStringList m_texts;
+    // Every declaration made, kept for the whole run (scopes point into it), and the blocks by name.
+    std::vector<std::unique_ptr<Defaults>> m_defaults;
+    std::map<std::string, const xmlNode *> m_blocks;
+    // The parameter sets of the blocks written out, kept for the whole run.
+    std::vector<std::unique_ptr<BlockParams>> m_params;
 };
+
+constexpr char kDirectivePrefix[] = "desc:";
+// How deep blocks may use blocks: deeper is taken for a block that uses itself.
+constexpr int32_t kMaxBlockDepth = 32;
+
+bool isDirective(const CString &name) { return name.startsWith(CString(kDirectivePrefix)); }
 
 CString Compiler::qualifiedName(const xmlNs *ns, const xmlChar *name) {
     CString text;
@@ -220,14 +272,179 @@ CError *Compiler::elementChildren(const xmlNode *node, tarn::CArray<const xmlNod
     return nullptr;
 }
 
-// Element node: kind 0, u16 A, A pairs of u16 name and value index, u16 K, K times u16 tag, u16 name and the
-// child's node.
-CError *Compiler::writeElement(const xmlNode *node, ElementRole role, COutputStream &out) {
-    tarn::CArray<const xmlAttr *> pairs;
+CError *Compiler::substitute(const CString &text, const xmlNode *node, const BlockParams *params,
+                             CString &out) const {
+    if (params == nullptr || text.findString("$(", 2) < 0) {
+        out = text;
+        return nullptr;
+    }
+    const std::string in(text.text8(), static_cast<size_t>(text.length()));
+    std::string result;
+    size_t at = 0;
+    while (at < in.size()) {
+        const size_t open = in.find("$(", at);
+        if (open == std::string::npos) {
+            result.append(in, at, std::string::npos);
+            break;
+        }
+        const size_t close = in.find(')', open + 2);
+        if (close == std::string::npos)
+            return fail(__LINE__, node,
+                        "@tarnstr_CDescriptionCompiler_substitute_Open A block parameter in '%1' at line %2 is not "
+                        "closed: '%3'.",
+                        readable(text));
+        const std::string name = in.substr(open + 2, close - open - 2);
+        const auto found = params->find(name);
+        if (found == params->end())
+            return fail(__LINE__, node,
+                        "@tarnstr_CDescriptionCompiler_substitute_Unknown The block written out in '%1' at line %2 "
+                        "has no parameter '%3'.",
+                        readable(CString(name.c_str())));
+        result.append(in, at, open - at);
+        result.append(found->second.text8(), static_cast<size_t>(found->second.length()));
+        at = close + 1;
+    }
+    out = CString(result.c_str());
+    return nullptr;
+}
+
+CError *Compiler::collectChildren(const xmlNode *node, const BlockParams *params, const Defaults *scope,
+                                  std::vector<ChildItem> &items, int32_t depth) {
+    tarn::CArray<const xmlNode *> children;
+    if (CError *error = elementChildren(node, children))
+        return error;
+    for (int32_t i = 0; i < children.count(); ++i) {
+        const xmlNode *child = children[i];
+        const CString tag = elementName(child);
+        if (!isDirective(tag)) {
+            items.push_back(ChildItem{child, params, scope});
+            continue;
+        }
+        if (tag.equals("desc:attr"))
+            continue;
+        if (tag.equals("desc:defaults")) {
+            auto made = std::make_unique<Defaults>();
+            made->outer = scope;
+            for (const xmlAttr *attribute = child->properties; attribute != nullptr; attribute = attribute->next) {
+                CString value;
+                if (CError *error = substitute(attributeValue(attribute), child, params, value))
+                    return error;
+                const CString name = qualifiedName(attribute->ns, attribute->name);
+                if (name.equals("tag"))
+                    made->tag = value;
+                else
+                    made->pairs.emplace_back(name, value);
+            }
+            if (made->tag.isEmpty())
+                return fail(__LINE__, child,
+                            "@tarnstr_CDescriptionCompiler_collect_DefaultsTag Defaults in '%1' at line %2 name no "
+                            "\"tag\".");
+            scope = made.get();
+            m_defaults.push_back(std::move(made));
+        } else if (tag.equals("desc:define")) {
+            const xmlAttr *nameAttribute = findAttribute(child, "name");
+            const CString name = nameAttribute != nullptr ? attributeValue(nameAttribute) : CString();
+            if (name.isEmpty() || !m_blocks.emplace(std::string(name.text8()), child).second)
+                return fail(__LINE__, child,
+                            "@tarnstr_CDescriptionCompiler_collect_DefineName A block defined in '%1' at line %2 needs "
+                            "a \"name\" that no other block has.");
+        } else if (tag.equals("desc:use")) {
+            const xmlAttr *blockAttribute = findAttribute(child, "block");
+            const CString blockName = blockAttribute != nullptr ? attributeValue(blockAttribute) : CString();
+            const auto block = m_blocks.find(std::string(blockName.text8()));
+            if (block == m_blocks.end())
+                return fail(__LINE__, child,
+                            "@tarnstr_CDescriptionCompiler_collect_UseBlock The block '%3' used in '%1' at line %2 is "
+                            "not defined before it.",
+                            readable(blockName));
+            if (depth >= kMaxBlockDepth)
+                return fail(__LINE__, child,
+                            "@tarnstr_CDescriptionCompiler_collect_UseDepth Blocks used in '%1' at line %2 nest more "
+                            "than %3 deep (a block that uses itself?).",
+                            CString::fromInt(kMaxBlockDepth));
+            // The block's parameters with their defaults, then the values of the use.
+            auto made = std::make_unique<BlockParams>();
+            for (const xmlAttr *attribute = block->second->properties; attribute != nullptr;
+                 attribute = attribute->next) {
+                const CString name = qualifiedName(attribute->ns, attribute->name);
+                if (!name.equals("name"))
+                    (*made)[std::string(name.text8())] = attributeValue(attribute);
+            }
+            for (const xmlAttr *attribute = child->properties; attribute != nullptr; attribute = attribute->next) {
+                const CString name = qualifiedName(attribute->ns, attribute->name);
+                if (name.equals("block"))
+                    continue;
+                const auto slot = made->find(std::string(name.text8()));
+                if (slot == made->end())
+                    return fail(__LINE__, child,
+                                "@tarnstr_CDescriptionCompiler_collect_UseParam The block '%3' used in '%1' at line %2 "
+                                "has no parameter '%4'.",
+                                readable(blockName), readable(name));
+                if (CError *error = substitute(attributeValue(attribute), child, params, slot->second))
+                    return error;
+            }
+            const BlockParams *blockParams = made.get();
+            m_params.push_back(std::move(made));
+            if (CError *error = collectChildren(block->second, blockParams, scope, items, depth + 1))
+                return error;
+        } else {
+            return fail(__LINE__, child,
+                        "@tarnstr_CDescriptionCompiler_collect_Directive Unknown element '%3' in '%1' at line %2 (the "
+                        "compiler's own are desc:defaults, desc:define, desc:use and desc:attr).",
+                        readable(tag));
+        }
+    }
+    if (items.size() > static_cast<size_t>(kMaxCount))
+        return fail(__LINE__, node,
+                    "@tarnstr_CDescriptionCompiler_write_TooManyChildren Element '%3' in '%1' at line %2 has more than "
+                    "%4 children.",
+                    readable(elementName(node)), CString::fromInt(kMaxCount));
+    return nullptr;
+}
+
+CError *Compiler::longAttribute(const xmlNode *node, const BlockParams *params, CString &value) const {
+    std::string joint = " ";
+    if (const xmlAttr *join = findAttribute(node, "join")) {
+        const CString text = attributeValue(join);
+        joint.assign(text.text8(), static_cast<size_t>(text.length()));
+    }
+    std::string text;
+    for (const xmlNode *child = node->children; child != nullptr; child = child->next) {
+        if (child->type == XML_COMMENT_NODE)
+            continue;
+        if (child->type != XML_TEXT_NODE)
+            return fail(__LINE__, node,
+                        "@tarnstr_CDescriptionCompiler_longAttribute_Content A long attribute in '%1' at line %2 "
+                        "holds only text.");
+        text += reinterpret_cast<const char *>(child->content);
+    }
+    std::string joined;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        size_t first = text.find_first_not_of(" \t\r", at);
+        size_t last = text.find_last_not_of(" \t\r", end == 0 ? 0 : end - 1);
+        if (first != std::string::npos && first < end && last != std::string::npos && last >= first) {
+            if (!joined.empty())
+                joined += joint;
+            joined.append(text, first, last - first + 1);
+        }
+        at = end + 1;
+    }
+    return substitute(CString(joined.c_str()), node, params, value);
+}
+
+// An element's own pairs keep their order; each default it does not give goes right after the last pair
+// whose place in the declaration comes before the default's own (at the front when there is none).
+CError *Compiler::elementPairs(const xmlNode *node, ElementRole role, const ChildItem &item,
+                               std::vector<std::pair<CString, CString>> &pairs) const {
+    CString omitted;
+    bool useDefaults = role != ElementRole::templateHead;
     for (const xmlAttr *attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
-        bool plain = attribute->ns == nullptr;
-        bool isName = plain && std::strcmp(reinterpret_cast<const char *>(attribute->name), "name") == 0;
-        bool isType = plain && std::strcmp(reinterpret_cast<const char *>(attribute->name), "type") == 0;
+        const CString name = qualifiedName(attribute->ns, attribute->name);
+        const bool isName = name.equals("name");
         if (isName && (role == ElementRole::root || role == ElementRole::templateBody))
             return fail(__LINE__, node,
                         "@tarnstr_CDescriptionCompiler_write_NameRefused Element '%3' in '%1' at line %2 cannot have "
@@ -236,37 +453,106 @@ CError *Compiler::writeElement(const xmlNode *node, ElementRole role, COutputStr
                         role == ElementRole::root ? CString("the document element stands for the object the "
                                                             "description is loaded into")
                                                   : CString("a template's instances are named when they are made"));
-        if ((isName && role != ElementRole::root) || (isType && role == ElementRole::templateHead))
+        if ((isName && role != ElementRole::root) || (name.equals("type") && role == ElementRole::templateHead))
             continue;
-        pairs.append(attribute);
+        if (isDirective(name)) {
+            if (name.equals("desc:omit")) {
+                omitted = CString(" ") + attributeValue(attribute) + CString(" ");
+            } else if (name.equals("desc:defaults") && attributeValue(attribute).equals("off")) {
+                useDefaults = false;
+            } else {
+                return fail(__LINE__, node,
+                            "@tarnstr_CDescriptionCompiler_write_Directive Unknown attribute '%3' on element '%4' in "
+                            "'%1' at line %2 (the compiler's own are desc:omit and desc:defaults=\"off\").",
+                            readable(name), readable(elementName(node)));
+            }
+            continue;
+        }
+        CString value;
+        if (CError *error = substitute(attributeValue(attribute), node, item.params, value))
+            return error;
+        pairs.emplace_back(name, value);
     }
-    if (pairs.count() > kMaxCount)
+    for (const xmlNode *child = node->children; child != nullptr; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE || !elementName(child).equals("desc:attr"))
+            continue;
+        CString value;
+        if (CError *error = longAttribute(child, item.params, value))
+            return error;
+        const xmlAttr *nameAttribute = findAttribute(child, "name");
+        const CString name = nameAttribute != nullptr ? attributeValue(nameAttribute) : CString();
+        bool taken = name.isEmpty() || isDirective(name);
+        for (const auto &own : pairs)
+            taken = taken || own.first == name;
+        if (taken)
+            return fail(__LINE__, child,
+                        "@tarnstr_CDescriptionCompiler_write_AttrName A long attribute in '%1' at line %2 needs a "
+                        "\"name\" that its element does not give otherwise.");
+        pairs.emplace_back(name, value);
+    }
+    const CString tag = elementName(node);
+    const Defaults *declaration = item.scope;
+    while (useDefaults && declaration != nullptr && !declaration->tag.equals(tag.text8()))
+        declaration = declaration->outer;
+    if (!useDefaults || declaration == nullptr)
+        return nullptr;
+    const auto placeOf = [declaration](const CString &name) -> int32_t {
+        for (size_t i = 0; i < declaration->pairs.size(); ++i)
+            if (declaration->pairs[i].first == name)
+                return static_cast<int32_t>(i);
+        return -1;
+    };
+    for (size_t d = 0; d < declaration->pairs.size(); ++d) {
+        const auto &pair = declaration->pairs[d];
+        bool given = false;
+        for (const auto &own : pairs)
+            given = given || own.first == pair.first;
+        if (given || omitted.findString((CString(" ") + pair.first + CString(" ")).text8(), pair.first.length() + 2) >= 0)
+            continue;
+        size_t at = 0;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            const int32_t place = placeOf(pairs[i].first);
+            if (place >= 0 && place < static_cast<int32_t>(d))
+                at = i + 1;
+        }
+        pairs.insert(pairs.begin() + static_cast<std::ptrdiff_t>(at), pair);
+    }
+    return nullptr;
+}
+
+// Element node: kind 0, u16 A, A pairs of u16 name and value index, u16 K, K times u16 tag, u16 name and the
+// child's node.
+CError *Compiler::writeElement(const xmlNode *node, ElementRole role, const ChildItem &item, COutputStream &out) {
+    std::vector<std::pair<CString, CString>> pairs;
+    if (CError *error = elementPairs(node, role, item, pairs))
+        return error;
+    if (pairs.size() > static_cast<size_t>(kMaxCount))
         return fail(__LINE__, node,
                     "@tarnstr_CDescriptionCompiler_write_TooManyAttributes Element '%3' in '%1' at line %2 has more "
                     "than %4 attributes.",
                     readable(elementName(node)), CString::fromInt(kMaxCount));
-    tarn::CArray<const xmlNode *> children;
-    if (CError *error = elementChildren(node, children))
+    std::vector<ChildItem> children;
+    if (CError *error = collectChildren(node, item.params, item.scope, children, 0))
         return error;
 
     CError *error = writeUInt8(out, 0);
     if (error == nullptr)
-        error = writeUInt16(out, static_cast<uint16_t>(pairs.count()));
-    for (int32_t i = 0; error == nullptr && i < pairs.count(); ++i) {
+        error = writeUInt16(out, static_cast<uint16_t>(pairs.size()));
+    for (size_t i = 0; error == nullptr && i < pairs.size(); ++i) {
         uint16_t name = 0;
         uint16_t value = 0;
-        error = intern(qualifiedName(pairs[i]->ns, pairs[i]->name), node, name);
+        error = intern(pairs[i].first, node, name);
         if (error == nullptr)
-            error = intern(attributeValue(pairs[i]), node, value);
+            error = intern(pairs[i].second, node, value);
         if (error == nullptr)
             error = writeUInt16(out, name);
         if (error == nullptr)
             error = writeUInt16(out, value);
     }
     if (error == nullptr)
-        error = writeUInt16(out, static_cast<uint16_t>(children.count()));
-    for (int32_t i = 0; error == nullptr && i < children.count(); ++i) {
-        const xmlNode *child = children[i];
+        error = writeUInt16(out, static_cast<uint16_t>(children.size()));
+    for (size_t i = 0; error == nullptr && i < children.size(); ++i) {
+        const xmlNode *child = children[i].node;
         CString tag = elementName(child);
         bool isTemplate = tag.equals("template");
         const xmlAttr *nameAttribute = findAttribute(child, "name");
@@ -274,17 +560,22 @@ CError *Compiler::writeElement(const xmlNode *node, ElementRole role, COutputStr
             return fail(__LINE__, child,
                         "@tarnstr_CDescriptionCompiler_write_TemplateName Run-time template in '%1' at line %2 has no "
                         "\"name\".");
+        CString childName;
+        if (nameAttribute != nullptr)
+            error = substitute(attributeValue(nameAttribute), child, children[i].params, childName);
         uint16_t tagIndex = 0;
         uint16_t nameIndex = 0;
-        error = intern(tag, child, tagIndex);
         if (error == nullptr)
-            error = intern(nameAttribute != nullptr ? attributeValue(nameAttribute) : CString(), child, nameIndex);
+            error = intern(tag, child, tagIndex);
+        if (error == nullptr)
+            error = intern(childName, child, nameIndex);
         if (error == nullptr)
             error = writeUInt16(out, tagIndex);
         if (error == nullptr)
             error = writeUInt16(out, nameIndex);
         if (error == nullptr)
-            error = isTemplate ? writeTemplate(child, out) : writeElement(child, ElementRole::child, out);
+            error = isTemplate ? writeTemplate(children[i], out)
+                               : writeElement(child, ElementRole::child, children[i], out);
     }
     return error != nullptr ? pass(error, __LINE__) : nullptr;
 }
@@ -292,24 +583,26 @@ CError *Compiler::writeElement(const xmlNode *node, ElementRole role, COutputStr
 // Run-time template node: kind 1, u16 type index, u32 body length, body: u32 type index and the root element.
 // <template name="N" type="T" ...> is itself the root element (type T, the other attributes, its children);
 // <template name="N"> with exactly one element inside makes that element the root.
-CError *Compiler::writeTemplate(const xmlNode *node, COutputStream &out) {
-    const xmlNode *root = node;
+CError *Compiler::writeTemplate(const ChildItem &item, COutputStream &out) {
+    const xmlNode *node = item.node;
+    ChildItem rootItem = item;
     ElementRole role = ElementRole::templateHead;
     CString type;
     if (const xmlAttr *typeAttribute = findAttribute(node, "type")) {
-        type = attributeValue(typeAttribute);
+        if (CError *error = substitute(attributeValue(typeAttribute), node, item.params, type))
+            return error;
     } else {
-        tarn::CArray<const xmlNode *> children;
-        if (CError *error = elementChildren(node, children))
+        std::vector<ChildItem> children;
+        if (CError *error = collectChildren(node, item.params, item.scope, children, 0))
             return error;
         bool onlyName = node->properties != nullptr && node->properties->next == nullptr;
-        if (children.count() != 1 || !onlyName)
+        if (children.size() != 1 || !onlyName)
             return fail(__LINE__, node,
                         "@tarnstr_CDescriptionCompiler_writeTemplate_Type Run-time template in '%1' at line %2 needs a "
                         "\"type\", or else only a \"name\" and exactly one element inside.");
-        root = children[0];
+        rootItem = children[0];
         role = ElementRole::templateBody;
-        type = elementName(root);
+        type = elementName(rootItem.node);
     }
     if (type.isEmpty())
         return fail(__LINE__, node,
@@ -326,7 +619,7 @@ CError *Compiler::writeTemplate(const xmlNode *node, COutputStream &out) {
     if (error == nullptr)
         error = body.writeUInt32(typeIndex);
     if (error == nullptr)
-        error = writeElement(root, role, body);
+        error = writeElement(rootItem.node, role, rootItem, body);
     if (error == nullptr)
         error = out.writeUInt32(static_cast<uint32_t>(body.size()));
     if (error == nullptr)
@@ -390,7 +683,7 @@ CError *Compiler::run(COutputStream &out) {
                      "cannot be a run-time template.");
     CMemoryWriteBuffer nodes;
     if (error == nullptr)
-        error = writeElement(root, ElementRole::root, nodes);
+        error = writeElement(root, ElementRole::root, ChildItem{root, nullptr, nullptr}, nodes);
     if (error == nullptr)
         error = writeDescription(nodes, out);
     xmlFreeDoc(m_document);

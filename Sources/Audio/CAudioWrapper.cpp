@@ -261,8 +261,8 @@ CError *CAudioWrapper::parseVersion() {
     const CString &text = m_project != nullptr ? m_project->getAttrString("app-version") : emptyString;
     CStringList pieces;
     text.split(pieces, '.', true);
-    const char *message = "@tarnstr_CAudioWrapper_parseVersion_InvalidVersion Invalid version text in "
-                          "string '%1'.";
+    const char *message =
+        "@tarnstr_CAudioWrapper_parseVersion_InvalidVersion Invalid version specification in string '%1'.";
     if (pieces.count() != 2 && pieces.count() != 3)
         return failure(__LINE__, message, text);
     auto piece = [&pieces](int32_t index) {

@@ -141,8 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectCase{"GroupCount9", {{"plugin-group-count", "9"}}, "Invalid 'plugin-group-count' attribute value."},
         ProjectCase{"CodeOfThree", {{"plugin-code", "abc"}}, "Invalid plug-in code in string 'abc'."},
         ProjectCase{"NoCode", {{"plugin-code", nullptr}}, "Invalid plug-in code in string ''."},
-        ProjectCase{"VersionOfFour", {{"app-version", "1.2.3.4"}}, "Invalid version text in string '1.2.3.4'."},
-        ProjectCase{"NegativeVersion", {{"app-version", "1.-2"}}, "Invalid version text in string '1.-2'."},
+        ProjectCase{
+            "VersionOfFour", {{"app-version", "1.2.3.4"}}, "Invalid version specification in string '1.2.3.4'."},
+        ProjectCase{"NegativeVersion", {{"app-version", "1.-2"}}, "Invalid version specification in string '1.-2'."},
         ProjectCase{"ChannelCount32", {{"plugin-intchannel-count", "32"}}, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -189,7 +190,7 @@ TEST_F(AudioWrapper, PluginCodeAndVersionTexts) {
             EXPECT_EQ(message, "");
             EXPECT_EQ(wrapper.getVendorVersion(), v.host);
         } else {
-            EXPECT_EQ(message, std::string("Invalid version text in string '") + v.text + "'.");
+            EXPECT_EQ(message, std::string("Invalid version specification in string '") + v.text + "'.");
         }
     }
     // A minor number of 256 or more overlaps the major's bits in the host's form.

@@ -313,7 +313,11 @@ void CAudioWrapper::setHostParam(CAudioParam *param, double value, double time, 
     change.isSingleElement = info.isSingleElement;
     change.definitionVersion = info.definitionVersion;
     change.values = values;
+    // A timed write reaches the audio side at once, at the absolute engine time given: it falls due in the
+    // step that holds that time. (A queued change would be stamped again with the time of the next hand-over,
+    // which is what an untimed write wants: due at the start of the next block.)
     CAudioParamChangeContext context;
+    context.immediate = timed ? 1 : 0;
     context.time = timed ? time : 0.0;
     param->applyChange(change, &lock, context);
 }

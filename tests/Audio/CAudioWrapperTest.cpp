@@ -3,6 +3,9 @@
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamEvent.h"
+#include "Audio/CAudioParamEventQueue.h"
+#include "Audio/CAudioParamProcessListener.h"
 #include "Audio/CORVELContext.h"
 #include "Core/CApplication.h"
 #include "Support/ObjectTreeFixture.h"
@@ -330,6 +333,35 @@ TEST_F(AudioWrapper, AFaultWhileProcessingIsLoggedAtTheNextStopNotOnTheAudioThre
             slotLines.push_back(capture.lines()[i]);
     }
     EXPECT_EQ(slotLines.size(), 1u);
+}
+
+// A host-derived value written at an engine time falls due in the step that holds that time: the hand-over
+// of the block that follows does not stamp it again.
+TEST_F(AudioWrapper, ATimedHostValueFallsDueAtTheEngineTimeItIsWrittenAt) {
+    describe(with(shippedProject(), "use-host-bpm", "true"));
+    CRecordingWrapper wrapper;
+    ASSERT_EQ(errorMessage(wrapper.init()), "");
+    CAudioParamCollector *collector = wrapper.getCollector();
+    CAudioParam *bpm = collector->findParam(CString("plugin.modMain.host-bpm"));
+    ASSERT_NE(bpm, nullptr);
+    ASSERT_TRUE(bpm->info.defined);
+    CAudioParamEventQueue queue;
+    CAudioParamStorage storage;
+    uint8_t changed = 0;
+    CAudioParamProcessListener *record = collector->addProcessListener(*bpm, &queue, &storage, &changed, -1, -1);
+    ASSERT_NE(record, nullptr);
+    queue.releaseAll(); // the listener's initial state
+    for (double now : {0.25, 1.5}) {
+        SCOPED_TRACE(now);
+        wrapper.getEnv()->engineTime = now;
+        wrapper.setHostBpm(100.0 + now);
+        collector->handOverChanges(now); // the block that starts here
+        ASSERT_EQ(queue.count(), 1);
+        EXPECT_DOUBLE_EQ(queue.front()->change.values[0], 100.0 + now);
+        EXPECT_DOUBLE_EQ(queue.front()->time, now);
+        queue.releaseAll();
+    }
+    CAudioParamCollector::removeProcessListener(record);
 }
 
 TEST_F(AudioWrapper, HostParameterReportsReachTheHostOnlyWhenReady) {

@@ -8,8 +8,10 @@
 #include "Audio/CAudioParamLock.h"
 #include "Audio/CAudioParamNotification.h"
 #include "Core/CError.h"
+#include "Core/CaseFold.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tarn {
 
@@ -131,19 +133,61 @@ CString CAudioExtParam::formatNormalizedValue(double value) {
     return text;
 }
 
-double CAudioExtParam::parseNormalizedValue(const CString &text) {
-    if (param == nullptr)
-        return 0.5;
-    CAudioParamLock lock(*param, nullptr);
-    if (!isUsable())
-        return 0.5;
+bool CAudioExtParam::findDisplayedValue(const CString &text, double &plain) const {
     const CAudioParamInfo &info = param->info;
     const CAudioParamConverter &converter = *info.converters[0];
-    uint8_t ok = 0;
-    double plain = converter.parseValue(info, 0, text, &ok);
-    if (!ok)
-        plain = param->valueAt(-1, element);
-    return converter.toNormalizedValue(info, 0, plain);
+    double low = CAudioParamConverter::getMin(info, 0);
+    double high = CAudioParamConverter::getMax(info, 0);
+    if (low > high)
+        std::swap(low, high);
+    low = std::ceil(low);
+    high = std::floor(high);
+    // A range of more steps than a host could list is no list of settings.
+    if (!(high - low < kMaxDisplayedSteps))
+        return false;
+    CString shown;
+    for (double v = low; v <= high; v += 1.0) {
+        for (int32_t form : {2, 0}) {
+            converter.formatValue(shown, info, 0, v, &param->valueSnapshot.getItems(), form);
+            if (equalsIgnoringCase(shown, text)) {
+                plain = v;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CAudioExtParam::parseNormalizedValue(const CString &text, double &normalized) {
+    normalized = 0.5;
+    if (param == nullptr)
+        return false;
+    CAudioParamLock lock(*param, nullptr);
+    if (!isUsable())
+        return false;
+    const CAudioParamInfo &info = param->info;
+    const CAudioParamConverter &converter = *info.converters[0];
+    const CString typed = text.trim();
+    double plain = 0.0;
+    // An empty text names no value, whatever a converter makes of it.
+    bool read = !typed.isEmpty() && converter.isDiscrete != 0 && findDisplayedValue(typed, plain);
+    if (!read && !typed.isEmpty()) {
+        uint8_t ok = 0;
+        plain = converter.parseValue(info, 0, typed, &ok);
+        read = ok != 0;
+    }
+    // The unit a host shows beside the number may be typed with it.
+    const CString &label = converter.label;
+    if (!read && !label.isEmpty() && typed.length() > label.length() &&
+        equalsIgnoringCase(typed.substring(typed.length() - label.length()), label)) {
+        uint8_t ok = 0;
+        plain = converter.parseValue(info, 0, typed.substring(0, typed.length() - label.length()).trim(), &ok);
+        read = ok != 0;
+    }
+    if (!read)
+        plain = elementValue();
+    normalized = converter.toNormalizedValue(info, 0, plain);
+    return read;
 }
 
 void CAudioExtParam::onNotify(const CBridgeNotification *record) {

@@ -33,6 +33,8 @@ public:
 
     // The host's text limit for names, labels and display texts (characters, without the terminator).
     static constexpr int32_t kHostTextChars = 7;
+    // The most steps of a stepped parameter whose display texts a typed text is compared with.
+    static constexpr double kMaxDisplayedSteps = 4096.0;
 
     // Slot 1: the base's init; the collector ("param-collector", required), "ext-name" (1 to 7 characters),
     // "element-index", "group", the parameter ("param-name", created when new); joins the collector's
@@ -53,9 +55,12 @@ public:
     // The short display text (format 2) of a normalised value, clamped to 0..1; empty without a description
     // or for a value that is not a number.
     CString formatNormalizedValue(double value);
-    // The normalised value of a typed text; a text the converter cannot read gives the element's common
-    // value, a parameter without a description 0.5.
-    double parseNormalizedValue(const CString &text);
+    // The normalised value of a typed text, surrounding blanks ignored: for a stepped parameter first the
+    // value whose display text it is (short or full form, the letters in either case), else what the
+    // converter reads, also with the unit label after the number ("-3 dB"). True when the text reads; a text
+    // that does not (an empty one among them) gives the bound element's current value and false, a
+    // parameter without a description 0.5 and false.
+    bool parseNormalizedValue(const CString &text, double &normalized);
 
     // Bridge slot 1: a change of the parameter. See onParamChanged.
     void onNotify(const CBridgeNotification *record) override;
@@ -88,6 +93,9 @@ private:
     // Under the parameter's lock: true when the parameter is described well enough to be bound (numeric,
     // one value per element, with a converter).
     bool isUsable() const;
+    // Under the parameter's lock, for a stepped parameter: the first whole plain value of the range whose
+    // short or full display text equals the text (letters in either case); false when none does.
+    bool findDisplayedValue(const CString &text, double &plain) const;
 };
 
 } // namespace tarn

@@ -60,6 +60,15 @@ CString paramIndexKey(const CAudioParam *param, int32_t group, int32_t element) 
 // Pixels from a size in description units and the UI scale, halves away from zero.
 int32_t scaledPixels(double size) { return static_cast<int32_t>(roundHalfAway(uiScale * size)); }
 
+// The same for an editor extent from a parameter, held to what a window can be (0 to 32767 pixels; not a
+// number gives 0).
+int32_t windowPixels(double size) {
+    const double pixels = roundHalfAway(uiScale * size);
+    if (!(pixels > 0.0))
+        return 0;
+    return pixels < 32767.0 ? static_cast<int32_t>(pixels) : 32767;
+}
+
 } // namespace
 
 CAudioWrapper::CAudioWrapper()
@@ -71,6 +80,10 @@ CAudioWrapper::~CAudioWrapper() {
     if (m_context != nullptr)
         m_context->flush();
     m_programBridge.disconnect();
+    if (m_winSizeListener != nullptr)
+        m_winSizeListener->disconnect();
+    delete m_winSizeListener;
+    m_winSizeListener = nullptr;
     // The global settings leave their subscriptions before the parameters they hold go with the tree.
     for (int32_t i = m_globalParams.count() - 1; i >= 0; --i)
         delete m_globalParams[i];
@@ -93,6 +106,42 @@ void CAudioWrapper::onExtParamChanged(int32_t hostIndex, double value) {
 }
 
 int32_t CAudioWrapper::hostSizeWindow(int32_t, int32_t) { return 0; }
+
+void CAudioWrapper::updateWindowSize(CAudioParamLock *outer) {
+    if (m_mainWindowSize == nullptr)
+        return;
+    CAudioParamLock lock(*m_mainWindowSize, outer);
+    const CAudioParamInfo &info = m_mainWindowSize->info;
+    if (!info.defined || info.dataType != CAudioParamInfo::kNumeric)
+        return;
+    const CAudioParamStorage &values = m_mainWindowSize->valueSnapshot;
+    const int32_t size = values.getElementSize() > 0 ? values.getElementSize() : 1;
+    // Element e of the current value, else of the default (a default of one element stands for both), in
+    // pixels; without either the stored extent stays.
+    auto extent = [&](int32_t e, int32_t stored) {
+        if (e < values.getElementCount(0) && values.getValues(0) != nullptr)
+            return windowPixels(values.getValues(0)[e * size]);
+        const int32_t defaults = values.getDefaultElementCount();
+        if (defaults < 1 || values.getDefaultValues() == nullptr)
+            return stored;
+        return windowPixels(values.getDefaultValues()[(e < defaults ? e : 0) * size]);
+    };
+    const int32_t width = extent(0, m_windowWidth);
+    const int32_t height = extent(1, m_windowHeight);
+    if (width == m_windowWidth && height == m_windowHeight)
+        return;
+    m_windowWidth = width;
+    m_windowHeight = height;
+    // Before start-up has ended the editor is opened with the stored size later.
+    if (m_ready)
+        hostSizeWindow(width, height);
+}
+
+void CAudioWrapper::CWinSizeParamListener::onNotify(const CBridgeNotification *record) {
+    CAudioWrapper *owner = getOwner();
+    if (owner != nullptr && record != nullptr)
+        owner->updateWindowSize(static_cast<const CAudioParamNotification *>(record)->lock);
+}
 
 CError *CAudioWrapper::init() {
     if (application == nullptr)
@@ -184,6 +233,19 @@ CError *CAudioWrapper::init() {
     // The editor's size in pixels, scaled by the product's UI scale.
     m_windowWidth = scaledPixels(m_project->getAttrReal("window-width"));
     m_windowHeight = scaledPixels(m_project->getAttrReal("window-height"));
+    // Where the product allows it, the editor size follows a parameter from now on.
+    m_useWindowResizing = m_project->getAttrBool("use-window-resizing");
+    if (m_useWindowResizing) {
+        m_mainWindowSize = m_collector->acquireParam("plugin.modMain.main-window-size");
+        updateWindowSize();
+        if (m_winSizeListener != nullptr)
+            m_winSizeListener->disconnect();
+        delete m_winSizeListener;
+        m_winSizeListener = new CWinSizeParamListener();
+        m_winSizeListener->setOwner(this);
+        if (m_mainWindowSize != nullptr)
+            m_winSizeListener->connect(m_collector, m_mainWindowSize);
+    }
 
     // Maker-wide settings that shape every instance.
     CGlobalData *global = CGlobalData::get();
@@ -261,8 +323,8 @@ CError *CAudioWrapper::parseVersion() {
     const CString &text = m_project != nullptr ? m_project->getAttrString("app-version") : emptyString;
     CStringList pieces;
     text.split(pieces, '.', true);
-    const char *message = "@tarnstr_CAudioWrapper_parseVersion_InvalidVersion Invalid version text in "
-                          "string '%1'.";
+    const char *message =
+        "@tarnstr_CAudioWrapper_parseVersion_InvalidVersion Invalid version specification in string '%1'.";
     if (pieces.count() != 2 && pieces.count() != 3)
         return failure(__LINE__, message, text);
     auto piece = [&pieces](int32_t index) {
@@ -313,7 +375,11 @@ void CAudioWrapper::setHostParam(CAudioParam *param, double value, double time, 
     change.isSingleElement = info.isSingleElement;
     change.definitionVersion = info.definitionVersion;
     change.values = values;
+    // A timed write reaches the audio side at once, at the absolute engine time given: it falls due in the
+    // step that holds that time. (A queued change would be stamped again with the time of the next hand-over,
+    // which is what an untimed write wants: due at the start of the next block.)
     CAudioParamChangeContext context;
+    context.immediate = timed ? 1 : 0;
     context.time = timed ? time : 0.0;
     param->applyChange(change, &lock, context);
 }

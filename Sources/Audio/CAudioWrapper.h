@@ -50,6 +50,13 @@ public:
         void onNotify(const CBridgeNotification *record) override;
     };
 
+    // Hears "plugin.modMain.main-window-size" while the product allows resizing: every change, whoever made
+    // it, sizes the editor again (updateWindowSize).
+    class CWinSizeParamListener : public COwnedBridge<CAudioWrapper> {
+    public:
+        void onNotify(const CBridgeNotification *record) override;
+    };
+
     // A setting that holds for every instance: a parameter of the instance kept equal, both ways, to a text
     // item of a settings store. A change of the parameter (not made by the setting itself) writes the item;
     // a write of the item (not made by this setting) sets the parameter, in every instance of the process.
@@ -111,6 +118,11 @@ public:
     virtual void hostEndEdit(int32_t index) = 0;
     // Asks the host to resize the editor; the core alone has no host and answers 0.
     virtual int32_t hostSizeWindow(int32_t width, int32_t height);
+    // The editor size from "plugin.modMain.main-window-size" (described only): width element 0, height
+    // element 1 of group 0, an element the value lacks taken from the default (whose only element, when it
+    // has one, serves for both), each scaled by the UI scale. A new size is stored, and once the instance is
+    // ready the host is asked to resize the editor to it (under the parameter's lock, nested in outer).
+    void updateWindowSize(CAudioParamLock *outer = nullptr);
     // The engine's latency changed: the host is told at the end of the next block, and the parameter
     // "host-latency-change" reads 1 until the host has been given the new delay.
     virtual void onLatencyChanged();
@@ -211,6 +223,7 @@ public:
     const CString &getAppVendor() const { return m_appVendor; }
     int32_t getWindowWidth() const { return m_windowWidth; }
     int32_t getWindowHeight() const { return m_windowHeight; }
+    bool isWindowResizing() const { return m_useWindowResizing; }
     bool isForce2ch() const { return m_force2ch; }
     int32_t getOversamplingLevel() const { return m_oversamplingLevel; }
     int32_t getOversamplingMode() const { return m_oversamplingMode; }
@@ -306,6 +319,11 @@ protected:
 
     int32_t m_windowWidth = 0;
     int32_t m_windowHeight = 0;
+    // "use-window-resizing": the editor size follows "plugin.modMain.main-window-size", heard by the listener
+    // (owned; none while resizing is off).
+    bool m_useWindowResizing = false;
+    CAudioParam *m_mainWindowSize = nullptr;
+    CWinSizeParamListener *m_winSizeListener = nullptr;
 
     bool m_latencyReportPending = true;
     bool m_latencyAcknowledged = false;

@@ -3,6 +3,7 @@
 #include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamConverter.h"
 #include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamFilter.h"
 #include "Audio/CAudioParamFilterDef.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -319,14 +321,60 @@ TEST_F(ExtParams, ParsingTexts) {
         const char *name;
         const char *text;
         double normalized;
+        bool read;
     };
+    // EmphLo and Oversmp hold 0.5 and 0.25 (1x): a text that does not read gives that and false.
     const Case cases[] = {
-        {"EmphLo", "6", 0.625},  {"EmphLo", "-24", 0.0}, {"EmphLo", "99", 1.0},
-        {"EmphLo", "abc", 0.5},  {"Oversmp", "4", 1.0},  {"Oversmp", "#2", 0.5},
-        {"Oversmp", "2x", 0.25}, {"Bypass", "1", 1.0},   {"OutGain", "-6,0", 0.25},
+        {"EmphLo", "6", 0.625, true},      {"EmphLo", "-24", 0.0, true},   {"EmphLo", "99", 1.0, true},
+        {"EmphLo", "abc", 0.5, false},     {"EmphLo", "", 0.5, false},     {"EmphLo", " 6 dB ", 0.625, true},
+        {"EmphLo", "6dB", 0.625, true},    {"EmphLo", "dB", 0.5, false},   {"Oversmp", "4", 1.0, true},
+        {"Oversmp", "#2", 0.5, true},      {"Oversmp", "2x", 0.5, true},   {"Oversmp", "8X", 1.0, true},
+        {"Oversmp", " auto\t", 0.0, true}, {"Oversmp", "3x", 0.25, false}, {"Bypass", "1", 1.0, true},
+        {"OutGain", "-6,0", 0.25, true},   {"Mode", "LVL.DEP", 1.0, true}, {"Model", "12ax7", 0.25, true},
     };
-    for (const Case &c : cases)
-        EXPECT_NEAR(ext(c.name)->parseNormalizedValue(CString(c.text)), c.normalized, 1e-12) << c.name << " " << c.text;
+    for (const Case &c : cases) {
+        double normalized = -1.0;
+        EXPECT_EQ(ext(c.name)->parseNormalizedValue(CString(c.text), normalized), c.read) << c.name << " " << c.text;
+        EXPECT_NEAR(normalized, c.normalized, 1e-12) << c.name << " " << c.text;
+    }
+    // What does not read gives the element's current value, not its default.
+    ext("OutGain")->setNormalizedValue(0.75);
+    double normalized = -1.0;
+    EXPECT_FALSE(ext("OutGain")->parseNormalizedValue(CString("loud"), normalized));
+    EXPECT_NEAR(normalized, 0.75, 1e-12);
+}
+
+// Every display text of every host parameter reads back to its value, whatever the case of its letters and
+// with blanks around it: display text -> value -> the same display text.
+TEST_F(ExtParams, EveryDisplayTextReadsBackToItsValue) {
+    for (CAudioExtParam *p : list->params) {
+        const CAudioParamInfo &info = p->param->info;
+        const double span = CAudioParamConverter::getMax(info, 0) - CAudioParamConverter::getMin(info, 0);
+        std::vector<double> points;
+        if (info.converters[0]->isDiscrete)
+            for (int32_t step = 0; step <= static_cast<int32_t>(span); ++step)
+                points.push_back(step / span);
+        else
+            points = {0.0, 0.05, 0.25, 0.4, 0.5, 0.625, 0.9, 1.0};
+        for (double x : points) {
+            const std::string shown = str(p->formatNormalizedValue(x));
+            ASSERT_FALSE(shown.empty()) << str(p->extName) << " " << x;
+            std::string lower = shown, upper = shown;
+            for (char &c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char &c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (const std::string &typed : {shown, lower, upper, "  " + shown + " "}) {
+                double normalized = -1.0;
+                EXPECT_TRUE(p->parseNormalizedValue(CString(typed.c_str()), normalized))
+                    << str(p->extName) << " '" << typed << "'";
+                EXPECT_EQ(str(p->formatNormalizedValue(normalized)), shown) << str(p->extName) << " '" << typed << "'";
+                if (info.converters[0]->isDiscrete && shown != "Reserve") {
+                    EXPECT_NEAR(normalized, x, 1e-12) << str(p->extName) << " '" << typed << "'";
+                }
+            }
+        }
+    }
 }
 
 // A parameter without a description answers neutrally and takes no writes.
@@ -343,7 +391,9 @@ TEST_F(ExtParams, WithoutADescription) {
     EXPECT_FALSE(loose->param->valueSnapshot.isInitialised());
     EXPECT_EQ(str(loose->getLabel()), "");
     EXPECT_EQ(str(loose->getDisplay()), "");
-    EXPECT_DOUBLE_EQ(loose->parseNormalizedValue(CString("1")), 0.5);
+    double normalized = -1.0;
+    EXPECT_FALSE(loose->parseNormalizedValue(CString("1"), normalized));
+    EXPECT_DOUBLE_EQ(normalized, 0.5);
 }
 
 // Names: one to seven characters; the collector must be found.

@@ -3,6 +3,10 @@
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamEvent.h"
+#include "Audio/CAudioParamEventQueue.h"
+#include "Audio/CAudioParamProcessListener.h"
+#include "Audio/CAudioParamLock.h"
 #include "Audio/CORVELContext.h"
 #include "Core/CApplication.h"
 #include "Support/ObjectTreeFixture.h"
@@ -33,6 +37,10 @@ public:
     void hostUpdateDisplay() override {}
     void hostBeginEdit(int32_t) override {}
     void hostEndEdit(int32_t) override {}
+    int32_t hostSizeWindow(int32_t width, int32_t height) override {
+        sized.push_back(std::to_string(width) + "x" + std::to_string(height));
+        return 1;
+    }
     void useProject(CObject *project) { m_project = project; }
     void setReady() { m_ready = true; }
     // The channel layout a host would announce at resume, taken into the engine at its next start.
@@ -42,6 +50,7 @@ public:
     }
     CORVELContext *context() const { return m_context; }
     std::vector<std::string> automated;
+    std::vector<std::string> sized;
 };
 
 using Attrs = WrapperAttrs;
@@ -141,8 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectCase{"GroupCount9", {{"plugin-group-count", "9"}}, "Invalid 'plugin-group-count' attribute value."},
         ProjectCase{"CodeOfThree", {{"plugin-code", "abc"}}, "Invalid plug-in code in string 'abc'."},
         ProjectCase{"NoCode", {{"plugin-code", nullptr}}, "Invalid plug-in code in string ''."},
-        ProjectCase{"VersionOfFour", {{"app-version", "1.2.3.4"}}, "Invalid version text in string '1.2.3.4'."},
-        ProjectCase{"NegativeVersion", {{"app-version", "1.-2"}}, "Invalid version text in string '1.-2'."},
+        ProjectCase{
+            "VersionOfFour", {{"app-version", "1.2.3.4"}}, "Invalid version specification in string '1.2.3.4'."},
+        ProjectCase{"NegativeVersion", {{"app-version", "1.-2"}}, "Invalid version specification in string '1.-2'."},
         ProjectCase{"ChannelCount32", {{"plugin-intchannel-count", "32"}}, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -189,7 +199,7 @@ TEST_F(AudioWrapper, PluginCodeAndVersionTexts) {
             EXPECT_EQ(message, "");
             EXPECT_EQ(wrapper.getVendorVersion(), v.host);
         } else {
-            EXPECT_EQ(message, std::string("Invalid version text in string '") + v.text + "'.");
+            EXPECT_EQ(message, std::string("Invalid version specification in string '") + v.text + "'.");
         }
     }
     // A minor number of 256 or more overlaps the major's bits in the host's form.
@@ -329,6 +339,135 @@ TEST_F(AudioWrapper, AFaultWhileProcessingIsLoggedAtTheNextStopNotOnTheAudioThre
             slotLines.push_back(capture.lines()[i]);
     }
     EXPECT_EQ(slotLines.size(), 1u);
+}
+
+// Writes the elements of group 0 from the first on (a shorter run leaves the group that many elements).
+void setValues(CAudioParam *param, std::vector<double> values, int32_t group = 0) {
+    CAudioParamChange change;
+    change.group = group;
+    change.firstElement = 0;
+    change.elementCount = static_cast<int32_t>(values.size());
+    change.values = values.data();
+    param->valueSnapshot.copyShapeTo(change);
+    param->applyChange(change, nullptr, CAudioParamChangeContext{});
+}
+
+TEST_F(AudioWrapper, WithResizingTheEditorSizeFollowsItsParameterAndTheHostIsAskedOnceReady) {
+    describe(with(shippedProject(), "use-window-resizing", "true"));
+    CRecordingWrapper wrapper;
+    ASSERT_EQ(errorMessage(wrapper.init()), "");
+    EXPECT_TRUE(wrapper.isWindowResizing());
+    // At start-up the parameter's value sizes the editor; the host is not asked before the instance is ready.
+    EXPECT_EQ(wrapper.getWindowWidth(), 800);
+    EXPECT_EQ(wrapper.getWindowHeight(), 300);
+    CAudioParam *size = wrapper.getCollector()->findParam(CString("plugin.modMain.main-window-size"));
+    ASSERT_NE(size, nullptr);
+    setValues(size, {900, 350});
+    EXPECT_EQ(wrapper.getWindowWidth(), 900);
+    EXPECT_TRUE(wrapper.sized.empty());
+
+    wrapper.setReady();
+    setValues(size, {1000, 400});
+    EXPECT_EQ(wrapper.sized, (std::vector<std::string>{"1000x400"}));
+    EXPECT_EQ(wrapper.getWindowHeight(), 400);
+    // The same size again asks nothing; a change of one element asks once.
+    setValues(size, {1000, 400});
+    setValues(size, {1000});
+    EXPECT_EQ(wrapper.sized, (std::vector<std::string>{"1000x400"}));
+    double height = 420;
+    CAudioParamChange change;
+    change.group = 0;
+    change.firstElement = 1;
+    change.elementCount = 1;
+    change.values = &height;
+    size->valueSnapshot.copyShapeTo(change);
+    size->applyChange(change, nullptr, CAudioParamChangeContext{});
+    EXPECT_EQ(wrapper.sized, (std::vector<std::string>{"1000x400", "1000x420"}));
+}
+
+TEST_F(AudioWrapper, AMissingSizeElementComesFromTheDefaultWhoseOnlyElementServesForBoth) {
+    describe(with(shippedProject(), "use-window-resizing", "true"));
+    CRecordingWrapper wrapper;
+    ASSERT_EQ(errorMessage(wrapper.init()), "");
+    wrapper.setReady();
+    CAudioParam *size = wrapper.getCollector()->findParam(CString("plugin.modMain.main-window-size"));
+    ASSERT_NE(size, nullptr);
+    {
+        // A value of one element.
+        CAudioParamLock lock(*size, nullptr);
+        double width[1] = {640};
+        CAudioParamChange change;
+        change.group = 0;
+        change.firstElement = 0;
+        change.elementCount = 1;
+        change.values = width;
+        size->valueSnapshot.copyShapeTo(change);
+        size->valueSnapshot.setGroupCount(0);
+        size->valueSnapshot.setGroupCount(1);
+        size->valueSnapshot.applyChange(change);
+    }
+    wrapper.updateWindowSize();
+    ASSERT_EQ(wrapper.sized, (std::vector<std::string>{"640x300"})) << "the height is the default's second element";
+    {
+        CAudioParamLock lock(*size, nullptr);
+        double single[1] = {500};
+        size->valueSnapshot.setDefaults(1, single, nullptr);
+    }
+    wrapper.updateWindowSize();
+    ASSERT_EQ(wrapper.sized.size(), 2u);
+    EXPECT_EQ(wrapper.sized.back(), "640x500") << "a default of one element is the height too";
+    {
+        CAudioParamLock lock(*size, nullptr);
+        size->valueSnapshot.setGroupCount(0);
+    }
+    wrapper.updateWindowSize();
+    ASSERT_EQ(wrapper.sized.size(), 3u);
+    EXPECT_EQ(wrapper.sized.back(), "500x500");
+}
+
+TEST_F(AudioWrapper, WithoutResizingTheEditorKeepsTheProjectSize) {
+    describe(shippedProject());
+    CRecordingWrapper wrapper;
+    ASSERT_EQ(errorMessage(wrapper.init()), "");
+    wrapper.setReady();
+    EXPECT_FALSE(wrapper.isWindowResizing());
+    EXPECT_EQ(wrapper.getWindowWidth(), 594);
+    EXPECT_EQ(wrapper.getWindowHeight(), 215);
+    CAudioParam *size = wrapper.getCollector()->acquireParam(CString("plugin.modMain.main-window-size"));
+    ASSERT_NE(size, nullptr);
+    setValues(size, {1000, 400});
+    wrapper.updateWindowSize();
+    EXPECT_EQ(wrapper.getWindowWidth(), 594);
+    EXPECT_TRUE(wrapper.sized.empty());
+}
+
+// A host-derived value written at an engine time falls due in the step that holds that time: the hand-over
+// of the block that follows does not stamp it again.
+TEST_F(AudioWrapper, ATimedHostValueFallsDueAtTheEngineTimeItIsWrittenAt) {
+    describe(with(shippedProject(), "use-host-bpm", "true"));
+    CRecordingWrapper wrapper;
+    ASSERT_EQ(errorMessage(wrapper.init()), "");
+    CAudioParamCollector *collector = wrapper.getCollector();
+    CAudioParam *bpm = collector->findParam(CString("plugin.modMain.host-bpm"));
+    ASSERT_NE(bpm, nullptr);
+    ASSERT_TRUE(bpm->info.defined);
+    CAudioParamEventQueue queue;
+    CAudioParamStorage storage;
+    uint8_t changed = 0;
+    CAudioParamProcessListener *record = collector->addProcessListener(*bpm, &queue, &storage, &changed, -1, -1);
+    ASSERT_NE(record, nullptr);
+    queue.releaseAll(); // the listener's initial state
+    for (double now : {0.25, 1.5}) {
+        SCOPED_TRACE(now);
+        wrapper.getEnv()->engineTime = now;
+        wrapper.setHostBpm(100.0 + now);
+        collector->handOverChanges(now); // the block that starts here
+        ASSERT_EQ(queue.count(), 1);
+        EXPECT_DOUBLE_EQ(queue.front()->change.values[0], 100.0 + now);
+        EXPECT_DOUBLE_EQ(queue.front()->time, now);
+        queue.releaseAll();
+    }
+    CAudioParamCollector::removeProcessListener(record);
 }
 
 TEST_F(AudioWrapper, HostParameterReportsReachTheHostOnlyWhenReady) {

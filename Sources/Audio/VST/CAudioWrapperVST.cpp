@@ -708,16 +708,18 @@ intptr_t CAudioWrapperVST::onVendorSpecific(const CDispatchArgs &args) {
             return kExtensionAnswer;
         }
         // Text to value: the host's text is replaced by the normalised value with six decimals. The value is
-        // held to 0..1, so the text never needs more than the nine bytes of "1.000000".
+        // held to 0..1, so the text never needs more than the nine bytes of "1.000000". A text that does not
+        // read is answered as a failure, with the current value in its place: the parameter keeps it.
         char typed[kTypedTextSize] = {};
         std::strncpy(typed, text, sizeof typed - 1);
-        double value = ext->parseNormalizedValue(CString(typed));
+        double value = 0.0;
+        const bool read = ext->parseNormalizedValue(CString(typed), value);
         if (!(value >= 0.0))
             value = 0.0;
         if (value > 1.0)
             value = 1.0;
         std::snprintf(text, kNormalizedTextSize, "%f", value);
-        return kExtensionAnswer;
+        return read ? kExtensionAnswer : 0;
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioInterfaceBase.h"
 #include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Core/CApplication.h"
 #include "Core/CResourceReader.h"
@@ -67,7 +69,7 @@ protected:
         application = &m_app;
         currentHost = &m_host;
         CResourceReader::buildIndex(); // the factory bank is embedded
-        TestElement description = wrapperDescription(shippedProject());
+        TestElement description = wrapperDescription(project());
         ASSERT_EQ(errorMessage(m_loader.load(shared, description)), "");
     }
     void TearDown() override {
@@ -78,6 +80,8 @@ protected:
         currentHost = nullptr;
         ObjectTree::TearDown();
     }
+
+    virtual WrapperAttrs project() { return shippedProject(); }
 
     EffectRecord *make() {
         EffectRecord *effect = CAudioWrapperVST::create(hostCallback);
@@ -397,6 +401,40 @@ TEST_F(AudioWrapperVST, TheEditorAnswersItsRectangleAndStaysClosedWithoutItsDesc
     EXPECT_EQ(call(effect, kEffEditIdle), 0);
     EXPECT_EQ(call(effect, kEffVendorSpecific, 0x73744341, 0x57686565, nullptr, -1.0f), 0);
     EXPECT_EQ(call(effect, kEffEditClose), 0);
+}
+
+// The product allows resizing: the editor's size is "main-window-size".
+class AudioWrapperVSTResizing : public AudioWrapperVST {
+protected:
+    WrapperAttrs project() override {
+        WrapperAttrs attrs = shippedProject();
+        attrs.emplace_back("use-window-resizing", "true");
+        return attrs;
+    }
+};
+
+TEST_F(AudioWrapperVSTResizing, TheEditorFollowsItsSizeParameterAndTheHostIsAskedToResize) {
+    EffectRecord *effect = make();
+    ASSERT_NE(effect, nullptr);
+    Rect *rect = nullptr;
+    EXPECT_EQ(call(effect, kEffEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right, 800);
+    EXPECT_EQ(rect->bottom, 300);
+    m_host.heard.clear();
+    CAudioParam *size = of(effect).getCollector()->findParam(CString("plugin.modMain.main-window-size"));
+    ASSERT_NE(size, nullptr);
+    double values[2] = {1000, 400};
+    CAudioParamChange change;
+    change.group = 0;
+    change.firstElement = 0;
+    change.elementCount = 2;
+    change.values = values;
+    size->valueSnapshot.copyShapeTo(change);
+    size->applyChange(change, nullptr, CAudioParamChangeContext{});
+    EXPECT_EQ(rect->right, 1000);
+    EXPECT_EQ(rect->bottom, 400);
+    EXPECT_EQ(m_host.heard, (std::vector<std::string>{std::to_string(kHostSizeWindow) + ":1000:400"}));
 }
 
 TEST_F(AudioWrapperVST, TheEngineInterfaceReadsTheWrapperAndImportsTheChannelLabels) {

@@ -261,6 +261,9 @@ CError *CWindowSharedData::setKeyFocusView(CObject *renderer, CView *view, bool 
                 m_keyFocusView = view->getFullName();
                 if (auto *window = dynamic_cast<CSharedWindow *>(renderer))
                     window->installKeyboardHook();
+                // The window is recorded with the hook, before the focus handler runs: should the handler fail,
+                // clearing the focus later still gives the hook back from the window that holds it.
+                m_keyFocusWindow = renderer != nullptr ? renderer->getFullName() : emptyString;
                 CAttrMap params;
                 params.findOrInsert("is-tab")->value.setInt(isTab ? 1 : 0);
                 error = view->runEvent("focus", params);

@@ -202,6 +202,17 @@ TEST_F(Hover, AFailingBlurKeepsTheFocusAndAFailingFocusKeepsTheNewView) {
     EXPECT_EQ(CTestWindow::hookHolder(), "main.win");
 }
 
+// The focus view released while it holds the focus: clearing the focus sends no blur, and its window still
+// gives the keyboard hook back.
+TEST_F(Hover, AReleasedFocusViewsWindowStillGivesTheHookBack) {
+    ASSERT_EQ(loadHoverTree(), "");
+    using V = std::vector<std::string>;
+    EXPECT_EQ(focus("dlg.win", "main.f1"), V({"focus main.f1 tab=0 hook=dlg.win"}));
+    releaseObject(root->findObject("main.f1"));
+    EXPECT_EQ(focus(nullptr, nullptr), V());
+    EXPECT_EQ(CTestWindow::hookHolder(), "");
+}
+
 TEST_F(Hover, HintsGoToTheWindowsStatusObjectUnlessTheyAreOff) {
     ASSERT_EQ(loadHoverTree({{"window-status-path", "window-status"}}), "");
     CObject *status = root->findObject("main.window-status");

@@ -9,7 +9,6 @@
 #include "Other/CPalette.h"
 #include "UI/CDynListObject.h"
 #include "UI/CEditorSettings.h"
-#include "UI/CHIDState.h"
 #include "UI/CSectorMap.h"
 #include "UI/CValueList.h"
 #include "UI/CViewArea.h"
@@ -157,10 +156,15 @@ void CTextView::leaveTabGroup() {
     auto *list = dynamic_cast<CValueList *>(rootView()->findObject(m_tabGroupPath));
     if (list == nullptr)
         return;
+    // Only the first entry goes: a name listed twice stays listed once.
     CStringList values;
-    for (const CString *value : list->values)
-        if (*value != getFullName())
+    bool isRemoved = false;
+    for (const CString *value : list->values) {
+        if (!isRemoved && *value == getFullName())
+            isRemoved = true;
+        else
             values.add(*value);
+    }
     logAndRelease(list->setValues(values));
 }
 
@@ -181,8 +185,6 @@ CError *CTextView::initChilds() {
     if (getAttrString("title").isEmpty()) {
         m_wrapper->clear();
         m_dynListTarget.bind(this, emptyString, emptyString, this, "text-source");
-        const CString &source = getAttrString("text-source");
-        CValueList *list = source.isEmpty() ? nullptr : dynamic_cast<CValueList *>(findObject(source));
         if (m_dynListTarget.find() != nullptr) {
             m_dynListParentId = getAttrInt("dynamic-list-parent-id");
             m_dynListParentItem = getAttrInt("dynamic-list-parent-item");
@@ -190,18 +192,24 @@ CError *CTextView::initChilds() {
             m_subListArrowImage = findSubListArrow();
             if (CError *error = updateTextSource())
                 return withLocation(error, kUnit, __LINE__, getFullName());
-        } else if (list != nullptr) {
-            m_valueListName = list->getFullName();
-            listenObject(m_valueListName, "values-changed", "text-source-update");
-            if (CError *error = updateTextSource())
-                return withLocation(error, kUnit, __LINE__, getFullName());
         } else {
-            CStringList texts;
-            collectParagraphTexts(this, texts);
-            for (const CString *text : texts)
-                m_wrapper->addParagraph(*text);
-            if (CError *error = updateContentSize())
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            // The link follows "text-source" at every refill, so a list made or replaced after this view still
+            // feeds it; a view that needs its list has a missing one written to the debug log.
+            const bool isForced = getAttrBool("is-text-source-forced");
+            m_valueListTarget.bind(this, emptyString, emptyString, this, "text-source");
+            m_valueListTarget.setReportMissing(isForced);
+            m_valueListTarget.listenEvent("values-changed", "text-source-update");
+            if (m_valueListTarget.find() != nullptr) {
+                if (CError *error = updateTextSource())
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+            } else {
+                CStringList texts;
+                collectParagraphTexts(this, texts);
+                for (const CString *text : texts)
+                    m_wrapper->addParagraph(*text);
+                if (CError *error = updateContentSize())
+                    return withLocation(error, kUnit, __LINE__, getFullName());
+            }
         }
     }
     const int32_t items = getAttrInt("max-item-count");
@@ -353,9 +361,14 @@ CError *CTextView::onTextChanged() {
 // --- events of the view's own table ---
 
 CError *CTextView::onAutoClick(CAttrMap &params) {
-    // The held button keeps dragging the selection while the pointer rests outside the text.
-    m_wrapper->trackPointer(realParam(params, "x"), realParam(params, "y"), true);
-    return nullptr;
+    // Resting the pointer chooses the paragraph under it as a release would, and opens its sub-list.
+    const int32_t before = m_wrapper->selectedParagraph();
+    m_wrapper->releasePointer(realParam(params, "x"), realParam(params, "y"));
+    const int32_t selection = m_wrapper->selectedParagraph();
+    if (selection == before)
+        return nullptr;
+    bool opened = false;
+    return withLocation(openPopupList(selection, opened), kUnit, __LINE__, getFullName());
 }
 
 CError *CTextView::onCopy() {
@@ -371,11 +384,9 @@ CError *CTextView::onCursorTimer() {
 }
 
 CError *CTextView::onEditBoxTextChanged(CAttrMap &params) {
-    // A press that ends the box must not reopen it at its release; a box ended by a key leaves the next click
-    // on the selection free to rename again.
-    CHIDState buttons;
-    buttons.poll(false, false);
-    m_skipNextRelease = buttons.isButtonL;
+    // The release that follows the box's end (the click that took its focus away, or the next click after a
+    // key ended it) starts no rename of its own.
+    m_skipNextRelease = true;
     removeEditBox();
     if (flagParam(params, "is-cancelled"))
         return nullptr;
@@ -411,7 +422,13 @@ CError *CTextView::onEditBoxTimer() {
 }
 
 CError *CTextView::onPaste() {
+    // The clipboard replaces the whole text, undoably. The empty paragraph makes the selection never empty, so
+    // its deletion also places the caret in a view that has none; the snapshot is taken before it, so that an
+    // undo gives back the text as it was and no extra paragraph.
+    m_wrapper->takeSnapshot();
+    m_wrapper->addParagraph(CString());
     m_wrapper->selectAll(false);
+    m_wrapper->deleteSelection(false);
     m_wrapper->paste();
     if (CError *error = updateContentSize())
         return withLocation(error, kUnit, __LINE__, getFullName());
@@ -453,9 +470,7 @@ CError *CTextView::onVirtualKeyboardPress(CAttrMap &params) {
 
 // --- content sources ---
 
-CValueList *CTextView::findValueList() const {
-    return m_valueListName.isEmpty() ? nullptr : dynamic_cast<CValueList *>(findObject(m_valueListName));
-}
+CValueList *CTextView::findValueList() { return m_valueListTarget.isBound() ? m_valueListTarget.find() : nullptr; }
 
 // The arrow beside items that open a sub-list: none when the button set has no such range.
 const CImage *CTextView::findSubListArrow() const {
@@ -715,7 +730,11 @@ CString CTextView::cursorTimerName() const {
 
 CError *CTextView::onFocus(CAttrMap &params) {
     m_hasKeyFocus = true;
-    m_savedText = m_wrapper->getParagraph(0).text;
+    // Every paragraph is kept: a cancelled edit gives all of them back, not only the first.
+    m_savedTexts.clear();
+    m_wrapper->updateLayout();
+    for (int32_t i = 0; i < m_wrapper->paragraphCount(); ++i)
+        m_savedTexts.add(m_wrapper->getParagraph(i).text);
     // Without a window renderer there is no blink timer; "cursor-timer" can still be run directly.
     const CString timer = cursorTimerName();
     if (!timer.isEmpty())
@@ -749,7 +768,7 @@ CError *CTextView::onBlur() {
     if (CError *error = runCommand("blur", nullptr))
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (cancelled) {
-        if (CError *error = setAttr("title", m_savedText, true))
+        if (CError *error = restoreSavedTexts())
             return withLocation(error, kUnit, __LINE__, getFullName());
     } else if (CError *error = onTextChanged()) {
         return withLocation(error, kUnit, __LINE__, getFullName());
@@ -758,6 +777,22 @@ CError *CTextView::onBlur() {
     result.findOrInsert("text")->value.setFromText(m_wrapper->getParagraph(0).text);
     result.findOrInsert("is-cancelled")->value.setBool(cancelled);
     return withLocation(notifyWithParams("editbox-text-changed", result), kUnit, __LINE__, getFullName());
+}
+
+CError *CTextView::restoreSavedTexts() {
+    // One paragraph goes back through the title, as a title-bound view expects; several are put back as they
+    // were, without making the first one the view's title.
+    if (m_savedTexts.count() <= 1)
+        return withLocation(setAttr("title", m_savedTexts.count() == 1 ? *m_savedTexts[0] : CString(), true), kUnit,
+                            __LINE__, getFullName());
+    m_wrapper->clear();
+    for (const CString *text : m_savedTexts)
+        m_wrapper->addParagraph(*text);
+    if (CError *error = updateContentSize())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    updateDrawSlots();
+    invalidate();
+    return nullptr;
 }
 
 CError *CTextView::requestParagraphEditBox(int32_t paragraph, bool ask) {

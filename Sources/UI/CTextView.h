@@ -8,13 +8,13 @@
 #include "Core/CTarget.h"
 #include "UI/CTextWrapper.h"
 #include "UI/CTextWrapperOwner.h"
+#include "UI/CValueList.h"
 #include "UI/CView.h"
 
 namespace tarn {
 
 class CDynListObject;
 class CImage;
-class CValueList;
 
 class CTextView : public CView, public CTextWrapperOwner {
 public:
@@ -140,7 +140,7 @@ private:
     CError *setColourSlot(int32_t slot, CAttrValue &value);
     // The colour of a slot in the current state, or null when the slot names no colour the palette knows.
     const CColor *slotColour(int32_t slot);
-    CValueList *findValueList() const;
+    CValueList *findValueList();
     const CImage *findSubListArrow() const;
     // True when the item of the dynamic list shown that paragraph stands for opens a sub-list.
     bool opensSubList(int32_t paragraph);
@@ -153,6 +153,8 @@ private:
     bool wantsVirtualKeyboard() const;
     // Stops listening to the rename edit box's delay timer and releases it, when there is one.
     void dropEditBoxTimer();
+    // A cancelled edit: the paragraphs go back to their texts from the moment of focus.
+    CError *restoreSavedTexts();
 
     int32_t m_baseDrawSlot = 1;
     CTextWrapper *m_wrapper = nullptr;
@@ -182,14 +184,15 @@ private:
     double m_maxTextHeight = 0.0;
     bool m_isEditBoxPending = false;
     bool m_isVirtualKeyboardPending = false;
-    CString m_savedText;
+    // The paragraphs' texts when the focus came, for a cancelled edit.
+    CStringList m_savedTexts;
     double m_centreSelectionUntil = 0.0;
     int32_t m_selectedDrawSlot = 0;
     int32_t m_selectionDrawSlots[3] = {0, 0, 0};
     CString m_separatorChar;
     CString m_tabGroupPath;
-    // Full name of the value list that feeds the paragraphs; empty for none.
-    CString m_valueListName;
+    // The value list named by "text-source", bound when no dynamic list is found there.
+    CTarget<CValueList *> m_valueListTarget;
     // The dynamic list named by "text-source"; the list shown is the sub-list of (parent id, parent item).
     CTarget<CDynListObject *> m_dynListTarget;
     int32_t m_dynListId = -1;

@@ -1007,6 +1007,9 @@ void CTextWrapper::handleCommand(int32_t code, bool isShift, bool &isEditEnded) 
         selectAll(true);
         break;
     case kCut:
+        // A password leaves neither the view nor onto the clipboard: cut does nothing there.
+        if (m_isPassword)
+            break;
         copy();
         deleteSelection(true);
         break;
@@ -1194,6 +1197,9 @@ CString decodeSegment(const CString &segment) {
 } // namespace
 
 void CTextWrapper::copy() {
+    // A password is never put on the clipboard.
+    if (m_isPassword)
+        return;
     const CLine *lineA = lineOf(m_selectionStart, false);
     const CLine *lineB = lineOf(m_selectionEnd, false);
     if (lineA == nullptr || lineB == nullptr || isSelectionEmpty())

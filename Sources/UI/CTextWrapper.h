@@ -232,7 +232,8 @@ public:
     void deleteRange(int32_t paragraph1, int32_t index1, int32_t paragraph2, int32_t index2, int32_t &paragraph,
                      int32_t &index);
     void deleteSelection(bool takeSnapshot);
-    // The selected text to the clipboard: paragraphs apart by CR LF, line breaks across paragraphs as "[BR]".
+    // The selected text to the clipboard: paragraphs apart by CR LF, line breaks across paragraphs as "[BR]". A
+    // password view puts nothing there.
     void copy();
     // The clipboard's text at the caret: line feeds make paragraphs, "[BR]" line breaks.
     void paste();

@@ -4,6 +4,8 @@
 
 namespace tarn {
 
+template class CTarget<CValueList *>;
+
 namespace {
 
 const char *const kUnit = "Sources/UI/CValueList";

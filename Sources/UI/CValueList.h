@@ -6,6 +6,7 @@
 // real change and "value-list-ready" once the first build during loading is done.
 #include "Core/CObject.h"
 #include "Core/CStringList.h"
+#include "Core/CTarget.h"
 
 namespace tarn {
 
@@ -59,5 +60,7 @@ CString cutAtSeparator(const CString &item, const CString &separator);
 // Appends the paragraph texts of the object's "ui:textview-p", "ui:textview-br" and "content" children to the
 // list; children of any other tag are skipped with their descendants. Empty paragraphs give no item.
 void collectParagraphTexts(const CObject *object, CStringList &list);
+
+extern template class CTarget<CValueList *>;
 
 } // namespace tarn

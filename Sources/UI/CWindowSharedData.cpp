@@ -245,12 +245,17 @@ CError *CWindowSharedData::setKeyFocusView(CObject *renderer, CView *view, bool 
     CError *error = nullptr;
     auto *oldWindow = dynamic_cast<CSharedWindow *>(resolve(m_keyFocusWindow));
     CView *oldView = dynamic_cast<CView *>(resolve(m_keyFocusView));
-    if (view != oldView) {
+    // A focus view that was released reads as none, yet its window may still hold the hook: clearing the focus
+    // then is a change.
+    const bool isReleased = oldView == nullptr && !m_keyFocusView.isEmpty();
+    if (view != oldView || isReleased) {
         bool isListed = false;
         for (int32_t i = 0; i < m_windowList.count() && !isListed; ++i)
             isListed = *m_windowList[i] == m_keyFocusWindow;
-        if (oldView != nullptr && oldWindow != nullptr && isListed) {
-            if (!CViewBasePlacement::isEffectivelyDisabled(oldView))
+        // A focus view released meanwhile gets no blur, but its window still gives the hook back: no hook is
+        // left with a window that no longer holds the focus.
+        if (oldWindow != nullptr && isListed) {
+            if (oldView != nullptr && !CViewBasePlacement::isEffectivelyDisabled(oldView))
                 error = oldView->runEvent("blur");
             if (error == nullptr)
                 oldWindow->removeKeyboardHook();
@@ -261,6 +266,9 @@ CError *CWindowSharedData::setKeyFocusView(CObject *renderer, CView *view, bool 
                 m_keyFocusView = view->getFullName();
                 if (auto *window = dynamic_cast<CSharedWindow *>(renderer))
                     window->installKeyboardHook();
+                // The window is recorded with the hook, before the focus handler runs: should the handler fail,
+                // clearing the focus later still gives the hook back from the window that holds it.
+                m_keyFocusWindow = renderer != nullptr ? renderer->getFullName() : emptyString;
                 CAttrMap params;
                 params.findOrInsert("is-tab")->value.setInt(isTab ? 1 : 0);
                 error = view->runEvent("focus", params);

@@ -3,6 +3,7 @@
 // paragraph texts of child elements, and lists fed by a dynamic list: items, sub-lists and the choice they report.
 #include "UI/CTextView.h"
 
+#include "Support/DebugLogCapture.h"
 #include "Support/FrameBufferTestSupport.h"
 #include "Support/PrintableFace.h"
 #include "Support/TemplateElement.h"
@@ -12,6 +13,7 @@
 #include "Support/WindowTestSupport.h"
 
 #include "Core/CStringList.h"
+#include "Core/CSystem.h"
 #include "Other/CFont.h"
 #include "Other/CImage.h"
 #include "Other/CImageLayer.h"
@@ -198,6 +200,12 @@ TestElement valueListTemplate() {
     e.templateType = "ui:value-list-manual";
     e.children.push_back(element("ui:value-list-manual", ""));
     return e;
+}
+
+std::string clipboardText() {
+    CString text;
+    getClipboardText(text);
+    return str(text);
 }
 
 Attrs textAttrs(const Attrs &more) {
@@ -553,6 +561,100 @@ TEST_F(TextViews, KeysEditAndBlurCommitsOrRestores) {
     EXPECT_EQ(heard(), std::vector<std::string>{"editbox-text-changed is-cancelled=true text=abc"});
 }
 
+// Escape gives back every paragraph the view held when the focus came, whatever the keys did in between; the
+// result names the first paragraph.
+TEST_F(TextViews, EscapeRestoresEveryParagraphHeldAtFocus) {
+    const struct {
+        const char *what;
+        std::vector<int32_t> keys;
+    } cases[] = {
+        {"the caret moved only", {CTextWrapper::kEnd}},
+        {"typed and split", {'x', CTextWrapper::kEnter, 'y'}},
+        {"joined", {CTextWrapper::kEnd, CTextWrapper::kDelete}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(loadText({element("ui:textview", "t",
+                                    textAttrs({{"is-read-only", "false"}, {"width", "100"}, {"height", "60"}}),
+                                    {element("ui:textview-p", "", {{"content", "one"}}),
+                                     element("ui:textview-p", "", {{"content", "two"}})})}),
+                  "");
+        ASSERT_EQ(run("mouse-press", {{"x", "99"}, {"y", "5"}}), "");
+        ASSERT_EQ(run("focus", {}), "");
+        for (int32_t code : c.keys)
+            ASSERT_EQ(key(code), "") << c.what;
+        ASSERT_EQ(key(CTextWrapper::kEscape), "");
+        heard().clear();
+        ASSERT_EQ(errorMessage(text()->runEvent("blur")), "");
+        ASSERT_EQ(text()->wrapper()->paragraphCount(), 2) << c.what;
+        EXPECT_EQ(paragraph(0), "one") << c.what;
+        EXPECT_EQ(paragraph(1), "two") << c.what;
+        EXPECT_EQ(heard(), std::vector<std::string>{"editbox-text-changed is-cancelled=true text=one"}) << c.what;
+        EXPECT_EQ(str(text()->getAttrString("title")), "") << "the first paragraph does not become the title";
+        releaseObject(root->findObject("main"));
+        releaseObject(root->findObject("ui"));
+    }
+}
+
+// The "paste" event puts the clipboard in place of the whole text, focused or not, with an undo snapshot that
+// holds the text from before.
+TEST_F(TextViews, PasteReplacesTheWholeTextUndoably) {
+    for (const bool focused : {false, true}) {
+        ASSERT_EQ(loadText({element("ui:textview", "t",
+                                    textAttrs({{"title", "abc"}, {"is-read-only", "false"}, {"width", "100"},
+                                               {"height", "40"}}))}),
+                  "");
+        if (focused) {
+            ASSERT_EQ(run("mouse-press", {{"x", "99"}, {"y", "5"}}), "");
+            ASSERT_EQ(run("focus", {}), "");
+        }
+        setClipboardText(CString("xyz"));
+        heard().clear();
+        ASSERT_EQ(run("paste", {}), "");
+        ASSERT_EQ(text()->wrapper()->paragraphCount(), 1) << focused;
+        EXPECT_EQ(paragraph(0), "xyz") << focused;
+        EXPECT_EQ(heard(), std::vector<std::string>{"text-changed"}) << focused;
+        EXPECT_EQ(text()->wrapper()->undoCount(), 1) << focused;
+        if (focused) {
+            ASSERT_EQ(key(CTextWrapper::kUndo), "");
+            ASSERT_EQ(text()->wrapper()->paragraphCount(), 1);
+            EXPECT_EQ(paragraph(0), "abc");
+        }
+        releaseObject(root->findObject("main"));
+        releaseObject(root->findObject("ui"));
+    }
+}
+
+// A password view never puts its text on the clipboard: Ctrl+C, Ctrl+X and the "copy" event leave it as it was,
+// and the cut leaves the text too. A plain view copies.
+TEST_F(TextViews, APasswordViewNeverCopiesOrCutsItsText) {
+    const struct {
+        bool password;
+        const char *clipAfterCopy;
+        const char *textAfterCut;
+    } cases[] = {{true, "kept", "secret"}, {false, "secret", ""}};
+    for (const auto &c : cases) {
+        ASSERT_EQ(loadText({element("ui:textview", "t",
+                                    textAttrs({{"title", "secret"}, {"is-read-only", "false"},
+                                               {"is-password", c.password ? "true" : "false"}, {"width", "100"},
+                                               {"height", "20"}}))}),
+                  "");
+        ASSERT_EQ(run("focus", {{"is-tab", "1"}}), "");
+        for (const int32_t code : {int32_t(CTextWrapper::kCopy), int32_t(CTextWrapper::kCut)}) {
+            setClipboardText(CString("kept"));
+            ASSERT_EQ(key(code), "");
+            EXPECT_EQ(clipboardText(), c.clipAfterCopy) << c.password << " " << code;
+        }
+        EXPECT_EQ(paragraph(0), c.textAfterCut) << c.password;
+        ASSERT_EQ(errorMessage(text()->runEvent("blur")), "");
+        ASSERT_EQ(errorMessage(text()->setAttr("title", "secret", true)), "");
+        setClipboardText(CString("kept"));
+        ASSERT_EQ(run("copy", {}), "");
+        EXPECT_EQ(clipboardText(), c.clipAfterCopy) << c.password << " copy event";
+        releaseObject(root->findObject("main"));
+        releaseObject(root->findObject("ui"));
+    }
+}
+
 TEST_F(TextViews, EnterWithAcceptEnterGivesTheFocusUp) {
     ASSERT_EQ(loadText({element("ui:textview", "t",
                                 textAttrs({{"title", "ab"}, {"is-read-only", "false"}, {"is-accept-enter", "true"},
@@ -603,6 +705,25 @@ TEST_F(TextViews, TabMovesAlongTheGroupSkippingHiddenAndDisabledMembers) {
     heard().clear();
     ASSERT_EQ(key(CTextView::kKeyTab, false, "main.alone"), "");
     EXPECT_TRUE(heard().empty());
+}
+
+// A view that leaves its tab group takes out the first entry of its name only.
+TEST_F(TextViews, LeavingATabGroupRemovesTheFirstEntryOfTheName) {
+    const Attrs member = {{"tab-group", "g"}, {"value-list-manual-tag", "vlm"}, {"is-read-only", "false"}};
+    ASSERT_EQ(loadText({element("ui:textview", "t", textAttrs(overrideAttrs(member, {{"title", "t"}}))),
+                        element("ui:textview", "u", textAttrs(overrideAttrs(member, {{"title", "u"}})))}),
+              "");
+    auto *group = dynamic_cast<CValueList *>(root->findObject("main.tab-group-value-list-g"));
+    ASSERT_NE(group, nullptr);
+    CStringList values;
+    for (const char *name : {"main.t", "main.u", "main.t"})
+        values.add(name);
+    ASSERT_EQ(errorMessage(group->setValues(values)), "");
+    releaseObject(root->findObject("main.t"));
+    std::vector<std::string> left;
+    for (const CString *value : group->values)
+        left.push_back(str(*value));
+    EXPECT_EQ(left, (std::vector<std::string>{"main.u", "main.t"}));
 }
 
 TEST_F(TextViews, MaxItemCountLimitsTheTextHeightToThatManyParagraphs) {
@@ -759,6 +880,35 @@ TEST_F(TextViews, ValueListSourceListsTheListsOwnItemsAndFollowsItsRebuilds) {
     EXPECT_EQ(str(*text()->sourceValues()[1]), "80%|80");
 }
 
+// The value list is found through "text-source" at every refill: a list made after the view still feeds it, and
+// a view whose source is forced writes the missing list to the debug log (one that is not forced stays quiet).
+TEST_F(TextViews, AValueListMadeAfterTheViewFeedsItAndAForcedSourceReportsItsAbsence) {
+    DebugLogCapture log;
+    ASSERT_EQ(loadText({element("ui:textview", "t",
+                                textAttrs({{"text-source", "^list"}, {"is-text-source-forced", "true"}}),
+                                {element("ui:textview-p", "", {{"content", "child"}})}),
+                        element("ui:textview", "quiet", textAttrs({{"text-source", "^absent"}}))}),
+              "");
+    const auto logged = [&log](const std::string &line) {
+        return std::count(log.lines().begin(), log.lines().end(), line);
+    };
+    EXPECT_EQ(logged("Target object not found: ^list (attr: text-source)"), 1);
+    EXPECT_EQ(logged("Owner: main.t"), 1);
+    EXPECT_EQ(logged("Target object not found: ^absent (attr: text-source)"), 0);
+    EXPECT_EQ(paragraph(0), "child") << "without its list the view shows its own paragraphs";
+    CObject *made = nullptr;
+    ASSERT_EQ(errorMessage(at("main")->createChild(&made, "vlm", "list", true, nullptr, nullptr)), "");
+    auto *list = dynamic_cast<CValueList *>(made);
+    ASSERT_NE(list, nullptr);
+    CStringList values;
+    values.add("late");
+    values.add("comer");
+    ASSERT_EQ(errorMessage(list->setValues(values)), "");
+    ASSERT_EQ(text()->wrapper()->paragraphCount(), 2);
+    EXPECT_EQ(paragraph(0), "late");
+    EXPECT_EQ(paragraph(1), "comer");
+}
+
 class DynListText : public TextViews {
 protected:
     // A popup-recording list view "t" on the tree list "list", its results going to the listener through its
@@ -866,6 +1016,42 @@ TEST_F(DynListText, AChoiceReportsListIdIndexAndTheWholeItemTextUnlessItOpensASu
         EXPECT_EQ(heard(), c.heard) << c.paragraph;
         EXPECT_EQ(view()->toggles, c.toggles) << c.paragraph;
         EXPECT_EQ(listener()->getAttrInt("picked"), c.picked) << c.paragraph;
+    }
+}
+
+// The auto-click chooses the paragraph under the resting pointer as a release does (a disabled one is not
+// chosen) and opens the sub-list of the new choice, closing the view's last popup first; it reports no result.
+TEST_F(DynListText, AutoClickChoosesTheParagraphUnderThePointerAndOpensItsSubList) {
+    ASSERT_EQ(loadTree(), "");
+    const auto autoClick = [this](int32_t p) {
+        const CTextWrapper::CParagraph &paragraph = text()->wrapper()->getParagraph(p);
+        view()->toggles.clear();
+        heard().clear();
+        return run("auto-click", {{"x", "5"}, {"y", std::to_string(paragraph.y + paragraph.height / 2)}});
+    };
+    struct Case {
+        int32_t paragraph;
+        int32_t selected;
+        size_t toggles;
+    };
+    const Case cases[] = {
+        {1, 1, 1}, // a plain item: the last popup closed, no sub-list
+        {4, 4, 2}, // the item with a sub-list opens it
+        {4, 4, 0}, // resting on it changes nothing
+        {2, 4, 0}, // an unavailable item is not chosen
+        {0, 0, 1},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(autoClick(c.paragraph), "");
+        EXPECT_EQ(text()->wrapper()->selectedParagraph(), c.selected) << c.paragraph;
+        ASSERT_EQ(view()->toggles.size(), c.toggles) << c.paragraph;
+        if (c.toggles > 0) {
+            EXPECT_EQ(view()->toggles[0], "toggle") << c.paragraph;
+        }
+        if (c.toggles > 1) {
+            EXPECT_NE(view()->toggles[1].find("popup-dynamic-list-parent-item=4"), std::string::npos);
+        }
+        EXPECT_TRUE(heard().empty()) << c.paragraph;
     }
 }
 
@@ -1102,14 +1288,17 @@ TEST_F(EditBoxes, TheRenameStartsHalfASecondAfterAReclick) {
 #endif
 }
 
-// A box ended by a key (Return) with no button down: the next click on the selection starts the rename again.
-TEST_F(EditBoxes, AReclickAfterABoxEndedByAKeyRenamesAgain) {
+// A box ended by a key (Return) with no button down: the next release still starts no rename, so a click right
+// after Return does not open the box again half a second later; the click after that one renames again.
+TEST_F(EditBoxes, TheReleaseAfterABoxEndedByAKeyStartsNoRename) {
     ASSERT_EQ(loadList(), "");
     ASSERT_EQ(click(2), "");
     ASSERT_EQ(errorMessage(text()->requestParagraphEditBox(-1, false)), "");
     ASSERT_EQ(relayout(), "");
     ASSERT_NE(box(), nullptr);
     ASSERT_EQ(commit("Third"), "");
+    ASSERT_EQ(click(2), "");
+    EXPECT_EQ(text()->editBoxTimer(), nullptr);
     ASSERT_EQ(click(2), "");
     EXPECT_NE(text()->editBoxTimer(), nullptr);
 }

@@ -191,8 +191,26 @@ TEST_F(Hover, AFailingBlurKeepsTheFocusAndAFailingFocusKeepsTheNewView) {
     EXPECT_EQ(focus("dlg.win", "main.f4", false, "focus failed"),
               V({"blur main.f3", "focus main.f4 tab=0 hook=dlg.win"}));
     EXPECT_EQ(shared()->getKeyFocusView(), viewAt("main.f4"));
-    // The focus window still names main's window: it gives back a hook it does not hold, then takes it.
+    // The hook and the recorded focus window agree after the failing focus: clearing the focus gives the hook
+    // back from the dialog's window, which holds it, instead of leaving it there to swallow keys.
+    EXPECT_EQ(CTestWindow::hookHolder(), "dlg.win");
+    EXPECT_EQ(focus(nullptr, nullptr), V({"blur main.f4"}));
+    EXPECT_EQ(CTestWindow::hookHolder(), "");
+    // Failing again, then moving on: the old window gives its hook back before the new one takes it.
+    EXPECT_EQ(focus("dlg.win", "main.f4", false, "focus failed"), V({"focus main.f4 tab=0 hook=dlg.win"}));
     EXPECT_EQ(focus("main.win", "main.f1"), V({"blur main.f4", "focus main.f1 tab=0 hook=main.win"}));
+    EXPECT_EQ(CTestWindow::hookHolder(), "main.win");
+}
+
+// The focus view released while it holds the focus: clearing the focus sends no blur, and its window still
+// gives the keyboard hook back.
+TEST_F(Hover, AReleasedFocusViewsWindowStillGivesTheHookBack) {
+    ASSERT_EQ(loadHoverTree(), "");
+    using V = std::vector<std::string>;
+    EXPECT_EQ(focus("dlg.win", "main.f1"), V({"focus main.f1 tab=0 hook=dlg.win"}));
+    releaseObject(root->findObject("main.f1"));
+    EXPECT_EQ(focus(nullptr, nullptr), V());
+    EXPECT_EQ(CTestWindow::hookHolder(), "");
 }
 
 TEST_F(Hover, HintsGoToTheWindowsStatusObjectUnlessTheyAreOff) {

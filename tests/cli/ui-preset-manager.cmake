@@ -138,19 +138,32 @@ file(WRITE "${WORK}/bad-dialog.txt" "dialog\n")
 ember(1 "Input line 1 does not read: 'dialog'" ui render --input "${WORK}/bad-dialog.txt" ui:win-preset-manager
       "${WORK}/x.png")
 
-# A click on the selected name renames it half a second later, also right after a name was confirmed with
-# Return (the first row stands 9 px below the list's top).
+# A click on the selected name renames it half a second later; right after a name was confirmed with Return the
+# first such click only ends the edit's pointer sequence (its release starts no rename), so the name is kept, and
+# the next click renames (the first row stands 9 px below the list's top).
 file(REMOVE_RECURSE "${WORK}/config")
 if(NOT layout MATCHES "\n${pm}\\.c\\.presets\\.frame\\.list [^\n]* rect=([0-9]+),([0-9]+),")
   message(FATAL_ERROR "no preset list in:\n${layout}")
 endif()
 math(EXPR rowY "${CMAKE_MATCH_2} + 9")
 math(EXPR rowX "${CMAKE_MATCH_1} + 40")
-set(rename "click ${bankAdd}\nkey Return\nclick ${presetAdd}\nkey Return\nclick ${rowX} ${rowY}\n")
+# Sixteen frames of 1/30 s: past the rename's half second and past a double click.
+set(wait "")
 foreach(frame RANGE 16)
-  string(APPEND rename "move ${rowX} 200\n")
+  string(APPEND wait "move ${rowX} 200\n")
 endforeach()
-string(APPEND rename "key h\nkey i\nkey Return\nlist ${pm}.c.presets.frame.values\n")
-file(WRITE "${WORK}/rename.txt" "${rename}")
-ember(0 "" ui render --input "${WORK}/rename.txt" ui:win-preset-manager "${WORK}/rename.png")
-expect("${OUT}" "^list ${pm}.c.presets.frame.values 0 hi\nwindow")
+foreach(clicks 1 2)
+  set(rename "click ${bankAdd}\nkey Return\nclick ${presetAdd}\nkey Return\n")
+  foreach(click RANGE 1 ${clicks})
+    string(APPEND rename "click ${rowX} ${rowY}\n${wait}")
+  endforeach()
+  string(APPEND rename "key h\nkey i\nkey Return\nlist ${pm}.c.presets.frame.values\n")
+  file(REMOVE_RECURSE "${WORK}/config")
+  file(WRITE "${WORK}/rename.txt" "${rename}")
+  ember(0 "" ui render --input "${WORK}/rename.txt" ui:win-preset-manager "${WORK}/rename.png")
+  if(clicks EQUAL 1)
+    expect("${OUT}" "^list ${pm}.c.presets.frame.values 0 Preset\nwindow")
+  else()
+    expect("${OUT}" "^list ${pm}.c.presets.frame.values 0 hi\nwindow")
+  endif()
+endforeach()

@@ -1,13 +1,18 @@
 // ember ui text: lays paragraphs out with the shipped fonts, as a text view's wrapper does, and lists every
-// paragraph, line and glyph with the numbers that drawing and hit testing start from. With --png it builds a
-// headless text view over the same paragraphs, optionally types keys into it, and writes its pixels.
+// paragraph, line and glyph with the numbers that drawing and hit testing start from. With --png or --keys it
+// builds a headless text view over the same paragraphs; --keys focuses it (by a click or as Tab does), types
+// into it with the clipboard --clipboard gives, and lists what the keys left: paragraphs, focus, undo position,
+// clipboard and the view's attributes. --png writes its pixels.
 #include "EmberCommands.h"
 #include "HeadlessUi.h"
 #include "ToolText.h"
 
 #include "Core/Application.h"
+#include "Core/CClassRegistry.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
+#include "Core/CObjectClass.h"
+#include "Core/CSystem.h"
 #include "PngWriter.h"
 #include "UI/CLinearBitmap.h"
 #include "UI/CSectorMap.h"
@@ -32,18 +37,84 @@ using ember::escaped;
 using ember::parseNumber;
 
 int usage() {
-    std::fprintf(stderr, "usage: ember ui text [--scale S] [--width W] [--attr NAME=VALUE]... [--png OUT.png]\n"
-                         "                    [--palette NAME] [--keys KEYS] PARAGRAPH...\n"
-                         "  attributes: font-name, text-alignment, text-alignment-v, is-text-wrapped, height,\n"
-                         "  line-height-modifier, paragraph-spacing, is-password, max-paragraph-length,\n"
-                         "  active-paragraph, active-paragraph-prefix; with --png any text view attribute\n"
-                         "  (text-color, is-read-only, paragraph-select-color...) goes to the view as well\n"
-                         "  --png renders a text view of the paragraphs on black (palette Default, text colour\n"
-                         "  Text, which the base colour Panel makes PanelText, unless given); --keys focuses it first and types KEYS: characters, and\n"
-                         "  {left} {right} {up} {down} {home} {end} {bs} {del} {enter} {esc} {tab} {shift-left}\n"
-                         "  {shift-right} {all} {cut} {copy} {paste} {undo} {redo}; the caret is left visible\n");
+    std::fprintf(stderr,
+                 "usage: ember ui text [--scale S] [--width W | --size WxH] [--attr NAME=VALUE]... [--png OUT.png]\n"
+                 "                    [--palette NAME] [--keys KEYS] [--focus click|tab] [--clipboard TEXT]\n"
+                 "                    PARAGRAPH...\n"
+                 "  attributes: font-name, text-alignment, text-alignment-v, is-text-wrapped, height,\n"
+                 "  line-height-modifier, paragraph-spacing, is-password, max-paragraph-length,\n"
+                 "  active-paragraph, active-paragraph-prefix; for a view (--png or --keys) any text view\n"
+                 "  attribute (text-color, is-read-only, paragraph-select-color...) goes to the view as well\n"
+                 "  --size WxH gives the view that size in layout units (the text wraps at its width)\n"
+                 "  --png renders a text view of the paragraphs on black (palette Default, text colour\n"
+                 "  Text, which the base colour Panel makes PanelText, unless given)\n"
+                 "  --keys focuses the view (--focus click: a click at the end of the text, the default;\n"
+                 "  --focus tab: as the Tab key gives it, the whole text selected) and types KEYS: characters\n"
+                 "  and {left} {right} {up} {down} {home} {end} {bs} {del} {enter} {esc} {tab} {shift-left}\n"
+                 "  {shift-right} {all} {cut} {copy} {paste} {undo} {redo}; then it lists the view's\n"
+                 "  paragraphs, its attributes, its undo position and the clipboard, which --clipboard\n"
+                 "  fills before the keys; a picture shows the caret in its visible phase\n");
     return 2;
 }
+
+// Stands in for the text view's window. The view's keys ask its window to take the focus away ("focus-lost",
+// after Escape) or to move it ("change-key-focus": Enter with is-accept-enter, Tab in a group); the stand-in
+// blurs and focuses the views as a window's key-focus handling does, so that a cancelled or committed edit is
+// listed as the view shows it afterwards.
+class CTextWindow : public CObject {
+public:
+    static constexpr const char *kType = "ember:text-window";
+
+    static CObject *create(CObjectClass *record) {
+        auto *window = new CTextWindow();
+        window->setClassRecord(record);
+        return window;
+    }
+    static void buildAttrTable(CObjectClass *record) {
+        CObject::buildAttrTable(record);
+        // The root view tells its window when its tree is ready, and hover changes restart an auto-click that
+        // this window does not have.
+        for (const char *quiet : {"content-ready", "reset-auto-click"})
+            record->addEvent(quiet, static_cast<CEventHandler>([](CObject *) -> CError * { return nullptr; }));
+        record->addEvent("focus-lost", static_cast<CEventHandler>([](CObject *object) -> CError * {
+                             return static_cast<CTextWindow *>(object)->moveFocus(nullptr, false);
+                         }));
+        record->addEvent("change-key-focus",
+                         static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) -> CError * {
+                             auto *self = static_cast<CTextWindow *>(object);
+                             const CString name = params.findOrInsert("key-focus-view")->value.getText();
+                             auto *view = name.isEmpty() ? nullptr : dynamic_cast<CView *>(self->findObject(name));
+                             return self->moveFocus(view, params.findOrInsert("is-tab")->value.getInt() != 0);
+                         }));
+    }
+    static CError *registerType() {
+        if (CClassRegistry::global().findCreator(kType) != nullptr)
+            return nullptr;
+        auto *record = new CObjectClass();
+        buildAttrTable(record);
+        return CObject::registerCreator(kType, create, record);
+    }
+
+    // The old view's blur, then the new view's focus; none takes the focus away.
+    CError *moveFocus(CView *view, bool isTab) {
+        CView *old = m_focused.isEmpty() ? nullptr : dynamic_cast<CView *>(findObject(m_focused));
+        if (old == view)
+            return nullptr;
+        m_focused = emptyString;
+        if (old != nullptr)
+            if (CError *error = old->runEvent("blur"))
+                return error;
+        if (view == nullptr)
+            return nullptr;
+        m_focused = view->getFullName();
+        CAttrMap params;
+        params.findOrInsert("is-tab")->value.setInt(isTab ? 1 : 0);
+        return view->runEvent("focus", params);
+    }
+
+private:
+    CString m_focused;
+};
 
 bool parseFlag(const std::string &text, bool &value) {
     if (text == "1" || text == "true") {
@@ -79,7 +150,22 @@ struct Options {
     std::string palette = "Default";
     std::string keys;
     bool hasKeys = false;
+    // --size: the view's size in layout units; 0 when not given.
+    double sizeWidth = 0.0;
+    double sizeHeight = 0.0;
+    bool isTabFocus = false;
+    std::string clipboard;
+    bool hasClipboard = false;
 };
+
+// "WxH" with two positive numbers.
+bool parseSize(const char *text, double &width, double &height) {
+    const char *x = std::strchr(text, 'x');
+    if (x == nullptr)
+        return false;
+    const std::string first(text, x);
+    return parseNumber(first.c_str(), width) && parseNumber(x + 1, height) && width > 0.0 && height > 0.0;
+}
 
 // The attribute names and values of a text view, read as the view reads them.
 bool parseAttr(const char *item, Options &options) {
@@ -158,12 +244,33 @@ bool parseOptions(int argc, char **argv, Options &options) {
         } else if (!std::strcmp(name, "--keys")) {
             options.keys = value;
             options.hasKeys = true;
+        } else if (!std::strcmp(name, "--size")) {
+            if (!parseSize(value, options.sizeWidth, options.sizeHeight))
+                return false;
+        } else if (!std::strcmp(name, "--focus")) {
+            if (std::strcmp(value, "click") != 0 && std::strcmp(value, "tab") != 0)
+                return false;
+            options.isTabFocus = !std::strcmp(value, "tab");
+        } else if (!std::strcmp(name, "--clipboard")) {
+            options.clipboard = value;
+            options.hasClipboard = true;
         } else {
             return false;
         }
     }
     for (; i < argc; ++i)
         options.paragraphs.push_back(argv[i]);
+    // The view's size is given one way; the clipboard and the focus only matter to typed keys.
+    if (options.sizeWidth > 0.0 && options.hasWidth)
+        return false;
+    if ((options.hasClipboard || options.isTabFocus) && !options.hasKeys)
+        return false;
+    // --size is in layout units, the wrapper measures pixels.
+    if (options.sizeWidth > 0.0) {
+        options.width = options.sizeWidth * options.scale;
+        options.height = options.sizeHeight * options.scale;
+        options.hasWidth = true;
+    }
     return !options.paragraphs.empty();
 }
 
@@ -333,7 +440,16 @@ CError *buildTextView(CObject *root, const Options &options, CView *&rootView, C
     CObject *main = nullptr;
     if (CError *error = root->addChild(&main, "ui:view", "main", false))
         return error;
+    // The window stand-in that moves the key focus for the view's keys.
+    if (CError *error = CTextWindow::registerType())
+        return error;
+    CObject *window = nullptr;
+    if (CError *error = main->addChild(&window, CTextWindow::kType, "window", false))
+        return error;
+    if (CError *error = ember::initMade(window))
+        return error;
     if (CError *error = setAll(main, {{"is-root-view", "true"},
+                                      {"window", "main.window"},
                                       {"width", std::to_string(width + 2 * kPad)},
                                       {"height", std::to_string(height + 2 * kPad)},
                                       {"palette", options.palette}}))
@@ -385,21 +501,29 @@ CError *buildTextView(CObject *root, const Options &options, CView *&rootView, C
     return rootView->viewArea()->updateLayout();
 }
 
-CError *typeKeys(CTextView *view, const std::string &keys) {
-    // A click at the end of the text places the caret, as a user's click before typing does.
-    double width = 0.0;
-    double height = 0.0;
-    view->wrapper()->getTextSize(width, height);
-    CAttrMap click;
-    click.findOrInsert("x")->value.setReal(view->viewArea()->totalRect().width - 1.0);
-    click.findOrInsert("y")->value.setReal(height - 1.0);
-    if (CError *error = view->runEvent("mouse-press", click))
+CError *typeKeys(CTextView *view, const Options &options) {
+    if (options.hasClipboard)
+        setClipboardText(ember::fromUtf8(options.clipboard));
+    // Focus by Tab comes without a click and selects the whole text.
+    if (!options.isTabFocus) {
+        // A click at the end of the text places the caret, as a user's click before typing does.
+        double width = 0.0;
+        double height = 0.0;
+        view->wrapper()->getTextSize(width, height);
+        CAttrMap click;
+        click.findOrInsert("x")->value.setReal(view->viewArea()->totalRect().width - 1.0);
+        click.findOrInsert("y")->value.setReal(height - 1.0);
+        if (CError *error = view->runEvent("mouse-press", click))
+            return error;
+        if (CError *error = view->runEvent("mouse-release", click))
+            return error;
+    }
+    CAttrMap request;
+    request.findOrInsert("key-focus-view")->value.setFromText(view->getFullName());
+    request.findOrInsert("is-tab")->value.setInt(options.isTabFocus ? 1 : 0);
+    if (CError *error = view->findObject("main.window")->runEvent("change-key-focus", request))
         return error;
-    if (CError *error = view->runEvent("mouse-release", click))
-        return error;
-    CAttrMap focus;
-    if (CError *error = view->runEvent("focus", focus))
-        return error;
+    const std::string &keys = options.keys;
     for (size_t i = 0; i < keys.size();) {
         bool shift = false;
         const int32_t code = nextKey(keys, i, shift);
@@ -411,8 +535,8 @@ CError *typeKeys(CTextView *view, const std::string &keys) {
         if (CError *error = view->runEvent("key-press", params))
             return error;
     }
-    // The picture shows the caret in its visible phase.
-    if (!view->wrapper()->isCaretShown())
+    // The picture shows the caret of a view that still holds the focus in its visible phase.
+    if (view->hasKeyFocus() && !view->wrapper()->isCaretShown())
         view->wrapper()->blinkCaret();
     view->updateDrawSlots();
     return nullptr;
@@ -424,7 +548,7 @@ CError *drawTextView(CObject *root, const Options &options, CTextView *&view, CL
     if (CError *error = buildTextView(root, options, rootView, view))
         return error;
     if (options.hasKeys)
-        if (CError *error = typeKeys(view, options.keys))
+        if (CError *error = typeKeys(view, options))
             return error;
     if (CError *error = rootView->viewArea()->updateLayout())
         return error;
@@ -438,8 +562,22 @@ CError *drawTextView(CObject *root, const Options &options, CTextView *&view, CL
     return ember::copySectors(rootView, image);
 }
 
-int renderPng(CObject *root, const Options &options) {
-    if (!ember::pngAvailable()) {
+// What the keys left: the paragraphs as laid out, whether the view still holds the focus, its undo position,
+// the clipboard and every attribute of the view.
+void listAfterKeys(CTextView *view) {
+    list(*view->wrapper());
+    std::printf("focus %s\n", view->hasKeyFocus() ? "yes" : "no");
+    std::printf("undo position=%d snapshots=%d\n", view->wrapper()->undoPosition(), view->wrapper()->undoCount());
+    CString clip;
+    getClipboardText(clip);
+    std::printf("clipboard %s\n", ember::quoted(clip).c_str());
+    for (const auto &attr : view->getAttrs())
+        std::printf("attr %s=%s\n", ember::utf8(attr.key).c_str(), ember::quoted(attr.value.getText()).c_str());
+}
+
+// The text view built and typed into; with --png its picture is written, with --keys its state is listed.
+int renderView(CObject *root, const Options &options) {
+    if (!options.png.empty() && !ember::pngAvailable()) {
         std::fprintf(stderr, "ember ui text: --png is not available in this build (it has no PNG writer)\n");
         return 2;
     }
@@ -447,29 +585,33 @@ int renderPng(CObject *root, const Options &options) {
     CLinearBitmap image;
     if (CError *error = drawTextView(root, options, view, image))
         return ember::failWith("ember ui text", error);
-    std::string problem;
-    if (!ember::writePng(image, options.png.c_str(), problem)) {
-        std::fprintf(stderr, "ember ui text: %s\n", problem.c_str());
-        return 1;
+    if (!options.png.empty()) {
+        std::string problem;
+        if (!ember::writePng(image, options.png.c_str(), problem)) {
+            std::fprintf(stderr, "ember ui text: %s\n", problem.c_str());
+            return 1;
+        }
+        double w = 0.0;
+        double h = 0.0;
+        view->wrapper()->getTextSize(w, h);
+        std::printf("png %s %dx%d text %s x %s\n", options.png.c_str(), image.width, image.height, real(w).c_str(),
+                    real(h).c_str());
+        // The inverted marks in picture pixels (the slots hold them in the root view's pixels): the caret and
+        // the selection's rectangles that are not empty.
+        auto mark = [&](const char *name, int32_t slot) {
+            const CRect &r = view->drawSlots()[slot]->requested;
+            if (r.width > 0.0 && r.height > 0.0)
+                std::printf("%s %s,%s,%s,%s\n", name, real(r.x).c_str(), real(r.y).c_str(), real(r.width).c_str(),
+                            real(r.height).c_str());
+        };
+        if (options.hasKeys) {
+            mark("caret", view->caretDrawSlot());
+            for (int32_t i = 0; i < 3; ++i)
+                mark("selection", view->selectionDrawSlot(i));
+        }
     }
-    double w = 0.0;
-    double h = 0.0;
-    view->wrapper()->getTextSize(w, h);
-    std::printf("png %s %dx%d text %s x %s\n", options.png.c_str(), image.width, image.height, real(w).c_str(),
-                real(h).c_str());
-    // The inverted marks in picture pixels (the slots hold them in the root view's pixels): the caret and the
-    // selection's rectangles that are not empty.
-    auto mark = [&](const char *name, int32_t slot) {
-        const CRect &r = view->drawSlots()[slot]->requested;
-        if (r.width > 0.0 && r.height > 0.0)
-            std::printf("%s %s,%s,%s,%s\n", name, real(r.x).c_str(), real(r.y).c_str(), real(r.width).c_str(),
-                        real(r.height).c_str());
-    };
-    if (options.hasKeys) {
-        mark("caret", view->caretDrawSlot());
-        for (int32_t i = 0; i < 3; ++i)
-            mark("selection", view->selectionDrawSlot(i));
-    }
+    if (options.hasKeys)
+        listAfterKeys(view);
     return 0;
 }
 
@@ -482,7 +624,7 @@ int runUiText(int argc, char **argv) {
     if (!parseOptions(argc, argv, options))
         return usage();
     return runHeadless("ember ui text", options.scale, [&options](CObject *root) {
-        return options.png.empty() ? layOut(options) : renderPng(root, options);
+        return options.png.empty() && !options.hasKeys ? layOut(options) : renderView(root, options);
     });
 }
 

@@ -5,10 +5,15 @@
 # dialog of the Windows tool. Each check is a bash function in tests/e2e/checks/*.sh (sourced in name order)
 # registered with `e2e_check NAME FUNCTION`; a check fails by returning non-zero or calling `fail`.
 #
-#   tests/e2e/wine-editor.sh [--linux DIR] [--windows DIR] [--prefix DIR] [--use-display] [--keep] [NAME-REGEX]
+#   tests/e2e/wine-editor.sh [--linux DIR] [--windows DIR] [--prefix DIR] [--use-display | --window-manager]
+#                            [--keep] [NAME-REGEX]
 #
 # Defaults: build/linux-asan, build/windows, build/wineprefix (made when missing; the checks run in a copy).
 # The script starts its own Xvfb unless --use-display names $DISPLAY's (test-all.sh has one for all of wine).
+# With --window-manager openbox runs on that screen before wine's first process, as on a user's desktop: the
+# window manager moves focus and activation between the editor's windows (work files then go to build/e2e-wm).
+# Without one wine waits up to 2 s for each hidden popup to be withdrawn, and `xwd -root` shows a popup that lies
+# inside another window as a black box: a check that captures such a popup uses `import -window root`.
 # Only the checks whose name matches NAME-REGEX run. Work files, and the screenshots of a failed check, go to
 # build/e2e (kept with --keep).
 #

@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 packages=(cmake ninja-build g++ python3 zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
           libxml2-dev libfftw3-dev g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
           pkg-config libsndfile1-dev libpng-dev libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra ardour zam-plugins python3-numpy
-          clang libclang-rt-dev xvfb xauth x11-apps xdotool imagemagick)
+          clang libclang-rt-dev xvfb xauth x11-apps x11-utils xdotool imagemagick openbox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -69,8 +69,11 @@ ctest -j "$jobs" --output-on-failure --repeat until-pass:2
 cd ../..
 
 # The Windows editor end to end: the plug-in in ember.exe under wine on one virtual screen (Xvfb 1920x1080x24),
-# driven by xdotool, its pixels equal to the Linux renders; and the system's file dialog (tests/e2e).
+# driven by xdotool, its pixels equal to the Linux renders; and the system's file dialog (tests/e2e). Every check
+# runs twice: on the shared screen without a window manager, and on a screen of its own under openbox, as on a
+# user's desktop, where the window manager moves the focus and activation between the editor's windows.
 tests/e2e/wine-editor.sh --linux build/linux-asan --windows build/windows --prefix build/wineprefix --use-display
+tests/e2e/wine-editor.sh --linux build/linux-asan --windows build/windows --prefix build/wineprefix --window-manager
 
 # Every fuzz target for a short fixed time (seconds each; FUZZ_SECONDS overrides): a crash fails the run and
 # prints its input (tests/fuzz/run.sh; docs/fuzzing.md).

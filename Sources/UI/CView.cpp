@@ -10,6 +10,7 @@
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSet.h"
 #include "UI/CViewDrawSlot.h"
+#include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/RenderClock.h"
 #include "UI/Resources/CBrushSetObject.h"
@@ -652,12 +653,23 @@ bool CView::prepareDraw(int32_t) { return true; }
 
 // --- cursor and window services ---
 
-void *CView::getWindowHandle() { return nullptr; }
+void *CView::getWindowHandle() {
+    auto *window = dynamic_cast<CWindowRenderer *>(findWindow());
+    return window != nullptr ? window->windowHandle : nullptr;
+}
 
-bool CView::getCursorPos(CPoint &point, bool) {
-    // The window renderer answers once the windows exist; until then no view has a window set up.
+bool CView::getCursorPos(CPoint &point, bool useClip) {
     point = CPoint{-1.0, -1.0};
-    return false;
+    auto *window = dynamic_cast<CWindowRenderer *>(findWindow());
+    CWindowSharedData *shared = m_windowSharedData.isBound() ? m_windowSharedData.find() : nullptr;
+    if (window == nullptr || !window->isWindowCreated() || shared == nullptr || viewArea() == nullptr)
+        return false;
+    logAndRelease(window->updateWindowOrigin());
+    const CRect r = useClip ? viewArea()->clipRect() : viewArea()->totalRect();
+    const CPoint cursor = shared->cursorPosition();
+    const CPoint origin = window->windowOrigin();
+    point = CPoint{cursor.x - origin.x - r.x, cursor.y - origin.y - r.y};
+    return point.x > -0.01 && point.y > -0.01 && point.x < r.width + 0.01 && point.y < r.height + 0.01;
 }
 
 CPoint CView::getScreenCursorPos() {

@@ -78,29 +78,26 @@ CError *CWindowCloser::queueClose(int32_t id) {
             return withLocation(error, kUnit, __LINE__, getFullName());
         }
     }
-    return settle(id, 69);
+    return withLocation(performClose(id), kUnit, 69, getFullName());
 }
 
+// A confirmation never cancels: a view that denied while an earlier one had not answered yet keeps the request
+// waiting, and its own later confirmation can still close the window.
 CError *CWindowCloser::onConfirmCloseWindow(CAttrMap &params) {
     const int32_t id = queueIdOf(params);
     setAnswer(id, viewNameOf(params), true);
-    return settle(id, 83);
+    return withLocation(performClose(id), kUnit, 83, getFullName());
 }
 
+// A denial cancels once every view before it has confirmed; otherwise the request waits for the earlier views.
 CError *CWindowCloser::onDenyCloseWindow(CAttrMap &params) {
     const int32_t id = queueIdOf(params);
     setAnswer(id, viewNameOf(params), false);
-    return settle(id, 104);
-}
-
-CError *CWindowCloser::settle(int32_t id, int32_t line) {
-    // Once the first view without a confirmation is one that denied, the request can only be cancelled:
-    // this holds for an early denial and for the last missing answer arriving after a denial alike.
     if (isDenied(id)) {
         m_queue.remove(id);
         return nullptr;
     }
-    return withLocation(performClose(id), kUnit, line, getFullName());
+    return withLocation(performClose(id), kUnit, 104, getFullName());
 }
 
 void CWindowCloser::setAnswer(int32_t id, const CString &viewName, bool confirmed) {

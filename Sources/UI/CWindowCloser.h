@@ -2,7 +2,8 @@
 // Registry type "ui:window-closer": the close requests of an editor's windows, a child of the window shared
 // data. A request names the window to close and the views to ask; each view gets "pre-close-window" and
 // answers, at once or later, with "confirm-close-window" or "deny-close-window". The window gets
-// "perform-close-window" once every view has confirmed; a denial cancels the request.
+// "perform-close-window" once every view has confirmed. A denial cancels the request once every view before the
+// denying one has confirmed; until then the request waits, and the denying view may still confirm.
 //
 // Views and windows are kept by full name and looked up at every use, so a released one is simply not found.
 #include "Core/CArray.h"
@@ -54,8 +55,6 @@ private:
     CWindowCloser() = default;
 
     CEntry *entry(int32_t id);
-    // After an answer: a request that can no longer complete is dropped, any other one is closed when ready.
-    CError *settle(int32_t id, int32_t line);
 
     int32_t m_nextQueueId = 1;
     CTreeMap<int32_t, CEntry *, true> m_queue;

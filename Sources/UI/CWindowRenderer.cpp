@@ -595,6 +595,10 @@ CError *CWindowRenderer::applyBounds(bool moveNow) {
         return nullptr;
     if (m_isPopupWindow && m_constrainY >= 0.0)
         m_requestedY = m_constrainY - height;
+    // A window that keeps its alignment is placed again for its new size.
+    if (m_rootView->getAttrBool("is-window-alignment-auto"))
+        if (CError *error = alignWindow())
+            return withLocation(error, kUnit, __LINE__, getFullName());
     if (moveNow)
         moveWindowNow();
     else
@@ -1015,7 +1019,13 @@ CError *CWindowRenderer::onFocusLost() {
     CWindowSharedData *shared = m_sharedData.find();
     if (shared == nullptr)
         return nullptr;
-    if (renderClock() > m_focusGuardTime)
+    // The grace time belongs to the window whose text view took the key focus; any window of the editor losing
+    // the system focus meanwhile keeps it: a window manager bounces the focus between the editor's windows as an
+    // on-screen keyboard opens.
+    double guard = m_focusGuardTime;
+    if (CWindowRenderer *holder = windowOf(shared->getKeyFocusView()))
+        guard = std::max(guard, holder->m_focusGuardTime);
+    if (renderClock() > guard)
         if (CError *error = shared->setKeyFocusView(nullptr, nullptr, false))
             return withLocation(error, kUnit, __LINE__, getFullName());
     if (shared->getPopupRootView() == nullptr && !isKeyboardHookInstalled())

@@ -120,7 +120,8 @@ public:
     double originY() const { return m_originY; }
     double requestedX() const { return m_requestedX; }
     double requestedY() const { return m_requestedY; }
-    // Until the render clock passes this time, a loss of the key focus leaves the focus where it is.
+    // Until the render clock passes this time, a loss of the system focus by any window of the editor leaves the
+    // key focus where it is, while the key focus is in this window.
     double focusGuardTime() const { return m_focusGuardTime; }
     void setFocusGuardTime(double time) { m_focusGuardTime = time; }
 

@@ -369,6 +369,39 @@ TEST_F(PopupLists, ALongListScrolls) {
     EXPECT_GT(view->getAttrReal("offset-y"), 0.0);
 }
 
+// A wheel notch scrolls the list under the resting pointer: the hover band moves to the row now under the
+// pointer, the one a move to the same place shows.
+TEST_F(PopupLists, AfterAWheelNotchTheHoverBandIsUnderThePointer) {
+    ASSERT_EQ(openEditor(), "");
+    auto *menu = dynamic_cast<CMenuList *>(root->findObject("main.list"));
+    menu->items.clear();
+    for (int i = 0; i < 20; ++i)
+        menu->items.push_back("Item " + std::to_string(i));
+    ASSERT_EQ(openPopup({{"popup-max-item-count", "5"}}), "");
+    CWindowRenderer *r = renderer(kFirst);
+    ASSERT_NE(r, nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_EQ(errorMessage(r->renderFrame()), "");
+    CTextView *view = list(kFirst);
+    const CTextWrapper::CParagraph &second = view->wrapper()->getParagraph(1);
+    const CRect &area = view->viewArea()->totalRect();
+    const int32_t x = static_cast<int32_t>(r->windowOrigin().x + area.x + 10);
+    const int32_t y = static_cast<int32_t>(r->windowOrigin().y + area.y + second.y + second.height / 2);
+    platform::moveMouse(x, y, 0);
+    platform::pumpMessages();
+    ASSERT_EQ(view->wrapper()->hoveredParagraph(), 1);
+
+    platform::turnWheel(x, y, -120, 0);
+    platform::pumpMessages();
+    ASSERT_GT(view->getAttrReal("offset-y"), 0.0);
+    const int32_t afterWheel = view->wrapper()->hoveredParagraph();
+    EXPECT_GT(afterWheel, 1) << "the band stayed on the row that scrolled away";
+    platform::moveMouse(x, y + 1, 0);
+    platform::moveMouse(x, y, 0);
+    platform::pumpMessages();
+    EXPECT_EQ(view->wrapper()->hoveredParagraph(), afterWheel);
+}
+
 } // namespace
 
 } // namespace tarn::test

@@ -108,8 +108,9 @@ protected:
 };
 
 // Views that answer at once settle the request inside queueClose; a view that answers later leaves it waiting,
-// and its answer settles it. A denial cancels: at once when every earlier view has confirmed, else when the
-// last missing answer comes in. A failing handler keeps the window and is reported.
+// and its answer settles it. A denial cancels at once when every earlier view has confirmed; behind a view that
+// has not answered yet it leaves the request waiting, whatever that view answers later (the denying view may
+// still change its mind). A failing handler keeps the window and is reported.
 TEST_F(WindowCloser, AnswersInOrderDecideTheClose) {
     struct Case {
         std::vector<const char *> answers;
@@ -117,13 +118,15 @@ TEST_F(WindowCloser, AnswersInOrderDecideTheClose) {
         bool laterConfirms;
         std::vector<std::string> journal;
         std::string error;
+        // The request still waits when the test is done with it.
+        bool waits = false;
     };
     const Case cases[] = {
         {{"confirm", "confirm", "confirm"}, false, {"ask main.a", "ask main.b", "ask main.c", "close win"}, ""},
         {{"confirm", "deny", "confirm"}, false, {"ask main.a", "ask main.b"}, ""},
         {{"deny", "confirm"}, false, {"ask main.a"}, ""},
         {{"later", "confirm"}, true, {"ask main.a", "ask main.b", "close win"}, ""},
-        {{"later", "deny"}, true, {"ask main.a", "ask main.b"}, ""},
+        {{"later", "deny"}, true, {"ask main.a", "ask main.b"}, "", true},
         {{"later", "confirm"}, false, {"ask main.a", "ask main.b"}, ""},
         {{"confirm", "fail", "confirm"}, false, {"ask main.a", "ask main.b"}, "cannot close now"},
     };
@@ -140,16 +143,16 @@ TEST_F(WindowCloser, AnswersInOrderDecideTheClose) {
             EXPECT_EQ(answerer("a")->answerNow(c.laterConfirms), "");
         }
         EXPECT_EQ(journal(), c.journal);
-        EXPECT_EQ(closer()->queueCount(), 0) << "every settled request leaves the queue";
+        EXPECT_EQ(closer()->queueCount(), c.waits ? 1 : 0) << "every settled request leaves the queue";
         releaseObject(root->findObject("main"));
         releaseObject(root->findObject("win"));
         releaseObject(root->findObject("ui"));
     }
 }
 
-// A denial given while an earlier view is still unanswered waits for that view: if it confirms, the request
-// is over all the same and leaves the queue; the window stays.
-TEST_F(WindowCloser, ARequestWithEveryAnswerInAndOneDenialLeavesTheQueue) {
+// A denial given while an earlier view is still unanswered keeps the request waiting, also once that view has
+// confirmed: the denying view's own later confirmation still closes the window.
+TEST_F(WindowCloser, ADenialBehindAnUnansweredViewWaitsForItsLaterConfirmation) {
     ASSERT_EQ(loadViews({"later", "later"}), "");
     const int32_t id = request({"a", "b"});
     ASSERT_EQ(errorMessage(closer()->queueClose(id)), "");
@@ -157,8 +160,12 @@ TEST_F(WindowCloser, ARequestWithEveryAnswerInAndOneDenialLeavesTheQueue) {
     EXPECT_TRUE(closer()->hasQueueEntry(id));
     EXPECT_FALSE(closer()->isDenied(id));
     EXPECT_EQ(answerer("a")->answerNow(true), "");
-    EXPECT_FALSE(closer()->hasQueueEntry(id));
+    EXPECT_TRUE(closer()->hasQueueEntry(id)) << "the request waits for the denying view";
+    EXPECT_TRUE(closer()->isDenied(id));
     EXPECT_EQ(journal(), std::vector<std::string>({"ask main.a", "ask main.b"}));
+    EXPECT_EQ(answerer("b")->answerNow(true), "");
+    EXPECT_FALSE(closer()->hasQueueEntry(id));
+    EXPECT_EQ(journal().back(), "close win");
     // A view may change its mind while the request waits: its last answer counts.
     const int32_t again = request({"a", "b"});
     ASSERT_EQ(errorMessage(closer()->queueClose(again)), "");

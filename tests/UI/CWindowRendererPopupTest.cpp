@@ -16,6 +16,7 @@
 #include "UI/CWindowCloser.h"
 #include "UI/CWindowOpener.h"
 #include "UI/CWindowSharedData.h"
+#include "UI/RenderClock.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,89 @@ TEST_F(EditorWindows, AFailingPopupClosedStillClosesThePopup) {
     EXPECT_NE(std::find(logLines.begin(), logLines.end(), "opener gone sour"), logLines.end());
     deliverPosts();
     EXPECT_EQ(viewAt("main.button.popup-1"), nullptr);
+}
+
+// A popup whose window is deactivated closes on the next tick of its deactivate timer, unless a window is
+// activated in between that is the popup itself or lies inside the popup's tree; activating any other window
+// leaves the close pending.
+TEST_F(EditorWindows, ADeactivatedPopupClosesOnTheNextTickUnlessItOrAWindowInsideItIsActivated) {
+    const std::string popup = "main.button.popup-1";
+    struct Case {
+        // The root of the window activated between the deactivation and the tick; empty for none.
+        std::string activated;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"", true}, {popup, false}, {popup + ".inner.popup-2", false}, {"main", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.activated);
+        ASSERT_EQ(openEditor(), "");
+        ASSERT_EQ(toggle("main.button", "popup"), "");
+        // A modal dialog opened from a view of the popup: its tree lies inside the popup's.
+        ASSERT_EQ(toggle(popup + ".inner", "dialog"), "");
+        CWindowRenderer *window = windowAt(popup);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(shared()->getPopupWindow(), window);
+        CObject *timer = root->findObject((popup + ".window-renderer.deactivate-timer").c_str());
+        ASSERT_NE(timer, nullptr);
+
+        // Ticks alone close nothing, and another window's deactivation is not the popup's.
+        EXPECT_EQ(errorMessage(timer->notify("tick")), "");
+        EXPECT_EQ(errorMessage(windowAt("main")->runEvent("deactivate-window")), "");
+        EXPECT_EQ(errorMessage(timer->notify("tick")), "");
+        EXPECT_TRUE(window->isWindowCreated());
+
+        journal().clear();
+        EXPECT_EQ(errorMessage(window->runEvent("deactivate-window")), "");
+        EXPECT_TRUE(window->getAttrBool("popup-deactivated"));
+        EXPECT_TRUE(window->isWindowCreated()) << "one tick of grace";
+        if (!c.activated.empty()) {
+            EXPECT_EQ(errorMessage(windowAt(c.activated)->runEvent("activate-window")), "");
+        }
+        EXPECT_EQ(errorMessage(timer->notify("tick")), "");
+        EXPECT_EQ(!window->isWindowCreated(), c.closes);
+        EXPECT_EQ(shared()->getPopupWindow() == nullptr, c.closes);
+        if (c.closes) {
+            EXPECT_NE(std::find(journal().begin(), journal().end(), "popup-closed main.button"), journal().end());
+        } else {
+            EXPECT_FALSE(window->getAttrBool("popup-deactivated"));
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// A loss of the system focus within 0.2 s after a text view took the key focus (its window's grace time) keeps
+// the key focus, whichever window of the editor lost it: the focus bounces between the editor's windows as an
+// on-screen keyboard opens. A later loss drops it.
+TEST_F(EditorWindows, AFocusLossWithinTheGraceTimeKeepsTheKeyFocus) {
+    DrivenClock clock;
+    // Beyond any tick the process has seen, so that the clock counts forward from its first frame.
+    clock.advance(uint64_t(1) << 40);
+    ASSERT_EQ(openEditor({}, {{"is-focusable", "true"}}), "");
+    ASSERT_EQ(toggle("main.button", "popup"), "");
+    const std::string popup = "main.button.popup-1";
+    struct Case {
+        std::string losing;
+        uint64_t after;
+        bool kept;
+    };
+    const Case cases[] = {{"main", 0, true},   {"main", 150, true},  {"main", 250, false},
+                          {popup, 150, true},  {popup, 250, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.losing + " after " + std::to_string(c.after) + " ms");
+        CWindowRenderer *main = windowAt("main");
+        ASSERT_EQ(errorMessage(shared()->setKeyFocusView(main, viewAt("main.button"), false)), "");
+        ASSERT_EQ(shared()->getKeyFocusView(), viewAt("main.button"));
+        ASSERT_EQ(errorMessage(main->renderFrame()), "");
+        // What a text view does as it takes the key focus.
+        main->setFocusGuardTime(renderClock() + 0.2);
+        clock.advance(c.after);
+        ASSERT_EQ(errorMessage(main->renderFrame()), "");
+        EXPECT_EQ(errorMessage(windowAt(c.losing)->runEvent("focus-lost")), "");
+        EXPECT_EQ(shared()->getKeyFocusView() != nullptr, c.kept);
+        ASSERT_EQ(errorMessage(shared()->setKeyFocusView(nullptr, nullptr, false)), "");
+    }
 }
 
 // A stand-alone run ends when its main window is closed by request, once the window's tree has gone.

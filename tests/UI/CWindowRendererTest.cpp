@@ -20,6 +20,7 @@
 #include "Platform/WindowPaint.h"
 #include "Platform/posix/MessageQueue.h"
 #include "UI/CSectorMap.h"
+#include "UI/CTextView.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/KeyCodeTable.h"
 #include "UI/RenderClock.h"
@@ -96,6 +97,30 @@ void registerPaintView() {
     auto *record = new CObjectClass();
     CView::buildAttrTable(record);
     EXPECT_EQ(CObject::registerCreator("test:paint-view", CPaintView::create, record), nullptr);
+}
+
+// A text view that notes each "auto-click" with its view-local point.
+class CClickedText : public CTextView {
+public:
+    static CObject *create(CObjectClass *record) {
+        auto *view = new CClickedText();
+        view->setClassRecord(record);
+        return view;
+    }
+    CError *onAutoClick(CAttrMap &params) override {
+        clicks.push_back(std::to_string(params.findOrInsert("x")->value.getInt()) + "," +
+                         std::to_string(params.findOrInsert("y")->value.getInt()));
+        return nullptr;
+    }
+    std::vector<std::string> clicks;
+};
+
+void registerClickedText() {
+    if (CClassRegistry::global().findCreator("test:clicked-text") != nullptr)
+        return;
+    auto *record = new CObjectClass();
+    CTextView::buildAttrTable(record);
+    EXPECT_EQ(CObject::registerCreator("test:clicked-text", CClickedText::create, record), nullptr);
 }
 
 TestElement paintView(const char *name, Attrs attrs, std::vector<TestElement> children = {}) {
@@ -466,6 +491,135 @@ TEST_F(WindowRenderer, AStandAloneMainWindowIsCentredOnTheDesktop) {
     EXPECT_EQ(rect.top, 390);
     EXPECT_EQ(rect.right - rect.left, 400);
     EXPECT_EQ(w->getAttrInt("actual-x"), 760);
+}
+
+// A window that keeps its alignment ("is-window-alignment-auto") is placed again when its size changes: the
+// stand-alone main window stays centred on the desktop. Without it the window keeps its place and grows to the
+// right and down.
+TEST_F(WindowRenderer, AWindowThatKeepsItsAlignmentIsPlacedAgainForANewSize) {
+    struct Case {
+        const char *autoAlign;
+        int32_t left;
+        int32_t top;
+    };
+    for (const Case &c : {Case{"true", 660, 340}, Case{"false", 760, 390}}) {
+        SCOPED_TRACE(c.autoAlign);
+        platform::setHeadlessDesktop(1920, 1080, 0);
+        ASSERT_EQ(open({}, {}, false, {{"is-window-alignment-auto", c.autoAlign}}), "");
+        CWindowRenderer *w = window();
+        ASSERT_TRUE(w->isWindowCreated());
+        ASSERT_EQ(root->findObject("main")->setAttr("width", "600", true), nullptr);
+        ASSERT_EQ(root->findObject("main")->setAttr("height", "400", true), nullptr);
+        ASSERT_EQ(errorMessage(w->renderFrame()), "");
+        platform::WindowRect rect;
+        ASSERT_TRUE(platform::windowRect(w->windowHandle, rect));
+        EXPECT_EQ(rect.right - rect.left, 600);
+        EXPECT_EQ(rect.bottom - rect.top, 400);
+        EXPECT_EQ(rect.left, c.left);
+        EXPECT_EQ(rect.top, c.top);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A view answers with its window's handle, and with where the pointer is in its own pixels: true while the
+// pointer is over the view, the position also when it is not.
+TEST_F(WindowRenderer, AViewKnowsItsWindowAndWhereThePointerIs) {
+    ASSERT_EQ(open(kTwoViews), "");
+    CPaintView *knob = paint("main.knob");
+    ASSERT_NE(window()->windowHandle, nullptr);
+    EXPECT_EQ(knob->getWindowHandle(), window()->windowHandle);
+    struct Case {
+        int32_t x;
+        int32_t y;
+        bool inside;
+        CPoint local;
+    };
+    for (const Case &c : {Case{160, 130, true, {10, 30}}, Case{150, 100, true, {0, 0}}, Case{270, 180, true, {120, 80}},
+                          Case{10, 20, false, {-140, -80}}, Case{300, 130, false, {150, 30}}}) {
+        platform::moveMouse(kHostX + c.x, kHostY + c.y, 0);
+        platform::pumpMessages();
+        CPoint point;
+        EXPECT_EQ(knob->getCursorPos(point, false), c.inside) << c.x << "," << c.y;
+        EXPECT_EQ(point.x, c.local.x);
+        EXPECT_EQ(point.y, c.local.y);
+    }
+    // The host moves its window under the resting pointer: the next question reads the new origin.
+    platform::moveMouse(kHostX + 290, kHostY + 130, 0);
+    platform::pumpMessages();
+    CPoint point;
+    EXPECT_FALSE(knob->getCursorPos(point, false));
+    ASSERT_TRUE(platform::setWindowPos(host, platform::windowInsertTop(), kHostX + 30, kHostY, 0, 0,
+                                       platform::windowPosNoSize | platform::windowPosNoZOrder));
+    EXPECT_TRUE(knob->getCursorPos(point, false));
+    EXPECT_EQ(point.x, 110);
+}
+
+// With an auto-click timeout the window clicks the enabled text view under the resting pointer at that
+// interval, in the view's own pixels: through a click-through child to the text view it lies in, never a view
+// that is no text view, nor while the window is blocked. A reset (the text views send one as the pointer moves)
+// starts the interval again.
+TEST_F(WindowRenderer, AutoClickReachesTheTextViewUnderTheRestingPointerAtItsInterval) {
+    registerClickedText();
+    DrivenClock clock;
+    // Beyond any tick the process has seen, so that the clock counts forward from its first frame.
+    clock.advance(uint64_t(1) << 40);
+    openInHost();
+    std::vector<TestElement> children = {
+        element("test:clicked-text", "text",
+                {{"placement", "overlay"}, {"outer-border", "L20 T20"}, {"width", "100"}, {"height", "40"}},
+                {element("ui:view", "label",
+                         {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}, {"is-click-through", "true"}})}),
+        paintView("plain", {{"outer-border", "L200 T20"}, {"width", "100"}, {"height", "40"}}),
+        element("ui:window-renderer", "window-renderer",
+                {{"is-main-window", "true"}, {"is-plugin-vst", "true"}, {"title", "Untitled"}},
+                {element("core:timer", "render-timer", {{"fps", "30"}}),
+                 element("core:timer", "auto-click-timer", {{"fps", "30"}})})};
+    ASSERT_EQ(load(std::move(children), {{"window-alignment", "center"}, {"auto-click-timeout", "0.5"}}), "");
+    auto *text = dynamic_cast<CClickedText *>(root->findObject("main.text"));
+    ASSERT_NE(text, nullptr);
+    CWindowRenderer *w = window();
+    CObject *timer = root->findObject("main.window-renderer.auto-click-timer");
+    ASSERT_NE(timer, nullptr);
+    auto pointAt = [&](int32_t x, int32_t y) {
+        shared()->hid.x = kHostX + x;
+        shared()->hid.y = kHostY + y;
+    };
+    // The clock moves on, a frame reads it, the timer ticks.
+    auto tickAfter = [&](uint64_t milliseconds) {
+        clock.advance(milliseconds);
+        ASSERT_EQ(errorMessage(w->renderFrame()), "");
+        ASSERT_EQ(errorMessage(timer->notify("tick")), "");
+    };
+    pointAt(30, 35);
+    tickAfter(0);
+    tickAfter(400);
+    EXPECT_TRUE(text->clicks.empty());
+    tickAfter(150);
+    EXPECT_EQ(text->clicks, std::vector<std::string>({"10,15"}));
+    tickAfter(450);
+    EXPECT_EQ(text->clicks.size(), 1u);
+    tickAfter(100);
+    EXPECT_EQ(text->clicks.size(), 2u);
+
+    // A reset 0.3 s on puts the next click 0.5 s after it.
+    tickAfter(300);
+    ASSERT_EQ(errorMessage(w->runEvent("reset-auto-click")), "");
+    tickAfter(300);
+    EXPECT_EQ(text->clicks.size(), 2u);
+    tickAfter(250);
+    EXPECT_EQ(text->clicks, std::vector<std::string>({"10,15", "10,15", "10,15"}));
+
+    // Over a view that is no text view, or in a blocked window, nothing is clicked.
+    pointAt(250, 30);
+    tickAfter(600);
+    pointAt(40, 30);
+    ASSERT_EQ(errorMessage(w->setAttr("is-blocked", "true", true)), "");
+    tickAfter(600);
+    EXPECT_EQ(text->clicks.size(), 3u);
+    ASSERT_EQ(errorMessage(w->setAttr("is-blocked", "false", true)), "");
+    tickAfter(600);
+    EXPECT_EQ(text->clicks.back(), "20,10");
 }
 
 // A window that does not fit its monitor's work area is pulled onto it, the top edge winning.

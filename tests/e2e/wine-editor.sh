@@ -5,10 +5,15 @@
 # dialog of the Windows tool. Each check is a bash function in tests/e2e/checks/*.sh (sourced in name order)
 # registered with `e2e_check NAME FUNCTION`; a check fails by returning non-zero or calling `fail`.
 #
-#   tests/e2e/wine-editor.sh [--linux DIR] [--windows DIR] [--prefix DIR] [--use-display] [--keep] [NAME-REGEX]
+#   tests/e2e/wine-editor.sh [--linux DIR] [--windows DIR] [--prefix DIR] [--use-display | --window-manager]
+#                            [--keep] [NAME-REGEX]
 #
 # Defaults: build/linux-asan, build/windows, build/wineprefix (made when missing; the checks run in a copy).
 # The script starts its own Xvfb unless --use-display names $DISPLAY's (test-all.sh has one for all of wine).
+# With --window-manager openbox runs on that screen before wine's first process, as on a user's desktop: the
+# window manager moves focus and activation between the editor's windows (work files then go to build/e2e-wm).
+# Without one wine waits up to 2 s for each hidden popup to be withdrawn, and `xwd -root` shows a popup that lies
+# inside another window as a black box: a check that captures such a popup uses `import -window root`.
 # Only the checks whose name matches NAME-REGEX run. Work files, and the screenshots of a failed check, go to
 # build/e2e (kept with --keep).
 #
@@ -31,6 +36,9 @@
 #                              whose client origin is (OX, OY)
 #   window_wait TITLE [T]      waits for a shown window of that exact title; prints its X window id
 #   window_xy TITLE            "X Y" of its client origin; window_at TITLE X Y is true when it is there;
+#                              window_rect TITLE its "X Y W H"; windows_overlap TITLE OTHER is true when the
+#                              two share a pixel, window_corner_in TITLE OTHER when the first one's top-left
+#                              pixel lies in the other;
 #                              window_gone TITLE [T] waits until it is gone
 #   focus_window TITLE [T]     gives the window the keyboard (keys go to the focused window)
 #   poll T COMMAND...          runs COMMAND until it succeeds, at most T seconds (its arguments are expanded
@@ -68,7 +76,9 @@ WINDOWS_BUILD=$root/build/windows
 base_prefix=$root/build/wineprefix
 keep=0
 own_display=1
+window_manager=0
 only=""
+usage="usage: $0 [--linux DIR] [--windows DIR] [--prefix DIR] [--use-display | --window-manager] [--keep] [NAME-REGEX]"
 while [ $# -gt 0 ]; do
   case $1 in
     --linux) LINUX_BUILD=$(realpath "$2"); shift 2 ;;
@@ -76,7 +86,8 @@ while [ $# -gt 0 ]; do
     --prefix) base_prefix=$(realpath "$2"); shift 2 ;;
     --keep) keep=1; shift ;;
     --use-display) own_display=0; shift ;;
-    -*) echo "usage: $0 [--linux DIR] [--windows DIR] [--prefix DIR] [--use-display] [--keep] [NAME-REGEX]" >&2
+    --window-manager) window_manager=1; shift ;;
+    -*) echo "$usage" >&2
         exit 2 ;;
     *) only=$1; shift ;;
   esac
@@ -88,11 +99,15 @@ PLUGIN_DLL=$WINDOWS_BUILD/Emberline.dll
 for f in "$EMBER" "$EMBER_EXE" "$PLUGIN_DLL"; do
   [ -e "$f" ] || { echo "e2e: $f is missing (build both trees first)" >&2; exit 1; }
 done
-for tool in Xvfb xwd xdotool /usr/bin/convert /usr/bin/compare /usr/lib/wine/wine64; do
-  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (xvfb x11-apps xdotool imagemagick wine64)" >&2; exit 1; }
+tools=(Xvfb xwd xdotool /usr/bin/convert /usr/bin/compare /usr/lib/wine/wine64)
+[ "$window_manager" = 1 ] && tools+=(openbox xprop)
+for tool in "${tools[@]}"; do
+  command -v "$tool" >/dev/null ||
+    { echo "e2e: $tool is missing (xvfb x11-apps xdotool imagemagick wine64 openbox x11-utils)" >&2; exit 1; }
 done
 
 E2E=$root/build/e2e
+[ "$window_manager" = 1 ] && E2E=$root/build/e2e-wm
 rm -rf "$E2E"
 mkdir -p "$E2E"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -102,10 +117,12 @@ export XDG_CONFIG_HOME=$E2E/linux-config
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 
 xvfb_pid=""
+wm_pid=""
 host_pid=""
 cleanup() {
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
   [ -d "$WINEPREFIX" ] && /usr/lib/wine/wineserver -k >/dev/null 2>&1
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   [ "$keep" = 1 ] || [ -n "${failed_checks:-}" ] || rm -rf "$E2E"
 }
@@ -134,6 +151,7 @@ start_display() {
   local fdfile=$E2E/display
   if [ "$own_display" = 0 ]; then
     [ -n "${DISPLAY:-}" ] || { echo "e2e: --use-display without DISPLAY" >&2; exit 1; }
+    [ "$window_manager" = 0 ] || { echo "e2e: --window-manager needs a display of its own" >&2; exit 1; }
     return
   fi
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fdfile" >"$E2E/xvfb.log" 2>&1 &
@@ -141,7 +159,14 @@ start_display() {
   poll 10 test -s "$fdfile" || { echo "e2e: Xvfb does not start" >&2; cat "$E2E/xvfb.log" >&2; exit 1; }
   export DISPLAY=:$(head -n1 "$fdfile")
   poll 10 xdotool getmouselocation >/dev/null 2>&1 || { echo "e2e: no display $DISPLAY" >&2; exit 1; }
+  [ "$window_manager" = 1 ] || return 0
+  # The window manager runs before wine's first process, which asks the screen once whether one is there.
+  openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$E2E/openbox.log" 2>&1 &
+  wm_pid=$!
+  poll 10 wm_running ||
+    { echo "e2e: openbox does not start" >&2; cat "$E2E/openbox.log" >&2; exit 1; }
 }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # The whole screen, or WxH+X+Y of it, as PNG.
 screenshot() {
@@ -215,6 +240,28 @@ window_xy() {
   xdotool getwindowgeometry "$id" | sed -n 's/ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p'
 }
 window_at() { [ "$(window_xy "$1" 2>/dev/null)" = "$2 $3" ]; }
+# "X Y W H": the client area of a shown window on the screen (without the frame a window manager adds).
+window_rect() {
+  local id
+  id=$(window_id "$1")
+  [ -n "$id" ] || { fail "no window '$1'"; return 1; }
+  xdotool getwindowgeometry "$id" | tr -d '\r' | awk '/Position:/ { split($2, p, ","); x = p[1]; y = p[2] }
+    /Geometry:/ { split($2, g, "x"); print x, y, g[1], g[2] }'
+}
+# window_corner_in TITLE OTHER: the top-left client pixel of the first window lies in the other's client area.
+window_corner_in() {
+  local a b
+  a=$(window_rect "$1") && b=$(window_rect "$2") || return 1
+  awk -v a="$a" -v b="$b" 'BEGIN { split(a, p, " "); split(b, q, " ")
+    exit !(p[1] >= q[1] && p[1] < q[1] + q[3] && p[2] >= q[2] && p[2] < q[2] + q[4]) }'
+}
+# windows_overlap TITLE OTHER: the two windows' client areas share a pixel.
+windows_overlap() {
+  local a b
+  a=$(window_rect "$1") && b=$(window_rect "$2") || return 1
+  awk -v a="$a" -v b="$b" 'BEGIN { split(a, p, " "); split(b, q, " ")
+    exit !(p[1] < q[1] + q[3] && q[1] < p[1] + p[3] && p[2] < q[2] + q[4] && q[2] < p[2] + p[4]) }'
+}
 focus_window() {
   local id
   id=$(window_wait "$1" "${2:-5}") || return 1

@@ -93,6 +93,12 @@ check_preset_flow() {
   pf_name "" || return 1
   poll 5 pf_bank_presets 1 || fail "the bank store does not hold the new preset" || return 1
   pf_click c.presets.buttons.save || return 1
+  # The dialog belongs to the manager's window and opens at its corner, over the editor, not in a corner of the
+  # screen.
+  window_wait "Save As" 20 >/dev/null || return 1
+  window_corner_in "Save As" "Preset Manager" && windows_overlap "Save As" "Emberline editor" ||
+    fail "the file dialog at $(window_rect "Save As") is not over the manager at $(window_rect "Preset Manager")" \
+      "and the editor at $(window_rect "Emberline editor")" || return 1
   pf_dialog "Save As" "$winfile" || return 1
   poll 5 test -s "$file" || fail "no file $file" || return 1
   dump=$("$EMBER" preset dump "$file") || fail "ember preset dump $file failed" || return 1

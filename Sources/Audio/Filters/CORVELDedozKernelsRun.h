@@ -26,17 +26,36 @@ struct TORVELDedozRun {
         T invX, kG1, kP, kVB, invKP, invMu, i0, vBias, eg0, outScale, voltageSwing, currentSwing, floor;
     };
 
-    static inline T sample(const SValues &v, T s, T h) {
-        T e = V::add(V::sqrt(V::add(V::mul(h, h), V::mul(s, s))), V::set1(1e-20));
-        e = V::maxOf(v.floor, e);
-        const T ia = V::add(V::div(V::mul(v.currentSwing, h), e), v.i0);
-        const T ep = V::add(V::div(V::mul(v.voltageSwing, s), e), v.vBias);
-        const T e1 = M::exp(V::mul(M::log(V::mul(ia, v.kG1)), v.invX));
-        const T lnTerm = M::log(V::sub(M::exp(V::div(V::mul(e1, v.kP), ep)), V::set1(1.0)));
-        const T eg = V::mul(V::sub(V::mul(lnTerm, v.invKP), v.invMu), V::sqrt(V::add(V::mul(ep, ep), v.kVB)));
-        const T y = V::mul(V::mul(V::sub(eg, v.eg0), v.outScale), e);
-        // y - y is 0 exactly for finite y and NaN otherwise.
-        return V::bitAnd(V::cmpEq(V::sub(y, y), V::set1(0.0)), y);
+    // One run of at most kRun samples (a multiple of N; the caller pads the last one) in passes over the whole run,
+    // each a loop of independent vectors, so that the processor overlaps the long chains of ln and exp of many
+    // samples. Every sample goes through the same operations in the same order as in one pass.
+    static constexpr int kRun = 64;
+
+    static inline void run(const SValues &v, double *out, const double *signal, const double *partner, int n) {
+        alignas(32) double env[kRun], ep[kRun], t[kRun];
+        for (int i = 0; i < n; i += V::N) {
+            const T s = V::load(signal + i), h = V::load(partner + i);
+            T e = V::add(V::sqrt(V::add(V::mul(h, h), V::mul(s, s))), V::set1(1e-20));
+            e = V::maxOf(v.floor, e);
+            V::store(env + i, e);
+            const T ia = V::add(V::div(V::mul(v.currentSwing, h), e), v.i0);
+            V::store(ep + i, V::add(V::div(V::mul(v.voltageSwing, s), e), v.vBias));
+            V::store(t + i, M::log(V::mul(ia, v.kG1)));
+        }
+        for (int i = 0; i < n; i += V::N) {
+            const T e1 = M::exp(V::mul(V::load(t + i), v.invX));
+            V::store(t + i, V::div(V::mul(e1, v.kP), V::load(ep + i)));
+        }
+        for (int i = 0; i < n; i += V::N)
+            V::store(t + i, V::sub(M::exp(V::load(t + i)), V::set1(1.0)));
+        for (int i = 0; i < n; i += V::N) {
+            const T lnTerm = M::log(V::load(t + i));
+            const T p = V::load(ep + i);
+            const T eg = V::mul(V::sub(V::mul(lnTerm, v.invKP), v.invMu), V::sqrt(V::add(V::mul(p, p), v.kVB)));
+            const T y = V::mul(V::mul(V::sub(eg, v.eg0), v.outScale), V::load(env + i));
+            // y - y is 0 exactly for finite y and NaN otherwise.
+            V::store(out + i, V::bitAnd(V::cmpEq(V::sub(y, y), V::set1(0.0)), y));
+        }
     }
 
     static void process(double *out, const double *record, const double *signal, const double *partner, int count) {
@@ -56,8 +75,13 @@ struct TORVELDedozRun {
         // The level-dependent mode holds the envelope at 1 or above; the floor of -inf keeps it as it is.
         v.floor = V::set1(readRecordInt32(record, K::kMode) != 0 ? 1.0 : -std::numeric_limits<double>::infinity());
         int i = 0;
-        for (; i + V::N <= count; i += V::N)
-            V::store(out + i, sample(v, V::load(signal + i), V::load(partner + i)));
+        for (; i + kRun <= count; i += kRun)
+            run(v, out + i, signal + i, partner + i, kRun);
+        const int rest = count - i;
+        const int whole = rest / V::N * V::N;
+        if (whole > 0)
+            run(v, out + i, signal + i, partner + i, whole);
+        i += whole;
         if (i < count) {
             // The last samples in a padded vector: every lane runs the same operations.
             double s[V::N] = {}, h[V::N] = {}, y[V::N];
@@ -65,7 +89,7 @@ struct TORVELDedozRun {
                 s[j] = signal[i + j];
                 h[j] = partner[i + j];
             }
-            V::store(y, sample(v, V::load(s), V::load(h)));
+            run(v, y, s, h, V::N);
             for (int j = 0; j < count - i; ++j)
                 out[i + j] = y[j];
         }

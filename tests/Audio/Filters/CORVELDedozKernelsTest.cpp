@@ -537,7 +537,7 @@ TEST(CORVELDedozKernels, EveryCodePathGivesTheSameSamples) {
             m.mode = static_cast<int>(c & 1);
             const Record r = makeRecord(m);
             outputs[pass].push_back(r[K::kEg0]);
-            for (int n : {1, 2, 3, 5, 67}) {
+            for (int n : {1, 2, 3, 5, 67, 131}) {
                 const std::vector<double> y = run(r, analytic(n, 1, 1.5, 0.2));
                 outputs[pass].insert(outputs[pass].end(), y.begin(), y.end());
             }

@@ -1,5 +1,9 @@
 #include "Audio/Filters/CORVELDedozKernels.h"
 
+#include "Audio/Filters/CFFTKit.h"
+#include "Audio/Filters/CORVELDedozKernelsAVX2.h"
+#include "Audio/Filters/CORVELDedozKernelsRun.h"
+#include "Audio/Filters/CORVELDedozKernelsSSE2.h"
 #include "Audio/Filters/ORVELArithmeticKernels.h"
 
 #include "Audio/Filters/ORVELKernelHelpers.h"
@@ -7,6 +11,28 @@
 #include <cmath>
 
 namespace tarn {
+
+namespace {
+
+// The code path follows the FFT kit's choice, so one switch serves every vectorised kernel.
+const SORVELDedozPath &currentPath() {
+    return CFFTKit::codePath() == CFFTKit::ECodePath::avx2 ? CORVELDedozKernelsAVX2::path()
+                                                           : CORVELDedozKernelsSSE2::path();
+}
+
+double lnOf(double x) {
+    double y;
+    currentPath().log(&y, &x, 1);
+    return y;
+}
+
+double expOf(double x) {
+    double y;
+    currentPath().exp(&y, &x, 1);
+    return y;
+}
+
+} // namespace
 
 void CORVELDedozKernels::prepare(double *record) {
     const double mu = record[kMu], x = record[kX], kG1 = record[kKG1], kP = record[kKP], kVB = record[kKVB];
@@ -21,8 +47,10 @@ void CORVELDedozKernels::prepare(double *record) {
     record[kInvKP] = invKP;
     record[kI0] = i0;
     record[kCurrentSpan] = currentSpan;
-    record[kEg0] = (std::log(std::exp(std::exp(std::log(i0 * kG1) * invX) * kP / vBias) - 1.0) * invKP - invMu) *
-                   std::sqrt(vBias * vBias + kVB);
+    // The grid voltage at rest goes through the same operations, ln and exp included, as a silent sample in
+    // process, so that silence gives exact zeros.
+    record[kEg0] =
+        (lnOf(expOf(expOf(lnOf(i0 * kG1) * invX) * kP / vBias) - 1.0) * invKP - invMu) * std::sqrt(vBias * vBias + kVB);
     record[kVoltageSwing] = (mu * vGain) * voltage;
     record[kCurrentSwing] = (0 - currentSpan) * current;
     record[kOutScale] = ((0 - mult) / vGain) / voltage;
@@ -30,39 +58,18 @@ void CORVELDedozKernels::prepare(double *record) {
 
 void CORVELDedozKernels::process(double *out, const double *record, const double *signal, const double *partner,
                                  int count) {
-    const double invX = record[kInvX], kG1 = record[kKG1], kP = record[kKP], kVB = record[kKVB];
-    const double invKP = record[kInvKP], invMu = record[kInvMu], i0 = record[kI0], vBias = record[kVBias];
-    const double eg0 = record[kEg0], outScale = record[kOutScale];
-    const double voltageSwing = record[kVoltageSwing], currentSwing = record[kCurrentSwing];
-    const bool levelDependent = readRecordInt32(record, kMode) != 0;
+    if (count > 0)
+        currentPath().process(out, record, signal, partner, count);
+}
 
-    // In runs of kRun samples: the operating points first and the output last, in loops the compiler turns
-    // into vector code, and between them the runtime's ln and exp, sample by sample. Every sample goes through
-    // the same operations in the same order as in one loop, so the output is the same to the bit.
-    constexpr int kRun = 64;
-    double env[kRun], ia[kRun], ep[kRun], lnTerm[kRun];
-    for (int start = 0; start < count; start += kRun) {
-        const int n = count - start < kRun ? count - start : kRun;
-        const double *s = signal + start, *h = partner + start;
-        for (int i = 0; i < n; ++i) {
-            double e = std::sqrt(h[i] * h[i] + s[i] * s[i]) + 1e-20;
-            if (levelDependent)
-                e = e < 1.0 ? 1.0 : e;
-            env[i] = e;
-            ia[i] = (currentSwing * h[i]) / e + i0;
-            ep[i] = (voltageSwing * s[i]) / e + vBias;
-        }
-        for (int i = 0; i < n; ++i) {
-            const double e1 = std::exp(std::log(ia[i] * kG1) * invX);
-            lnTerm[i] = std::log(std::exp(e1 * kP / ep[i]) - 1.0);
-        }
-        double *y = out + start;
-        for (int i = 0; i < n; ++i) {
-            const double eg = (lnTerm[i] * invKP - invMu) * std::sqrt(ep[i] * ep[i] + kVB);
-            const double v = ((eg - eg0) * outScale) * env[i];
-            y[i] = std::isfinite(v) ? v : 0.0;
-        }
-    }
+void CORVELDedozKernels::log(double *out, const double *in, int count) {
+    if (count > 0)
+        currentPath().log(out, in, count);
+}
+
+void CORVELDedozKernels::exp(double *out, const double *in, int count) {
+    if (count > 0)
+        currentPath().exp(out, in, count);
 }
 
 namespace {

@@ -46,8 +46,16 @@ public:
     // One output sample per sample pair of `signal` and `partner`. Silence gives exact zeros. A sample whose
     // operating point leaves the tube's valid region (a plate voltage driven to or below zero, an exponential
     // that overflows) or whose input is not finite comes out as 0, so no infinity or NaN ever leaves the stage.
-    // A count below 1 does nothing.
+    // A count below 1 does nothing. Runs four samples at a time on processors with AVX2 and two otherwise, with
+    // the same bits on every path and platform (the code path is the FFT kit's, see CFFTKit::selectCodePath).
     static void process(double *out, const double *record, const double *signal, const double *partner, int count);
+
+    // The stage's own natural logarithm and exponential, elementwise over `count` doubles, exactly as process and
+    // prepare compute them: each within 1 ulp of the true value over all doubles; ln(0) = -inf, ln(x < 0) =
+    // NaN, exp overflows to +inf above 709.78 and gives 0 below -745.14, NaN stays NaN. A count below 1 does
+    // nothing; `out` may be `in`.
+    static void log(double *out, const double *in, int count);
+    static void exp(double *out, const double *in, int count);
 };
 
 // Kernels: koreni (parameter record; derives its values, reads no count) and dedoz (output, parameter record,

@@ -1,5 +1,7 @@
 #include "Audio/Filters/CORVELDedozKernels.h"
 
+#include "Audio/Filters/CFFTKit.h"
+
 #include "Audio/Filters/ORVELKernelHelpers.h"
 
 #include "Audio/CORVELContext.h"
@@ -79,17 +81,43 @@ double binAmplitude(const std::vector<double> &y, int k) {
     return static_cast<double>(2 * std::sqrt(re * re + im * im) / n);
 }
 
-// The kernel's equations as written, without any guard.
+double ownLog(double x) {
+    double y;
+    K::log(&y, &x, 1);
+    return y;
+}
+
+double ownExp(double x) {
+    double y;
+    K::exp(&y, &x, 1);
+    return y;
+}
+
+// The kernel's equations as written, with its own ln and exp, without any guard.
 double unguardedSample(const Record &r, double s, double h) {
     double env = std::sqrt(h * h + s * s) + 1e-20;
     if (tarn::readRecordInt32(r.data(), K::kMode) != 0)
         env = std::max(1.0, env);
     const double ia = (r[K::kCurrentSwing] * h) / env + r[K::kI0];
     const double ep = (r[K::kVoltageSwing] * s) / env + r[K::kVBias];
-    const double e1 = std::exp(std::log(ia * r[K::kKG1]) * r[K::kInvX]);
+    const double e1 = ownExp(ownLog(ia * r[K::kKG1]) * r[K::kInvX]);
     const double eg =
-        (std::log(std::exp(e1 * r[K::kKP] / ep) - 1.0) * r[K::kInvKP] - r[K::kInvMu]) * std::sqrt(ep * ep + r[K::kKVB]);
+        (ownLog(ownExp(e1 * r[K::kKP] / ep) - 1.0) * r[K::kInvKP] - r[K::kInvMu]) * std::sqrt(ep * ep + r[K::kKVB]);
     return ((eg - r[K::kEg0]) * r[K::kOutScale]) * env;
+}
+
+// The arguments of the four ln and exp calls of one sample, in the kernel's order.
+std::array<double, 4> lnExpArguments(const Record &r, double s, double h) {
+    double env = std::sqrt(h * h + s * s) + 1e-20;
+    if (tarn::readRecordInt32(r.data(), K::kMode) != 0)
+        env = std::max(1.0, env);
+    const double ia = (r[K::kCurrentSwing] * h) / env + r[K::kI0];
+    const double ep = (r[K::kVoltageSwing] * s) / env + r[K::kVBias];
+    const double a0 = ia * r[K::kKG1];
+    const double a1 = ownLog(a0) * r[K::kInvX];
+    const double a2 = ownExp(a1) * r[K::kKP] / ep;
+    const double a3 = ownExp(a2) - 1.0;
+    return {a0, a1, a2, a3};
 }
 
 // Every combination of the ends of the twelve real parameter ranges of the tube module.
@@ -127,7 +155,7 @@ TEST(CORVELDedozKernels, PrepareDerivesTheOperatingValues) {
     EXPECT_EQ(r[K::kVoltageSwing], (58.5 * 1.0) * 0.5012);
     EXPECT_EQ(r[K::kCurrentSwing], (0 - r[K::kCurrentSpan]) * 0.5012);
     EXPECT_EQ(r[K::kOutScale], ((0 - 0.6216) / 1.0) / 0.5012);
-    // The grid voltage at rest goes through the runtime's ln and exp.
+    // The grid voltage at rest goes through the stage's own ln and exp.
     EXPECT_NEAR(r[K::kEg0], -1.4286271487566, 1e-12);
     // The model's own values stay as written.
     EXPECT_EQ(r[K::kMu], 58.5);
@@ -245,12 +273,34 @@ TEST(CORVELDedozKernels, OutputSolvesTheForwardTriodeEquation) {
     EXPECT_GT(checked, 1500);
 }
 
+namespace {
+
+// The kernel's equations with the C library's ln and exp, in double (the kernel's range) and in long double (a
+// reference of higher precision).
+template <typename F>
+F libraryEquations(const Record &r, double s, double h) {
+    double env = std::sqrt(h * h + s * s) + 1e-20;
+    if (tarn::readRecordInt32(r.data(), K::kMode) != 0)
+        env = std::max(1.0, env);
+    const F ia = F((r[K::kCurrentSwing] * h) / env) + F(r[K::kI0]);
+    const F ep = F((r[K::kVoltageSwing] * s) / env) + F(r[K::kVBias]);
+    const F e1 = std::exp(std::log(ia * F(r[K::kKG1])) * F(r[K::kInvX]));
+    const F eg = (std::log(std::exp(e1 * F(r[K::kKP]) / ep) - F(1)) * F(r[K::kInvKP]) - F(r[K::kInvMu])) *
+                 std::sqrt(ep * ep + F(r[K::kKVB]));
+    return ((eg - F(r[K::kEg0])) * F(r[K::kOutScale])) * F(env);
+}
+
+} // namespace
+
 // Corners of the parameter ranges drive the operating point out of the tube's valid region (plate voltage at
 // or below zero, exponentials beyond range). The equations would give infinities and NaN there; the kernel
-// gives 0 for exactly those samples and the equations' value everywhere else.
+// gives 0 for exactly those samples and the equations' value (with the stage's own ln and exp) everywhere
+// else. The samples it flushes are the ones that the C library's ln and exp make non-finite as well, and the
+// others stay within 1e-11 (of the output's size plus its offset at rest, which the equations cancel) of the
+// equations in long double: the C library's own double results reach 7.5e-13 of that at these corners.
 TEST(CORVELDedozKernels, CornersNeverPutANonFiniteSampleOut) {
     const int n = 96;
-    long invalid = 0, total = 0;
+    long invalid = 0, total = 0, compared = 0;
     for (SModel m : cornerModels()) {
         for (int mode : {0, 1}) {
             m.mode = mode;
@@ -261,10 +311,17 @@ TEST(CORVELDedozKernels, CornersNeverPutANonFiniteSampleOut) {
                 for (int i = 0; i < n; ++i) {
                     ASSERT_TRUE(std::isfinite(y[i]));
                     const double expect = unguardedSample(r, p.s[i], p.h[i]);
+                    const double library = libraryEquations<double>(r, p.s[i], p.h[i]);
                     if (std::isfinite(expect)) {
                         ASSERT_EQ(y[i], expect);
+                        ASSERT_TRUE(std::isfinite(library)) << "mu " << m.mu << " at " << i;
+                        const long double reference = libraryEquations<long double>(r, p.s[i], p.h[i]);
+                        const long double scale = std::fabs(reference) + std::fabs(r[K::kEg0] * r[K::kOutScale]);
+                        ASSERT_LE(std::fabs(y[i] - reference), 1e-11L * scale) << "mu " << m.mu << " at " << i;
+                        ++compared;
                     } else {
                         ASSERT_EQ(y[i], 0.0);
+                        ASSERT_FALSE(std::isfinite(library)) << "mu " << m.mu << " at " << i;
                         ++invalid;
                     }
                     ++total;
@@ -273,6 +330,7 @@ TEST(CORVELDedozKernels, CornersNeverPutANonFiniteSampleOut) {
         }
     }
     EXPECT_GT(invalid, total / 100); // the corners do reach the invalid region
+    EXPECT_GT(compared, total / 2);
 
     // A strong tube at full voltage swing: mu 100 and Vgain 2 swing the plate 200 V around a 180 V rest point.
     SModel m;
@@ -289,6 +347,214 @@ TEST(CORVELDedozKernels, CornersNeverPutANonFiniteSampleOut) {
         flushed += !std::isfinite(unguardedSample(r, p.s[i], p.h[i]));
     }
     EXPECT_GT(flushed, 0);
+}
+
+namespace {
+
+// |y - exact| in units of the spacing of doubles at the exact value; an exact value beyond the largest double
+// must come out as the infinity of its sign, NaN as NaN.
+double ulpError(double y, long double exact) {
+    const double inf = std::numeric_limits<double>::infinity();
+    if (std::isnan(exact))
+        return std::isnan(y) ? 0.0 : inf;
+    const double nearest = static_cast<double>(exact);
+    if (std::isinf(nearest))
+        return y == nearest ? 0.0 : inf;
+    if (!std::isfinite(y))
+        return inf;
+    const double a = std::fabs(nearest);
+    const long double ulp = std::nextafter(a, inf) - a;
+    return static_cast<double>(std::fabs(y - exact) / ulp);
+}
+
+struct SBounds {
+    double lnError = 0, expError = 0;
+    long lnCount = 0, expCount = 0;
+};
+
+void measureLn(const std::vector<double> &x, SBounds &b) {
+    std::vector<double> y(x.size());
+    K::log(y.data(), x.data(), static_cast<int>(x.size()));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double e = ulpError(y[i], std::log(static_cast<long double>(x[i])));
+        ASSERT_LT(e, 1.0) << "ln " << x[i] << " = " << y[i];
+        b.lnError = std::max(b.lnError, e);
+    }
+    b.lnCount += static_cast<long>(x.size());
+}
+
+void measureExp(const std::vector<double> &x, SBounds &b) {
+    std::vector<double> y(x.size());
+    K::exp(y.data(), x.data(), static_cast<int>(x.size()));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double e = ulpError(y[i], std::exp(static_cast<long double>(x[i])));
+        ASSERT_LT(e, 1.0) << "exp " << x[i] << " = " << y[i];
+        b.expError = std::max(b.expError, e);
+    }
+    b.expCount += static_cast<long>(x.size());
+}
+
+} // namespace
+
+// The stage's own ln and exp stay within 1 ulp of the long-double values over every double: the special values
+// and the ends of the ranges, every binade for ln and the whole finite range for exp, and the arguments that the
+// kernel hands them at every corner of the parameter ranges.
+TEST(CORVELDedozKernels, OwnLnAndExpStayWithinOneUlpOverTheKernelsWholeInputRange) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double tiny = std::numeric_limits<double>::denorm_min(), minNormal = std::numeric_limits<double>::min();
+    const double big = std::numeric_limits<double>::max(), sqrtHalf = std::sqrt(0.5);
+    SBounds b;
+
+    std::vector<double> lnTable{0.0,
+                                -0.0,
+                                tiny,
+                                2 * tiny,
+                                3 * tiny,
+                                minNormal,
+                                std::nextafter(minNormal, 0.0),
+                                minNormal * 1.5,
+                                0.5,
+                                sqrtHalf,
+                                std::nextafter(sqrtHalf, 0.0),
+                                std::nextafter(sqrtHalf, 1.0),
+                                std::nextafter(1.0, 0.0),
+                                1.0,
+                                std::nextafter(1.0, 2.0),
+                                std::sqrt(2.0),
+                                std::nextafter(std::sqrt(2.0), 0.0),
+                                2.0,
+                                3.0,
+                                10.0,
+                                1e300,
+                                big,
+                                inf,
+                                -tiny,
+                                -1.0,
+                                -big,
+                                -inf,
+                                nan};
+    std::mt19937_64 rng(46);
+    std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+    for (int e = -1074; e <= 1023; ++e)
+        for (int j = 0; j < 6; ++j)
+            lnTable.push_back(std::ldexp(mantissa(rng), e));
+    for (int j = 1; j < 2000; ++j) // around 1, where ln is smallest
+        lnTable.push_back(1.0 + (j - 1000) * 1e-6 * mantissa(rng));
+    measureLn(lnTable, b);
+
+    std::vector<double> expTable{0.0,
+                                 -0.0,
+                                 tiny,
+                                 -tiny,
+                                 0x1p-28,
+                                 -0x1p-28,
+                                 0.5 * std::numbers::ln2,
+                                 0.34657359027997264,
+                                 1.0,
+                                 -1.0,
+                                 709.782712893383973096,
+                                 709.7827128933841,
+                                 710.0,
+                                 -708.3964185322641,
+                                 -745.1332191019411,
+                                 -745.1332191019412,
+                                 -745.14,
+                                 -746.0,
+                                 -1e300,
+                                 1e300,
+                                 inf,
+                                 -inf,
+                                 nan};
+    std::uniform_real_distribution<double> range(-746.0, 710.0);
+    for (int j = 0; j < 20000; ++j)
+        expTable.push_back(range(rng));
+    std::uniform_real_distribution<double> small(-1.0, 1.0);
+    for (int j = 0; j < 4000; ++j)
+        expTable.push_back(small(rng) * std::ldexp(1.0, -(j % 60)));
+    measureExp(expTable, b);
+
+    // The kernel's own arguments at the corners: ln of the scaled plate current and of exp - 1, exp of the
+    // current law and of the plate term.
+    std::vector<double> lnArgs, expArgs;
+    for (SModel m : cornerModels()) {
+        for (int mode : {0, 1}) {
+            m.mode = mode;
+            const Record r = makeRecord(m);
+            for (double amplitude : {0.05, 1.0, 40.0}) {
+                const SPair p = analytic(16, 5, amplitude, 0.1);
+                for (int i = 0; i < 16; ++i) {
+                    const std::array<double, 4> a = lnExpArguments(r, p.s[i], p.h[i]);
+                    lnArgs.push_back(a[0]);
+                    expArgs.push_back(a[1]);
+                    expArgs.push_back(a[2]);
+                    lnArgs.push_back(a[3]);
+                }
+            }
+        }
+    }
+    measureLn(lnArgs, b);
+    measureExp(expArgs, b);
+
+    // Exact where the result is exact, and the special values as IEEE has them.
+    EXPECT_EQ(ownLog(1.0), 0.0);
+    EXPECT_EQ(ownExp(0.0), 1.0);
+    EXPECT_EQ(ownExp(-0.0), 1.0);
+    EXPECT_EQ(ownLog(0.0), -inf);
+    EXPECT_EQ(ownLog(-0.0), -inf);
+    EXPECT_EQ(ownLog(inf), inf);
+    EXPECT_TRUE(std::isnan(ownLog(-1.0)));
+    EXPECT_TRUE(std::isnan(ownLog(nan)));
+    EXPECT_EQ(ownExp(inf), inf);
+    EXPECT_EQ(ownExp(-inf), 0.0);
+    EXPECT_EQ(ownExp(710.0), inf);
+    EXPECT_EQ(ownExp(-746.0), 0.0);
+    EXPECT_TRUE(std::isnan(ownExp(nan)));
+    EXPECT_GT(ownExp(-745.0), 0.0);
+    EXPECT_LT(ownExp(709.78), inf);
+    // The worst cases measured: 0.74 ulp for ln, 0.83 ulp for exp.
+    EXPECT_GT(b.lnCount, 700000);
+    EXPECT_GT(b.expCount, 700000);
+}
+
+// Both code paths give the same bits, whole vectors and the padded last samples alike.
+TEST(CORVELDedozKernels, EveryCodePathGivesTheSameSamples) {
+    using tarn::CFFTKit;
+    const CFFTKit::ECodePath saved = CFFTKit::codePath();
+    if (!CFFTKit::isAvailable(CFFTKit::ECodePath::avx2))
+        GTEST_SKIP() << "one code path on this processor";
+    const std::vector<SModel> models = cornerModels();
+    std::vector<double> args;
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> range(-800.0, 800.0);
+    for (int j = 0; j < 4099; ++j)
+        args.push_back(j % 3 ? range(rng) : std::ldexp(range(rng), j % 2000 - 1000));
+    std::vector<double> outputs[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(CFFTKit::selectCodePath(pass ? CFFTKit::ECodePath::avx2 : CFFTKit::ECodePath::sse2),
+                  CFFTKit::EStatus::ok);
+        for (std::size_t c = 0; c < models.size(); c += 37) {
+            SModel m = models[c];
+            m.mode = static_cast<int>(c & 1);
+            const Record r = makeRecord(m);
+            outputs[pass].push_back(r[K::kEg0]);
+            for (int n : {1, 2, 3, 5, 67, 131}) {
+                const std::vector<double> y = run(r, analytic(n, 1, 1.5, 0.2));
+                outputs[pass].insert(outputs[pass].end(), y.begin(), y.end());
+            }
+        }
+        std::vector<double> y(args.size());
+        K::log(y.data(), args.data(), static_cast<int>(args.size()));
+        outputs[pass].insert(outputs[pass].end(), y.begin(), y.end());
+        K::exp(y.data(), args.data(), static_cast<int>(args.size()));
+        outputs[pass].insert(outputs[pass].end(), y.begin(), y.end());
+    }
+    CFFTKit::selectCodePath(saved);
+    ASSERT_EQ(outputs[0].size(), outputs[1].size());
+    for (std::size_t i = 0; i < outputs[0].size(); ++i) {
+        if (!(std::isnan(outputs[0][i]) && std::isnan(outputs[1][i]))) {
+            ASSERT_EQ(outputs[0][i], outputs[1][i]) << i;
+        }
+    }
 }
 
 TEST(CORVELDedozKernels, NonFiniteAndExtremeInputsGiveFiniteOutput) {

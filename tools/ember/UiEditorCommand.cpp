@@ -575,8 +575,12 @@ CError *runInputScript(const char *path, CWindowRenderer *renderer, CObject *roo
     return nullptr;
 }
 
-// What the editor logs (errors of event handlers that nobody passes on among them) goes to stderr.
-void printLogLine(void *, const CString &line) { std::fprintf(stderr, "log: %s\n", ember::escaped(line).c_str()); }
+// What the editor logs (errors of event handlers that nobody passes on among them) goes to stderr; the source
+// locations of those errors only with --verbose.
+void printLogLine(void *, const CString &line) {
+    if (ember::verbose || !ember::isErrorLocation(line))
+        std::fprintf(stderr, "log: %s\n", ember::escaped(line).c_str());
+}
 
 // A session with the deterministic frame clock; everything it set up is undone afterwards.
 template <typename Work> int withEditor(const char *command, const EditorOptions &options, Work work) {

@@ -26,10 +26,11 @@ using ember::fromUtf8;
 using ember::quoted;
 
 int usage() {
-    std::fprintf(stderr, "usage: ember tree <compiled description> [--make <template> <name>]... "
-                         "[--without-class <type>]...\n"
-                         "  the description is a file, else the embedded one of that name (\"SharedData.xml\"); the data\n"
-                         "  files it names are the embedded copies\n");
+    std::fprintf(stderr,
+                 "usage: ember tree <compiled description> [--make <template> <name>]... "
+                 "[--without-class <type>]...\n"
+                 "  the description is a file, else the embedded one of that name (\"SharedData.xml\"); the data\n"
+                 "  files it names are the embedded copies\n");
     return 2;
 }
 

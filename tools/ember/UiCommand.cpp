@@ -42,12 +42,13 @@ using ember::parseNumber;
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
 int usage() {
-    std::fprintf(stderr, "usage: ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] "
-                         "[--sectors] <compiled description> [view]\n"
-                         "       ember ui layout --window WINDOW [--editor FILE] [--settings DIR] [--scale S] "
-                         "[--state READING=VALUE|ui.SETTING=TEXT]... [--param HOST-PARAM=VALUE]... [view]\n"
-                         "  --settings  the settings folder the editor's stores read and write (else a scratch folder of\n"
-                         "              the command's own: the user's settings are neither read nor changed)\n");
+    std::fprintf(stderr,
+                 "usage: ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] "
+                 "[--sectors] <compiled description> [view]\n"
+                 "       ember ui layout --window WINDOW [--editor FILE] [--settings DIR] [--scale S] "
+                 "[--state READING=VALUE|ui.SETTING=TEXT]... [--param HOST-PARAM=VALUE]... [view]\n"
+                 "  --settings  the settings folder the editor's stores read and write (else a scratch folder of\n"
+                 "              the command's own: the user's settings are neither read nor changed)\n");
     return 2;
 }
 
@@ -319,13 +320,14 @@ struct RenderOptions {
 };
 
 int renderUsage() {
-    std::fprintf(stderr, "usage: ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... "
-                         "[--set PATH.ATTR=VALUE]... [--invalidate VIEW:X,Y,W,H]... [--report | --window] VIEW OUT.png\n"
-                         "       ember ui render [--editor FILE] [--settings DIR] [--scale S] "
-                         "[--state READING=VALUE|ui.SETTING=TEXT]... [--param HOST-PARAM=VALUE]... [--attr NAME=VALUE]... "
-                         "[--input SCRIPT] [--popups DIR] WINDOW OUT.png\n"
-                         "  --settings  the settings folder the editor's stores read and write (else a scratch folder of\n"
-                         "              the command's own: the user's settings are neither read nor changed)\n");
+    std::fprintf(stderr,
+                 "usage: ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... "
+                 "[--set PATH.ATTR=VALUE]... [--invalidate VIEW:X,Y,W,H]... [--report | --window] VIEW OUT.png\n"
+                 "       ember ui render [--editor FILE] [--settings DIR] [--scale S] "
+                 "[--state READING=VALUE|ui.SETTING=TEXT]... [--param HOST-PARAM=VALUE]... [--attr NAME=VALUE]... "
+                 "[--input SCRIPT] [--popups DIR] WINDOW OUT.png\n"
+                 "  --settings  the settings folder the editor's stores read and write (else a scratch folder of\n"
+                 "              the command's own: the user's settings are neither read nor changed)\n");
     return 2;
 }
 

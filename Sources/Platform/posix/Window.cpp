@@ -561,7 +561,8 @@ bool headlessWindowPixels(WindowHandle window, std::int32_t width, std::int32_t 
         return false;
     for (std::int32_t y = 0; y < height; ++y)
         std::memcpy(out + static_cast<std::size_t>(y) * stride,
-                    pixels.bits + static_cast<std::size_t>(y) * pixels.width * 4u, static_cast<std::size_t>(width) * 4u);
+                    pixels.bits + static_cast<std::size_t>(y) * pixels.width * 4u,
+                    static_cast<std::size_t>(width) * 4u);
     return true;
 }
 

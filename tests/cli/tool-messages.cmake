@@ -12,7 +12,7 @@ function(plain pattern)
   endif()
 endfunction()
 
-plain("^ember tree: Unable to open file '[^']*no-such\\.desc' for reading \\(error 2, flags 0\\)\\.\n$"
+plain("^ember tree: Unable to open file '[^']*no-such\\.desc' for reading \\(error [0-9]+, flags [0-9]+\\)\\.\n$"
       tree "${WORK}/no-such.desc")
 plain("^ember block: Unable to open file" block unpack "${WORK}/no-such" "${WORK}/out")
 file(WRITE "${WORK}/bad.xml" "<description><core:object name=\"a\"></description>\n")

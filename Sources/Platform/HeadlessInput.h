@@ -4,6 +4,7 @@
 // pumps its messages (pumpMessages), as the system's input does.
 #include "Platform/Window.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,11 @@ bool headlessWindowInfo(WindowHandle window, HeadlessWindowInfo &info);
 // A client pixel as the window's paint left it: blue, green, red, unused from the low byte up. False
 // outside the client area.
 bool headlessWindowPixel(WindowHandle window, std::int32_t x, std::int32_t y, std::uint32_t &pixel);
+// The client pixels of the block width x height at the client area's top left, in the same form, row by row
+// into out with rows stride bytes apart. False, and nothing written, when the block does not lie in the
+// client area's pixels.
+bool headlessWindowPixels(WindowHandle window, std::int32_t width, std::int32_t height, std::uint8_t *out,
+                          std::size_t stride);
 
 // Forgets the input state: keys up, no focus, capture or leave tracking, no pending dead key, cursor at
 // (0, 0), and the default desktop. Hooks stay: their owners remove them.

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tarn::platform;
@@ -274,6 +275,17 @@ TEST_F(HeadlessWindowTest, InvalidatedSquaresArePaintedOnceWithTheSurfacePixels)
     EXPECT_EQ(pixelOf(window, 169, 110), 0u) << "outside the update region";
     std::uint32_t outside = 0;
     EXPECT_FALSE(headlessWindowPixel(window, 256, 0, outside));
+
+    // A block read gives the same pixels row by row at the stride asked for, and nothing beyond the client.
+    std::vector<std::uint32_t> block(171 * 112, 0xDEADBEEFu);
+    ASSERT_TRUE(headlessWindowPixels(window, 170, 111, reinterpret_cast<std::uint8_t *>(block.data()), 171 * 4));
+    for (const auto &[x, y] : {std::pair{0, 0}, {63, 63}, {128, 64}, {169, 109}, {169, 110}, {64, 0}})
+        EXPECT_EQ(block[static_cast<std::size_t>(y) * 171 + x], pixelOf(window, x, y)) << x << "," << y;
+    EXPECT_EQ(block[170], 0xDEADBEEFu) << "beyond the block's width";
+    EXPECT_EQ(block[111 * 171], 0xDEADBEEFu) << "beyond the block's height";
+    EXPECT_FALSE(headlessWindowPixels(window, 257, 1, reinterpret_cast<std::uint8_t *>(block.data()), 257 * 4));
+    EXPECT_FALSE(headlessWindowPixels(window, 1, 129, reinterpret_cast<std::uint8_t *>(block.data()), 4));
+    EXPECT_FALSE(headlessWindowPixels(nullptr, 1, 1, reinterpret_cast<std::uint8_t *>(block.data()), 4));
 }
 
 TEST_F(HeadlessWindowTest, APaintThatDoesNotValidateComesAgainOnlyAtTheNextPump) {

@@ -85,11 +85,11 @@ probe("${WORK}/error.png" 420 180)
 
 # The settings window's title bar moves it; the move is stored as "winpos-plugin-settings" (the offset from
 # the main window, which stands centred on the 1920 x 1080 desktop at 663, 432) and the next opening stands
-# where the last one was left.
+# where the last one was left, in the settings folder given.
 file(WRITE "${WORK}/drag.txt" "drag 100 20 20 5\n")
-ember(0 "" ui render ui:win-settings "${WORK}/settings-first.png")
+ember(0 "" ui render --settings "${WORK}/config" ui:win-settings "${WORK}/settings-first.png")
 expect("${OUT}" "^window ui:win-settings origin=0,0\n")
-ember(0 "" ui render --input "${WORK}/drag.txt" ui:win-settings "${WORK}/settings-dragged.png")
+ember(0 "" ui render --settings "${WORK}/config" --input "${WORK}/drag.txt" ui:win-settings "${WORK}/settings-dragged.png")
 expect("${OUT}" "^window ui:win-settings origin=20,5\n")
 file(GLOB_RECURSE stored "${WORK}/config/*/winpos-plugin-settings")
 list(LENGTH stored count)
@@ -100,5 +100,5 @@ ember(0 "" block unpack --expect dstr "${stored}" "${WORK}/winpos.txt")
 # The item's text after its length: "-643 -427".
 file(READ "${WORK}/winpos.txt" text HEX)
 expect("${text}" "2d363433202d343237$")
-ember(0 "" ui render ui:win-settings "${WORK}/settings-again.png")
+ember(0 "" ui render --settings "${WORK}/config" ui:win-settings "${WORK}/settings-again.png")
 expect("${OUT}" "^window ui:win-settings origin=20,5\n")

@@ -26,9 +26,9 @@ file(WRITE "${WORK}/open.in" "click 88 241\n")
 ember(0 "" ui render --popups "${WORK}/popups" --input "${WORK}/open.in" ui:win-settings "${WORK}/settings.png")
 expect("${OUT}" "\npopup [^ ]*\\.whats-new\\.popup-[0-9]+ [^ ]*-ui_win-whatsnew\\.png ")
 
-# Its title bar moves it, and the place is stored under its own name.
+# Its title bar moves it, and the place is stored under its own name (in the settings folder given).
 file(WRITE "${WORK}/move.in" "drag 100 18 30 20\n")
-ember(0 "" ui render --input "${WORK}/move.in" ui:win-whatsnew "${WORK}/moved.png")
+ember(0 "" ui render --settings "${WORK}/config" --input "${WORK}/move.in" ui:win-whatsnew "${WORK}/moved.png")
 expect("${OUT}" "window ui:win-whatsnew origin=30,20\n")
 file(GLOB_RECURSE stored "${WORK}/config/*/winpos-plugin-whatsnew")
 list(LENGTH stored count)

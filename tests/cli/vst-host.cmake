@@ -38,7 +38,7 @@ ember(0 "" render --plugin "${TEST_EFFECT}" --out-dir "${WORK}/all" --block 1100
 expect("${OUT}${ERR}" "TestEffect by Tarnwell Tests: 2 in, 2 out, 3 parameters, 3 programs")
 expect("${OUT}${ERR}" "program 0 'Unity': latency 0 samples")
 expect("${OUT}${ERR}" "program 2 'Late': latency 100 samples \\(2.08 ms\\), compensated")
-expect("${OUT}${ERR}" "measured lag of the output behind the input: 0 samples\n[^\n]*\n[^\n]*program 1")
+expect("${OUT}${ERR}" "measured lag of the output behind the input: 0 samples [^\n]*\n[^\n]*\n[^\n]*program 1")
 expect("${OUT}${ERR}" "state round trip: [0-9]+ bytes, fresh instance renders bit-identical output")
 # Without compensation the output lags by exactly the reported delay.
 ember(0 "" render --plugin "${TEST_EFFECT}" --out-dir "${WORK}/raw" --program Late --raw --double)

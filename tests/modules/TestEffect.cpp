@@ -2,7 +2,10 @@
 // third-party scanner check): two channels through a delay line, a gain and a polarity switch, three
 // programs, state blobs, and the value-text vendor calls. It uses nothing but the interface header, so that a
 // host check does not depend on the engine. Every output is exact: the delay is whole samples and the gain
-// of the program "Unity" is 1.
+// of the program "Unity" is 1. For the checks of the hosts' state comparison, the environment variable
+// TEST_EFFECT_FAULT may ask for what a plug-in may do or get wrong: "noise" adds noise of +-1e-11 to the
+// input from a generator each instance seeds for itself, as an anti-denormal guard does; "state" loads a program
+// blob with its gain a hair (1e-5 of the range, 0.00036 dB) off.
 #include "Audio/VST/VstAbi.h"
 
 #include <algorithm>
@@ -48,6 +51,14 @@ void copyText(char *to, const char *text, int32_t size) {
     to[size - 1] = 0;
 }
 
+bool hasFault(const char *fault) {
+    const char *asked = std::getenv("TEST_EFFECT_FAULT");
+    return asked != nullptr && std::strcmp(asked, fault) == 0;
+}
+
+// The seeds of the instances' noise generators: each instance its own.
+uint32_t nextNoiseSeed = 12345;
+
 struct TestEffect {
     EffectRecord record{};
     HostCallback host;
@@ -59,6 +70,8 @@ struct TestEffect {
     int32_t writePos = 0;
     std::vector<unsigned char> blob;
     bool doublePrecision = false;
+    const bool noise = hasFault("noise");
+    uint32_t noiseState = nextNoiseSeed++ * 2654435761u;
 
     explicit TestEffect(HostCallback callback) : host(callback) {
         const float unity = kUnity;
@@ -129,6 +142,10 @@ struct TestEffect {
         for (int32_t i = 0; i < frames; ++i) {
             for (int32_t c = 0; c < kChannels; ++c) {
                 line[c][writePos] = inputs[c] != nullptr ? static_cast<double>(inputs[c][i]) : 0.0;
+                if (noise) {
+                    noiseState = noiseState * 1664525u + 1013904223u;
+                    line[c][writePos] += (noiseState & 0x800000u) != 0 ? 1e-11 : -1e-11;
+                }
                 double out = line[c][(writePos - delay + size) % size] * gain;
                 if (outputs[c] != nullptr)
                     outputs[c][i] = static_cast<Sample>(out);
@@ -179,6 +196,8 @@ struct TestEffect {
             std::memcpy(&read, data + 4, sizeof read);
             read.name[kProgramNameSize - 1] = 0;
             std::memcpy(programs[current].name, read.name, kProgramNameSize);
+            if (hasFault("state"))
+                read.values[0] += 1e-5f;
             for (int32_t i = 0; i < kParamCount; ++i)
                 setValue(i, read.values[i]);
             return 1;

@@ -9,7 +9,10 @@
 #include "Core/CApplication.h"
 #include "Core/CAttrValue.h"
 #include "Core/CError.h"
+#include "Core/CDescriptionCursor.h"
+#include "Core/CDescriptionStringTable.h"
 #include "Core/CObject.h"
+#include "Core/CTemplateRecord.h"
 #include "Core/CTimer.h"
 #include "UI/CFileDialog.h"
 #include "UI/CView.h"
@@ -127,18 +130,26 @@ bool EditorSession::setReading(const std::string &name, double value, std::strin
 CError *EditorSession::openWindow(const char *window, CView *&rootView, CWindowRenderer *&renderer,
                                   const std::vector<std::pair<std::string, std::string>> &attrs) {
     rootView = nullptr;
-    if (std::strncmp(window, "ui:", 3) == 0) {
+    CView *main = windowRoot("main-window");
+    const bool isTemplate = std::strncmp(window, "ui:", 3) == 0;
+    if (!isTemplate) {
+        rootView = windowRoot(window);
+    } else if (main != nullptr && main->hasTemplate(CString(window))) {
+        // A template unknown there is reported below as any other name is.
         CObject *made = nullptr;
         if (CError *error = makeWindowTemplate(window, made, attrs))
             return error;
         rootView = dynamic_cast<CView *>(made);
-    } else {
-        rootView = windowRoot(window);
     }
     renderer = rendererOf(rootView);
-    if (rootView == nullptr || renderer == nullptr)
+    if (rootView == nullptr || renderer == nullptr) {
+        std::string names;
+        for (const std::string &name : windowNames())
+            names += (names.empty() ? "" : ", ") + name;
         return addError(nullptr, kUnit, __LINE__, emptyString,
-                        "@tarnstr_ember_editor_NoWindow No window '%1' in the editor description.", window);
+                        "@tarnstr_ember_editor_NoWindow No window '%1' in the editor description; its windows are: %2.",
+                        window, fromUtf8(names));
+    }
     if (!renderer->isWindowCreated())
         if (CError *error = renderer->runEvent("content-ready"))
             return error;
@@ -212,6 +223,59 @@ CView *EditorSession::windowRoot(const char *name) const {
         return nullptr;
     auto *view = dynamic_cast<CView *>(m_editor->findObject(CString("ui.") + name));
     return view != nullptr && view->parentView() == nullptr ? view : nullptr;
+}
+
+namespace {
+
+// A run-time template whose root element is a root view: the attribute "is-root-view" of that element.
+bool isWindowTemplate(const CObject *object) {
+    const CTemplateRecord *record = object->getTemplateData();
+    if (record == nullptr || record->strings() == nullptr)
+        return false;
+    CDescriptionCursor cursor = record->bodyCursor();
+    uint8_t kind = 1;
+    int32_t count = 0;
+    CError *error = cursor.skipTypeIndex();
+    if (error == nullptr)
+        error = cursor.readKind(kind);
+    if (error == nullptr && kind == 0)
+        error = cursor.readCount(count);
+    for (int32_t i = 0; error == nullptr && kind == 0 && i < count; ++i) {
+        const CString *name = nullptr;
+        const CString *value = nullptr;
+        error = cursor.readAttribute(*record->strings(), name, value);
+        if (error == nullptr && name->equals("is-root-view"))
+            return value->equals("true");
+    }
+    delete error; // a body that does not read is no window to offer
+    return false;
+}
+
+void collectWindows(const CObject *object, std::vector<std::string> &roots, std::vector<std::string> &templates) {
+    for (const CObject *child : object->getChildren()) {
+        if (child->getTemplateData() != nullptr) {
+            if (isWindowTemplate(child))
+                templates.push_back(escaped(child->getName()));
+            continue;
+        }
+        const auto *view = dynamic_cast<const CView *>(child);
+        if (view != nullptr && view->parentView() == nullptr &&
+            EditorSession::rendererOf(const_cast<CView *>(view)) != nullptr) {
+            const std::string name = escaped(view->getFullName());
+            roots.push_back(name.compare(0, 3, "ui.") == 0 ? name.substr(3) : name);
+        }
+        collectWindows(child, roots, templates);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> EditorSession::windowNames() const {
+    std::vector<std::string> roots, templates;
+    if (m_editor != nullptr)
+        collectWindows(m_editor, roots, templates);
+    roots.insert(roots.end(), templates.begin(), templates.end());
+    return roots;
 }
 
 CWindowRenderer *EditorSession::rendererOf(CView *rootView) {

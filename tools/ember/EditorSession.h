@@ -61,6 +61,9 @@ public:
     // The root view of a window of the description ("main-window" is "ui.main-window"), or null.
     tarn::CView *windowRoot(const char *name) const;
     static tarn::CWindowRenderer *rendererOf(tarn::CView *rootView);
+    // The windows openWindow opens: the root views of the description with a window renderer ("main-window"),
+    // then the window templates (those whose root view is marked "is-root-view"), each in tree order.
+    std::vector<std::string> windowNames() const;
 
 private:
     struct Engine;

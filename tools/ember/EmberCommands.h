@@ -21,9 +21,9 @@ int runHostTest(int argc, char **argv);
 int runGfx(int argc, char **argv);
 // ember bench [--plugin PATH] [--peer PATH]
 int runBench(int argc, char **argv);
-// ember ui layout --window WINDOW [--editor FILE] [--scale S] [--state READING=VALUE]... [VIEW]
-// ember ui render [--editor FILE] [--scale S] [--state READING=VALUE]... [--param HOST-PARAM=VALUE]...
-//                 [--input SCRIPT] WINDOW OUT.png
+// ember ui layout --window WINDOW [--editor FILE] [--settings DIR] [--scale S] [--state READING=VALUE]... [VIEW]
+// ember ui render [--editor FILE] [--settings DIR] [--scale S] [--state READING=VALUE]...
+//                 [--param HOST-PARAM=VALUE]... [--input SCRIPT] WINDOW OUT.png
 // ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] [--sectors] DESC [VIEW]
 // ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... [--set PATH.ATTR=VALUE]...
 //     [--invalidate VIEW:X,Y,W,H]... [--report] VIEW OUT.png

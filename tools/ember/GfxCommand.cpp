@@ -10,6 +10,7 @@
 #include "Core/CMemoryReader.h"
 #include "Core/CResourceReader.h"
 #include "Core/CString.h"
+#include "Core/CSystem.h"
 #include "Other/CBrush.h"
 #include "Other/CBrushSet.h"
 #include "Other/CColor.h"
@@ -50,7 +51,7 @@ const char kUsage[] =
     "         without error and ends at its last byte\n"
     "  sheet  draws the set as a PNG contact sheet and prints the legend; --font labels the items, --colors\n"
     "         gives the colours of layer slots 0 to 3 (RRGGBB, or colour names of --palette)\n"
-    "  demo   writes demo.is, demo.fnt, demo.pal and demo.bs into FOLDER\n";
+    "  demo   writes demo.is, demo.fnt, demo.pal and demo.bs into FOLDER (made when missing)\n";
 
 int usage(const char *problem) {
     std::fprintf(stderr, "ember gfx: %s\n%s", problem, kUsage);
@@ -1009,7 +1010,13 @@ int runSheet(const Options &options) {
 int runDemo(const Options &options) {
     if (options.names.size() != 1)
         return usage("demo needs one FOLDER");
-    if (CError *error = writeGfxDemo(CString(options.names[0].c_str())))
+    // The folder is an output path: made when it does not exist yet.
+    const CString folder = ember::fromUtf8(options.names[0]);
+    if (!CSystem::createDirectories(folder)) {
+        std::fprintf(stderr, "ember gfx: cannot make the folder '%s'\n", options.names[0].c_str());
+        return 1;
+    }
+    if (CError *error = writeGfxDemo(folder))
         return fail(error);
     std::printf("wrote demo.is, demo.fnt, demo.pal and demo.bs into %s\n", options.names[0].c_str());
     return 0;

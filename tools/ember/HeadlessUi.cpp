@@ -149,14 +149,8 @@ bool readWindowPixels(const CWindowRenderer *window, const CView *rootView, CLin
         logAndRelease(error);
         return false;
     }
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            uint32_t pixel = 0;
-            if (!platform::headlessWindowPixel(window->windowHandle, x, y, pixel))
-                return false;
-            std::memcpy(out.pixels + y * out.stride + x * 4, &pixel, 4);
-        }
-    return true;
+    return platform::headlessWindowPixels(window->windowHandle, width, height, out.pixels,
+                                          static_cast<size_t>(out.stride));
 #endif
 }
 

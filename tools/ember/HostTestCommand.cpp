@@ -5,6 +5,7 @@
 #include "EmberCommands.h"
 #include "PluginHost.h"
 #include "PluginRun.h"
+#include "StateMatch.h"
 
 #include <cmath>
 #include <cstdio>
@@ -195,9 +196,11 @@ int runHostTest(int argc, char **argv) {
                 differing += (differing.empty() ? ": not " : ", ") + source->paramName(i) + " ('" +
                              source->paramDisplay(i) + "' against '" + fresh->paramDisplay(i) + "')";
         check(differing.empty(), "the fresh instance shows the same parameter values" + differing);
+        // Bit for bit while no anti-denormal noise runs, else within the bound that noise explains.
         Channels a = processUneven(*source, input, false);
         Channels b = processUneven(*fresh, input, false);
-        check(a == b, "the fresh instance renders bit-identical output");
+        const StateMatch match = StateMatch::compare(a, b, StateMatch::noiseIsOn());
+        check(match.matches, "the fresh instance renders " + match.outcome() + "; checked: " + match.rule());
         check(fresh->setChunk(false, bankBlob), "a fresh instance accepts the bank blob");
 
         // A damaged blob is refused and changes nothing.

@@ -105,9 +105,8 @@ int32_t measureLag(const Channels &input, const Channels &output, int32_t maxLag
         return -1;
     const std::vector<double> &x = input[0], &y = output[0];
     const int64_t length = static_cast<int64_t>(std::min(x.size(), y.size()));
-    // A window from the first tenth of the signal on; the start may be a fade-in.
-    const int64_t window = std::min<int64_t>(16384, length / 2);
-    const int64_t from = length / 10;
+    int64_t from = 0, window = 0;
+    lagWindow(length, from, window);
     if (window <= 0 || from + window + maxLag > length)
         maxLag = static_cast<int32_t>(std::max<int64_t>(0, length - from - window));
     double best = 0.0;
@@ -124,9 +123,42 @@ int32_t measureLag(const Channels &input, const Channels &output, int32_t maxLag
     return best > 0.0 ? bestLag : -1;
 }
 
+void lagWindow(int64_t length, int64_t &from, int64_t &count) {
+    count = std::min<int64_t>(16384, length / 2);
+    from = length / 10;
+}
+
+namespace {
+
+// The test signal's logarithmic sweep from 20 Hz to 20 kHz (at most 0.45 of the rate) over 2 s.
+struct Sweep {
+    explicit Sweep(double sampleRate)
+        : frames(static_cast<int64_t>(2.0 * sampleRate)), f1(std::min(20000.0, 0.45 * sampleRate)),
+          seconds(static_cast<double>(frames) / sampleRate), k(std::log(f1 / f0)) {}
+    // The frequency at t seconds; the phase is its integral.
+    double frequency(double t) const { return f0 * std::exp(t / seconds * k); }
+    double phase(double t) const {
+        return 2.0 * 3.14159265358979323846 * f0 * seconds / k * (std::exp(t / seconds * k) - 1.0);
+    }
+
+    const int64_t frames;
+    const double f0 = 20.0;
+    const double f1;
+    const double seconds;
+    const double k;
+};
+
+} // namespace
+
+double testSweepFrequency(int64_t frame, double sampleRate) {
+    const Sweep sweep(sampleRate);
+    return frame >= 0 && frame < sweep.frames ? sweep.frequency(static_cast<double>(frame) / sampleRate) : 0.0;
+}
+
 Channels testSignal(double sampleRate) {
     const double pi = 3.14159265358979323846;
-    const int64_t sweepFrames = static_cast<int64_t>(2.0 * sampleRate);
+    const Sweep sweep(sampleRate);
+    const int64_t sweepFrames = sweep.frames;
     const int64_t pauseFrames = static_cast<int64_t>(0.25 * sampleRate);
     const int64_t chordFrames = static_cast<int64_t>(1.5 * sampleRate);
     const int64_t total = sweepFrames + pauseFrames + chordFrames;
@@ -137,14 +169,9 @@ Channels testSignal(double sampleRate) {
         double b = std::min<double>(1.0, static_cast<double>(length - 1 - i) / fade);
         return std::min(a, b);
     };
-    // Logarithmic sweep from 20 Hz to 20 kHz at -6 dBFS; the phase is the integral of the frequency.
-    const double f0 = 20.0, f1 = std::min(20000.0, 0.45 * sampleRate),
-                 T = static_cast<double>(sweepFrames) / sampleRate;
-    const double k = std::log(f1 / f0);
+    // The sweep at -6 dBFS.
     for (int64_t i = 0; i < sweepFrames; ++i) {
-        double t = static_cast<double>(i) / sampleRate;
-        double phase = 2.0 * pi * f0 * T / k * (std::exp(t / T * k) - 1.0);
-        double v = 0.5 * std::sin(phase) * envelope(i, sweepFrames);
+        double v = 0.5 * std::sin(sweep.phase(static_cast<double>(i) / sampleRate)) * envelope(i, sweepFrames);
         signal[0][i] = v;
         signal[1][i] = v;
     }

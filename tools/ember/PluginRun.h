@@ -44,8 +44,14 @@ std::string formatDb(double db);
 // cross-correlation over a window of the signal (either polarity); -1 when either is silent there.
 int32_t measureLag(const Channels &input, const Channels &output, int32_t maxLag);
 
+// The stretch of a signal of that length that measureLag correlates over: from its first tenth on (the start
+// may be a fade-in), at most 16384 frames.
+void lagWindow(int64_t length, int64_t &from, int64_t &count);
+
 // The test signal of the tool: a sine sweep, a pause and a chord, in stereo.
 Channels testSignal(double sampleRate);
+// The frequency of the test signal's sweep at a frame; 0 past the sweep.
+double testSweepFrequency(int64_t frame, double sampleRate);
 
 // Applies "NAME=VALUE" to the instance (a host parameter name and a normalised value or a display text).
 bool applyParamSetting(PluginInstance &plugin, const std::string &setting, std::string &error);

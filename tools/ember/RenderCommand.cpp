@@ -3,6 +3,7 @@
 #include "EmberCommands.h"
 #include "PluginHost.h"
 #include "PluginRun.h"
+#include "StateMatch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,8 +38,15 @@ const char kUsage[] =
     "  --double       64-bit processing; --raw keeps the plug-in's latency in the output\n"
     "  A fresh instance first processes 0.5 s of silence (dropped), so that its filters have settled as in a\n"
     "  host's running instance; --no-preroll renders from the first sample after loading\n"
+    "  --out          with --in the output file (default IN-rendered.wav); without --in, with --program, the\n"
+    "                 one file the test signal renders to (nothing else is written)\n"
     "  --check-state  saves the instance's state after the settings, loads it into a fresh instance, renders\n"
-    "                 again and requires both outputs to be bit-identical\n";
+    "                 again and requires both outputs to be bit-identical while the maker-wide setting\n"
+    "                 \"denorm-enable\" is 0; while it is on, each instance's anti-denormal noise (seeded per\n"
+    "                 instance) may part them by 1e-08 + 2^-23 of each sample's magnitude, no more\n"
+    "  Each render prints the lag of the output behind the input, by cross-correlation over a stretch of the\n"
+    "  signal (the test signal's low sweep): with the latency compensated, the phase delay of the plug-in's\n"
+    "  filters there\n";
 
 int usage(const char *problem) {
     std::fprintf(stderr, "ember render: %s\n%s", problem, kUsage);
@@ -114,12 +122,29 @@ std::string fileSafe(const std::string &name) {
 struct Settings {
     std::string plugin;
     std::string in, out, outDir = "render-out", program;
+    bool hasOutDir = false;
     std::vector<std::string> params;
     RunOptions run;
     double rate = 48000.0;
     bool checkState = false;
     double prerollSeconds = 0.5;
 };
+
+// Where measureLag correlates, for the line that reports it: the test signal's sweep frequencies there, or the
+// time in the input.
+std::string lagStretch(const Channels &input, double rate, bool isTestSignal) {
+    int64_t from = 0, count = 0;
+    lagWindow(input.empty() ? 0 : static_cast<int64_t>(input[0].size()), from, count);
+    char text[96];
+    const double low = isTestSignal ? testSweepFrequency(from, rate) : 0.0;
+    const double high = isTestSignal ? testSweepFrequency(from + count - 1, rate) : 0.0;
+    if (low > 0.0 && high > 0.0)
+        std::snprintf(text, sizeof text, "at %.0f-%.0f Hz of the sweep", low, high);
+    else
+        std::snprintf(text, sizeof text, "over %.2f-%.2f s of the input", static_cast<double>(from) / rate,
+                      static_cast<double>(from + count) / rate);
+    return text;
+}
 
 // One instance, set up as asked: program first, then the parameters.
 std::unique_ptr<PluginInstance> makeInstance(const PluginLibrary &library, const Settings &settings, double rate,
@@ -158,9 +183,16 @@ int renderOne(const PluginLibrary &library, const Settings &settings, const Chan
                 static_cast<int>(plugin->dispatch(tarn::vst::kEffGetProgram)), programName.c_str(), result.latency,
                 1000.0 * result.latency / rate, settings.run.compensate ? ", compensated" : "",
                 formatDb(peakDb(input)).c_str(), formatDb(peakDb(result.output)).c_str(), outPath.c_str());
-    // What the output shows of the latency: 0 when compensated, the reported delay when raw.
-    int32_t lag = measureLag(input, result.output, std::max(result.latency * 2, 2048));
-    std::printf("  measured lag of the output behind the input: %d samples\n", lag);
+    // What the output shows of the latency: compensated, what is left is the phase delay of the plug-in's
+    // filters at the frequencies of the stretch measured (0 for a plug-in without any); raw, the reported delay
+    // comes on top.
+    const int32_t lag = measureLag(input, result.output, std::max(result.latency * 2, 2048));
+    std::printf("  measured lag of the output behind the input: %d samples %s, %s\n", lag,
+                lagStretch(input, rate, settings.in.empty()).c_str(),
+                settings.run.compensate ? "the phase delay of the plug-in's filters there (its latency is compensated)"
+                                        : ("the latency of " + std::to_string(result.latency) +
+                                           " samples and the filters' phase delay there")
+                                              .c_str());
     if (result.ioChanges > 0)
         std::printf("  the plug-in announced %d latency or channel change(s) while rendering\n", result.ioChanges);
     if (!settings.checkState)
@@ -178,25 +210,18 @@ int renderOne(const PluginLibrary &library, const Settings &settings, const Chan
     if (!fresh->setChunk(true, state))
         return fail("the fresh instance refused the saved state");
     RunResult again = runPlugin(*fresh, input, run);
-    if (again.output != result.output) {
+    const StateMatch match = StateMatch::compare(result.output, again.output, StateMatch::noiseIsOn());
+    if (!match.matches) {
         // Where the two renderings part, and by how much at most.
-        double largest = 0.0;
-        size_t first = SIZE_MAX, firstChannel = 0;
-        for (size_t c = 0; c < result.output.size() && c < again.output.size(); ++c)
-            for (size_t i = 0; i < result.output[c].size() && i < again.output[c].size(); ++i) {
-                const double difference = std::fabs(static_cast<double>(result.output[c][i]) - again.output[c][i]);
-                if (difference > 0.0 && i < first) {
-                    first = i;
-                    firstChannel = c;
-                }
-                largest = std::max(largest, difference);
-            }
         char detail[160];
-        std::snprintf(detail, sizeof detail, " (first at frame %zu of channel %zu, largest difference %.3g)",
-                      first == SIZE_MAX ? size_t(0) : first, firstChannel, largest);
-        return fail(std::string("the fresh instance with the saved state rendered different samples") + detail);
+        std::snprintf(detail, sizeof detail,
+                      " (first beyond the bound at frame %zu of channel %zu, largest difference %.3g)", match.frame,
+                      match.channel, match.largest);
+        return fail(std::string("the fresh instance with the saved state rendered different samples") + detail +
+                    "; checked: " + match.rule());
     }
-    std::printf("  state round trip: %zu bytes, fresh instance renders bit-identical output\n", state.size());
+    std::printf("  state round trip: %zu bytes, fresh instance renders %s; checked: %s\n", state.size(),
+                match.outcome().c_str(), match.rule().c_str());
     return 0;
 }
 
@@ -222,9 +247,10 @@ int runRender(int argc, char **argv) {
             settings.in = value("--in");
         else if (arg == "--out")
             settings.out = value("--out");
-        else if (arg == "--out-dir")
+        else if (arg == "--out-dir") {
             settings.outDir = value("--out-dir");
-        else if (arg == "--program")
+            settings.hasOutDir = true;
+        } else if (arg == "--program")
             settings.program = value("--program");
         else if (arg == "--param")
             settings.params.push_back(value("--param"));
@@ -255,6 +281,8 @@ int runRender(int argc, char **argv) {
     }
     if (settings.plugin.empty())
         return usage("no plug-in given (--plugin PATH)");
+    if (settings.hasOutDir && (!settings.in.empty() || !settings.out.empty()))
+        return usage("--out-dir is the folder of the test signal's renders; with --in, or for one file, use --out");
 
     std::string error;
     std::unique_ptr<PluginLibrary> library = PluginLibrary::load(settings.plugin, error);
@@ -274,7 +302,11 @@ int runRender(int argc, char **argv) {
         return renderOne(*library, settings, input, rate, settings.program, out);
     }
 
-    // No input: the test signal through the chosen program, or through each factory program.
+    // No input: the test signal through the chosen program, or through each factory program. --out names one
+    // file: it takes the one program's render, and nothing else is written.
+    if (!settings.out.empty() && settings.program.empty())
+        return usage("--out names one file: without --in the test signal renders through every program, into the "
+                     "folder of --out-dir; give --program N|NAME with --out for one program's render in that file");
     Channels input = testSignal(settings.rate);
     std::string probeError;
     // The settings are tried on a first instance, so that a wrong name fails before any file is written.
@@ -290,6 +322,12 @@ int runRender(int argc, char **argv) {
                 probe->vendor().c_str(), probe->record().numInputs, probe->record().numOutputs,
                 probe->record().numParams, probe->record().numPrograms);
     probe.reset();
+    if (!settings.out.empty()) {
+        for (int32_t p = 0; p < programs; ++p)
+            if (settings.program == std::to_string(p) || settings.program == names[p])
+                return renderOne(*library, settings, input, settings.rate, std::to_string(p), settings.out);
+        return fail("no program '" + settings.program + "'");
+    }
     std::error_code made;
     std::filesystem::create_directories(settings.outDir, made);
     if (made)

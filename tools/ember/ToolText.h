@@ -82,12 +82,47 @@ inline std::string quoted(const tarn::CString &text) {
     return out;
 }
 
-// The error's text (every entry with full) as UTF-8 with Linux line ends between the entries and none at its
-// end. Consumes the error, as getErrorText does.
+// True for an error entry of the form addError gives a location: "<sourcePath>( <line> )", followed or not by
+// " // <context>", the source path without spaces. The other entries are the messages.
+inline bool isErrorLocation(const tarn::CString &entry) {
+    const int32_t open = entry.findString("( ", 2);
+    const int32_t space = entry.find(' ');
+    if (open <= 0 || (space >= 0 && space < open))
+        return false;
+    int32_t at = open + 2;
+    if (at < entry.length() && entry.charAt(at) == '-')
+        ++at;
+    const int32_t digits = at;
+    while (at < entry.length() && entry.charAt(at) >= '0' && entry.charAt(at) <= '9')
+        ++at;
+    if (at == digits || entry.findString(" )", 2, at) != at)
+        return false;
+    at += 2;
+    return at == entry.length() || entry.findString(" // ", 4, at) == at;
+}
+
+// Set by "ember --verbose": the messages of errors keep their source locations.
+inline bool verbose = false;
+
+// The error's messages as a user reads them (with full every message, else the first), as UTF-8 with Linux line
+// ends between them and none at the end; the source locations only when verbose (or when the error has no
+// message at all). Consumes the error, as getErrorText does.
 inline std::string errorText(tarn::CError *error, bool full) {
-    tarn::CString text;
-    tarn::getErrorText(error, text, full);
-    std::string message = utf8(text);
+    if (error == nullptr)
+        return std::string();
+    std::string message;
+    for (int pass = 0; pass < 2 && message.empty(); ++pass)
+        for (const tarn::CString *entry : *error) {
+            if (entry == nullptr || (pass == 0 && !verbose && isErrorLocation(*entry)))
+                continue;
+            if (!message.empty()) {
+                if (!full && !verbose)
+                    break;
+                message += '\n';
+            }
+            message += utf8(*entry);
+        }
+    delete error;
     std::erase(message, '\r');
     while (!message.empty() && message.back() == '\n')
         message.pop_back();

@@ -6,11 +6,14 @@
 #include "Core/CClassRegistry.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
+#include "Core/CResourceReader.h"
 #include "Core/CTemplateRecord.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -19,11 +22,15 @@ namespace {
 using namespace tarn;
 using ember::errorText;
 using ember::escaped;
+using ember::fromUtf8;
 using ember::quoted;
 
 int usage() {
-    std::fprintf(stderr, "usage: ember tree <compiled description> [--make <template> <name>]... "
-                         "[--without-class <type>]...\n");
+    std::fprintf(stderr,
+                 "usage: ember tree <compiled description> [--make <template> <name>]... "
+                 "[--without-class <type>]...\n"
+                 "  the description is a file, else the embedded one of that name (\"SharedData.xml\"); the data\n"
+                 "  files it names are the embedded copies\n");
     return 2;
 }
 
@@ -93,7 +100,15 @@ int runTree(int argc, char **argv) {
     root->setNotifyServer(nullptr);
     CObject::setSharedRoot(root);
 
-    CError *error = root->loadDescription(argv[1], true);
+    // The data files a description names (image sets, fonts, brush sets...) are the embedded copies, as the
+    // library reads them, wherever the tool runs. The description itself is the file named when there is one
+    // (by its full path, which no embedded name is), else the embedded description of that name.
+    CResourceReader::buildIndex();
+    std::error_code noFile;
+    const std::filesystem::path named(argv[1]);
+    const std::string description =
+        std::filesystem::is_regular_file(named, noFile) ? std::filesystem::absolute(named, noFile).string() : argv[1];
+    CError *error = root->loadDescription(fromUtf8(description), true);
     for (size_t i = 0; error == nullptr && i < makes.size(); ++i) {
         CObject *made = nullptr;
         error = root->createChild(&made, makes[i].first, makes[i].second, true, nullptr, nullptr);

@@ -3,6 +3,7 @@
 // swatches and styles of the tree.
 #include "EmberCommands.h"
 #include "HeadlessUi.h"
+#include "SettingsFolder.h"
 #include "ToolText.h"
 
 #include "Core/Application.h"
@@ -41,10 +42,13 @@ using ember::parseNumber;
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
 int usage() {
-    std::fprintf(stderr, "usage: ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] "
-                         "[--sectors] <compiled description> [view]\n"
-                         "       ember ui layout --window WINDOW [--editor FILE] [--scale S] [--state READING=VALUE|ui.SETTING=TEXT]... "
-                         "[--param HOST-PARAM=VALUE]... [view]\n");
+    std::fprintf(stderr,
+                 "usage: ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] "
+                 "[--sectors] <compiled description> [view]\n"
+                 "       ember ui layout --window WINDOW [--editor FILE] [--settings DIR] [--scale S] "
+                 "[--state READING=VALUE|ui.SETTING=TEXT]... [--param HOST-PARAM=VALUE]... [view]\n"
+                 "  --settings  the settings folder the editor's stores read and write (else a scratch folder of\n"
+                 "              the command's own: the user's settings are neither read nor changed)\n");
     return 2;
 }
 
@@ -285,6 +289,7 @@ int runLayout(int argc, char **argv) {
     Options options;
     if (!parseOptions(argc, argv, options))
         return usage();
+    const ember::SettingsFolder settings(nullptr);
     return ember::runHeadless("ember ui layout", options.scale, [&options](CObject *root) {
         CView *rootView = nullptr;
         if (CError *error = layout(root, options, rootView))
@@ -315,10 +320,14 @@ struct RenderOptions {
 };
 
 int renderUsage() {
-    std::fprintf(stderr, "usage: ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... "
-                         "[--set PATH.ATTR=VALUE]... [--invalidate VIEW:X,Y,W,H]... [--report | --window] VIEW OUT.png\n"
-                         "       ember ui render [--editor FILE] [--scale S] [--state READING=VALUE|ui.SETTING=TEXT]... "
-                         "[--param HOST-PARAM=VALUE]... [--attr NAME=VALUE]... [--input SCRIPT] [--popups DIR] WINDOW OUT.png\n");
+    std::fprintf(stderr,
+                 "usage: ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... "
+                 "[--set PATH.ATTR=VALUE]... [--invalidate VIEW:X,Y,W,H]... [--report | --window] VIEW OUT.png\n"
+                 "       ember ui render [--editor FILE] [--settings DIR] [--scale S] "
+                 "[--state READING=VALUE|ui.SETTING=TEXT]... [--param HOST-PARAM=VALUE]... [--attr NAME=VALUE]... "
+                 "[--input SCRIPT] [--popups DIR] WINDOW OUT.png\n"
+                 "  --settings  the settings folder the editor's stores read and write (else a scratch folder of\n"
+                 "              the command's own: the user's settings are neither read nor changed)\n");
     return 2;
 }
 
@@ -552,6 +561,7 @@ int runUiRender(int argc, char **argv) {
         std::fprintf(stderr, "ember ui render: not available in this build (it has no PNG writer)\n");
         return 2;
     }
+    const ember::SettingsFolder settings(nullptr);
     const int result = ember::runHeadless("ember ui render", options.layout.scale, [&options](CObject *root) {
         CView *rootView = nullptr;
         if (CError *error = render(root, options, rootView))

@@ -9,6 +9,7 @@
 #include "EmberCommands.h"
 #include "HeadlessUi.h"
 #include "PngWriter.h"
+#include "SettingsFolder.h"
 #include "ToolText.h"
 
 #include "Core/CError.h"
@@ -62,6 +63,8 @@ struct EditorOptions {
     std::vector<std::pair<std::string, std::string>> settings;
     std::vector<std::pair<std::string, double>> params;
     const char *input = nullptr;
+    // The settings folder the stores read and write (null: a scratch folder of the command's own).
+    const char *settingsFolder = nullptr;
     // Where "ember ui render" writes the popup windows open after the script, one PNG each.
     const char *popups = nullptr;
     const char *window = nullptr;
@@ -87,6 +90,10 @@ bool parseEditorOption(const char *name, const char *value, EditorOptions &optio
         if (equals == nullptr || equals == value || !parseNumber(equals + 1, number))
             return false;
         (name[2] == 's' ? options.readings : options.params).emplace_back(std::string(value, equals), number);
+        return true;
+    }
+    if (!std::strcmp(name, "--settings")) {
+        options.settingsFolder = value;
         return true;
     }
     if (!std::strcmp(name, "--popups")) {
@@ -135,16 +142,56 @@ std::vector<Popup> openPopups(CObject *root, const CView *mainView);
 CObject *scriptRoot = nullptr;
 CError *renderPopups(CWindowRenderer *renderer);
 
+// The window the command renders. Its script may close it: the window stops at once and its tree is released
+// through the message queue, so the renderer is looked up again by name before every use. The pixels of each
+// frame it painted are kept, so that the picture outlives the window.
+struct WatchedWindow {
+    CObject *editorRoot = nullptr;
+    CWindowRenderer *renderer = nullptr;
+    const CView *rootView = nullptr;
+    CString rendererName;
+    bool closed = false;
+    CLinearBitmap lastFrame;
+    bool hasFrame = false;
+
+    // False once the window has closed (and from then on).
+    bool isOpen() {
+        if (closed)
+            return false;
+        CObject *found = editorRoot != nullptr ? editorRoot->findObject(rendererName) : nullptr;
+        closed = found != renderer || !renderer->isWindowCreated() || renderer->windowHandle == nullptr;
+        return !closed;
+    }
+    void keepFrame() { hasFrame = ember::readWindowPixels(renderer, rootView, lastFrame); }
+    void forget() {
+        editorRoot = nullptr;
+        renderer = nullptr;
+        rootView = nullptr;
+        rendererName = CString();
+        closed = false;
+        hasFrame = false;
+    }
+};
+WatchedWindow watched;
+
 // One frame as the render timers run it: the clock moves, the window and its open popups render (a popup takes
-// its place and size in its first frame), the system paints.
+// its place and size in its first frame), the system paints. Nothing for the watched window once it has
+// closed.
 CError *nextFrame(CWindowRenderer *renderer) {
     ++frameTick;
+    const bool isWatched = renderer == watched.renderer;
+    if (isWatched && !watched.isOpen())
+        return nullptr;
     platform::pumpMessages();
+    if (isWatched && !watched.isOpen())
+        return nullptr;
     if (CError *error = renderer->renderFrame())
         return error;
     if (CError *error = renderPopups(renderer))
         return error;
     platform::pumpMessages();
+    if (isWatched && watched.isOpen())
+        watched.keepFrame();
     return nullptr;
 }
 
@@ -179,6 +226,10 @@ CError *openEditorWindow(ember::EditorSession &session, const EditorOptions &opt
     }
     if (CError *error = session.openWindow(options.window, rootView, renderer, options.attrs))
         return error;
+    watched.editorRoot = session.editorRoot();
+    watched.renderer = renderer;
+    watched.rootView = rootView;
+    watched.rendererName = renderer->getFullName();
     return nextFrame(renderer);
 }
 
@@ -505,20 +556,31 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
     return bad();
 }
 
-CError *runInputScript(const char *path, CWindowRenderer *renderer, CObject *root) {
+// Runs the script's lines in order; a line that closes the rendered window ends it, its number in closedAt.
+CError *runInputScript(const char *path, CWindowRenderer *renderer, CObject *root, int32_t &closedAt) {
+    closedAt = 0;
     std::ifstream file(path);
     if (!file)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_ember_editor_NoInput Unable to read the input script '%1'.", path);
     std::string line;
-    for (int32_t number = 1; std::getline(file, line); ++number)
+    for (int32_t number = 1; std::getline(file, line); ++number) {
         if (CError *error = runInputLine(line, number, renderer, root))
             return error;
+        if (!watched.isOpen()) {
+            closedAt = number;
+            return nullptr;
+        }
+    }
     return nullptr;
 }
 
-// What the editor logs (errors of event handlers that nobody passes on among them) goes to stderr.
-void printLogLine(void *, const CString &line) { std::fprintf(stderr, "log: %s\n", ember::escaped(line).c_str()); }
+// What the editor logs (errors of event handlers that nobody passes on among them) goes to stderr; the source
+// locations of those errors only with --verbose.
+void printLogLine(void *, const CString &line) {
+    if (ember::verbose || !ember::isErrorLocation(line))
+        std::fprintf(stderr, "log: %s\n", ember::escaped(line).c_str());
+}
 
 // A session with the deterministic frame clock; everything it set up is undone afterwards.
 template <typename Work> int withEditor(const char *command, const EditorOptions &options, Work work) {
@@ -526,6 +588,7 @@ template <typename Work> int withEditor(const char *command, const EditorOptions
     frameTick = 0;
     platform::setTickSource(&frameTickCount);
     setDebugLogHook(&printLogLine, nullptr);
+    const ember::SettingsFolder settingsFolder(options.settingsFolder);
     const int result = ember::runHeadless(command, options.scale, [&](CObject *) {
         ember::EditorSession session;
         currentSession = &session;
@@ -543,6 +606,7 @@ template <typename Work> int withEditor(const char *command, const EditorOptions
         scriptRoot = nullptr;
         return done;
     });
+    watched.forget();
     currentSession = nullptr;
     setDebugLogHook(nullptr, nullptr);
     platform::setTickSource(nullptr);
@@ -684,22 +748,34 @@ int runUiRenderEditor(int argc, char **argv) {
     return 2;
 #else
     return withEditor("ember ui render", options, [&options](CView *rootView, CWindowRenderer *renderer, CObject *root) {
+        int32_t closedAt = 0;
         if (options.input != nullptr)
-            if (CError *error = runInputScript(options.input, renderer, root))
+            if (CError *error = runInputScript(options.input, renderer, root, closedAt))
                 return failWith("ember ui render", error);
-        // One more frame: what the last input changed is painted.
-        if (CError *error = nextFrame(renderer))
-            return failWith("ember ui render", error);
-        // Where the window stands after the input: a drag of a draggable window moves it.
-        logAndRelease(renderer->updateWindowOrigin());
-        printWindowOrigin(options.window, renderer);
         CLinearBitmap image;
-        std::string problem;
-        if (!ember::readWindowPixels(renderer, rootView, image)) {
-            std::fprintf(stderr, "ember ui render: the window's pixels cannot be read\n");
-            return 1;
+        if (closedAt != 0) {
+            // The window closed: the picture is the last frame it painted, and the rest of the script is left.
+            if (!watched.hasFrame) {
+                std::fprintf(stderr, "ember ui render: the window closed at line %d before it painted a frame\n",
+                             static_cast<int>(closedAt));
+                return 1;
+            }
+            std::printf("window %s closed at line %d of the input; the picture is its last frame\n", options.window,
+                        static_cast<int>(closedAt));
+        } else {
+            // One more frame: what the last input changed is painted.
+            if (CError *error = nextFrame(renderer))
+                return failWith("ember ui render", error);
+            // Where the window stands after the input: a drag of a draggable window moves it.
+            logAndRelease(renderer->updateWindowOrigin());
+            printWindowOrigin(options.window, renderer);
+            if (!ember::readWindowPixels(renderer, rootView, image)) {
+                std::fprintf(stderr, "ember ui render: the window's pixels cannot be read\n");
+                return 1;
+            }
         }
-        if (!writePng(image, options.out, problem)) {
+        std::string problem;
+        if (!writePng(closedAt != 0 ? watched.lastFrame : image, options.out, problem)) {
             std::fprintf(stderr, "ember ui render: %s\n", problem.c_str());
             return 1;
         }

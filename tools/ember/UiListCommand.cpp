@@ -6,12 +6,10 @@
 #include "EditorSession.h"
 #include "EmberCommands.h"
 #include "HeadlessUi.h"
+#include "SettingsFolder.h"
 #include "ToolText.h"
 
-#include "Core/CApplicationData.h"
 #include "Core/CError.h"
-#include "Core/CGlobalData.h"
-#include "Core/CLocalData.h"
 #include "Core/CObject.h"
 #include "Core/CStringList.h"
 #include "UI/CDynList.h"
@@ -35,7 +33,8 @@ int usage() {
                  "  PATH      a dynamic list or value list of the editor tree (\"ui....\"), or a view whose\n"
                  "            \"item-list\" names one\n"
                  "  --list-id the list of a dynamic list (0, the top-level list, unless given)\n"
-                 "  --settings the user settings folder the stores read (else the system's)\n"
+                 "  --settings the settings folder the stores read and write (else a scratch folder of the\n"
+                 "            command's own: the user's settings are neither read nor changed)\n"
                  "  --window  a window template opened first (\"ui:win-settings\"), below the main window as\n"
                  "            \"ui.main-window.popup\"\n"
                  "  prints one line per item: index, unavailable (0 or 1), value, text\n");
@@ -140,24 +139,14 @@ int runUiList(int argc, char **argv) {
     ListOptions options;
     if (!parseOptions(argc, argv, options))
         return usage();
-    // The stores look their folders up once; a folder of the caller's is set before anything reads them.
-    CAppDataBaseFolders folders;
-    if (options.settings != nullptr) {
-        folders.user = CString(options.settings);
-        CGlobalData::get()->setBaseFolders(&folders);
-        CLocalData::get()->setBaseFolders(&folders);
-    }
-    const int result = runHeadless("ember ui list", 1.0, [&options](CObject *) {
+    // The stores look their folders up once: the folder is set before anything reads them.
+    const SettingsFolder settings(options.settings);
+    return runHeadless("ember ui list", 1.0, [&options](CObject *) {
         EditorSession session;
         if (CError *error = session.open(options.description))
             return failWith("ember ui list", error);
         return list(session, options);
     });
-    if (options.settings != nullptr) {
-        CGlobalData::get()->setBaseFolders(nullptr);
-        CLocalData::get()->setBaseFolders(nullptr);
-    }
-    return result;
 }
 
 } // namespace ember

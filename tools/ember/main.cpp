@@ -1,6 +1,7 @@
 // ember: the developers' command-line tool. Each subcommand inspects one of the system's formats or hosts
 // the plug-in; run without arguments for the list.
 #include "EmberCommands.h"
+#include "ToolText.h"
 
 #include "Audio/VST/LibraryComposition.h"
 
@@ -30,7 +31,8 @@ const Command commands[] = {
 };
 
 int usage(FILE *to) {
-    std::fprintf(to, "usage: ember <command> [arguments]\n\ncommands:\n");
+    std::fprintf(to, "usage: ember [--verbose] <command> [arguments]\n"
+                     "  --verbose  error messages name the source locations they passed through\n\ncommands:\n");
     for (const Command &c : commands)
         std::fprintf(to, "  %-12s %s\n", c.name, c.summary);
     return to == stdout ? 0 : 2;
@@ -41,6 +43,11 @@ int usage(FILE *to) {
 int main(int argc, char **argv) {
     // "tree" fills the class registry with every area's classes.
     tarn::composeLibrary();
+    if (argc >= 2 && !std::strcmp(argv[1], "--verbose")) {
+        ember::verbose = true;
+        --argc;
+        ++argv;
+    }
     if (argc < 2)
         return usage(stderr);
     if (!std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))

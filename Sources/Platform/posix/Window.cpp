@@ -551,6 +551,21 @@ bool headlessWindowPixel(WindowHandle window, std::int32_t x, std::int32_t y, st
     return true;
 }
 
+bool headlessWindowPixels(WindowHandle window, std::int32_t width, std::int32_t height, std::uint8_t *out,
+                          std::size_t stride) {
+    LockedWindow found(window);
+    if (!found)
+        return false;
+    const SurfaceSectionRecord &pixels = found->pixels;
+    if (!pixels.bits || width < 0 || height < 0 || width > pixels.width || height > pixels.height)
+        return false;
+    for (std::int32_t y = 0; y < height; ++y)
+        std::memcpy(out + static_cast<std::size_t>(y) * stride,
+                    pixels.bits + static_cast<std::size_t>(y) * pixels.width * 4u,
+                    static_cast<std::size_t>(width) * 4u);
+    return true;
+}
+
 bool updateRect(WindowHandle window, WindowRect &rect) {
     LockedWindow found(window);
     if (!found || !found->hasUpdate)

@@ -1,5 +1,6 @@
 # Reads 8-bit RGB PNGs for the command-line checks: probe PNG WIDTH HEIGHT [X,Y=RRGGBB | X,Y!=RRGGBB]... checks
-# pixels; same A B checks that two pictures have the same size and pixels, however each was compressed.
+# pixels; same A B checks that two pictures have the same size and pixels, however each was compressed; differ A B
+# X,Y,W,H prints how many pixels of that rectangle differ between two pictures of one size.
 import struct, sys, zlib
 
 # Decodes an 8-bit RGB PNG (every filter type) into rows of (r, g, b).
@@ -58,3 +59,10 @@ elif op == 'same':
         x, y = differing[0]
         sys.exit('%d pixels differ, the first at %d,%d: %s against %s' % (len(differing), x, y,
                  bytes(a[y][x * 3:x * 3 + 3]).hex().upper(), bytes(b[y][x * 3:x * 3 + 3]).hex().upper()))
+elif op == 'differ':
+    # differ A B X,Y,W,H
+    (wa, ha, a), (wb, hb, b) = decode(args[0]), decode(args[1])
+    assert (wa, ha) == (wb, hb), 'size %dx%d against %dx%d' % (wa, ha, wb, hb)
+    x0, y0, w, h = map(int, args[2].split(','))
+    print(sum(1 for y in range(max(0, y0), min(ha, y0 + h)) for x in range(max(0, x0), min(wa, x0 + w))
+              if a[y][x * 3:x * 3 + 3] != b[y][x * 3:x * 3 + 3]))

@@ -65,3 +65,55 @@ foreach(other "${DATA}/sample.desc" "${WORK}/again.desc")
     message(FATAL_ERROR "compiled sample differs from ${other}")
   endif()
 endforeach()
+
+# --- compile: an element whose tag names a run-time template of another type is written as that type, the
+# template's attributes and children first, its own replacing those of the same name; a template of its own
+# type ("ui:ui-param") and the template itself stay as written ---
+file(WRITE "${WORK}/expand.xml" [=[<d>
+  <template name="ui:button" type="ui:button-base" color="Button" title="" inner-border="R1 B1">
+    <ui:textview name="label" title="{*/^ title}"/>
+    <ui:view-state name="hover" color-state="Hover"/>
+  </template>
+  <template name="ui:ui-param" type="ui:ui-param"/>
+  <template name="ui:row"><ui:view><ui:button name="first" title="A"/></ui:view></template>
+  <ui:view name="panel">
+    <ui:button name="reset" title="Reset" hint="Resets.">
+      <ui:view-command name="run"/>
+    </ui:button>
+    <ui:button name="undo" color="ButtonText" inner-border="">
+      <ui:view-state name="hover" draw-opacity="1"/>
+    </ui:button>
+    <ui:ui-param name="p"/>
+  </ui:view>
+</d>
+]=])
+ember(0 "" desc compile "${WORK}/expand.xml" "${WORK}/expand.desc")
+ember(0 "" desc dump "${WORK}/expand.desc")
+set(expected [=[(root)
+  template "ui:button" (ui:button-base) color="Button" title="" inner-border="R1 B1"
+    ui:textview "label" title="{*/^ title}"
+    ui:view-state "hover" color-state="Hover"
+  template "ui:ui-param" (ui:ui-param)
+  template "ui:row" (ui:view)
+    ui:button-base "first" color="Button" title="A" inner-border="R1 B1"
+      ui:textview "label" title="{*/^ title}"
+      ui:view-state "hover" color-state="Hover"
+  ui:view "panel"
+    ui:button-base "reset" color="Button" title="Reset" inner-border="R1 B1" hint="Resets."
+      ui:textview "label" title="{*/^ title}"
+      ui:view-state "hover" color-state="Hover"
+      ui:view-command "run"
+    ui:button-base "undo" color="ButtonText" title="" inner-border=""
+      ui:textview "label" title="{*/^ title}"
+      ui:view-state "hover" draw-opacity="1"
+    ui:ui-param "p"
+]=])
+if(NOT OUT STREQUAL expected)
+  message(FATAL_ERROR "dump of the expanded description differs:\n${OUT}\nexpected:\n${expected}")
+endif()
+# A template that holds an element of its own name would expand without end: refused.
+file(WRITE "${WORK}/loop.xml" "<d>\n<template name=\"ui:a\" type=\"ui:b\"><ui:a name=\"x\"/></template>\n<ui:a name=\"y\"/></d>")
+ember(1 "expands templates more than 16 levels deep" desc compile "${WORK}/loop.xml" "${WORK}/loop.desc")
+if(EXISTS "${WORK}/loop.desc")
+  message(FATAL_ERROR "a refused source (loop) left an output file")
+endif()

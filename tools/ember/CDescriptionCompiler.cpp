@@ -164,6 +164,11 @@ private:
     CError *writeElement(const xmlNode *node, ElementRole role, const ChildItem &item, COutputStream &out);
     CError *writeTemplate(const ChildItem &item, COutputStream &out);
     CError *writeDescription(const CMemoryWriteBuffer &nodes, COutputStream &out) const;
+    // Templates as a shorthand for elements (see writeElement): found once among the document element's
+    // children; an element's template, and the tag it is written with.
+    void findExpansions(const xmlNode *root);
+    const xmlNode *expansionOf(const xmlNode *node) const;
+    CString writtenTag(const xmlNode *node) const;
 
     const char *m_path;
     // The path as shown in messages.
@@ -177,11 +182,17 @@ private:
     std::map<std::string, const xmlNode *> m_blocks;
     // The parameter sets of the blocks written out, kept for the whole run.
     std::vector<std::unique_ptr<BlockParams>> m_params;
+    // Run-time templates of the document element whose type is another name than their own ("ui:button" of
+    // type "ui:button-base"), by name, and how deep the element being written expands them.
+    std::map<std::string, const xmlNode *> m_expansions;
+    int32_t m_expansionDepth = 0;
 };
 
 constexpr char kDirectivePrefix[] = "desc:";
 // How deep blocks may use blocks: deeper is taken for a block that uses itself.
 constexpr int32_t kMaxBlockDepth = 32;
+// How deep templates may expand inside templates: deeper is taken for a template that holds its own name.
+constexpr int32_t kMaxExpansionDepth = 16;
 
 bool isDirective(const CString &name) { return name.startsWith(CString(kDirectivePrefix)); }
 
@@ -520,20 +531,102 @@ CError *Compiler::elementPairs(const xmlNode *node, ElementRole role, const Chil
     return nullptr;
 }
 
+void Compiler::findExpansions(const xmlNode *root) {
+    for (const xmlNode *child = root->children; child != nullptr; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE || !elementName(child).equals("template"))
+            continue;
+        const xmlAttr *name = findAttribute(child, "name");
+        const xmlAttr *type = findAttribute(child, "type");
+        if (name == nullptr || type == nullptr)
+            continue;
+        const CString text = attributeValue(name);
+        const CString typeText = attributeValue(type);
+        if (!text.isEmpty() && !typeText.isEmpty() && !(text == typeText))
+            m_expansions[std::string(text.text8())] = child;
+    }
+}
+
+const xmlNode *Compiler::expansionOf(const xmlNode *node) const {
+    const auto found = m_expansions.find(std::string(elementName(node).text8()));
+    return found != m_expansions.end() ? found->second : nullptr;
+}
+
+CString Compiler::writtenTag(const xmlNode *node) const {
+    const xmlNode *base = expansionOf(node);
+    return base != nullptr ? attributeValue(findAttribute(base, "type")) : elementName(node);
+}
+
 // Element node: kind 0, u16 A, A pairs of u16 name and value index, u16 K, K times u16 tag, u16 name and the
 // child's node.
+//
+// An element whose tag names an expanding template is written as that template's type: the template's
+// attributes (but "name" and "type") come first, the element's own replace those of the same name or follow
+// them; the template's children come first, less those whose "name" an own child has, then the own children.
+// So every button of the editor is one "ui:button" that states only what differs.
 CError *Compiler::writeElement(const xmlNode *node, ElementRole role, const ChildItem &item, COutputStream &out) {
+    const xmlNode *base = role == ElementRole::templateHead ? nullptr : expansionOf(node);
+    if (base != nullptr && m_expansionDepth >= kMaxExpansionDepth)
+        return fail(__LINE__, node,
+                    "@tarnstr_CDescriptionCompiler_write_ExpansionDepth Element '%3' in '%1' at line %2 expands "
+                    "templates more than %4 levels deep (a template that holds its own name?).",
+                    readable(elementName(node)), CString::fromInt(kMaxExpansionDepth));
     std::vector<std::pair<CString, CString>> pairs;
-    if (CError *error = elementPairs(node, role, item, pairs))
+    if (base != nullptr) {
+        if (CError *error = elementPairs(base, ElementRole::templateHead, ChildItem{base, nullptr, nullptr}, pairs))
+            return error;
+    }
+    std::vector<std::pair<CString, CString>> own;
+    if (CError *error = elementPairs(node, role, item, own))
         return error;
+    for (auto &pair : own) {
+        bool replaced = false;
+        for (auto &inherited : pairs) {
+            if (!replaced && inherited.first == pair.first) {
+                inherited.second = pair.second;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            pairs.push_back(std::move(pair));
+    }
     if (pairs.size() > static_cast<size_t>(kMaxCount))
         return fail(__LINE__, node,
                     "@tarnstr_CDescriptionCompiler_write_TooManyAttributes Element '%3' in '%1' at line %2 has more "
                     "than %4 attributes.",
                     readable(elementName(node)), CString::fromInt(kMaxCount));
     std::vector<ChildItem> children;
-    if (CError *error = collectChildren(node, item.params, item.scope, children, 0))
+    if (base != nullptr) {
+        std::vector<ChildItem> inherited;
+        std::vector<ChildItem> ownChildren;
+        if (CError *error = collectChildren(base, nullptr, nullptr, inherited, 0))
+            return error;
+        if (CError *error = collectChildren(node, item.params, item.scope, ownChildren, 0))
+            return error;
+        for (const ChildItem &child : inherited) {
+            const xmlAttr *name = findAttribute(child.node, "name");
+            bool replaced = false;
+            for (size_t i = 0; name != nullptr && !replaced && i < ownChildren.size(); ++i) {
+                const xmlAttr *ownName = findAttribute(ownChildren[i].node, "name");
+                CString ownText;
+                if (ownName != nullptr) {
+                    if (CError *error = substitute(attributeValue(ownName), ownChildren[i].node,
+                                                   ownChildren[i].params, ownText))
+                        return error;
+                }
+                replaced = ownName != nullptr && ownText == attributeValue(name);
+            }
+            if (!replaced)
+                children.push_back(child);
+        }
+        children.insert(children.end(), ownChildren.begin(), ownChildren.end());
+        if (children.size() > static_cast<size_t>(kMaxCount))
+            return fail(__LINE__, node,
+                        "@tarnstr_CDescriptionCompiler_write_TooManyChildren Element '%3' in '%1' at line %2 has more "
+                        "than %4 children.",
+                        readable(elementName(node)), CString::fromInt(kMaxCount));
+    } else if (CError *error = collectChildren(node, item.params, item.scope, children, 0)) {
         return error;
+    }
 
     CError *error = writeUInt8(out, 0);
     if (error == nullptr)
@@ -553,7 +646,7 @@ CError *Compiler::writeElement(const xmlNode *node, ElementRole role, const Chil
         error = writeUInt16(out, static_cast<uint16_t>(children.size()));
     for (size_t i = 0; error == nullptr && i < children.size(); ++i) {
         const xmlNode *child = children[i].node;
-        CString tag = elementName(child);
+        CString tag = writtenTag(child);
         bool isTemplate = tag.equals("template");
         const xmlAttr *nameAttribute = findAttribute(child, "name");
         if (isTemplate && nameAttribute == nullptr)
@@ -573,9 +666,14 @@ CError *Compiler::writeElement(const xmlNode *node, ElementRole role, const Chil
             error = writeUInt16(out, tagIndex);
         if (error == nullptr)
             error = writeUInt16(out, nameIndex);
-        if (error == nullptr)
-            error = isTemplate ? writeTemplate(children[i], out)
-                               : writeElement(child, ElementRole::child, children[i], out);
+        if (error == nullptr && isTemplate) {
+            error = writeTemplate(children[i], out);
+        } else if (error == nullptr) {
+            const int32_t step = expansionOf(child) != nullptr ? 1 : 0;
+            m_expansionDepth += step;
+            error = writeElement(child, ElementRole::child, children[i], out);
+            m_expansionDepth -= step;
+        }
     }
     return error != nullptr ? pass(error, __LINE__) : nullptr;
 }
@@ -602,7 +700,7 @@ CError *Compiler::writeTemplate(const ChildItem &item, COutputStream &out) {
                         "\"type\", or else only a \"name\" and exactly one element inside.");
         rootItem = children[0];
         role = ElementRole::templateBody;
-        type = elementName(rootItem.node);
+        type = writtenTag(rootItem.node);
     }
     if (type.isEmpty())
         return fail(__LINE__, node,
@@ -681,6 +779,7 @@ CError *Compiler::run(COutputStream &out) {
         error = fail(__LINE__, root,
                      "@tarnstr_CDescriptionCompiler_compile_RootTemplate The document element of '%1' (line %2) "
                      "cannot be a run-time template.");
+    findExpansions(root);
     CMemoryWriteBuffer nodes;
     if (error == nullptr)
         error = writeElement(root, ElementRole::root, ChildItem{root, nullptr, nullptr}, nodes);

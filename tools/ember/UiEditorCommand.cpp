@@ -340,7 +340,8 @@ CError *setSetting(CObject *root, const std::string &name, const std::string &va
 }
 
 // One script line in client coordinates of the window: move X Y, click X Y, dblclick X Y (a click, then the
-// system's double-click message and its release), drag X Y DX DY (in steps), wheel X Y N (notches, negative
+// system's double-click message and its release), press X Y (the pointer there, the left button down and held),
+// release X Y (the held pointer moved there, the button up), drag X Y DX DY (in steps), wheel X Y N (notches, negative
 // towards the user), key K (down and up); "shift" at the end of a drag or wheel line holds the Shift key
 // throughout. Lines on objects of the editor tree, by full path:
 // event PATH NAME [KEY=VALUE]... runs a named event; attr PATH NAME prints an attribute; list PATH [LIST-ID]
@@ -391,6 +392,17 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
         if (CError *error = nextFrame(renderer))
             return error;
         platform::clickMouse(platform::windowMessageLeftButtonUp, ox + x, oy + y, 0, 0);
+        return nextFrame(renderer);
+    }
+    if (verb == "press" || verb == "release") {
+        if (!(in >> x >> y) || (in >> rest))
+            return bad();
+        const bool press = verb == "press";
+        platform::moveMouse(ox + x, oy + y, press ? 0 : platform::mouseKeyLeftButton);
+        if (CError *error = nextFrame(renderer))
+            return error;
+        platform::clickMouse(press ? platform::windowMessageLeftButtonDown : platform::windowMessageLeftButtonUp,
+                             ox + x, oy + y, press ? platform::mouseKeyLeftButton : 0, 0);
         return nextFrame(renderer);
     }
     if (verb == "dblclick") {

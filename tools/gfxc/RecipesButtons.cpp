@@ -266,7 +266,8 @@ tarn::CError *button(const ember::SourceText &source, tarn::CImageSet &set) {
 }
 
 // The A/B button: a frame per state with a lamp strip inside each side (slot 1); the lit strip shows which
-// state the button holds. "lamp INSET WIDTH LIT-SHADE UNLIT-SHADE UNLIT-OPACITY"; "lit RANGE left|right" per state.
+// state the button holds. "lamp INSET WIDTH LIT-SHADE UNLIT-SHADE UNLIT-OPACITY"; "lit RANGE left|right|none" per
+// state ("none": both strips dark, the look of the button held down while it switches).
 tarn::CError *buttonAB(const ember::SourceText &source, tarn::CImageSet &set) {
     FrameGeometry g;
     std::vector<FrameLook> looks;
@@ -277,23 +278,25 @@ tarn::CError *buttonAB(const ember::SourceText &source, tarn::CImageSet &set) {
         return error;
     if (tarn::CError *error = readNumbers(source, "lamp", {&lamp[0], &lamp[1], &lamp[2], &lamp[3], &lamp[4]}))
         return error;
-    std::vector<std::pair<std::string, bool>> litLeft; // range, lit on the left
+    enum class Lit { left, right, none };
+    std::vector<std::pair<std::string, Lit>> litSide; // range, the strip that is lit
     for (const ember::SourceLine &line : source.lines()) {
         if (line.words[0] != "lit")
             continue;
         if (tarn::CError *error = source.expectWords(line, 3, 3))
             return error;
-        if (line.words[2] != "left" && line.words[2] != "right")
-            return source.error(&line, "a lamp is lit on the 'left' or the 'right'");
-        litLeft.emplace_back(line.words[1] == "-" ? "" : line.words[1], line.words[2] == "left");
+        if (line.words[2] != "left" && line.words[2] != "right" && line.words[2] != "none")
+            return source.error(&line, "a lamp is lit on the 'left', the 'right' or 'none'");
+        litSide.emplace_back(line.words[1] == "-" ? "" : line.words[1],
+                             line.words[2] == "left" ? Lit::left : line.words[2] == "right" ? Lit::right : Lit::none);
     }
     int32_t index = 1;
     for (const FrameLook &look : looks) {
-        const auto lit = std::find_if(litLeft.begin(), litLeft.end(),
+        const auto lit = std::find_if(litSide.begin(), litSide.end(),
                                       [&look](const auto &entry) { return entry.first == look.range; });
-        if (lit == litLeft.end())
-            return source.error(nullptr, "each state of the A/B button needs a line 'lit RANGE left|right'");
-        const bool left = lit->second;
+        if (lit == litSide.end())
+            return source.error(nullptr, "each state of the A/B button needs a line 'lit RANGE left|right|none'");
+        const Lit side = lit->second;
         addRange(set, look.range.c_str(), index, index + 7);
         for (int32_t piece = 0; piece < 8; ++piece) {
             tarn::CImage *image = newImage(set, index + piece);
@@ -303,14 +306,14 @@ tarn::CError *buttonAB(const ember::SourceText &source, tarn::CImageSet &set) {
             if (kPieces[piece].column == 1)
                 continue; // the strips lie along the sides only
             addLayer(*image, 1, 2, pieceBox(g, piece),
-                     piecePainter(g, piece, [&lamp, left](cairo_t *cairo, const PixelFrame &f) {
+                     piecePainter(g, piece, [&lamp, side](cairo_t *cairo, const PixelFrame &f) {
                          // Whole pixels, so that the strip stays crisp as it repeats down the edge.
                          const double inset = std::round(lamp[0] * f.scale);
                          const double width = std::max(1.0, std::round(lamp[1] * f.scale));
-                         for (bool side : {true, false}) {
-                             const bool on = side == left;
+                         for (bool isLeft : {true, false}) {
+                             const bool on = side == (isLeft ? Lit::left : Lit::right);
                              setGrey(cairo, on ? lamp[2] : lamp[3], on ? 1.0 : lamp[4]);
-                             const double x = side ? inset : f.whole - inset - width;
+                             const double x = isLeft ? inset : f.whole - inset - width;
                              roundedRect(cairo, x, inset, width, f.whole - 2 * inset, width / 2);
                              cairo_fill(cairo);
                          }

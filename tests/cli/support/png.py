@@ -1,9 +1,12 @@
 # Reads 8-bit RGB PNGs for the command-line checks: probe PNG WIDTH HEIGHT [X,Y=RRGGBB | X,Y!=RRGGBB]... checks
-# pixels; same A B checks that two pictures have the same size and pixels, however each was compressed.
+# pixels; same A B checks that two pictures have the same size and pixels, however each was compressed; differ A B
+# X,Y,W,H [...] prints how many pixels of that rectangle differ between two pictures of one size (one line per
+# triple); peak A X,Y,W,H prints
+# the brightness (mean of the three channels) of the rectangle's brightest pixel.
 import struct, sys, zlib
 
-# Decodes an 8-bit RGB PNG (every filter type) into rows of (r, g, b).
-def decode(path):
+# Decodes an 8-bit RGB PNG (every filter type) into rows of (r, g, b); with a limit only the first rows.
+def decode(path, limit=None):
     data = open(path, 'rb').read()
     assert data[:8] == b'\x89PNG\r\n\x1a\n', 'signature'
     pos, idat, size = 8, b'', None
@@ -20,7 +23,7 @@ def decode(path):
         pos += 12 + length
     width, height = size
     raw, stride, rows, prev = zlib.decompress(idat), width * 3, [], bytearray(width * 3)
-    for y in range(height):
+    for y in range(height if limit is None else min(height, limit)):
         f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
             a = line[i - 3] if i >= 3 else 0
@@ -58,3 +61,24 @@ elif op == 'same':
         x, y = differing[0]
         sys.exit('%d pixels differ, the first at %d,%d: %s against %s' % (len(differing), x, y,
                  bytes(a[y][x * 3:x * 3 + 3]).hex().upper(), bytes(b[y][x * 3:x * 3 + 3]).hex().upper()))
+elif op == 'differ':
+    # differ A B X,Y,W,H [A B X,Y,W,H]...: one count a line; each picture is decoded once
+    pictures = {}
+    bottom = max(sum(map(int, args[i + 2].split(',')[1::2])) for i in range(0, len(args) - 2, 3))
+    def picture(path):
+        if path not in pictures:
+            pictures[path] = decode(path, bottom)
+        return pictures[path]
+    for i in range(0, len(args) - 2, 3):
+        (wa, ha, a), (wb, hb, b) = picture(args[i]), picture(args[i + 1])
+        assert (wa, ha) == (wb, hb), 'size %dx%d against %dx%d' % (wa, ha, wb, hb)
+        x0, y0, w, h = map(int, args[i + 2].split(','))
+        ha = min(ha, len(a))
+        print(sum(1 for y in range(max(0, y0), min(ha, y0 + h)) for x in range(max(0, x0), min(wa, x0 + w))
+                  if a[y][x * 3:x * 3 + 3] != b[y][x * 3:x * 3 + 3]))
+elif op == 'peak':
+    # peak A X,Y,W,H
+    width, height, rows = decode(args[0])
+    x0, y0, w, h = map(int, args[1].split(','))
+    print(max(sum(rows[y][x * 3:x * 3 + 3]) // 3 for y in range(max(0, y0), min(height, y0 + h))
+              for x in range(max(0, x0), min(width, x0 + w))))

@@ -50,21 +50,15 @@ set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config-thirty")
 ember(0 "" ui render --input "${WORK}/thirty.in" ui:win-preset-manager "${WORK}/thirty.png")
 expect("${OUT}" "attr ${LIST} scroller-width=22(\\.0+)?\nattr ${LIST} ratio-y=0\\.2757\nattr ${LIST} offset-y=0\\.7243\n")
 
-# Each gesture from the top of the list, the offset read after it.
-set(top "${script}event ${LIST}.scroller-v.bar scroll offset=0\n")
-function(gesture name lines expected)
-  file(WRITE "${WORK}/${name}.in" "${top}${lines}")
-  set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config-${name}")
-  ember(0 "" ui render --input "${WORK}/${name}.in" ui:win-preset-manager "${WORK}/${name}.png")
-  string(REGEX MATCHALL "attr ${LIST} offset-y=[0-9.]*" got "${OUT}")
-  list(SUBLIST got 1 -1 got)
-  string(REPLACE "attr ${LIST} offset-y=" "" got "${got}")
-  if(NOT got STREQUAL "${expected}")
-    message(FATAL_ERROR "${name}: the list's offsets are ${got}, expected ${expected}")
-  endif()
-endfunction()
+# Each gesture from the top of the list, the offsets read after it; all in one run.
 set(at "attr ${LIST} offset-y\n")
-
+set(gestures "")
+set(expected "")
+function(gesture name lines offsets)
+  set(gestures "${gestures}# ${name}\nevent ${LIST}.scroller-v.bar scroll offset=0\n${lines}" PARENT_SCOPE)
+  list(APPEND expected ${offsets})
+  set(expected "${expected}" PARENT_SCOPE)
+endfunction()
 # The wheel over the text: a notch towards the user moves down a tenth of the list, one away moves back.
 gesture(wheel "wheel 400 150 -1\n${at}wheel 400 150 -2\n${at}wheel 400 150 1\n${at}" "0.1000;0.3000;0.2000")
 # A click on an arrow steps a tenth of the list; the up arrow at the top does nothing.
@@ -76,15 +70,29 @@ gesture(hold "press ${next}\n${at}wait 0.2\n${at}wait 0.3\n${at}release ${next}\
         "0.1000;0.1000;0.5000;0.5000;0.5000;0.7243")
 # Let go outside the arrow, the repetition ends as well.
 gesture(cancel "press ${next}\nwait 0.4\nmove 400 150\nrelease 400 150\n${at}wait 0.5\n${at}" "0.4000;0.4000")
-# The thumb follows a drag: 40 px of the bar's 128 (its 122 px between the arrows and 3 px under each).
+# The thumb follows a drag: 40 px of the bar's 128 (its 122 px between the arrows and 3 px under each). A long
+# drag leaves the window and stops at the end; back up and out of the window again it stops at the top; a drag
+# that wanders sideways out of the window still moves the thumb along the bar only.
+gesture(drag "drag ${barX} 100 0 40\n${at}" "0.3125")
+gesture(long "drag ${barX} 100 0 400\n${at}drag ${barX} 190 0 -600\n${at}drag ${barX} 100 -300 40\n${at}"
+        "0.7243;0.0000;0.3125")
 # (The pointer comes to rest on the title in the end, so that the pictures compare.)
 set(rest "move 300 20\nmove 301 20\n")
-gesture(drag "drag ${barX} 100 0 40\n${at}${rest}" "0.3125")
-# A long drag leaves the window and stops at the end; back up and out of the window again it stops at the top;
-# a drag that wanders sideways out of the window still moves the thumb along the bar only.
-gesture(long "drag ${barX} 100 0 400\n${at}drag ${barX} 190 0 -600\n${at}drag ${barX} 100 -300 40\n${at}${rest}"
-        "0.7243;0.0000;0.3125")
-same_pixels("${WORK}/drag.png" "${WORK}/long.png" "the thumb is not where a short drag to the same offset puts it")
+file(WRITE "${WORK}/gestures.in" "${script}${gestures}${rest}")
+set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config-gestures")
+ember(0 "" ui render --input "${WORK}/gestures.in" ui:win-preset-manager "${WORK}/gestures.png")
+string(REGEX MATCHALL "attr ${LIST} offset-y=[0-9.]*" got "${OUT}")
+string(REPLACE "attr ${LIST} offset-y=" "" got "${got}")
+# (The first is the one the 30 presets leave.)
+list(SUBLIST got 1 -1 got)
+if(NOT got STREQUAL expected)
+  message(FATAL_ERROR "the list's offsets after the gestures are\n  ${got}\nexpected\n  ${expected}")
+endif()
+# The thumb stands where a plain drag to the same offset puts it.
+file(WRITE "${WORK}/drag.in" "${script}event ${LIST}.scroller-v.bar scroll offset=0\ndrag ${barX} 100 0 40\n${rest}")
+set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config-drag")
+ember(0 "" ui render --input "${WORK}/drag.in" ui:win-preset-manager "${WORK}/drag.png")
+same_pixels("${WORK}/drag.png" "${WORK}/gestures.png" "the thumb is not where a short drag to the same offset puts it")
 
 set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config")
 

@@ -390,8 +390,8 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
             return bad();
         const bool down = verb == "press";
         platform::moveMouse(ox + x, oy + y, down ? 0 : platform::mouseKeyLeftButton);
-        platform::clickMouse(down ? platform::windowMessageLeftButtonDown : platform::windowMessageLeftButtonUp,
-                             ox + x, oy + y, down ? platform::mouseKeyLeftButton : 0, 0);
+        platform::clickMouse(down ? platform::windowMessageLeftButtonDown : platform::windowMessageLeftButtonUp, ox + x,
+                             oy + y, down ? platform::mouseKeyLeftButton : 0, 0);
         return nextFrame(renderer);
     }
     if (verb == "wait") {

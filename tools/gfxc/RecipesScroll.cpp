@@ -157,7 +157,8 @@ tarn::CError *drawScroller(const ember::SourceText &source, tarn::CImageSet &set
         const char *prev;
         const char *next;
         int32_t arrowFirst;
-    } axes[] = {{"VBase", "VBar", true, 0, 2, "VPrev", "VNext", 12}, {"HBase", "HBar", false, 1, 7, "HPrev", "HNext", 14}};
+    } axes[] = {{"VBase", "VBar", true, 0, 2, "VPrev", "VNext", 12},
+                {"HBase", "HBar", false, 1, 7, "HPrev", "HNext", 14}};
     for (const auto &axis : axes) {
         const bool vertical = axis.vertical;
         auto box = [&](double length) {
@@ -184,9 +185,8 @@ tarn::CError *drawScroller(const ember::SourceText &source, tarn::CImageSet &set
         LayerBox square;
         square.width = square.height = look.thickness;
         for (int32_t end = 0; end < 2; ++end) {
-            addLayer(*newImage(set, axis.arrowFirst + end), 0, 2, square, [&](cairo_t *cairo, double scale) {
-                paintArrow(cairo, look, vertical, scale, end == 1);
-            });
+            addLayer(*newImage(set, axis.arrowFirst + end), 0, 2, square,
+                     [&](cairo_t *cairo, double scale) { paintArrow(cairo, look, vertical, scale, end == 1); });
             addRange(set, end == 0 ? axis.prev : axis.next, axis.arrowFirst + end, axis.arrowFirst + end);
         }
     }

@@ -287,8 +287,8 @@ void CRuler::invalidateTicks(const CTreeMap<int32_t, CArray<Point>> &previous) {
     // A hairline image reaches at most a ruler's thickness from its point, to either side.
     const double reach = std::ceil(std::fmax(m_scale.rulerSize, 1.0) * scaleFactor()) + 1.0;
     const CRect &total = viewArea()->totalRect();
-    invalidateRect(CRect{left - reach - total.x, top - reach - total.y, right - left + 2.0 * reach,
-                         bottom - top + 2.0 * reach});
+    invalidateRect(
+        CRect{left - reach - total.x, top - reach - total.y, right - left + 2.0 * reach, bottom - top + 2.0 * reach});
 }
 
 bool CRuler::prepareDraw(int32_t) { return m_isShowHairlines && !m_hairlinePixels.isEmpty(); }

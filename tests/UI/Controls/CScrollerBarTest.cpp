@@ -502,15 +502,15 @@ TEST_F(ScrollerBars, WithOnlyTheOffsetParameterTheBarIsNeitherDrivenNorDisabled)
 }
 
 TEST_F(ScrollerBars, AnInactiveUIParameterDisablesTheBar) {
-    ASSERT_EQ(load({runTimeTemplate("core:timer", "core:timer"),
-                    view("list", {{"is-scrollable", "true"}, {"width", "100"}, {"height", "100"}}),
-                    view("holder", {{"scrolled-view", "^list"}, {"width", "200"}, {"height", "22"}},
-                         {element("ui:scroller-bar", "bar", {{"width", "200"}, {"height", "22"},
-                                                              {"timer-tag", "core:timer"}},
-                                  // A bridge-mode UI parameter without a bridge is inactive.
-                                  {element("ui:ui-param", "ui-param-offset"),
-                                   element("ui:ui-param", "ui-param-ratio", {{"is-simple-attr", "true"}})})})}),
-              "");
+    ASSERT_EQ(
+        load({runTimeTemplate("core:timer", "core:timer"),
+              view("list", {{"is-scrollable", "true"}, {"width", "100"}, {"height", "100"}}),
+              view("holder", {{"scrolled-view", "^list"}, {"width", "200"}, {"height", "22"}},
+                   {element("ui:scroller-bar", "bar", {{"width", "200"}, {"height", "22"}, {"timer-tag", "core:timer"}},
+                            // A bridge-mode UI parameter without a bridge is inactive.
+                            {element("ui:ui-param", "ui-param-offset"),
+                             element("ui:ui-param", "ui-param-ratio", {{"is-simple-attr", "true"}})})})}),
+        "");
     EXPECT_TRUE(bar()->isDisabled());
     EXPECT_FALSE(bar()->areUIParamsBound());
 }

@@ -312,14 +312,14 @@ TEST_F(ShippedUserInterface, EveryScrollBarSitsInItsViewsHolderBetweenItsArrows)
                     }
                 }
                 EXPECT_EQ(runs, (std::map<std::string, std::string>{{"mouse-press", "scroll-start"},
-                                                                      {"mouse-release", "scroll-stop"},
-                                                                      {"mouse-cancel", "scroll-stop"}}));
+                                                                    {"mouse-release", "scroll-stop"},
+                                                                    {"mouse-cancel", "scroll-stop"}}));
             }
         });
     }
-    EXPECT_EQ(bars, (std::vector<std::string>{"ui:win-whatsnew v", "ui:win-preset-manager v",
-                                              "ui:win-preset-manager v", "ui:win-error-message v",
-                                              "ui:win-error-message h", "ui:window-app-popup-list v"}));
+    EXPECT_EQ(bars, (std::vector<std::string>{"ui:win-whatsnew v", "ui:win-preset-manager v", "ui:win-preset-manager v",
+                                              "ui:win-error-message v", "ui:win-error-message h",
+                                              "ui:window-app-popup-list v"}));
 }
 
 // A window's own close command closes that window: its target, from the view that holds it, is the window's

@@ -36,11 +36,12 @@ if(NOT count EQUAL 1)
   message(FATAL_ERROR "no stored position of the release notes window: ${stored}")
 endif()
 
-# The notes need scrolling; the list fills less than a 40 px thumb's share of the bar, whose length is its
-# 266 px view plus 3 px beyond either end, so the thumb has its minimum size.
+# The notes need scrolling; the list fills less than a 40 px thumb's share of the bar, so the thumb has its
+# minimum size. The bar lies between the two 22 px arrows of its 266 px holder and reaches 3 px under each:
+# 228 px.
 set(LIST ui.main-window.popup.panel.notes.list)
 ember(0 "" ui layout --window ui:win-whatsnew)
-expect("${OUT}" "\\.notes\\.list\\.scroller-v\\.bar class=ui:scroller-bar rect=422,48,22,266 ")
+expect("${OUT}" "\\.notes\\.list\\.scroller-v\\.bar class=ui:scroller-bar rect=422,67,22,228 ")
 file(WRITE "${WORK}/ratio.in" "attr ${LIST} ratio-y\n")
 ember(0 "" ui render --input "${WORK}/ratio.in" ui:win-whatsnew "${WORK}/ratio.png")
 if(NOT OUT MATCHES "ratio-y=(0\\.[0-9]+)\n")
@@ -63,9 +64,9 @@ function(scrolled name input offset)
   set(REACHED "${reached}" PARENT_SCOPE)
 endfunction()
 
-# A 60 px drag of the thumb: 60 / 272 of the content.
-scrolled(drag "drag 433 56 0 60\n" 0.220588235294)
-expect("${REACHED}" "offset-y=0\\.2206\n")
+# A 60 px drag of the thumb: 60 / 228 of the content.
+scrolled(drag "drag 433 80 0 60\n" 0.263157894737)
+expect("${REACHED}" "offset-y=0\\.2632\n")
 # The drag and then a notch towards the user over the text: a tenth further.
-scrolled(notch "drag 433 56 0 60\nwheel 219 181 -1\n" 0.320588235294)
-expect("${REACHED}" "offset-y=0\\.3206\n")
+scrolled(notch "drag 433 80 0 60\nwheel 219 181 -1\n" 0.363157894737)
+expect("${REACHED}" "offset-y=0\\.3632\n")

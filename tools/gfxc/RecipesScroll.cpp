@@ -2,7 +2,9 @@
 // bar draws from five images ("VBar", "HBar"): 0 the middle, repeated along the axis, 1 the end cap, 2 the
 // start cap (colour slot 0, the bar's colour), 3 the end grip and 4 the start grip (slot 1, its edge colour),
 // all as thick across the axis as the bar. The track is a sunken groove, the thumb a raised rounded body
-// lying in it; both are painted whole per scale and cut into their pieces.
+// lying in it; both are painted whole per scale and cut into their pieces. The arrows of the buttons at the two
+// ends of a bar ("VPrev", "VNext", "HPrev", "HNext") are solid triangles centred in a square as thick as the
+// bar, in the colour of the button.
 #include "Canvas.h"
 #include "RecipeSource.h"
 #include "Relief.h"
@@ -24,6 +26,7 @@ struct ScrollLook {
     double thumbFill = 0, thumbUpper = 0, thumbLower = 0;
     double rim = 0, rimOpacity = 0;                   // the thumb's outline
     double ridges = 0, ridgeLight = 0, ridgeDark = 0; // the grips: ridge count and shades
+    double arrowWidth = 0, arrowLength = 0;           // an arrow's base and its length towards its tip
 };
 
 tarn::CError *readLook(const ember::SourceText &source, ScrollLook &look) {
@@ -40,6 +43,7 @@ tarn::CError *readLook(const ember::SourceText &source, ScrollLook &look) {
         {"thumb-shades", {&look.thumbFill, &look.thumbUpper, &look.thumbLower}},
         {"rim", {&look.rim, &look.rimOpacity}},
         {"grip", {&look.ridges, &look.ridgeLight, &look.ridgeDark}},
+        {"arrow", {&look.arrowWidth, &look.arrowLength}},
     };
     for (const auto &line : lines)
         if (tarn::CError *error = readNumbers(source, line.key, line.values))
@@ -113,6 +117,33 @@ void paintGrip(cairo_t *cairo, const ScrollLook &look, bool vertical, double sca
     }
 }
 
+// An arrow pointing along the axis towards the start (up or left) or the end, centred in its square.
+void paintArrow(cairo_t *cairo, const ScrollLook &look, bool vertical, double scale, bool towardsEnd) {
+    cairo_identity_matrix(cairo);
+    const double side = scaledLength(look.thickness, scale);
+    const double half = look.arrowWidth * scale / 2, length = look.arrowLength * scale;
+    const double centre = side / 2;
+    // Along the axis: the base behind the centre, the tip ahead of it.
+    const double direction = towardsEnd ? 1.0 : -1.0;
+    const double base = centre - direction * length / 2, tip = centre + direction * length / 2;
+    const auto point = [&](double along, double across) {
+        if (vertical)
+            cairo_line_to(cairo, across, along);
+        else
+            cairo_line_to(cairo, along, across);
+    };
+    cairo_new_path(cairo);
+    point(base, centre - half);
+    point(tip, centre);
+    point(base, centre + half);
+    cairo_close_path(cairo);
+    setGrey(cairo, 1.0);
+    cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cairo, 0.8 * scale);
+    cairo_fill_preserve(cairo);
+    cairo_stroke(cairo);
+}
+
 tarn::CError *drawScroller(const ember::SourceText &source, tarn::CImageSet &set) {
     ScrollLook look;
     if (tarn::CError *error = readLook(source, look))
@@ -123,7 +154,11 @@ tarn::CError *drawScroller(const ember::SourceText &source, tarn::CImageSet &set
         bool vertical;
         int32_t trackIndex;
         int32_t barFirst;
-    } axes[] = {{"VBase", "VBar", true, 0, 2}, {"HBase", "HBar", false, 1, 7}};
+        const char *prev;
+        const char *next;
+        int32_t arrowFirst;
+    } axes[] = {{"VBase", "VBar", true, 0, 2, "VPrev", "VNext", 12},
+                {"HBase", "HBar", false, 1, 7, "HPrev", "HNext", 14}};
     for (const auto &axis : axes) {
         const bool vertical = axis.vertical;
         auto box = [&](double length) {
@@ -146,6 +181,14 @@ tarn::CError *drawScroller(const ember::SourceText &source, tarn::CImageSet &set
             addLayer(*newImage(set, axis.barFirst + image), 1, 2, box(look.piece),
                      [&](cairo_t *cairo, double scale) { paintGrip(cairo, look, vertical, scale, image == 3); });
         addRange(set, axis.bar, axis.barFirst, axis.barFirst + 4);
+
+        LayerBox square;
+        square.width = square.height = look.thickness;
+        for (int32_t end = 0; end < 2; ++end) {
+            addLayer(*newImage(set, axis.arrowFirst + end), 0, 2, square,
+                     [&](cairo_t *cairo, double scale) { paintArrow(cairo, look, vertical, scale, end == 1); });
+            addRange(set, end == 0 ? axis.prev : axis.next, axis.arrowFirst + end, axis.arrowFirst + end);
+        }
     }
     return nullptr;
 }

@@ -321,6 +321,8 @@ bool CControlSurfaceVisual::prepareDraw(int32_t) {
     if (marksDirty) {
         marksDirty = false;
         logAndRelease(rebuildMarks());
+        // A slider's hairline overlay, with its rulers, goes with the thumb the marks have just moved.
+        logAndRelease(updateHairlines());
     }
     if (skipGraphPointUpdate) {
         skipGraphPointUpdate = false;

@@ -258,6 +258,39 @@ void CRuler::draw() {
     }
 }
 
+void CRuler::invalidateTicks(const CTreeMap<int32_t, CArray<Point>> &previous) {
+    bool same = previous.count() == m_hairlinePixels.count();
+    for (const auto &kind : m_hairlinePixels) {
+        const auto *before = same ? previous.find(kind.key) : nullptr;
+        same = before != nullptr && before->value.count() == kind.value.count();
+        for (int32_t i = 0; same && i < kind.value.count(); ++i)
+            same = before->value[i].x == kind.value[i].x && before->value[i].y == kind.value[i].y;
+        if (!same)
+            break;
+    }
+    if (same || viewArea() == nullptr)
+        return;
+    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+    bool any = false;
+    const CTreeMap<int32_t, CArray<Point>> *maps[] = {&previous, &m_hairlinePixels};
+    for (const auto *map : maps)
+        for (const auto &kind : *map)
+            for (const Point &point : kind.value) {
+                left = any ? std::fmin(left, point.x) : point.x;
+                top = any ? std::fmin(top, point.y) : point.y;
+                right = any ? std::fmax(right, point.x) : point.x;
+                bottom = any ? std::fmax(bottom, point.y) : point.y;
+                any = true;
+            }
+    if (!any)
+        return;
+    // A hairline image reaches at most a ruler's thickness from its point, to either side.
+    const double reach = std::ceil(std::fmax(m_scale.rulerSize, 1.0) * scaleFactor()) + 1.0;
+    const CRect &total = viewArea()->totalRect();
+    invalidateRect(
+        CRect{left - reach - total.x, top - reach - total.y, right - left + 2.0 * reach, bottom - top + 2.0 * reach});
+}
+
 bool CRuler::prepareDraw(int32_t) { return m_isShowHairlines && !m_hairlinePixels.isEmpty(); }
 
 // --- the update of each layout pass ---
@@ -353,6 +386,7 @@ CError *CRuler::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
     m_scale.layout(m_isVertical);
 
     // Tick points at the ruled view's edge next to the ruler, in whole window pixels.
+    const CTreeMap<int32_t, CArray<Point>> previous = m_hairlinePixels;
     m_hairlinePixels.clear();
     const double fx = placement == CViewArea::kRight ? ax + aw : ax;
     const double fy = placement == CViewArea::kBottom ? ay + ah : ay;
@@ -377,6 +411,10 @@ CError *CRuler::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
             m_hairlinePixels.findOrInsert(kind.key)->value.append(point);
         }
     }
+
+    // The ticks are drawn at window pixels: when they moved (also after the ruler itself, when the ruled view
+    // is laid out after it), the pixels they leave and the ones they take are drawn again.
+    invalidateTicks(previous);
 
     if (!m_isShowLabels)
         m_scale.labels.clear();

@@ -62,6 +62,8 @@ public:
 private:
     // Makes the next layout pass report the ruler's rectangles, however many changes come before it.
     void queueRectUpdate();
+    // Marks the pixels of the tick points before and after an update for drawing when they differ.
+    void invalidateTicks(const CTreeMap<int32_t, CArray<Point>> &previous);
     // Creates the label views of slots from labelViews' count up to count.
     CError *createLabelViews(int32_t count);
 

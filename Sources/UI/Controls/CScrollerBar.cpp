@@ -1,6 +1,7 @@
 #include "UI/Controls/CScrollerBar.h"
 
 #include "Core/CObjectClass.h"
+#include "UI/CUIParam.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaSolver.h"
 #include "UI/CViewColorSet.h"
@@ -90,6 +91,10 @@ CError *CScrollerBar::init() {
     if (CError *error = CView::init())
         return withLocation(error, kUnit, __LINE__, getFullName());
 
+    // A bar without UI parameters is not disabled; one whose UI parameters are inactive is.
+    m_disableWhenUnlinked = false;
+    m_uiParamOffsetId = registerUIParam(kUIParamOffset, true);
+    m_uiParamRatioId = registerUIParam(kUIParamRatio, true);
     m_snapshotIndex = 0;
     m_isResizeable = getAttrBool("is-resizeable");
     m_isShowRealRange = getAttrBool("is-show-real-range");
@@ -128,27 +133,32 @@ CError *CScrollerBar::init() {
     return nullptr;
 }
 
-// --- the UI parameter seam ---
+// --- the UI parameter face ---
 
-CObject *CScrollerBar::uiParam(const char *path) const { return findObject(path); }
-
-CError *CScrollerBar::handleRegisteredUIParamChange(int32_t elementCount) {
-    if (elementCount != 0)
+CError *CScrollerBar::handleRegisteredUIParamChange(CUIParamChangeInfo *info) {
+    if (info == nullptr || info->elementCount != 0 || m_isWritingUIParam)
         return nullptr;
     CView *view = scrolledView();
-    if (view == nullptr)
+    if (view == nullptr || !areUIParamsBound())
         return nullptr;
-    CObject *offsetParam = uiParam(kUIParamOffset);
-    CObject *ratioParam = uiParam(kUIParamRatio);
-    if (offsetParam == nullptr || ratioParam == nullptr)
-        return nullptr;
-    const double r = ratioParam->getAttrReal("value");
-    const double o = offsetParam->getAttrReal("value");
+    const double r = ratioParam()->getNormalizedValue(0).value[0];
+    const double o = offsetParam()->getNormalizedValue(0).value[0];
     if (CError *error = view->setAttrReal(viewAttr("ratio-x", "ratio-y"), r, true))
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = view->setAttrReal(viewAttr("offset-x", "offset-y"), o, true))
         return withLocation(error, kUnit, __LINE__, getFullName());
     return withLocation(refresh(), kUnit, __LINE__, getFullName());
+}
+
+void CScrollerBar::writeUIParam(CUIParam *param, double value) {
+    if (param == nullptr)
+        return;
+    CUIParamValue record;
+    record.value[0] = value;
+    const bool wasWriting = m_isWritingUIParam;
+    m_isWritingUIParam = true;
+    param->setNormalizedValue(0, &record);
+    m_isWritingUIParam = wasWriting;
 }
 
 // --- events ---
@@ -207,8 +217,12 @@ CError *CScrollerBar::onScrollStop() {
 CError *CScrollerBar::onScrolledViewChanged() {
     if (scrolledView() == nullptr)
         return nullptr;
-    if (uiParam(kUIParamOffset) != nullptr && uiParam(kUIParamRatio) != nullptr)
-        return withLocation(handleRegisteredUIParamChange(0), kUnit, __LINE__, getFullName());
+    if (areUIParamsBound()) {
+        CUIParamChangeInfo info;
+        info.param = ratioParam();
+        info.id = m_uiParamRatioId;
+        return withLocation(handleRegisteredUIParamChange(&info), kUnit, __LINE__, getFullName());
+    }
     CViewArea *area = viewArea();
     if (area != nullptr && area->solver() != nullptr) {
         area->setForceReport();
@@ -266,13 +280,10 @@ double CScrollerBar::barThickness() const {
     return m_isVertical ? area->totalRect().width : area->totalRect().height;
 }
 
-CError *CScrollerBar::writeBack(CView *view, const char *attrX, const char *attrY, const char *uiParamPath,
-                                double value) {
+CError *CScrollerBar::writeBack(CView *view, const char *attrX, const char *attrY, CUIParam *param, double value) {
     if (CError *error = view->setAttrReal(viewAttr(attrX, attrY), value, true))
         return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CObject *param = uiParam(uiParamPath))
-        if (CError *error = param->setAttrReal("value", value, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+    writeUIParam(param, value);
     return nullptr;
 }
 
@@ -308,7 +319,7 @@ CError *CScrollerBar::setOffset(double value, bool doWriteBack, bool moveThumb) 
     }
 
     if (doWriteBack)
-        if (CError *error = writeBack(view, "offset-x", "offset-y", kUIParamOffset, m_offset))
+        if (CError *error = writeBack(view, "offset-x", "offset-y", offsetParam(), m_offset))
             return withLocation(error, kUnit, __LINE__, getFullName());
     layoutThumb();
     redraw(view);
@@ -384,7 +395,7 @@ CError *CScrollerBar::setRatio(double value, int32_t anchor, bool doWriteBack) {
     m_thumbRatio = thumbRatio;
 
     if (doWriteBack)
-        if (CError *error = writeBack(view, "ratio-x", "ratio-y", kUIParamRatio, m_ratio))
+        if (CError *error = writeBack(view, "ratio-x", "ratio-y", ratioParam(), m_ratio))
             return withLocation(error, kUnit, __LINE__, getFullName());
 
     if (!m_isResizeable && parentCView() != nullptr) {
@@ -497,12 +508,8 @@ CError *CScrollerBar::switchSnapshot() {
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = view->updateScroller())
         return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CObject *param = uiParam(kUIParamOffset))
-        if (CError *error = param->setAttrReal("value", restored.offset, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CObject *param = uiParam(kUIParamRatio))
-        if (CError *error = param->setAttrReal("value", restored.ratio, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+    writeUIParam(offsetParam(), restored.offset);
+    writeUIParam(ratioParam(), restored.ratio);
     m_hoverZone = -1;
     invalidate();
     return nullptr;

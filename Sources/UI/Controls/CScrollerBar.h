@@ -6,20 +6,21 @@
 // "ratio-x"/"ratio-y". The thumb is never shorter than 40 pixels; a longer one than the visible range moves
 // at half speed and keeps the range inside it.
 //
-// Two optional children ".ui-param-offset" and ".ui-param-ratio" mirror the position. Until the bar binds
-// them as UI parameters they are plain objects whose attribute "value" holds the normalised value (see
-// uiParamValue); the bar writes every move of its own into them, and handleRegisteredUIParamChange copies
-// them into the view.
+// Two optional UI parameter children ".ui-param-offset" and ".ui-param-ratio" (normalised 0..1) mirror the
+// position. The bar registers both under ids in init, both counting for its activity: while both are linked
+// and active, a change of either is copied into the view (ratio first) and the bar follows, and every move of
+// the bar is written back into them. A bar without them is not disabled; an inactive one is.
 #include "Core/CTarget.h"
 #include "UI/CDragInfo.h"
 #include "UI/CRect.h"
+#include "UI/CUIParamUpdateHandler.h"
 #include "UI/CView.h"
 
 #include <cstdint>
 
 namespace tarn {
 
-class CScrollerBar : public CView {
+class CScrollerBar : public CView, public CUIParamUpdateHandler {
 public:
     // Zones, the indices of `zones`.
     static constexpr int32_t kBody = 0;
@@ -36,6 +37,10 @@ public:
         int32_t x;
         int32_t y;
     };
+
+    // Both bases bring their own allocation operators; the object's are the ones in use.
+    using CObject::operator new;
+    using CObject::operator delete;
 
     ~CScrollerBar() override;
 
@@ -76,12 +81,16 @@ public:
     CError *switchSnapshot();
     // Follows the scrolled view's offset and ratio without writing anything back.
     CError *refresh();
-    // Copies the two UI parameters into the scrolled view (ratio first) when both exist; a change of part of
-    // the elements (elementCount not 0) is ignored.
-    CError *handleRegisteredUIParamChange(int32_t elementCount);
+    // Copies the two UI parameters into the scrolled view (ratio first) when both are bound; a change of part
+    // of the elements (element count not 0) is ignored.
+    CError *handleRegisteredUIParamChange(CUIParamChangeInfo *info) override;
 
-    // The UI parameter child at path (".ui-param-offset" or ".ui-param-ratio"), or null.
-    CObject *uiParam(const char *path) const;
+    // The UI parameter linked under the offset or ratio id while the bar's UI parameters are all active, or
+    // null.
+    CUIParam *offsetParam() const { return getRegisteredUIParam(m_uiParamOffsetId); }
+    CUIParam *ratioParam() const { return getRegisteredUIParam(m_uiParamRatioId); }
+    // Both UI parameters linked and active: the UI parameters drive the view.
+    bool areUIParamsBound() const { return offsetParam() != nullptr && ratioParam() != nullptr; }
 
     // The bar's length along its axis and its thickness, in pixels.
     double barLength() const;
@@ -119,7 +128,10 @@ private:
     Position viewPosition(CView *view) const;
     // Writes a value to the view's attribute of the axis and to the UI parameter child, as a setter's
     // write-back does.
-    CError *writeBack(CView *view, const char *attrX, const char *attrY, const char *uiParamPath, double value);
+    CError *writeBack(CView *view, const char *attrX, const char *attrY, CUIParam *param, double value);
+    // Gives a UI parameter the bar's own value; the change it reports back is the bar's and is not copied
+    // into the view again.
+    void writeUIParam(CUIParam *param, double value);
     void redraw(CView *view);
     void endMoveDrag();
     const char *viewAttr(const char *x, const char *y) const { return m_isVertical ? y : x; }
@@ -149,6 +161,10 @@ private:
     double m_scrollStep = 0.0;
     Position m_snapshots[2] = {{0.0, 1.0}, {0.0, 1.0}};
     double m_initTime = 0.0;
+    int32_t m_uiParamOffsetId = -1;
+    int32_t m_uiParamRatioId = -1;
+    // Set while the bar writes its own UI parameters.
+    bool m_isWritingUIParam = false;
     double m_thumbOffset = 0.0;
     double m_thumbRatio = 1.0;
 };

@@ -8,6 +8,7 @@
 #include "Support/WindowTestSupport.h"
 
 #include "Core/CTimer.h"
+#include "UI/CUIParam.h"
 #include "UI/CViewColorSet.h"
 #include "UI/CWindowSharedData.h"
 
@@ -34,6 +35,7 @@ struct BarSetup {
     bool isResizeable = false;
     bool isSnapshotsEnabled = false;
     bool withUIParams = false;
+    bool withoutRatioParam = false;
     bool isPopup = false;
     bool isShowRealRange = false;
     const char *timerTag = "core:timer";
@@ -59,8 +61,11 @@ protected:
                           {"timer-tag", setup.timerTag}};
         std::vector<TestElement> barChildren;
         if (setup.withUIParams) {
-            barChildren.push_back(element("core:object", "ui-param-offset", {{"value", "0"}}));
-            barChildren.push_back(element("core:object", "ui-param-ratio", {{"value", "1"}}));
+            barChildren.push_back(element("ui:ui-param", "ui-param-offset",
+                                          {{"is-simple-attr", "true"}, {"shared-attribute-value", "0"}}));
+            if (!setup.withoutRatioParam)
+                barChildren.push_back(element("ui:ui-param", "ui-param-ratio",
+                                              {{"is-simple-attr", "true"}, {"shared-attribute-value", "1"}}));
         }
         std::string result =
             load({runTimeTemplate("core:timer", "core:timer"),
@@ -97,6 +102,16 @@ protected:
         for (auto &[name, value] : params)
             map.findOrInsert(name.c_str())->value.setFromText(value.c_str());
         return errorMessage(bar()->runEvent(event, map));
+    }
+
+    // The UI parameter child of the bar ("ui-param-offset", "ui-param-ratio") and its normalised value.
+    CUIParam *param(const char *name) {
+        return dynamic_cast<CUIParam *>(root->findObject((std::string("main.holder.bar.") + name).c_str()));
+    }
+    double paramValue(const char *name) { return param(name)->getNormalizedValue(0).value[0]; }
+    // A change from outside: the simple UI parameter's value attribute set, its handler run at once.
+    void setParam(const char *name, double value) {
+        ASSERT_EQ(errorMessage(param(name)->setAttrReal("shared-attribute-value", value, true)), "");
     }
 
     std::string tick() { return errorMessage(bar()->scrollTimer()->notify("tick")); }
@@ -198,7 +213,8 @@ TEST_F(ScrollerBars, OffsetsAreClampedToTheContentAndTheWriteBackReachesViewAndU
         ASSERT_EQ(errorMessage(bar()->setOffset(c.request, true, true)), "");
         EXPECT_NEAR(bar()->offset(), c.offset, kTight) << c.request;
         EXPECT_NEAR(list()->getAttrReal("offset-x"), c.offset, kTight) << c.request;
-        EXPECT_NEAR(bar()->uiParam(".ui-param-offset")->getAttrReal("value"), c.offset, kTight) << c.request;
+        // A simple UI parameter holds its value as a text of four decimals.
+        EXPECT_NEAR(paramValue("ui-param-offset"), c.offset, 1e-4) << c.request;
     }
 }
 
@@ -209,15 +225,16 @@ TEST_F(ScrollerBars, AChangeWithinEpsilonWritesNothing) {
     place(0.2, 0.5);
     ASSERT_EQ(errorMessage(bar()->setOffset(0.3, true, true)), "");
     ASSERT_NEAR(list()->getAttrReal("offset-x"), 0.3, kTight);
-    CObject *offsetParam = bar()->uiParam(".ui-param-offset");
-    CObject *ratioParam = bar()->uiParam(".ui-param-ratio");
-    ASSERT_EQ(errorMessage(offsetParam->setAttr("value", "7", true)), "");
-    ASSERT_EQ(errorMessage(ratioParam->setAttr("value", "7", true)), "");
+    // Marks in the UI parameters, held back from the bar, show whether anything writes them again.
+    for (const char *name : {"ui-param-offset", "ui-param-ratio"}) {
+        param(name)->deferChanges();
+        setParam(name, 7.0);
+    }
     const double viewOffset = list()->getAttrReal("offset-x");
     ASSERT_EQ(errorMessage(bar()->setOffset(0.3 + 1e-17, true, true)), "");
     ASSERT_EQ(errorMessage(bar()->setRatio(0.5 - 1e-17, 0, true)), "");
-    EXPECT_EQ(offsetParam->getAttrReal("value"), 7.0);
-    EXPECT_EQ(ratioParam->getAttrReal("value"), 7.0);
+    EXPECT_EQ(paramValue("ui-param-offset"), 7.0);
+    EXPECT_EQ(paramValue("ui-param-ratio"), 7.0);
     EXPECT_EQ(list()->getAttrReal("offset-x"), viewOffset);
     EXPECT_EQ(bar()->offset(), 0.3);
 }
@@ -435,31 +452,67 @@ TEST_F(ScrollerBars, SnapshotsSwitchBetweenTheStoredViewAndTheWholeContent) {
     EXPECT_NEAR(list()->viewArea()->cell(CViewArea::kRatioX), 0.2, kCell);
 }
 
-TEST_F(ScrollerBars, UIParametersDriveTheViewOnlyWhenBothExistAndTheWholeParameterChanged) {
+TEST_F(ScrollerBars, UIParametersDriveTheViewOnlyWhenBothAreBoundAndTheWholeParameterChanged) {
     BarSetup setup;
     setup.withUIParams = true;
     ASSERT_EQ(loadBar(setup), "");
-    CObject *offsetParam = bar()->uiParam(".ui-param-offset");
-    CObject *ratioParam = bar()->uiParam(".ui-param-ratio");
-    ASSERT_NE(offsetParam, nullptr);
-    ASSERT_NE(ratioParam, nullptr);
-    ASSERT_EQ(errorMessage(ratioParam->setAttrReal("value", 0.5, true)), "");
-    ASSERT_EQ(errorMessage(offsetParam->setAttrReal("value", 0.25, true)), "");
+    // Both children are linked under their ids and count for the bar's activity.
+    ASSERT_TRUE(bar()->hasIds());
+    ASSERT_TRUE(bar()->areUIParamsBound());
+    EXPECT_EQ(bar()->offsetParam(), param("ui-param-offset"));
+    EXPECT_EQ(bar()->ratioParam(), param("ui-param-ratio"));
+    EXPECT_FALSE(bar()->isDisabled());
 
-    ASSERT_EQ(errorMessage(bar()->handleRegisteredUIParamChange(1)), "");
-    EXPECT_NEAR(bar()->ratio(), 1.0, kTight);
-
-    ASSERT_EQ(errorMessage(bar()->handleRegisteredUIParamChange(0)), "");
+    // A change of the ratio, then of the offset, reaches the view through the handler and the bar follows.
+    setParam("ui-param-ratio", 0.5);
+    setParam("ui-param-offset", 0.25);
     EXPECT_NEAR(list()->getAttrReal("ratio-x"), 0.5, kTight);
     EXPECT_NEAR(list()->getAttrReal("offset-x"), 0.25, kTight);
     EXPECT_NEAR(bar()->ratio(), 0.5, kCell);
     EXPECT_NEAR(bar()->offset(), 0.25, kCell);
 
-    // Without the ratio parameter a change drives nothing.
-    releaseObject(root->findObject("main.holder.bar.ui-param-ratio"));
-    ASSERT_EQ(errorMessage(offsetParam->setAttrReal("value", 0.1, true)), "");
-    ASSERT_EQ(errorMessage(bar()->handleRegisteredUIParamChange(0)), "");
+    // A change of part of the elements is ignored.
+    setParam("ui-param-offset", 0.4);
+    CUIParamChangeInfo partial;
+    partial.elementCount = 1;
+    partial.param = param("ui-param-offset");
+    ASSERT_EQ(list()->setAttrReal("offset-x", 0.1, true), nullptr);
+    ASSERT_EQ(errorMessage(bar()->handleRegisteredUIParamChange(&partial)), "");
+    EXPECT_NEAR(list()->getAttrReal("offset-x"), 0.1, kTight);
+
+    // A move of the bar goes back into both.
+    ASSERT_EQ(errorMessage(bar()->setOffset(0.3, true, true)), "");
+    EXPECT_NEAR(paramValue("ui-param-offset"), 0.3, 1e-4);
+    EXPECT_NEAR(paramValue("ui-param-ratio"), 0.5, 1e-4);
+}
+
+TEST_F(ScrollerBars, WithOnlyTheOffsetParameterTheBarIsNeitherDrivenNorDisabled) {
+    BarSetup setup;
+    setup.withUIParams = true;
+    setup.withoutRatioParam = true;
+    ASSERT_EQ(loadBar(setup), "");
+    EXPECT_FALSE(bar()->areUIParamsBound());
+    EXPECT_FALSE(bar()->isDisabled()) << "a missing UI parameter does not disable the bar";
+    place(0.25, 0.5);
+    setParam("ui-param-offset", 0.1);
     EXPECT_NEAR(bar()->offset(), 0.25, kCell);
+    // Nor does the bar write its moves into it.
+    ASSERT_EQ(errorMessage(bar()->setOffset(0.4, true, true)), "");
+    EXPECT_NEAR(paramValue("ui-param-offset"), 0.1, 1e-4);
+}
+
+TEST_F(ScrollerBars, AnInactiveUIParameterDisablesTheBar) {
+    ASSERT_EQ(
+        load({runTimeTemplate("core:timer", "core:timer"),
+              view("list", {{"is-scrollable", "true"}, {"width", "100"}, {"height", "100"}}),
+              view("holder", {{"scrolled-view", "^list"}, {"width", "200"}, {"height", "22"}},
+                   {element("ui:scroller-bar", "bar", {{"width", "200"}, {"height", "22"}, {"timer-tag", "core:timer"}},
+                            // A bridge-mode UI parameter without a bridge is inactive.
+                            {element("ui:ui-param", "ui-param-offset"),
+                             element("ui:ui-param", "ui-param-ratio", {{"is-simple-attr", "true"}})})})}),
+        "");
+    EXPECT_TRUE(bar()->isDisabled());
+    EXPECT_FALSE(bar()->areUIParamsBound());
 }
 
 TEST_F(ScrollerBars, APlainBarShowsItsHolderOnlyWhileThereIsSomethingToScroll) {

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -246,6 +247,79 @@ TEST_F(ShippedUserInterface, EveryWindowTemplateIsMadeAndResolvesItsTemplatesLin
     }
     EXPECT_GT(links, 20);
     EXPECT_GT(commands, 60);
+}
+
+// Every scroll bar of the shipped windows sits in its scrolled view's own holder, which widens only while there
+// is something to scroll, between two arrow buttons that start the bar's repetition on a press and stop it on
+// the release or when the press is cancelled; the scrolled view finds it as ".scroller-v.bar" or
+// ".scroller-h.bar", the link its wheel goes through. The editor has six: both axes of the error message, the
+// popup list, the preset manager's bank and preset lists, the release notes.
+TEST_F(ShippedUserInterface, EveryScrollBarSitsInItsViewsHolderBetweenItsArrows) {
+    const std::string opener = "ui.main-window.panel.title.settings";
+    const std::vector<std::pair<const char *, std::vector<std::pair<const char *, std::string>>>> windows = {
+        {"ui:win-whatsnew", {}},
+        {"ui:win-preset-manager", {}},
+        {"ui:win-error-message", {{"title-message", "Message"}}},
+        {"ui:window-app-popup-list",
+         {{"opener", opener}, {"popup-text-source", "ui.main-window.panel.title.preset.dynlist-presets"}}},
+    };
+    std::vector<std::string> bars;
+    int32_t number = 0;
+    for (const auto &[window, windowAttrs] : windows) {
+        CAttrMap attrs;
+        for (const auto &[name, value] : windowAttrs)
+            attrs.findOrInsert(CString(name))->value.setFromText(CString(value.c_str()));
+        CObject *made = nullptr;
+        CError *error = mainWindow->createChild(&made, CString(window), CString("bars-") + CString::fromInt(++number),
+                                                true, &attrs, nullptr);
+        ASSERT_EQ(error, nullptr) << test::errorMessage(error);
+        walk(made, [&](CObject *object) {
+            auto *bar = dynamic_cast<CScrollerBar *>(object);
+            if (bar == nullptr)
+                return;
+            SCOPED_TRACE(str(bar->getFullName()));
+            bars.push_back(std::string(window) + (bar->isVerticalBar() ? " v" : " h"));
+            const bool vertical = bar->isVerticalBar();
+            auto *holder = dynamic_cast<CView *>(bar->getParent());
+            ASSERT_NE(holder, nullptr);
+            EXPECT_EQ(str(holder->getName()), vertical ? "scroller-v" : "scroller-h");
+            EXPECT_EQ(str(holder->getAttrString("placement")), vertical ? "scroller-v" : "scroller-h");
+            EXPECT_EQ(str(holder->getAttrString("scrolled-view")), "^");
+            EXPECT_NE(holder->findObject(".shown"), nullptr) << "no view state that shows the holder";
+            EXPECT_EQ(str(bar->getAttrString("image-set-range")), vertical ? "VBar" : "HBar");
+            EXPECT_TRUE(bar->getAttrBool("is-intercepting")) << "a drag must follow the pointer out of the bar";
+            CObject *scrolled = holder->getParent();
+            EXPECT_EQ(bar->scrolledView(), scrolled);
+            EXPECT_EQ(scrolled->findObject(vertical ? ".scroller-v.bar" : ".scroller-h.bar"), bar);
+            for (const auto &[name, delta] : {std::pair<const char *, const char *>{"button-prev", "-1"},
+                                              std::pair<const char *, const char *>{"button-next", "1"}}) {
+                SCOPED_TRACE(name);
+                CObject *button = holder->findObject(CString(".") + CString(name));
+                ASSERT_NE(button, nullptr);
+                std::map<std::string, std::string> runs;
+                for (int32_t i = 0; i < button->getChildCount(); ++i) {
+                    CObject *command = button->getChild(i);
+                    if (dynamic_cast<CViewCommand *>(command) == nullptr)
+                        continue;
+                    EXPECT_EQ(button->findObject(command->getAttrString("run-event-target")), bar);
+                    runs[str(command->getAttrString("on-event"))] = str(command->getAttrString("run-event"));
+                    if (command->getAttrString("run-event") == "scroll-start") {
+                        CObject *params = command->findObject(command->getAttrString("run-event-params"));
+                        ASSERT_NE(params, nullptr);
+                        ASSERT_EQ(params->getChildCount(), 1);
+                        EXPECT_EQ(str(params->getChild(0)->getAttrString("attr")), "delta");
+                        EXPECT_EQ(str(params->getChild(0)->getAttrString("value")), delta);
+                    }
+                }
+                EXPECT_EQ(runs, (std::map<std::string, std::string>{{"mouse-press", "scroll-start"},
+                                                                    {"mouse-release", "scroll-stop"},
+                                                                    {"mouse-cancel", "scroll-stop"}}));
+            }
+        });
+    }
+    EXPECT_EQ(bars, (std::vector<std::string>{"ui:win-whatsnew v", "ui:win-preset-manager v", "ui:win-preset-manager v",
+                                              "ui:win-error-message v", "ui:win-error-message h",
+                                              "ui:window-app-popup-list v"}));
 }
 
 // A window's own close command closes that window: its target, from the view that holds it, is the window's

@@ -26,9 +26,7 @@ check_release_notes() {
   read -r bx by bw bh < <(awk '$1 ~ /\.scroller-v\.bar$/ { match($0, / rect=[-0-9.,]+/);
       split(substr($0, RSTART + 6, RLENGTH - 6), r, ","); print r[1], r[2], r[3], r[4] }' "$layout")
   [ -n "$bh" ] || fail "no scroll bar rectangle in $layout" || return 1
-  # The thumb runs over the bar's length with its spread: 3 px beyond the view at either end.
-  by=$((by - 3))
-  bh=$((bh + 6))
+  # The thumb runs over the bar's length with its spread (3 px under either arrow), as the layout shows it.
   printf 'attr %s ratio-y\nmove %s %s\n' "$NOTES_LIST" "$REST_X" "$REST_Y" >"$WORK/open.txt"
   XDG_CONFIG_HOME=$WORK/config-open render "$WORK/open.png" ui:win-whatsnew --input "$WORK/open.txt" || return 1
   ratio=$(sed -n 's/^attr .* ratio-y=\([0-9.]*\)$/\1/p' "$WORK/render.txt")

@@ -1,0 +1,86 @@
+# The preset manager's preset list with a bank of 30 presets (made by the Linux tool, whose stored banks the
+# plug-in's store then holds): opened from the main window, the bank chosen, the list scrolled by a wheel notch
+# over it, by clicks on the bar's arrows, by an arrow held down (a step, a pause, then a step per tick until the
+# end) and by a drag of the thumb that leaves the window (the thumb shows its hover look after it, where the
+# pointer was put back). After each the window looks as the Linux render of the same gestures, the pointer
+# resting on the list's caption. (A thumb at its 40 px minimum moves at half speed and keeps the visible range
+# inside it: where it stands depends on the way the list took, so the renders take the same way.)
+SB_TITLE="Preset Manager"
+SB_LIST=ui.main-window.popup.c.presets.frame.list
+
+# sb_render NAME GESTURES: the window with the bank chosen after the input lines GESTURES (client pixels); the
+# list's offset printed to $WORK/NAME.offset.
+sb_render() {
+  rm -rf "$WORK/config-$1"
+  cp -r "$XDG_CONFIG_HOME" "$WORK/config-$1"
+  printf 'click %s %s\n%bmove %s %s\nattr %s offset-y\n' "$SB_BANK_X" "$SB_BANK_Y" "$2" "$SB_REST_X" "$SB_REST_Y" \
+    "$SB_LIST" >"$WORK/$1.txt"
+  XDG_CONFIG_HOME=$WORK/config-$1 "$EMBER" ui render --input "$WORK/$1.txt" ui:win-preset-manager "$WORK/$1.png" \
+    >"$WORK/$1.out" || { fail "ember ui render of $1 failed"; return 1; }
+  sed -n 's/^attr .* offset-y=//p' "$WORK/$1.out" >"$WORK/$1.offset"
+}
+sb_look() {
+  xdotool mousemove $((SB_X + SB_REST_X)) $((SB_Y + SB_REST_Y))
+  expect_pixels "$WORK/$1.png" "$SB_X" "$SB_Y"
+}
+
+check_scroll_bars() {
+  local ax ay px py i lx ly lw lh bx prev next pids=() p layout
+  read -r ax ay < <(view_xy ui:win-preset-manager banks.buttons.add) || return 1
+  read -r px py < <(view_xy ui:win-preset-manager presets.buttons.add) || return 1
+  read -r SB_REST_X SB_REST_Y < <(view_xy ui:win-preset-manager presets.caption) || return 1
+  layout=$E2E/layout-ui_win-preset-manager.txt
+  read -r lx ly lw lh < <(awk '$1 ~ /\.c\.presets\.frame\.list$/ { match($0, / rect=[-0-9.,]+/);
+      split(substr($0, RSTART + 6, RLENGTH - 6), r, ","); print r[1], r[2], r[3], r[4] }' "$layout")
+  [ -n "$lh" ] || fail "no preset list rectangle in $layout" || return 1
+  # The new bank is the third row of the bank list; the bar lies at the list's right edge, its arrows 22 px
+  # squares at its ends.
+  read -r SB_BANK_X SB_BANK_Y < <(view_xy ui:win-preset-manager banks.frame.list) || return 1
+  SB_BANK_Y=$((ly + 48))
+  bx=$((lx + lw - 11))
+  prev=$((ly + 11))
+  next=$((ly + lh - 11))
+
+  { echo "click $ax $ay"; echo "key Return"
+    for i in $(seq 30); do echo "click $px $py"; echo "key Return"; done; } >"$WORK/bank.txt"
+  render "$WORK/made.png" ui:win-preset-manager --input "$WORK/bank.txt" || return 1
+  share_settings
+  # The gestures, in client pixels, each render taking all of them up to its own.
+  local g_notch="wheel $SB_REST_X $((ly + 40)) -1\n"
+  local g_arrows="${g_notch}click $bx $next\nclick $bx $next\nclick $bx $prev\n"
+  local g_end="${g_arrows}press $bx $next\nwait 2\nrelease $bx $next\n"
+  local g_top="${g_end}drag $bx $((ly + lh - 40)) 0 -600\n"
+  sb_render open "" & pids+=($!)
+  sb_render notch "$g_notch" & pids+=($!)
+  sb_render arrows "$g_arrows" & pids+=($!)
+  sb_render end "$g_end" & pids+=($!)
+  sb_render top "$g_top" & pids+=($!)
+  host_open || return 1
+  for p in "${pids[@]}"; do wait "$p" || fail "a render of the preset manager failed" || return 1; done
+  # What the renders reach: the list's top (its offset never set), a tenth, two tenths, its end, the top.
+  [ "$(cat "$WORK"/{open,notch,arrows,end,top}.offset | tr '\n' ' ')" = " 0.1000 0.2000 0.7243 0.0000 " ] ||
+    fail "the renders' offsets: $(cat "$WORK"/{open,notch,arrows,end,top}.offset | tr '\n' ' ')" || return 1
+
+  click_view main-window panel.title.preset-manager "$EDITOR_X" "$EDITOR_Y" || return 1
+  window_wait "$SB_TITLE" >/dev/null || return 1
+  read -r SB_X SB_Y < <(window_xy "$SB_TITLE")
+  click $((SB_X + SB_BANK_X)) $((SB_Y + SB_BANK_Y))
+  sb_look open || return 1
+
+  # A notch towards the user over the list: a tenth of it down.
+  wheel $((SB_X + SB_REST_X)) $((SB_Y + ly + 40)) -1
+  sb_look notch || return 1
+  # Two clicks on the lower arrow, one on the upper one.
+  click $((SB_X + bx)) $((SB_Y + next))
+  click $((SB_X + bx)) $((SB_Y + next))
+  click $((SB_X + bx)) $((SB_Y + prev))
+  sb_look arrows || return 1
+  # The lower arrow held: the list runs on to its end.
+  xdotool mousemove $((SB_X + bx)) $((SB_Y + next)) sleep 0.05 mousedown 1 sleep 2 mouseup 1
+  sb_look end || return 1
+  # The thumb, at the end of the bar, dragged far up and out of the window: the list is back at its top.
+  drag $((SB_X + bx)) $((SB_Y + ly + lh - 40)) 0 -600
+  sb_look top || return 1
+  host_alive
+}
+e2e_check scroll-bars check_scroll_bars

@@ -348,9 +348,8 @@ CError *setSetting(CObject *root, const std::string &name, const std::string &va
 // prints the items of a list; history PATH prints an undo-history control's names; setting NAME VALUE sets an
 // editor-wide setting. The next file dialog's answer: dialog FILE (chosen) or dialog cancel; params prints what
 // a host reads of every parameter ("param NAME VALUE DISPLAY"), param NAME VALUE sets one as a host does
-// (normalised). press X Y and release X Y hold and let go of the left button alone; wait SECONDS lets the
-// clock run (frames of a thirtieth of a second), as a hand that holds still does. A frame is rendered after
-// each line that acts.
+// (normalised). wait SECONDS lets the clock run (frames of a thirtieth of a second), as a hand that holds still
+// does. A frame is rendered after each line that acts.
 // A line that does not read is an error.
 CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *renderer, CObject *root) {
     std::istringstream in(line);
@@ -447,15 +446,6 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
         CError *error = nextFrame(renderer);
         holdShift(shift, false);
         return error;
-    }
-    if (verb == "press" || verb == "release") {
-        if (!(in >> x >> y) || (in >> rest))
-            return bad();
-        const bool down = verb == "press";
-        platform::moveMouse(ox + x, oy + y, down ? 0 : platform::mouseKeyLeftButton);
-        platform::clickMouse(down ? platform::windowMessageLeftButtonDown : platform::windowMessageLeftButtonUp, ox + x,
-                             oy + y, down ? platform::mouseKeyLeftButton : 0, 0);
-        return nextFrame(renderer);
     }
     if (verb == "wait") {
         double seconds = 0.0;

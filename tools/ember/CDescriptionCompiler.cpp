@@ -185,6 +185,9 @@ private:
     // Run-time templates of the document element whose type is another name than their own ("ui:button" of
     // type "ui:button-base"), by name, and how deep the element being written expands them.
     std::map<std::string, const xmlNode *> m_expansions;
+    // The declarations in force where each expanding template stands: its children are written with them
+    // wherever an element expands it.
+    std::map<const xmlNode *, const Defaults *> m_expansionScopes;
     int32_t m_expansionDepth = 0;
 };
 
@@ -328,6 +331,8 @@ CError *Compiler::collectChildren(const xmlNode *node, const BlockParams *params
         const xmlNode *child = children[i];
         const CString tag = elementName(child);
         if (!isDirective(tag)) {
+            if (tag.equals("template"))
+                m_expansionScopes[child] = scope;
             items.push_back(ChildItem{child, params, scope});
             continue;
         }
@@ -598,7 +603,9 @@ CError *Compiler::writeElement(const xmlNode *node, ElementRole role, const Chil
     if (base != nullptr) {
         std::vector<ChildItem> inherited;
         std::vector<ChildItem> ownChildren;
-        if (CError *error = collectChildren(base, nullptr, nullptr, inherited, 0))
+        const auto found = m_expansionScopes.find(base);
+        const Defaults *baseScope = found != m_expansionScopes.end() ? found->second : nullptr;
+        if (CError *error = collectChildren(base, nullptr, baseScope, inherited, 0))
             return error;
         if (CError *error = collectChildren(node, item.params, item.scope, ownChildren, 0))
             return error;

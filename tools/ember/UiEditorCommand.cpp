@@ -339,6 +339,17 @@ CError *setSetting(CObject *root, const std::string &name, const std::string &va
     return settings->setAttr(CString(name.c_str()), CString(value.c_str()), true);
 }
 
+// Where the script last put the pointer (screen pixels): a press or release where the pointer already is
+// takes no frame of its own before the button changes, as a hand that holds still does not.
+int32_t scriptPointerX = INT32_MIN;
+int32_t scriptPointerY = INT32_MIN;
+
+void movePointer(int32_t x, int32_t y, uintptr_t keys) {
+    platform::moveMouse(x, y, keys);
+    scriptPointerX = x;
+    scriptPointerY = y;
+}
+
 // One script line in client coordinates of the window: move X Y, click X Y, dblclick X Y (a click, then the
 // system's double-click message and its release), press X Y (the pointer there, the left button down and held),
 // release X Y (the held pointer moved there, the button up), drag X Y DX DY (in steps), wheel X Y N (notches, negative
@@ -380,13 +391,13 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
     if (verb == "move") {
         if (!(in >> x >> y) || (in >> rest))
             return bad();
-        platform::moveMouse(ox + x, oy + y, 0);
+        movePointer(ox + x, oy + y, 0);
         return nextFrame(renderer);
     }
     if (verb == "click") {
         if (!(in >> x >> y) || (in >> rest))
             return bad();
-        platform::moveMouse(ox + x, oy + y, 0);
+        movePointer(ox + x, oy + y, 0);
         if (CError *error = nextFrame(renderer))
             return error;
         platform::clickMouse(platform::windowMessageLeftButtonDown, ox + x, oy + y, platform::mouseKeyLeftButton, 0);
@@ -399,9 +410,12 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
         if (!(in >> x >> y) || (in >> rest))
             return bad();
         const bool press = verb == "press";
-        platform::moveMouse(ox + x, oy + y, press ? 0 : platform::mouseKeyLeftButton);
-        if (CError *error = nextFrame(renderer))
-            return error;
+        const bool moves = ox + x != scriptPointerX || oy + y != scriptPointerY;
+        movePointer(ox + x, oy + y, press ? 0 : platform::mouseKeyLeftButton);
+        if (moves) {
+            if (CError *error = nextFrame(renderer))
+                return error;
+        }
         platform::clickMouse(press ? platform::windowMessageLeftButtonDown : platform::windowMessageLeftButtonUp,
                              ox + x, oy + y, press ? platform::mouseKeyLeftButton : 0, 0);
         return nextFrame(renderer);
@@ -409,7 +423,7 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
     if (verb == "dblclick") {
         if (!(in >> x >> y) || (in >> rest))
             return bad();
-        platform::moveMouse(ox + x, oy + y, 0);
+        movePointer(ox + x, oy + y, 0);
         if (CError *error = nextFrame(renderer))
             return error;
         for (const uint32_t press :
@@ -430,14 +444,14 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
             return bad();
         const uintptr_t keys = shift ? platform::mouseKeyShift : 0;
         holdShift(shift, true);
-        platform::moveMouse(ox + x, oy + y, keys);
+        movePointer(ox + x, oy + y, keys);
         platform::clickMouse(platform::windowMessageLeftButtonDown, ox + x, oy + y,
                              platform::mouseKeyLeftButton | keys, 0);
         if (CError *error = nextFrame(renderer))
             return error;
         constexpr int32_t kSteps = 4;
         for (int32_t step = 1; step <= kSteps; ++step) {
-            platform::moveMouse(ox + x + dx * step / kSteps, oy + y + dy * step / kSteps,
+            movePointer(ox + x + dx * step / kSteps, oy + y + dy * step / kSteps,
                                 platform::mouseKeyLeftButton | keys);
             if (CError *error = nextFrame(renderer))
                 return error;
@@ -463,7 +477,7 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
             return bad();
         const uintptr_t keys = shift ? platform::mouseKeyShift : 0;
         holdShift(shift, true);
-        platform::moveMouse(ox + x, oy + y, keys);
+        movePointer(ox + x, oy + y, keys);
         for (int32_t i = 0; i < std::abs(notches); ++i) {
             platform::turnWheel(ox + x, oy + y, notches > 0 ? 120 : -120, keys);
             if (CError *error = nextFrame(renderer)) {

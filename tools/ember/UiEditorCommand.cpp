@@ -26,6 +26,7 @@
 #include "UI/CWindowRenderer.h"
 #ifndef _WIN32
 #include "Platform/Clock.h"
+#include "Platform/Cursor.h"
 #include "Platform/FileDialog.h"
 #include "Platform/HeadlessInput.h"
 #include "Platform/Input.h"
@@ -288,10 +289,29 @@ CError *setSetting(CObject *root, const std::string &name, const std::string &va
     return settings->setAttr(CString(name.c_str()), CString(value.c_str()), true);
 }
 
+// The hand moves the mouse by (dx, dy) in equal steps, a frame after each: as a real mouse does, each step
+// moves the cursor from where it is now, also when the program has moved it (a drag that holds the pointer
+// inside the window).
+CError *moveHand(CWindowRenderer *renderer, int32_t dx, int32_t dy, int32_t steps, uintptr_t keys) {
+    for (int32_t step = 1; step <= steps; ++step) {
+        int32_t cx = 0, cy = 0;
+        platform::lastCursorPos(cx, cy);
+        const int32_t sx = dx * step / steps - dx * (step - 1) / steps;
+        const int32_t sy = dy * step / steps - dy * (step - 1) / steps;
+        platform::moveMouse(cx + sx, cy + sy, keys);
+        if (CError *error = nextFrame(renderer))
+            return error;
+    }
+    return nullptr;
+}
+
 // One script line in client coordinates of the window: move X Y, click X Y, dblclick X Y (a click, then the
-// system's double-click message and its release), drag X Y DX DY (in steps), wheel X Y N (notches, negative
-// towards the user), key K (down and up); "shift" at the end of a drag or wheel line holds the Shift key
-// throughout. Lines on objects of the editor tree, by full path:
+// system's double-click message and its release), drag X Y DX DY (a press, the hand moving by DX DY in four
+// steps, the release), press X Y (the left button down), moveby DX DY [N] (the hand moving by DX DY in N
+// steps, 1 when not given, the buttons held as they are), release (the left button up where the cursor is),
+// wheel X Y N (notches, negative towards the user), key K (down and up); "shift" at the end of a drag or
+// wheel line holds the Shift key throughout. The hand moves the cursor from where it is, which the program
+// may have moved. Lines on objects of the editor tree, by full path:
 // event PATH NAME [KEY=VALUE]... runs a named event; attr PATH NAME prints an attribute; list PATH [LIST-ID]
 // prints the items of a list; history PATH prints an undo-history control's names; setting NAME VALUE sets an
 // editor-wide setting. The next file dialog's answer: dialog FILE (chosen) or dialog cancel; params prints what
@@ -371,17 +391,36 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
                              platform::mouseKeyLeftButton | keys, 0);
         if (CError *error = nextFrame(renderer))
             return error;
-        constexpr int32_t kSteps = 4;
-        for (int32_t step = 1; step <= kSteps; ++step) {
-            platform::moveMouse(ox + x + dx * step / kSteps, oy + y + dy * step / kSteps,
-                                platform::mouseKeyLeftButton | keys);
-            if (CError *error = nextFrame(renderer))
-                return error;
-        }
-        platform::clickMouse(platform::windowMessageLeftButtonUp, ox + x + dx, oy + y + dy, keys, 0);
+        if (CError *error = moveHand(renderer, dx, dy, 4, platform::mouseKeyLeftButton | keys))
+            return error;
+        int32_t cx = 0, cy = 0;
+        platform::lastCursorPos(cx, cy);
+        platform::clickMouse(platform::windowMessageLeftButtonUp, cx, cy, keys, 0);
         CError *error = nextFrame(renderer);
         holdShift(shift, false);
         return error;
+    }
+    if (verb == "press") {
+        if (!(in >> x >> y) || (in >> rest))
+            return bad();
+        platform::moveMouse(ox + x, oy + y, 0);
+        platform::clickMouse(platform::windowMessageLeftButtonDown, ox + x, oy + y, platform::mouseKeyLeftButton, 0);
+        return nextFrame(renderer);
+    }
+    if (verb == "moveby") {
+        int32_t dx = 0, dy = 0, steps = 1;
+        if (!(in >> dx >> dy) || ((in >> steps) && (in >> rest)) || steps < 1 || steps > 10000)
+            return bad();
+        const bool held = (platform::asyncKeyState(platform::virtualKeyLeftButton) & 0x8000) != 0;
+        return moveHand(renderer, dx, dy, steps, held ? platform::mouseKeyLeftButton : 0);
+    }
+    if (verb == "release") {
+        if (in >> rest)
+            return bad();
+        int32_t cx = 0, cy = 0;
+        platform::lastCursorPos(cx, cy);
+        platform::clickMouse(platform::windowMessageLeftButtonUp, cx, cy, 0, 0);
+        return nextFrame(renderer);
     }
     if (verb == "wheel") {
         int32_t notches = 0;

@@ -1,9 +1,12 @@
 #include "Audio/CAudioParamUndoEntry.h"
 
+#include "Audio/CAudioParamDataItemRaw.h"
+#include "Audio/CAudioParamDataItemString.h"
 #include "Audio/CAudioParamStorage.h"
 #include "Core/CString.h"
 #include "Core/PoolAlloc.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,6 +65,56 @@ void CAudioParamUndoEntry::recordAfter(const CAudioParamStorage &snapshot, bool 
             dataSet.removeItem(key);
     }
     afterCount = capture(snapshot, absent, afterValues);
+}
+
+namespace {
+
+// Two items of a set, by content: both absent, or of one type with equal text or bytes.
+bool sameItem(const CAudioParamData &set, double first, double second) {
+    int32_t firstKey = 0;
+    int32_t secondKey = 0;
+    const bool hasFirst = CAudioParamData::keyFromValue(first, firstKey);
+    const bool hasSecond = CAudioParamData::keyFromValue(second, secondKey);
+    const CAudioParamDataItem *a = hasFirst ? set.findItem(firstKey) : nullptr;
+    const CAudioParamDataItem *b = hasSecond ? set.findItem(secondKey) : nullptr;
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    if (a->getType() != b->getType())
+        return false;
+    if (const auto *text = dynamic_cast<const CAudioParamDataItemString *>(a))
+        return text->text == static_cast<const CAudioParamDataItemString *>(b)->text;
+    const auto *bytes = dynamic_cast<const CAudioParamDataItemRaw *>(a);
+    const auto *other = dynamic_cast<const CAudioParamDataItemRaw *>(b);
+    if (bytes == nullptr || other == nullptr)
+        return false;
+    return bytes->data.size() == other->data.size() &&
+           (bytes->data.size() == 0 ||
+            std::memcmp(bytes->data.data(), other->data.data(), static_cast<size_t>(bytes->data.size())) == 0);
+}
+
+// Two values by what they are worth: steps that add up back to the start (a wheel turned there and back)
+// leave rounding far below anything a value can show.
+bool sameNumber(double first, double second) {
+    if (std::isnan(first) || std::isnan(second))
+        return std::isnan(first) && std::isnan(second);
+    const double scale = std::fmax(1.0, std::fmax(std::fabs(first), std::fabs(second)));
+    return std::fabs(first - second) <= 1e-9 * scale;
+}
+
+} // namespace
+
+bool CAudioParamUndoEntry::isUnchanged() const {
+    if (beforeCount != afterCount || beforeValues.count() != afterValues.count())
+        return false;
+    for (int32_t i = 0; i < beforeValues.count(); ++i) {
+        if (dataType != 0) {
+            if (!sameItem(dataSet, beforeValues[i], afterValues[i]))
+                return false;
+        } else if (!sameNumber(beforeValues[i], afterValues[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 CAudioParamUndoEntry *CAudioParamUndoEntry::clone() const {

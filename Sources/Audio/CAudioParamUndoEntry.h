@@ -28,6 +28,9 @@ public:
     void recordBefore(const CAudioParamStorage &snapshot, bool absent);
     void recordAfter(const CAudioParamStorage &snapshot, bool absent);
 
+    // True when the after-values equal the before-values: the same count and values, string and raw items
+    // compared by content (their keys differ).
+    bool isUnchanged() const;
     // A copy: group, shape, both value runs and the items (under the same keys).
     CAudioParamUndoEntry *clone() const;
     // True when a later step's record of the same parameter continues this one: the same group, after count

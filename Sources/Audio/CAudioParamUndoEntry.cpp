@@ -56,6 +56,10 @@ int32_t CAudioParamUndoEntry::capture(const CAudioParamStorage &snapshot, bool a
 
 void CAudioParamUndoEntry::recordBefore(const CAudioParamStorage &snapshot, bool absent) {
     beforeCount = capture(snapshot, absent, beforeValues);
+    commonValues.clear();
+    if (!snapshot.hasItems() && snapshot.getDefaultValues() != nullptr)
+        for (int32_t i = 0; i < snapshot.getDefaultCount(); ++i)
+            commonValues.append(snapshot.getDefaultValues()[i]);
 }
 
 void CAudioParamUndoEntry::recordAfter(const CAudioParamStorage &snapshot, bool absent) {
@@ -104,16 +108,34 @@ bool sameNumber(double first, double second) {
 } // namespace
 
 bool CAudioParamUndoEntry::isUnchanged() const {
-    if (beforeCount != afterCount || beforeValues.count() != afterValues.count())
-        return false;
-    for (int32_t i = 0; i < beforeValues.count(); ++i) {
-        if (dataType != 0) {
+    if (dataType != 0) {
+        if (beforeCount != afterCount || beforeValues.count() != afterValues.count())
+            return false;
+        for (int32_t i = 0; i < beforeValues.count(); ++i)
             if (!sameItem(dataSet, beforeValues[i], afterValues[i]))
                 return false;
-        } else if (!sameNumber(beforeValues[i], afterValues[i])) {
-            return false;
-        }
+        return true;
     }
+    const int32_t size = elementSize > 0 ? elementSize : 1;
+    const int32_t commonCount = commonValues.count() / size;
+    // Component c of element e as a reader sees it: from the run, else the common element (the first common
+    // one past the common values), else 0.
+    const auto read = [&](const CArray<double, 16 * sizeof(double)> &values, int32_t count, int32_t e, int32_t c) {
+        if (e < count && (e + 1) * size <= values.count())
+            return values[e * size + c];
+        if (commonCount > 0)
+            return commonValues[(e < commonCount ? e : 0) * size + c];
+        return 0.0;
+    };
+    // Runs of two lengths differ (the count may mean something, as the points of a curve do), except that no
+    // run at all reads like a run of the common values.
+    if (beforeCount != afterCount && beforeCount != 0 && afterCount != 0)
+        return false;
+    const int32_t count = beforeCount > afterCount ? beforeCount : afterCount;
+    for (int32_t e = 0; e < count; ++e)
+        for (int32_t c = 0; c < size; ++c)
+            if (!sameNumber(read(beforeValues, beforeCount, e, c), read(afterValues, afterCount, e, c)))
+                return false;
     return true;
 }
 
@@ -131,6 +153,7 @@ CAudioParamUndoEntry *CAudioParamUndoEntry::clone() const {
     copy->afterCount = afterCount;
     copy->beforeValues = beforeValues;
     copy->afterValues = afterValues;
+    copy->commonValues = commonValues;
     copy->dataSet.assign(dataSet);
     return copy;
 }

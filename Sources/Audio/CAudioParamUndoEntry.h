@@ -28,8 +28,9 @@ public:
     void recordBefore(const CAudioParamStorage &snapshot, bool absent);
     void recordAfter(const CAudioParamStorage &snapshot, bool absent);
 
-    // True when the after-values equal the before-values: the same count and values, string and raw items
-    // compared by content (their keys differ).
+    // True when the after-values equal the before-values as a reader sees them: runs of one length with equal
+    // values, or no run against a run of the parameter's common values; string and raw items compared by
+    // content (their keys differ).
     bool isUnchanged() const;
     // A copy: group, shape, both value runs and the items (under the same keys).
     CAudioParamUndoEntry *clone() const;
@@ -53,6 +54,8 @@ public:
     int32_t afterCount = 0;
     CArray<double, 16 * sizeof(double)> beforeValues;
     CArray<double, 16 * sizeof(double)> afterValues;
+    // The common values of a numeric parameter when the step began (what an element past a group's run reads).
+    CArray<double, 16 * sizeof(double)> commonValues;
     CAudioParamData dataSet;
 
 private:

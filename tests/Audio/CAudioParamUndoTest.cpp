@@ -273,6 +273,7 @@ TEST_F(ParamUndo, AStepThatEndsWhereItBeganLeavesNoEntry) {
         std::vector<Values> gainWrites;
         std::vector<const char *> texts;
         bool kept;
+        int32_t group = 0;
     } cases[] = {
         {"the value that is there", {{1}}, {}, false},
         {"away and back", {{2}, {5}, {1}}, {}, false},
@@ -282,6 +283,9 @@ TEST_F(ParamUndo, AStepThatEndsWhereItBeganLeavesNoEntry) {
         {"another element count", {{1, 1}}, {}, true},
         {"another text", {}, {"Cold"}, true},
         {"one of two parameters changed", {{1}}, {"Cold"}, true},
+        {"the common value where no run was", {{1}}, {}, false, 2},
+        {"two common values where no run was", {{1, 1}}, {}, false, 2},
+        {"another value where no run was", {{1, 3}}, {}, true, 2},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -299,7 +303,7 @@ TEST_F(ParamUndo, AStepThatEndsWhereItBeganLeavesNoEntry) {
 
         CAudioParamUndoData *s = step("edit");
         for (const Values &values : c.gainWrites)
-            write(gain, 0, values, s);
+            write(gain, c.group, values, s);
         for (const char *text : c.texts)
             name->setString(0, 0, CString(text), nullptr, s, nullptr);
         ASSERT_GT(s->countGroupRecords(), 0);

@@ -1,5 +1,6 @@
 # Reads 8-bit RGB PNGs for the command-line checks: probe PNG WIDTH HEIGHT [X,Y=RRGGBB | X,Y!=RRGGBB]... checks
-# pixels; same A B checks that two pictures have the same size and pixels, however each was compressed.
+# pixels; same A B checks that two pictures have the same size and pixels, however each was compressed;
+# regions A B X,Y,W,H=same|differ... checks rectangles of two pictures of one size against each other.
 import struct, sys, zlib
 
 # Decodes an 8-bit RGB PNG (every filter type) into rows of (r, g, b).
@@ -58,3 +59,13 @@ elif op == 'same':
         x, y = differing[0]
         sys.exit('%d pixels differ, the first at %d,%d: %s against %s' % (len(differing), x, y,
                  bytes(a[y][x * 3:x * 3 + 3]).hex().upper(), bytes(b[y][x * 3:x * 3 + 3]).hex().upper()))
+elif op == 'regions':
+    # regions A B X,Y,W,H=same|differ...
+    (wa, ha, a), (wb, hb, b) = decode(args[0]), decode(args[1])
+    assert (wa, ha) == (wb, hb), 'size %dx%d against %dx%d' % (wa, ha, wb, hb)
+    for check in args[2:]:
+        rect, want = check.split('=')
+        x, y, w, h = map(int, rect.split(','))
+        differ = sum(a[r][x * 3:(x + w) * 3] != b[r][x * 3:(x + w) * 3] for r in range(y, y + h))
+        if (differ > 0) != (want == 'differ'):
+            sys.exit('%s: %d rows differ, expected %s' % (rect, differ, want))

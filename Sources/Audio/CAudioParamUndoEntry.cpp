@@ -127,10 +127,9 @@ bool CAudioParamUndoEntry::isUnchanged() const {
             return commonValues[(e < commonCount ? e : 0) * size + c];
         return 0.0;
     };
-    // Runs of two lengths differ (the count may mean something, as the points of a curve do), except that no
-    // run at all reads like a run of the common values.
-    if (beforeCount != afterCount && beforeCount != 0 && afterCount != 0)
-        return false;
+    // Past the shorter run its elements read as the common ones, as the parameter itself fills a gap: a run
+    // that grew by common elements (a write of the second band while the group held the first) changed
+    // nothing a reader sees.
     const int32_t count = beforeCount > afterCount ? beforeCount : afterCount;
     for (int32_t e = 0; e < count; ++e)
         for (int32_t c = 0; c < size; ++c)

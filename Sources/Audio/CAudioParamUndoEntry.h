@@ -28,9 +28,9 @@ public:
     void recordBefore(const CAudioParamStorage &snapshot, bool absent);
     void recordAfter(const CAudioParamStorage &snapshot, bool absent);
 
-    // True when the after-values equal the before-values as a reader sees them: runs of one length with equal
-    // values, or no run against a run of the parameter's common values; string and raw items compared by
-    // content (their keys differ).
+    // True when the after-values equal the before-values as a reader sees them: element by element, an element
+    // past a run reading as the parameter's common one; string and raw items compared by content, in runs of
+    // one length (their keys differ).
     bool isUnchanged() const;
     // A copy: group, shape, both value runs and the items (under the same keys).
     CAudioParamUndoEntry *clone() const;

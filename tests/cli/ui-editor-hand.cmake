@@ -107,3 +107,68 @@ ${hand}")
   endforeach()
   regions("${WORK}/plain.png" "${WORK}/${name}-host.png" ${against_plain})
 endforeach()
+
+# The selectors: a pick from the model and the oversampling lists, a click on the mode; each one edit of its
+# own host parameter.
+foreach(case "2|click 131 52\nclick 131 118" "1|click 490 23\nclick 490 102" "3|click 294 52")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 index)
+  list(GET case 1 lines)
+  file(WRITE "${WORK}/selector-${index}.txt" "${lines}\n")
+  ember(0 "" ui render --input "${WORK}/selector-${index}.txt" main-window "${WORK}/selector-${index}.png")
+  only_index(${index})
+  expect("${OUT}" "^host begin-edit ${index}\nhost automate ${index} [0-9.]+\nhost end-edit ${index}\nwindow")
+endforeach()
+
+# Reset from a state where every parameter differs from its default: each of the ten the presets hold comes
+# back in one automation (the host's bypass switch is no part of them); a second Reset changes nothing.
+file(WRITE "${WORK}/reset.txt" "param Bypass 1
+param Oversmp 1
+param Model 0.5
+param Mode 1
+param VParam 0.1
+param IParam 0.2
+param EmphLo 0.3
+param EmphHi 0.6
+param EQLo 0.8
+param EQHi 0.9
+param OutGain 0.3
+click 489 52
+params
+history ${panel}.history
+click 489 52
+history ${panel}.history
+")
+ember(0 "" ui render --input "${WORK}/reset.txt" main-window "${WORK}/reset.png")
+string(REGEX MATCHALL "host automate [0-9]+" calls "${OUT}")
+list(SORT calls COMPARE NATURAL)
+expect("${calls}" "^host automate 1;host automate 2;host automate 3;host automate 4;host automate 5;host automate 6;host automate 7;host automate 8;host automate 9;host automate 10$")
+expect("${OUT}" "\nparam Bypass 1 On\nparam Oversmp 0\\.5 2x\nparam Model 0 5842\nparam Mode 0 Omni\nparam VParam 0\\.5 -6\\.0\nparam IParam 0\\.5 -6\\.0\nparam EmphLo 0\\.5 0\\.0\nparam EmphHi 0\\.5 0\\.0\nparam EQLo 0\\.5 0\\.0\nparam EQHi 0\\.5 0\\.0\nparam OutGain 0\\.5 0\\.0\n")
+expect("${OUT}" "\nhistory 0 Undo history start\nhistory 1 \\* Master reset\nhistory 0 Undo history start\nhistory 1 \\* Master reset\nwindow")
+
+# Edits that end where they began: a double-click at the default, Reset at the defaults, a press and release
+# without a move, a sideways drag, the group reset and a copy into an empty group. The history and the host
+# see none of them.
+file(WRITE "${WORK}/no-op.txt" "dblclick 51 123
+click 489 52
+drag 289 123 0 0
+drag 453 123 60 0
+event ui.param-group-controller reset-group
+event ui.param-group-controller copy-group text=B;2
+history ${panel}.history
+")
+ember(0 "" ui render --input "${WORK}/no-op.txt" main-window "${WORK}/no-op.png")
+expect("${OUT}" "^history 0 \\* Undo history start\nwindow")
+# A drag away and back, and a wheel turned there and back: the host follows the gesture, the history keeps
+# nothing.
+file(WRITE "${WORK}/back.txt" "press 51 123
+moveby 0 -10 5
+moveby 0 10 5
+release
+wheel 125 123 2
+wheel 125 123 -2
+history ${panel}.history
+")
+ember(0 "" ui render --input "${WORK}/back.txt" main-window "${WORK}/back.png")
+expect("${OUT}" "^host begin-edit 4\n(host automate 4 0\\.5[0-9]+\n)+host automate 4 0\\.5\nhost end-edit 4\n")
+expect("${OUT}" "\nhistory 0 \\* Undo history start\nwindow")

@@ -202,8 +202,10 @@ void CAudioExtParam::onParamChanged(const CAudioParamNotification &notification)
     if (change->group != CAudioParamChange::kAllGroups) {
         if (change->originator == static_cast<const CObject *>(this) || change->group != group)
             return;
+        // A replacing change also takes every element past its run back to the common values.
         if (element < change->firstElement ||
-            static_cast<int64_t>(element) >= static_cast<int64_t>(change->firstElement) + change->elementCount)
+            (!change->isReplacing &&
+             static_cast<int64_t>(element) >= static_cast<int64_t>(change->firstElement) + change->elementCount))
             return;
     }
     if (!isUsable())

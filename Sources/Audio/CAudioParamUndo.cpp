@@ -37,7 +37,19 @@ void CAudioParamUndo::submitUndoData(CAudioParamUndoData *record, bool lockHeld)
         return;
     if (!lockHeld)
         lock.enter();
-    if (record->countGroupRecords() == 0) {
+    CAudioParamUndoData *previous = m_history != nullptr && m_history->position > 0
+                                        ? m_history->steps[m_history->position - 1]
+                                        : nullptr;
+    if (previous != nullptr && record->countGroupRecords() > 0 && record->continues(*previous)) {
+        // A continued edit that ends where the step began (a wheel turned there and back) leaves no step.
+        record->foldInto(*previous);
+        delete record;
+        if (!previous->changesAnything()) {
+            m_history->steps.remove(--m_history->position);
+            onHistoryChanged();
+        }
+    } else if (!record->changesAnything()) {
+        // Writes that put back the values that were there (a reset at the defaults) are no step.
         delete record;
     } else {
         if (m_history == nullptr) {
@@ -46,19 +58,13 @@ void CAudioParamUndo::submitUndoData(CAudioParamUndoData *record, bool lockHeld)
                 std::abort();
         }
         CAudioParamUndoHistory &history = *m_history;
-        CAudioParamUndoData *previous = history.position > 0 ? history.steps[history.position - 1] : nullptr;
-        if (previous != nullptr && record->continues(*previous)) {
-            record->foldInto(*previous);
-            delete record;
-        } else {
-            // A new step ends the redo tail; a full history forgets its oldest step.
-            history.steps.resize(history.position);
-            if (history.steps.count() >= m_undoCountMax)
-                history.steps.remove(0);
-            history.steps.append(record);
-            history.position = history.steps.count();
-            onHistoryChanged();
-        }
+        // A new step ends the redo tail; a full history forgets its oldest step.
+        history.steps.resize(history.position);
+        if (history.steps.count() >= m_undoCountMax)
+            history.steps.remove(0);
+        history.steps.append(record);
+        history.position = history.steps.count();
+        onHistoryChanged();
     }
     if (!lockHeld)
         lock.leave();

@@ -52,6 +52,14 @@ int32_t CAudioParamUndoData::countGroupRecords() const {
     return count;
 }
 
+bool CAudioParamUndoData::changesAnything() const {
+    for (const auto &node : params)
+        for (const CAudioParamUndoEntry *entry : node.value->entries)
+            if (!entry->isUnchanged())
+                return true;
+    return false;
+}
+
 CAudioParamUndoData *CAudioParamUndoData::clone() const {
     auto *copy = new CAudioParamUndoData(label);
     if (copy == nullptr)

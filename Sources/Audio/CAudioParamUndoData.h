@@ -35,6 +35,9 @@ public:
 
     // Group records over all parameters; a step without any changed nothing.
     int32_t countGroupRecords() const;
+    // True when some group record's after-values differ from its before-values: a step whose writes all put
+    // back the values that were there changed nothing either.
+    bool changesAnything() const;
     // A deep copy: label, flags and every parameter's group records with their values and items.
     CAudioParamUndoData *clone() const;
     // True when this step continues the earlier one, so that it may fold into it: both mergeable with the same

@@ -1,9 +1,12 @@
 #include "Audio/CAudioParamUndoEntry.h"
 
+#include "Audio/CAudioParamDataItemRaw.h"
+#include "Audio/CAudioParamDataItemString.h"
 #include "Audio/CAudioParamStorage.h"
 #include "Core/CString.h"
 #include "Core/PoolAlloc.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,6 +56,10 @@ int32_t CAudioParamUndoEntry::capture(const CAudioParamStorage &snapshot, bool a
 
 void CAudioParamUndoEntry::recordBefore(const CAudioParamStorage &snapshot, bool absent) {
     beforeCount = capture(snapshot, absent, beforeValues);
+    commonValues.clear();
+    if (!snapshot.hasItems() && snapshot.getDefaultValues() != nullptr)
+        for (int32_t i = 0; i < snapshot.getDefaultCount(); ++i)
+            commonValues.append(snapshot.getDefaultValues()[i]);
 }
 
 void CAudioParamUndoEntry::recordAfter(const CAudioParamStorage &snapshot, bool absent) {
@@ -62,6 +69,73 @@ void CAudioParamUndoEntry::recordAfter(const CAudioParamStorage &snapshot, bool 
             dataSet.removeItem(key);
     }
     afterCount = capture(snapshot, absent, afterValues);
+}
+
+namespace {
+
+// Two items of a set, by content: both absent, or of one type with equal text or bytes.
+bool sameItem(const CAudioParamData &set, double first, double second) {
+    int32_t firstKey = 0;
+    int32_t secondKey = 0;
+    const bool hasFirst = CAudioParamData::keyFromValue(first, firstKey);
+    const bool hasSecond = CAudioParamData::keyFromValue(second, secondKey);
+    const CAudioParamDataItem *a = hasFirst ? set.findItem(firstKey) : nullptr;
+    const CAudioParamDataItem *b = hasSecond ? set.findItem(secondKey) : nullptr;
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    if (a->getType() != b->getType())
+        return false;
+    if (const auto *text = dynamic_cast<const CAudioParamDataItemString *>(a))
+        return text->text == static_cast<const CAudioParamDataItemString *>(b)->text;
+    const auto *bytes = dynamic_cast<const CAudioParamDataItemRaw *>(a);
+    const auto *other = dynamic_cast<const CAudioParamDataItemRaw *>(b);
+    if (bytes == nullptr || other == nullptr)
+        return false;
+    return bytes->data.size() == other->data.size() &&
+           (bytes->data.size() == 0 ||
+            std::memcmp(bytes->data.data(), other->data.data(), static_cast<size_t>(bytes->data.size())) == 0);
+}
+
+// Two values by what they are worth: steps that add up back to the start (a wheel turned there and back)
+// leave rounding far below anything a value can show.
+bool sameNumber(double first, double second) {
+    if (std::isnan(first) || std::isnan(second))
+        return std::isnan(first) && std::isnan(second);
+    const double scale = std::fmax(1.0, std::fmax(std::fabs(first), std::fabs(second)));
+    return std::fabs(first - second) <= 1e-9 * scale;
+}
+
+} // namespace
+
+bool CAudioParamUndoEntry::isUnchanged() const {
+    if (dataType != 0) {
+        if (beforeCount != afterCount || beforeValues.count() != afterValues.count())
+            return false;
+        for (int32_t i = 0; i < beforeValues.count(); ++i)
+            if (!sameItem(dataSet, beforeValues[i], afterValues[i]))
+                return false;
+        return true;
+    }
+    const int32_t size = elementSize > 0 ? elementSize : 1;
+    const int32_t commonCount = commonValues.count() / size;
+    // Component c of element e as a reader sees it: from the run, else the common element (the first common
+    // one past the common values), else 0.
+    const auto read = [&](const CArray<double, 16 * sizeof(double)> &values, int32_t count, int32_t e, int32_t c) {
+        if (e < count && (e + 1) * size <= values.count())
+            return values[e * size + c];
+        if (commonCount > 0)
+            return commonValues[(e < commonCount ? e : 0) * size + c];
+        return 0.0;
+    };
+    // Past the shorter run its elements read as the common ones, as the parameter itself fills a gap: a run
+    // that grew by common elements (a write of the second band while the group held the first) changed
+    // nothing a reader sees.
+    const int32_t count = beforeCount > afterCount ? beforeCount : afterCount;
+    for (int32_t e = 0; e < count; ++e)
+        for (int32_t c = 0; c < size; ++c)
+            if (!sameNumber(read(beforeValues, beforeCount, e, c), read(afterValues, afterCount, e, c)))
+                return false;
+    return true;
 }
 
 CAudioParamUndoEntry *CAudioParamUndoEntry::clone() const {
@@ -78,6 +152,7 @@ CAudioParamUndoEntry *CAudioParamUndoEntry::clone() const {
     copy->afterCount = afterCount;
     copy->beforeValues = beforeValues;
     copy->afterValues = afterValues;
+    copy->commonValues = commonValues;
     copy->dataSet.assign(dataSet);
     return copy;
 }

@@ -28,6 +28,10 @@ public:
     void recordBefore(const CAudioParamStorage &snapshot, bool absent);
     void recordAfter(const CAudioParamStorage &snapshot, bool absent);
 
+    // True when the after-values equal the before-values as a reader sees them: element by element, an element
+    // past a run reading as the parameter's common one; string and raw items compared by content, in runs of
+    // one length (their keys differ).
+    bool isUnchanged() const;
     // A copy: group, shape, both value runs and the items (under the same keys).
     CAudioParamUndoEntry *clone() const;
     // True when a later step's record of the same parameter continues this one: the same group, after count
@@ -50,6 +54,8 @@ public:
     int32_t afterCount = 0;
     CArray<double, 16 * sizeof(double)> beforeValues;
     CArray<double, 16 * sizeof(double)> afterValues;
+    // The common values of a numeric parameter when the step began (what an element past a group's run reads).
+    CArray<double, 16 * sizeof(double)> commonValues;
     CAudioParamData dataSet;
 
 private:

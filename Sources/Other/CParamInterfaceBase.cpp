@@ -39,6 +39,20 @@ CAudioParamChange snapshotChange(const CAudioParamStorage &snapshot, int32_t gro
     return change;
 }
 
+// Whether the change writes element e of a numeric parameter with other values than it holds (string and raw
+// values always count: their keys say nothing of their content).
+bool changesElement(const CAudioParam &param, const CAudioParamChange &change, int32_t e) {
+    if (change.dataType != CAudioParamInfo::kNumeric || change.values == nullptr || change.elementSize < 1)
+        return true;
+    const int32_t size = change.elementSize;
+    for (int32_t c = 0; c < size; ++c) {
+        const double written = change.values[static_cast<ptrdiff_t>(e - change.firstElement) * size + c];
+        if (written != param.valueAt(change.group, e * size + c))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // --- listeners ---
@@ -268,6 +282,9 @@ CError *CParamInterfaceBase::onChangeParam() {
                     nullptr, kUnit, __LINE__, getFullName(),
                     "@tarnstr_CParamInterfaceBase_onChangeParam_NoMemory Out of memory for an undo record.");
             for (int32_t e = change.firstElement; e < change.firstElement + change.elementCount; ++e) {
+                // The host hears of an edit of an element only once a write changes it.
+                if (!changesElement(param, change, e))
+                    continue;
                 const int32_t key = e * 256 + change.group;
                 bool added = false;
                 auto *mark = entry->value->editMarks.findOrInsert(key, &added);

@@ -5,7 +5,8 @@
 
 namespace tarn::platform {
 
-// Moves the cursor to a screen position in pixels.
+// Moves the cursor to a screen position in pixels. As on the system, the window under it (or the one holding
+// the capture) then receives a mouse move at the new position.
 void setCursorPos(int32_t x, int32_t y);
 // Raises (show) or lowers the display count; the cursor is visible while the count is 0 or above. Returns the
 // new count.

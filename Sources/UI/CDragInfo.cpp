@@ -12,7 +12,7 @@ namespace tarn {
 
 namespace {
 
-// 2^-52: a wrapped point closer than this to the last one is no move.
+// 2^-52: a held point closer than this to the last one is no move.
 constexpr double kMoveEpsilon = 2.220446049250313e-16;
 
 } // namespace
@@ -152,23 +152,20 @@ void CDragInfo::confineCursor(bool isPark) {
     const CView *root = view->rootCView() != nullptr ? view->rootCView() : view;
     const CString &windowName = root->getAttrString("window");
     CObject *window = windowName.isEmpty() ? nullptr : view->findObject(windowName);
-    if (window == nullptr)
+    if (window == nullptr || root->viewArea() == nullptr)
         return;
     if (window->getClassRecord() != nullptr && window->getClassRecord()->findEvent("update-window-origin") != nullptr)
         logAndRelease(window->runEvent("update-window-origin"));
-    const CRect clip = view->viewArea() != nullptr ? view->viewArea()->clipRect() : CRect();
-    const double left = window->getAttrReal("actual-x") + clip.x;
-    const double right = left + clip.width;
-    const double top = window->getAttrReal("actual-y") + clip.y;
-    const double bottom = top + clip.height;
-    if (left > point.x)
-        point.x = right;
-    else if (point.x > right)
-        point.x = left;
-    if (top > point.y)
-        point.y = bottom;
-    else if (point.y > bottom)
-        point.y = top;
+    // The window's client area on the screen, its last pixel included: a pointer that left it is held at its
+    // edge, and the hand's next movement past the edge counts again from there. The drag goes on as far as
+    // the hand moves, while the pointer stays over the window that holds the capture.
+    const CRect area = root->viewArea()->clipRect();
+    if (area.width < 1.0 || area.height < 1.0)
+        return;
+    const double left = window->getAttrReal("actual-x") + area.x;
+    const double top = window->getAttrReal("actual-y") + area.y;
+    point.x = std::clamp(point.x, left, left + area.width - 1.0);
+    point.y = std::clamp(point.y, top, top + area.height - 1.0);
     if (std::fabs(point.x - lastX) > kMoveEpsilon || std::fabs(point.y - lastY) > kMoveEpsilon) {
         view->setScreenCursorPos(point, true);
         lastX = point.x;

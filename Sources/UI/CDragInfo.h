@@ -2,8 +2,8 @@
 // Tracks one mouse drag on behalf of a view: between press and release it turns the movement of the editor's
 // shared cursor position into per-step movement and an accumulated, limited position, optionally at fine
 // precision, with one-sided or two-sided limits, axis locks and a leading tracker whose steps it mirrors. It
-// can hide the cursor during the drag and park it at the press point afterwards, wrap the cursor around the
-// view's rectangle on screen and centre it on a rectangle. Held by value in every draggable object; its
+// can hide the cursor during the drag and park it at the press point afterwards, hold the cursor inside the
+// view's window on screen and centre it on a rectangle. Held by value in every draggable object; its
 // owners call it from their mouse handlers and read its public fields. Distances are screen pixels.
 #include "Core/CTarget.h"
 #include "UI/CEditorSettings.h"
@@ -30,7 +30,7 @@ public:
     CError *beginDrag(CView *view, CDragInfo *leader, bool isVertical, bool isHideCursor, bool isParkCursor);
     // One step: isFine when Shift is held.
     void update(bool isFine);
-    // Parks the cursor at the press point (isPark), or wraps it around the view's clip rectangle on screen.
+    // Parks the cursor at the press point (isPark), or holds it inside the client area of the view's window.
     void confineCursor(bool isPark);
     void endDrag();
     // Moves the cursor to the centre of a rectangle in the view's own coordinates and takes it as the press

@@ -27,6 +27,7 @@ template class CTarget<CView *>;
 template class CTarget<CWindowSharedData *>;
 
 bool CView::ignoreNextMouseMove = false;
+CPoint CView::ignoredMovePoint;
 
 namespace {
 
@@ -684,8 +685,10 @@ void CView::setScreenCursorPos(const CPoint &point, bool ignoreNextMove) {
     if (shared == nullptr)
         return;
     shared->warpCursor(point);
+    const CPoint pixel{std::floor(point.x + 0.5), std::floor(point.y + 0.5)};
     ignoreNextMouseMove = ignoreNextMove;
-    platform::setCursorPos(static_cast<int32_t>(std::floor(point.x + 0.5)), static_cast<int32_t>(std::floor(point.y + 0.5)));
+    ignoredMovePoint = pixel;
+    platform::setCursorPos(static_cast<int32_t>(pixel.x), static_cast<int32_t>(pixel.y));
 }
 
 void CView::setCursorPos(const CPoint &point, bool ignoreNextMove) {

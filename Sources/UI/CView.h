@@ -27,8 +27,11 @@ public:
     using CObject::operator new;
     using CObject::operator delete;
 
-    // The window drops the next mouse-move event after the program moved the cursor itself.
+    // The window drops the next mouse-move event after the program moved the cursor itself, when it reports
+    // the point the cursor was moved to (ignoredMovePoint, screen pixels): that is the system's echo of the
+    // move. A system that sends no echo delivers the hand's next move elsewhere, and that one counts.
     static bool ignoreNextMouseMove;
+    static CPoint ignoredMovePoint;
 
     CView();
     ~CView() override;

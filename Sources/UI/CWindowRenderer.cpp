@@ -848,7 +848,8 @@ CError *CWindowRenderer::onMouseXButton(CAttrMap &params) {
 CError *CWindowRenderer::onMouseMove(CAttrMap &params) {
     if (CView::ignoreNextMouseMove) {
         CView::ignoreNextMouseMove = false;
-        return nullptr;
+        if (paramReal(params, "x") == CView::ignoredMovePoint.x && paramReal(params, "y") == CView::ignoredMovePoint.y)
+            return nullptr;
     }
     CWindowSharedData *shared = m_sharedData.find();
     if (shared == nullptr)

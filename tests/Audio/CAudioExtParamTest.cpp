@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <limits>
@@ -266,6 +267,28 @@ TEST_F(ExtParams, OtherWritersAreReportedOnceAfterTheLock) {
     ASSERT_EQ(host.reports.size(), 2u);
     EXPECT_NEAR(lo->hostValue.load(), 0.5, 1e-12);
     EXPECT_NEAR(hi->hostValue.load(), 0.5, 1e-12);
+}
+
+// A change that replaces a group's elements takes those past its run back to the common value: a group reset
+// (no elements) or a shorter run reaches the host parameter of every band it dropped, none of those it kept.
+TEST_F(ExtParams, AReplacingChangeReachesTheElementsItDrops) {
+    CAudioExtParam *lo = ext("EmphLo");
+    CAudioExtParam *hi = ext("EmphHi");
+    struct Case {
+        Values replacement;
+        std::vector<int32_t> told;
+    };
+    for (const Case &c : {Case{{}, {6, 7}}, Case{{fromDecibels(12)}, {7}}, Case{{fromDecibels(12), 1.0}, {7}}}) {
+        write(*lo->param, 0, 0, {fromDecibels(12), fromDecibels(-12)});
+        host.reports.clear();
+        write(*lo->param, 0, 0, c.replacement, true);
+        std::vector<int32_t> told;
+        for (const auto &report : host.reports)
+            told.push_back(report.index);
+        std::sort(told.begin(), told.end());
+        EXPECT_EQ(told, c.told) << c.replacement.size() << " elements";
+        EXPECT_NEAR(hi->hostValue.load(), 0.5, 1e-12);
+    }
 }
 
 // A second host parameter bound to the same element hears the first one's write.

@@ -265,6 +265,83 @@ TEST_F(ParamUndo, AStepThatRecordedNothingLeavesNoTrace) {
     EXPECT_EQ(undo->getHistory(), nullptr);
 }
 
+// A step whose writes leave every value as it found it changed nothing: no entry, no notification. One write
+// that changes something keeps the whole step.
+TEST_F(ParamUndo, AStepThatEndsWhereItBeganLeavesNoEntry) {
+    struct Case {
+        const char *what;
+        std::vector<Values> gainWrites;
+        std::vector<const char *> texts;
+        bool kept;
+        int32_t group = 0;
+    } cases[] = {
+        {"the value that is there", {{1}}, {}, false},
+        {"away and back", {{2}, {5}, {1}}, {}, false},
+        {"back within rounding", {{1.0 + 1e-13}}, {}, false},
+        {"the same text under a new key", {}, {"Warm"}, false},
+        {"another value", {{1.5}}, {}, true},
+        {"a run grown by the common value", {{1, 1}}, {}, false},
+        {"a run grown by another value", {{1, 2}}, {}, true},
+        {"a group emptied where it held the common value", {{}}, {}, false},
+        {"another text", {}, {"Cold"}, true},
+        {"one of two parameters changed", {{1}}, {"Cold"}, true},
+        {"the common value where no run was", {{1}}, {}, false, 2},
+        {"two common values where no run was", {{1, 1}}, {}, false, 2},
+        {"another value where no run was", {{1, 3}}, {}, true, 2},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string suffix = std::to_string(n++);
+        CCountingUndo *undo = makeUndo(nullptr, ("undo" + suffix).c_str());
+        CAudioParam *gain = param(("plugin.gain" + suffix).c_str(), {1});
+        CAudioParam *name = collector->acquireParam(("plugin.name" + suffix).c_str());
+        CAudioParamInfo info;
+        info.elementSize = 1;
+        info.dataType = CAudioParamInfo::kString;
+        info.name = CString(("plugin.name" + suffix).c_str());
+        info.defaultGroups.appendNew()->append(info.items.addString(CString("Warm")));
+        name->setInfo(info, nullptr, {});
+
+        CAudioParamUndoData *s = step("edit");
+        for (const Values &values : c.gainWrites)
+            write(gain, c.group, values, s);
+        for (const char *text : c.texts)
+            name->setString(0, 0, CString(text), nullptr, s, nullptr);
+        ASSERT_GT(s->countGroupRecords(), 0);
+        undo->submitUndoData(s, false);
+        EXPECT_EQ(names(*undo).size(), c.kept ? 2u : 1u);
+        EXPECT_EQ(undo->notifications, c.kept ? 1 : 0);
+    }
+}
+
+// Continued steps that bring the value back to where the entry began (a wheel turned there and back) take the
+// entry away again; the entries before it stay, and the next step stands on its own.
+TEST_F(ParamUndo, ContinuedStepsThatComeBackTakeTheirEntryAway) {
+    CCountingUndo *undo = makeUndo("32");
+    CAudioParam *gain = param("plugin.gain", {1});
+    CAudioParamUndoData *before = step("Before");
+    write(gain, 0, {3}, before);
+    undo->submitUndoData(before, false);
+    for (double v : {4.0, 5.0, 4.0, 3.0}) {
+        CAudioParamUndoData *s = step("Wheel", true, 7);
+        write(gain, 0, {v}, s);
+        undo->submitUndoData(s, false);
+    }
+    int32_t position = -1;
+    EXPECT_EQ(names(*undo, &position), (std::vector<std::string>{"Undo history start", "Before"}));
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(undo->notifications, 3) << "the entry came and went";
+    CAudioParamUndoData *next = step("Wheel", true, 7);
+    write(gain, 0, {6}, next);
+    undo->submitUndoData(next, false);
+    EXPECT_EQ(names(*undo), (std::vector<std::string>{"Undo history start", "Before", "Wheel"}));
+    undo->setHistoryPos(1, false);
+    EXPECT_EQ(group(gain, 0), Values{3});
+    undo->setHistoryPos(0, false);
+    EXPECT_EQ(group(gain, 0), Values{1});
+}
+
 TEST_F(ParamUndo, HistoriesCanBeCopiedAndExchanged) {
     CCountingUndo *undo = makeUndo(nullptr);
     CAudioParam *a = param("plugin.a", {1});

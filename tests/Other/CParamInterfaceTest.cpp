@@ -777,6 +777,48 @@ TEST_F(ParamInterface, MergeableStepsFoldAndResetsGoBackToTheDefaults) {
     EXPECT_EQ(provider.log.size(), 4u) << "resets begin no host edit: only the two drag steps begin and end";
 }
 
+// An editor step that leaves every value as it found it is no step: writes of the value that is there begin no
+// host edit, and neither they, a reset at the default nor a drag away and back leave a history entry. The drag
+// away and back still tells the host of its gesture once.
+TEST_F(ParamInterface, AStepThatEndsWhereItBeganBeginsNoEditAndLeavesNoEntry) {
+    Editor &a = openEditor();
+    CParamProbe probe;
+    const int32_t id = a.client->listenParam("plugin.modMain.gain", &probe);
+    ASSERT_EQ(value("gain"), 1.0);
+    struct Case {
+        const char *what;
+        std::vector<double> writes;
+        bool reset;
+        Names hostLog;
+    } cases[] = {
+        {"the value that is there", {1, 1}, false, {}},
+        {"a reset at the default", {}, true, {}},
+        {"away and back", {5, 6, 1}, false, {"begin plugin.modMain.gain 0 0", "end plugin.modMain.gain 0 0"}},
+        {"away and reset", {5}, true, {"begin plugin.modMain.gain 0 0", "end plugin.modMain.gain 0 0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        provider.log.clear();
+        const int32_t undo = a.client->createUndoData(c.what, false, 0);
+        for (double v : c.writes)
+            change(a, id, "gain", v, undo);
+        if (c.reset)
+            a.client->resetParam(id, 0, -1, undo, false);
+        a.client->submitUndoData(undo, "");
+        EXPECT_EQ(value("gain"), 1.0);
+        EXPECT_EQ(provider.log, c.hostLog);
+        EXPECT_EQ(names(a.client->getUndoHistoryNames()), Names{"Undo history start"});
+    }
+    provider.log.clear();
+    const int32_t undo = a.client->createUndoData("Gain", false, 0);
+    change(a, id, "gain", 1, undo);
+    change(a, id, "gain", 2, undo);
+    a.client->submitUndoData(undo, "");
+    EXPECT_EQ(provider.log, (Names{"begin plugin.modMain.gain 0 0", "end plugin.modMain.gain 0 0"}))
+        << "the write that changes the value begins the edit";
+    EXPECT_EQ(names(a.client->getUndoHistoryNames()), (Names{"Undo history start", "Gain"}));
+}
+
 TEST_F(ParamInterface, ABroadcastCopiesForAllButTheLastClientAndMovesTheBlockToIt) {
     Editor &a = openEditor();
     Editor &b = openEditor();

@@ -1,6 +1,6 @@
 // Drag tracking over the editor's shared cursor position: steps and totals, fine precision, range-clip and
-// clamping limits, one-sided limits from the position, locks, leaders, hiding, parking, wrapping and
-// centring the cursor, tablet mode, and the registration for program cursor moves.
+// clamping limits, one-sided limits from the position, locks, leaders, hiding, parking, holding the cursor in
+// the window and centring it, tablet mode, and the registration for program cursor moves.
 #include "UI/CDragInfo.h"
 
 #include "Support/WindowTree.h"
@@ -209,27 +209,39 @@ TEST_F(DragInfo, HiddenAndParkedCursorsComeBackAtTheAnchorOutsideTabletMode) {
     EXPECT_EQ(systemCursor(), std::vector<int32_t>({500, 500}));
 }
 
-TEST_F(DragInfo, TheCursorWrapsAroundTheViewAndTheNextStepMeasuresFromThere) {
-    // box on screen: 150 to 250 across, 240 to 320 down.
+TEST_F(DragInfo, TheCursorStaysInTheWindowAndTheNextStepMeasuresFromItsEdge) {
+    // main on screen: 100 to 499 across, 200 to 499 down; the box inside it, 150 to 250 across.
+    CView::ignoreNextMouseMove = false;
     moveTo(200, 300);
     ASSERT_EQ(errorMessage(drag.beginDrag(box, nullptr, false, false, false)), "");
-    moveTo(260, 300);
-    drag.update(false);
-    drag.confineCursor(false);
-    EXPECT_EQ(systemCursor(), std::vector<int32_t>({150, 300}));
-    EXPECT_EQ(std::vector<double>({drag.lastX, drag.lastY}), std::vector<double>({150, 300}));
-    EXPECT_TRUE(CView::ignoreNextMouseMove);
-    moveTo(160, 230);
-    drag.update(false);
-    EXPECT_EQ(std::vector<double>({drag.deltaX, drag.posX}), std::vector<double>({10, 70}));
-    drag.confineCursor(false);
-    EXPECT_EQ(systemCursor(), std::vector<int32_t>({160, 320}));
-    // Inside the view nothing moves.
-    moveTo(170, 260);
+    // Out of the box, still in the window: the pointer is left where it is.
+    moveTo(300, 300);
     drag.update(false);
     platform::setCursorPos(1, 1);
     drag.confineCursor(false);
     EXPECT_EQ(systemCursor(), std::vector<int32_t>({1, 1}));
+    EXPECT_FALSE(CView::ignoreNextMouseMove);
+    // Past the right edge: held at the window's last pixel, the whole step counted.
+    moveTo(560, 300);
+    drag.update(false);
+    EXPECT_EQ(std::vector<double>({drag.deltaX, drag.posX}), std::vector<double>({260, 360}));
+    drag.confineCursor(false);
+    EXPECT_EQ(systemCursor(), std::vector<int32_t>({499, 300}));
+    EXPECT_EQ(std::vector<double>({drag.lastX, drag.lastY}), std::vector<double>({499, 300}));
+    EXPECT_TRUE(CView::ignoreNextMouseMove);
+    CView::ignoreNextMouseMove = false;
+    // The hand goes on past the edge: the step measures from the edge; above the top the pointer comes down.
+    moveTo(505, 150);
+    drag.update(false);
+    EXPECT_EQ(std::vector<double>({drag.deltaX, drag.posX, drag.deltaY, drag.posY}),
+              std::vector<double>({6, 366, -150, -150}));
+    drag.confineCursor(false);
+    EXPECT_EQ(systemCursor(), std::vector<int32_t>({499, 200}));
+    moveTo(40, 900);
+    drag.update(false);
+    drag.confineCursor(false);
+    EXPECT_EQ(systemCursor(), std::vector<int32_t>({100, 499}));
+    EXPECT_EQ(std::vector<double>({drag.posX, drag.posY}), std::vector<double>({366 - 459, -150 + 700}));
     // Parking goes back to the anchor, and the next step measures from it.
     drag.confineCursor(true);
     EXPECT_EQ(systemCursor(), std::vector<int32_t>({200, 300}));

@@ -190,6 +190,8 @@ TEST_F(ParamBridge, ResetsWithAndWithoutRecords) {
 // A reset into an open edit record submits that record; the bridge holds no id afterwards, so later changes
 // go into no closed record.
 TEST_F(ParamBridge, AResetIntoAnOpenRecordSubmitsItAndForgetsIt) {
+    // Away from the default first: a step that ends where it began would leave no entry.
+    gain->setValues(0, 0, record(3.0));
     gain->beginChange(0, false, -1, nullptr);
     gain->setValues(0, 0, record(5.0));
     gain->reset(0, 0, -1, true, false);

@@ -308,6 +308,25 @@ TEST_F(WindowRenderer, AnInterceptingViewReceivesTheDragOutsideIt) {
     EXPECT_EQ(shared()->capturedButton(), CWindowSharedData::kNoButton);
 }
 
+// The program's own cursor move: the system's echo of it, at the point it was moved to, is dropped; a system
+// without an echo delivers the hand's next move elsewhere, and that one is heard.
+TEST_F(WindowRenderer, OnlyTheEchoOfTheProgramsCursorMoveIsDropped) {
+    ASSERT_EQ(open(twoViewsWithKnob("is-intercepting")), "");
+    platform::pumpMessages();
+    pressKnob();
+    platform::pumpMessages();
+    CPaintView *knob = paint("main.knob");
+    knob->setScreenCursorPos({kHostX + 170.0, kHostY + 140.0}, true);
+    platform::pumpMessages();
+    CView::ignoreNextMouseMove = true;
+    CView::ignoredMovePoint = {kHostX + 175.0, kHostY + 140.0};
+    platform::moveMouse(kHostX + 171, kHostY + 141, platform::mouseKeyLeftButton);
+    platform::pumpMessages();
+    EXPECT_FALSE(CView::ignoreNextMouseMove);
+    ASSERT_EQ(names(knob), (std::vector<std::string>{"mouse-press", "mouse-move"}));
+    EXPECT_EQ(knob->events[1].attrs["x"], 171 - 150);
+}
+
 // A disabled view still becomes the pressed view, but hears nothing.
 TEST_F(WindowRenderer, ADisabledViewTakesThePressButHearsNothing) {
     ASSERT_EQ(open(twoViewsWithKnob("is-disabled")), "");

@@ -27,6 +27,7 @@
 #include "UI/CWindowRenderer.h"
 #ifndef _WIN32
 #include "Platform/Clock.h"
+#include "Platform/Cursor.h"
 #include "Platform/FileDialog.h"
 #include "Platform/HeadlessInput.h"
 #include "Platform/Input.h"
@@ -339,22 +340,31 @@ CError *setSetting(CObject *root, const std::string &name, const std::string &va
     return settings->setAttr(CString(name.c_str()), CString(value.c_str()), true);
 }
 
-// Where the script last put the pointer (screen pixels): a press or release where the pointer already is
-// takes no frame of its own before the button changes, as a hand that holds still does not.
-int32_t scriptPointerX = INT32_MIN;
-int32_t scriptPointerY = INT32_MIN;
-
-void movePointer(int32_t x, int32_t y, uintptr_t keys) {
-    platform::moveMouse(x, y, keys);
-    scriptPointerX = x;
-    scriptPointerY = y;
+// The hand moves the mouse by (dx, dy) in equal steps, a frame after each: as a real mouse does, each step
+// moves the cursor from where it is now, also when the program has moved it (a drag that holds the pointer
+// inside the window).
+CError *moveHand(CWindowRenderer *renderer, int32_t dx, int32_t dy, int32_t steps, uintptr_t keys) {
+    for (int32_t step = 1; step <= steps; ++step) {
+        int32_t cx = 0, cy = 0;
+        platform::lastCursorPos(cx, cy);
+        const int32_t sx = dx * step / steps - dx * (step - 1) / steps;
+        const int32_t sy = dy * step / steps - dy * (step - 1) / steps;
+        platform::moveMouse(cx + sx, cy + sy, keys);
+        if (CError *error = nextFrame(renderer))
+            return error;
+    }
+    return nullptr;
 }
 
 // One script line in client coordinates of the window: move X Y, click X Y, dblclick X Y (a click, then the
-// system's double-click message and its release), press X Y (the pointer there, the left button down and held),
-// release X Y (the held pointer moved there, the button up), drag X Y DX DY (in steps), wheel X Y N (notches, negative
-// towards the user), key K (down and up); "shift" at the end of a drag or wheel line holds the Shift key
-// throughout. Lines on objects of the editor tree, by full path:
+// system's double-click message and its release), drag X Y DX DY (a press, the hand moving by DX DY in four
+// steps, the release), press X Y (the pointer there, the left button down and held), moveby DX DY [N] (the hand
+// moving by DX DY in N steps, 1 when not given, the buttons held as they are), release [X Y] (the held pointer
+// moved there, or where the cursor is, the button up; a press or release where the pointer already is takes no
+// frame before the button changes, as a hand that holds still), wheel X Y N (notches, negative towards the
+// user), key K (down and up); "shift" at the end of a drag or wheel line holds the Shift key throughout. The
+// hand moves the cursor from where it is, which the program may have moved. Lines on objects of the editor
+// tree, by full path:
 // event PATH NAME [KEY=VALUE]... runs a named event; attr PATH NAME prints an attribute; list PATH [LIST-ID]
 // prints the items of a list; history PATH prints an undo-history control's names; setting NAME VALUE sets an
 // editor-wide setting. The next file dialog's answer: dialog FILE (chosen) or dialog cancel; params prints what
@@ -391,13 +401,13 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
     if (verb == "move") {
         if (!(in >> x >> y) || (in >> rest))
             return bad();
-        movePointer(ox + x, oy + y, 0);
+        platform::moveMouse(ox + x, oy + y, 0);
         return nextFrame(renderer);
     }
     if (verb == "click") {
         if (!(in >> x >> y) || (in >> rest))
             return bad();
-        movePointer(ox + x, oy + y, 0);
+        platform::moveMouse(ox + x, oy + y, 0);
         if (CError *error = nextFrame(renderer))
             return error;
         platform::clickMouse(platform::windowMessageLeftButtonDown, ox + x, oy + y, platform::mouseKeyLeftButton, 0);
@@ -407,12 +417,17 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
         return nextFrame(renderer);
     }
     if (verb == "press" || verb == "release") {
-        if (!(in >> x >> y) || (in >> rest))
-            return bad();
         const bool press = verb == "press";
-        const bool moves = ox + x != scriptPointerX || oy + y != scriptPointerY;
-        movePointer(ox + x, oy + y, press ? 0 : platform::mouseKeyLeftButton);
-        if (moves) {
+        int32_t cx = 0, cy = 0;
+        platform::lastCursorPos(cx, cy);
+        // "release" alone lets go where the cursor is.
+        if (!press && !(in >> x)) {
+            x = cx - ox;
+            y = cy - oy;
+        } else if ((press && !(in >> x)) || !(in >> y) || (in >> rest))
+            return bad();
+        if (ox + x != cx || oy + y != cy) {
+            platform::moveMouse(ox + x, oy + y, press ? 0 : platform::mouseKeyLeftButton);
             if (CError *error = nextFrame(renderer))
                 return error;
         }
@@ -423,7 +438,7 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
     if (verb == "dblclick") {
         if (!(in >> x >> y) || (in >> rest))
             return bad();
-        movePointer(ox + x, oy + y, 0);
+        platform::moveMouse(ox + x, oy + y, 0);
         if (CError *error = nextFrame(renderer))
             return error;
         for (const uint32_t press :
@@ -444,22 +459,26 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
             return bad();
         const uintptr_t keys = shift ? platform::mouseKeyShift : 0;
         holdShift(shift, true);
-        movePointer(ox + x, oy + y, keys);
+        platform::moveMouse(ox + x, oy + y, keys);
         platform::clickMouse(platform::windowMessageLeftButtonDown, ox + x, oy + y,
                              platform::mouseKeyLeftButton | keys, 0);
         if (CError *error = nextFrame(renderer))
             return error;
-        constexpr int32_t kSteps = 4;
-        for (int32_t step = 1; step <= kSteps; ++step) {
-            movePointer(ox + x + dx * step / kSteps, oy + y + dy * step / kSteps,
-                                platform::mouseKeyLeftButton | keys);
-            if (CError *error = nextFrame(renderer))
-                return error;
-        }
-        platform::clickMouse(platform::windowMessageLeftButtonUp, ox + x + dx, oy + y + dy, keys, 0);
+        if (CError *error = moveHand(renderer, dx, dy, 4, platform::mouseKeyLeftButton | keys))
+            return error;
+        int32_t cx = 0, cy = 0;
+        platform::lastCursorPos(cx, cy);
+        platform::clickMouse(platform::windowMessageLeftButtonUp, cx, cy, keys, 0);
         CError *error = nextFrame(renderer);
         holdShift(shift, false);
         return error;
+    }
+    if (verb == "moveby") {
+        int32_t dx = 0, dy = 0, steps = 1;
+        if (!(in >> dx >> dy) || ((in >> steps) && (in >> rest)) || steps < 1 || steps > 10000)
+            return bad();
+        const bool held = (platform::asyncKeyState(platform::virtualKeyLeftButton) & 0x8000) != 0;
+        return moveHand(renderer, dx, dy, steps, held ? platform::mouseKeyLeftButton : 0);
     }
     if (verb == "wait") {
         double seconds = 0.0;
@@ -477,7 +496,7 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
             return bad();
         const uintptr_t keys = shift ? platform::mouseKeyShift : 0;
         holdShift(shift, true);
-        movePointer(ox + x, oy + y, keys);
+        platform::moveMouse(ox + x, oy + y, keys);
         for (int32_t i = 0; i < std::abs(notches); ++i) {
             platform::turnWheel(ox + x, oy + y, notches > 0 ? 120 : -120, keys);
             if (CError *error = nextFrame(renderer)) {

@@ -1,4 +1,5 @@
 #include "Platform/Cursor.h"
+#include "Platform/posix/WindowRecords.h"
 
 namespace tarn::platform {
 
@@ -8,9 +9,14 @@ int32_t cursorY = 0;
 int32_t displayCount = 0;
 } // namespace
 
-void setCursorPos(int32_t x, int32_t y) {
+void storeCursorPos(int32_t x, int32_t y) {
     cursorX = x;
     cursorY = y;
+}
+
+void setCursorPos(int32_t x, int32_t y) {
+    storeCursorPos(x, y);
+    tellCursorMove(x, y);
 }
 
 int32_t showCursor(bool show) {

@@ -385,12 +385,33 @@ void resetHeadlessInput() {
         s.tracked = nullptr;
         s.deadKey = 0;
     }
-    setCursorPos(0, 0);
+    storeCursorPos(0, 0);
     setHeadlessDesktop(1920, 1080, 0);
 }
 
+void tellCursorMove(std::int32_t x, std::int32_t y) {
+    checkLeave(x, y);
+    std::uintptr_t keys = 0;
+    {
+        InputState &s = input();
+        std::lock_guard<std::mutex> hold(s.lock);
+        const struct {
+            std::uint32_t key;
+            std::uintptr_t flag;
+        } held[] = {{virtualKeyLeftButton, mouseKeyLeftButton},     {virtualKeyRightButton, mouseKeyRightButton},
+                    {virtualKeyMiddleButton, mouseKeyMiddleButton}, {virtualKeyShift, mouseKeyShift},
+                    {virtualKeyControl, mouseKeyControl}};
+        for (const auto &h : held)
+            if (isDown(s.asyncKeys, h.key))
+                keys |= h.flag;
+    }
+    std::int32_t clientX = 0, clientY = 0;
+    if (WindowHandle window = mouseWindow(x, y, clientX, clientY))
+        postWindowMessage(window, windowMessageMouseMove, keys, packPoint(clientX, clientY));
+}
+
 void moveMouse(std::int32_t screenX, std::int32_t screenY, std::uintptr_t mouseKeys) {
-    setCursorPos(screenX, screenY);
+    storeCursorPos(screenX, screenY);
     checkLeave(screenX, screenY);
     std::int32_t x = 0, y = 0;
     if (WindowHandle window = mouseWindow(screenX, screenY, x, y))
@@ -399,7 +420,7 @@ void moveMouse(std::int32_t screenX, std::int32_t screenY, std::uintptr_t mouseK
 
 void clickMouse(std::uint32_t message, std::int32_t screenX, std::int32_t screenY, std::uintptr_t mouseKeys,
                 std::uint32_t extraButton) {
-    setCursorPos(screenX, screenY);
+    storeCursorPos(screenX, screenY);
     checkLeave(screenX, screenY);
     std::uint32_t key = 0;
     bool down = true;
@@ -433,7 +454,7 @@ void clickMouse(std::uint32_t message, std::int32_t screenX, std::int32_t screen
 }
 
 void turnWheel(std::int32_t screenX, std::int32_t screenY, std::int32_t delta, std::uintptr_t mouseKeys) {
-    setCursorPos(screenX, screenY);
+    storeCursorPos(screenX, screenY);
     checkLeave(screenX, screenY);
     WindowHandle window = focusWindow();
     std::int32_t x = 0, y = 0;

@@ -14,5 +14,10 @@ WindowHandle windowAtScreenPoint(std::int32_t x, std::int32_t y);
 bool windowExists(WindowHandle window);
 // Input.cpp: focus, capture and leave tracking let go of a window that is destroyed.
 void forgetInputWindow(WindowHandle window);
+// Cursor.cpp: where the cursor is, stored without telling any window (the input functions tell them).
+void storeCursorPos(std::int32_t x, std::int32_t y);
+// Input.cpp: the program moved the cursor: as on the system, the window under it (or the capturing one)
+// receives a mouse move there with the buttons and keys as they are held.
+void tellCursorMove(std::int32_t x, std::int32_t y);
 
 } // namespace tarn::platform

@@ -15,7 +15,10 @@
 #include "UI/CDynList.h"
 #include "UI/CParamBridge.h"
 #include "UI/CURLOpener.h"
+#include "UI/Controls/CControlSurface.h"
+#include "UI/Controls/CKnob.h"
 #include "UI/Controls/CScrollerBar.h"
+#include "UI/Controls/CWinDrag.h"
 #include "UI/CUIParam.h"
 #include "UI/CViewCommand.h"
 
@@ -346,6 +349,41 @@ TEST_F(ShippedUserInterface, EveryWindowsCloseCommandClosesThatWindow) {
         EXPECT_GE(closers, 1) << name;
         releaseObject(window);
     }
+}
+
+// Every control that follows a drag (knob, slider, scroll bar, title bar) holds the pointer from its press to
+// the release, wherever the pointer goes: the renderer routes every move to it, not to the view under the
+// pointer.
+TEST_F(ShippedUserInterface, EveryControlThatDragsHoldsThePointerUntilTheRelease) {
+    std::map<std::string, int32_t> counts;
+    const auto check = [&](CObject *object) {
+        const char *kind = dynamic_cast<CKnob *>(object) != nullptr             ? "knob"
+                           : dynamic_cast<CControlSurface *>(object) != nullptr ? "control surface"
+                           : dynamic_cast<CScrollerBar *>(object) != nullptr    ? "scroll bar"
+                           : dynamic_cast<CWinDrag *>(object) != nullptr &&
+                                   str(object->getName()) == "window-title"
+                               ? "title bar"
+                               : nullptr;
+        if (kind == nullptr)
+            return;
+        ++counts[kind];
+        EXPECT_TRUE(static_cast<CView *>(object)->isIntercepting()) << kind << " " << str(object->getFullName());
+    };
+    walk(mainWindow, check);
+    CObject *opener = editor->findObject(CString("ui.main-window.panel.title.settings"));
+    ASSERT_NE(opener, nullptr);
+    for (const char *name : {"ui:win-settings", "ui:win-whatsnew", "ui:win-global-settings", "ui:win-preset-manager",
+                             "ui:win-error-message", "ui:win-confirmation", "ui:win-message"}) {
+        CObject *window = nullptr;
+        CError *error = opener->createChild(&window, CString(name), CString("window-under-test"), true, nullptr, nullptr);
+        ASSERT_EQ(error, nullptr) << name << ": " << test::errorMessage(error);
+        walk(window, check);
+        releaseObject(window);
+    }
+    EXPECT_EQ(counts["knob"], 7);
+    EXPECT_EQ(counts["control surface"], 3);
+    EXPECT_GE(counts["scroll bar"], 3);
+    EXPECT_GE(counts["title bar"], 7);
 }
 
 // The settings window opens the release notes, whose text view shows the notes list of its own window: one

@@ -59,6 +59,16 @@ function(same_pixels a b message)
   endif()
 endfunction()
 
+# regions(A B X,Y,W,H=same|differ...) ends the test unless each rectangle of the two PNGs is the same or differs as
+# asked.
+function(regions a b)
+  execute_process(COMMAND "${PYTHON3}" "${TARN_PNG_READER}" regions "${a}" "${b}" ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "regions ${a} ${b}: ${out}${err}")
+  endif()
+endfunction()
+
 # fresh_work() empties the check's work folder WORK, so no file of an earlier run is mistaken for a new one.
 function(fresh_work)
   file(REMOVE_RECURSE "${WORK}")

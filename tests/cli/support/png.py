@@ -1,8 +1,8 @@
 # Reads 8-bit RGB PNGs for the command-line checks: probe PNG WIDTH HEIGHT [X,Y=RRGGBB | X,Y!=RRGGBB]... checks
 # pixels; same A B checks that two pictures have the same size and pixels, however each was compressed; differ A B
 # X,Y,W,H [...] prints how many pixels of that rectangle differ between two pictures of one size (one line per
-# triple); peak A X,Y,W,H prints
-# the brightness (mean of the three channels) of the rectangle's brightest pixel.
+# triple); peak A X,Y,W,H prints the brightness (mean of the three channels) of the rectangle's brightest pixel;
+# regions A B X,Y,W,H=same|differ... checks rectangles of two pictures of one size against each other.
 import struct, sys, zlib
 
 # Decodes an 8-bit RGB PNG (every filter type) into rows of (r, g, b); with a limit only the first rows.
@@ -82,3 +82,13 @@ elif op == 'peak':
     x0, y0, w, h = map(int, args[1].split(','))
     print(max(sum(rows[y][x * 3:x * 3 + 3]) // 3 for y in range(max(0, y0), min(height, y0 + h))
               for x in range(max(0, x0), min(width, x0 + w))))
+elif op == 'regions':
+    # regions A B X,Y,W,H=same|differ...
+    (wa, ha, a), (wb, hb, b) = decode(args[0]), decode(args[1])
+    assert (wa, ha) == (wb, hb), 'size %dx%d against %dx%d' % (wa, ha, wb, hb)
+    for check in args[2:]:
+        rect, want = check.split('=')
+        x, y, w, h = map(int, rect.split(','))
+        differ = sum(a[r][x * 3:(x + w) * 3] != b[r][x * 3:(x + w) * 3] for r in range(y, y + h))
+        if (differ > 0) != (want == 'differ'):
+            sys.exit('%s: %d rows differ, expected %s' % (rect, differ, want))

@@ -38,8 +38,7 @@ CStringPair *CAudioParamRemapDef::addRemap() {
 }
 
 CError *CAudioParamRemapDef::initChilds() {
-    if (CError *error = CObject::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::initChilds());
 
     const CString &orig = getAttrString("orig");
     const CString &target = getAttrString("new");

@@ -170,8 +170,7 @@ CError *CPresetManager::onPresetSetDefault() {
     if (chosen == nullptr)
         return nullptr;
     CMemoryWriteBuffer buffer;
-    if (CError *error = chosen->save(buffer))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(chosen->save(buffer));
     CMemoryBlock bytes;
     buffer.getContents(bytes, false);
     storeDefaultPreset(bytes);

@@ -296,8 +296,7 @@ CError *CView::relayout() {
 
 CError *CView::attrBrushSet(CAttrValue &) {
     CBrushSetObject *object = nullptr;
-    if (CError *error = findObjectByAttr(&object, "brush-set", false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(findObjectByAttr(&object, "brush-set", false));
     m_brushSet = object != nullptr ? object->getBrushSet() : nullptr;
     chooseBrush();
     invalidate();
@@ -337,8 +336,7 @@ CError *CView::attrColor(CAttrValue &value) {
 
 CError *CView::attrImageSet(CAttrValue &) {
     CImageSetObject *object = nullptr;
-    if (CError *error = findObjectByAttr(&object, "image-set", false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(findObjectByAttr(&object, "image-set", false));
     m_imageSet = object != nullptr ? object->getImageSet() : nullptr;
     invalidate();
     return nullptr;
@@ -346,8 +344,7 @@ CError *CView::attrImageSet(CAttrValue &) {
 
 CError *CView::attrImageSetRange(CAttrValue &value) {
     m_imageSetRange = value.getText();
-    if (CError *error = updateContentSize())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateContentSize());
     invalidate();
     return nullptr;
 }
@@ -366,8 +363,7 @@ CError *CView::attrIsGradientAnimated(CAttrValue &value) {
         auto *child = dynamic_cast<CView *>(getChild(i));
         if (child == nullptr || child->isReadOnly())
             continue;
-        if (CError *error = child->setAttrInt("is-gradient-animated", animated ? 1 : 0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(child->setAttrInt("is-gradient-animated", animated ? 1 : 0, true));
     }
     return nullptr;
 }
@@ -443,8 +439,7 @@ CError *CView::onPreCloseWindow(CAttrMap &params) {
 CError *CView::answerCloseWindow(CAttrMap &params, bool confirm) {
     const int32_t queueId = params.findOrInsert("queue-id")->value.getInt();
     CObject *closer = nullptr;
-    if (CError *error = findObjectChecked(&closer, params.findOrInsert("window-closer")->value.getText()))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(findObjectChecked(&closer, params.findOrInsert("window-closer")->value.getText()));
     CAttrMap answer;
     answer.findOrInsert("queue-id")->value.setInt(queueId);
     answer.findOrInsert("window")->value.setFromText(getFullName());
@@ -485,8 +480,7 @@ CError *CView::onPopupToggle(CAttrMap &params) {
     if (!m_popupName.isEmpty()) {
         if (CObject *popup = findObject(m_popupName)) {
             replaced = popup->getFullName();
-            if (CError *error = popup->runEvent("close-window"))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(popup->runEvent("close-window"));
             // A second toggle closes the popup, unless every toggle is to bring a new one.
             const auto *always = params.find("is-popup-toggle-always-create");
             if (always == nullptr || !always->value.getBool()) {
@@ -528,8 +522,7 @@ CError *CView::onPopupResult(CAttrMap &params) {
         debugLog(getFullName(), "Infinite loop caused by popup-result-target");
         return nullptr;
     }
-    if (CError *error = runCommand("popup-result", &params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runCommand("popup-result", &params));
     const CString &targetPath = getAttrString("popup-result-target");
     if (CObject *target = targetPath.isEmpty() ? nullptr : findObject(targetPath)) {
         CAttrMap copy(params);

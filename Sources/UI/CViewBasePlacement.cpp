@@ -316,8 +316,7 @@ CError *CViewBasePlacement::attrSpread(CAttrValue &value) {
 }
 
 CError *CViewBasePlacement::attrIsDisabled(CAttrValue &value) {
-    if (CError *error = setDisabled(value.getBool()))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setDisabled(value.getBool()));
     return nullptr;
 }
 
@@ -328,8 +327,7 @@ CError *CViewBasePlacement::attrIsHidden(CAttrValue &value) {
     if (hidden && !m_isDynamic && m_rootView != nullptr && m_rootView->m_sectorMap != nullptr)
         m_rootView->m_sectorMap->invalidateRect(m_viewArea->totalRect());
     m_viewArea->setShown(!hidden);
-    if (CError *error = relayout())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(relayout());
     return nullptr;
 }
 
@@ -344,8 +342,7 @@ CError *CViewBasePlacement::attrIsNewInlineRow(CAttrValue &value) {
 }
 
 CError *CViewBasePlacement::attrIsVisible(CAttrValue &value) {
-    if (CError *error = setAttrInt("is-hidden", value.getBool() ? 0 : 1, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrInt("is-hidden", value.getBool() ? 0 : 1, true));
     return nullptr;
 }
 
@@ -456,8 +453,7 @@ CError *CViewBasePlacement::attrSize(CAttrValue &value, bool width) {
         width ? area->setWidthCompact() : area->setHeightCompact();
     } else if (text == "full-compact") {
         if (getAttrString("placement") == "inline") {
-            if (CError *error = setAttr("placement", width ? "top" : "left", true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(setAttr("placement", width ? "top" : "left", true));
         }
         width ? area->setWidthFullCompact() : area->setHeightFullCompact();
     } else if (isPercent(text)) {

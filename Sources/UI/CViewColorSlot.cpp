@@ -17,8 +17,7 @@ CObject *CViewColorSlot::create(CObjectClass *record) {
 }
 
 CError *CViewColorSlot::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     auto *view = dynamic_cast<CView *>(getParent());
     if (view == nullptr || view->colorSet() == nullptr)
         return addError(nullptr, kUnit, __LINE__, getFullName(),

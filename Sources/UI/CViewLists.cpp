@@ -20,9 +20,8 @@ CError *CView::findListByAttr(CTarget<CDynListObject *> &link, const CString &at
         CAttrMap attrs;
         attrs.findOrInsert("value-list")->value.setFromText(values->getFullName());
         CObject *child = nullptr;
-        if (CError *error = createChild(&child, getAttrString("dynlist-value-list-tag"), "dynlist-value-list", true,
-                                        &attrs, nullptr))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(
+            createChild(&child, getAttrString("dynlist-value-list-tag"), "dynlist-value-list", true, &attrs, nullptr));
         link.bind(this, child->getFullName(), eventName, this, emptyString);
     } else {
         link.bind(this, emptyString, eventName, this, attrName);

@@ -92,8 +92,7 @@ CError *CWindowSharedData::removeWindow(CObject *renderer) {
             m_windowList.remove(i);
             break;
         }
-    if (CError *error = updateBlockedWindows())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateBlockedWindows());
     if (resolve(m_mainWindow) == renderer) {
         m_mainWindow = emptyString;
         auto *window = dynamic_cast<CSharedWindow *>(renderer);
@@ -117,14 +116,11 @@ CError *CWindowSharedData::updateBlockedWindows() {
         if (root == nullptr)
             continue;
         const bool isBlocked = modal != nullptr && root != modal && !root->isInside(modal->getFullName());
-        if (CError *error = root->setAttrInt("is-blocked", isBlocked ? 1 : 0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(root->setAttrInt("is-blocked", isBlocked ? 1 : 0, true));
     }
     if (modal != nullptr) {
-        if (CError *error = setHintView(nullptr, nullptr))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = setHoverView(nullptr))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setHintView(nullptr, nullptr));
+        TARN_PASS_ON(setHoverView(nullptr));
     }
     return nullptr;
 }

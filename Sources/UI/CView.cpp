@@ -61,24 +61,47 @@ CObject *CView::create(CObjectClass *record) {
     return view;
 }
 
+namespace {
+
+// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kBrushSetLine = 288;
+constexpr int32_t kColorLine = 296;
+constexpr int32_t kImageSetLine = 305;
+constexpr int32_t kImageSetRangeLine = 313;
+constexpr int32_t kIsGradientAnimatedLine = 323;
+constexpr int32_t kPaletteLine = 336;
+constexpr int32_t kCloseWindowLine = 345;
+constexpr int32_t kDynamicPaletteUpdatedLine = 353;
+constexpr int32_t kGradientTimerLine = 361;
+constexpr int32_t kPreCloseWindowLine = 373;
+constexpr int32_t kPopupClosedLine = 381;
+constexpr int32_t kPopupCreatedLine = 390;
+constexpr int32_t kPopupResultLine = 422;
+constexpr int32_t kPopupToggleLine = 413;
+constexpr int32_t kRequestViewAreaUpdatesLine = 429;
+
+} // namespace
+
 void CView::buildAttrTable(CObjectClass *record) {
     CViewBaseCtlEvents::buildAttrTable(record);
-    record->addAttr("brush-set", TARN_ATTR_WRAPPER_AT(CView, attrBrushSet, kTableUnit, 288));
-    record->addAttr("color", TARN_ATTR_WRAPPER_AT(CView, attrColor, kTableUnit, 296));
-    record->addAttr("image-set", TARN_ATTR_WRAPPER_AT(CView, attrImageSet, kTableUnit, 305));
-    record->addAttr("image-set-range", TARN_ATTR_WRAPPER_AT(CView, attrImageSetRange, kTableUnit, 313));
-    record->addAttr("is-gradient-animated", TARN_ATTR_WRAPPER_AT(CView, attrIsGradientAnimated, kTableUnit, 323));
-    record->addAttr("palette", TARN_ATTR_WRAPPER_AT(CView, attrPalette, kTableUnit, 336));
-    record->addEvent("close-window", TARN_VIEW_EVENT(onCloseWindow, 345));
-    record->addEvent("dynamic-palette-updated", TARN_VIEW_EVENT(onDynamicPaletteUpdated, 353));
-    record->addEvent("gradient-timer", TARN_VIEW_EVENT(onGradientTimer, 361));
-    record->addEvent("pre-close-window", TARN_VIEW_PARAM_EVENT(onPreCloseWindow, 373));
-    record->addEvent("popup-closed", TARN_VIEW_EVENT(onPopupClosed, 381));
-    record->addEvent("popup-created", TARN_VIEW_PARAM_EVENT(onPopupCreated, 390));
+    record->addAttr("brush-set", TARN_ATTR_WRAPPER_AT(CView, attrBrushSet, kTableUnit, kBrushSetLine));
+    record->addAttr("color", TARN_ATTR_WRAPPER_AT(CView, attrColor, kTableUnit, kColorLine));
+    record->addAttr("image-set", TARN_ATTR_WRAPPER_AT(CView, attrImageSet, kTableUnit, kImageSetLine));
+    record->addAttr("image-set-range", TARN_ATTR_WRAPPER_AT(CView, attrImageSetRange, kTableUnit, kImageSetRangeLine));
+    record->addAttr("is-gradient-animated",
+                    TARN_ATTR_WRAPPER_AT(CView, attrIsGradientAnimated, kTableUnit, kIsGradientAnimatedLine));
+    record->addAttr("palette", TARN_ATTR_WRAPPER_AT(CView, attrPalette, kTableUnit, kPaletteLine));
+    record->addEvent("close-window", TARN_VIEW_EVENT(onCloseWindow, kCloseWindowLine));
+    record->addEvent("dynamic-palette-updated", TARN_VIEW_EVENT(onDynamicPaletteUpdated, kDynamicPaletteUpdatedLine));
+    record->addEvent("gradient-timer", TARN_VIEW_EVENT(onGradientTimer, kGradientTimerLine));
+    record->addEvent("pre-close-window", TARN_VIEW_PARAM_EVENT(onPreCloseWindow, kPreCloseWindowLine));
+    record->addEvent("popup-closed", TARN_VIEW_EVENT(onPopupClosed, kPopupClosedLine));
+    record->addEvent("popup-created", TARN_VIEW_PARAM_EVENT(onPopupCreated, kPopupCreatedLine));
     // Registered before "popup-toggle", although its operation is declared after it.
-    record->addEvent("popup-result", TARN_VIEW_PARAM_EVENT(onPopupResult, 422));
-    record->addEvent("popup-toggle", TARN_VIEW_PARAM_EVENT(onPopupToggle, 413));
-    record->addEvent("request-view-area-updates", TARN_VIEW_EVENT(onRequestViewAreaUpdates, 429));
+    record->addEvent("popup-result", TARN_VIEW_PARAM_EVENT(onPopupResult, kPopupResultLine));
+    record->addEvent("popup-toggle", TARN_VIEW_PARAM_EVENT(onPopupToggle, kPopupToggleLine));
+    record->addEvent("request-view-area-updates",
+                     TARN_VIEW_EVENT(onRequestViewAreaUpdates, kRequestViewAreaUpdatesLine));
 }
 
 #undef TARN_VIEW_EVENT

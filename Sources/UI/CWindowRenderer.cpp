@@ -105,38 +105,73 @@ CObject *CWindowRenderer::create(CObjectClass *record) {
     return object;
 }
 
+namespace {
+
+// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kPositionLine = 476;
+constexpr int32_t kActivateWindowLine = 484;
+constexpr int32_t kAutoClickTimerLine = 492;
+constexpr int32_t kChangeKeyFocusLine = 502;
+constexpr int32_t kCloseAppLine = 512;
+constexpr int32_t kCloseWindowLine = 525;
+constexpr int32_t kConstrainWindowLine = 534;
+constexpr int32_t kContentReadyLine = 543;
+constexpr int32_t kDeactivateTimerLine = 551;
+constexpr int32_t kDeactivateWindowLine = 559;
+constexpr int32_t kFocusLostLine = 567;
+constexpr int32_t kKeyPressLine = 579;
+constexpr int32_t kKeyReleaseLine = 591;
+constexpr int32_t kMouseButtonLine = 612;
+constexpr int32_t kMouseButtonResetLine = 621;
+constexpr int32_t kMouseExitLine = 629;
+constexpr int32_t kMouseMoveLine = 644;
+constexpr int32_t kMouseWheelLine = 654;
+constexpr int32_t kMouseXButtonLine = 668;
+constexpr int32_t kPaintLine = 680;
+constexpr int32_t kPerformCloseWindowLine = 690;
+constexpr int32_t kPopupChangedLine = 700;
+constexpr int32_t kPopupCloseLine = 708;
+constexpr int32_t kPopupPositionTimerLine = 718;
+constexpr int32_t kRenderTimerLine = 726;
+constexpr int32_t kResetAutoClickLine = 734;
+constexpr int32_t kUpdateWindowBoundsLine = 743;
+constexpr int32_t kUpdateWindowOriginLine = 752;
+constexpr int32_t kWinposStoreTimerLine = 761;
+
+} // namespace
+
 void CWindowRenderer::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
-    record->addAttr("x", TARN_ATTR_WRAPPER_AT(R, attrPosition, kUnit, 476));
-    record->addAttr("y", TARN_ATTR_WRAPPER_AT(R, attrPosition, kUnit, 476));
-    record->addEvent("activate-window", TARN_RENDERER_EVENT(onActivateWindow, 484));
-    record->addEvent("auto-click-timer", TARN_RENDERER_EVENT(onAutoClickTimer, 492));
-    record->addEvent("change-key-focus", TARN_RENDERER_PARAM_EVENT(onChangeKeyFocus, 502));
-    record->addEvent("close-app", TARN_RENDERER_EVENT(onCloseApp, 512));
-    record->addEvent("close-window", TARN_RENDERER_EVENT(onCloseWindow, 525));
-    record->addEvent("constrain-window", TARN_RENDERER_EVENT(onConstrainWindow, 534));
-    record->addEvent("content-ready", TARN_RENDERER_EVENT(onContentReady, 543));
-    record->addEvent("deactivate-timer", TARN_RENDERER_EVENT(onDeactivateTimer, 551));
-    record->addEvent("deactivate-window", TARN_RENDERER_EVENT(onDeactivateWindow, 559));
-    record->addEvent("focus-lost", TARN_RENDERER_EVENT(onFocusLost, 567));
-    record->addEvent("key-press", TARN_RENDERER_PARAM_EVENT(onKeyPress, 579));
-    record->addEvent("key-release", TARN_RENDERER_PARAM_EVENT(onKeyRelease, 591));
-    record->addEvent("mouse-button", TARN_RENDERER_PARAM_EVENT(onMouseButton, 612));
-    record->addEvent("mouse-button-reset", TARN_RENDERER_EVENT(onMouseButtonReset, 621));
-    record->addEvent("mouse-exit", TARN_RENDERER_EVENT(onMouseExit, 629));
-    record->addEvent("mouse-move", TARN_RENDERER_PARAM_EVENT(onMouseMove, 644));
-    record->addEvent("mouse-wheel", TARN_RENDERER_PARAM_EVENT(onMouseWheel, 654));
-    record->addEvent("mouse-xbutton", TARN_RENDERER_PARAM_EVENT(onMouseXButton, 668));
-    record->addEvent("paint", TARN_RENDERER_PARAM_EVENT(onPaint, 680));
-    record->addEvent("perform-close-window", TARN_RENDERER_EVENT(onPerformCloseWindow, 690));
-    record->addEvent("popup-changed", TARN_RENDERER_PARAM_EVENT(onPopupChanged, 700));
-    record->addEvent("popup-close", TARN_RENDERER_EVENT(onPopupClose, 708));
-    record->addEvent("popup-position-timer", TARN_RENDERER_EVENT(onPopupPositionTimer, 718));
-    record->addEvent("render-timer", TARN_RENDERER_EVENT(onRenderTimer, 726));
-    record->addEvent("reset-auto-click", TARN_RENDERER_EVENT(onResetAutoClick, 734));
-    record->addEvent("update-window-bounds", TARN_RENDERER_PARAM_EVENT(onUpdateWindowBounds, 743));
-    record->addEvent("update-window-origin", TARN_RENDERER_EVENT(onUpdateWindowOrigin, 752));
-    record->addEvent("winpos-store-timer", TARN_RENDERER_EVENT(onWinposStoreTimer, 761));
+    record->addAttr("x", TARN_ATTR_WRAPPER_AT(R, attrPosition, kUnit, kPositionLine));
+    record->addAttr("y", TARN_ATTR_WRAPPER_AT(R, attrPosition, kUnit, kPositionLine));
+    record->addEvent("activate-window", TARN_RENDERER_EVENT(onActivateWindow, kActivateWindowLine));
+    record->addEvent("auto-click-timer", TARN_RENDERER_EVENT(onAutoClickTimer, kAutoClickTimerLine));
+    record->addEvent("change-key-focus", TARN_RENDERER_PARAM_EVENT(onChangeKeyFocus, kChangeKeyFocusLine));
+    record->addEvent("close-app", TARN_RENDERER_EVENT(onCloseApp, kCloseAppLine));
+    record->addEvent("close-window", TARN_RENDERER_EVENT(onCloseWindow, kCloseWindowLine));
+    record->addEvent("constrain-window", TARN_RENDERER_EVENT(onConstrainWindow, kConstrainWindowLine));
+    record->addEvent("content-ready", TARN_RENDERER_EVENT(onContentReady, kContentReadyLine));
+    record->addEvent("deactivate-timer", TARN_RENDERER_EVENT(onDeactivateTimer, kDeactivateTimerLine));
+    record->addEvent("deactivate-window", TARN_RENDERER_EVENT(onDeactivateWindow, kDeactivateWindowLine));
+    record->addEvent("focus-lost", TARN_RENDERER_EVENT(onFocusLost, kFocusLostLine));
+    record->addEvent("key-press", TARN_RENDERER_PARAM_EVENT(onKeyPress, kKeyPressLine));
+    record->addEvent("key-release", TARN_RENDERER_PARAM_EVENT(onKeyRelease, kKeyReleaseLine));
+    record->addEvent("mouse-button", TARN_RENDERER_PARAM_EVENT(onMouseButton, kMouseButtonLine));
+    record->addEvent("mouse-button-reset", TARN_RENDERER_EVENT(onMouseButtonReset, kMouseButtonResetLine));
+    record->addEvent("mouse-exit", TARN_RENDERER_EVENT(onMouseExit, kMouseExitLine));
+    record->addEvent("mouse-move", TARN_RENDERER_PARAM_EVENT(onMouseMove, kMouseMoveLine));
+    record->addEvent("mouse-wheel", TARN_RENDERER_PARAM_EVENT(onMouseWheel, kMouseWheelLine));
+    record->addEvent("mouse-xbutton", TARN_RENDERER_PARAM_EVENT(onMouseXButton, kMouseXButtonLine));
+    record->addEvent("paint", TARN_RENDERER_PARAM_EVENT(onPaint, kPaintLine));
+    record->addEvent("perform-close-window", TARN_RENDERER_EVENT(onPerformCloseWindow, kPerformCloseWindowLine));
+    record->addEvent("popup-changed", TARN_RENDERER_PARAM_EVENT(onPopupChanged, kPopupChangedLine));
+    record->addEvent("popup-close", TARN_RENDERER_EVENT(onPopupClose, kPopupCloseLine));
+    record->addEvent("popup-position-timer", TARN_RENDERER_EVENT(onPopupPositionTimer, kPopupPositionTimerLine));
+    record->addEvent("render-timer", TARN_RENDERER_EVENT(onRenderTimer, kRenderTimerLine));
+    record->addEvent("reset-auto-click", TARN_RENDERER_EVENT(onResetAutoClick, kResetAutoClickLine));
+    record->addEvent("update-window-bounds", TARN_RENDERER_PARAM_EVENT(onUpdateWindowBounds, kUpdateWindowBoundsLine));
+    record->addEvent("update-window-origin", TARN_RENDERER_EVENT(onUpdateWindowOrigin, kUpdateWindowOriginLine));
+    record->addEvent("winpos-store-timer", TARN_RENDERER_EVENT(onWinposStoreTimer, kWinposStoreTimerLine));
 }
 
 CWindowSharedData *CWindowRenderer::sharedData() { return m_sharedData.find(); }

@@ -30,9 +30,17 @@ CObject *CWindowSharedData::create(CObjectClass *record) {
     return object;
 }
 
+namespace {
+
+// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kIsShowHintsLine = 445;
+
+} // namespace
+
 void CWindowSharedData::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
-    record->addAttr("is-show-hints", TARN_ATTR_WRAPPER_AT(CWindowSharedData, attrIsShowHints, kTableUnit, 445));
+    record->addAttr("is-show-hints",
+                    TARN_ATTR_WRAPPER_AT(CWindowSharedData, attrIsShowHints, kTableUnit, kIsShowHintsLine));
 }
 
 CError *CWindowSharedData::initChilds() {

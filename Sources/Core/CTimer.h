@@ -22,10 +22,10 @@ public:
     CError *initAttrs() override;
     // Shutdown: stops the timer and destroys the window, then the base.
     void deinit() override;
-    // Frame-rate handler, "fps": 60, 40 and 30 frames give 10, 15 and 20 ms; any other rate r gives 1/r seconds; a rate
+    // Handler of "fps": 60, 40 and 30 frames give 10, 15 and 20 ms; any other rate r gives 1/r seconds; a rate
     // of 0.0001 or less, or none, counts as 30.
     virtual CError *attrFps(CAttrValue &value);
-    // Interval handler, "interval", in seconds; 0.0001 or less, or none, counts as 1/30.
+    // Handler of "interval", in seconds; 0.0001 or less, or none, counts as 1/30.
     virtual CError *attrInterval(CAttrValue &value);
 
     // (Re)starts the system timer from the current period; a period of 0 only stops it.

@@ -3,6 +3,7 @@
 #include "Audio/CAudioInterfaceDataProvider.h"
 #include "Audio/CAudioVizSlotManager.h"
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 #include "Other/CInterfaceMessage.h"
 #include "Other/CParamInterface.h"
 

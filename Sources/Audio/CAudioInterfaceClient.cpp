@@ -4,6 +4,7 @@
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamConverter.h"
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 #include "Other/CInterfaceMessage.h"
 
 namespace tarn {

@@ -5,6 +5,7 @@
 #include "Audio/CAudioParamNotification.h"
 #include "Audio/CAudioParamStorage.h"
 #include "Core/DebugLog.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 

@@ -3,6 +3,7 @@
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "Audio/CAudioParamFilterDef.h"
 
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 

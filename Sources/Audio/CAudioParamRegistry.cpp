@@ -18,6 +18,7 @@
 #include "Core/CLocalData.h"
 #include "Core/CMemoryReader.h"
 #include "Core/DebugLog.h"
+#include "Core/PassOn.h"
 
 #include <cstdlib>
 

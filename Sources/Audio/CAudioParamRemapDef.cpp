@@ -2,6 +2,7 @@
 
 #include "Core/CError.h"
 #include "Core/CStringList.h"
+#include "Core/PassOn.h"
 
 #include <cstdlib>
 

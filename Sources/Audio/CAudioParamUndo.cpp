@@ -7,6 +7,7 @@
 #include "Audio/CAudioParamEventQueue.h"
 #include "Audio/CAudioParamUndoData.h"
 #include "Audio/CAudioParamUndoHistory.h"
+#include "Core/PassOn.h"
 
 #include <cstdlib>
 

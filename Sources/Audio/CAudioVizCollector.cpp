@@ -15,6 +15,7 @@
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/COutputStream.h"
 #include "Core/DebugLog.h"
+#include "Core/PassOn.h"
 
 #include <cmath>
 #include <utility>

@@ -1,6 +1,7 @@
 #include "Core/CAttrDoubler.h"
 
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 

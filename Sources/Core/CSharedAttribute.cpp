@@ -5,6 +5,7 @@
 #include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"
 #include "Core/CMemoryReader.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 

@@ -11,6 +11,7 @@
 #include "Audio/CAudioParamUndoData.h"
 #include "Core/CError.h"
 #include "Core/CStringList.h"
+#include "Core/PassOn.h"
 #include "Other/CInterfaceMessage.h"
 #include "Other/CParamInterface.h"
 

@@ -5,6 +5,7 @@
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 #include "Other/CInterfaceMessage.h"
 #include "Other/CParamInterface.h"
 #include "Other/CParamInterfaceListeners.h"

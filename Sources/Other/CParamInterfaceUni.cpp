@@ -2,6 +2,7 @@
 
 #include "Core/CAttrValue.h"
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 

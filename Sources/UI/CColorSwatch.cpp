@@ -1,5 +1,7 @@
 #include "UI/CColorSwatch.h"
 
+#include "Core/PassOn.h"
+
 namespace tarn {
 
 namespace {

@@ -3,6 +3,7 @@
 #include "Audio/CAudioInterfaceClient.h"
 #include "Core/CObjectClass.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CDynListObject.h"
 #include "UI/CUIParam.h"
 #include "UI/CValueList.h"

@@ -9,6 +9,7 @@
 #include "Core/CMemoryReader.h"
 #include "Core/CObjectClass.h"
 #include "Core/EventParams.h"
+#include "Core/PassOn.h"
 
 #include <cstdlib>
 

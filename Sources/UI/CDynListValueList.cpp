@@ -1,6 +1,7 @@
 #include "UI/CDynListValueList.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 #include "UI/CValueList.h"
 
 namespace tarn {

@@ -8,6 +8,7 @@
 #include "Core/CLocalData.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/EventParams.h"
+#include "Core/PassOn.h"
 #include "UI/CTextView.h"
 
 #include <cstdlib>

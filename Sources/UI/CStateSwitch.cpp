@@ -2,6 +2,7 @@
 
 #include "Core/CStringList.h"
 #include "Core/DebugLog.h"
+#include "Core/PassOn.h"
 #include "UI/CParamBridge.h"
 #include "UI/CUIParam.h"
 

@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/CObjectClass.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "Other/CColor.h"
 #include "Other/CDynamicPalette.h"
 #include "Other/CImage.h"
@@ -16,9 +17,9 @@
 #include "UI/CViewColorSet.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/RenderClock.h"
-#include "UI/UnavailableMarker.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
+#include "UI/UnavailableMarker.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "UI/CUIParam.h"
 
 #include "Core/CSharedAttribute.h"
+#include "Core/PassOn.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CUIParamUpdateHandler.h"

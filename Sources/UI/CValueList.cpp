@@ -1,6 +1,7 @@
 #include "UI/CValueList.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 

@@ -4,6 +4,7 @@
 #include "Core/CObjectClass.h"
 #include "Core/FormatDouble.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CUIParam.h"

@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/CObjectClass.h"
 #include "Core/DebugLog.h"
+#include "Core/PassOn.h"
 #include "Other/CBrushSet.h"
 #include "Other/CDynamicPalette.h"
 #include "Platform/Cursor.h"

@@ -4,6 +4,7 @@
 #include "Core/CSharedAttribute.h"
 #include "Core/CStringList.h"
 #include "Core/DebugLog.h"
+#include "Core/PassOn.h"
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
 #include "UI/RenderClock.h"

@@ -1,5 +1,6 @@
 #include "UI/CViewColorSlot.h"
 
+#include "Core/PassOn.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSet.h"
 

@@ -1,5 +1,6 @@
 #include "UI/CViewCommand.h"
 
+#include "Core/PassOn.h"
 #include "UI/CView.h"
 
 namespace tarn {

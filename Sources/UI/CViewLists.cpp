@@ -1,6 +1,7 @@
 // The part of CView that finds a view's dynamic list.
 #include "UI/CView.h"
 
+#include "Core/PassOn.h"
 #include "UI/CDynListObject.h"
 #include "UI/CValueList.h"
 

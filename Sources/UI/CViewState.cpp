@@ -1,5 +1,6 @@
 #include "UI/CViewState.h"
 
+#include "Core/PassOn.h"
 #include "UI/CViewBaseState.h"
 
 namespace tarn {

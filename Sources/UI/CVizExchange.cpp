@@ -5,6 +5,7 @@
 #include "Audio/CAudioVizSlotManager.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
+#include "Core/PassOn.h"
 #include "Other/CInterfaceMessage.h"
 #include "UI/CVizConsumer.h"
 

@@ -1,6 +1,7 @@
 #include "UI/CWindowSharedData.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 #include "UI/CHIDInfoUpdateHandler.h"
 #include "UI/CPopupQueue.h"
 #include "UI/CSectorMap.h"

@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/CSharedAttribute.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CUIParam.h"
 #include "UI/UnavailableMarker.h"
 

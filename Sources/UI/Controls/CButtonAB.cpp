@@ -1,6 +1,7 @@
 #include "UI/Controls/CButtonAB.h"
 
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CUIParam.h"
 
 namespace tarn {

@@ -1,5 +1,6 @@
 #include "UI/Controls/CFrame.h"
 
+#include "Core/PassOn.h"
 #include "UI/CViewArea.h"
 
 #include <algorithm>

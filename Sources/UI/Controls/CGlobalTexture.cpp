@@ -1,6 +1,7 @@
 #include "UI/Controls/CGlobalTexture.h"
 
 #include "Core/CString.h"
+#include "Core/PassOn.h"
 #include "UI/CViewArea.h"
 
 #include <cmath>

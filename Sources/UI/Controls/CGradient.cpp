@@ -2,6 +2,7 @@
 
 #include "Core/CMemoryBlock.h"
 #include "Core/CString.h"
+#include "Core/PassOn.h"
 #include "Other/CImageSet.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "UI/Controls/CHistory.h"
 
 #include "Audio/CAudioInterfaceClient.h"
+#include "Core/PassOn.h"
 #include "UI/CValueList.h"
 
 namespace tarn {

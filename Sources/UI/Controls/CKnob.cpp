@@ -6,6 +6,7 @@
 #include "Core/DebugLog.h"
 #include "Core/EventParams.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "Other/CImageSet.h"
 #include "UI/CColorSwatch.h"
 #include "UI/CEditorSettings.h"

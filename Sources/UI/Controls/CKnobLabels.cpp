@@ -2,6 +2,7 @@
 
 #include "Core/Application.h"
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 #include "UI/CTextView.h"
 #include "UI/CValueList.h"
 #include "UI/CViewArea.h"

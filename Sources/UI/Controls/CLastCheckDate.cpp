@@ -5,6 +5,7 @@
 #include "Core/CMemoryBlock.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 #include "Platform/LocalDate.h"
 
 namespace tarn {

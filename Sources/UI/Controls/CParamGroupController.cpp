@@ -2,6 +2,7 @@
 
 #include "Audio/CAudioInterfaceClient.h"
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
 

@@ -1,6 +1,7 @@
 #include "UI/Controls/CPicture.h"
 
 #include "Core/Application.h"
+#include "Core/PassOn.h"
 #include "UI/CViewArea.h"
 
 namespace tarn {

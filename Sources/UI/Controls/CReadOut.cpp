@@ -2,6 +2,7 @@
 
 #include "Core/CObjectClass.h"
 #include "Core/EventParams.h"
+#include "Core/PassOn.h"
 #include "UI/CUIParam.h"
 #include "UI/Controls/CUIParamController.h"
 

@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/CObjectClass.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaSolver.h"
 

@@ -2,6 +2,7 @@
 
 #include "Core/CObjectClass.h"
 #include "Core/CStringList.h"
+#include "Core/PassOn.h"
 
 #include <iterator>
 

@@ -1,6 +1,7 @@
 #include "UI/Controls/CSelectorPalette.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 

@@ -1,6 +1,7 @@
 #include "UI/Controls/CSelectorScale.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 
 #include <cmath>
 

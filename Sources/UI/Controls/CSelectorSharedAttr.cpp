@@ -1,6 +1,7 @@
 #include "UI/Controls/CSelectorSharedAttr.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 

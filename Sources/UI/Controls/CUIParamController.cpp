@@ -5,6 +5,7 @@
 #include "Core/CStringList.h"
 #include "Core/EventParams.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CParamBridge.h"
 #include "UI/CUIParam.h"
 #include "UI/CValueList.h"

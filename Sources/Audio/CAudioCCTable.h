@@ -28,9 +28,9 @@ public:
     CAudioCCTable() = default;
     ~CAudioCCTable() override = default;
 
-    // Slot 3: the base's step, then the load.
+    // Child initialisation: the base's step, then the load.
     CError *initChilds() override;
-    // Slot 7: leaves the item's notifications, then the base's deinit.
+    // Shutdown: leaves the item's notifications, then the base's deinit.
     void deinit() override;
     // Bridge slot 1: a write of the item; the table is not reloaded.
     void onNotify(const CBridgeNotification *record) override;

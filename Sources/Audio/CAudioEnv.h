@@ -24,7 +24,7 @@ public:
     CAudioEnv();
     ~CAudioEnv() override;
 
-    // Slot 1: the base's init, then `vizFps` from the attribute "viz-fps" (0 when it is missing or is not a
+    // Initialisation: the base's init, then `vizFps` from the attribute "viz-fps" (0 when it is missing or is not a
     // number; "." or "," as the decimal separator).
     CError *init() override;
 

@@ -36,11 +36,11 @@ public:
     // The most steps of a stepped parameter whose display texts a typed text is compared with.
     static constexpr double kMaxDisplayedSteps = 4096.0;
 
-    // Slot 1: the base's init; the collector ("param-collector", required), "ext-name" (1 to 7 characters),
+    // Initialisation: the base's init; the collector ("param-collector", required), "ext-name" (1 to 7 characters),
     // "element-index", "group", the parameter ("param-name", created when new); joins the collector's
     // notifications of the parameter and takes the element's normalised value as hostValue.
     CError *init() override;
-    // Slot 7: leaves the collector's notifications, then the base's deinit.
+    // Shutdown: leaves the collector's notifications, then the base's deinit.
     void deinit() override;
 
     // The host writes a normalised value. Not a finite number: ignored. Outside 0..1: clamped. The same value

@@ -10,7 +10,7 @@ namespace tarn {
 // value of its host parameter here, after the parameter lock has been left.
 class CAudioExtParamHostBridge : public CCheckedObject {
 public:
-    // Slot 1.
+    // Host parameter change.
     virtual void onExtParamChanged(int32_t hostIndex, double value) = 0;
 };
 

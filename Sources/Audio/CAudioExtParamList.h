@@ -11,9 +11,9 @@ class CAudioExtParam;
 // added (other children take no index). The children belong to the tree; the list only points at them.
 class CAudioExtParamList : public CObject {
 public:
-    // Slot 4: a host parameter child is appended.
+    // Child added: a host parameter child is appended.
     CError *onAddChild(CObject *child) override;
-    // Slot 6: a host parameter child leaves the list; the later ones move up.
+    // Child removed: a host parameter child leaves the list; the later ones move up.
     void onRemoveChild(CObject *child) override;
 
     static CObject *create(CObjectClass *record);

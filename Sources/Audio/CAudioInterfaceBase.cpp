@@ -3,6 +3,7 @@
 #include "Audio/CAudioInterfaceDataProvider.h"
 #include "Audio/CAudioVizSlotManager.h"
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 #include "Other/CInterfaceMessage.h"
 #include "Other/CParamInterface.h"
 
@@ -47,8 +48,7 @@ void CAudioInterfaceBase::buildAttrTable(CObjectClass *record) {
 }
 
 CError *CAudioInterfaceBase::init() {
-    if (CError *error = CParamInterfaceBase::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CParamInterfaceBase::init());
     if (CError *error = findObjectByAttr(&m_vizCollector, "viz-collector", true)) {
         m_vizCollector = nullptr;
         return withLocation(error, kUnit, __LINE__, getFullName());
@@ -107,12 +107,9 @@ CError *CAudioInterfaceBase::readClientId(int32_t &clientId, int32_t line) {
 CError *CAudioInterfaceBase::onListenViz() {
     int32_t slot = 0, listenerId = 0;
     CString name;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, slot))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = messageReader.readString(name))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, slot));
+    TARN_PASS_ON(messageReader.readString(name));
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, listenerId));
     // A slot number from the message that names no slot registers nothing.
     if (slot != -1 && !CAudioVizSlotManager::isSlotNumber(slot))
         return nullptr;
@@ -137,8 +134,7 @@ CError *CAudioInterfaceBase::onListenViz() {
 
 CError *CAudioInterfaceBase::onUnlistenViz() {
     int32_t listenerId = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, listenerId));
     CCriticalSectionLock hold(lock);
     auto *node = m_vizListeners.find(listenerId);
     if (node == nullptr || m_vizCollector == nullptr)
@@ -158,8 +154,7 @@ CError *CAudioInterfaceBase::onRequestVizData() {
     if (m_vizCollector == nullptr)
         return nullptr;
     CInterfaceMessage message(CString("viz-data"));
-    if (CError *error = m_vizCollector->writeVizData(message.stream()))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(m_vizCollector->writeVizData(message.stream()));
     send(clientId, message);
     return nullptr;
 }

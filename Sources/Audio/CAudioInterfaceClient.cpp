@@ -4,6 +4,7 @@
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamConverter.h"
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 #include "Other/CInterfaceMessage.h"
 
 namespace tarn {
@@ -61,8 +62,7 @@ void CAudioInterfaceClient::buildAttrTable(CObjectClass *record) {
 void CAudioInterfaceClient::sendClientId(const char *name) { sendInt(name, getClientId()); }
 
 CError *CAudioInterfaceClient::init() {
-    if (CError *error = CParamInterfaceClient::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CParamInterfaceClient::init());
     m_internalChannelCount = 2;
     m_groupCount = 2;
     m_inputChannelCount = 2;
@@ -111,16 +111,14 @@ CError *CAudioInterfaceClient::onStopViz() {
 CError *CAudioInterfaceClient::onVizData() {
     if (m_vizProcessor == nullptr)
         return nullptr;
-    if (CError *error = m_vizProcessor->readVizData(messageReader))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(m_vizProcessor->readVizData(messageReader));
     return nullptr;
 }
 
 CError *CAudioInterfaceClient::onExportSlotNames() {
     if (m_vizProcessor == nullptr)
         return nullptr;
-    if (CError *error = m_vizProcessor->readExportSlotNames(messageReader))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(m_vizProcessor->readExportSlotNames(messageReader));
     return nullptr;
 }
 
@@ -154,50 +152,41 @@ void CAudioInterfaceClient::unlistenViz(int32_t listenerId) {
 
 CError *CAudioInterfaceClient::onUpdateInternalChannelCount() {
     int32_t count = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, count))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, count));
     m_internalChannelCount = count;
-    if (CError *error = notify("update-internal-channel-count"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(notify("update-internal-channel-count"));
     return nullptr;
 }
 
 CError *CAudioInterfaceClient::onUpdateGroupCount() {
     int32_t count = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, count))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, count));
     m_groupCount = count;
-    if (CError *error = notify("update-group-count"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(notify("update-group-count"));
     return nullptr;
 }
 
 CError *CAudioInterfaceClient::onUpdateIoChannelCounts() {
     int32_t counts[3] = {};
     for (int32_t &count : counts)
-        if (CError *error = CInterfaceMessage::readInt32(messageReader, count))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, count));
     m_inputChannelCount = counts[0];
     m_outputChannelCount = counts[1];
     m_sideChainChannelCount = counts[2];
-    if (CError *error = notify("update-io-channel-counts"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(notify("update-io-channel-counts"));
     return nullptr;
 }
 
 CError *CAudioInterfaceClient::onUpdateSampleRate() {
     int32_t sequence = 0;
     double rate = 0.0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, sequence))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = messageReader.readDouble(rate))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, sequence));
+    TARN_PASS_ON(messageReader.readDouble(rate));
     if (sequence < m_lastSampleRateSequence)
         return nullptr;
     m_lastSampleRateSequence = sequence;
     m_sampleRate = rate;
-    if (CError *error = notify("update-sample-rate"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(notify("update-sample-rate"));
     return nullptr;
 }
 

@@ -32,7 +32,7 @@ public:
     CAudioModule(const CAudioModule &) = delete;
     CAudioModule &operator=(const CAudioModule &) = delete;
 
-    // Slot 1, run once when a new module object is set up: the module fetches the bindings of its parameters
+    // Parameter binding, run once when a new module object is set up: the module fetches the bindings of its parameters
     // (CAudioProcessTerminalBase::regModuleParam). The base binds nothing.
     virtual void bindModuleParams();
 

@@ -16,7 +16,7 @@ class CAudioParamScopeDef;
 // scope definition of the same name when its children are initialised, and module instances read it.
 class CAudioParamAllocDef : public CObject {
 public:
-    // Slot 1: the base's init, then "param-name" (required), "index", "use-all-groups" and
+    // Initialisation: the base's init, then "param-name" (required), "index", "use-all-groups" and
     // "use-all-elements"; the bound definition and scope are cleared.
     CError *init() override;
 

@@ -5,6 +5,7 @@
 #include "Audio/CAudioParamNotification.h"
 #include "Audio/CAudioParamStorage.h"
 #include "Core/DebugLog.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 
@@ -56,8 +57,7 @@ CObject *CAudioParamCollector::create(CObjectClass *record) {
 void CAudioParamCollector::buildAttrTable(CObjectClass *record) { CObject::buildAttrTable(record); }
 
 CError *CAudioParamCollector::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     CAudioEnv *found = nullptr;
     if (CError *error = findObjectByAttr(&found, "env", true)) {
         env = nullptr;

@@ -64,7 +64,7 @@ public:
     // Takes no lock and notifies nobody; releases every pending event and destroys every parameter.
     ~CAudioParamCollector() override;
 
-    // Slot 1: the base's init, then `env` from the attribute "env"; not assigned, serial 0.
+    // Initialisation: the base's init, then `env` from the attribute "env"; not assigned, serial 0.
     CError *init() override;
 
     static CObject *create(CObjectClass *record);

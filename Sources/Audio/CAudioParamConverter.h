@@ -18,24 +18,24 @@ class CAudioParamInfo;
 // Never instantiated itself; the converter classes derive from it (Sources/Audio/Converters).
 class CAudioParamConverter : public CObject {
 public:
-    // Slot 3: reads "label" and "is-discrete".
+    // Child initialisation: reads "label" and "is-discrete".
     CError *initChilds() override;
 
-    // Slot 11: the plain value of a display text, kept inside the component's range. ok (may be null) is set
+    // Text parsing: the plain value of a display text, kept inside the component's range. ok (may be null) is set
     // to 1 for a well-formed text and to 0 otherwise.
     virtual double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text,
                               uint8_t *ok) const = 0;
-    // Slot 12: the plain value of one value text of a definition (default, minimum or maximum), without
+    // Definition text parsing: the plain value of one value text of a definition (default, minimum or maximum), without
     // bounds; an ill-formed text gives the class's fallback and clears ok.
     virtual double parseDefinitionValue(const CAudioParamInfo &info, int32_t component, const CString &text,
                                         uint8_t *ok) const = 0;
-    // Slot 13: writes the display text of a plain value (without the label) into out and returns it. form 1
+    // Formatting: writes the display text of a plain value (without the label) into out and returns it. form 1
     // asks for a compact text, 2 for the short one, anything else for the normal one.
     virtual CString &formatValue(CString &out, const CAudioParamInfo &info, int32_t component, double value,
                                  const CAudioParamData *data, int32_t form) const = 0;
-    // Slot 14: min + x (max - min), neither clamped nor rounded.
+    // Denormalising: min + x (max - min), neither clamped nor rounded.
     virtual double toPlainValue(const CAudioParamInfo &info, int32_t component, double x) const;
-    // Slot 15: (v - min) / (max - min), not clamped.
+    // Normalising: (v - min) / (max - min), not clamped.
     virtual double toNormalizedValue(const CAudioParamInfo &info, int32_t component, double v) const;
 
     // The component's range as the description gives it: min and max in the order written.

@@ -3,6 +3,7 @@
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 
 #include <string>
 
@@ -37,8 +38,7 @@ CObject *CAudioParamDef::create(CObjectClass *record) {
 }
 
 CError *CAudioParamDef::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
 
     info.elementSize = getAttrInt("element-size");
     if (info.elementSize < 1)
@@ -72,12 +72,9 @@ CError *CAudioParamDef::init() {
         info.converterNames.add(getAttrString(attrName));
     }
 
-    if (CError *error = info.parseConverterNames())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = info.convertMinMaxValues(getAttrString("min-values"), getAttrString("max-values")))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = info.parseDefValues(getAttrString("def-values")))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(info.parseConverterNames());
+    TARN_PASS_ON(info.convertMinMaxValues(getAttrString("min-values"), getAttrString("max-values")));
+    TARN_PASS_ON(info.parseDefValues(getAttrString("def-values")));
     if (info.defaultGroups.isEmpty())
         return addError(nullptr, kUnit, __LINE__, getFullName(),
                         "@tarnstr_CAudioParamDef_init_NoDefValues No default values specified.");

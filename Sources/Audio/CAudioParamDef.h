@@ -15,7 +15,7 @@ namespace tarn {
 // "param-registry", "converter", "converter2" ..., "min-values", "max-values" and "def-values".
 class CAudioParamDef : public CObject {
 public:
-    // Slot 1.
+    // Initialisation.
     CError *init() override;
 
     static CObject *create(CObjectClass *record);

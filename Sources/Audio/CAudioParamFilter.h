@@ -39,7 +39,7 @@ public:
     CAudioParamFilter(const CAudioParamFilter &) = delete;
     CAudioParamFilter &operator=(const CAudioParamFilter &) = delete;
 
-    // Slot 1: checks the numbers of names, then acquires each source and each destination through the
+    // Initialisation: checks the numbers of names, then acquires each source and each destination through the
     // collector's remapping (parameters not seen yet are created), in order, and goes on as initParams. The
     // names are full names.
     virtual CError *init(const CAudioParamFilterDef *def, CAudioParamCollector *paramCollector,
@@ -52,11 +52,11 @@ public:
     // Slots 2 and 3: the numbers of sources and destinations the filter reads and writes.
     virtual int32_t getSourceCount() const = 0;
     virtual int32_t getDestinationCount() const = 0;
-    // Slot 4: computes the destinations at the positions of a source's change and writes them, each under its
-    // lock in destinationLocks (every parameter of the filter is locked).
+    // Applying a change: computes the destinations at the positions of a source's change and writes them, each under
+    // its lock in destinationLocks (every parameter of the filter is locked).
     virtual void apply(const CAudioParamChange &change, CAudioParamLock *const *destinationLocks,
                        const CAudioParamChangeContext &context);
-    // Slot 5: the values of the destinations at (group, index) into outputs; returns how many it computed
+    // Value computation: the values of the destinations at (group, index) into outputs; returns how many it computed
     // (the destinations after them keep their values). The base computes none.
     virtual int32_t computeValue(int32_t group, int32_t index, double *outputs) const;
 

@@ -1,6 +1,7 @@
 #include "Audio/CAudioParamFilterDef.h"
 
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 
@@ -9,8 +10,7 @@ const char kUnit[] = "Sources/Audio/CAudioParamFilterDef";
 }
 
 CError *CAudioParamFilterDef::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     getAttrString("src").split(sourceNames, ',', true);
     if (sourceNames.isEmpty())
         return addError(nullptr, kUnit, __LINE__, getFullName(),

@@ -13,11 +13,11 @@ class CAudioParamFilter;
 // makes them full before it gives them to the run-time filter it creates here.
 class CAudioParamFilterDef : public CObject {
 public:
-    // Slot 1: the base's init, then "src" and "dst"; a definition without sources or without destinations
+    // Initialisation: the base's init, then "src" and "dst"; a definition without sources or without destinations
     // fails.
     CError *init() override;
 
-    // Slot 11: a new run-time filter of the definition's kind, not yet initialised; the caller owns it.
+    // Filter creation: a new run-time filter of the definition's kind, not yet initialised; the caller owns it.
     virtual CAudioParamFilter *createFilter() const = 0;
 
     CStringList sourceNames;

@@ -18,6 +18,7 @@
 #include "Core/CLocalData.h"
 #include "Core/CMemoryReader.h"
 #include "Core/DebugLog.h"
+#include "Core/PassOn.h"
 
 #include <cstdlib>
 
@@ -108,8 +109,7 @@ CError *CAudioParamRegistry::failure(int32_t line, const char *message, const CS
 }
 
 CError *CAudioParamRegistry::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
 
     hierarchyPrefix = getAttrString("hierarchy");
     hierarchyPrefix.append(".");
@@ -143,8 +143,7 @@ CError *CAudioParamRegistry::init() {
     isEnumerated = getAttrBool("is-enumerated");
     isElementEnum = getAttrBool("is-element-enum");
     id = getAttrString("id");
-    if (CError *error = findObjectByAttr(&collector, "param-collector", true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(findObjectByAttr(&collector, "param-collector", true));
     presetNaming = getAttrString("preset-naming");
 
     CCriticalSectionLock hold(registryLock);
@@ -206,8 +205,7 @@ CError *CAudioParamRegistry::init() {
 }
 
 CError *CAudioParamRegistry::initChilds() {
-    if (CError *error = CObject::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::initChilds());
     if (presetNameParam != nullptr) {
         nameBridge.setOwner(this);
         nameBridge.connect(collector, presetNameParam);
@@ -562,8 +560,7 @@ void CAudioParamRegistry::activateFactoryPreset(int32_t index) {
 
 CError *CAudioParamRegistry::activatePreset(CInputStream &stream, bool withPersistent, int32_t group) {
     CAudioPreset preset;
-    if (CError *error = preset.load(stream))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(preset.load(stream));
     if (!isOwnPreset(preset.name))
         return failure(__LINE__, "@tarnstr_CAudioParamRegistry_activatePreset_IncompatiblePreset Incompatible preset.");
     return activateAsStep(preset, activationLabel(group), withPersistent, group);
@@ -612,8 +609,7 @@ CError *CAudioParamRegistry::activateBank(CInputStream &stream, bool withPersist
                        "@tarnstr_CAudioParamRegistry_activateBank_NoSessionBank Activating a bank in a registry "
                        "without programs is an error.");
     CAudioPresetBank bank;
-    if (CError *error = bank.load(stream))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(bank.load(stream));
     CCriticalSectionLock hold(registryLock);
     const int32_t n = bank.count() < sessionBank->count() ? bank.count() : sessionBank->count();
     for (int32_t i = 0; i < n; ++i) {
@@ -658,8 +654,7 @@ CError *CAudioParamRegistry::savePreset(const CAudioPreset *preset, int32_t inde
                        "@tarnstr_CAudioParamRegistry_acquirePreset_PresetIndexError Invalid preset index %1 "
                        "specified.",
                        CString::fromInt(index));
-    if (CError *error = preset->save(stream))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(preset->save(stream));
     return nullptr;
 }
 
@@ -669,14 +664,12 @@ CError *CAudioParamRegistry::acquireBank(bool factory, COutputStream &stream) {
                        "@tarnstr_CAudioParamRegistry_acquirePreset_NonMasterRegistry Acquiring bank in a non-master "
                        "registry is an error.");
     if (factory) {
-        if (CError *error = factoryBank->save(stream))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(factoryBank->save(stream));
         return nullptr;
     }
     CCriticalSectionLock hold(registryLock);
     captureProgram(*sessionBank->at(currentProgram), true);
-    if (CError *error = sessionBank->save(stream))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(sessionBank->save(stream));
     return nullptr;
 }
 

@@ -73,12 +73,12 @@ public:
 
     // --- object ---
 
-    // Slot 1: reads the attributes, finds the collector and the undo object, sets up the banks (master) or
+    // Initialisation: reads the attributes, finds the collector and the undo object, sets up the banks (master) or
     // the user bank (enumerated).
     CError *init() override;
-    // Slot 3: connects the name bridge and joins the collector.
+    // Child initialisation: connects the name bridge and joins the collector.
     CError *initChilds() override;
-    // Slot 7: unlinks the preset-name parameter, leaves the collector.
+    // Shutdown: unlinks the preset-name parameter, leaves the collector.
     void deinit() override;
 
     static CObject *create(CObjectClass *record);

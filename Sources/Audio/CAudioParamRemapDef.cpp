@@ -2,6 +2,7 @@
 
 #include "Core/CError.h"
 #include "Core/CStringList.h"
+#include "Core/PassOn.h"
 
 #include <cstdlib>
 
@@ -38,8 +39,7 @@ CStringPair *CAudioParamRemapDef::addRemap() {
 }
 
 CError *CAudioParamRemapDef::initChilds() {
-    if (CError *error = CObject::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::initChilds());
 
     const CString &orig = getAttrString("orig");
     const CString &target = getAttrString("new");

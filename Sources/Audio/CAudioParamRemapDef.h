@@ -16,8 +16,8 @@ namespace tarn {
 // blank-separated list of "name=target" pieces.
 class CAudioParamRemapDef : public CObject {
 public:
-    // Slot 3: after the children (the "content" objects) are initialised, reads the pairs. A content piece
-    // that is not two names around "=" fails, and so does a definition without any pair.
+    // Child initialisation: after the children (the "content" objects) are initialised, reads the pairs. A content
+    // piece that is not two names around "=" fails, and so does a definition without any pair.
     CError *initChilds() override;
 
     // Appends an empty pair and returns it for filling.

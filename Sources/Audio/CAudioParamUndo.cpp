@@ -7,6 +7,7 @@
 #include "Audio/CAudioParamEventQueue.h"
 #include "Audio/CAudioParamUndoData.h"
 #include "Audio/CAudioParamUndoHistory.h"
+#include "Core/PassOn.h"
 
 #include <cstdlib>
 
@@ -23,8 +24,7 @@ CAudioParamUndo::CAudioParamUndo() = default;
 CAudioParamUndo::~CAudioParamUndo() { delete m_history; }
 
 CError *CAudioParamUndo::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     const int32_t count = getAttrInt("undo-count-max");
     m_undoCountMax = count < kMinUndoCount ? kMinUndoCount : count;
     return nullptr;

@@ -31,9 +31,9 @@ public:
     // Deletes the history.
     ~CAudioParamUndo() override;
 
-    // Slot 1: the base's init, then undo-count-max from the attribute "undo-count-max" (at least 4).
+    // Initialisation: the base's init, then undo-count-max from the attribute "undo-count-max" (at least 4).
     CError *init() override;
-    // Slot 11: runs under the lock after a submission that adds a step, after setHistoryPos with notify, and
+    // History change: runs under the lock after a submission that adds a step, after setHistoryPos with notify, and
     // after a registry replaced the history. Nothing here.
     virtual void onHistoryChanged();
 

@@ -68,16 +68,16 @@ public:
     // Deletes the bypass states and the child records with their processes, then the base.
     ~CAudioProcess() override;
 
-    // Slot 1: a record per child definition (prototypes left out), then a state per bypass-state definition.
+    // Initialisation: a record per child definition (prototypes left out), then a state per bypass-state definition.
     CError *init() override;
-    // Slot 2: the base's reset, then every child of the run sequence in order.
+    // Reset: the base's reset, then every child of the run sequence in order.
     void reset() override;
-    // Slot 3: a bypass-state parameter that changed in a group the state reads marks the run sequence dirty
+    // Parameter update: a bypass-state parameter that changed in a group the state reads marks the run sequence dirty
     // (the base has applied the due events to the bindings).
     void updateParams() override;
-    // Slot 4: the container step loop; the graph is rebuilt at the step start that finds it dirty.
+    // Processing: the container step loop; the graph is rebuilt at the step start that finds it dirty.
     void process() override;
-    // Slot 5: every child process of the run set, then the container itself.
+    // Disconnection: every child process of the run set, then the container itself.
     void disconnect() override;
 
     // A record for a child definition; fails for a name already taken.

@@ -33,7 +33,7 @@ public:
     CAudioProcessBypassStateDef();
     ~CAudioProcessBypassStateDef() override;
 
-    // Slot 1: reads and checks every attribute.
+    // Initialisation: reads and checks every attribute.
     CError *init() override;
 
     static CObject *create(CObjectClass *record);

@@ -22,9 +22,9 @@ public:
     CAudioProcessDef();
     ~CAudioProcessDef() override;
 
-    // Slot 3: the base's, then "is-auto-links" and the children sorted into the lists.
+    // Child initialisation: the base's, then "is-auto-links" and the children sorted into the lists.
     CError *initChilds() override;
-    // Slot 11: a new container.
+    // Process creation: a new container.
     CAudioProcessBase *newProcess() override;
 
     static CObject *create(CObjectClass *record);

@@ -41,14 +41,14 @@ public:
     // Deletes the parameter entries; the children the lists point at belong to the tree.
     ~CAudioProcessDefBase() override;
 
-    // Slot 1: the base's init, then the common attributes. Fails only for a negative "stack-index-shift".
+    // Initialisation: the base's init, then the common attributes. Fails only for a negative "stack-index-shift".
     CError *init() override;
-    // Slot 3: the base's initChilds, then sorts the children: parameter allocations by index, remaps,
+    // Child initialisation: the base's initChilds, then sorts the children: parameter allocations by index, remaps,
     // filters, and the parameters brought along (directly or one level down in a "core:object" group); the
     // "smooth-update-params" names become allocation indexes.
     CError *initChilds() override;
 
-    // Slot 11: a new, unconnected run-time process of the definition's own class.
+    // Process creation: a new, unconnected run-time process of the definition's own class.
     virtual CAudioProcessBase *newProcess() = 0;
 
     // Builds a run-time process from the definition into *slot (a process already there is deleted first):

@@ -21,7 +21,7 @@ public:
     CAudioProcessLinkDef();
     ~CAudioProcessLinkDef() override;
 
-    // Slot 1: reads and checks every attribute.
+    // Initialisation: reads and checks every attribute.
     CError *init() override;
 
     static CObject *create(CObjectClass *record);

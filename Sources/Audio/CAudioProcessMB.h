@@ -22,17 +22,17 @@ public:
     // Deletes the bands (last first) with their instances, then the base.
     ~CAudioProcessMB() override;
 
-    // Slot 1: binds the count and frequency parameters and finds the band-split definitions. Fails without
+    // Initialisation: binds the count and frequency parameters and finds the band-split definitions. Fails without
     // either parameter name or without a low-pass definition; a process whose init failed builds no bands
     // (its input passes straight through).
     CError *init() override;
-    // Slot 2: the base's reset, then every instance in run order.
+    // Reset: the base's reset, then every instance in run order.
     void reset() override;
-    // Slot 3: rebuilds the bands when the count, the frequencies or the input layout changed.
+    // Parameter update: rebuilds the bands when the count, the frequencies or the input layout changed.
     void updateParams() override;
-    // Slot 4: the container step loop over the run list.
+    // Processing: the container step loop over the run list.
     void process() override;
-    // Slot 5: every instance in run order, then the process itself.
+    // Disconnection: every instance in run order, then the process itself.
     void disconnect() override;
 
     // --- inspection ---

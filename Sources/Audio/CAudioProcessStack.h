@@ -29,15 +29,15 @@ public:
     // Deletes every group entry with its instances, then the base.
     ~CAudioProcessStack() override;
 
-    // Slot 1: binds the stack parameter ("stack-param" resolved against the stack's name), if any.
+    // Initialisation: binds the stack parameter ("stack-param" resolved against the stack's name), if any.
     CError *init() override;
-    // Slot 2: the base's reset, then every instance in run order.
+    // Reset: the base's reset, then every instance in run order.
     void reset() override;
-    // Slot 3: rebuilds the structure when the stack parameter changed or the input layout changed.
+    // Parameter update: rebuilds the structure when the stack parameter changed or the input layout changed.
     void updateParams() override;
-    // Slot 4: per step, hands each input channel's block to its chain by reference and runs the instances.
+    // Processing: per step, hands each input channel's block to its chain by reference and runs the instances.
     void process() override;
-    // Slot 5: every instance, then the stack itself.
+    // Disconnection: every instance, then the stack itself.
     void disconnect() override;
 
     // --- inspection ---

@@ -24,7 +24,7 @@ public:
     // The current module of an instance.
     Module *moduleOf(const CAudioModuleInstance &instance) const { return static_cast<Module *>(instance.module); }
 
-    // Slot 4: per step every module of the flat table writes its outputs, the fading instances blend theirs,
+    // Processing: per step every module of the flat table writes its outputs, the fading instances blend theirs,
     // and the blocks go to the links.
     void process() override {
         for (;;) {

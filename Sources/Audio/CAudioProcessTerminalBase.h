@@ -37,22 +37,22 @@ public:
     // Deletes the spare modules and the instances (the bindings belong to the parameter map), then the base.
     ~CAudioProcessTerminalBase() override;
 
-    // Slot 1: one parameter-table entry per allocation, in index order, each bound; the cross-fade length.
+    // Initialisation: one parameter-table entry per allocation, in index order, each bound; the cross-fade length.
     CError *init() override;
-    // Slot 2: the base's reset, the timed flags dropped, every cross-fade ended at once (the previous modules
+    // Reset: the base's reset, the timed flags dropped, every cross-fade ended at once (the previous modules
     // become spares), the instance table rebuilt when it changed.
     void reset() override;
-    // Slot 3: layout changes rebuild the instances and update every module in place with all parameters;
+    // Parameter update: layout changes rebuild the instances and update every module in place with all parameters;
     // parameter changes update in place or, for smooth ones once the process has started (see isStarting),
     // replace the modules with a cross-fade; ended
     // fades are cleaned up (or the change that waited for them starts the next one); tables are rebuilt.
     void updateParams() override;
 
-    // Slot 7: stores the binding of the parameter-table entry with that index in *binding. Without one the
-    // binding is null (the module uses its defaults) and the index is logged.
+    // Parameter registration: stores the binding of the parameter-table entry with that index in *binding. Without one
+    // the binding is null (the module uses its defaults) and the index is logged.
     virtual void regModuleParam(uint32_t index, CAudioProcessParam **binding);
-    // Slot 8: for the input port with that number, the channel-table entries of the wanted (channel index,
-    // group) pairs: with one pair, a missing channel is replaced by the last channel of its group; with
+    // Input channel lookup: for the input port with that number, the channel-table entries of the wanted (channel
+    // index, group) pairs: with one pair, a missing channel is replaced by the last channel of its group; with
     // several, it stays null. Returns the port, or null (every result null) when it does not exist.
     virtual CAudioProcessInput *getInputChannels(CAudioChannelRecord *const **results, const int32_t (*wanted)[2],
                                                  int32_t count, uint32_t port);

@@ -15,6 +15,7 @@
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/COutputStream.h"
 #include "Core/DebugLog.h"
+#include "Core/PassOn.h"
 
 #include <cmath>
 #include <utility>
@@ -97,19 +98,15 @@ CObject *CAudioVizCollector::create(CObjectClass *record) {
 void CAudioVizCollector::buildAttrTable(CObjectClass *record) { CObject::buildAttrTable(record); }
 
 CError *CAudioVizCollector::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     CObject *shared = getSharedRoot();
     if (shared == nullptr)
         return addError(nullptr, kUnit, __LINE__, getFullName(),
                         "@tarnstr_CObject_findObjectChecked_FindError Unable to find object '%1' ('%2')",
                         "audio.param-enable-viz", "audio.param-enable-viz");
-    if (CError *error = shared->findObjectChecked(&enableDef, "audio.param-enable-viz"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = findObjectByAttr(&env, "env", true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = findObjectByAttr(&paramCollector, "param-collector", true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(shared->findObjectChecked(&enableDef, "audio.param-enable-viz"));
+    TARN_PASS_ON(findObjectByAttr(&env, "env", true));
+    TARN_PASS_ON(findObjectByAttr(&paramCollector, "param-collector", true));
 
     const CString &exportParamName = getAttrString("export-slot-param");
     if (exportParamName.isEmpty()) {
@@ -480,22 +477,16 @@ bool CAudioVizCollector::exportRecord(int32_t exportSlot, const CString &name, C
 
 CError *CAudioVizCollector::writeEntry(COutputStream &stream, const CString &name, CAudioVizData *const *list,
                                        int32_t count) {
-    if (CError *error = stream.writeUInt32(static_cast<uint32_t>(count)))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = stream.writeString(name))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(stream.writeUInt32(static_cast<uint32_t>(count)));
+    TARN_PASS_ON(stream.writeString(name));
     // Each payload goes through a scratch buffer so that its size can precede it.
     CMemoryWriteBuffer scratch(CMemoryWriteBuffer::defaultChunkSize);
     for (int32_t i = 0; i < count; ++i) {
         const CAudioVizData *record = list[i];
-        if (CError *error = record->write(scratch))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = stream.writeUInt32(record->type))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = stream.writeUInt32(static_cast<uint32_t>(scratch.size())))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = scratch.writeToStream(stream))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(record->write(scratch));
+        TARN_PASS_ON(stream.writeUInt32(record->type));
+        TARN_PASS_ON(stream.writeUInt32(static_cast<uint32_t>(scratch.size())));
+        TARN_PASS_ON(scratch.writeToStream(stream));
         scratch.clear();
     }
     return nullptr;
@@ -518,8 +509,7 @@ CError *CAudioVizCollector::writeSlotRecords(COutputStream &stream) {
             CAudioVizQueueItem *item = queue.tail;
             while (item != nullptr && !item->wasDeliveredTo(instanceKey)) {
                 CAudioVizQueueItem *older = item->previous;
-                if (CError *error = writeEntry(stream, listened.key, &item->record, 1))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(writeEntry(stream, listened.key, &item->record, 1));
                 if (item->delivered.count() + 1 >= item->requiredDeliveries) {
                     queue.unlink(item);
                     delete item;
@@ -585,12 +575,10 @@ CError *CAudioVizCollector::writeVizData(COutputStream &stream) {
 
 CError *CAudioVizCollector::writeExportSlotNames(COutputStream &stream) {
     if (slotManager == nullptr) {
-        if (CError *error = stream.writeUInt32(0))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(stream.writeUInt32(0));
         return nullptr;
     }
-    if (CError *error = slotManager->writeSlotNames(stream))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(slotManager->writeSlotNames(stream));
     return nullptr;
 }
 

@@ -14,9 +14,9 @@ public:
     // Destroys the context if detachFromParent has not.
     ~CORVELContextObject() override;
 
-    // Slot 1: the base's init, then the context is made.
+    // Initialisation: the base's init, then the context is made.
     CError *init() override;
-    // Slot 8: the base's detach, then the context is destroyed.
+    // Detaching: the base's detach, then the context is destroyed.
     void detachFromParent() override;
 
     // The context, or null before init and after detachFromParent.

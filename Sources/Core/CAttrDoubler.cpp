@@ -1,6 +1,7 @@
 #include "Core/CAttrDoubler.h"
 
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 
@@ -32,8 +33,7 @@ void CAttrDoubler::buildAttrTable(CObjectClass *record) {
 }
 
 CError *CAttrDoubler::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
 
     // Only the blank separates; tabs and line breaks belong to the paths.
     const CString &text = getAttrString("target");
@@ -77,8 +77,7 @@ CError *CAttrDoubler::attrValue(CAttrValue &) {
             continue;
         // The text is copied as it stands: it was expanded when "value" was set.
         CString text(getAttrString("value"));
-        if (CError *error = target->setAttrText(m_attributeName, text, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(target->setAttrText(m_attributeName, text, true));
     }
     return nullptr;
 }

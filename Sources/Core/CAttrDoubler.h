@@ -17,7 +17,7 @@ public:
     CAttrDoubler() = default;
     ~CAttrDoubler() override = default;
 
-    // Slot 1: resolves "target" from the doubler and reads "attr".
+    // Initialisation: resolves "target" from the doubler and reads "attr".
     CError *init() override;
 
     // The setter of "value": sets the named attribute of every target, in list order, to the text of

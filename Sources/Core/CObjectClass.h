@@ -83,7 +83,7 @@ public:
 //   record->addAttr("fps", TARN_ATTR_WRAPPER(CTimer, attrFps, "Sources/Core/CTimer"));
 //   record->addEvent("update", TARN_EVENT_WRAPPER(CSharedAttribute, update, "Sources/Core/CSharedAttribute"));
 #define TARN_ATTR_WRAPPER(Class, Operation, Unit) TARN_ATTR_WRAPPER_AT(Class, Operation, Unit, __LINE__)
-// The same with a fixed line for the location, where the table entry's location is part of a stored text.
+// The same with a fixed line, part of a stored text; a class keeps those in named constants (k<Operation>Line).
 #define TARN_ATTR_WRAPPER_AT(Class, Operation, Unit, Line)                                                             \
     static_cast<::tarn::CAttrHandler>([](::tarn::CObject *object, ::tarn::CAttrValue &value) -> ::tarn::CError * {     \
         return ::tarn::withLocation(static_cast<Class *>(object)->Operation(value), Unit, Line);                       \

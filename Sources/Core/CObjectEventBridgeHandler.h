@@ -7,7 +7,7 @@ namespace tarn {
 
 class CObjectEventBridgeHandler : public CObject {
 public:
-    // Slot 11: runs one delivered event (the parameter map of a bridged event, with "listener",
+    // Event handling: runs one delivered event (the parameter map of a bridged event, with "listener",
     // "listener-id" and "listener-proc").
     virtual CError *handleEvent(CAttrMap &params) = 0;
 };

@@ -5,6 +5,7 @@
 #include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"
 #include "Core/CMemoryReader.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 
@@ -29,8 +30,7 @@ void CSharedAttribute::buildAttrTable(CObjectClass *record) {
 }
 
 CError *CSharedAttribute::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     if (getAttrBool("is-global"))
         m_store = CGlobalData::get();
     else
@@ -45,8 +45,7 @@ CError *CSharedAttribute::init() {
     m_defaultValue = getAttrString("def-value");
     if (m_store != nullptr)
         m_bridge.connect(m_store, &m_dataName);
-    if (CError *error = update())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(update());
     return nullptr;
 }
 
@@ -61,8 +60,7 @@ CError *CSharedAttribute::update() {
         CMemoryReader reader(block.data(), block.size());
         logAndRelease(reader.readString(text));
     }
-    if (CError *error = setAttrText(m_attributeName, text, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrText(m_attributeName, text, true));
     return nullptr;
 }
 

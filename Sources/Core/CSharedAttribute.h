@@ -21,10 +21,10 @@ public:
     // Leaves the store if still subscribed.
     ~CSharedAttribute() override;
 
-    // Slot 1: chooses the store, reads the names and the default, subscribes to the item and sets the
+    // Initialisation: chooses the store, reads the names and the default, subscribes to the item and sets the
     // attribute from it.
     CError *init() override;
-    // Slot 7: leaves the store, then withdraws what every object withdraws.
+    // Shutdown: leaves the store, then withdraws what every object withdraws.
     void deinit() override;
 
     // The event "update": sets the attribute to the item's text, or to the default when the item is missing

@@ -21,7 +21,7 @@ public:
     CThread(const CThread &) = delete;
     CThread &operator=(const CThread &) = delete;
 
-    // Slot 1, on the new thread. It must return once the second update event is signalled, as stopThread
+    // Thread body, on the new thread. It must return once the second update event is signalled, as stopThread
     // waits for the thread without a time limit.
     virtual CError *run() = 0;
 

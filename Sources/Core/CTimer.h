@@ -15,17 +15,17 @@ public:
     static CObject *create(CObjectClass *record);
     static void buildAttrTable(CObjectClass *record);
 
-    // Slot 1: the base, then the hidden window.
+    // Initialisation: the base, then the hidden window.
     CError *init() override;
-    // Slot 2: the base (which runs "fps" and "interval"), then makes sure a timer without a period is
+    // Attribute reading: the base (which runs "fps" and "interval"), then makes sure a timer without a period is
     // stopped.
     CError *initAttrs() override;
-    // Slot 7: stops the timer and destroys the window, then the base.
+    // Shutdown: stops the timer and destroys the window, then the base.
     void deinit() override;
-    // Slot 11, "fps": 60, 40 and 30 frames give 10, 15 and 20 ms; any other rate r gives 1/r seconds; a rate
+    // Handler of "fps": 60, 40 and 30 frames give 10, 15 and 20 ms; any other rate r gives 1/r seconds; a rate
     // of 0.0001 or less, or none, counts as 30.
     virtual CError *attrFps(CAttrValue &value);
-    // Slot 12, "interval", in seconds; 0.0001 or less, or none, counts as 1/30.
+    // Handler of "interval", in seconds; 0.0001 or less, or none, counts as 1/30.
     virtual CError *attrInterval(CAttrValue &value);
 
     // (Re)starts the system timer from the current period; a period of 0 only stops it.

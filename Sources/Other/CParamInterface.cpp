@@ -1,6 +1,7 @@
 #include "Other/CParamInterface.h"
 
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 #include "Other/CInterfaceMessage.h"
 #include "Other/CParamInterfaceBase.h"
 #include "Other/CParamInterfaceClient.h"
@@ -34,8 +35,7 @@ CError *CParamInterfaceBaseConnector::processClientData(const CMemoryBlock &bloc
                         "@tarnstr_CParamInterfaceBaseConnector_processClientData_NoBaseObject No base object defined.");
     CParamInterfaceBase &base = *m_baseObject;
     CCriticalSectionLock message(base.messageLock);
-    if (CError *error = CInterfaceMessage::run(base, base.messageReader, block.data(), block.size()))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::run(base, base.messageReader, block.data(), block.size()));
     return nullptr;
 }
 
@@ -51,8 +51,7 @@ void CParamInterfaceClientConnector::buildAttrTable(CObjectClass *record) {
 }
 
 CError *CParamInterfaceClientConnector::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     listenObject(getFullName(), "process-base-data-proxy", "process-base-data");
     return nullptr;
 }

@@ -11,6 +11,7 @@
 #include "Audio/CAudioParamUndoData.h"
 #include "Core/CError.h"
 #include "Core/CStringList.h"
+#include "Core/PassOn.h"
 #include "Other/CInterfaceMessage.h"
 #include "Other/CParamInterface.h"
 
@@ -125,8 +126,7 @@ void CParamInterfaceBase::buildAttrTable(CObjectClass *record) {
 }
 
 CError *CParamInterfaceBase::init() {
-    if (CError *error = CAudioParamUndo::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CAudioParamUndo::init());
     if (CError *error = findObjectByAttr(&m_connector, "base-connector", true)) {
         m_connector = nullptr;
         return withLocation(error, kUnit, __LINE__, getFullName());
@@ -196,10 +196,8 @@ void CParamInterfaceBase::sendParamValue(int32_t listenerId, const CAudioParamCh
 CError *CParamInterfaceBase::onListenParam() {
     CString name;
     int32_t listenerId = 0;
-    if (CError *error = messageReader.readString(name))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(messageReader.readString(name));
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, listenerId));
     if (collector == nullptr)
         return nullptr;
 
@@ -234,8 +232,7 @@ CError *CParamInterfaceBase::onListenParam() {
 
 CError *CParamInterfaceBase::onUnlistenParam() {
     int32_t listenerId = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, listenerId));
     CCriticalSectionLock hold(lock);
     auto *node = m_paramListeners.find(listenerId);
     if (node == nullptr)
@@ -248,14 +245,11 @@ CError *CParamInterfaceBase::onUnlistenParam() {
 CError *CParamInterfaceBase::onChangeParam() {
     int32_t listenerId = 0;
     int32_t undoId = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, undoId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, listenerId));
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, undoId));
     CAudioParamStorage::CChangeHolder holder;
     CAudioParamChange change;
-    if (CError *error = CAudioParamStorage::read(holder, messageReader, change))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CAudioParamStorage::read(holder, messageReader, change));
     change.originator = nullptr;
 
     CCriticalSectionLock hold(lock);
@@ -307,8 +301,7 @@ CError *CParamInterfaceBase::onChangeParam() {
 CError *CParamInterfaceBase::onResetParam() {
     int32_t listenerId = 0, group = 0, element = 0, undoId = 0, firstDefault = 0;
     for (int32_t *field : {&listenerId, &group, &element, &undoId, &firstDefault})
-        if (CError *error = CInterfaceMessage::readInt32(messageReader, *field))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, *field));
 
     CCriticalSectionLock hold(lock);
     auto *node = m_paramListeners.find(listenerId);
@@ -342,14 +335,10 @@ CError *CParamInterfaceBase::onCreateUndoData() {
     int32_t undoId = 0;
     CString label;
     int32_t mergeable = 0, mergeKey = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, undoId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = messageReader.readString(label))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, mergeable))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, mergeKey))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, undoId));
+    TARN_PASS_ON(messageReader.readString(label));
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, mergeable));
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, mergeKey));
     CCriticalSectionLock hold(lock);
     auto *record = new CAudioParamUndoData(label);
     if (record == nullptr)
@@ -369,8 +358,7 @@ CError *CParamInterfaceBase::onCreateUndoData() {
 
 CError *CParamInterfaceBase::onRemoveUndoData() {
     int32_t undoId = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, undoId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, undoId));
     CCriticalSectionLock hold(lock);
     auto *node = m_undoData.find(undoId);
     if (node == nullptr)
@@ -383,10 +371,8 @@ CError *CParamInterfaceBase::onRemoveUndoData() {
 CError *CParamInterfaceBase::onSubmitUndoData() {
     int32_t undoId = 0;
     CString label;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, undoId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = messageReader.readString(label))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, undoId));
+    TARN_PASS_ON(messageReader.readString(label));
     CCriticalSectionLock hold(lock);
     auto *node = m_undoData.find(undoId);
     if (node == nullptr)
@@ -424,16 +410,14 @@ void CParamInterfaceBase::onHistoryChanged() { sendUndoHistory(CParamInterfaceBa
 
 CError *CParamInterfaceBase::onRequestUndoHistory() {
     int32_t clientId = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, clientId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, clientId));
     sendUndoHistory(clientId);
     return nullptr;
 }
 
 CError *CParamInterfaceBase::onSetUndoHistoryPos() {
     int32_t position = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, position))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, position));
     setHistoryPos(position, true);
     return nullptr;
 }
@@ -469,10 +453,8 @@ void CParamInterfaceBase::sendUpdateRegistry(int32_t listenerId, bool factory) {
 CError *CParamInterfaceBase::onListenRegistry() {
     CString name;
     int32_t listenerId = 0;
-    if (CError *error = messageReader.readString(name))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(messageReader.readString(name));
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, listenerId));
     // Found before the interface lock: the collector's and the registries' locks never come inside it here.
     CAudioParamRegistry *registry =
         collector != nullptr ? dynamic_cast<CAudioParamRegistry *>(collector->findRegistry(name)) : nullptr;
@@ -502,8 +484,7 @@ CError *CParamInterfaceBase::onListenRegistry() {
 
 CError *CParamInterfaceBase::onUnlistenRegistry() {
     int32_t listenerId = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, listenerId));
     CCriticalSectionLock hold(lock);
     auto *node = m_registryListeners.find(listenerId);
     if (node == nullptr)
@@ -543,8 +524,7 @@ CError *CParamInterfaceBase::onSetCurrentProgram() {
     int32_t index = 0;
     if (CError *error = openRegistry(__LINE__, &registry))
         return error;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, index))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, index));
     registry->setProgram(index, this);
     return nullptr;
 }
@@ -555,10 +535,8 @@ CError *CParamInterfaceBase::onRenamePreset() {
     CString name;
     if (CError *error = openRegistry(__LINE__, &registry))
         return error;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, index))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = messageReader.readString(name))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, index));
+    TARN_PASS_ON(messageReader.readString(name));
     registry->renamePreset(index, name, this);
     return nullptr;
 }
@@ -568,8 +546,7 @@ CError *CParamInterfaceBase::onActivateFactoryPreset() {
     int32_t index = 0;
     if (CError *error = openRegistry(__LINE__, &registry))
         return error;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, index))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, index));
     registry->activateFactoryPreset(index);
     return nullptr;
 }
@@ -579,27 +556,22 @@ CError *CParamInterfaceBase::onActivatePreset() {
     int32_t group = 0;
     if (CError *error = openRegistry(__LINE__, &registry))
         return error;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, group))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = registry->activatePreset(messageReader, false, group))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, group));
+    TARN_PASS_ON(registry->activatePreset(messageReader, false, group));
     return nullptr;
 }
 
 CError *CParamInterfaceBase::onRequestPreset() {
     int32_t listenerId = 0, tag = 0, factory = 0, index = 0, group = 0;
     for (int32_t *field : {&listenerId, &tag, &factory, &index, &group})
-        if (CError *error = CInterfaceMessage::readInt32(messageReader, *field))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, *field));
     CAudioParamRegistry *registry = nullptr;
-    if (CError *error = getRegistry(listenerId, &registry))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(getRegistry(listenerId, &registry));
     CInterfaceMessage message(CString("registry-data"));
     message.writeInt32(listenerId);
     message.writeInt32(tag);
     message.writeUInt32(1);
-    if (CError *error = registry->acquirePreset(factory != 0, index, group, message.stream()))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(registry->acquirePreset(factory != 0, index, group, message.stream()));
     send(clientOf(listenerId), message);
     return nullptr;
 }
@@ -607,17 +579,14 @@ CError *CParamInterfaceBase::onRequestPreset() {
 CError *CParamInterfaceBase::onRequestBank() {
     int32_t listenerId = 0, tag = 0, factory = 0;
     for (int32_t *field : {&listenerId, &tag, &factory})
-        if (CError *error = CInterfaceMessage::readInt32(messageReader, *field))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, *field));
     CAudioParamRegistry *registry = nullptr;
-    if (CError *error = getRegistry(listenerId, &registry))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(getRegistry(listenerId, &registry));
     CInterfaceMessage message(CString("registry-data"));
     message.writeInt32(listenerId);
     message.writeInt32(tag);
     message.writeUInt32(0);
-    if (CError *error = registry->acquireBank(factory != 0, message.stream()))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(registry->acquireBank(factory != 0, message.stream()));
     send(clientOf(listenerId), message);
     return nullptr;
 }

@@ -5,6 +5,7 @@
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 #include "Other/CInterfaceMessage.h"
 #include "Other/CParamInterface.h"
 #include "Other/CParamInterfaceListeners.h"
@@ -47,8 +48,7 @@ void CParamInterfaceClient::buildAttrTable(CObjectClass *record) {
 }
 
 CError *CParamInterfaceClient::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     if (CError *error = findObjectByAttr(&m_connector, "client-connector", true)) {
         m_connector = nullptr;
         return withLocation(error, kUnit, __LINE__, getFullName());
@@ -105,14 +105,11 @@ bool CParamInterfaceClient::sendInt(const char *name, int32_t value) {
 
 CError *CParamInterfaceClient::readNames(CStringList &names) {
     int32_t count = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, count))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = checkCount(messageReader, count, 4, __LINE__))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, count));
+    TARN_PASS_ON(checkCount(messageReader, count, 4, __LINE__));
     for (int32_t i = 0; i < count; ++i) {
         CString *name = names.add(emptyString);
-        if (CError *error = messageReader.readString(*name))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(messageReader.readString(*name));
     }
     return nullptr;
 }
@@ -161,38 +158,32 @@ void CParamInterfaceClient::resetParam(int32_t listenerId, int32_t group, int32_
 
 CError *CParamInterfaceClient::onUpdateParamInfo() {
     int32_t listenerId = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, listenerId));
     auto *node = m_paramListeners.find(listenerId);
     if (node == nullptr || node->value.listener == nullptr)
         return nullptr;
     CParamInterfaceParamListener *listener = node->value.listener;
-    if (CError *error = listener->onParamInfo(messageReader))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(listener->onParamInfo(messageReader));
     uint32_t withValues = 0;
-    if (CError *error = messageReader.readUInt32(withValues))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(messageReader.readUInt32(withValues));
     if (withValues == 0)
         return nullptr;
     CAudioParamStorage::CChangeHolder holder;
     CAudioParamChange change;
-    if (CError *error = CAudioParamStorage::read(holder, messageReader, change))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CAudioParamStorage::read(holder, messageReader, change));
     listener->onParamValue(change);
     return nullptr;
 }
 
 CError *CParamInterfaceClient::onUpdateParam() {
     int32_t listenerId = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, listenerId));
     auto *node = m_paramListeners.find(listenerId);
     if (node == nullptr || node->value.listener == nullptr)
         return nullptr;
     CAudioParamStorage::CChangeHolder holder;
     CAudioParamChange change;
-    if (CError *error = CAudioParamStorage::read(holder, messageReader, change))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CAudioParamStorage::read(holder, messageReader, change));
     node->value.listener->onParamValue(change);
     return nullptr;
 }
@@ -231,13 +222,11 @@ void CParamInterfaceClient::setUndoHistoryPos(int32_t position) { sendInt("set-u
 CError *CParamInterfaceClient::onUpdateUndoHistory() {
     m_historyNames.clear();
     int32_t position = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, position))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, position));
     m_historyPos = position;
     if (CError *error = readNames(m_historyNames))
         return error;
-    if (CError *error = notify("undo-history-changed"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(notify("undo-history-changed"));
     return nullptr;
 }
 
@@ -272,20 +261,16 @@ void CParamInterfaceClient::sendUnlistenRegistry(int32_t listenerId) { sendInt("
 
 CError *CParamInterfaceClient::onUpdateRegistry() {
     int32_t listenerId = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, listenerId));
     auto *node = m_registryListeners.find(listenerId);
     if (node == nullptr)
         return nullptr;
     uint32_t kind = 0;
     CString registryId;
     int32_t current = 0;
-    if (CError *error = messageReader.readUInt32(kind))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = messageReader.readString(registryId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, current))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(messageReader.readUInt32(kind));
+    TARN_PASS_ON(messageReader.readString(registryId));
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, current));
     CStringList names;
     if (CError *error = readNames(names))
         return error;
@@ -297,26 +282,21 @@ CError *CParamInterfaceClient::onUpdateRegistry() {
 CError *CParamInterfaceClient::onRegistryData() {
     int32_t listenerId = 0;
     uint32_t tag = 0, kind = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = messageReader.readUInt32(tag))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = messageReader.readUInt32(kind))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CInterfaceMessage::readInt32(messageReader, listenerId));
+    TARN_PASS_ON(messageReader.readUInt32(tag));
+    TARN_PASS_ON(messageReader.readUInt32(kind));
     auto *node = m_registryListeners.find(listenerId);
     if (node == nullptr)
         return nullptr;
     if (kind != 0) {
         CAudioPreset preset;
-        if (CError *error = preset.load(messageReader))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(preset.load(messageReader));
         if (node->value.listener != nullptr)
             node->value.listener->onPresetData(tag, preset);
         return nullptr;
     }
     CAudioPresetBank bank;
-    if (CError *error = bank.load(messageReader))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(bank.load(messageReader));
     if (node->value.listener != nullptr)
         node->value.listener->onBankData(tag, bank);
     return nullptr;

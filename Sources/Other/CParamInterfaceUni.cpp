@@ -2,6 +2,7 @@
 
 #include "Core/CAttrValue.h"
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 
@@ -88,8 +89,7 @@ CObject *CParamInterfaceClientConnectorUni::create(CObjectClass *record) {
 }
 
 CError *CParamInterfaceClientConnectorUni::init() {
-    if (CError *error = CParamInterfaceClientConnector::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CParamInterfaceClientConnector::init());
 
     const CObject *start = getRoot();
     if (const CAttrValue *pointer = start->findAttr("BaseConnectorRootPtr")) {
@@ -101,8 +101,7 @@ CError *CParamInterfaceClientConnectorUni::init() {
     }
     const CString &path = getAttrString("base-connector");
     CParamInterfaceBaseConnectorUni *base = nullptr;
-    if (CError *error = start->findObjectChecked(&base, path))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(start->findObjectChecked(&base, path));
 
     const int32_t id = base->registerClient(this);
     if (id < 0)

@@ -1,5 +1,7 @@
 #include "UI/CColorSwatch.h"
 
+#include "Core/PassOn.h"
+
 namespace tarn {
 
 namespace {
@@ -18,8 +20,7 @@ CObject *CColorSwatch::create(CObjectClass *record) {
 }
 
 CError *CColorSwatch::initChilds() {
-    if (CError *error = CObject::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::initChilds());
     // Filled once: later changes of the children are not followed. A later child with the same index wins.
     for (const CObject *child : getChildren()) {
         if (!child->getAttrBool("is-color"))

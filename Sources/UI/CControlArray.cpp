@@ -3,6 +3,7 @@
 #include "Audio/CAudioInterfaceClient.h"
 #include "Core/CObjectClass.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CDynListObject.h"
 #include "UI/CUIParam.h"
 #include "UI/CValueList.h"
@@ -54,8 +55,7 @@ CControlArray::~CControlArray() = default;
 // --- lifecycle ---
 
 CError *CControlArray::init() {
-    if (CError *error = CView::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::init());
     m_interfaceClientLink.bind(this, emptyString, emptyString, this, "interface-client");
     if (CAudioInterfaceClient *client = m_interfaceClientLink.find())
         m_undoGroup.init(client);
@@ -72,18 +72,15 @@ CError *CControlArray::init() {
 }
 
 CError *CControlArray::initChilds() {
-    if (CError *error = CView::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::initChilds());
     m_titleListLink.bind(this, emptyString, emptyString, this, "object-title-list");
     m_titleListLink.listenEvent("values-changed", "object-title-list-update");
     if (CValueList *titles = m_titleListLink.find()) {
-        if (CError *error = changeObjectCount(titles->values.count()))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(changeObjectCount(titles->values.count()));
     } else if (m_uiParamCount == nullptr) {
         const int32_t count = getAttrInt("object-count");
         if (count != -1)
-            if (CError *error = changeObjectCount(count))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(changeObjectCount(count));
     }
     return withLocation(notify("control-array-ready"), kUnit, __LINE__, getFullName());
 }
@@ -136,8 +133,7 @@ CError *CControlArray::changeObjectCount(int32_t count) {
         const CValueList *titles = m_titleListLink.find();
         if (m_uiParamValues != nullptr)
             m_uiParamValues->getElementCount();
-        if (CError *error = bindValueList())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(bindValueList());
         CDynListObject *list = m_valueListLink.find();
         CStringList valueTitles;
         if (list != nullptr)
@@ -174,8 +170,7 @@ CError *CControlArray::changeObjectCount(int32_t count) {
         }
     } else {
         for (int32_t i = count; i < current; ++i) {
-            if (CError *error = m_objects[i]->setAttrInt("is-hidden", 1, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(m_objects[i]->setAttrInt("is-hidden", 1, true));
             m_objects[i]->releaseBridged();
         }
         m_objects.resize(count);
@@ -190,8 +185,7 @@ CError *CControlArray::changeObjectCount(int32_t count) {
 CError *CControlArray::refresh() {
     if (getState() < kLoaded)
         return nullptr;
-    if (CError *error = bindValueList())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(bindValueList());
     if (m_isIgnoreInactiveValues && (m_uiParamValues == nullptr || !m_uiParamValues->isActive()))
         return nullptr;
     CStringList valueTitles;
@@ -201,8 +195,7 @@ CError *CControlArray::refresh() {
     for (int32_t i = 0; i < m_objects.count(); ++i) {
         CView *child = m_objects[i];
         const int32_t valueIndex = objectValueIndex(i);
-        if (CError *error = child->setAttrInt("object-value", valueIndex, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(child->setAttrInt("object-value", valueIndex, true));
         CString title("?");
         if (list != nullptr && valueIndex >= 0 && valueIndex < valueTitles.count()) {
             title = stripUnavailableMarker(*valueTitles[valueIndex], true);
@@ -212,8 +205,7 @@ CError *CControlArray::refresh() {
         CError *stateError = title == "?" ? target->setState("error", false) : target->unsetState("error", false);
         if (stateError != nullptr)
             return withLocation(stateError, kUnit, __LINE__, getFullName());
-        if (CError *error = child->setAttr("object-value-title", title, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(child->setAttr("object-value-title", title, true));
     }
     return nullptr;
 }
@@ -235,11 +227,9 @@ CError *CControlArray::onObjectTitleListUpdate() {
     CValueList *titles = m_titleListLink.find();
     if (titles == nullptr)
         return nullptr;
-    if (CError *error = changeObjectCount(titles->values.count()))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(changeObjectCount(titles->values.count()));
     for (int32_t i = 0; i < m_objects.count() && i < titles->values.count(); ++i)
-        if (CError *error = m_objects[i]->setAttr("object-title", *titles->values[i], true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(m_objects[i]->setAttr("object-title", *titles->values[i], true));
     return nullptr;
 }
 
@@ -265,18 +255,15 @@ CError *CControlArray::onPopupResult(CAttrMap &params) {
     if (value == -1)
         value = item;
     if (m_isAttrMode) {
-        if (CError *error = setAttrInt("object-value", value, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = refresh())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrInt("object-value", value, true));
+        TARN_PASS_ON(refresh());
         params.findOrInsert("object-value")->value.setInt(value);
         CStringList texts;
         if (list != nullptr)
             list->fillList(0, texts);
         params.findOrInsert("object-value-string")
             ->value.setFromText(value >= 0 && value < texts.count() ? *texts[value] : emptyString);
-        if (CError *error = runCommand("popup-result", &params))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(runCommand("popup-result", &params));
     }
     // Only an existing object is edited; an index past the row would write another parameter element.
     if (m_uiParamValues == nullptr || m_isDisableValuesUpdate || object >= m_objects.count())
@@ -307,8 +294,7 @@ CError *CControlArray::onPopupResult(CAttrMap &params) {
 
 CError *CControlArray::onSetObjectValueByString(CAttrMap &params) {
     const CString wanted = params.findOrInsert("string")->value.getText();
-    if (CError *error = bindValueList())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(bindValueList());
     CDynListObject *list = m_valueListLink.find();
     if (list == nullptr)
         return nullptr;
@@ -316,8 +302,7 @@ CError *CControlArray::onSetObjectValueByString(CAttrMap &params) {
     list->refreshList(0, texts);
     for (int32_t j = 0; j < texts.count(); ++j) {
         if (*texts[j] == wanted) {
-            if (CError *error = setAttrInt("object-value", j, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(setAttrInt("object-value", j, true));
             break;
         }
     }

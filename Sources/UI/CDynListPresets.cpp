@@ -9,6 +9,7 @@
 #include "Core/CMemoryReader.h"
 #include "Core/CObjectClass.h"
 #include "Core/EventParams.h"
+#include "Core/PassOn.h"
 
 #include <cstdlib>
 
@@ -48,8 +49,7 @@ CDynListPresets::~CDynListPresets() {
 }
 
 CError *CDynListPresets::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     m_interfaceClientLink.bind(this, emptyString, emptyString, this, "interface-client");
     m_interfaceClientLink.setReportMissing(true);
     m_isCheckRoutingCompatibility = getAttrBool("is-check-routing-compatibility");
@@ -67,8 +67,7 @@ CApplicationData *CDynListPresets::store() const {
 }
 
 CError *CDynListPresets::initChilds() {
-    if (CError *error = CObject::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::initChilds());
     const CString &registry = getAttrString("param-registry");
     if (!registry.isEmpty())
         if (CAudioInterfaceClient *client = m_interfaceClientLink.find())
@@ -105,8 +104,7 @@ CError *CDynListPresets::loadBanks(bool reload) {
         return nullptr;
     m_userBanks.clear();
     CMemoryReader reader(block.data(), block.size());
-    if (CError *error = CAudioPresetBank::readIntactList(reader, m_userBanks))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CAudioPresetBank::readIntactList(reader, m_userBanks));
     return withLocation(notifyListUpdated(), kUnit, __LINE__, getFullName());
 }
 

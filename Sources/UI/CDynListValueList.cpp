@@ -1,6 +1,7 @@
 #include "UI/CDynListValueList.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 #include "UI/CValueList.h"
 
 namespace tarn {
@@ -26,8 +27,7 @@ void CDynListValueList::buildAttrTable(CObjectClass *record) {
 CDynListValueList::~CDynListValueList() = default;
 
 CError *CDynListValueList::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     m_valueListLink.bind(this, emptyString, "values-changed", this, "value-list");
     m_valueListLink.setReportMissing(true);
     m_valueListLink.listenEvent("values-changed", "values-changed");

@@ -3,6 +3,7 @@
 #include "Audio/CAudioInterfaceClient.h"
 #include "Core/CObjectClass.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CUIParam.h"
 #include "UI/CValueList.h"
 
@@ -43,8 +44,7 @@ void CParamGroupSelector::buildAttrTable(CObjectClass *record) {
 }
 
 CError *CParamGroupSelector::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     // The selector is no view: a missing child must not count against it.
     m_disableWhenUnlinked = false;
     m_groupParamId = registerUIParam(CString(".ui-param-group"), true);
@@ -61,8 +61,7 @@ CError *CParamGroupSelector::init() {
 }
 
 CError *CParamGroupSelector::initChilds() {
-    if (CError *error = CObject::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::initChilds());
     m_activeGroups.find();
     return withLocation(notify("group-selector-ready"), kUnit, __LINE__, getFullName());
 }

@@ -6,6 +6,7 @@
 #include "Core/CLocalData.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 
@@ -44,8 +45,7 @@ CPluginControl::~CPluginControl() {
 }
 
 CError *CPluginControl::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     m_interfaceClientLink.bind(this, emptyString, emptyString, this, "interface-client");
     m_interfaceClientLink.setReportMissing(true);
     m_defaultPreset.copyFrom(CAudioPreset());
@@ -59,8 +59,7 @@ CError *CPluginControl::init() {
 }
 
 CError *CPluginControl::initChilds() {
-    if (CError *error = CObject::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::initChilds());
     m_defaultPresetBridge.setOwner(this);
     m_defaultPresetBridge.connect(CLocalData::get(), &defaultPresetItem());
     return nullptr;

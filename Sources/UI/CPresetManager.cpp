@@ -9,6 +9,7 @@
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CTextView.h"
 #include "UI/CValueList.h"
@@ -75,16 +76,14 @@ CPresetManager::~CPresetManager() {
 }
 
 CError *CPresetManager::init() {
-    if (CError *error = CWinDrag::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CWinDrag::init());
     m_isCheckRoutingCompatibility = getAttrBool("is-check-routing-compatibility");
     m_isMidSide = getAttrBool("is-mid-side");
     m_isSidechain = getAttrBool("is-sidechain");
     m_interfaceClient.bind(this, emptyString, emptyString, this, "interface-client");
     m_interfaceClient.setReportMissing(true);
     CParamGroupSelector *selector = nullptr;
-    if (CError *error = findObjectByAttr(&selector, "group-selector", false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(findObjectByAttr(&selector, "group-selector", false));
     m_groupSelector = selector;
     m_isGlobalData = getAttrBool("is-global-data");
     // The file dialogs report through notifications of this window.
@@ -97,8 +96,7 @@ CError *CPresetManager::init() {
 }
 
 CError *CPresetManager::initChilds() {
-    if (CError *error = CWinDrag::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CWinDrag::initChilds());
     m_bankList = dynamic_cast<CTextView *>(findObject(CString(".") + getAttrString("bank-list-path")));
     m_presetList = dynamic_cast<CTextView *>(findObject(CString(".") + getAttrString("preset-list-path")));
     if (m_presetList == nullptr)
@@ -242,10 +240,8 @@ CError *CPresetManager::onPresetUpdate() {
         banks.add("Factory ROM");
         for (const CAudioPresetBank *bank : m_userBanks)
             banks.add(bank->name);
-        if (CError *error = bankValues->setValues(banks))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = m_bankList->updateSelectedParagraph(false))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(bankValues->setValues(banks));
+        TARN_PASS_ON(m_bankList->updateSelectedParagraph(false));
         const int32_t bank = m_bankList->wrapper()->selectedParagraph();
         isUserBank = bank >= kFirstUserBank;
         isFactory = bank == kFactoryBank;
@@ -258,10 +254,8 @@ CError *CPresetManager::onPresetUpdate() {
     } else {
         userBankPresetTexts(0, texts);
     }
-    if (CError *error = presetValues->setValues(texts))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = m_presetList->updateSelectedParagraph(false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(presetValues->setValues(texts));
+    TARN_PASS_ON(m_presetList->updateSelectedParagraph(false));
     if (isSession)
         m_presetList->wrapper()->setActiveParagraph(m_currentProgram);
 
@@ -293,13 +287,11 @@ CError *CPresetManager::onPresetUpdate() {
     if (m_editNewBankName) {
         m_editNewBankName = false;
         if (m_bankList != nullptr)
-            if (CError *error = m_bankList->requestParagraphEditBox(-1, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(m_bankList->requestParagraphEditBox(-1, true));
     }
     if (m_editNewPresetName) {
         m_editNewPresetName = false;
-        if (CError *error = m_presetList->requestParagraphEditBox(-1, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(m_presetList->requestParagraphEditBox(-1, true));
     }
     return nullptr;
 }
@@ -323,8 +315,7 @@ CError *CPresetManager::writeBankStore() {
     if (m_storeName.isEmpty() || store == nullptr)
         return nullptr;
     CMemoryWriteBuffer buffer;
-    if (CError *error = CAudioPresetBank::writeList(buffer, m_userBanks.data(), m_userBanks.count()))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CAudioPresetBank::writeList(buffer, m_userBanks.data(), m_userBanks.count()));
     CMemoryBlock bytes;
     buffer.getContents(bytes, false);
     if (m_isStoreDamaged)

@@ -8,6 +8,7 @@
 #include "Core/CLocalData.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/EventParams.h"
+#include "Core/PassOn.h"
 #include "UI/CTextView.h"
 
 #include <cstdlib>
@@ -170,8 +171,7 @@ CError *CPresetManager::onPresetSetDefault() {
     if (chosen == nullptr)
         return nullptr;
     CMemoryWriteBuffer buffer;
-    if (CError *error = chosen->save(buffer))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(chosen->save(buffer));
     CMemoryBlock bytes;
     buffer.getContents(bytes, false);
     storeDefaultPreset(bytes);

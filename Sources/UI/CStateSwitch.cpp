@@ -2,6 +2,7 @@
 
 #include "Core/CStringList.h"
 #include "Core/DebugLog.h"
+#include "Core/PassOn.h"
 #include "UI/CParamBridge.h"
 #include "UI/CUIParam.h"
 
@@ -40,8 +41,7 @@ void CStateSwitch::unlinkUIParam(CUIParam *param) {
 }
 
 CError *CStateSwitch::initChilds() {
-    if (CError *error = CObject::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::initChilds());
     CStringList paths;
     getAttrString("target").split(paths, ' ', true);
     for (const CString *path : paths) {
@@ -52,8 +52,7 @@ CError *CStateSwitch::initChilds() {
         link->setReportMissing(true);
     }
     m_defaultBridge = getAttrString("bridge");
-    if (CError *error = registerState(this))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(registerState(this));
     return withLocation(evaluate(true), kUnit, __LINE__, getFullName());
 }
 
@@ -84,8 +83,7 @@ CError *CStateSwitch::registerState(CObject *object) {
         if (!condition.isEmpty()) {
             state = new CState();
             m_states.append(state);
-            if (CError *error = buildExpression(condition, *state))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(buildExpression(condition, *state));
         }
         if (!tag.isEmpty())
             state->tag = tag;
@@ -97,8 +95,7 @@ CError *CStateSwitch::registerState(CObject *object) {
     }
     // Children added meanwhile (the UI parameters that conditions create) are visited as well.
     for (int32_t i = 0; i < object->getChildCount(); ++i) {
-        if (CError *error = registerState(object->getChild(i)))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(registerState(object->getChild(i)));
     }
     return nullptr;
 }
@@ -112,8 +109,7 @@ CError *CStateSwitch::resolveCondition(const CStateExpression::CCondition &condi
     if (m_params.find(condition.name) != nullptr)
         return nullptr;
     CParamBridge *bridge = nullptr;
-    if (CError *error = findObjectChecked(&bridge, condition.name))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(findObjectChecked(&bridge, condition.name));
     CAttrMap attrs;
     attrs.findOrInsert("bridge")->value.setFromText(bridge->getFullName());
     // Every UI parameter of the switch follows the switch's own element.
@@ -157,26 +153,22 @@ CError *CStateSwitch::evaluate(bool force) {
     if (matching.isEmpty())
         return withLocation(applyState(m_defaultState), kUnit, __LINE__, getFullName());
     for (CState *state : matching) {
-        if (CError *error = applyState(*state))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(applyState(*state));
     }
     return nullptr;
 }
 
 CError *CStateSwitch::applyState(CState &state) {
     if (!state.tag.isEmpty()) {
-        if (CError *error = applyStateTag(state.tag))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(applyStateTag(state.tag));
     }
     for (auto &entry : state.targets) {
         CStringList paths;
         entry.key.split(paths, ' ', true);
         for (const CString *path : paths) {
             CObject *object = nullptr;
-            if (CError *error = findObjectChecked(&object, *path))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-            if (CError *error = object->setAttrs(*entry.value, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(findObjectChecked(&object, *path));
+            TARN_PASS_ON(object->setAttrs(*entry.value, true));
         }
     }
     return nullptr;
@@ -193,8 +185,7 @@ CError *CStateSwitch::applyStateTag(const CString &tag) {
         // The template is looked up before the target goes, so a missing one keeps the target.
         const CString name(target->getName());
         CObject *replacement = nullptr;
-        if (CError *error = CObject::replaceByTemplate(target, tag, &replacement))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(CObject::replaceByTemplate(target, tag, &replacement));
         if (replacement == nullptr)
             return addError(nullptr, kUnit, __LINE__, getFullName(),
                             "@tarnstr_CStateSwitch_applyStateTag_InvalidClass Object of invalid class created "

@@ -21,12 +21,22 @@ CObject *CStyle::create(CObjectClass *record) {
     return style;
 }
 
+namespace {
+
+// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kUiFlatPanelsLine = 25;
+constexpr int32_t kUiShadowsLine = 26;
+constexpr int32_t kUiSpotlightLine = 27;
+constexpr int32_t kUiTexturesLine = 28;
+
+} // namespace
+
 void CStyle::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
-    record->addAttr("ui-flat-panels", TARN_ATTR_WRAPPER_AT(CStyle, attrUiFlatPanels, kUnit, 25));
-    record->addAttr("ui-shadows", TARN_ATTR_WRAPPER_AT(CStyle, attrUiShadows, kUnit, 26));
-    record->addAttr("ui-spotlight", TARN_ATTR_WRAPPER_AT(CStyle, attrUiSpotlight, kUnit, 27));
-    record->addAttr("ui-textures", TARN_ATTR_WRAPPER_AT(CStyle, attrUiTextures, kUnit, 28));
+    record->addAttr("ui-flat-panels", TARN_ATTR_WRAPPER_AT(CStyle, attrUiFlatPanels, kUnit, kUiFlatPanelsLine));
+    record->addAttr("ui-shadows", TARN_ATTR_WRAPPER_AT(CStyle, attrUiShadows, kUnit, kUiShadowsLine));
+    record->addAttr("ui-spotlight", TARN_ATTR_WRAPPER_AT(CStyle, attrUiSpotlight, kUnit, kUiSpotlightLine));
+    record->addAttr("ui-textures", TARN_ATTR_WRAPPER_AT(CStyle, attrUiTextures, kUnit, kUiTexturesLine));
 }
 
 CError *CStyle::init() {

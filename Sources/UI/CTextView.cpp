@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/CObjectClass.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "Other/CColor.h"
 #include "Other/CDynamicPalette.h"
 #include "Other/CImage.h"
@@ -16,9 +17,9 @@
 #include "UI/CViewColorSet.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/RenderClock.h"
-#include "UI/UnavailableMarker.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
+#include "UI/UnavailableMarker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,8 +92,7 @@ void CTextView::buildAttrTable(CObjectClass *record) {
 // --- lifecycle ---
 
 CError *CTextView::init() {
-    if (CError *error = CView::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::init());
     m_disabledParagraphOpacity = getAttrReal("disabled-paragraph-opacity");
     m_separatorChar = getAttrString("separator-char");
     m_baseDrawSlot = lastFixedDrawSlot();
@@ -136,9 +136,8 @@ CError *CTextView::joinTabGroup() {
     auto *list = dynamic_cast<CValueList *>(found);
     if (list == nullptr) {
         CObject *made = nullptr;
-        if (CError *error = root->createChild(&made, getAttrString("value-list-manual-tag"),
-                                              m_tabGroupPath.substring(1), true, nullptr, nullptr))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(root->createChild(&made, getAttrString("value-list-manual-tag"), m_tabGroupPath.substring(1), true,
+                                       nullptr, nullptr));
         list = dynamic_cast<CValueList *>(made);
         if (list == nullptr)
             return addError(nullptr, kUnit, __LINE__, getFullName(),
@@ -174,8 +173,7 @@ void CTextView::detachFromParent() {
 }
 
 CError *CTextView::initChilds() {
-    if (CError *error = CView::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::initChilds());
     CViewColorSet *colours = colorSet();
     if (colours != nullptr) {
         colours->setSlotName(kTextColour, getAttrString("text-color"));
@@ -190,8 +188,7 @@ CError *CTextView::initChilds() {
             m_dynListParentItem = getAttrInt("dynamic-list-parent-item");
             m_dynListTarget.listenEvent("dynamic-list-updated", "text-source-update");
             m_subListArrowImage = findSubListArrow();
-            if (CError *error = updateTextSource())
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(updateTextSource());
         } else {
             // The link follows "text-source" at every refill, so a list made or replaced after this view still
             // feeds it; a view that needs its list has a missing one written to the debug log.
@@ -200,15 +197,13 @@ CError *CTextView::initChilds() {
             m_valueListTarget.setReportMissing(isForced);
             m_valueListTarget.listenEvent("values-changed", "text-source-update");
             if (m_valueListTarget.find() != nullptr) {
-                if (CError *error = updateTextSource())
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(updateTextSource());
             } else {
                 CStringList texts;
                 collectParagraphTexts(this, texts);
                 for (const CString *text : texts)
                     m_wrapper->addParagraph(*text);
-                if (CError *error = updateContentSize())
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(updateContentSize());
             }
         }
     }
@@ -218,8 +213,7 @@ CError *CTextView::initChilds() {
         const double height = ((items - 1) * m_wrapper->paragraphSpacing() +
                                items * (m_wrapper->ascent() + m_wrapper->descent())) /
                               scaleFactor();
-        if (CError *error = setAttrReal("max-text-height", height, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrReal("max-text-height", height, true));
     }
     m_wrapper->setSelectedParagraph(hasAttr("selected-paragraph") ? getAttrInt("selected-paragraph") : -1);
     m_centreSelectionUntil = renderClock() + 1.0;
@@ -241,8 +235,7 @@ CError *CTextView::attrFontName(CAttrValue &value) {
     if (font == nullptr)
         return addError(nullptr, kUnit, __LINE__, getFullName(),
                         "@tarnstr_CTextView_attrFontName_NoFont Font '%1' not found.", text);
-    if (CError *error = m_wrapper->setFontObject(font))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(m_wrapper->setFontObject(font));
     return withLocation(updateContentSize(), kUnit, __LINE__, getFullName());
 }
 
@@ -334,8 +327,7 @@ CError *CTextView::attrTitle(CAttrValue &value) {
     m_titleText = text;
     m_wrapper->clear();
     m_wrapper->addParagraph(m_titleText);
-    if (CError *error = updateContentSize())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateContentSize());
     invalidate();
     return nullptr;
 }
@@ -348,8 +340,7 @@ CError *CTextView::updateSelectedParagraph(bool notifyListeners) {
     if (index == old && !m_wrapper->getParagraph(index).isDisabled)
         return nullptr;
     if (notifyListeners)
-        if (CError *error = notify("selected-paragraph-changed"))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(notify("selected-paragraph-changed"));
     m_wrapper->setSelectedParagraph(index);
     return nullptr;
 }
@@ -398,13 +389,10 @@ CError *CTextView::onEditBoxTextChanged(CAttrMap &params) {
     if (m_wrapper->getParagraph(index).text.trim() == text)
         return nullptr;
     m_wrapper->updateParagraphText(index, text);
-    if (CError *error = updateContentSize())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = onTextChanged())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateContentSize());
+    TARN_PASS_ON(onTextChanged());
     invalidate();
-    if (CError *error = updateScroller())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateScroller());
     return withLocation(notify("paragraph-text-changed"), kUnit, __LINE__, getFullName());
 }
 
@@ -430,8 +418,7 @@ CError *CTextView::onPaste() {
     m_wrapper->selectAll(false);
     m_wrapper->deleteSelection(false);
     m_wrapper->paste();
-    if (CError *error = updateContentSize())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateContentSize());
     return withLocation(onTextChanged(), kUnit, __LINE__, getFullName());
 }
 
@@ -488,8 +475,7 @@ CError *CTextView::openPopupList(int32_t index, bool &opened) {
     if (list == nullptr)
         return nullptr;
     CAttrMap none;
-    if (CError *error = runEvent("popup-toggle", none))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runEvent("popup-toggle", none));
     if (list->getChildListId(m_dynListId, m_wrapper->selectedParagraph()) == -1)
         return nullptr;
     opened = true;
@@ -550,16 +536,13 @@ CError *CTextView::updateTextSource() {
     }
     m_wrapper->updateLayout();
     if (m_wrapper->paragraphCount() > 0) {
-        if (CError *error = setAttrInt("is-disabled", 0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrInt("is-disabled", 0, true));
     } else {
-        if (CError *error = setAttrInt("is-disabled", 1, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrInt("is-disabled", 1, true));
         m_wrapper->addParagraph(getAttrString("no-items-title"));
         m_isNoItemsTitleShown = true;
     }
-    if (CError *error = updateContentSize())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateContentSize());
     updateDrawSlots();
     invalidate();
     return nullptr;
@@ -569,16 +552,13 @@ CError *CTextView::updateTextSource() {
 
 // A text view's commands already see the hover state that the pointer brings.
 CError *CTextView::onMouseEnter() {
-    if (CError *error = setState("hover", false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setState("hover", false));
     return withLocation(runCommand("mouse-enter", nullptr), kUnit, __LINE__, getFullName());
 }
 
 CError *CTextView::onMouseExit() {
-    if (CError *error = unsetState("hover", false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = runCommand("mouse-exit", nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(unsetState("hover", false));
+    TARN_PASS_ON(runCommand("mouse-exit", nullptr));
     m_wrapper->trackPointer(-1.0, -1.0, false);
     return nullptr;
 }
@@ -594,8 +574,7 @@ CError *CTextView::onMouseMove(CAttrMap &params) {
     m_wrapper->trackPointer(realParam(params, "x"), realParam(params, "y"), flagParam(params, "is-button-l"));
     if (m_wrapper->hoveredParagraph() != before && rootView() != nullptr)
         if (CObject *window = findObject(rootView()->getAttrString("window")))
-            if (CError *error = window->runEvent("reset-auto-click"))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(window->runEvent("reset-auto-click"));
     return withLocation(runCommand("mouse-move", &params), kUnit, __LINE__, getFullName());
 }
 
@@ -605,16 +584,13 @@ CError *CTextView::onMousePress(CAttrMap &params) {
     const double y = realParam(params, "y");
     if (m_isReadOnlyText && (m_isEditBoxOnSingleClick || isDoubleClick)) {
         if (!isDoubleClick) {
-            if (CError *error = requestParagraphEditBox(0, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(requestParagraphEditBox(0, true));
         } else if (!m_wrapper->isOffParagraph(x, y)) {
             if (m_isEditBoxOnDblClick) {
-                if (CError *error = requestParagraphEditBox(0, true))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(requestParagraphEditBox(0, true));
             } else {
                 m_skipNextRelease = true;
-                if (CError *error = notify("paragraph-dbl-clicked"))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(notify("paragraph-dbl-clicked"));
             }
         }
     }
@@ -635,18 +611,15 @@ CError *CTextView::onMouseRelease(CAttrMap &params) {
     const bool isReclick = selection == before && selection >= 0 && hovered >= 0 &&
                            !m_wrapper->getParagraph(hovered).isDisabled;
     if (selection != before) {
-        if (CError *error = notify("selected-paragraph-changed"))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(notify("selected-paragraph-changed"));
         const CString &targetPath = getAttrString("result-target");
         CObject *target = targetPath.isEmpty() ? nullptr : findObject(targetPath);
         bool opened = false;
-        if (CError *error = openPopupList(selection, opened))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(openPopupList(selection, opened));
         if (!opened && target != nullptr) {
             const CString &indexAttr = getAttrString("result-target-index-attr");
             if (!indexAttr.isEmpty())
-                if (CError *error = target->setAttrInt(indexAttr, selection, true))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(target->setAttrInt(indexAttr, selection, true));
             const CString &redirectAttr = getAttrString("result-target-redirect-attr");
             CObject *receiver =
                 redirectAttr.isEmpty() ? nullptr : findObject(target->getAttrString(redirectAttr));
@@ -655,8 +628,7 @@ CError *CTextView::onMouseRelease(CAttrMap &params) {
                 CDynListObject *list = findDynList();
                 if (list != nullptr) {
                     CDynList::ItemParams itemParams;
-                    if (CError *error = list->getItemParams(m_dynListId, selection, itemParams))
-                        return withLocation(error, kUnit, __LINE__, getFullName());
+                    TARN_PASS_ON(list->getItemParams(m_dynListId, selection, itemParams));
                     for (const auto &entry : itemParams)
                         result.findOrInsert(entry.key)->value.setFromText(entry.value);
                 }
@@ -666,14 +638,12 @@ CError *CTextView::onMouseRelease(CAttrMap &params) {
                                          ? *m_sourceValues[selection]
                                          : m_wrapper->getParagraph(selection).text;
                 result.findOrInsert("text")->value.setFromText(text);
-                if (CError *error = receiver->runEvent("popup-result", result))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(receiver->runEvent("popup-result", result));
             }
         }
     }
     if (isReclick && getAttrBool("is-selected-paragraph-click-cancels") && !opensSubList(selection))
-        if (CError *error = runEvent("close-window"))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(runEvent("close-window"));
     dropEditBoxTimer();
     if (m_skipNextRelease) {
         m_skipNextRelease = false;
@@ -681,8 +651,7 @@ CError *CTextView::onMouseRelease(CAttrMap &params) {
         CAttrMap attrs;
         attrs.findOrInsert("interval")->value.setReal(0.5);
         CObject *timer = nullptr;
-        if (CError *error = createChild(&timer, getAttrString("timer-tag"), "editbox-timer", true, &attrs, nullptr))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(createChild(&timer, getAttrString("timer-tag"), "editbox-timer", true, &attrs, nullptr));
         m_editBoxTimer = timer;
         listenObject(timer->getFullName(), "tick", "editbox-timer");
     }
@@ -691,19 +660,16 @@ CError *CTextView::onMouseRelease(CAttrMap &params) {
 
 CError *CTextView::onMouseReleaseR(CAttrMap &params) {
     if (getAttrBool("is-right-click-selects"))
-        if (CError *error = onMouseRelease(params))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(onMouseRelease(params));
     return withLocation(runCommand("mouse-release-r", &params), kUnit, __LINE__, getFullName());
 }
 
 CError *CTextView::onMouseWheel(CAttrMap &params) {
     if (!isScrollable() || getState() < 3)
         return nullptr;
-    if (CError *error = forwardMouseWheel(params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(forwardMouseWheel(params));
     if (viewArea() != nullptr)
-        if (CError *error = viewArea()->updateLayout())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(viewArea()->updateLayout());
     CPoint point;
     getCursorPos(point, false);
     const CRect &total = viewArea() != nullptr ? viewArea()->totalRect() : CRect{};
@@ -740,8 +706,7 @@ CError *CTextView::onFocus(CAttrMap &params) {
     if (!timer.isEmpty())
         listenObject(timer, "tick", "cursor-timer");
     if (viewArea() != nullptr)
-        if (CError *error = viewArea()->updateLayout())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(viewArea()->updateLayout());
     m_wrapper->onFocus(m_isSelectAllOnFocus || flagParam(params, "is-tab"), m_isSelectAllOnFocus);
     if (wantsVirtualKeyboard()) {
         m_isVirtualKeyboardPending = true;
@@ -756,8 +721,7 @@ CError *CTextView::onFocus(CAttrMap &params) {
 CError *CTextView::onBlur() {
     if (wantsVirtualKeyboard()) {
         CAttrMap none;
-        if (CError *error = runEvent("popup-toggle", none))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(runEvent("popup-toggle", none));
     }
     m_hasKeyFocus = false;
     m_wrapper->onBlur();
@@ -765,11 +729,9 @@ CError *CTextView::onBlur() {
     if (!timer.isEmpty())
         unlistenObject(timer, "tick");
     const bool cancelled = m_wrapper->isEditCancelled();
-    if (CError *error = runCommand("blur", nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runCommand("blur", nullptr));
     if (cancelled) {
-        if (CError *error = restoreSavedTexts())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(restoreSavedTexts());
     } else if (CError *error = onTextChanged()) {
         return withLocation(error, kUnit, __LINE__, getFullName());
     }
@@ -788,8 +750,7 @@ CError *CTextView::restoreSavedTexts() {
     m_wrapper->clear();
     for (const CString *text : m_savedTexts)
         m_wrapper->addParagraph(*text);
-    if (CError *error = updateContentSize())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateContentSize());
     updateDrawSlots();
     invalidate();
     return nullptr;
@@ -820,8 +781,7 @@ CError *CTextView::onKeyPress(CAttrMap &params) {
         return withLocation(moveTabFocus(isShift), kUnit, __LINE__, getFullName());
     bool isEditEnded = false;
     m_wrapper->handleCommand(code, isShift, isEditEnded);
-    if (CError *error = updateContentSize())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateContentSize());
     if (isEditEnded) {
         // Escape gives the focus up even while the guard that focus set still runs.
         if (auto *window = dynamic_cast<CWindowRenderer *>(findWindowRenderer()))
@@ -898,8 +858,7 @@ void CTextView::queueRectUpdate() {
 }
 
 CError *CTextView::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
-    if (CError *error = CView::handleViewAreaUpdate(total, clip))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::handleViewAreaUpdate(total, clip));
     // The wrapper re-wraps only when a margin really changed.
     CViewArea *area = viewArea();
     m_wrapper->setMargins(area->cell(CViewArea::kInnerLeft), area->cell(CViewArea::kInnerTop),
@@ -911,8 +870,7 @@ CError *CTextView::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
         m_lastContentHeight = h;
         const double hs = h / scaleFactor();
         const double height = m_maxTextHeight + 8.0 > hs ? hs + 0.3 : m_maxTextHeight;
-        if (CError *error = setAttrReal("height", height, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrReal("height", height, true));
         queueContentSizeUpdate();
     }
     if (differs(total.width, m_wrapper->width())) {
@@ -928,8 +886,7 @@ CError *CTextView::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
     // retried until a new request.
     if (m_isEditBoxPending) {
         m_isEditBoxPending = false;
-        if (CError *error = placeEditBox())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(placeEditBox());
     }
     if (m_isVirtualKeyboardPending) {
         m_isVirtualKeyboardPending = false;
@@ -984,8 +941,7 @@ CError *CTextView::placeEditBox() {
     m_editBoxName = box->getFullName();
     const CString readout = m_editBoxName + ".readout";
     listenObject(readout, "editbox-text-changed", "editbox-text-changed");
-    if (CError *error = changeKeyFocus(readout, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(changeKeyFocus(readout, true));
     m_wrapper->trackPointer(-1.0, -1.0, false);
     invalidate();
     return nullptr;
@@ -1007,15 +963,13 @@ CError *CTextView::openVirtualKeyboard() {
     if (renderer != nullptr) {
         const CString &last = renderer->getAttrString("last-virtual-keyboard");
         if (CObject *keyboard = last.isEmpty() ? nullptr : findObject(last))
-            if (CError *error = keyboard->runEvent("close-window"))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(keyboard->runEvent("close-window"));
     }
     CAttrMap params;
     params.findOrInsert("popup-tag")->value.setFromText(getAttrString("virtual-keyboard-tag"));
     params.findOrInsert("is-popup-toggle-always-create")->value.setInt(1);
     params.findOrInsert("window-alignment")->value.setFromText("bottom-local-center");
-    if (CError *error = runEvent("popup-toggle", params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runEvent("popup-toggle", params));
     if (renderer == nullptr)
         return nullptr;
     // The keyboard asked for above is made later by the window opener; this records the view's popup as it
@@ -1065,13 +1019,10 @@ CError *CTextView::updateContentSize() {
     if (!m_isTextWrapped) {
         if (!m_isReadOnlyText)
             w += 2.0;
-        if (CError *error = setAttrReal("compact-width", w / scaleFactor(), true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrReal("compact-width", w / scaleFactor(), true));
     }
-    if (CError *error = setAttrReal("compact-height", h / scaleFactor(), true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = updateScrollRatios())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrReal("compact-height", h / scaleFactor(), true));
+    TARN_PASS_ON(updateScrollRatios());
     m_wrapper->updateCaretPosition();
     if (m_centreSelectionUntil > renderClock())
         return withLocation(centreSelectedParagraph(), kUnit, __LINE__, getFullName());
@@ -1098,15 +1049,11 @@ CError *CTextView::updateScrollRatios() {
     const double rx = ratio(area->clipRect().width, width);
     const double ry = ratio(area->clipRect().height, height);
     if (getAttrReal("offset-x") > 1.0 - rx)
-        if (CError *error = setAttrReal("offset-x", 1.0 - rx, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrReal("offset-x", 1.0 - rx, true));
     if (getAttrReal("offset-y") > 1.0 - ry)
-        if (CError *error = setAttrReal("offset-y", 1.0 - ry, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = setAttrReal("ratio-x", rx, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = setAttrReal("ratio-y", ry, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrReal("offset-y", 1.0 - ry, true));
+    TARN_PASS_ON(setAttrReal("ratio-x", rx, true));
+    TARN_PASS_ON(setAttrReal("ratio-y", ry, true));
     return withLocation(updateScroller(), kUnit, __LINE__, getFullName());
 }
 
@@ -1118,8 +1065,7 @@ CError *CTextView::centreSelectedParagraph() {
     m_wrapper->updateLayout();
     const double r = area->isScrollable() ? area->cell(CViewArea::kRatioY) : 1.0;
     if (s >= m_wrapper->paragraphCount()) {
-        if (CError *error = setAttrReal("offset-y", 1.0 - r, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrReal("offset-y", 1.0 - r, true));
         return withLocation(updateScroller(), kUnit, __LINE__, getFullName());
     }
     const double top = m_wrapper->getParagraph(s).y;
@@ -1132,8 +1078,7 @@ CError *CTextView::centreSelectedParagraph() {
     double h = 0.0;
     m_wrapper->getTextSize(w, h);
     const double v = (top + next - area->clipRect().height) * 0.5 / h;
-    if (CError *error = setAttrReal("offset-y", v < 0.0 ? 0.0 : std::min(v, 1.0 - r), true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrReal("offset-y", v < 0.0 ? 0.0 : std::min(v, 1.0 - r), true));
     return withLocation(updateScroller(), kUnit, __LINE__, getFullName());
 }
 

@@ -1,6 +1,7 @@
 #include "UI/CUIParam.h"
 
 #include "Core/CSharedAttribute.h"
+#include "Core/PassOn.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CUIParamUpdateHandler.h"
@@ -41,8 +42,7 @@ void CUIParam::buildAttrTable(CObjectClass *record) {
 // --- lifecycle ---
 
 CError *CUIParam::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     m_updateOnAnyGroup = getAttrBool("is-update-on-any-group");
     m_isSimple = getAttrBool("is-simple-attr");
     m_owner = dynamic_cast<CUIParamUpdateHandler *>(getParent());
@@ -58,12 +58,10 @@ CError *CUIParam::init() {
                             sharedPath);
         m_active = true;
     } else {
-        if (CError *error = findObjectByAttr<CParamBridge>(&m_bridge, "bridge", false))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(findObjectByAttr<CParamBridge>(&m_bridge, "bridge", false));
         m_element = getAttrInt("element");
         m_active = m_bridge != nullptr;
-        if (CError *error = findObjectByAttr<CParamGroupSelector>(&m_groupSelector, "group-selector", false))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(findObjectByAttr<CParamGroupSelector>(&m_groupSelector, "group-selector", false));
         if (m_groupSelector != nullptr) {
             m_currentGroup = m_groupSelector->getCurrentGroup();
             listenObject(m_groupSelector->getFullName(), "group-change", "group-change");
@@ -71,8 +69,7 @@ CError *CUIParam::init() {
             m_currentGroup = 0;
         }
     }
-    if (CError *error = m_owner->performRegisterUIParam(this))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(m_owner->performRegisterUIParam(this));
     if (m_bridge != nullptr) {
         m_active = m_bridge->isDefined();
         if (m_bridge->isSingleGroup())
@@ -85,14 +82,12 @@ CError *CUIParam::init() {
 }
 
 CError *CUIParam::initChilds() {
-    if (CError *error = CObject::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::initChilds());
     if (m_bridge != nullptr) {
         m_subscribedBridge = m_bridge->getFullName();
         listenObject(m_subscribedBridge, "param-change", "param-change");
     }
-    if (CError *error = deliverNow(0, 0))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(deliverNow(0, 0));
     return withLocation(notify("ui-param-ready"), kUnit, __LINE__, getFullName());
 }
 
@@ -127,10 +122,8 @@ CError *CUIParam::attrBridge(CAttrValue &) {
     }
     m_bridge = found;
     m_active = m_bridge != nullptr && m_bridge->isDefined();
-    if (CError *error = notifyActivity())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = deliverNow(0, 0))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(notifyActivity());
+    TARN_PASS_ON(deliverNow(0, 0));
     if (m_bridge != nullptr) {
         m_subscribedBridge = m_bridge->getFullName();
         listenObject(m_subscribedBridge, "param-change", "param-change");
@@ -214,8 +207,7 @@ CError *CUIParam::flushChanges() {
         return nullptr;
     m_deferred = false;
     if (m_changedElements.find(-1) != nullptr) {
-        if (CError *error = deliverNow(0, 0))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(deliverNow(0, 0));
     } else {
         auto *node = m_changedElements.first();
         while (node != nullptr) {
@@ -226,8 +218,7 @@ CError *CUIParam::flushChanges() {
                 ++length;
                 node = m_changedElements.next(node);
             }
-            if (CError *error = deliverNow(start, length))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(deliverNow(start, length));
         }
     }
     m_changedElements.clear();
@@ -370,8 +361,7 @@ CError *CUIParam::storeSharedValue(const CString &text, bool runNow) {
     if (!m_isSimple)
         return nullptr;
     // Stored as it stands: a value text is user input and must not be read as a reference.
-    if (CError *error = setAttrText("shared-attribute-value", text, runNow))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrText("shared-attribute-value", text, runNow));
     m_valueText = text;
     return withLocation(notify("value-changed"), kUnit, __LINE__, getFullName());
 }

@@ -1,6 +1,7 @@
 #include "UI/CValueList.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 
@@ -65,8 +66,7 @@ void CValueList::buildAttrTable(CObjectClass *record) {
 CValueList::~CValueList() = default;
 
 CError *CValueList::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     addEmptyValue = getAttrBool("add-empty-value");
     addManualItems = getAttrBool("is-add-manual-items");
     separator = getAttrString("separator-char");
@@ -74,10 +74,8 @@ CError *CValueList::init() {
 }
 
 CError *CValueList::initChilds() {
-    if (CError *error = CObject::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = rebuild())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::initChilds());
+    TARN_PASS_ON(rebuild());
     return withLocation(notify("value-list-ready"), kUnit, __LINE__, getFullName());
 }
 
@@ -103,8 +101,7 @@ CError *CValueList::rebuild() {
     if (addManualItems)
         collectParagraphTexts(this, items);
     prefixCount = items.count();
-    if (CError *error = fill(items))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(fill(items));
     // The limit counts filled items only: the empty item and the manual items never count against it.
     if (maxCapacity > 0 && items.count() - prefixCount > maxCapacity)
         items.resize(prefixCount + maxCapacity);

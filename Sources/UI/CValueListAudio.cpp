@@ -4,6 +4,7 @@
 #include "Core/CObjectClass.h"
 #include "Core/FormatDouble.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CUIParam.h"
@@ -84,8 +85,7 @@ void CValueListAudio::buildAttrTable(CObjectClass *record) {
 CValueListAudio::~CValueListAudio() = default;
 
 CError *CValueListAudio::init() {
-    if (CError *error = CValueList::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CValueList::init());
     const CString &modeText = getAttrString("mode");
     mode = indexOf(modeText, kModeNames, static_cast<int32_t>(std::size(kModeNames)));
     if (mode < 0)
@@ -169,16 +169,14 @@ CError *CValueListAudio::init() {
             {"ui-param-grouping", "ui.grouping-bridge"},
             {"ui-param-in-routing", "ui.in-routing-bridge"}};
         for (const auto &[name, path] : required)
-            if (CError *error = createParam(name, CString(path), false))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(createParam(name, CString(path), false));
         const std::pair<const char *, const char *> optional[] = {
             {"ui-param-ms-pairs", "ui.ms-pairs-bridge"},
             {"ui-param-sidechain", "ui.sidechain-bridge"},
             {"ui-param-channel-mute", "ui.sidechain-mute-bridge"}};
         for (const auto &[name, path] : optional)
             if (findObject(CString(path)) != nullptr)
-                if (CError *error = createParam(name, CString(path), false))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(createParam(name, CString(path), false));
         return nullptr;
     }
     default:

@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/CObjectClass.h"
 #include "Core/DebugLog.h"
+#include "Core/PassOn.h"
 #include "Other/CBrushSet.h"
 #include "Other/CDynamicPalette.h"
 #include "Platform/Cursor.h"
@@ -62,24 +63,47 @@ CObject *CView::create(CObjectClass *record) {
     return view;
 }
 
+namespace {
+
+// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kBrushSetLine = 288;
+constexpr int32_t kColorLine = 296;
+constexpr int32_t kImageSetLine = 305;
+constexpr int32_t kImageSetRangeLine = 313;
+constexpr int32_t kIsGradientAnimatedLine = 323;
+constexpr int32_t kPaletteLine = 336;
+constexpr int32_t kCloseWindowLine = 345;
+constexpr int32_t kDynamicPaletteUpdatedLine = 353;
+constexpr int32_t kGradientTimerLine = 361;
+constexpr int32_t kPreCloseWindowLine = 373;
+constexpr int32_t kPopupClosedLine = 381;
+constexpr int32_t kPopupCreatedLine = 390;
+constexpr int32_t kPopupResultLine = 422;
+constexpr int32_t kPopupToggleLine = 413;
+constexpr int32_t kRequestViewAreaUpdatesLine = 429;
+
+} // namespace
+
 void CView::buildAttrTable(CObjectClass *record) {
     CViewBaseCtlEvents::buildAttrTable(record);
-    record->addAttr("brush-set", TARN_ATTR_WRAPPER_AT(CView, attrBrushSet, kTableUnit, 288));
-    record->addAttr("color", TARN_ATTR_WRAPPER_AT(CView, attrColor, kTableUnit, 296));
-    record->addAttr("image-set", TARN_ATTR_WRAPPER_AT(CView, attrImageSet, kTableUnit, 305));
-    record->addAttr("image-set-range", TARN_ATTR_WRAPPER_AT(CView, attrImageSetRange, kTableUnit, 313));
-    record->addAttr("is-gradient-animated", TARN_ATTR_WRAPPER_AT(CView, attrIsGradientAnimated, kTableUnit, 323));
-    record->addAttr("palette", TARN_ATTR_WRAPPER_AT(CView, attrPalette, kTableUnit, 336));
-    record->addEvent("close-window", TARN_VIEW_EVENT(onCloseWindow, 345));
-    record->addEvent("dynamic-palette-updated", TARN_VIEW_EVENT(onDynamicPaletteUpdated, 353));
-    record->addEvent("gradient-timer", TARN_VIEW_EVENT(onGradientTimer, 361));
-    record->addEvent("pre-close-window", TARN_VIEW_PARAM_EVENT(onPreCloseWindow, 373));
-    record->addEvent("popup-closed", TARN_VIEW_EVENT(onPopupClosed, 381));
-    record->addEvent("popup-created", TARN_VIEW_PARAM_EVENT(onPopupCreated, 390));
+    record->addAttr("brush-set", TARN_ATTR_WRAPPER_AT(CView, attrBrushSet, kTableUnit, kBrushSetLine));
+    record->addAttr("color", TARN_ATTR_WRAPPER_AT(CView, attrColor, kTableUnit, kColorLine));
+    record->addAttr("image-set", TARN_ATTR_WRAPPER_AT(CView, attrImageSet, kTableUnit, kImageSetLine));
+    record->addAttr("image-set-range", TARN_ATTR_WRAPPER_AT(CView, attrImageSetRange, kTableUnit, kImageSetRangeLine));
+    record->addAttr("is-gradient-animated",
+                    TARN_ATTR_WRAPPER_AT(CView, attrIsGradientAnimated, kTableUnit, kIsGradientAnimatedLine));
+    record->addAttr("palette", TARN_ATTR_WRAPPER_AT(CView, attrPalette, kTableUnit, kPaletteLine));
+    record->addEvent("close-window", TARN_VIEW_EVENT(onCloseWindow, kCloseWindowLine));
+    record->addEvent("dynamic-palette-updated", TARN_VIEW_EVENT(onDynamicPaletteUpdated, kDynamicPaletteUpdatedLine));
+    record->addEvent("gradient-timer", TARN_VIEW_EVENT(onGradientTimer, kGradientTimerLine));
+    record->addEvent("pre-close-window", TARN_VIEW_PARAM_EVENT(onPreCloseWindow, kPreCloseWindowLine));
+    record->addEvent("popup-closed", TARN_VIEW_EVENT(onPopupClosed, kPopupClosedLine));
+    record->addEvent("popup-created", TARN_VIEW_PARAM_EVENT(onPopupCreated, kPopupCreatedLine));
     // Registered before "popup-toggle", although its operation is declared after it.
-    record->addEvent("popup-result", TARN_VIEW_PARAM_EVENT(onPopupResult, 422));
-    record->addEvent("popup-toggle", TARN_VIEW_PARAM_EVENT(onPopupToggle, 413));
-    record->addEvent("request-view-area-updates", TARN_VIEW_EVENT(onRequestViewAreaUpdates, 429));
+    record->addEvent("popup-result", TARN_VIEW_PARAM_EVENT(onPopupResult, kPopupResultLine));
+    record->addEvent("popup-toggle", TARN_VIEW_PARAM_EVENT(onPopupToggle, kPopupToggleLine));
+    record->addEvent("request-view-area-updates",
+                     TARN_VIEW_EVENT(onRequestViewAreaUpdates, kRequestViewAreaUpdatesLine));
 }
 
 #undef TARN_VIEW_EVENT
@@ -297,8 +321,7 @@ CError *CView::relayout() {
 
 CError *CView::attrBrushSet(CAttrValue &) {
     CBrushSetObject *object = nullptr;
-    if (CError *error = findObjectByAttr(&object, "brush-set", false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(findObjectByAttr(&object, "brush-set", false));
     m_brushSet = object != nullptr ? object->getBrushSet() : nullptr;
     chooseBrush();
     invalidate();
@@ -338,8 +361,7 @@ CError *CView::attrColor(CAttrValue &value) {
 
 CError *CView::attrImageSet(CAttrValue &) {
     CImageSetObject *object = nullptr;
-    if (CError *error = findObjectByAttr(&object, "image-set", false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(findObjectByAttr(&object, "image-set", false));
     m_imageSet = object != nullptr ? object->getImageSet() : nullptr;
     invalidate();
     return nullptr;
@@ -347,8 +369,7 @@ CError *CView::attrImageSet(CAttrValue &) {
 
 CError *CView::attrImageSetRange(CAttrValue &value) {
     m_imageSetRange = value.getText();
-    if (CError *error = updateContentSize())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateContentSize());
     invalidate();
     return nullptr;
 }
@@ -367,8 +388,7 @@ CError *CView::attrIsGradientAnimated(CAttrValue &value) {
         auto *child = dynamic_cast<CView *>(getChild(i));
         if (child == nullptr || child->isReadOnly())
             continue;
-        if (CError *error = child->setAttrInt("is-gradient-animated", animated ? 1 : 0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(child->setAttrInt("is-gradient-animated", animated ? 1 : 0, true));
     }
     return nullptr;
 }
@@ -444,8 +464,7 @@ CError *CView::onPreCloseWindow(CAttrMap &params) {
 CError *CView::answerCloseWindow(CAttrMap &params, bool confirm) {
     const int32_t queueId = params.findOrInsert("queue-id")->value.getInt();
     CObject *closer = nullptr;
-    if (CError *error = findObjectChecked(&closer, params.findOrInsert("window-closer")->value.getText()))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(findObjectChecked(&closer, params.findOrInsert("window-closer")->value.getText()));
     CAttrMap answer;
     answer.findOrInsert("queue-id")->value.setInt(queueId);
     answer.findOrInsert("window")->value.setFromText(getFullName());
@@ -486,8 +505,7 @@ CError *CView::onPopupToggle(CAttrMap &params) {
     if (!m_popupName.isEmpty()) {
         if (CObject *popup = findObject(m_popupName)) {
             replaced = popup->getFullName();
-            if (CError *error = popup->runEvent("close-window"))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(popup->runEvent("close-window"));
             // A second toggle closes the popup, unless every toggle is to bring a new one.
             const auto *always = params.find("is-popup-toggle-always-create");
             if (always == nullptr || !always->value.getBool()) {
@@ -529,8 +547,7 @@ CError *CView::onPopupResult(CAttrMap &params) {
         debugLog(getFullName(), "Infinite loop caused by popup-result-target");
         return nullptr;
     }
-    if (CError *error = runCommand("popup-result", &params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runCommand("popup-result", &params));
     const CString &targetPath = getAttrString("popup-result-target");
     if (CObject *target = targetPath.isEmpty() ? nullptr : findObject(targetPath)) {
         CAttrMap copy(params);

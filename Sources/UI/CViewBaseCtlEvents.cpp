@@ -21,26 +21,50 @@ using E = CViewBaseCtlEvents;
 
 CViewBaseCtlEvents::~CViewBaseCtlEvents() = default;
 
+namespace {
+
+// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kIsClickThroughLine = 105;
+constexpr int32_t kBlurLine = 113;
+constexpr int32_t kFocusLine = 121;
+constexpr int32_t kKeyPressLine = 133;
+constexpr int32_t kKeyReleaseLine = 145;
+constexpr int32_t kMouseCancelLine = 154;
+constexpr int32_t kMouseCancelRLine = 163;
+constexpr int32_t kMouseEnterLine = 171;
+constexpr int32_t kMouseExitLine = 179;
+constexpr int32_t kMouseTopExitLine = 187;
+constexpr int32_t kMouseMoveLine = 204;
+constexpr int32_t kMousePressLine = 217;
+constexpr int32_t kMousePressRLine = 230;
+constexpr int32_t kMouseReleaseLine = 241;
+constexpr int32_t kMouseReleaseRLine = 252;
+constexpr int32_t kMouseWheelLine = 262;
+constexpr int32_t kMouseXButtonPressLine = 274;
+constexpr int32_t kMouseXButtonReleaseLine = 286;
+
+} // namespace
+
 void CViewBaseCtlEvents::buildAttrTable(CObjectClass *record) {
     CViewBaseState::buildAttrTable(record);
-    record->addAttr("is-click-through", TARN_ATTR_WRAPPER_AT(E, attrIsClickThrough, kTableUnit, 105));
-    record->addEvent("blur", TARN_VIEW_EVENT(onBlur, 113));
-    record->addEvent("focus", TARN_VIEW_PARAM_EVENT(onFocus, 121));
-    record->addEvent("key-press", TARN_VIEW_PARAM_EVENT(onKeyPress, 133));
-    record->addEvent("key-release", TARN_VIEW_PARAM_EVENT(onKeyRelease, 145));
-    record->addEvent("mouse-cancel", TARN_VIEW_EVENT(onMouseCancel, 154));
-    record->addEvent("mouse-cancel-r", TARN_VIEW_EVENT(onMouseCancelR, 163));
-    record->addEvent("mouse-enter", TARN_VIEW_EVENT(onMouseEnter, 171));
-    record->addEvent("mouse-exit", TARN_VIEW_EVENT(onMouseExit, 179));
-    record->addEvent("mouse-top-exit", TARN_VIEW_EVENT(onMouseTopExit, 187));
-    record->addEvent("mouse-move", TARN_VIEW_PARAM_EVENT(onMouseMove, 204));
-    record->addEvent("mouse-press", TARN_VIEW_PARAM_EVENT(onMousePress, 217));
-    record->addEvent("mouse-press-r", TARN_VIEW_PARAM_EVENT(onMousePressR, 230));
-    record->addEvent("mouse-release", TARN_VIEW_PARAM_EVENT(onMouseRelease, 241));
-    record->addEvent("mouse-release-r", TARN_VIEW_PARAM_EVENT(onMouseReleaseR, 252));
-    record->addEvent("mouse-wheel", TARN_VIEW_PARAM_EVENT(onMouseWheel, 262));
-    record->addEvent("mouse-xbutton-press", TARN_VIEW_PARAM_EVENT(onMouseXButtonPress, 274));
-    record->addEvent("mouse-xbutton-release", TARN_VIEW_PARAM_EVENT(onMouseXButtonRelease, 286));
+    record->addAttr("is-click-through", TARN_ATTR_WRAPPER_AT(E, attrIsClickThrough, kTableUnit, kIsClickThroughLine));
+    record->addEvent("blur", TARN_VIEW_EVENT(onBlur, kBlurLine));
+    record->addEvent("focus", TARN_VIEW_PARAM_EVENT(onFocus, kFocusLine));
+    record->addEvent("key-press", TARN_VIEW_PARAM_EVENT(onKeyPress, kKeyPressLine));
+    record->addEvent("key-release", TARN_VIEW_PARAM_EVENT(onKeyRelease, kKeyReleaseLine));
+    record->addEvent("mouse-cancel", TARN_VIEW_EVENT(onMouseCancel, kMouseCancelLine));
+    record->addEvent("mouse-cancel-r", TARN_VIEW_EVENT(onMouseCancelR, kMouseCancelRLine));
+    record->addEvent("mouse-enter", TARN_VIEW_EVENT(onMouseEnter, kMouseEnterLine));
+    record->addEvent("mouse-exit", TARN_VIEW_EVENT(onMouseExit, kMouseExitLine));
+    record->addEvent("mouse-top-exit", TARN_VIEW_EVENT(onMouseTopExit, kMouseTopExitLine));
+    record->addEvent("mouse-move", TARN_VIEW_PARAM_EVENT(onMouseMove, kMouseMoveLine));
+    record->addEvent("mouse-press", TARN_VIEW_PARAM_EVENT(onMousePress, kMousePressLine));
+    record->addEvent("mouse-press-r", TARN_VIEW_PARAM_EVENT(onMousePressR, kMousePressRLine));
+    record->addEvent("mouse-release", TARN_VIEW_PARAM_EVENT(onMouseRelease, kMouseReleaseLine));
+    record->addEvent("mouse-release-r", TARN_VIEW_PARAM_EVENT(onMouseReleaseR, kMouseReleaseRLine));
+    record->addEvent("mouse-wheel", TARN_VIEW_PARAM_EVENT(onMouseWheel, kMouseWheelLine));
+    record->addEvent("mouse-xbutton-press", TARN_VIEW_PARAM_EVENT(onMouseXButtonPress, kMouseXButtonPressLine));
+    record->addEvent("mouse-xbutton-release", TARN_VIEW_PARAM_EVENT(onMouseXButtonRelease, kMouseXButtonReleaseLine));
 }
 
 #undef TARN_VIEW_EVENT

@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/CObjectClass.h"
 #include "Core/DebugLog.h"
+#include "Core/PassOn.h"
 #include "UI/CSectorMap.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaSolver.h"
@@ -63,41 +64,82 @@ CViewBasePlacement::~CViewBasePlacement() {
     delete m_sectorMap;
 }
 
+namespace {
+
+// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kAlignmentHLine = 447;
+constexpr int32_t kAlignmentVLine = 448;
+constexpr int32_t kCompactWidthLine = 449;
+constexpr int32_t kCompactHeightLine = 450;
+constexpr int32_t kDrawOpacityLine = 451;
+constexpr int32_t kHintLine = 452;
+constexpr int32_t kInlineAlignmentHLine = 453;
+constexpr int32_t kInlineAlignmentVLine = 454;
+constexpr int32_t kInnerBorderLine = 455;
+constexpr int32_t kIsDisabledLine = 456;
+constexpr int32_t kIsHiddenLine = 457;
+constexpr int32_t kIsInlineVerticalLine = 458;
+constexpr int32_t kIsNewInlineRowLine = 459;
+constexpr int32_t kIsVisibleLine = 460;
+constexpr int32_t kMaxWidthLine = 461;
+constexpr int32_t kMaxHeightLine = 462;
+constexpr int32_t kMinRatioXLine = 463;
+constexpr int32_t kMinRatioYLine = 464;
+constexpr int32_t kMinWidthLine = 465;
+constexpr int32_t kMinHeightLine = 466;
+constexpr int32_t kOffsetXLine = 467;
+constexpr int32_t kOffsetYLine = 468;
+constexpr int32_t kOpacityLine = 469;
+constexpr int32_t kOuterBorderLine = 470;
+constexpr int32_t kPlacementLine = 471;
+constexpr int32_t kRatioXLine = 472;
+constexpr int32_t kRatioYLine = 473;
+constexpr int32_t kScrollerWidthLine = 474;
+constexpr int32_t kScrollerHeightLine = 475;
+constexpr int32_t kSpreadLine = 476;
+constexpr int32_t kWidthLine = 477;
+constexpr int32_t kHeightLine = 478;
+
+} // namespace
+
 void CViewBasePlacement::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
     using P = CViewBasePlacement;
-    record->addAttr("alignment-h", TARN_ATTR_WRAPPER_AT(P, attrAlignmentH, kTableUnit, 447));
-    record->addAttr("alignment-v", TARN_ATTR_WRAPPER_AT(P, attrAlignmentV, kTableUnit, 448));
-    record->addAttr("compact-width", TARN_ATTR_WRAPPER_AT(P, attrCompactWidth, kTableUnit, 449));
-    record->addAttr("compact-height", TARN_ATTR_WRAPPER_AT(P, attrCompactHeight, kTableUnit, 450));
-    record->addAttr("draw-opacity", TARN_ATTR_WRAPPER_AT(P, attrDrawOpacity, kTableUnit, 451));
-    record->addAttr("hint", TARN_ATTR_WRAPPER_AT(P, attrHint, kTableUnit, 452));
-    record->addAttr("inline-alignment-h", TARN_ATTR_WRAPPER_AT(P, attrInlineAlignmentH, kTableUnit, 453));
-    record->addAttr("inline-alignment-v", TARN_ATTR_WRAPPER_AT(P, attrInlineAlignmentV, kTableUnit, 454));
-    record->addAttr("inner-border", TARN_ATTR_WRAPPER_AT(P, attrInnerBorder, kTableUnit, 455));
-    record->addAttr("is-disabled", TARN_ATTR_WRAPPER_AT(P, attrIsDisabled, kTableUnit, 456));
-    record->addAttr("is-hidden", TARN_ATTR_WRAPPER_AT(P, attrIsHidden, kTableUnit, 457));
-    record->addAttr("is-inline-vertical", TARN_ATTR_WRAPPER_AT(P, attrIsInlineVertical, kTableUnit, 458));
-    record->addAttr("is-new-inline-row", TARN_ATTR_WRAPPER_AT(P, attrIsNewInlineRow, kTableUnit, 459));
-    record->addAttr("is-visible", TARN_ATTR_WRAPPER_AT(P, attrIsVisible, kTableUnit, 460));
-    record->addAttr("max-width", TARN_ATTR_WRAPPER_AT(P, attrMaxWidth, kTableUnit, 461));
-    record->addAttr("max-height", TARN_ATTR_WRAPPER_AT(P, attrMaxHeight, kTableUnit, 462));
-    record->addAttr("min-ratio-x", TARN_ATTR_WRAPPER_AT(P, attrMinRatioX, kTableUnit, 463));
-    record->addAttr("min-ratio-y", TARN_ATTR_WRAPPER_AT(P, attrMinRatioY, kTableUnit, 464));
-    record->addAttr("min-width", TARN_ATTR_WRAPPER_AT(P, attrMinWidth, kTableUnit, 465));
-    record->addAttr("min-height", TARN_ATTR_WRAPPER_AT(P, attrMinHeight, kTableUnit, 466));
-    record->addAttr("offset-x", TARN_ATTR_WRAPPER_AT(P, attrOffsetX, kTableUnit, 467));
-    record->addAttr("offset-y", TARN_ATTR_WRAPPER_AT(P, attrOffsetY, kTableUnit, 468));
-    record->addAttr("opacity", TARN_ATTR_WRAPPER_AT(P, attrOpacity, kTableUnit, 469));
-    record->addAttr("outer-border", TARN_ATTR_WRAPPER_AT(P, attrOuterBorder, kTableUnit, 470));
-    record->addAttr("placement", TARN_ATTR_WRAPPER_AT(P, attrPlacement, kTableUnit, 471));
-    record->addAttr("ratio-x", TARN_ATTR_WRAPPER_AT(P, attrRatioX, kTableUnit, 472));
-    record->addAttr("ratio-y", TARN_ATTR_WRAPPER_AT(P, attrRatioY, kTableUnit, 473));
-    record->addAttr("scroller-width", TARN_ATTR_WRAPPER_AT(P, attrScrollerWidth, kTableUnit, 474));
-    record->addAttr("scroller-height", TARN_ATTR_WRAPPER_AT(P, attrScrollerHeight, kTableUnit, 475));
-    record->addAttr("spread", TARN_ATTR_WRAPPER_AT(P, attrSpread, kTableUnit, 476));
-    record->addAttr("width", TARN_ATTR_WRAPPER_AT(P, attrWidth, kTableUnit, 477));
-    record->addAttr("height", TARN_ATTR_WRAPPER_AT(P, attrHeight, kTableUnit, 478));
+    record->addAttr("alignment-h", TARN_ATTR_WRAPPER_AT(P, attrAlignmentH, kTableUnit, kAlignmentHLine));
+    record->addAttr("alignment-v", TARN_ATTR_WRAPPER_AT(P, attrAlignmentV, kTableUnit, kAlignmentVLine));
+    record->addAttr("compact-width", TARN_ATTR_WRAPPER_AT(P, attrCompactWidth, kTableUnit, kCompactWidthLine));
+    record->addAttr("compact-height", TARN_ATTR_WRAPPER_AT(P, attrCompactHeight, kTableUnit, kCompactHeightLine));
+    record->addAttr("draw-opacity", TARN_ATTR_WRAPPER_AT(P, attrDrawOpacity, kTableUnit, kDrawOpacityLine));
+    record->addAttr("hint", TARN_ATTR_WRAPPER_AT(P, attrHint, kTableUnit, kHintLine));
+    record->addAttr("inline-alignment-h",
+                    TARN_ATTR_WRAPPER_AT(P, attrInlineAlignmentH, kTableUnit, kInlineAlignmentHLine));
+    record->addAttr("inline-alignment-v",
+                    TARN_ATTR_WRAPPER_AT(P, attrInlineAlignmentV, kTableUnit, kInlineAlignmentVLine));
+    record->addAttr("inner-border", TARN_ATTR_WRAPPER_AT(P, attrInnerBorder, kTableUnit, kInnerBorderLine));
+    record->addAttr("is-disabled", TARN_ATTR_WRAPPER_AT(P, attrIsDisabled, kTableUnit, kIsDisabledLine));
+    record->addAttr("is-hidden", TARN_ATTR_WRAPPER_AT(P, attrIsHidden, kTableUnit, kIsHiddenLine));
+    record->addAttr("is-inline-vertical",
+                    TARN_ATTR_WRAPPER_AT(P, attrIsInlineVertical, kTableUnit, kIsInlineVerticalLine));
+    record->addAttr("is-new-inline-row", TARN_ATTR_WRAPPER_AT(P, attrIsNewInlineRow, kTableUnit, kIsNewInlineRowLine));
+    record->addAttr("is-visible", TARN_ATTR_WRAPPER_AT(P, attrIsVisible, kTableUnit, kIsVisibleLine));
+    record->addAttr("max-width", TARN_ATTR_WRAPPER_AT(P, attrMaxWidth, kTableUnit, kMaxWidthLine));
+    record->addAttr("max-height", TARN_ATTR_WRAPPER_AT(P, attrMaxHeight, kTableUnit, kMaxHeightLine));
+    record->addAttr("min-ratio-x", TARN_ATTR_WRAPPER_AT(P, attrMinRatioX, kTableUnit, kMinRatioXLine));
+    record->addAttr("min-ratio-y", TARN_ATTR_WRAPPER_AT(P, attrMinRatioY, kTableUnit, kMinRatioYLine));
+    record->addAttr("min-width", TARN_ATTR_WRAPPER_AT(P, attrMinWidth, kTableUnit, kMinWidthLine));
+    record->addAttr("min-height", TARN_ATTR_WRAPPER_AT(P, attrMinHeight, kTableUnit, kMinHeightLine));
+    record->addAttr("offset-x", TARN_ATTR_WRAPPER_AT(P, attrOffsetX, kTableUnit, kOffsetXLine));
+    record->addAttr("offset-y", TARN_ATTR_WRAPPER_AT(P, attrOffsetY, kTableUnit, kOffsetYLine));
+    record->addAttr("opacity", TARN_ATTR_WRAPPER_AT(P, attrOpacity, kTableUnit, kOpacityLine));
+    record->addAttr("outer-border", TARN_ATTR_WRAPPER_AT(P, attrOuterBorder, kTableUnit, kOuterBorderLine));
+    record->addAttr("placement", TARN_ATTR_WRAPPER_AT(P, attrPlacement, kTableUnit, kPlacementLine));
+    record->addAttr("ratio-x", TARN_ATTR_WRAPPER_AT(P, attrRatioX, kTableUnit, kRatioXLine));
+    record->addAttr("ratio-y", TARN_ATTR_WRAPPER_AT(P, attrRatioY, kTableUnit, kRatioYLine));
+    record->addAttr("scroller-width", TARN_ATTR_WRAPPER_AT(P, attrScrollerWidth, kTableUnit, kScrollerWidthLine));
+    record->addAttr("scroller-height", TARN_ATTR_WRAPPER_AT(P, attrScrollerHeight, kTableUnit, kScrollerHeightLine));
+    record->addAttr("spread", TARN_ATTR_WRAPPER_AT(P, attrSpread, kTableUnit, kSpreadLine));
+    record->addAttr("width", TARN_ATTR_WRAPPER_AT(P, attrWidth, kTableUnit, kWidthLine));
+    record->addAttr("height", TARN_ATTR_WRAPPER_AT(P, attrHeight, kTableUnit, kHeightLine));
 }
 
 // --- init ---
@@ -316,8 +358,7 @@ CError *CViewBasePlacement::attrSpread(CAttrValue &value) {
 }
 
 CError *CViewBasePlacement::attrIsDisabled(CAttrValue &value) {
-    if (CError *error = setDisabled(value.getBool()))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setDisabled(value.getBool()));
     return nullptr;
 }
 
@@ -328,8 +369,7 @@ CError *CViewBasePlacement::attrIsHidden(CAttrValue &value) {
     if (hidden && !m_isDynamic && m_rootView != nullptr && m_rootView->m_sectorMap != nullptr)
         m_rootView->m_sectorMap->invalidateRect(m_viewArea->totalRect());
     m_viewArea->setShown(!hidden);
-    if (CError *error = relayout())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(relayout());
     return nullptr;
 }
 
@@ -344,8 +384,7 @@ CError *CViewBasePlacement::attrIsNewInlineRow(CAttrValue &value) {
 }
 
 CError *CViewBasePlacement::attrIsVisible(CAttrValue &value) {
-    if (CError *error = setAttrInt("is-hidden", value.getBool() ? 0 : 1, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrInt("is-hidden", value.getBool() ? 0 : 1, true));
     return nullptr;
 }
 
@@ -456,8 +495,7 @@ CError *CViewBasePlacement::attrSize(CAttrValue &value, bool width) {
         width ? area->setWidthCompact() : area->setHeightCompact();
     } else if (text == "full-compact") {
         if (getAttrString("placement") == "inline") {
-            if (CError *error = setAttr("placement", width ? "top" : "left", true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(setAttr("placement", width ? "top" : "left", true));
         }
         width ? area->setWidthFullCompact() : area->setHeightFullCompact();
     } else if (isPercent(text)) {

@@ -4,6 +4,7 @@
 #include "Core/CSharedAttribute.h"
 #include "Core/CStringList.h"
 #include "Core/DebugLog.h"
+#include "Core/PassOn.h"
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
 #include "UI/RenderClock.h"
@@ -62,8 +63,7 @@ void CViewBaseState::buildAttrTable(CObjectClass *record) {
 }
 
 CError *CViewBaseState::init() {
-    if (CError *error = CViewBasePlacement::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CViewBasePlacement::init());
     m_baseColorState = getAttrString("color-state");
     m_baseImageSetRange = getAttrString("image-set-range");
     m_currentLook = Look{emptyString, m_baseColorState, m_baseImageSetRange};
@@ -73,8 +73,7 @@ CError *CViewBaseState::init() {
 }
 
 CError *CViewBaseState::initChilds() {
-    if (CError *error = CObject::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::initChilds());
     return applyStates(false);
 }
 
@@ -91,12 +90,10 @@ CError *CViewBaseState::onTimer() {
         invalidate();
     }
     if (m_isMorphing)
-        if (CError *error = advanceMorphs())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(advanceMorphs());
     if (m_isLookMorphing || m_isMorphing)
         return nullptr;
-    if (CError *error = runCommand("state-ready", nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runCommand("state-ready", nullptr));
     unlistenObject(rootView() != nullptr ? rootView()->getAttrString("window") : emptyString, "render");
     return nullptr;
 }
@@ -173,8 +170,7 @@ CError *CViewBaseState::runOneCommand(CViewCommand *command, const CString &even
             CObject *target = findObject(path);
             // Every target gets a map of its own: a handler may change the one it receives.
             CAttrMap eventParams;
-            if (CError *error = buildEventParams(command, params, eventParams))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(buildEventParams(command, params, eventParams));
             if (target == nullptr) {
                 CString pathText(path);
                 CString eventText(eventName);
@@ -187,8 +183,7 @@ CError *CViewBaseState::runOneCommand(CViewCommand *command, const CString &even
                 target->runEventBridged(getFullName(), runEvent, eventParams);
                 continue;
             }
-            if (CError *error = target->runEvent(runEvent, eventParams))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(target->runEvent(runEvent, eventParams));
         }
     }
 
@@ -208,8 +203,7 @@ CError *CViewBaseState::runOneCommand(CViewCommand *command, const CString &even
         auto *target = dynamic_cast<CViewBaseState *>(findObject(command->getAttrString("state-target")));
         if (target == nullptr)
             continue;
-        if (CError *error = (target->*action.edit)(names, false))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON((target->*action.edit)(names, false));
     }
 
     const CString setName(command->getAttrString("set-attr"));
@@ -218,8 +212,7 @@ CError *CViewBaseState::runOneCommand(CViewCommand *command, const CString &even
         if (target == nullptr)
             target = this;
         const CString value(command->getAttrString("set-attr-value"));
-        if (CError *error = target->setAttr(setName, value, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(target->setAttr(setName, value, true));
     }
 
     const CString toggleName(command->getAttrString("toggle-attr"));
@@ -227,16 +220,14 @@ CError *CViewBaseState::runOneCommand(CViewCommand *command, const CString &even
         CObject *target = findObject(command->getAttrString("toggle-attr-target"));
         if (target == nullptr)
             target = this;
-        if (CError *error = target->setAttrInt(toggleName, target->getAttrBool(toggleName) ? 0 : 1, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(target->setAttrInt(toggleName, target->getAttrBool(toggleName) ? 0 : 1, true));
     }
 
     const CString resetPath(command->getAttrString("reset-shared-attr"));
     if (!resetPath.isEmpty()) {
         if (auto *shared = dynamic_cast<CSharedAttribute *>(findObject(resetPath))) {
             const CString value(shared->getAttrString("def-value"));
-            if (CError *error = shared->storeValue(value))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(shared->storeValue(value));
         }
     }
     return nullptr;
@@ -327,8 +318,7 @@ CError *CViewBaseState::applyStates(bool immediate) {
         const auto *registered = m_viewStates.find(active.key);
         if (registered == nullptr)
             continue;
-        if (CError *error = addViewState(registered->value, table))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(addViewState(registered->value, table));
         duration = realOf(&table.find("duration")->value);
         morphDuration = realOf(&table.find("morph-duration")->value);
         for (const auto &entry : table) {
@@ -376,16 +366,14 @@ CError *CViewBaseState::applyStates(bool immediate) {
             return withLocation(error, kUnit, __LINE__, getFullName());
     }
     if (lookTakesPart)
-        if (CError *error = startLookMorph(target, morphDuration))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(startLookMorph(target, morphDuration));
     return nullptr;
 }
 
 CError *CViewBaseState::registerViewState(const CString &name, CViewState *state) {
     m_viewStates.findOrInsert(name)->value = state;
     CAttrMap table;
-    if (CError *error = addViewState(state, table))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(addViewState(state, table));
     for (const auto &entry : table) {
         if (entry.key == "state-name")
             continue;
@@ -440,12 +428,10 @@ CError *CViewBaseState::startMorph(Morph &morph, const CString &name, const CStr
         morph.isIdle = true;
         morph.isPercent = morph.isTargetPercent;
         morph.from = morph.value = morph.to;
-        if (CError *error = setAttr(name, target, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttr(name, target, true));
     }
     m_isMorphing = true;
-    if (CError *error = advanceMorphs())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(advanceMorphs());
     if (m_isMorphing) {
         subscribeRender();
         return nullptr;

@@ -1,5 +1,6 @@
 #include "UI/CViewColorSlot.h"
 
+#include "Core/PassOn.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSet.h"
 
@@ -17,8 +18,7 @@ CObject *CViewColorSlot::create(CObjectClass *record) {
 }
 
 CError *CViewColorSlot::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     auto *view = dynamic_cast<CView *>(getParent());
     if (view == nullptr || view->colorSet() == nullptr)
         return addError(nullptr, kUnit, __LINE__, getFullName(),

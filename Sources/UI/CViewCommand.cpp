@@ -1,5 +1,6 @@
 #include "UI/CViewCommand.h"
 
+#include "Core/PassOn.h"
 #include "UI/CView.h"
 
 namespace tarn {
@@ -18,8 +19,7 @@ CObject *CViewCommand::create(CObjectClass *record) {
 CViewCommand::~CViewCommand() = default;
 
 CError *CViewCommand::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     CView *parent = dynamic_cast<CView *>(getParent());
     if (parent == nullptr)
         return addError(nullptr, kUnit, __LINE__, getFullName(),

@@ -1,6 +1,7 @@
 // The part of CView that finds a view's dynamic list.
 #include "UI/CView.h"
 
+#include "Core/PassOn.h"
 #include "UI/CDynListObject.h"
 #include "UI/CValueList.h"
 
@@ -20,9 +21,8 @@ CError *CView::findListByAttr(CTarget<CDynListObject *> &link, const CString &at
         CAttrMap attrs;
         attrs.findOrInsert("value-list")->value.setFromText(values->getFullName());
         CObject *child = nullptr;
-        if (CError *error = createChild(&child, getAttrString("dynlist-value-list-tag"), "dynlist-value-list", true,
-                                        &attrs, nullptr))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(
+            createChild(&child, getAttrString("dynlist-value-list-tag"), "dynlist-value-list", true, &attrs, nullptr));
         link.bind(this, child->getFullName(), eventName, this, emptyString);
     } else {
         link.bind(this, emptyString, eventName, this, attrName);

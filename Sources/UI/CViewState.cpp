@@ -1,5 +1,6 @@
 #include "UI/CViewState.h"
 
+#include "Core/PassOn.h"
 #include "UI/CViewBaseState.h"
 
 namespace tarn {
@@ -18,8 +19,7 @@ CObject *CViewState::create(CObjectClass *record) {
 CViewState::~CViewState() = default;
 
 CError *CViewState::initChilds() {
-    if (CError *error = CObject::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::initChilds());
     m_view = dynamic_cast<CViewBaseState *>(getParent());
     if (m_view == nullptr)
         return addError(nullptr, kUnit, __LINE__, getFullName(),

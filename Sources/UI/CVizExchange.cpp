@@ -5,6 +5,7 @@
 #include "Audio/CAudioVizSlotManager.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
+#include "Core/PassOn.h"
 #include "Other/CInterfaceMessage.h"
 #include "UI/CVizConsumer.h"
 
@@ -49,8 +50,7 @@ int32_t CVizExchange::pendingCount() const {
 }
 
 CError *CVizExchange::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     m_client.bind(this, emptyString, emptyString, nullptr, CString("interface-client"));
     m_client.setReportMissing(true);
     CAudioInterfaceClient *client = m_client.find();
@@ -68,8 +68,7 @@ CError *CVizExchange::init() {
     CAttrMap creation;
     creation.findOrInsert(CString("fps"))->value.setReal(m_vizFps);
     CObject *timer = nullptr;
-    if (CError *error = createChild(&timer, getAttrString("timer-tag"), CString("timer"), true, &creation, nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(createChild(&timer, getAttrString("timer-tag"), CString("timer"), true, &creation, nullptr));
     listenObject(timer->getFullName(), "tick", "on-timer");
     client->requestExportSlotNames();
     return nullptr;
@@ -179,18 +178,15 @@ void CVizExchange::clearViz() {
 
 CError *CVizExchange::readVizData(CInputStream &stream) {
     double time = 0.0;
-    if (CError *error = stream.readDouble(time))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(stream.readDouble(time));
     releaseDue(time);
     for (;;) {
         uint32_t count = 0;
-        if (CError *error = stream.readUInt32(count))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(stream.readUInt32(count));
         if (count == 0)
             return nullptr;
         CString name;
-        if (CError *error = stream.readString(name))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(stream.readString(name));
         // Counts of 2^31 or more read no records (the next field is the next count).
         const auto n = static_cast<int32_t>(count);
         for (int32_t i = 0; i < n; ++i) {
@@ -220,8 +216,7 @@ CError *CVizExchange::readVizData(CInputStream &stream) {
 
 CError *CVizExchange::readExportSlotNames(CInputStream &stream) {
     uint32_t count = 0;
-    if (CError *error = stream.readUInt32(count))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(stream.readUInt32(count));
     const auto n = static_cast<int32_t>(count);
     // Each entry takes at least eight bytes; a count beyond the bytes left is damage, and the names stay.
     const int64_t left = stream.bytesLeft();
@@ -233,15 +228,12 @@ CError *CVizExchange::readExportSlotNames(CInputStream &stream) {
     m_exportSlotNames.clear();
     for (int32_t i = 0; i < n; ++i) {
         int32_t slot = 0;
-        if (CError *error = CInterfaceMessage::readInt32(stream, slot))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(CInterfaceMessage::readInt32(stream, slot));
         CString name;
-        if (CError *error = stream.readString(name))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(stream.readString(name));
         m_exportSlotNames.findOrInsert(slot)->value = name;
     }
-    if (CError *error = notify("export-slot-names-changed"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(notify("export-slot-names-changed"));
     return nullptr;
 }
 

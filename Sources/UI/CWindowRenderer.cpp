@@ -5,8 +5,9 @@
 #include "Core/CLocalData.h"
 #include "Core/CObjectClass.h"
 #include "Core/CTimer.h"
-#include "Core/Nearest.h"
 #include "Core/DebugLog.h"
+#include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "Platform/Clock.h"
 #include "Platform/FatalErrorWindow.h"
 #include "Platform/Input.h"
@@ -105,38 +106,73 @@ CObject *CWindowRenderer::create(CObjectClass *record) {
     return object;
 }
 
+namespace {
+
+// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kPositionLine = 476;
+constexpr int32_t kActivateWindowLine = 484;
+constexpr int32_t kAutoClickTimerLine = 492;
+constexpr int32_t kChangeKeyFocusLine = 502;
+constexpr int32_t kCloseAppLine = 512;
+constexpr int32_t kCloseWindowLine = 525;
+constexpr int32_t kConstrainWindowLine = 534;
+constexpr int32_t kContentReadyLine = 543;
+constexpr int32_t kDeactivateTimerLine = 551;
+constexpr int32_t kDeactivateWindowLine = 559;
+constexpr int32_t kFocusLostLine = 567;
+constexpr int32_t kKeyPressLine = 579;
+constexpr int32_t kKeyReleaseLine = 591;
+constexpr int32_t kMouseButtonLine = 612;
+constexpr int32_t kMouseButtonResetLine = 621;
+constexpr int32_t kMouseExitLine = 629;
+constexpr int32_t kMouseMoveLine = 644;
+constexpr int32_t kMouseWheelLine = 654;
+constexpr int32_t kMouseXButtonLine = 668;
+constexpr int32_t kPaintLine = 680;
+constexpr int32_t kPerformCloseWindowLine = 690;
+constexpr int32_t kPopupChangedLine = 700;
+constexpr int32_t kPopupCloseLine = 708;
+constexpr int32_t kPopupPositionTimerLine = 718;
+constexpr int32_t kRenderTimerLine = 726;
+constexpr int32_t kResetAutoClickLine = 734;
+constexpr int32_t kUpdateWindowBoundsLine = 743;
+constexpr int32_t kUpdateWindowOriginLine = 752;
+constexpr int32_t kWinposStoreTimerLine = 761;
+
+} // namespace
+
 void CWindowRenderer::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
-    record->addAttr("x", TARN_ATTR_WRAPPER_AT(R, attrPosition, kUnit, 476));
-    record->addAttr("y", TARN_ATTR_WRAPPER_AT(R, attrPosition, kUnit, 476));
-    record->addEvent("activate-window", TARN_RENDERER_EVENT(onActivateWindow, 484));
-    record->addEvent("auto-click-timer", TARN_RENDERER_EVENT(onAutoClickTimer, 492));
-    record->addEvent("change-key-focus", TARN_RENDERER_PARAM_EVENT(onChangeKeyFocus, 502));
-    record->addEvent("close-app", TARN_RENDERER_EVENT(onCloseApp, 512));
-    record->addEvent("close-window", TARN_RENDERER_EVENT(onCloseWindow, 525));
-    record->addEvent("constrain-window", TARN_RENDERER_EVENT(onConstrainWindow, 534));
-    record->addEvent("content-ready", TARN_RENDERER_EVENT(onContentReady, 543));
-    record->addEvent("deactivate-timer", TARN_RENDERER_EVENT(onDeactivateTimer, 551));
-    record->addEvent("deactivate-window", TARN_RENDERER_EVENT(onDeactivateWindow, 559));
-    record->addEvent("focus-lost", TARN_RENDERER_EVENT(onFocusLost, 567));
-    record->addEvent("key-press", TARN_RENDERER_PARAM_EVENT(onKeyPress, 579));
-    record->addEvent("key-release", TARN_RENDERER_PARAM_EVENT(onKeyRelease, 591));
-    record->addEvent("mouse-button", TARN_RENDERER_PARAM_EVENT(onMouseButton, 612));
-    record->addEvent("mouse-button-reset", TARN_RENDERER_EVENT(onMouseButtonReset, 621));
-    record->addEvent("mouse-exit", TARN_RENDERER_EVENT(onMouseExit, 629));
-    record->addEvent("mouse-move", TARN_RENDERER_PARAM_EVENT(onMouseMove, 644));
-    record->addEvent("mouse-wheel", TARN_RENDERER_PARAM_EVENT(onMouseWheel, 654));
-    record->addEvent("mouse-xbutton", TARN_RENDERER_PARAM_EVENT(onMouseXButton, 668));
-    record->addEvent("paint", TARN_RENDERER_PARAM_EVENT(onPaint, 680));
-    record->addEvent("perform-close-window", TARN_RENDERER_EVENT(onPerformCloseWindow, 690));
-    record->addEvent("popup-changed", TARN_RENDERER_PARAM_EVENT(onPopupChanged, 700));
-    record->addEvent("popup-close", TARN_RENDERER_EVENT(onPopupClose, 708));
-    record->addEvent("popup-position-timer", TARN_RENDERER_EVENT(onPopupPositionTimer, 718));
-    record->addEvent("render-timer", TARN_RENDERER_EVENT(onRenderTimer, 726));
-    record->addEvent("reset-auto-click", TARN_RENDERER_EVENT(onResetAutoClick, 734));
-    record->addEvent("update-window-bounds", TARN_RENDERER_PARAM_EVENT(onUpdateWindowBounds, 743));
-    record->addEvent("update-window-origin", TARN_RENDERER_EVENT(onUpdateWindowOrigin, 752));
-    record->addEvent("winpos-store-timer", TARN_RENDERER_EVENT(onWinposStoreTimer, 761));
+    record->addAttr("x", TARN_ATTR_WRAPPER_AT(R, attrPosition, kUnit, kPositionLine));
+    record->addAttr("y", TARN_ATTR_WRAPPER_AT(R, attrPosition, kUnit, kPositionLine));
+    record->addEvent("activate-window", TARN_RENDERER_EVENT(onActivateWindow, kActivateWindowLine));
+    record->addEvent("auto-click-timer", TARN_RENDERER_EVENT(onAutoClickTimer, kAutoClickTimerLine));
+    record->addEvent("change-key-focus", TARN_RENDERER_PARAM_EVENT(onChangeKeyFocus, kChangeKeyFocusLine));
+    record->addEvent("close-app", TARN_RENDERER_EVENT(onCloseApp, kCloseAppLine));
+    record->addEvent("close-window", TARN_RENDERER_EVENT(onCloseWindow, kCloseWindowLine));
+    record->addEvent("constrain-window", TARN_RENDERER_EVENT(onConstrainWindow, kConstrainWindowLine));
+    record->addEvent("content-ready", TARN_RENDERER_EVENT(onContentReady, kContentReadyLine));
+    record->addEvent("deactivate-timer", TARN_RENDERER_EVENT(onDeactivateTimer, kDeactivateTimerLine));
+    record->addEvent("deactivate-window", TARN_RENDERER_EVENT(onDeactivateWindow, kDeactivateWindowLine));
+    record->addEvent("focus-lost", TARN_RENDERER_EVENT(onFocusLost, kFocusLostLine));
+    record->addEvent("key-press", TARN_RENDERER_PARAM_EVENT(onKeyPress, kKeyPressLine));
+    record->addEvent("key-release", TARN_RENDERER_PARAM_EVENT(onKeyRelease, kKeyReleaseLine));
+    record->addEvent("mouse-button", TARN_RENDERER_PARAM_EVENT(onMouseButton, kMouseButtonLine));
+    record->addEvent("mouse-button-reset", TARN_RENDERER_EVENT(onMouseButtonReset, kMouseButtonResetLine));
+    record->addEvent("mouse-exit", TARN_RENDERER_EVENT(onMouseExit, kMouseExitLine));
+    record->addEvent("mouse-move", TARN_RENDERER_PARAM_EVENT(onMouseMove, kMouseMoveLine));
+    record->addEvent("mouse-wheel", TARN_RENDERER_PARAM_EVENT(onMouseWheel, kMouseWheelLine));
+    record->addEvent("mouse-xbutton", TARN_RENDERER_PARAM_EVENT(onMouseXButton, kMouseXButtonLine));
+    record->addEvent("paint", TARN_RENDERER_PARAM_EVENT(onPaint, kPaintLine));
+    record->addEvent("perform-close-window", TARN_RENDERER_EVENT(onPerformCloseWindow, kPerformCloseWindowLine));
+    record->addEvent("popup-changed", TARN_RENDERER_PARAM_EVENT(onPopupChanged, kPopupChangedLine));
+    record->addEvent("popup-close", TARN_RENDERER_EVENT(onPopupClose, kPopupCloseLine));
+    record->addEvent("popup-position-timer", TARN_RENDERER_EVENT(onPopupPositionTimer, kPopupPositionTimerLine));
+    record->addEvent("render-timer", TARN_RENDERER_EVENT(onRenderTimer, kRenderTimerLine));
+    record->addEvent("reset-auto-click", TARN_RENDERER_EVENT(onResetAutoClick, kResetAutoClickLine));
+    record->addEvent("update-window-bounds", TARN_RENDERER_PARAM_EVENT(onUpdateWindowBounds, kUpdateWindowBoundsLine));
+    record->addEvent("update-window-origin", TARN_RENDERER_EVENT(onUpdateWindowOrigin, kUpdateWindowOriginLine));
+    record->addEvent("winpos-store-timer", TARN_RENDERER_EVENT(onWinposStoreTimer, kWinposStoreTimerLine));
 }
 
 CWindowSharedData *CWindowRenderer::sharedData() { return m_sharedData.find(); }
@@ -144,8 +180,7 @@ CWindowSharedData *CWindowRenderer::sharedData() { return m_sharedData.find(); }
 // --- lifecycle ---
 
 CError *CWindowRenderer::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     m_frameCount = 0;
     m_sharedData.bind(this, "ui.window-shared-data", emptyString, nullptr, emptyString);
     m_sharedData.setReportMissing(true);
@@ -156,8 +191,7 @@ CError *CWindowRenderer::init() {
     m_rootView = dynamic_cast<CView *>(getParent());
     if (m_rootView == nullptr)
         return addError(nullptr, kUnit, __LINE__, getFullName(), "@tarnstr_CWindow_init_NoRootView Unable to find root view.");
-    if (CError *error = m_rootView->setAttr("window", getFullName(), true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(m_rootView->setAttr("window", getFullName(), true));
     m_constrainY = m_rootView->getAttrReal("constrain-y");
     m_sectorMap = m_rootView->sectorMap();
     if (m_sectorMap == nullptr)
@@ -165,18 +199,15 @@ CError *CWindowRenderer::init() {
                         "@tarnstr_CWindow_init_NoSectorMap Unable to find sector map.");
     m_uniqueName = m_rootView->getAttrString("unique-name");
     if (CWindowSharedData *shared = m_sharedData.find())
-        if (CError *error = shared->addWindow(this))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(shared->addWindow(this));
     uint32_t threadId = 0;
     if (findBridgeOwner(this, &threadId, nullptr) == nullptr || threadId != platform::currentThreadId())
         return addError(nullptr, kUnit, __LINE__, getFullName(),
                         "@tarnstr_CWindow_init_NoEventBridge Unable to locate a suitable event bridge.");
     m_windowX = m_rootView->getAttrInt("window-x");
     m_windowY = m_rootView->getAttrInt("window-y");
-    if (CError *error = setAttrReal("x", m_windowX, false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = setAttrReal("y", m_windowY, false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrReal("x", m_windowX, false));
+    TARN_PASS_ON(setAttrReal("y", m_windowY, false));
     isHelperWindow = m_rootView->getAttrBool("is-helper-window") ? 1 : 0;
     m_isPopupWindow = m_rootView->getAttrBool("is-popup-window");
     if (m_isPopupWindow)
@@ -202,13 +233,10 @@ CError *CWindowRenderer::initChilds() {
     if (CError *error = CObject::initChilds())
         return error;
     if (m_rootView->getAttrReal("auto-click-timeout") > 0.0)
-        if (CError *error = findObjectChecked(&m_autoClickTimer, ".auto-click-timer"))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(findObjectChecked(&m_autoClickTimer, ".auto-click-timer"));
     if (m_isPopupWindow)
-        if (CError *error = findObjectChecked(&m_deactivateTimer, ".deactivate-timer"))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = findObjectChecked(&m_renderTimer, ".render-timer"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(findObjectChecked(&m_deactivateTimer, ".deactivate-timer"));
+    TARN_PASS_ON(findObjectChecked(&m_renderTimer, ".render-timer"));
     if (m_isPositionStored) {
         if (CObject *timer = findObject(".winpos-store-timer"))
             listenObject(timer->getFullName(), "tick", "winpos-store-timer");
@@ -249,12 +277,9 @@ CError *CWindowRenderer::attrPosition(CAttrValue &) {
 // --- creation and placement ---
 
 CError *CWindowRenderer::onContentReady() {
-    if (CError *error = setUpWindow())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = renderFrame())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = keepOnMonitor())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setUpWindow());
+    TARN_PASS_ON(renderFrame());
+    TARN_PASS_ON(keepOnMonitor());
     const CPoint cursor = cursorOf(m_sharedData.find());
     CAttrMap params;
     params.findOrInsert("x")->value.setReal(cursor.x);
@@ -271,14 +296,10 @@ CError *CWindowRenderer::setUpWindow() {
     if (m_isWindowCreated)
         return withLocation(applyBounds(false), kUnit, __LINE__, getFullName());
     // A stored position wins over the alignment.
-    if (CError *error = alignWindow())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = restoreWindowPosition())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = m_sectorMap->resize(m_rootView, width, height))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = createWindow(width, height))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(alignWindow());
+    TARN_PASS_ON(restoreWindowPosition());
+    TARN_PASS_ON(m_sectorMap->resize(m_rootView, width, height));
+    TARN_PASS_ON(createWindow(width, height));
     if (m_autoClickTimer != nullptr)
         listenObject(m_autoClickTimer->getFullName(), "tick", "auto-click-timer");
     if (m_deactivateTimer != nullptr)
@@ -318,18 +339,15 @@ CError *CWindowRenderer::alignWindow() {
         input.desktopBottom = desktop.bottom;
     }
     CWindowAlignResult result;
-    if (CError *error = tarn::alignWindow(input, result))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(tarn::alignWindow(input, result));
     if (!result.isAligned)
         return nullptr;
     m_requestedX = result.x;
     m_requestedY = result.y;
     if (result.isXSet)
-        if (CError *error = setAttrReal("x", result.x, false))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrReal("x", result.x, false));
     if (result.isYSet)
-        if (CError *error = setAttrReal("y", result.y, false))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrReal("y", result.y, false));
     return nullptr;
 }
 
@@ -342,8 +360,7 @@ CError *CWindowRenderer::restoreWindowPosition() {
     if (!m_isPositionStored || !m_rootView->getAttrBool("is-window-position-storing-enabled"))
         return nullptr;
     CString name;
-    if (CError *error = storedPositionNameOf(this, name))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(storedPositionNameOf(this, name));
     if (name.isEmpty())
         return nullptr;
     CPoint ownerOrigin;
@@ -354,15 +371,13 @@ CError *CWindowRenderer::restoreWindowPosition() {
     CPoint place;
     if (!readStoredPosition(positionStore(), name, ownerOrigin, uiScale, place))
         return nullptr;
-    if (CError *error = setAttrReal("x", place.x, false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrReal("x", place.x, false));
     return withLocation(setAttrReal("y", place.y, true), kUnit, __LINE__, getFullName());
 }
 
 CError *CWindowRenderer::storeWindowPosition() {
     CString name;
-    if (CError *error = storedPositionNameOf(this, name))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(storedPositionNameOf(this, name));
     CApplicationData *store = positionStore();
     if (name.isEmpty() || store == nullptr)
         return nullptr;
@@ -416,8 +431,7 @@ CError *CWindowRenderer::createWindow(double width, double height) {
                         "@tarnstr_CWindow_createWindow_CreateError Unable to create window (error %1).",
                         CString::fromInt(static_cast<int32_t>(systemError), 10, 1));
     windowHandle = window;
-    if (CError *error = updateWindowOrigin())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateWindowOrigin());
     if (topLevelHandle == nullptr)
         topLevelHandle = windowHandle;
     CString wideTitle = title;
@@ -441,11 +455,9 @@ CError *CWindowRenderer::keepOnMonitor() {
     const double x = std::max(work.left, std::min(work.right - width, rect.left));
     const double y = std::max(work.top, std::min(work.bottom - height, rect.top));
     if (std::fabs(x - rect.left) > 0x1p-52)
-        if (CError *error = setAttrReal("x", x, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrReal("x", x, true));
     if (std::fabs(y - rect.top) > 0x1p-52)
-        if (CError *error = setAttrReal("y", y, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrReal("y", y, true));
     return nullptr;
 }
 
@@ -457,12 +469,9 @@ CError *CWindowRenderer::updateWindowOrigin() {
     m_originY = m_requestedY = rect.top;
     if (isReadOnly())
         return nullptr;
-    if (CError *error = setAttrReal("actual-x", m_originX, false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = setAttrReal("actual-y", m_originY, false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = setAttrReal("x", m_requestedX, false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrReal("actual-x", m_originX, false));
+    TARN_PASS_ON(setAttrReal("actual-y", m_originY, false));
+    TARN_PASS_ON(setAttrReal("x", m_requestedX, false));
     return withLocation(setAttrReal("y", m_requestedY, false), kUnit, __LINE__, getFullName());
 }
 
@@ -502,8 +511,7 @@ bool CWindowRenderer::isHostDriven() const {
 
 CError *CWindowRenderer::renderFrame() {
     ++m_frameCount;
-    if (CError *error = notify("render"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(notify("render"));
     advanceRenderClock();
     CWindowSharedData *shared = m_sharedData.find();
     if (shared != nullptr) {
@@ -512,8 +520,7 @@ CError *CWindowRenderer::renderFrame() {
     }
     if (m_sectorMap->isRebuilding())
         return nullptr;
-    if (CError *error = m_sectorMap->renderFrame(m_rootView, m_frameCount))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(m_sectorMap->renderFrame(m_rootView, m_frameCount));
     if (!m_isEmbedded && m_isBoundsPending)
         moveWindowNow();
     if (windowHandle != nullptr)
@@ -589,16 +596,14 @@ CError *CWindowRenderer::applyBounds(bool moveNow) {
     getSize(width, height);
     if (width < 1.0 || height < 1.0)
         return nullptr;
-    if (CError *error = m_sectorMap->resize(m_rootView, width, height))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(m_sectorMap->resize(m_rootView, width, height));
     if (m_isEmbedded)
         return nullptr;
     if (m_isPopupWindow && m_constrainY >= 0.0)
         m_requestedY = m_constrainY - height;
     // A window that keeps its alignment is placed again for its new size.
     if (m_rootView->getAttrBool("is-window-alignment-auto"))
-        if (CError *error = alignWindow())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(alignWindow());
     if (moveNow)
         moveWindowNow();
     else
@@ -607,13 +612,11 @@ CError *CWindowRenderer::applyBounds(bool moveNow) {
 }
 
 CError *CWindowRenderer::onUpdateWindowBounds(CAttrMap &params) {
-    if (CError *error = applyBounds(false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(applyBounds(false));
     if (!paramBool(params, "is-winsize"))
         return nullptr;
     m_isBoundsPending = true;
-    if (CError *error = renderFrame())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(renderFrame());
     if (m_isBoundsPending) {
         m_isBoundsPending = false;
         double width = 0.0;
@@ -627,8 +630,7 @@ CError *CWindowRenderer::onUpdateWindowBounds(CAttrMap &params) {
                 platform::setWindowPos(windowHandle, platform::windowInsertTop(), nearest(m_requestedX),
                                        nearest(m_requestedY), nearest(width), nearest(height), kMoveFlags);
         }
-        if (CError *error = keepOnMonitor())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(keepOnMonitor());
     }
     return nullptr;
 }
@@ -714,8 +716,7 @@ CError *CWindowRenderer::onMouseButton(CAttrMap &params) {
     shared->hid.setFromMouseEvent(params);
     const int32_t button = paramInt(params, "button");
     const bool isDown = paramBool(params, "is-button-down");
-    if (CError *error = updateWindowOrigin())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateWindowOrigin());
     const double x = paramReal(params, "x");
     const double y = paramReal(params, "y");
     // The capture belongs to the first button pressed; another button is ignored until it is released.
@@ -759,16 +760,14 @@ CError *CWindowRenderer::onMouseButton(CAttrMap &params) {
             return nullptr;
         }
         if (popupRoot != nullptr && opener != nullptr && !isIn(target, popupRoot))
-            if (CError *error = popupRoot->runEvent("close-window"))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(popupRoot->runEvent("close-window"));
     } else {
         if (pressed != nullptr) {
             const bool settled =
                 target == pressed || (pressed == opener && target != nullptr && isIn(target, popupRoot));
             shared->setPressedView(nullptr);
             if (!settled && !CViewBasePlacement::isEffectivelyDisabled(pressed))
-                if (CError *error = pressed->runEvent(button == kButtonLeft ? "mouse-cancel" : "mouse-cancel-r"))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(pressed->runEvent(button == kButtonLeft ? "mouse-cancel" : "mouse-cancel-r"));
         }
         // A release on the opener of an open drop-down is the press that opened it: swallowed.
         if (popupRoot != nullptr && opener != nullptr && target == opener &&
@@ -803,8 +802,7 @@ CError *CWindowRenderer::onMouseButton(CAttrMap &params) {
         shared->setPressedView(target);
         if (button == kButtonLeft || (button == 'R' && !isTextView(target))) {
             if (!isHelperWindow)
-                if (CError *error = shared->setKeyFocusView(this, target, false))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(shared->setKeyFocusView(this, target, false));
             shared->setClickedWindow(this);
         }
         if (target->isIntercepting())
@@ -822,20 +820,16 @@ CError *CWindowRenderer::onMouseButton(CAttrMap &params) {
     }
     if (CViewBasePlacement::isEffectivelyDisabled(target))
         return nullptr;
-    if (CError *error = target->runEvent(name, event))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = target->viewArea()->updateLayout())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(target->runEvent(name, event));
+    TARN_PASS_ON(target->viewArea()->updateLayout());
     // A handler may have moved the cursor: hover and hint follow where it is now.
     const CPoint cursor = shared->cursorPosition();
     CView *hover = hitTest(shared, cursor.x, cursor.y, false);
     if (hover != target)
-        if (CError *error = shared->setHoverView(hover))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(shared->setHoverView(hover));
     CView *hint = hitTest(shared, cursor.x, cursor.y, true);
     if (hint != target) {
-        if (CError *error = shared->setHintView(hint, nullptr))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(shared->setHintView(hint, nullptr));
         window->m_isPointerInside = false;
     }
     return nullptr;
@@ -855,8 +849,7 @@ CError *CWindowRenderer::onMouseMove(CAttrMap &params) {
     if (shared == nullptr)
         return nullptr;
     shared->hid.setFromMouseEvent(params);
-    if (CError *error = updateWindowOrigin())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateWindowOrigin());
     const double x = paramReal(params, "x");
     const double y = paramReal(params, "y");
     CView *hit = hitTest(shared, x, y, false);
@@ -879,10 +872,8 @@ CError *CWindowRenderer::onMouseMove(CAttrMap &params) {
         return nullptr;
     auto *popup = dynamic_cast<CWindowRenderer *>(shared->getPopupWindow());
     if (popup != nullptr && popup != window && !isIn(target, shared->getPopupOpener())) {
-        if (CError *error = shared->setHoverView(target))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = shared->setHintView(hint, nullptr))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(shared->setHoverView(target));
+        TARN_PASS_ON(shared->setHintView(hint, nullptr));
     }
     if (window == nullptr)
         return nullptr;
@@ -906,11 +897,9 @@ CError *CWindowRenderer::onMouseMove(CAttrMap &params) {
             event.findOrInsert("delta")->value.setInt(delta < 0 ? -1 : 1);
             name = CString("mouse-wheel");
         }
-        if (CError *error = target->runEvent(name, event))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(target->runEvent(name, event));
     }
-    if (CError *error = shared->setHoverView(target))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(shared->setHoverView(target));
     return withLocation(shared->setHintView(hint, nullptr), kUnit, __LINE__, getFullName());
 }
 
@@ -923,8 +912,7 @@ CError *CWindowRenderer::onMouseExit() {
     if (shared == nullptr || !m_isPointerInside || getAttrBool("is-blocked") || shared->getInterceptView() != nullptr)
         return nullptr;
     m_isPointerInside = false;
-    if (CError *error = shared->setHoverView(nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(shared->setHoverView(nullptr));
     return withLocation(shared->setHintView(nullptr, this), kUnit, __LINE__, getFullName());
 }
 
@@ -1027,8 +1015,7 @@ CError *CWindowRenderer::onFocusLost() {
     if (CWindowRenderer *holder = windowOf(shared->getKeyFocusView()))
         guard = std::max(guard, holder->m_focusGuardTime);
     if (renderClock() > guard)
-        if (CError *error = shared->setKeyFocusView(nullptr, nullptr, false))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(shared->setKeyFocusView(nullptr, nullptr, false));
     if (shared->getPopupRootView() == nullptr && !isKeyboardHookInstalled())
         return withLocation(runEvent("mouse-button-reset"), kUnit, __LINE__, getFullName());
     return nullptr;

@@ -33,7 +33,7 @@ public:
     CError *initChilds() override;
     void detachFromParent() override;
 
-    // Slot 11: "x" and "y".
+    // Handler of "x" and "y".
     virtual CError *attrPosition(CAttrValue &value);
     // Slots 12 to 39, in the order of the event names.
     virtual CError *onActivateWindow();

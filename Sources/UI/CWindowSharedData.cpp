@@ -1,6 +1,7 @@
 #include "UI/CWindowSharedData.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 #include "UI/CHIDInfoUpdateHandler.h"
 #include "UI/CPopupQueue.h"
 #include "UI/CSectorMap.h"
@@ -30,9 +31,17 @@ CObject *CWindowSharedData::create(CObjectClass *record) {
     return object;
 }
 
+namespace {
+
+// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kIsShowHintsLine = 445;
+
+} // namespace
+
 void CWindowSharedData::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
-    record->addAttr("is-show-hints", TARN_ATTR_WRAPPER_AT(CWindowSharedData, attrIsShowHints, kTableUnit, 445));
+    record->addAttr("is-show-hints",
+                    TARN_ATTR_WRAPPER_AT(CWindowSharedData, attrIsShowHints, kTableUnit, kIsShowHintsLine));
 }
 
 CError *CWindowSharedData::initChilds() {
@@ -92,8 +101,7 @@ CError *CWindowSharedData::removeWindow(CObject *renderer) {
             m_windowList.remove(i);
             break;
         }
-    if (CError *error = updateBlockedWindows())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateBlockedWindows());
     if (resolve(m_mainWindow) == renderer) {
         m_mainWindow = emptyString;
         auto *window = dynamic_cast<CSharedWindow *>(renderer);
@@ -117,14 +125,11 @@ CError *CWindowSharedData::updateBlockedWindows() {
         if (root == nullptr)
             continue;
         const bool isBlocked = modal != nullptr && root != modal && !root->isInside(modal->getFullName());
-        if (CError *error = root->setAttrInt("is-blocked", isBlocked ? 1 : 0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(root->setAttrInt("is-blocked", isBlocked ? 1 : 0, true));
     }
     if (modal != nullptr) {
-        if (CError *error = setHintView(nullptr, nullptr))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = setHoverView(nullptr))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setHintView(nullptr, nullptr));
+        TARN_PASS_ON(setHoverView(nullptr));
     }
     return nullptr;
 }

@@ -31,7 +31,7 @@ public:
     // The linear mapping, rounded half away from zero.
     double toPlainValue(const CAudioParamInfo &info, int32_t component, double x) const override;
 
-    // Slot 16, the handler of "state-names": rebuilds both lists from the attribute's text. Never fails.
+    // Handler of "state-names": rebuilds both lists from the attribute's text. Never fails.
     virtual CError *setStateNames(CAttrValue &value);
     // The same for a text.
     void setStateNamesText(const CString &text);

@@ -12,7 +12,7 @@ public:
     // dB = ln(factor) x kDecibelsPerNeper, that is 20 / ln 10.
     static constexpr double kDecibelsPerNeper = 8.685889638065037;
 
-    // Slot 1: the base's init, then "decimals"; a value outside 0..10 fails.
+    // Initialisation: the base's init, then "decimals"; a value outside 0..10 fails.
     CError *init() override;
 
     double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text, uint8_t *ok) const override;

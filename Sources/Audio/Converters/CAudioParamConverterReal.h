@@ -8,7 +8,7 @@ namespace tarn {
 // form); the normalised mapping is linear.
 class CAudioParamConverterReal : public CAudioParamConverter {
 public:
-    // Slot 1: the base's init, then "decimals"; a value outside 0..10 fails.
+    // Initialisation: the base's init, then "decimals"; a value outside 0..10 fails.
     CError *init() override;
 
     double parseValue(const CAudioParamInfo &info, int32_t component, const CString &text, uint8_t *ok) const override;

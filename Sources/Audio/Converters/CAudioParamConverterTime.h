@@ -10,7 +10,7 @@ namespace tarn {
 // mapping is logarithmic with "is-log", linear with "is-exact", else square law.
 class CAudioParamConverterTime : public CAudioParamConverter {
 public:
-    // Slot 1: the base's init, then "is-log", "scale", "is-exact" and "is-precise"; a scale of 0 or less
+    // Initialisation: the base's init, then "is-log", "scale", "is-exact" and "is-precise"; a scale of 0 or less
     // fails.
     CError *init() override;
 

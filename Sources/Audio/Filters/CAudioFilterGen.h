@@ -23,7 +23,7 @@ public:
     CAudioFilterGen() = default;
     ~CAudioFilterGen() override = default;
 
-    // Slot 11. Appends the sets of the design for `rate` (Hz) to the list; FIR generators add their delay to
+    // Design. Appends the sets of the design for `rate` (Hz) to the list; FIR generators add their delay to
     // its latency. Never removes sets and never resets the latency: the caller empties the list to rebuild.
     //
     // values[0 .. count-1] are plain-unit parameter values ("freq" Hz, "gain" linear amplitude, "bw"

@@ -18,8 +18,8 @@ public:
     CAudioFilterGenArray() = default;
     ~CAudioFilterGenArray() override = default;
 
-    // Slot 3: the base's initChilds, then every item child with a non-negative index is filed at its index,
-    // a later child replacing an earlier one of the same index.
+    // Child initialisation: the base's initChilds, then every item child with a non-negative index is filed at its
+    // index, a later child replacing an earlier one of the same index.
     CError *initChilds() override;
 
     // The generator of the item at the index; null for a negative index, one past the positions, or a
@@ -41,7 +41,7 @@ public:
     CAudioFilterGenArrayItem() = default;
     ~CAudioFilterGenArrayItem() override = default;
 
-    // Slot 1: the parent must be an array; "fltgen" is resolved and "index" read.
+    // Initialisation: the parent must be an array; "fltgen" is resolved and "index" read.
     CError *init() override;
 
     CAudioFilterGen *getGenerator() const { return m_generator; }

@@ -13,7 +13,7 @@ class CAudioFilterLPHP1Gen : public CAudioFilterGen {
 public:
     enum { kLowPass = 0, kHighPass = 1, kHighPassGain = 2 };
 
-    // Slot 1: reads "type" (0 to 2, else the load fails).
+    // Initialisation: reads "type" (0 to 2, else the load fails).
     CError *init() override;
 
     // Appends one section {b0, b1} / {a1}: low-pass {g, 0} / {-p}, high-pass {p, -p} / {-p}, high-pass with

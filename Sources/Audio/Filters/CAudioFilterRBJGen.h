@@ -31,7 +31,7 @@ public:
     enum { kKindCommon = 0, kKindLowPass, kKindHighPass, kKindBandPass, kKindNotch };
     static constexpr int32_t kTypeCount = 11;
 
-    // Slot 1: reads "type" (0 to 10, else the load fails) and the three flags.
+    // Initialisation: reads "type" (0 to 10, else the load fails) and the three flags.
     CError *init() override;
 
     // Appends one section, or nothing for a missing value or a frequency above half the rate. At exactly half

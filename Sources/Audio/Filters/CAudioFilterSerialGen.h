@@ -16,7 +16,7 @@ public:
     CAudioFilterSerialGen() = default;
     ~CAudioFilterSerialGen() override = default;
 
-    // Slot 3: the base's initChilds, then the item children are gathered in child order.
+    // Child initialisation: the base's initChilds, then the item children are gathered in child order.
     CError *initChilds() override;
 
     void make(CAudioFilterCoeffList &list, double rate, const double *values, int32_t count,
@@ -38,7 +38,7 @@ public:
     CAudioFilterSerialGenItem() = default;
     ~CAudioFilterSerialGenItem() override = default;
 
-    // Slot 1: resolves "fltgen" and reads "adjust".
+    // Initialisation: resolves "fltgen" and reads "adjust".
     CError *init() override;
 
     CAudioFilterGen *getGenerator() const { return m_generator; }

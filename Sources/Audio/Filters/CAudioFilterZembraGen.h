@@ -22,7 +22,7 @@ public:
         double b0, b1, b2, a0, a1, a2;
     };
 
-    // Slot 1: reads "type" (0 to 5, else the load fails).
+    // Initialisation: reads "type" (0 to 5, else the load fails).
     CError *init() override;
 
     // Appends one section; nothing for a missing value, for 2 freq > rate (half the rate itself is designed)

@@ -17,7 +17,7 @@ public:
         return object;
     }
 
-    // Slot 11: a new, unconnected process of the definition's class.
+    // Process creation: a new, unconnected process of the definition's class.
     CAudioProcessBase *newProcess() override { return new Process(); }
 };
 

@@ -20,12 +20,12 @@ public:
     // Deletes the alignment delays (last first), then the process base.
     ~CModDecimator() override;
 
-    // Slot 2: the base's reset, then phase 0 and every alignment delay fresh again.
+    // Reset: the base's reset, then phase 0 and every alignment delay fresh again.
     void reset() override;
-    // Slot 3: on a layout change, the outputs at half the input rate and latency, and the alignment delays
+    // Parameter update: on a layout change, the outputs at half the input rate and latency, and the alignment delays
     // made anew (one per channel when the input latency is odd).
     void updateParams() override;
-    // Slot 4: per step and channel the kept samples of the step ("ORVEL_decim2" or "ORVEL_decim2s" after the
+    // Processing: per step and channel the kept samples of the step ("ORVEL_decim2" or "ORVEL_decim2s" after the
     // phase), behind the alignment delay when there is one.
     void process() override;
 
@@ -43,7 +43,7 @@ private:
 class CModDecimatorDef : public CAudioProcessDefBase {
 public:
     static CObject *create(CObjectClass *record);
-    // Slot 11: a new decimator.
+    // Process creation: a new decimator.
     CAudioProcessBase *newProcess() override;
 };
 

@@ -10,7 +10,7 @@ namespace tarn {
 
 class CModFilterFIR : public CAudioProcessTerminal<CModFilterFIRModule> {
 public:
-    // Slot 2: the terminal reset, and every current convolver re-primes from the next block.
+    // Reset: the terminal reset, and every current convolver re-primes from the next block.
     void reset() override {
         CAudioProcessTerminalBase::reset();
         for (CAudioModuleInstance *instance : instances)

@@ -10,7 +10,7 @@ namespace tarn {
 
 class CModFilterIIR : public CAudioProcessTerminal<CModFilterIIRModule> {
 public:
-    // Slot 2: the sections restart, then the terminal reset (every cross-fade ends at once).
+    // Reset: the sections restart, then the terminal reset (every cross-fade ends at once).
     void reset() override {
         for (CAudioModuleInstance *instance : instances)
             moduleOf(*instance)->restartSections();

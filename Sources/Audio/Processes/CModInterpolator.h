@@ -14,9 +14,9 @@ namespace tarn {
 
 class CModInterpolator : public CAudioProcessBase {
 public:
-    // Slot 3: on a layout change, the outputs at twice the input rate and latency.
+    // Parameter update: on a layout change, the outputs at twice the input rate and latency.
     void updateParams() override;
-    // Slot 4: per step and channel one "ORVEL_interp2" into a buffer of twice the step.
+    // Processing: per step and channel one "ORVEL_interp2" into a buffer of twice the step.
     void process() override;
 
     int32_t channelCount() const { return m_channelCount; }
@@ -28,7 +28,7 @@ private:
 class CModInterpolatorDef : public CAudioProcessDefBase {
 public:
     static CObject *create(CObjectClass *record);
-    // Slot 11: a new interpolator.
+    // Process creation: a new interpolator.
     CAudioProcessBase *newProcess() override;
 };
 

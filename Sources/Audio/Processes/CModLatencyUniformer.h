@@ -14,7 +14,7 @@ namespace tarn {
 
 class CModLatencyUniformer : public CAudioProcessTerminal<CModLatencyUniformerModule> {
 public:
-    // Slot 2: the terminal reset, with every instance's delay line made fresh.
+    // Reset: the terminal reset, with every instance's delay line made fresh.
     void reset() override;
 };
 
@@ -22,9 +22,9 @@ class CModLatencyUniformerDef : public CAudioProcessDefBase, public CLatencyDef 
 public:
     static CObject *create(CObjectClass *record);
 
-    // Slot 1: the base's init, then the table of "latencies"; pieces that do not read are skipped.
+    // Initialisation: the base's init, then the table of "latencies"; pieces that do not read are skipped.
     CError *init() override;
-    // Slot 11: a new uniformer.
+    // Process creation: a new uniformer.
     CAudioProcessBase *newProcess() override;
 
     // Reads one field of the table: an optional "-", then "0x", "0X", "#" or "$" and hexadecimal digits, or

@@ -12,9 +12,9 @@ public:
     CModNode();
     ~CModNode() override;
 
-    // Slot 3: on a layout change the output channels mirror the input channels, with the input latency.
+    // Parameter update: on a layout change the output channels mirror the input channels, with the input latency.
     void updateParams() override;
-    // Slot 4: each step's input blocks go to the output links, one more reference per link.
+    // Processing: each step's input blocks go to the output links, one more reference per link.
     void process() override;
 };
 

@@ -14,9 +14,9 @@ public:
     CModOutput();
     ~CModOutput() override;
 
-    // Slot 3: after an input-layout update, the input latency becomes the environment's output latency.
+    // Parameter update: after an input-layout update, the input latency becomes the environment's output latency.
     void updateParams() override;
-    // Slot 4: nothing; the binding drains the input.
+    // Processing: nothing; the binding drains the input.
     void process() override;
 
     // Copies what has reached the output into the host's buffers: every ready step, channel k of the input

@@ -36,9 +36,9 @@ public:
     // Deletes the parts, last first.
     ~CModProcessSeq() override;
 
-    // Slot 2: the base's reset, then every part's, in order.
+    // Reset: the base's reset, then every part's, in order.
     void reset() override;
-    // Slot 5: every part's, in order, then the base's.
+    // Disconnection: every part's, in order, then the base's.
     void disconnect() override;
 
     // Creates a part of the definition at position index (0 to the part count) and wires it into the chain.

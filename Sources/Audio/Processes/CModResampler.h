@@ -25,14 +25,14 @@ public:
     // Numbered part names, no parts, no bindings.
     CModResampler();
 
-    // Slot 1: "is-upsampler" and the three shared definitions; fails on the first one that is missing or of
+    // Initialisation: "is-upsampler" and the three shared definitions; fails on the first one that is missing or of
     // the wrong class.
     CError *init() override;
-    // Slot 3: fits the chain to the stage count of the current parameter values.
+    // Parameter update: fits the chain to the stage count of the current parameter values.
     void updateParams() override;
-    // Slot 4: the container's step loop over the parts.
+    // Processing: the container's step loop over the parts.
     void process() override;
-    // Slot 6: binds "mode" and "host-mode".
+    // Preparation: binds "mode" and "host-mode".
     void prepare() override;
 
     // The stage count of a mode and a host mode: mode - 1, or the host mode for "Auto" (0); both rounded half
@@ -59,7 +59,7 @@ private:
 class CModResamplerDef : public CAudioProcessDefBase {
 public:
     static CObject *create(CObjectClass *record);
-    // Slot 11: a new resampler.
+    // Process creation: a new resampler.
     CAudioProcessBase *newProcess() override;
 };
 

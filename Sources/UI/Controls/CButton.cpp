@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/CSharedAttribute.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CUIParam.h"
 #include "UI/UnavailableMarker.h"
 
@@ -48,8 +49,7 @@ void CButton::buildAttrTable(CObjectClass *record) {
 }
 
 CError *CButton::init() {
-    if (CError *error = CFrame::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CFrame::init());
     m_sharedAttribute.bind(this, emptyString, emptyString, this, "shared-attribute");
     m_activityParamId = registerUIParam(kActivityPath, true);
     m_pictureMode = getAttrBool("is-picture");
@@ -63,8 +63,7 @@ CError *CButton::init() {
     m_inverse = getAttrBool("is-inverse");
     m_checkboxMode = getAttrBool("is-checkbox");
     m_rightClickAllowed = getAttrBool("is-right-click-allowed");
-    if (CError *error = findListByAttr(m_itemList, "item-list", "item-list-updated", false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(findListByAttr(m_itemList, "item-list", "item-list-updated", false));
     return withLocation(updateValueState(), kUnit, __LINE__, getFullName());
 }
 
@@ -178,25 +177,20 @@ CError *CButton::onPushedLook(bool) { return nullptr; }
 // --- mouse ---
 
 CError *CButton::takePushedLook() {
-    if (CError *error = setState("pushed", false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = onPushedLook(true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setState("pushed", false));
+    TARN_PASS_ON(onPushedLook(true));
     return withLocation(updateShadow(true), kUnit, __LINE__, getFullName());
 }
 
 CError *CButton::dropPushedLook() {
-    if (CError *error = unsetState("pushed", false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = onPushedLook(false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(unsetState("pushed", false));
+    TARN_PASS_ON(onPushedLook(false));
     return withLocation(updateShadow(false), kUnit, __LINE__, getFullName());
 }
 
 CError *CButton::onMousePress(CAttrMap &) {
     m_pressed = true;
-    if (CError *error = runCommand("mouse-press", nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runCommand("mouse-press", nullptr));
     // A command may have ended the press (a popup toggle that left a popup open).
     if (!m_pressed)
         return nullptr;
@@ -207,8 +201,7 @@ CError *CButton::onMousePressR(CAttrMap &) {
     if (!m_rightClickAllowed)
         return nullptr;
     m_pressed = true;
-    if (CError *error = runCommand("mouse-press-r", nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runCommand("mouse-press-r", nullptr));
     if (!m_pressed)
         return nullptr;
     return withLocation(takePushedLook(), kUnit, __LINE__, getFullName());
@@ -216,8 +209,7 @@ CError *CButton::onMousePressR(CAttrMap &) {
 
 CError *CButton::onMouseRelease(CAttrMap &) {
     m_pressed = false;
-    if (CError *error = runCommand("mouse-release", nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runCommand("mouse-release", nullptr));
     return withLocation(dropPushedLook(), kUnit, __LINE__, getFullName());
 }
 
@@ -225,15 +217,13 @@ CError *CButton::onMouseReleaseR(CAttrMap &) {
     if (!m_rightClickAllowed)
         return nullptr;
     m_pressed = false;
-    if (CError *error = runCommand("mouse-release-r", nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runCommand("mouse-release-r", nullptr));
     return withLocation(dropPushedLook(), kUnit, __LINE__, getFullName());
 }
 
 CError *CButton::onMouseCancel() {
     m_pressed = false;
-    if (CError *error = runCommand("mouse-cancel", nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runCommand("mouse-cancel", nullptr));
     return withLocation(dropPushedLook(), kUnit, __LINE__, getFullName());
 }
 
@@ -241,41 +231,35 @@ CError *CButton::onMouseCancelR() {
     if (!m_rightClickAllowed)
         return nullptr;
     m_pressed = false;
-    if (CError *error = runCommand("mouse-cancel-r", nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runCommand("mouse-cancel-r", nullptr));
     return withLocation(dropPushedLook(), kUnit, __LINE__, getFullName());
 }
 
 CError *CButton::hoverLook(bool enter) {
     const CString names(m_pressed ? "hover pushed" : "hover");
-    if (CError *error = enter ? setState(names, false) : unsetState(names, false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(enter ? setState(names, false) : unsetState(names, false));
     if (!m_pressed)
         return nullptr;
-    if (CError *error = onPushedLook(enter))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(onPushedLook(enter));
     return withLocation(updateShadow(enter), kUnit, __LINE__, getFullName());
 }
 
 CError *CButton::onMouseEnter() {
     if (isEffectivelyDisabled(this))
         return nullptr;
-    if (CError *error = hoverLook(true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(hoverLook(true));
     return withLocation(runCommand("mouse-enter", nullptr), kUnit, __LINE__, getFullName());
 }
 
 CError *CButton::onMouseExit() {
     if (isEffectivelyDisabled(this))
         return nullptr;
-    if (CError *error = hoverLook(false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(hoverLook(false));
     return withLocation(runCommand("mouse-exit", nullptr), kUnit, __LINE__, getFullName());
 }
 
 CError *CButton::onMouseXButtonRelease(CAttrMap &params) {
-    if (CError *error = runCommand("mouse-xbutton-release", &params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runCommand("mouse-xbutton-release", &params));
     if (!m_xButtonAllowed)
         return nullptr;
     const CAttrMap::Node *node = params.find("xbutton");
@@ -297,20 +281,17 @@ CError *CButton::onMouseWheel(CAttrMap &params) {
 // --- popups ---
 
 CError *CButton::onPopupToggle(CAttrMap &params) {
-    if (CError *error = CView::onPopupToggle(params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::onPopupToggle(params));
     if (!isPopupOpen())
         return nullptr;
     // A popup is still open: the button shows itself active instead of pushed.
-    if (CError *error = setAttrInt("is-active", 1, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrInt("is-active", 1, true));
     m_pressed = false;
     return withLocation(dropPushedLook(), kUnit, __LINE__, getFullName());
 }
 
 CError *CButton::onPopupClosed() {
-    if (CError *error = CView::onPopupClosed())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::onPopupClosed());
     return withLocation(setAttrInt("is-active", 0, true), kUnit, __LINE__, getFullName());
 }
 
@@ -320,8 +301,7 @@ CError *CButton::setActive(bool on, bool writeParameter) {
     if (on == m_active)
         return nullptr;
     m_active = on;
-    if (CError *error = updateShadow(m_pressed))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateShadow(m_pressed));
     if (writeParameter) {
         if (CUIParam *param = getRegisteredUIParam(m_activityParamId)) {
             CUIParamValue value;
@@ -356,8 +336,7 @@ CError *CButton::updateValueState() {
         fillItems(texts) != nullptr && (texts.isEmpty() || (texts.count() == 1 && itemText(texts, 0) == "---"));
     const CString &title = getAttrString("title");
     const bool titleUndefined = title == "---" || title == "?";
-    if (CError *error = setAttrInt("is-value-undefined", listEmpty || titleUndefined ? 1 : 0, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrInt("is-value-undefined", listEmpty || titleUndefined ? 1 : 0, true));
     return withLocation(setAttrInt("is-item-list-empty", listEmpty ? 1 : 0, true), kUnit, __LINE__, getFullName());
 }
 
@@ -369,8 +348,7 @@ CError *CButton::handleRegisteredUIParamChange(CUIParamChangeInfo *info) {
         return nullptr;
     // The attribute follows with its handler queued, so that the value is not written back to the parameter.
     if (!isReadOnly())
-        if (CError *error = setAttrInt("is-active", on ? 1 : 0, false))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrInt("is-active", on ? 1 : 0, false));
     return withLocation(setActive(on, false), kUnit, __LINE__, getFullName());
 }
 
@@ -387,8 +365,7 @@ void CButton::draw() {
 }
 
 CError *CButton::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
-    if (CError *error = CFrame::handleViewAreaUpdate(total, clip))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CFrame::handleViewAreaUpdate(total, clip));
     if (m_pictureMode)
         getAlignedImageCoords(m_imageIndex, true, m_picAlignH, m_picAlignV, lastFixedDrawSlot(), m_picturePos[0],
                               m_picturePos[1]);
@@ -403,8 +380,7 @@ CError *CButton::updateContentSize() {
     getImageSize(m_imageIndex, true, width, height);
     // The layout scales compact sizes again, so the compact size is the picture's pixel size.
     const double scale = uiScale > 0.0 ? uiScale : 1.0;
-    if (CError *error = setAttrReal("compact-width", width / scale, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrReal("compact-width", width / scale, true));
     return withLocation(setAttrReal("compact-height", height / scale, true), kUnit, __LINE__, getFullName());
 }
 

@@ -1,6 +1,7 @@
 #include "UI/Controls/CButtonAB.h"
 
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CUIParam.h"
 
 namespace tarn {
@@ -28,8 +29,7 @@ void CButtonAB::buildAttrTable(CObjectClass *record) {
 }
 
 CError *CButtonAB::init() {
-    if (CError *error = CButton::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CButton::init());
     // The button has no activity parameter of its own: its unlinked id must neither disable nor silence it.
     m_unlinkedCountsAsActive = true;
     m_abStateParamId = registerUIParam(".ui-param-ab-state", true);
@@ -42,8 +42,7 @@ CError *CButtonAB::init() {
     }
     // The plug-in control is known by its service: the event that starts the exchange.
     CObject *control = nullptr;
-    if (CError *error = findObjectChecked(&control, kPluginControlPath))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(findObjectChecked(&control, kPluginControlPath));
     if (control->getClassRecord() == nullptr || control->getClassRecord()->findEvent("on-ab") == nullptr)
         return addError(nullptr, kUnit, __LINE__, getFullName(),
                         "@tarnstr_CButtonAB_init_PluginControl Incompatible type of object '%1' ('%2')",
@@ -53,14 +52,10 @@ CError *CButtonAB::init() {
 }
 
 CError *CButtonAB::initChilds() {
-    if (CError *error = CButton::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = findObjectChecked(&m_labels, ".labels"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = findObjectChecked(&m_labelA, ".labels.a"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = findObjectChecked(&m_labelB, ".labels.b"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CButton::initChilds());
+    TARN_PASS_ON(findObjectChecked(&m_labels, ".labels"));
+    TARN_PASS_ON(findObjectChecked(&m_labelA, ".labels.a"));
+    TARN_PASS_ON(findObjectChecked(&m_labelB, ".labels.b"));
     return withLocation(switchState(m_isAActive, false), kUnit, __LINE__, getFullName());
 }
 
@@ -74,37 +69,30 @@ CError *CButtonAB::switchState(bool isA, bool notify) {
                 param->setValue(0, &value);
             }
             if (m_pluginControl != nullptr)
-                if (CError *error = m_pluginControl->runEvent("on-ab"))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(m_pluginControl->runEvent("on-ab"));
         }
     }
     const CString state("b-state");
     CButton *copy = m_copyButton.find();
     if (m_isAActive) {
-        if (CError *error = unsetState(state, false))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(unsetState(state, false));
         if (copy != nullptr)
-            if (CError *error = copy->unsetState(state, false))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(copy->unsetState(state, false));
     } else {
-        if (CError *error = setState(state, false))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setState(state, false));
         if (copy != nullptr)
-            if (CError *error = copy->setState(state, false))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(copy->setState(state, false));
     }
     if (m_labelA == nullptr || m_labelB == nullptr)
         return nullptr;
-    if (CError *error = m_labelA->setAttr("title", CString(m_isAActive ? "[B]A[/B]" : "A"), true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(m_labelA->setAttr("title", CString(m_isAActive ? "[B]A[/B]" : "A"), true));
     return withLocation(m_labelB->setAttr("title", CString(m_isAActive ? "B" : "[B]B[/B]"), true), kUnit, __LINE__,
                         getFullName());
 }
 
 CError *CButtonAB::onMouseRelease(CAttrMap &params) {
     // The state changes before any command bound to the release runs.
-    if (CError *error = switchState(!m_isAActive, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(switchState(!m_isAActive, true));
     return withLocation(CButton::onMouseRelease(params), kUnit, __LINE__, getFullName());
 }
 
@@ -120,8 +108,7 @@ CError *CButtonAB::onPushedLook(bool pushed) {
 }
 
 CError *CButtonAB::handleRegisteredUIParamChange(CUIParamChangeInfo *info) {
-    if (CError *error = CButton::handleRegisteredUIParamChange(info))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CButton::handleRegisteredUIParamChange(info));
     if (info == nullptr || info->id != m_abStateParamId || info->param == nullptr)
         return nullptr;
     // Rounded half away from zero: -0.5 is -1, which is not A.

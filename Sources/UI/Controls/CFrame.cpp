@@ -1,5 +1,6 @@
 #include "UI/Controls/CFrame.h"
 
+#include "Core/PassOn.h"
 #include "UI/CViewArea.h"
 
 #include <algorithm>
@@ -42,15 +43,13 @@ CError *CFrame::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
 }
 
 CError *CFrame::attrImageSet(CAttrValue &value) {
-    if (CError *error = CView::attrImageSet(value))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::attrImageSet(value));
     m_isLayoutDirty = true;
     return nullptr;
 }
 
 CError *CFrame::attrImageSetRange(CAttrValue &value) {
-    if (CError *error = CView::attrImageSetRange(value))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::attrImageSetRange(value));
     m_isLayoutDirty = true;
     return nullptr;
 }

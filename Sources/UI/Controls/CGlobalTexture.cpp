@@ -1,6 +1,7 @@
 #include "UI/Controls/CGlobalTexture.h"
 
 #include "Core/CString.h"
+#include "Core/PassOn.h"
 #include "UI/CViewArea.h"
 
 #include <cmath>
@@ -28,8 +29,7 @@ CObject *CGlobalTexture::create(CObjectClass *record) {
 }
 
 CError *CGlobalTexture::init() {
-    if (CError *error = CPicture::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CPicture::init());
     // Read once: the light follows the layout, not later changes of its position.
     m_posX = getAttrReal("pos-x");
     m_posY = getAttrReal("pos-y");
@@ -37,8 +37,7 @@ CError *CGlobalTexture::init() {
 }
 
 CError *CGlobalTexture::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
-    if (CError *error = CPicture::handleViewAreaUpdate(total, clip))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CPicture::handleViewAreaUpdate(total, clip));
     double width = 0.0;
     double height = 0.0;
     getImageSize(0, true, width, height);

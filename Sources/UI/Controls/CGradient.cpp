@@ -2,6 +2,7 @@
 
 #include "Core/CMemoryBlock.h"
 #include "Core/CString.h"
+#include "Core/PassOn.h"
 #include "Other/CImageSet.h"
 
 #include <cmath>
@@ -28,8 +29,7 @@ CObject *CGradient::create(CObjectClass *record) {
 }
 
 CError *CGradient::init() {
-    if (CError *error = CPicture::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CPicture::init());
     m_rowsGenerated = 0;
     auto *set = new CImageSet();
     auto *image = new CImage();
@@ -58,8 +58,7 @@ void CGradient::rowAlphas(int32_t rows, uint8_t *alphas) {
 }
 
 CError *CGradient::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
-    if (CError *error = CPicture::handleViewAreaUpdate(total, clip))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CPicture::handleViewAreaUpdate(total, clip));
     const double height = roundHalfAway(total.height);
     const int32_t rows = std::isnan(height) || height < 0.0 ? 0 : (height > kMaxRows ? kMaxRows : static_cast<int32_t>(height));
     // Small jitter of the height keeps the strip: it is regenerated only for two rows or more.

@@ -1,6 +1,7 @@
 #include "UI/Controls/CHistory.h"
 
 #include "Audio/CAudioInterfaceClient.h"
+#include "Core/PassOn.h"
 #include "UI/CValueList.h"
 
 namespace tarn {
@@ -29,16 +30,11 @@ void CHistory::buildAttrTable(CObjectClass *record) {
 }
 
 CError *CHistory::initChilds() {
-    if (CError *error = CView::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = findObjectChecked(&m_redoButton, ".button-redo"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = findObjectChecked(&m_selectButton, ".button-select"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = findObjectChecked(&m_undoButton, ".button-undo"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = findObjectChecked(&m_historyList, ".history-list"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::initChilds());
+    TARN_PASS_ON(findObjectChecked(&m_redoButton, ".button-redo"));
+    TARN_PASS_ON(findObjectChecked(&m_selectButton, ".button-select"));
+    TARN_PASS_ON(findObjectChecked(&m_undoButton, ".button-undo"));
+    TARN_PASS_ON(findObjectChecked(&m_historyList, ".history-list"));
     m_client.bind(this, emptyString, "history-change", this, "interface-client");
     m_client.setReportMissing(true);
     m_client.listenEvent("undo-history-changed", "history-change");
@@ -53,10 +49,8 @@ CError *CHistory::onHistoryChange() {
     // Every row is replaced: a history that shrank keeps none of its old rows.
     m_historyList->titles.assign(client->getUndoHistoryNames());
     m_historyList->values.assign(m_historyList->titles);
-    if (CError *error = m_historyList->notify("values-changed"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = m_selectButton->setAttrInt("selected-item", position, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(m_historyList->notify("values-changed"));
+    TARN_PASS_ON(m_selectButton->setAttrInt("selected-item", position, true));
     return withLocation(updateButtons(), kUnit, __LINE__, getFullName());
 }
 
@@ -64,8 +58,7 @@ CError *CHistory::updateButtons() {
     const int32_t count = m_historyList->titles.count();
     const int32_t position = currentPosition();
     const bool known = count != 0 && position != -1;
-    if (CError *error = m_redoButton->setAttrInt("is-disabled", !known || position == count - 1 ? 1 : 0, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(m_redoButton->setAttrInt("is-disabled", !known || position == count - 1 ? 1 : 0, true));
     return withLocation(m_undoButton->setAttrInt("is-disabled", !known || position == 0 ? 1 : 0, true), kUnit,
                         __LINE__, getFullName());
 }

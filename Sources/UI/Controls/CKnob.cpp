@@ -6,6 +6,7 @@
 #include "Core/DebugLog.h"
 #include "Core/EventParams.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "Other/CImageSet.h"
 #include "UI/CColorSwatch.h"
 #include "UI/CEditorSettings.h"
@@ -62,8 +63,7 @@ void CKnob::buildAttrTable(CObjectClass *record) {
 // --- lifecycle ---
 
 CError *CKnob::init() {
-    if (CError *error = CView::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::init());
     m_colorSwatch.bind(this, emptyString, emptyString, nullptr, "color-swatch");
     m_settings.bind(this, CEditorSettings::kPath, emptyString, nullptr, emptyString);
     m_isLinkedInversion = false;
@@ -90,10 +90,8 @@ CError *CKnob::init() {
 }
 
 CError *CKnob::initChilds() {
-    if (CError *error = CView::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = findObjectChecked(&m_controller, ".ui-param-controller"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::initChilds());
+    TARN_PASS_ON(findObjectChecked(&m_controller, ".ui-param-controller"));
     m_labels.bind(this, ".knob-labels", emptyString, nullptr, emptyString);
     m_multichangeView.bind(this, emptyString, emptyString, nullptr, "knob-multichange");
     return withLocation(updateDisabled(), kUnit, __LINE__, getFullName());
@@ -104,15 +102,13 @@ CError *CKnob::attrElement(CAttrValue &value) {
     if (element == m_element)
         return nullptr;
     m_element = element;
-    if (CError *error = updateDisabled())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateDisabled());
     return withLocation(handleUIParamChange(m_uiParam, 0, 0), kUnit, __LINE__, getFullName());
 }
 
 CError *CKnob::updateDisabled() {
     const bool disabled = m_element < 0 || (m_uiParam != nullptr && !m_uiParam->isActive());
-    if (CError *error = setDisabled(disabled))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setDisabled(disabled));
     // A gesture must not outlive the knob's use: its release would be ignored from now on.
     if (disabled && (m_dragMode != kDragNone || m_isLinkedDragActive))
         return withLocation(endGesture(), kUnit, __LINE__, getFullName());
@@ -120,8 +116,7 @@ CError *CKnob::updateDisabled() {
 }
 
 CError *CKnob::attrIsDisabled(CAttrValue &value) {
-    if (CError *error = CView::attrIsDisabled(value))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::attrIsDisabled(value));
     if (isDisabled() && (m_dragMode != kDragNone || m_isLinkedDragActive))
         return withLocation(endGesture(), kUnit, __LINE__, getFullName());
     return nullptr;
@@ -157,8 +152,7 @@ CError *CKnob::handleUIParamChange(CUIParam *param, int32_t first, int32_t count
 // --- geometry and drawing ---
 
 CError *CKnob::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
-    if (CError *error = CView::handleViewAreaUpdate(total, clip))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::handleViewAreaUpdate(total, clip));
     getAlignedImageCoords(0, true, -1, -1, kDrawSlot, m_imageX, m_imageY);
     m_centerPxX = total.width * m_centerX;
     m_centerPxY = total.height * m_centerY;
@@ -265,8 +259,7 @@ CError *CKnob::press(CAttrMap &params, bool linked) {
         }
         setLinkedDrag(linked, x, y, dbl);
     }
-    if (CError *error = showMultichange(readParamBool(params, "is-alt")))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(showMultichange(readParamBool(params, "is-alt")));
     return withLocation(updateMultichangeView(), kUnit, __LINE__, getFullName());
 }
 
@@ -311,8 +304,7 @@ CError *CKnob::onMouseMove(CAttrMap &params) {
             continue;
         const bool show = m_isMultichangeShown && m_isLinkedDragActive;
         if (show != knob->m_isMultichangeShown)
-            if (CError *error = knob->setMultichangeShown(show))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(knob->setMultichangeShown(show));
     }
 
     if (m_dragMode == kDragLinear) {
@@ -329,12 +321,10 @@ CError *CKnob::onMouseMove(CAttrMap &params) {
                     knob->m_controller->setNormalizedValue(knob->radialValue(x, y));
     }
 
-    if (CError *error = updateMultichangeView())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateMultichangeView());
     for (CTarget<CKnob *> *link : m_linkedKnobs)
         if (CKnob *knob = link->find())
-            if (CError *error = knob->updateMultichangeView())
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(knob->updateMultichangeView());
     return nullptr;
 }
 
@@ -343,8 +333,7 @@ CError *CKnob::endGesture() {
     m_dragMode = kDragNone;
     if (m_controller != nullptr)
         m_controller->endDrag(wasLinear);
-    if (CError *error = handleUIParamChange(m_uiParam, 0, 0))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(handleUIParamChange(m_uiParam, 0, 0));
     if (m_isLinkedDragActive) {
         for (CTarget<CKnob *> *link : m_linkedKnobs)
             if (CKnob *knob = link->find())
@@ -352,13 +341,11 @@ CError *CKnob::endGesture() {
         m_isLinkedDragActive = false;
         m_isLinkedInversion = false;
     }
-    if (CError *error = showMultichange(false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(showMultichange(false));
     for (CTarget<CKnob *> *link : m_linkedKnobs) {
         CKnob *knob = link->find();
         if (knob != nullptr && knob->m_multichangeView.find() != nullptr && knob->m_isMultichangeShown)
-            if (CError *error = knob->setMultichangeShown(false))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(knob->setMultichangeShown(false));
     }
     return nullptr;
 }
@@ -376,8 +363,7 @@ CError *CKnob::onMouseReleaseR(CAttrMap &params) {
 }
 
 CError *CKnob::onMouseCancel() {
-    if (CError *error = CView::onMouseCancel())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::onMouseCancel());
     if (m_dragMode == kDragNone && !m_isLinkedDragActive)
         return nullptr;
     return withLocation(endGesture(), kUnit, __LINE__, getFullName());
@@ -497,8 +483,7 @@ CError *CKnob::collectMultichangeItems(CStringList &names, CStringList &values) 
     if (m_uiParam == nullptr)
         return nullptr;
     CValueList *list = nullptr;
-    if (CError *error = findObjectByAttr(&list, "active-audio-groups", true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(findObjectByAttr(&list, "active-audio-groups", true));
     for (const CString *entry : list->values) {
         if (entry == nullptr)
             continue;
@@ -522,29 +507,23 @@ CError *CKnob::updateMultichangeView() {
         return nullptr;
     CStringList names;
     CStringList values;
-    if (CError *error = collectMultichangeItems(names, values))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(collectMultichangeItems(names, values));
     CView *items = nullptr;
-    if (CError *error = view->findObjectChecked(&items, ".items"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(view->findObjectChecked(&items, ".items"));
     const CString &tag = view->getAttrString("multichange-item-tag");
     while (items->getChildCount() < names.count()) {
         CView *item = nullptr;
-        if (CError *error = items->createChild(&item, tag, "item", true, nullptr, nullptr))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(items->createChild(&item, tag, "item", true, nullptr, nullptr));
     }
     for (int32_t i = items->getChildCount() - 1; i >= names.count(); --i)
         items->getChild(i)->releaseBridged();
     for (int32_t i = 0; i < names.count(); ++i) {
         CObject *item = items->getChild(i);
-        if (CError *error = item->setAttr("group-name", *names[i], true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = item->setAttr("value", *values[i], true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(item->setAttr("group-name", *names[i], true));
+        TARN_PASS_ON(item->setAttr("value", *values[i], true));
     }
     if (viewArea() != nullptr)
-        if (CError *error = viewArea()->updateLayout())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(viewArea()->updateLayout());
     CView *root = rootCView() != nullptr ? rootCView() : this;
     const CRect &rootRect = root->viewArea() != nullptr ? root->viewArea()->totalRect() : CRect{};
     const CRect &knobRect = viewArea() != nullptr ? viewArea()->totalRect() : CRect{};

@@ -2,6 +2,7 @@
 
 #include "Core/Application.h"
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 #include "UI/CTextView.h"
 #include "UI/CValueList.h"
 #include "UI/CViewArea.h"
@@ -37,8 +38,7 @@ void CKnobLabels::buildAttrTable(CObjectClass *record) {
 }
 
 CError *CKnobLabels::initChilds() {
-    if (CError *error = CPicture::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CPicture::initChilds());
     const double scale = uiScale > 0.0 ? uiScale : 1.0;
     m_radius = kRadius * scale;
     m_labelWidth = kLabelWidth * scale;
@@ -65,8 +65,7 @@ CError *CKnobLabels::onScaleValuesChange() {
         attrs.findOrInsert("width")->value.setInt(static_cast<int32_t>(kLabelWidth));
         attrs.findOrInsert("height")->value.setInt(static_cast<int32_t>(kLabelHeight));
         CObject *child = nullptr;
-        if (CError *error = createChild(&child, tag, "label", true, &attrs, nullptr))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(createChild(&child, tag, "label", true, &attrs, nullptr));
         auto *label = dynamic_cast<CTextView *>(child);
         if (label == nullptr) {
             if (child != nullptr)
@@ -87,8 +86,7 @@ CError *CKnobLabels::onScaleValuesChange() {
 }
 
 CError *CKnobLabels::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
-    if (CError *error = CPicture::handleViewAreaUpdate(total, clip))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CPicture::handleViewAreaUpdate(total, clip));
     CValueList *list = m_scale.find();
     if (list == nullptr)
         return nullptr;

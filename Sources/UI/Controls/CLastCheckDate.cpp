@@ -5,6 +5,7 @@
 #include "Core/CMemoryBlock.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 #include "Platform/LocalDate.h"
 
 namespace tarn {
@@ -48,8 +49,7 @@ CString CLastCheckDate::formatDate(int year, int month, int day) {
 }
 
 CError *CLastCheckDate::initChilds() {
-    if (CError *error = CTextView::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CTextView::initChilds());
     m_urlOpener.bind(this, ".url-opener", emptyString, nullptr, emptyString);
     m_urlOpener.setReportMissing(true);
     m_titleTemplate = getAttrString("title");

@@ -2,6 +2,7 @@
 
 #include "Audio/CAudioInterfaceClient.h"
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
 
@@ -34,8 +35,7 @@ void CParamGroupController::buildAttrTable(CObjectClass *record) {
 }
 
 CError *CParamGroupController::initChilds() {
-    if (CError *error = CObject::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::initChilds());
     m_interfaceClient.bind(this, emptyString, emptyString, nullptr, CString("interface-client"));
     m_interfaceClient.setReportMissing(true);
     m_groupSelector.bind(this, emptyString, emptyString, nullptr, CString("group-selector"));

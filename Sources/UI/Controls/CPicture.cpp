@@ -1,6 +1,7 @@
 #include "UI/Controls/CPicture.h"
 
 #include "Core/Application.h"
+#include "Core/PassOn.h"
 #include "UI/CViewArea.h"
 
 namespace tarn {
@@ -19,8 +20,7 @@ CObject *CPicture::create(CObjectClass *record) {
 }
 
 CError *CPicture::init() {
-    if (CError *error = CView::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::init());
     const CString &h = getAttrString("pic-alignment-h");
     const CString &v = getAttrString("pic-alignment-v");
     m_alignH = h == "center" ? 0 : (h == "right" ? 1 : -1);
@@ -39,8 +39,7 @@ CError *CPicture::init() {
 }
 
 CError *CPicture::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
-    if (CError *error = CView::handleViewAreaUpdate(total, clip))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::handleViewAreaUpdate(total, clip));
     if (m_isCrop)
         setDrawSlotRect(m_drawSlot, CRect{m_cropLeft, m_cropTop, total.width - m_cropLeft - m_cropRight,
                                           total.height - m_cropTop - m_cropBottom});
@@ -55,10 +54,8 @@ CError *CPicture::updateContentSize() {
     double height = 0.0;
     getImageSize(0, true, width, height);
     const double scale = uiScale > 0.0 ? uiScale : 1.0;
-    if (CError *error = setAttrReal("compact-width", width / scale, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = setAttrReal("compact-height", height / scale, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrReal("compact-width", width / scale, true));
+    TARN_PASS_ON(setAttrReal("compact-height", height / scale, true));
     return nullptr;
 }
 

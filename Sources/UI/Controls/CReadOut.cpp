@@ -2,6 +2,7 @@
 
 #include "Core/CObjectClass.h"
 #include "Core/EventParams.h"
+#include "Core/PassOn.h"
 #include "UI/CUIParam.h"
 #include "UI/Controls/CUIParamController.h"
 
@@ -32,8 +33,7 @@ void CReadOut::buildAttrTable(CObjectClass *record) {
 // --- lifecycle ---
 
 CError *CReadOut::init() {
-    if (CError *error = CTextView::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CTextView::init());
     m_element = -1;
     const CString bridge = getAttrString("bridge");
     const CString selector = getAttrString("group-selector");
@@ -56,8 +56,7 @@ CError *CReadOut::init() {
         attrs.findOrInsert("shared-attribute-value")->value.setFromText(reference);
     }
     CObject *param = nullptr;
-    if (CError *error = createChild(&param, getAttrString("ui-param-tag"), "ui-param", true, &attrs, nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(createChild(&param, getAttrString("ui-param-tag"), "ui-param", true, &attrs, nullptr));
 
     if (getAttrBool("needs-ui-param-controller") && param != nullptr) {
         CAttrMap controllerAttrs;
@@ -73,8 +72,7 @@ CError *CReadOut::init() {
 }
 
 CError *CReadOut::initChilds() {
-    if (CError *error = CTextView::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CTextView::initChilds());
     return withLocation(setElement(getAttrInt("element")), kUnit, __LINE__, getFullName());
 }
 
@@ -88,8 +86,7 @@ CError *CReadOut::setElement(int32_t index) {
     if (m_uiParam == nullptr || index == m_element)
         return nullptr;
     m_element = index;
-    if (CError *error = updateDisabled())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateDisabled());
     return withLocation(handleUIParamChange(m_uiParam, 0, 0), kUnit, __LINE__, getFullName());
 }
 
@@ -134,16 +131,14 @@ CError *CReadOut::onTextChanged() {
         if (typed.isEmpty())
             typed = getAttrString("default-value");
         // The old value stays on show until the engine's echo brings the new one.
-        if (CError *error = setAttr("title", current, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttr("title", current, true));
         if (m_element >= 0 && typed != current) {
             m_uiParam->beginEdit(false, -1, nullptr);
             m_uiParam->setValueText(m_element, typed);
             m_uiParam->endEdit();
         }
     } else if (!m_isSharedAttributeMode) {
-        if (CError *error = setAttr("title", typed, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttr("title", typed, true));
     }
     return withLocation(notify("text-changed"), kUnit, __LINE__, getFullName());
 }

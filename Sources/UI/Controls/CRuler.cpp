@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/CObjectClass.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaSolver.h"
 
@@ -57,8 +58,7 @@ void CRuler::buildAttrTable(CObjectClass *record) {
 // --- lifecycle ---
 
 CError *CRuler::init() {
-    if (CError *error = CView::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::init());
 
     m_minMaxLink.bind(this, emptyString, "update-ruler", this, "min-max");
     m_minMaxLink.listenEvent("min-max-update", "update-ruler");
@@ -90,8 +90,7 @@ CError *CRuler::init() {
 }
 
 CError *CRuler::initChilds() {
-    if (CError *error = CView::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::initChilds());
 
     m_titlesLink.bind(this, emptyString, emptyString, this, "titles");
     if (!getAttrBool("is-ignore-titles-update"))
@@ -102,12 +101,10 @@ CError *CRuler::initChilds() {
         m_routingLabelsLink.bind(this, emptyString, emptyString, this, "audio-routing-labels");
         m_routingLabelsLink.setReportMissing(true);
         m_routingLabelsLink.listenEvent("values-changed", "update-hint");
-        if (CError *error = onUpdateHint())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(onUpdateHint());
     }
 
-    if (CError *error = notify("ruler-ready"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(notify("ruler-ready"));
     return nullptr;
 }
 
@@ -217,8 +214,7 @@ CError *CRuler::onUpdateHint() {
         hint.append(rest);
     }
     // The labels are outside text: braces among them are not references.
-    if (CError *error = setAttrText("hint", hint, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrText("hint", hint, true));
     return nullptr;
 }
 
@@ -328,8 +324,7 @@ CError *CRuler::createLabelViews(int32_t count) {
 }
 
 CError *CRuler::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
-    if (CError *error = CView::handleViewAreaUpdate(total, clip))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::handleViewAreaUpdate(total, clip));
     CView *ruled = m_ruledViewLink.find();
     if (ruled == nullptr || ruled->viewArea() == nullptr)
         return nullptr;
@@ -421,8 +416,7 @@ CError *CRuler::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
 
     const int32_t labelCount = m_scale.labels.count();
     for (int32_t i = labelCount; i < m_labelViews.count(); ++i)
-        if (CError *error = m_labelViews[i]->setAttrReal("draw-opacity", 0.0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(m_labelViews[i]->setAttrReal("draw-opacity", 0.0, true));
     if (labelCount > m_labelViews.count())
         if (CError *error = createLabelViews(labelCount))
             return error;
@@ -447,8 +441,7 @@ CError *CRuler::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
         if (placement == CViewArea::kTop || placement == CViewArea::kBottom) {
             x = pixelOf(anchor + ax);
             if (x < clipLeft || x > clipRight) {
-                if (CError *error = view->setAttrReal("draw-opacity", 0.0, true))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(view->setAttrReal("draw-opacity", 0.0, true));
                 continue;
             }
             x -= nearest(m_scale.labelSize * 0.5);
@@ -459,8 +452,7 @@ CError *CRuler::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
         } else if (m_isVertical) {
             y = pixelOf(anchor + ay);
             if (y < clipTop || y > clipBottom) {
-                if (CError *error = view->setAttrReal("draw-opacity", 0.0, true))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(view->setAttrReal("draw-opacity", 0.0, true));
                 continue;
             }
             y = y - nearest(m_scale.labelSize * 0.5) + 1;
@@ -473,8 +465,7 @@ CError *CRuler::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
         CString *title = m_labelTitles[i];
         if (label->text != *title) {
             title->assign(label->text);
-            if (CError *error = view->setAttr("title", label->text, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(view->setAttr("title", label->text, true));
         }
 
         CViewArea *area = view->viewArea();
@@ -487,12 +478,10 @@ CError *CRuler::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
         }
         area->setOuterBorderLeft(x - own.x);
         area->setOuterBorderTop(y - own.y);
-        if (CError *error = view->setAttrReal("draw-opacity", 1.0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(view->setAttrReal("draw-opacity", 1.0, true));
     }
 
-    if (CError *error = notify("hairlines-update"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(notify("hairlines-update"));
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Core/CObjectClass.h"
 #include "Core/CStringList.h"
+#include "Core/PassOn.h"
 
 #include <iterator>
 
@@ -71,15 +72,12 @@ CView *CSelector::button(int32_t index) const {
 // --- lifecycle ---
 
 CError *CSelector::initChilds() {
-    if (CError *error = CView::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::initChilds());
     m_separator = getAttrString("separator-char");
     m_titleListLink.bind(this, emptyString, emptyString, nullptr, "button-title-list");
     m_titleListLink.listenEvent("values-changed", "rebuild-buttons");
-    if (CError *error = buildButtons())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = selectButton(getAttrInt("active-button"), false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(buildButtons());
+    TARN_PASS_ON(selectButton(getAttrInt("active-button"), false));
     return nullptr;
 }
 
@@ -102,8 +100,7 @@ CError *CSelector::setActiveButton(int32_t index) {
             continue;
         if (i == index)
             m_activeButton = i;
-        if (CError *error = entry->setAttrInt("is-active", i == index ? 1 : 0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(entry->setAttrInt("is-active", i == index ? 1 : 0, true));
     }
     return nullptr;
 }
@@ -149,14 +146,11 @@ CError *CSelector::buildButtons() {
     m_buttons.resize(count);
     for (int32_t i = 0; i < count; ++i) {
         const CString *title = hasTitles ? titles[i] : nullptr;
-        if (CError *error = makeButton(i, buttonAttrs, title))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(makeButton(i, buttonAttrs, title));
     }
 
-    if (CError *error = relayout())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = reapplyActiveButton())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(relayout());
+    TARN_PASS_ON(reapplyActiveButton());
 
     if (m_activeButton < 0 || previous.isEmpty())
         return nullptr;
@@ -167,8 +161,7 @@ CError *CSelector::buildButtons() {
     if (!changed)
         return nullptr;
     m_activeButton = kNotSet;
-    if (CError *error = selectButton(0, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(selectButton(0, true));
     return nullptr;
 }
 
@@ -192,20 +185,17 @@ CError *CSelector::makeButton(int32_t index, const CAttrMap &buttonAttrs, const 
     CString name("button");
     name.append(CString::fromInt(index, 0, 10));
     CView *created = nullptr;
-    if (CError *error = createChild(&created, getAttrString("button-tag"), name, true, &attrs, nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(createChild(&created, getAttrString("button-tag"), name, true, &attrs, nullptr));
     m_buttons[index] = created;
 
     CObject *params = nullptr;
-    if (CError *error = created->createChild(&params, getAttrString("run-event-params-tag"), "run-event-params", true,
-                                          nullptr, nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(created->createChild(&params, getAttrString("run-event-params-tag"), "run-event-params", true, nullptr,
+                                      nullptr));
     CAttrMap paramAttrs;
     putText(paramAttrs, "attr", "index");
     paramAttrs.findOrInsert("value")->value.setInt(index);
     CObject *param = nullptr;
-    if (CError *error = params->createChild(&param, getAttrString("param-data-tag"), "param", true, &paramAttrs, nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(params->createChild(&param, getAttrString("param-data-tag"), "param", true, &paramAttrs, nullptr));
 
     CAttrMap commandAttrs;
     putText(commandAttrs, "run-event-target", getFullName());
@@ -217,8 +207,7 @@ CError *CSelector::makeButton(int32_t index, const CAttrMap &buttonAttrs, const 
         if (&command == &kCommands[std::size(kCommands) - 1])
             putText(commandAttrs, "run-event-forward-params", "xbutton");
         CObject *viewCommand = nullptr;
-        if (CError *error = created->createChild(&viewCommand, commandTag, command.name, true, &commandAttrs, nullptr))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(created->createChild(&viewCommand, commandTag, command.name, true, &commandAttrs, nullptr));
     }
     return nullptr;
 }
@@ -227,8 +216,7 @@ CError *CSelector::reapplyActiveButton() { return withLocation(selectButton(m_ac
 
 CError *CSelector::selectButton(int32_t index, bool commit) {
     const int32_t old = m_activeButton;
-    if (CError *error = setActiveButton(index))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setActiveButton(index));
     // Only a button of the row that became active stores.
     CString text;
     if (m_activeButton == old || !commit || !isButton(index) || !storedText(index, text))

@@ -1,6 +1,7 @@
 #include "UI/Controls/CSelectorPalette.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 
@@ -41,22 +42,18 @@ CError *CSelectorPalette::initChilds() {
     for (const CObject *palette : palettes->getChildren())
         m_paletteNames.add(palette->getAttrString("name"));
 
-    if (CError *error = setAttrInt("button-count", m_paletteNames.count(), false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = CSelector::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrInt("button-count", m_paletteNames.count(), false));
+    TARN_PASS_ON(CSelector::initChilds());
     for (int32_t i = 0; i < buttonCount() && i < m_paletteNames.count(); ++i) {
         CView *entry = button(i);
         if (entry == nullptr)
             continue;
         CString colour("PalIcon");
         colour.append(*m_paletteNames[i]);
-        if (CError *error = entry->setAttr("color", colour, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(entry->setAttr("color", colour, true));
     }
     m_sharedAttributeLink.bind(this, emptyString, emptyString, nullptr, "shared-attribute");
-    if (CError *error = setAttrInt("active-button", indexOfName(getAttrString("palette-name")), true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrInt("active-button", indexOfName(getAttrString("palette-name")), true));
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "UI/Controls/CSelectorScale.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 
 #include <cmath>
 
@@ -60,8 +61,7 @@ CError *CSelectorScale::selectNearestScale(double scale) {
 }
 
 CError *CSelectorScale::initChilds() {
-    if (CError *error = CSelector::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CSelector::initChilds());
     m_sharedAttributeLink.bind(this, emptyString, emptyString, nullptr, "shared-attribute");
     return withLocation(selectNearestScale(getAttrReal("scale")), kUnit, __LINE__, getFullName());
 }

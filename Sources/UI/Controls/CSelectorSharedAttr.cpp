@@ -1,6 +1,7 @@
 #include "UI/Controls/CSelectorSharedAttr.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 
@@ -33,8 +34,7 @@ CError *CSelectorSharedAttr::showValue(int32_t value) {
 }
 
 CError *CSelectorSharedAttr::initChilds() {
-    if (CError *error = CSelector::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CSelector::initChilds());
     m_sharedAttributeLink.bind(this, emptyString, emptyString, nullptr, "shared-attribute");
     m_valueIncrement = getAttrInt("value-incr");
     return withLocation(showValue(getAttrInt("value")), kUnit, __LINE__, getFullName());

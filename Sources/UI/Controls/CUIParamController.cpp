@@ -5,6 +5,7 @@
 #include "Core/CStringList.h"
 #include "Core/EventParams.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CParamBridge.h"
 #include "UI/CUIParam.h"
 #include "UI/CValueList.h"
@@ -57,8 +58,7 @@ void CUIParamController::buildAttrTable(CObjectClass *record) {
 }
 
 CError *CUIParamController::init() {
-    if (CError *error = CView::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::init());
     m_isAxisZero = getAttrBool("is-axis-zero");
     m_useFirstElementReset = getAttrBool("use-first-element-reset");
     const double sensitivity = getAttrReal("sensitivity");
@@ -424,8 +424,7 @@ CError *CUIParamController::attrUpdateFps(CAttrValue &value) {
         return withLocation(m_timer->setAttrReal("fps", fps, true), kUnit, __LINE__, getFullName());
     CAttrMap attrs;
     attrs.findOrInsert("fps")->value.setInt(fps);
-    if (CError *error = createChild(&m_timer, getAttrString("timer-tag"), "update-timer", true, &attrs, nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(createChild(&m_timer, getAttrString("timer-tag"), "update-timer", true, &attrs, nullptr));
     if (m_timer != nullptr)
         listenObject(m_timer->getFullName(), "tick", "update-timer");
     return nullptr;

@@ -1,6 +1,7 @@
 #include "UI/Controls/CWinDrag.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 
@@ -20,8 +21,7 @@ CObject *CWinDrag::create(CObjectClass *record) {
 }
 
 CError *CWinDrag::init() {
-    if (CError *error = CFrame::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CFrame::init());
     CView *root = rootCView() != nullptr ? rootCView() : this;
     m_window.bind(root, emptyString, emptyString, nullptr, "window");
     m_isDraggable = root->getAttrBool("is-window-draggable");
@@ -29,8 +29,7 @@ CError *CWinDrag::init() {
 }
 
 CError *CWinDrag::onMousePress(CAttrMap &params) {
-    if (CError *error = CFrame::onMousePress(params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CFrame::onMousePress(params));
     CObject *window = m_isDraggable ? m_window.find() : nullptr;
     if (window == nullptr)
         return nullptr;
@@ -44,20 +43,17 @@ CError *CWinDrag::onMouseMove(CAttrMap &params) {
     // Outside a drag not even the commands run.
     if (!m_isDragging || !m_isDraggable)
         return nullptr;
-    if (CError *error = CFrame::onMouseMove(params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CFrame::onMouseMove(params));
     m_dragInfo.update(false);
     CObject *window = m_window.find();
     if (window == nullptr)
         return nullptr;
-    if (CError *error = window->setAttrReal("x", m_startX + m_dragInfo.posX, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(window->setAttrReal("x", m_startX + m_dragInfo.posX, true));
     return withLocation(window->setAttrReal("y", m_startY + m_dragInfo.posY, true), kUnit, __LINE__, getFullName());
 }
 
 CError *CWinDrag::onMouseRelease(CAttrMap &params) {
-    if (CError *error = CFrame::onMouseRelease(params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CFrame::onMouseRelease(params));
     if (!m_isDraggable)
         return nullptr;
     m_isDragging = false;

@@ -17,9 +17,16 @@ CObject *CBrushSetObject::create(CObjectClass *record) {
     return object;
 }
 
+namespace {
+
+// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kFileLine = 42;
+
+} // namespace
+
 void CBrushSetObject::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
-    record->addAttr("file", TARN_ATTR_WRAPPER_AT(CBrushSetObject, attrFile, kTableUnit, 42));
+    record->addAttr("file", TARN_ATTR_WRAPPER_AT(CBrushSetObject, attrFile, kTableUnit, kFileLine));
 }
 
 CError *CBrushSetObject::attrFile(CAttrValue &value) { return loadFile(value, makeSet, kUnit, 22); }

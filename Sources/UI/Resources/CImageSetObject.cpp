@@ -19,9 +19,16 @@ CObject *CImageSetObject::create(CObjectClass *record) {
     return object;
 }
 
+namespace {
+
+// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kFileLine = 54;
+
+} // namespace
+
 void CImageSetObject::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
-    record->addAttr("file", TARN_ATTR_WRAPPER_AT(CImageSetObject, attrFile, kTableUnit, 54));
+    record->addAttr("file", TARN_ATTR_WRAPPER_AT(CImageSetObject, attrFile, kTableUnit, kFileLine));
 }
 
 CError *CImageSetObject::attrFile(CAttrValue &value) { return loadFile(value, makeSet, kUnit, 53); }

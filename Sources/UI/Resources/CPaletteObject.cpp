@@ -17,9 +17,16 @@ CObject *CPaletteObject::create(CObjectClass *record) {
     return object;
 }
 
+namespace {
+
+// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kFileLine = 36;
+
+} // namespace
+
 void CPaletteObject::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
-    record->addAttr("file", TARN_ATTR_WRAPPER_AT(CPaletteObject, attrFile, kTableUnit, 36));
+    record->addAttr("file", TARN_ATTR_WRAPPER_AT(CPaletteObject, attrFile, kTableUnit, kFileLine));
 }
 
 CError *CPaletteObject::attrFile(CAttrValue &value) { return loadFile(value, makeSet, kUnit, 22); }

@@ -1,0 +1,90 @@
+// TARN_PASS_ON: a failed step ends the operation and is passed on with the unit, the line of the step and the
+// object's full name; a step that succeeds lets the operation go on.
+#include "Core/PassOn.h"
+#include "Support/ObjectTreeFixture.h"
+
+#include <string>
+
+namespace tarn::test {
+namespace {
+
+const char *const kUnit = "tests/Core/PassOn";
+
+// Runs up to three steps, each returning the error it is given; the second stands alone in an if/else.
+class CPassing : public CObject {
+public:
+    static CObject *create(CObjectClass *record) {
+        CPassing *object = new CPassing();
+        object->setClassRecord(record);
+        return object;
+    }
+
+    CError *run(CError *first, CError *second, CError *third) {
+        lines[0] = __LINE__ + 1;
+        TARN_PASS_ON(step(first));
+        lines[1] = __LINE__ + 2;
+        if (third != nullptr || second != nullptr)
+            TARN_PASS_ON(step(second));
+        else
+            ++elseRuns;
+        lines[2] = __LINE__ + 1;
+        TARN_PASS_ON(step(third));
+        return nullptr;
+    }
+
+    int steps = 0;
+    int elseRuns = 0;
+    int lines[3] = {};
+
+private:
+    CError *step(CError *result) {
+        ++steps;
+        return result;
+    }
+};
+
+CError *failure(const char *message) { return addError(nullptr, "tests/Core/Step", 1, emptyString, message); }
+
+class PassOn : public ObjectTree {
+protected:
+    void SetUp() override {
+        ObjectTree::SetUp();
+        static const CRegistryRecord types[] = {
+            {"test:passing", CPassing::create, CObject::buildAttrTable},
+            {"", nullptr, nullptr},
+        };
+        registerTestTypes(types);
+        passing = static_cast<CPassing *>(add(add(root, "core:object", "ui"), "test:passing", "passing"));
+    }
+
+    std::string location(int step) const {
+        return std::string(kUnit) + "( " + std::to_string(passing->lines[step]) + " ) // ui.passing";
+    }
+
+    CPassing *passing = nullptr;
+};
+
+TEST_F(PassOn, SucceedingStepsGoOn) {
+    EXPECT_EQ(passing->run(nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(passing->steps, 2);
+    EXPECT_EQ(passing->elseRuns, 1);
+}
+
+TEST_F(PassOn, AFailedStepEndsTheOperationWithTheLocationOfTheStep) {
+    struct Case {
+        int failing; // which of the three steps fails
+        int stepsRun;
+    };
+    for (const Case &c : {Case{0, 1}, Case{1, 2}, Case{2, 3}}) {
+        SCOPED_TRACE(c.failing);
+        passing->steps = 0;
+        CError *errors[3] = {};
+        errors[c.failing] = failure("step failed");
+        std::vector<std::string> entries = errorEntries(passing->run(errors[0], errors[1], errors[2]));
+        EXPECT_EQ(passing->steps, c.stepsRun);
+        EXPECT_EQ(entries, (std::vector<std::string>{"step failed", "tests/Core/Step( 1 )", location(c.failing)}));
+    }
+}
+
+} // namespace
+} // namespace tarn::test

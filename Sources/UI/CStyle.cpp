@@ -27,6 +27,11 @@ void CStyle::buildAttrTable(CObjectClass *record) {
     record->addAttr("ui-shadows", TARN_ATTR_WRAPPER_AT(CStyle, attrUiShadows, kUnit, 26));
     record->addAttr("ui-spotlight", TARN_ATTR_WRAPPER_AT(CStyle, attrUiSpotlight, kUnit, 27));
     record->addAttr("ui-textures", TARN_ATTR_WRAPPER_AT(CStyle, attrUiTextures, kUnit, 28));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("ui-flat-panels", CAttrType::boolean);
+    record->declareAttr("ui-shadows", CAttrType::boolean);
+    record->declareAttr("ui-spotlight", CAttrType::boolean);
+    record->declareAttr("ui-textures", CAttrType::boolean);
 }
 
 CError *CStyle::init() {

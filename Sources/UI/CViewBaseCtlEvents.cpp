@@ -41,6 +41,11 @@ void CViewBaseCtlEvents::buildAttrTable(CObjectClass *record) {
     record->addEvent("mouse-wheel", TARN_VIEW_PARAM_EVENT(onMouseWheel, 262));
     record->addEvent("mouse-xbutton-press", TARN_VIEW_PARAM_EVENT(onMouseXButtonPress, 274));
     record->addEvent("mouse-xbutton-release", TARN_VIEW_PARAM_EVENT(onMouseXButtonRelease, 286));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("is-click-through", CAttrType::boolean);
+    record->declareAttr("is-focusable", CAttrType::boolean);
+    record->declareAttr("is-intercepting", CAttrType::boolean);
+    record->declareAttr("is-intercepting-allow-childs", CAttrType::boolean);
 }
 
 #undef TARN_VIEW_EVENT

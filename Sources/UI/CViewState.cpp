@@ -42,13 +42,13 @@ void CViewState::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
     // Read by name at initialisation or by the operations that use them.
     record->declareAttr("state-name", CAttrType::text);
-    // Read by the view that owns the state (CViewBaseState) when the state changes.
-    record->declareAttr("color-state", CAttrType::text);
+    // Read by the view that owns the state (CViewBaseState) when the state changes: the timing, the list of
+    // attributes the state gives its view, and each attribute of that list, under whatever names the
+    // description chooses.
     record->declareAttr("duration", CAttrType::real);
-    record->declareAttr("image-set-range", CAttrType::text);
     record->declareAttr("morph-duration", CAttrType::real);
-    record->declareAttr("opacity", CAttrType::real);
     record->declareAttr("state-attrs", CAttrType::list);
+    record->acceptsAnyAttr = true;
 }
 
 } // namespace tarn

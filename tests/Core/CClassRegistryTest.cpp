@@ -204,6 +204,7 @@ TEST(CClassRegistry, EveryTypeDeclaresTheAttributesItReads) {
         {"audio:modFilterIIR", "xfade-length", true},   // read by the processes made from the definition
         {"core:object", "anything", true},              // plain objects take any name
         {"ui:param-data", "attr", true},                //
+        {"ui:view-state", "inner-border", true},        // a state carries what its list gives the view
     };
     for (const Case &expected : cases) {
         const CCreatorEntry *entry = registry.findCreator(expected.type);

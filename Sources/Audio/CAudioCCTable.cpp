@@ -83,4 +83,10 @@ void CAudioCCTable::deinit() {
 
 void CAudioCCTable::onNotify(const CBridgeNotification *) {}
 
+void CAudioCCTable::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("param-collector", CAttrType::path);
+}
+
 } // namespace tarn

@@ -36,6 +36,8 @@ public:
     void onNotify(const CBridgeNotification *record) override;
 
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 
     // The item's name in the product store.
     static const CString &itemName();

@@ -33,7 +33,11 @@ CObject *CAudioEnv::create(CObjectClass *record) {
     return object;
 }
 
-void CAudioEnv::buildAttrTable(CObjectClass *record) { CObject::buildAttrTable(record); }
+void CAudioEnv::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("viz-fps", CAttrType::real);
+}
 
 int32_t CAudioEnv::takeNoiseSeed() { return noiseSeed.fetch_add(1, std::memory_order_relaxed); }
 

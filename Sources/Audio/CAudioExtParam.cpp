@@ -231,4 +231,15 @@ void CAudioExtParam::copyToHost(const CString &text, char *buffer, int32_t maxCh
         buffer[i] = 0;
 }
 
+void CAudioExtParam::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("element-index", CAttrType::integer);
+    record->declareAttr("ext-name", CAttrType::text);
+    record->declareAttr("group", CAttrType::integer);
+    record->declareAttr("param-name", CAttrType::text);
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("param-collector", CAttrType::path);
+}
+
 } // namespace tarn

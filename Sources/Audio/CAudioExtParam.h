@@ -74,6 +74,8 @@ public:
     static void copyToHost(const CString &text, char *buffer, int32_t maxChars);
 
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 
     int32_t group = 0;
     int32_t element = 0;

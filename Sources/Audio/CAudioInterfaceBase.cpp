@@ -45,6 +45,8 @@ void CAudioInterfaceBase::buildAttrTable(CObjectClass *record) {
                      TARN_EVENT_WRAPPER(CAudioInterfaceBase, onRequestIoChannelCounts, kUnit));
     record->addEvent("request-sample-rate", TARN_EVENT_WRAPPER(CAudioInterfaceBase, onRequestSampleRate, kUnit));
     record->addEvent("import-channel-labels", TARN_EVENT_WRAPPER(CAudioInterfaceBase, onImportChannelLabels, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("viz-collector", CAttrType::path);
 }
 
 CError *CAudioInterfaceBase::init() {

@@ -57,6 +57,8 @@ void CAudioInterfaceClient::buildAttrTable(CObjectClass *record) {
     record->addEvent("viz-data", TARN_EVENT_WRAPPER(CAudioInterfaceClient, onVizData, kUnit));
     record->addEvent("export-slot-names", TARN_EVENT_WRAPPER(CAudioInterfaceClient, onExportSlotNames, kUnit));
     record->addEvent("import-channel-labels", TARN_EVENT_WRAPPER(CAudioInterfaceClient, onImportChannelLabels, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("group-names-param", CAttrType::text);
 }
 
 void CAudioInterfaceClient::sendClientId(const char *name) { sendInt(name, getClientId()); }

@@ -30,4 +30,13 @@ CError *CAudioParamAllocDef::init() {
     return nullptr;
 }
 
+void CAudioParamAllocDef::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("index", CAttrType::integer);
+    record->declareAttr("param-name", CAttrType::text);
+    record->declareAttr("use-all-elements", CAttrType::boolean);
+    record->declareAttr("use-all-groups", CAttrType::boolean);
+}
+
 } // namespace tarn

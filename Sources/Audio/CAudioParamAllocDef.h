@@ -21,6 +21,8 @@ public:
     CError *init() override;
 
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 
     CString paramName;
     // The slot; 0 when "index" is missing or not a number.

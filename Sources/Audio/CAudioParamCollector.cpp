@@ -54,7 +54,11 @@ CObject *CAudioParamCollector::create(CObjectClass *record) {
     return object;
 }
 
-void CAudioParamCollector::buildAttrTable(CObjectClass *record) { CObject::buildAttrTable(record); }
+void CAudioParamCollector::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("env", CAttrType::path);
+}
 
 CError *CAudioParamCollector::init() {
     TARN_PASS_ON(CObject::init());

@@ -88,4 +88,11 @@ double CAudioParamConverter::toNormalizedValue(const CAudioParamInfo &info, int3
     return (v - min) / (max - min);
 }
 
+void CAudioParamConverter::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("is-discrete", CAttrType::boolean);
+    record->declareAttr("label", CAttrType::text);
+}
+
 } // namespace tarn

@@ -59,6 +59,9 @@ public:
     static double squareToPlain(const CAudioParamInfo &info, int32_t component, double x);
     static double squareToNormalized(const CAudioParamInfo &info, int32_t component, double v);
 
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
+
     // The creator of a converter class: a new object of the class with the registry's class record.
     template <class T>
     static CObject *create(CObjectClass *record) {

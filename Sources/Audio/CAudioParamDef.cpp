@@ -25,7 +25,7 @@ uint32_t dataTypeOf(const CString &text) {
 
 const CRegistryRecord paramClassTable[] = {
     {"audio:audio-env", CAudioEnv::create, CAudioEnv::buildAttrTable},
-    {"audio:param", CAudioParamDef::create, CObject::buildAttrTable},
+    {"audio:param", CAudioParamDef::create, CAudioParamDef::buildAttrTable},
     {"audio:param-collector", CAudioParamCollector::create, CAudioParamCollector::buildAttrTable},
     {"", nullptr, nullptr},
 };
@@ -79,6 +79,26 @@ CError *CAudioParamDef::init() {
         return addError(nullptr, kUnit, __LINE__, getFullName(),
                         "@tarnstr_CAudioParamDef_init_NoDefValues No default values specified.");
     return nullptr;
+}
+
+void CAudioParamDef::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("converter", CAttrType::text);
+    record->declareAttr("data-type", CAttrType::text);
+    record->declareAttr("def-values", CAttrType::text);
+    record->declareAttr("element-size", CAttrType::integer);
+    record->declareAttr("is-discrete", CAttrType::boolean);
+    record->declareAttr("is-global", CAttrType::boolean);
+    record->declareAttr("is-persistent", CAttrType::boolean);
+    record->declareAttr("is-single-element", CAttrType::boolean);
+    record->declareAttr("is-single-group", CAttrType::boolean);
+    record->declareAttr("is-storable", CAttrType::boolean);
+    record->declareAttr("is-undo-disabled", CAttrType::boolean);
+    record->declareAttr("max-values", CAttrType::text);
+    record->declareAttr("min-values", CAttrType::text);
+    record->declareAttr("param-registry", CAttrType::text);
+    record->declareAttr("visual-name", CAttrType::text);
 }
 
 } // namespace tarn

@@ -19,6 +19,8 @@ public:
     CError *init() override;
 
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 
     const CAudioParamInfo &getInfo() const { return info; }
 

@@ -22,4 +22,11 @@ CError *CAudioParamFilterDef::init() {
     return nullptr;
 }
 
+void CAudioParamFilterDef::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("dst", CAttrType::text);
+    record->declareAttr("src", CAttrType::text);
+}
+
 } // namespace tarn

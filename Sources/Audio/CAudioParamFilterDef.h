@@ -13,6 +13,8 @@ class CAudioParamFilter;
 // makes them full before it gives them to the run-time filter it creates here.
 class CAudioParamFilterDef : public CObject {
 public:
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
     // Initialisation: the base's init, then "src" and "dst"; a definition without sources or without destinations
     // fails.
     CError *init() override;

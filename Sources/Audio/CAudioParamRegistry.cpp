@@ -102,7 +102,24 @@ CObject *CAudioParamRegistry::create(CObjectClass *record) {
     return object;
 }
 
-void CAudioParamRegistry::buildAttrTable(CObjectClass *record) { CObject::buildAttrTable(record); }
+void CAudioParamRegistry::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("def-name-prefix", CAttrType::text);
+    record->declareAttr("def-name-remap", CAttrType::text);
+    record->declareAttr("file", CAttrType::text);
+    record->declareAttr("group-names-param", CAttrType::text);
+    record->declareAttr("hierarchy", CAttrType::text);
+    record->declareAttr("id", CAttrType::text);
+    record->declareAttr("is-element-enum", CAttrType::boolean);
+    record->declareAttr("is-enumerated", CAttrType::boolean);
+    record->declareAttr("is-master", CAttrType::boolean);
+    record->declareAttr("param-collector", CAttrType::path);
+    record->declareAttr("param-undo", CAttrType::text);
+    record->declareAttr("preset-name-param", CAttrType::text);
+    record->declareAttr("preset-naming", CAttrType::text);
+    record->declareAttr("store-name", CAttrType::text);
+}
 
 CError *CAudioParamRegistry::failure(int32_t line, const char *message, const CString &argument) {
     return addError(nullptr, kUnit, line, getFullName(), CString(message), argument);

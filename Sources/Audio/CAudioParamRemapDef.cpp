@@ -77,4 +77,11 @@ CError *CAudioParamRemapDef::initChilds() {
     return nullptr;
 }
 
+void CAudioParamRemapDef::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("new", CAttrType::text);
+    record->declareAttr("orig", CAttrType::text);
+}
+
 } // namespace tarn

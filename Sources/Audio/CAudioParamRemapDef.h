@@ -24,6 +24,8 @@ public:
     CStringPair *addRemap();
 
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 
     // first: the remapped name, second: its target, both as written.
     COwningArray<CStringPair> remaps;

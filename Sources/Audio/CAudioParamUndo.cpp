@@ -143,4 +143,10 @@ CAudioParamUndoHistory *CAudioParamUndo::copyHistory() {
     return m_history != nullptr ? m_history->clone() : nullptr;
 }
 
+void CAudioParamUndo::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("undo-count-max", CAttrType::integer);
+}
+
 } // namespace tarn

@@ -22,6 +22,8 @@ class CAudioParamUndoHistory;
 // locks and the collector's lock inside it; the registries take it inside their own lock.
 class CAudioParamUndo : public CObject {
 public:
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
     // The text of position 0 in the list of history names.
     static constexpr const char *kHistoryStart = "Undo history start";
     // The bound when the attribute "undo-count-max" asks for fewer.

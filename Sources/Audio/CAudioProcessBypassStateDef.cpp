@@ -125,4 +125,20 @@ CError *CAudioProcessBypassStateDef::init() {
     return nullptr;
 }
 
+void CAudioProcessBypassStateDef::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("and-param", CAttrType::text);
+    record->declareAttr("and-range", CAttrType::text);
+    record->declareAttr("and-value", CAttrType::real);
+    record->declareAttr("id", CAttrType::integer);
+    record->declareAttr("is-and-group0", CAttrType::boolean);
+    record->declareAttr("is-group0", CAttrType::boolean);
+    record->declareAttr("is-inverted", CAttrType::boolean);
+    record->declareAttr("is-multiband", CAttrType::boolean);
+    record->declareAttr("param", CAttrType::text);
+    record->declareAttr("range", CAttrType::text);
+    record->declareAttr("value", CAttrType::real);
+}
+
 } // namespace tarn

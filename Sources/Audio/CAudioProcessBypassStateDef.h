@@ -37,6 +37,8 @@ public:
     CError *init() override;
 
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 
     // Reads a range text: "[" or "(", lower bound, ";", upper bound, optionally ";" and the step, "]" or ")".
     // A bound may be "*" (unbounded); numbers are plain decimals with "." or ",". False, with the range

@@ -14,9 +14,9 @@ const char kUnit[] = "Sources/Audio/CAudioProcessDef";
 } // namespace
 
 const CRegistryRecord processClassTable[] = {
-    {"audio:process-bypass-state", CAudioProcessBypassStateDef::create, CObject::buildAttrTable},
-    {"audio:process-def", CAudioProcessDef::create, CObject::buildAttrTable},
-    {"audio:process-link", CAudioProcessLinkDef::create, CObject::buildAttrTable},
+    {"audio:process-bypass-state", CAudioProcessBypassStateDef::create, CAudioProcessBypassStateDef::buildAttrTable},
+    {"audio:process-def", CAudioProcessDef::create, CAudioProcessDef::buildAttrTable},
+    {"audio:process-link", CAudioProcessLinkDef::create, CAudioProcessLinkDef::buildAttrTable},
     {"", nullptr, nullptr},
 };
 
@@ -52,5 +52,11 @@ const CAudioProcessDef::LinkList *CAudioProcessDef::linksOfState(int32_t stateId
 }
 
 CAudioProcessBase *CAudioProcessDef::newProcess() { return new CAudioProcess(); }
+
+void CAudioProcessDef::buildAttrTable(CObjectClass *record) {
+    CAudioProcessDefBase::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("is-auto-links", CAttrType::boolean);
+}
 
 } // namespace tarn

@@ -28,6 +28,8 @@ public:
     CAudioProcessBase *newProcess() override;
 
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 
     // The links of a state id, or null when it has none.
     const LinkList *linksOfState(int32_t stateId) const;

@@ -192,4 +192,31 @@ CString CAudioProcessDefBase::resolveName(const CString &name, const CString &pr
     return base + CString(".") + rest;
 }
 
+void CAudioProcessDefBase::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("bypass-state-id", CAttrType::integer);
+    record->declareAttr("is-channel-stack", CAttrType::boolean);
+    record->declareAttr("is-element0", CAttrType::boolean);
+    record->declareAttr("is-group0", CAttrType::boolean);
+    record->declareAttr("is-multiband", CAttrType::boolean);
+    record->declareAttr("is-outoforder", CAttrType::boolean);
+    record->declareAttr("is-prototype", CAttrType::boolean);
+    record->declareAttr("is-smooth-update", CAttrType::boolean);
+    record->declareAttr("is-stacked", CAttrType::boolean);
+    record->declareAttr("is-terminal-whole", CAttrType::boolean);
+    record->declareAttr("is-weighted-input", CAttrType::boolean);
+    record->declareAttr("multiband-count-param", CAttrType::text);
+    record->declareAttr("multiband-freq-param", CAttrType::text);
+    record->declareAttr("smooth-update-params", CAttrType::text);
+    record->declareAttr("stack-index-shift", CAttrType::integer);
+    record->declareAttr("stack-param", CAttrType::text);
+    record->declareAttr("use-all-param-elements", CAttrType::boolean);
+    record->declareAttr("use-all-param-groups", CAttrType::boolean);
+    record->declareAttr("use-time-shift", CAttrType::boolean);
+    // Read by the processes made from the definition.
+    record->declareAttr("gen-array", CAttrType::path);
+    record->declareAttr("xfade-length", CAttrType::real);
+}
+
 } // namespace tarn

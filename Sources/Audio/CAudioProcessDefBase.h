@@ -37,6 +37,8 @@ struct CAudioProcessDefParam {
 
 class CAudioProcessDefBase : public CObject {
 public:
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
     CAudioProcessDefBase();
     // Deletes the parameter entries; the children the lists point at belong to the tree.
     ~CAudioProcessDefBase() override;

@@ -90,4 +90,13 @@ CError *CAudioProcessLinkDef::init() {
     return nullptr;
 }
 
+void CAudioProcessLinkDef::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("bypass-state-id", CAttrType::text);
+    record->declareAttr("dst", CAttrType::text);
+    record->declareAttr("src", CAttrType::text);
+    record->declareAttr("state-id", CAttrType::text);
+}
+
 } // namespace tarn

@@ -25,6 +25,8 @@ public:
     CError *init() override;
 
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 
     int32_t stateId = -1;
     CArray<int32_t, 8 * sizeof(int32_t)> bypassStateIds;

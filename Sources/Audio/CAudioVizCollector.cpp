@@ -95,7 +95,13 @@ CObject *CAudioVizCollector::create(CObjectClass *record) {
     return object;
 }
 
-void CAudioVizCollector::buildAttrTable(CObjectClass *record) { CObject::buildAttrTable(record); }
+void CAudioVizCollector::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("env", CAttrType::path);
+    record->declareAttr("export-slot-param", CAttrType::text);
+    record->declareAttr("param-collector", CAttrType::path);
+}
 
 CError *CAudioVizCollector::init() {
     TARN_PASS_ON(CObject::init());

@@ -30,6 +30,10 @@ CObject *CAttrDoubler::create(CObjectClass *record) {
 void CAttrDoubler::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
     record->addAttr("value", TARN_ATTR_WRAPPER(CAttrDoubler, attrValue, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("attr", CAttrType::text);
+    record->declareAttr("target", CAttrType::text);
+    record->declareAttr("value", CAttrType::text);
 }
 
 CError *CAttrDoubler::init() {

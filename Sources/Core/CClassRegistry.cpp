@@ -11,11 +11,22 @@
 namespace tarn {
 
 // The types of this area that exist: the plain-object types share the base class's creator and builder.
+namespace {
+
+// Plain objects and the data carriers among them: their readers look their attributes up by names that the
+// description chooses (settings, parameter data, state attribute lists, paragraph texts), so they take any.
+void buildPlainTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    record->acceptsAnyAttr = true;
+}
+
+} // namespace
+
 const CRegistryRecord coreClassTable[] = {
-    {"core:object", CObject::create, CObject::buildAttrTable},
-    {"ui:param-data", CObject::create, CObject::buildAttrTable},
-    {"ui:state-data", CObject::create, CObject::buildAttrTable},
-    {"ui:textview-p", CObject::create, CObject::buildAttrTable},
+    {"core:object", CObject::create, buildPlainTable},
+    {"ui:param-data", CObject::create, buildPlainTable},
+    {"ui:state-data", CObject::create, buildPlainTable},
+    {"ui:textview-p", CObject::create, buildPlainTable},
     {"core:attr-doubler", CAttrDoubler::create, CAttrDoubler::buildAttrTable},
     {"core:shared-attribute", CSharedAttribute::create, CSharedAttribute::buildAttrTable},
     {"core:timer", CTimer::create, CTimer::buildAttrTable},
@@ -169,7 +180,7 @@ CError *CClassRegistry::registerCreator(const CString &typeName, CObjectCreator 
 }
 
 CError *CClassRegistry::fill(const CRegistryRecord *const *tables) {
-    CObject::buildAttrTable(&m_defaultClass);
+    buildPlainTable(&m_defaultClass);
     for (const CRegistryRecord *const *table = tables; *table != nullptr; ++table) {
         for (const CRegistryRecord *record = *table; record->creator != nullptr; ++record) {
             CString typeName(record->typeName);

@@ -35,7 +35,24 @@ struct CEventEntry {
     }
 };
 
+// The kind of value an attribute's reader expects. Values are texts in a description; the type says how the
+// reader takes them: int and real as numbers, bool as "true" / "false" / a number, path as the name of an
+// object (resolved from the reader), text and list as they stand (a list is split by its reader).
+enum class CAttrType : uint8_t { text, integer, real, boolean, path, list };
+// When an attribute is read: once (at initialisation, or when an operation runs) or live (through the
+// handler table, whenever it is set).
+enum class CAttrRead : uint8_t { once, live };
+
+// The declaration of one attribute a class reads: its type, its default (the value a reader takes when the
+// attribute is missing) and when it is read.
+struct CAttrDecl {
+    CAttrType type = CAttrType::text;
+    CAttrRead read = CAttrRead::live;
+    const char *defaultText = "";
+};
+
 using CAttrHandlerTable = CTreeMap<CString, CAttrHandler>;
+using CAttrDeclTable = CTreeMap<CString, CAttrDecl>;
 using CEventTable = CTreeMap<CString, CEventEntry>;
 
 // Makes a new object of one registry type for its class record; the object is not linked anywhere yet.
@@ -53,15 +70,33 @@ struct CRegistryRecord {
 
 // The class record of one registry type: which attribute and event names its objects handle, and how. Built
 // once by the type's table builder and never changed afterwards; every object of the type points at it.
+//
+// The record also declares every attribute the class reads (attrDecls): the handler table's attributes are
+// declared as they are registered (live), the ones read by name at initialisation or by an operation with
+// declareAttr. A description may give an object of the type only declared attributes (descriptions are
+// checked against the records when they are compiled); classes that keep free-form data accept any name.
 class CObjectClass {
 public:
     CAttrHandlerTable attrHandlers;
     CEventTable eventHandlers;
+    CAttrDeclTable attrDecls;
+    // True for classes whose objects carry attributes of any name (data that their readers look up by names
+    // the description chooses).
+    bool acceptsAnyAttr = false;
 
     // The entry of an event, inserted empty when it is new; the caller writes all three fields.
     CEventEntry &addEvent(const CString &name) { return eventHandlers.findOrInsert(name)->value; }
-    // Registers (or replaces) the handler of an attribute.
-    void addAttr(const CString &name, CAttrHandler handler) { attrHandlers.findOrInsert(name)->value = handler; }
+    // Registers (or replaces) the handler of an attribute, and declares it as read live when it is not declared.
+    void addAttr(const CString &name, CAttrHandler handler);
+    // Declares (or re-declares) an attribute the class reads by name; one that has a handler stays live. Without
+    // a default text the default is what a reader of the type gets for a missing attribute: "" for a text,
+    // path or list, "0" for a number, "false" for a flag.
+    void declareAttr(const CString &name, CAttrType type, const char *defaultText = nullptr,
+                     CAttrRead read = CAttrRead::once);
+    // True when objects of the class may carry the attribute.
+    bool declaresAttr(const CString &name) const { return acceptsAnyAttr || attrDecls.find(name) != nullptr; }
+    // The declaration of an attribute, or null.
+    const CAttrDecl *findAttrDecl(const CString &name) const;
     // Registers (or replaces) an event that takes no parameters, or one that takes a parameter map.
     void addEvent(const CString &name, CEventHandler handler);
     void addEvent(const CString &name, CEventParamHandler handler);

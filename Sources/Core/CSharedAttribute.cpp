@@ -27,6 +27,12 @@ CObject *CSharedAttribute::create(CObjectClass *record) {
 void CSharedAttribute::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
     record->addEvent("update", TARN_EVENT_WRAPPER(CSharedAttribute, update, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("attribute", CAttrType::text);
+    record->declareAttr("data-name", CAttrType::text);
+    record->declareAttr("def-value", CAttrType::text);
+    record->declareAttr("is-global", CAttrType::boolean);
+    record->declareAttr("name", CAttrType::text);
 }
 
 CError *CSharedAttribute::init() {

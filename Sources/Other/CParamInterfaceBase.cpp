@@ -99,7 +99,7 @@ CObject *CParamInterfaceBase::create(CObjectClass *record) {
 }
 
 void CParamInterfaceBase::buildAttrTable(CObjectClass *record) {
-    CObject::buildAttrTable(record);
+    CAudioParamUndo::buildAttrTable(record);
     record->addEvent("create-undo-data", TARN_EVENT_WRAPPER(CParamInterfaceBase, onCreateUndoData, kUnit));
     record->addEvent("remove-undo-data", TARN_EVENT_WRAPPER(CParamInterfaceBase, onRemoveUndoData, kUnit));
     record->addEvent("submit-undo-data", TARN_EVENT_WRAPPER(CParamInterfaceBase, onSubmitUndoData, kUnit));
@@ -123,6 +123,9 @@ void CParamInterfaceBase::buildAttrTable(CObjectClass *record) {
                      TARN_EVENT_WRAPPER(CParamInterfaceBase, onActivateDefaultPreset, kUnit));
     record->addEvent("exchange-shadow-preset", TARN_EVENT_WRAPPER(CParamInterfaceBase, onExchangeShadowPreset, kUnit));
     record->addEvent("update-shadow-preset", TARN_EVENT_WRAPPER(CParamInterfaceBase, onUpdateShadowPreset, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("base-connector", CAttrType::path);
+    record->declareAttr("param-collector", CAttrType::path);
 }
 
 CError *CParamInterfaceBase::init() {

@@ -11,7 +11,7 @@ const CRegistryRecord interfaceClassTable[] = {
     {"audio:interface-client", CAudioInterfaceClient::create, CAudioInterfaceClient::buildAttrTable},
     {"other:param-interface-base-connector-uni", CParamInterfaceBaseConnectorUni::create, CObject::buildAttrTable},
     {"other:param-interface-client-connector-uni", CParamInterfaceClientConnectorUni::create,
-     CParamInterfaceClientConnector::buildAttrTable},
+     CParamInterfaceClientConnectorUni::buildAttrTable},
     {"", nullptr, nullptr},
 };
 

@@ -45,6 +45,8 @@ void CParamInterfaceClient::buildAttrTable(CObjectClass *record) {
     record->addEvent("update-param", TARN_EVENT_WRAPPER(CParamInterfaceClient, onUpdateParam, kUnit));
     record->addEvent("update-registry", TARN_EVENT_WRAPPER(CParamInterfaceClient, onUpdateRegistry, kUnit));
     record->addEvent("registry-data", TARN_EVENT_WRAPPER(CParamInterfaceClient, onRegistryData, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("client-connector", CAttrType::path);
 }
 
 CError *CParamInterfaceClient::init() {

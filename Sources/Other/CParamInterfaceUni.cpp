@@ -135,4 +135,10 @@ bool CParamInterfaceClientConnectorUni::sendClientData(CMemoryBlock &block) {
     return false;
 }
 
+void CParamInterfaceClientConnectorUni::buildAttrTable(CObjectClass *record) {
+    CParamInterfaceClientConnector::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("base-connector", CAttrType::text);
+}
+
 } // namespace tarn

@@ -52,6 +52,8 @@ public:
     void forgetBaseConnector() { m_baseConnector = nullptr; }
 
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 
 private:
     void unregister();

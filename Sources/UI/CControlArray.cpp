@@ -46,6 +46,20 @@ void CControlArray::buildAttrTable(CObjectClass *record) {
     record->addEvent("set-object-value-by-string",
                      TARN_PARAM_EVENT_WRAPPER(CControlArray, onSetObjectValueByString, kUnit));
     record->addEvent("toggle-default-value", TARN_PARAM_EVENT_WRAPPER(CControlArray, onToggleDefaultValue, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("is-attr-mode", CAttrType::boolean);
+    record->declareAttr("is-disable-values-update", CAttrType::boolean);
+    record->declareAttr("is-disabled", CAttrType::boolean);
+    record->declareAttr("is-ignore-inactive-values", CAttrType::boolean);
+    record->declareAttr("is-unique-values-only", CAttrType::boolean);
+    record->declareAttr("object-count", CAttrType::integer);
+    record->declareAttr("object-tag", CAttrType::text);
+    record->declareAttr("object-value", CAttrType::integer);
+    record->declareAttr("object-value-list", CAttrType::text);
+    record->declareAttr("value-separator-char", CAttrType::text);
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("interface-client", CAttrType::path);
+    record->declareAttr("object-title-list", CAttrType::text);
 }
 
 CControlArray::CControlArray() = default;

@@ -39,6 +39,16 @@ void CDynListPresets::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
     record->addEvent("activate-preset", TARN_PARAM_EVENT_WRAPPER(CDynListPresets, onActivatePreset, kUnit));
     record->addEvent("shared-banks-update", TARN_EVENT_WRAPPER(CDynListPresets, onSharedBanksUpdate, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("is-check-routing-compatibility", CAttrType::boolean);
+    record->declareAttr("is-global-data", CAttrType::boolean);
+    record->declareAttr("is-mid-side", CAttrType::boolean);
+    record->declareAttr("is-show-banks", CAttrType::boolean);
+    record->declareAttr("is-sidechain", CAttrType::boolean);
+    record->declareAttr("param-registry", CAttrType::text);
+    record->declareAttr("store-name", CAttrType::text);
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("interface-client", CAttrType::path);
 }
 
 CDynListPresets::CDynListPresets() = default;

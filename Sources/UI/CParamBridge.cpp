@@ -52,6 +52,8 @@ void CParamBridge::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
     record->addAttr("param", TARN_ATTR_WRAPPER(CParamBridge, attrParam, kUnit));
     record->addEvent("reset", TARN_PARAM_EVENT_WRAPPER(CParamBridge, onReset, kUnit));
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("interface-client", CAttrType::path);
 }
 
 CError *CParamBridge::init() {

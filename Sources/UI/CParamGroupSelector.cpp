@@ -41,6 +41,9 @@ void CParamGroupSelector::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
     record->addAttr("group-index", TARN_ATTR_WRAPPER(CParamGroupSelector, attrGroupIndex, kUnit));
     record->addEvent("update-group-count", TARN_EVENT_WRAPPER(CParamGroupSelector, onUpdateGroupCount, kUnit));
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("active-groups-list", CAttrType::path);
+    record->declareAttr("interface-client", CAttrType::path);
 }
 
 CError *CParamGroupSelector::init() {

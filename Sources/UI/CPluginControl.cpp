@@ -35,6 +35,10 @@ void CPluginControl::buildAttrTable(CObjectClass *record) {
     record->addEvent("on-copy", TARN_EVENT_WRAPPER(CPluginControl, onCopy, kUnit));
     record->addEvent("on-reset", TARN_EVENT_WRAPPER(CPluginControl, onReset, kUnit));
     record->addEvent("default-preset-update", TARN_EVENT_WRAPPER(CPluginControl, onDefaultPresetUpdate, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("param-registry", CAttrType::text);
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("interface-client", CAttrType::path);
 }
 
 CPluginControl::CPluginControl() = default;

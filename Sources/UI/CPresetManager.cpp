@@ -44,7 +44,7 @@ CObject *CPresetManager::create(CObjectClass *record) {
 }
 
 void CPresetManager::buildAttrTable(CObjectClass *record) {
-    CView::buildAttrTable(record);
+    CFrame::buildAttrTable(record);
     record->addEvent("bank-add", TARN_PARAM_EVENT_WRAPPER(CPresetManager, onBankAdd, kUnit));
     record->addEvent("bank-can-rename", TARN_EVENT_WRAPPER(CPresetManager, onBankCanRename, kUnit));
     record->addEvent("bank-delete", TARN_EVENT_WRAPPER(CPresetManager, onBankDelete, kUnit));
@@ -66,6 +66,23 @@ void CPresetManager::buildAttrTable(CObjectClass *record) {
     record->addEvent("preset-set-default", TARN_EVENT_WRAPPER(CPresetManager, onPresetSetDefault, kUnit));
     record->addEvent("preset-update", TARN_EVENT_WRAPPER(CPresetManager, onPresetUpdate, kUnit));
     record->addEvent("shared-banks-update", TARN_EVENT_WRAPPER(CPresetManager, onSharedBanksUpdate, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("bank-buttons-path", CAttrType::text);
+    record->declareAttr("bank-list-path", CAttrType::text);
+    record->declareAttr("defbankname", CAttrType::text);
+    record->declareAttr("defpresetname", CAttrType::text);
+    record->declareAttr("filename-prefix", CAttrType::text);
+    record->declareAttr("group-selector", CAttrType::path);
+    record->declareAttr("is-check-routing-compatibility", CAttrType::boolean);
+    record->declareAttr("is-global-data", CAttrType::boolean);
+    record->declareAttr("is-mid-side", CAttrType::boolean);
+    record->declareAttr("is-sidechain", CAttrType::boolean);
+    record->declareAttr("param-registry", CAttrType::text);
+    record->declareAttr("preset-buttons-path", CAttrType::text);
+    record->declareAttr("preset-list-path", CAttrType::text);
+    record->declareAttr("store-name", CAttrType::text);
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("interface-client", CAttrType::path);
 }
 
 CPresetManager::CPresetManager() = default;

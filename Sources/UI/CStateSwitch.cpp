@@ -198,4 +198,12 @@ CError *CStateSwitch::applyStateTag(const CString &tag) {
     return nullptr;
 }
 
+void CStateSwitch::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("bridge", CAttrType::text);
+    record->declareAttr("group-selector", CAttrType::path);
+    record->declareAttr("target", CAttrType::text);
+}
+
 } // namespace tarn

@@ -61,6 +61,8 @@ public:
     CUIParam *findUIParam(const CString &bridgeFullName) const;
 
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 
 private:
     bool read(const CString &name, int32_t elementOffset, double &value) override;

@@ -37,6 +37,11 @@ void CStyle::buildAttrTable(CObjectClass *record) {
     record->addAttr("ui-shadows", TARN_ATTR_WRAPPER_AT(CStyle, attrUiShadows, kUnit, kUiShadowsLine));
     record->addAttr("ui-spotlight", TARN_ATTR_WRAPPER_AT(CStyle, attrUiSpotlight, kUnit, kUiSpotlightLine));
     record->addAttr("ui-textures", TARN_ATTR_WRAPPER_AT(CStyle, attrUiTextures, kUnit, kUiTexturesLine));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("ui-flat-panels", CAttrType::boolean);
+    record->declareAttr("ui-shadows", CAttrType::boolean);
+    record->declareAttr("ui-spotlight", CAttrType::boolean);
+    record->declareAttr("ui-textures", CAttrType::boolean);
 }
 
 CError *CStyle::init() {

@@ -87,6 +87,57 @@ void CTextView::buildAttrTable(CObjectClass *record) {
     record->addEvent("paste", TARN_EVENT_WRAPPER(CTextView, onPaste, kHeader));
     record->addEvent("text-source-update", TARN_EVENT_WRAPPER(CTextView, onTextSourceUpdate, kHeader));
     record->addEvent("virtual-keyboard-press", TARN_PARAM_EVENT_WRAPPER(CTextView, onVirtualKeyboardPress, kHeader));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("accept-chars", CAttrType::text);
+    record->declareAttr("active-paragraph-prefix", CAttrType::text);
+    record->declareAttr("allow-no-paragraphs", CAttrType::boolean);
+    record->declareAttr("disabled-paragraph-opacity", CAttrType::real);
+    record->declareAttr("dynamic-list-parent-id", CAttrType::integer);
+    record->declareAttr("dynamic-list-parent-item", CAttrType::integer);
+    record->declareAttr("editbox-can-rename-event", CAttrType::text);
+    record->declareAttr("editbox-can-rename-target", CAttrType::text);
+    record->declareAttr("editbox-empty-value", CAttrType::text);
+    record->declareAttr("editbox-inner-border", CAttrType::text);
+    record->declareAttr("editbox-placement", CAttrType::text);
+    record->declareAttr("editbox-popup-tag", CAttrType::text);
+    record->declareAttr("editbox-readout-placement", CAttrType::text);
+    record->declareAttr("is-accept-enter", CAttrType::boolean);
+    record->declareAttr("is-editbox-full", CAttrType::boolean);
+    record->declareAttr("is-editbox-on-click", CAttrType::boolean);
+    record->declareAttr("is-editbox-on-dblclick", CAttrType::boolean);
+    record->declareAttr("is-editbox-on-singleclick", CAttrType::boolean);
+    record->declareAttr("is-password", CAttrType::boolean);
+    record->declareAttr("is-read-only", CAttrType::boolean);
+    record->declareAttr("is-right-click-selects", CAttrType::boolean);
+    record->declareAttr("is-select-all-on-focus", CAttrType::boolean);
+    record->declareAttr("is-selected-paragraph-click-cancels", CAttrType::boolean);
+    record->declareAttr("is-text-wrapped", CAttrType::boolean);
+    record->declareAttr("is-virtual-keyboard-allowed", CAttrType::boolean);
+    record->declareAttr("max-item-count", CAttrType::integer);
+    record->declareAttr("max-paragraph-length", CAttrType::integer);
+    record->declareAttr("no-items-title", CAttrType::text);
+    record->declareAttr("offset-x", CAttrType::real);
+    record->declareAttr("offset-y", CAttrType::real);
+    record->declareAttr("result-target", CAttrType::text);
+    record->declareAttr("result-target-index-attr", CAttrType::text);
+    record->declareAttr("result-target-redirect-attr", CAttrType::text);
+    record->declareAttr("selected-paragraph", CAttrType::integer);
+    record->declareAttr("separator-char", CAttrType::text);
+    record->declareAttr("tab-group", CAttrType::text);
+    record->declareAttr("temp-editbox-owner", CAttrType::text);
+    record->declareAttr("text-alignment", CAttrType::text);
+    record->declareAttr("text-color", CAttrType::text);
+    record->declareAttr("text-color1", CAttrType::text);
+    record->declareAttr("text-color2", CAttrType::text);
+    record->declareAttr("text-source", CAttrType::text);
+    record->declareAttr("text-source-single-value", CAttrType::integer);
+    record->declareAttr("timer-tag", CAttrType::text);
+    record->declareAttr("title", CAttrType::text);
+    record->declareAttr("value-list-manual-tag", CAttrType::text);
+    record->declareAttr("virtual-keyboard-tag", CAttrType::text);
+    record->declareAttr("z-index", CAttrType::integer);
+    // Whether a text source that names no list is reported.
+    record->declareAttr("is-text-source-forced", CAttrType::boolean);
 }
 
 // --- lifecycle ---

@@ -37,6 +37,19 @@ void CUIParam::buildAttrTable(CObjectClass *record) {
     record->addAttr("shared-attribute-value", TARN_ATTR_WRAPPER(CUIParam, attrSharedAttributeValue, kUnit));
     record->addEvent("group-change", TARN_PARAM_EVENT_WRAPPER(CUIParam, onGroupChange, kUnit));
     record->addEvent("param-change", TARN_PARAM_EVENT_WRAPPER(CUIParam, onParamChange, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("bridge", CAttrType::text);
+    record->declareAttr("element", CAttrType::integer);
+    record->declareAttr("is-simple-attr", CAttrType::boolean);
+    record->declareAttr("is-update-on-any-group", CAttrType::boolean);
+    record->declareAttr("shared-attribute", CAttrType::path);
+    record->declareAttr("simple-def-value", CAttrType::text);
+    record->declareAttr("simple-max-value", CAttrType::real);
+    record->declareAttr("simple-min-value", CAttrType::real);
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("group-selector", CAttrType::path);
+    // Read through the value-list link of the parameter.
+    record->declareAttr("value-list", CAttrType::path);
 }
 
 // --- lifecycle ---

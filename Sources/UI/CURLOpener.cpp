@@ -73,6 +73,8 @@ CObject *CURLOpener::create(CObjectClass *record) {
 void CURLOpener::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
     record->addEvent("open-url", TARN_EVENT_WRAPPER(CURLOpener, onOpenURL, kHeader));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("url", CAttrType::text);
 }
 
 bool CURLOpener::encodeAddress(const CString &url, std::u16string &out) {

@@ -61,6 +61,10 @@ void CValueList::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
     record->addAttr("max-capacity", TARN_ATTR_WRAPPER(CValueList, attrMaxCapacity, kUnit));
     record->addEvent("update-values", TARN_EVENT_WRAPPER(CValueList, onUpdateValues, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("add-empty-value", CAttrType::boolean);
+    record->declareAttr("is-add-manual-items", CAttrType::boolean);
+    record->declareAttr("separator-char", CAttrType::text);
 }
 
 CValueList::~CValueList() = default;

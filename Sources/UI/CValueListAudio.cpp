@@ -80,6 +80,20 @@ void CValueListAudio::buildAttrTable(CObjectClass *record) {
                     TARN_ATTR_WRAPPER(CValueListAudio, attrRoutingLabelShowAllGroups, kUnit));
     record->addAttr("value-count", TARN_ATTR_WRAPPER(CValueListAudio, attrValueCount, kUnit));
     record->addEvent("group-change", TARN_PARAM_EVENT_WRAPPER(CValueListAudio, onGroupChange, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("bridge", CAttrType::text);
+    record->declareAttr("enum-max-index", CAttrType::integer);
+    record->declareAttr("enum-min-index", CAttrType::integer);
+    record->declareAttr("format", CAttrType::text);
+    record->declareAttr("format-id", CAttrType::text);
+    record->declareAttr("group-selector", CAttrType::path);
+    record->declareAttr("is-enum-index-mode", CAttrType::boolean);
+    record->declareAttr("is-hide-reserve", CAttrType::boolean);
+    record->declareAttr("max-value", CAttrType::real);
+    record->declareAttr("min-value", CAttrType::real);
+    record->declareAttr("mode", CAttrType::text);
+    record->declareAttr("routing-label-mode", CAttrType::text);
+    record->declareAttr("ui-param-tag", CAttrType::text);
 }
 
 CValueListAudio::~CValueListAudio() = default;

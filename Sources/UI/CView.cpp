@@ -104,6 +104,41 @@ void CView::buildAttrTable(CObjectClass *record) {
     record->addEvent("popup-toggle", TARN_VIEW_PARAM_EVENT(onPopupToggle, kPopupToggleLine));
     record->addEvent("request-view-area-updates",
                      TARN_VIEW_EVENT(onRequestViewAreaUpdates, kRequestViewAreaUpdatesLine));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("brush-set", CAttrType::path);
+    record->declareAttr("color-slot", CAttrType::text);
+    record->declareAttr("color-slots", CAttrType::text);
+    record->declareAttr("debug-area", CAttrType::boolean);
+    record->declareAttr("dynlist-value-list-tag", CAttrType::text);
+    record->declareAttr("image-set", CAttrType::path);
+    record->declareAttr("is-auto-ratio", CAttrType::boolean);
+    record->declareAttr("is-window-draggable", CAttrType::boolean);
+    record->declareAttr("offset-x", CAttrType::real);
+    record->declareAttr("offset-y", CAttrType::real);
+    record->declareAttr("palette", CAttrType::text);
+    record->declareAttr("popup-result-target", CAttrType::text);
+    record->declareAttr("shared-color", CAttrType::text);
+    record->declareAttr("win-error-message-tag", CAttrType::text);
+    record->declareAttr("window", CAttrType::text);
+    // Read from a window's root view: by its renderer (position, size limits, auto-click), the window
+    // shared data (modal windows, status) and the text views that open popups.
+    record->declareAttr("auto-click-timeout", CAttrType::real);
+    record->declareAttr("constrain-y", CAttrType::real);
+    record->declareAttr("is-modal-window", CAttrType::boolean);
+    record->declareAttr("is-popup-window", CAttrType::boolean);
+    record->declareAttr("is-window-position-stored", CAttrType::boolean);
+    record->declareAttr("is-window-position-storing-enabled", CAttrType::boolean);
+    record->declareAttr("original-opener", CAttrType::path);
+    record->declareAttr("unique-name", CAttrType::text);
+    record->declareAttr("window-alignment", CAttrType::text);
+    record->declareAttr("window-position-id", CAttrType::text);
+    record->declareAttr("window-status-path", CAttrType::path);
+    record->declareAttr("window-x", CAttrType::integer);
+    record->declareAttr("window-y", CAttrType::integer);
+    // Read by a scroller bar below the view: the view it scrolls.
+    record->declareAttr("scrolled-view", CAttrType::path);
+    // Carried by the hairlines view of a control surface for the references of its rulers ("{/^ min-max}").
+    record->declareAttr("min-max", CAttrType::path);
 }
 
 #undef TARN_VIEW_EVENT

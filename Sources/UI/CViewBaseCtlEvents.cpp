@@ -65,6 +65,11 @@ void CViewBaseCtlEvents::buildAttrTable(CObjectClass *record) {
     record->addEvent("mouse-wheel", TARN_VIEW_PARAM_EVENT(onMouseWheel, kMouseWheelLine));
     record->addEvent("mouse-xbutton-press", TARN_VIEW_PARAM_EVENT(onMouseXButtonPress, kMouseXButtonPressLine));
     record->addEvent("mouse-xbutton-release", TARN_VIEW_PARAM_EVENT(onMouseXButtonRelease, kMouseXButtonReleaseLine));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("is-click-through", CAttrType::boolean);
+    record->declareAttr("is-focusable", CAttrType::boolean);
+    record->declareAttr("is-intercepting", CAttrType::boolean);
+    record->declareAttr("is-intercepting-allow-childs", CAttrType::boolean);
 }
 
 #undef TARN_VIEW_EVENT

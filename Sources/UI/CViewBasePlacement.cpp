@@ -140,6 +140,17 @@ void CViewBasePlacement::buildAttrTable(CObjectClass *record) {
     record->addAttr("spread", TARN_ATTR_WRAPPER_AT(P, attrSpread, kTableUnit, kSpreadLine));
     record->addAttr("width", TARN_ATTR_WRAPPER_AT(P, attrWidth, kTableUnit, kWidthLine));
     record->addAttr("height", TARN_ATTR_WRAPPER_AT(P, attrHeight, kTableUnit, kHeightLine));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("debug", CAttrType::boolean);
+    record->declareAttr("is-decorative", CAttrType::boolean);
+    record->declareAttr("is-dynamic", CAttrType::boolean);
+    record->declareAttr("is-force-non-dynamic", CAttrType::boolean);
+    record->declareAttr("is-root-view", CAttrType::boolean);
+    record->declareAttr("is-scrollable", CAttrType::boolean);
+    record->declareAttr("placement", CAttrType::text);
+    record->declareAttr("placement-match", CAttrType::text);
+    record->declareAttr("unclip-level", CAttrType::integer);
+    record->declareAttr("z-index", CAttrType::text);
 }
 
 // --- init ---

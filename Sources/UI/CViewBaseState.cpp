@@ -60,6 +60,9 @@ void CViewBaseState::buildAttrTable(CObjectClass *record) {
                          return withLocation(static_cast<CViewBaseState *>(object)->onUnsetState(params), kTableUnit,
                                              122);
                      }));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("color-state", CAttrType::text);
+    record->declareAttr("image-set-range", CAttrType::text);
 }
 
 CError *CViewBaseState::init() {

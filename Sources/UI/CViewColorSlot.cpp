@@ -28,4 +28,11 @@ CError *CViewColorSlot::init() {
     return nullptr;
 }
 
+void CViewColorSlot::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("color", CAttrType::text);
+    record->declareAttr("slot-index", CAttrType::integer);
+}
+
 } // namespace tarn

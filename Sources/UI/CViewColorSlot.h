@@ -10,6 +10,8 @@ class CView;
 class CViewColorSlot : public CObject {
 public:
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 
     CError *init() override;
 

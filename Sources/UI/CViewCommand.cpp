@@ -37,4 +37,28 @@ void CViewCommand::detachFromParent() {
     CObject::detachFromParent();
 }
 
+void CViewCommand::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("on-event", CAttrType::text);
+    // Read by the view that owns the command (CViewBaseState) when the command runs.
+    record->declareAttr("condition-state-set", CAttrType::list);
+    record->declareAttr("condition-state-unset", CAttrType::list);
+    record->declareAttr("is-run-event-bridged", CAttrType::boolean);
+    record->declareAttr("reset-shared-attr", CAttrType::text);
+    record->declareAttr("run-event", CAttrType::text);
+    record->declareAttr("run-event-forward-params", CAttrType::list);
+    record->declareAttr("run-event-params", CAttrType::path);
+    record->declareAttr("run-event-target", CAttrType::path);
+    record->declareAttr("set-attr", CAttrType::text);
+    record->declareAttr("set-attr-target", CAttrType::path);
+    record->declareAttr("set-attr-value", CAttrType::text);
+    record->declareAttr("set-state", CAttrType::text);
+    record->declareAttr("state-target", CAttrType::path);
+    record->declareAttr("toggle-attr", CAttrType::text);
+    record->declareAttr("toggle-attr-target", CAttrType::path);
+    record->declareAttr("toggle-state", CAttrType::text);
+    record->declareAttr("unset-state", CAttrType::text);
+}
+
 } // namespace tarn

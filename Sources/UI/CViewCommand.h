@@ -12,6 +12,8 @@ class CViewBaseState;
 class CViewCommand : public CObject {
 public:
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
     ~CViewCommand() override;
 
     // The object's own init, then registration under "on-event" with the parent view.

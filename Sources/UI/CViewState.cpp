@@ -38,4 +38,17 @@ void CViewState::detachFromParent() {
     CObject::detachFromParent();
 }
 
+void CViewState::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("state-name", CAttrType::text);
+    // Read by the view that owns the state (CViewBaseState) when the state changes: the timing, the list of
+    // attributes the state gives its view, and each attribute of that list, under whatever names the
+    // description chooses.
+    record->declareAttr("duration", CAttrType::real);
+    record->declareAttr("morph-duration", CAttrType::real);
+    record->declareAttr("state-attrs", CAttrType::list);
+    record->acceptsAnyAttr = true;
+}
+
 } // namespace tarn

@@ -11,6 +11,8 @@ class CViewBaseState;
 class CViewState : public CObject {
 public:
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
     ~CViewState() override;
 
     CError *initChilds() override;

@@ -35,6 +35,10 @@ CObject *CVizExchange::create(CObjectClass *record) {
 void CVizExchange::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
     record->addEvent("on-timer", TARN_EVENT_WRAPPER(CVizExchange, onTimer, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("interface-client", CAttrType::path);
+    record->declareAttr("timer-tag", CAttrType::text);
+    record->declareAttr("viz-fps", CAttrType::real);
 }
 
 const CRegistryRecord vizExchangeClassTable[] = {

@@ -33,6 +33,10 @@ void CWindowOpener::buildAttrTable(CObjectClass *record) {
     record->addEvent("update-timer", static_cast<CEventHandler>([](CObject *object) {
                          return withLocation(static_cast<CWindowOpener *>(object)->onUpdateTimer(), kUnit, 57);
                      }));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("timer-tag", CAttrType::text);
+    record->declareAttr("update-fps", CAttrType::integer);
+    record->declareAttr("wait-timeout", CAttrType::real);
 }
 
 CError *CWindowOpener::queuePopup(const CString &opener, const CString &templateName, const CString &popupName,

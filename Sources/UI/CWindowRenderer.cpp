@@ -173,6 +173,27 @@ void CWindowRenderer::buildAttrTable(CObjectClass *record) {
     record->addEvent("update-window-bounds", TARN_RENDERER_PARAM_EVENT(onUpdateWindowBounds, kUpdateWindowBoundsLine));
     record->addEvent("update-window-origin", TARN_RENDERER_EVENT(onUpdateWindowOrigin, kUpdateWindowOriginLine));
     record->addEvent("winpos-store-timer", TARN_RENDERER_EVENT(onWinposStoreTimer, kWinposStoreTimerLine));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("is-blocked", CAttrType::boolean);
+    record->declareAttr("is-main-window", CAttrType::boolean);
+    record->declareAttr("is-plugin-vst", CAttrType::boolean);
+    record->declareAttr("is-taskbar", CAttrType::boolean);
+    record->declareAttr("popup-deactivated", CAttrType::boolean);
+    record->declareAttr("title", CAttrType::text);
+    record->declareAttr("x", CAttrType::integer);
+    record->declareAttr("y", CAttrType::integer);
+    // Read and written by the text views: the virtual keyboard last opened from the window.
+    record->declareAttr("last-virtual-keyboard", CAttrType::text);
+    // Kept: the description format gives them on every window renderer, but nothing reads them (each of the
+    // window's timers takes its rate from its own "fps").
+    record->declareAttr("auto-click-fps", CAttrType::real);
+    record->declareAttr("cursor-fps", CAttrType::real);
+    record->declareAttr("deactivate-fps", CAttrType::real);
+    record->declareAttr("fps", CAttrType::real);
+    record->declareAttr("is-export-draw-load", CAttrType::boolean);
+    record->declareAttr("is-mac-window-fix", CAttrType::boolean);
+    record->declareAttr("timer-tag", CAttrType::text);
+    record->declareAttr("winpos-store-fps", CAttrType::real);
 }
 
 CWindowSharedData *CWindowRenderer::sharedData() { return m_sharedData.find(); }

@@ -129,5 +129,96 @@ TEST(CClassRegistry, TheVocabularyNamesEveryRegistryType) {
         EXPECT_FALSE(CClassRegistry::isRegistryType(type)) << type;
 }
 
+// Every attribute of a handler table is declared as read live; declarations of attributes read by name keep
+// their type and default, and one that gains a handler becomes live.
+TEST(CObjectClass, HandlerAttributesAreDeclaredLiveAndDeclarationsKeepTypeAndDefault) {
+    CObjectClass record;
+    record.declareAttr("count", CAttrType::integer);
+    record.declareAttr("mode", CAttrType::text, "auto");
+    record.declareAttr("on", CAttrType::boolean);
+    record.addAttr("fps", [](CObject *, CAttrValue &) -> CError * { return nullptr; });
+    record.declareAttr("fps", CAttrType::real, "30");
+    record.addAttr("mode", [](CObject *, CAttrValue &) -> CError * { return nullptr; });
+
+    struct Case {
+        const char *name;
+        CAttrType type;
+        CAttrRead read;
+        const char *defaultText;
+    };
+    const Case cases[] = {
+        {"count", CAttrType::integer, CAttrRead::once, "0"},
+        {"mode", CAttrType::text, CAttrRead::live, "auto"},
+        {"on", CAttrType::boolean, CAttrRead::once, "false"},
+        {"fps", CAttrType::real, CAttrRead::live, "30"},
+    };
+    for (const Case &expected : cases) {
+        const CAttrDecl *decl = record.findAttrDecl(expected.name);
+        ASSERT_NE(decl, nullptr) << expected.name;
+        EXPECT_TRUE(record.declaresAttr(expected.name)) << expected.name;
+        EXPECT_EQ(decl->type, expected.type) << expected.name;
+        EXPECT_EQ(decl->read, expected.read) << expected.name;
+        EXPECT_STREQ(decl->defaultText, expected.defaultText) << expected.name;
+    }
+    EXPECT_FALSE(record.declaresAttr("Count"));
+    EXPECT_FALSE(record.declaresAttr(""));
+    record.acceptsAnyAttr = true;
+    EXPECT_TRUE(record.declaresAttr("anything"));
+    EXPECT_EQ(record.findAttrDecl("anything"), nullptr);
+}
+
+// The class records of the library: handler attributes are declared live everywhere, the attributes that
+// classes (or their bases) read at initialisation are declared on the types that read them and on no other,
+// and the plain types and the default record take any name.
+TEST(CClassRegistry, EveryTypeDeclaresTheAttributesItReads) {
+    CClassRegistry registry;
+    ASSERT_EQ(registry.fill(), nullptr);
+    for (int32_t i = 0; i < registry.classCount(); ++i) {
+        const CObjectClass *record = registry.classAt(i);
+        for (auto &handler : record->attrHandlers) {
+            const CAttrDecl *decl = record->findAttrDecl(handler.key);
+            ASSERT_NE(decl, nullptr) << str(handler.key);
+            EXPECT_EQ(decl->read, CAttrRead::live) << str(handler.key);
+        }
+    }
+
+    struct Case {
+        const char *type;
+        const char *name;
+        bool declared;
+    };
+    const Case cases[] = {
+        {"ui:view", "width", true},                     // handler table
+        {"ui:view", "is-decorative", true},             // read by a base at initialisation
+        {"ui:view", "window-x", true},                  // read from a window's root view by its renderer
+        {"ui:view", "no-such-attribute", false},        //
+        {"ui:knob", "linked-knob", true},               // read by the knob itself
+        {"ui:view", "linked-knob", false},              // ... and by no other view
+        {"ui:window-renderer", "is-main-window", true}, //
+        {"ui:window-renderer", "cursor-fps", true},     // kept for the description format
+        {"ui:view-command", "run-event-target", true},  // read by the view that owns the command
+        {"audio:param", "converter", true},             // a type that used the plain builder before
+        {"audio:cvt-gain", "decimals", true},           // a converter's own attribute
+        {"audio:cvt-enum", "decimals", false},          // ... not its siblings'
+        {"audio:cvt-enum", "is-discrete", true},        // the converters' common attribute
+        {"audio:modFilterIIR", "xfade-length", true},   // read by the processes made from the definition
+        {"core:object", "anything", true},              // plain objects take any name
+        {"ui:param-data", "attr", true},                //
+        {"ui:view-state", "inner-border", true},        // a state carries what its list gives the view
+    };
+    for (const Case &expected : cases) {
+        const CCreatorEntry *entry = registry.findCreator(expected.type);
+        ASSERT_NE(entry, nullptr) << expected.type;
+        EXPECT_EQ(entry->record->declaresAttr(expected.name), expected.declared)
+            << expected.type << " " << expected.name;
+    }
+    const CAttrDecl *flag = registry.findCreator("ui:window-renderer")->record->findAttrDecl("is-main-window");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->type, CAttrType::boolean);
+    EXPECT_EQ(flag->read, CAttrRead::once);
+    EXPECT_STREQ(flag->defaultText, "false");
+    EXPECT_TRUE(registry.defaultClass().declaresAttr("anything"));
+}
+
 } // namespace
 } // namespace tarn::test

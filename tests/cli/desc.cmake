@@ -40,7 +40,7 @@ endif()
 
 # --- dump: damaged descriptions fail with a message and exit 1 ---
 python(damage "${DATA}/sample.desc" "${WORK}/damaged")
-ember(1 "String block of 447 bytes does not fit a description of 315 bytes" desc dump "${WORK}/damaged-half.desc")
+ember(1 "String block of 444 bytes does not fit a description of 314 bytes" desc dump "${WORK}/damaged-half.desc")
 ember(1 "ends early" desc dump "${WORK}/damaged-lastbyte.desc")
 ember(1 "1 bytes follow the root node" desc dump "${WORK}/damaged-extra.desc")
 ember(1 "4294967295 strings do not fit" desc dump "${WORK}/damaged-count.desc")

@@ -1,8 +1,10 @@
 // ember desc: compiles the XML source of a description and shows compiled descriptions as a tree.
 #include "CDescriptionCompiler.h"
+#include "CDescriptionSchema.h"
 #include "EmberCommands.h"
 #include "ToolText.h"
 
+#include "Core/CClassRegistry.h"
 #include "Core/CDescriptionCursor.h"
 #include "Core/CDescriptionStringTable.h"
 #include "Core/CError.h"
@@ -14,6 +16,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 using namespace tarn;
@@ -173,15 +177,32 @@ CError *dumpDescription(const CMemoryBlock &bytes) {
     return error != nullptr ? addError(error, kUnit, __LINE__, emptyString, emptyString) : nullptr;
 }
 
+// Checks a compiled description's attributes against the class records of every registry type of the
+// library; the source's text gives the lines of the attributes it refuses.
+CError *checkSchema(const char *source, CMemoryBlock &bytes) {
+    CClassRegistry registry;
+    if (CError *error = registry.fill())
+        return addError(error, kUnit, __LINE__, emptyString, emptyString);
+    std::ifstream file(source, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    CError *error = ember::CDescriptionSchema::check(bytes.data(), bytes.size(), registry, text.str());
+    return error != nullptr ? addError(error, kUnit, __LINE__, pathArgument(source), emptyString) : nullptr;
+}
+
 int compileCommand(const char *source, const char *target) {
     CMemoryWriteBuffer compiled;
     CError *error = ember::CDescriptionCompiler::compile(source, compiled);
     if (error != nullptr)
         return report(error);
+    CMemoryBlock bytes;
+    compiled.getContents(bytes, true);
+    if (CError *refused = checkSchema(source, bytes))
+        return report(refused);
     CFileWriter file;
     error = file.open(pathArgument(target), 0, false);
     if (error == nullptr)
-        error = compiled.writeToStream(file);
+        error = file.write(bytes.data(), bytes.size());
     if (error == nullptr)
         error = file.close();
     return error != nullptr ? report(error) : 0;

@@ -12,7 +12,7 @@ const char kUnit[] = "Sources/Audio/Converters/CAudioParamConverterEnum";
 }
 
 void CAudioParamConverterEnum::buildAttrTable(CObjectClass *record) {
-    CObject::buildAttrTable(record);
+    CAudioParamConverter::buildAttrTable(record);
     record->addAttr("state-names", TARN_ATTR_WRAPPER(CAudioParamConverterEnum, setStateNames, kUnit));
 }
 

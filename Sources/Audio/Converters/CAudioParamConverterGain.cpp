@@ -50,4 +50,10 @@ double CAudioParamConverterGain::toNormalizedValue(const CAudioParamInfo &info, 
     return logToNormalized(info, component, v);
 }
 
+void CAudioParamConverterGain::buildAttrTable(CObjectClass *record) {
+    CAudioParamConverter::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("decimals", CAttrType::integer);
+}
+
 } // namespace tarn

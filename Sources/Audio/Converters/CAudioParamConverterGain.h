@@ -9,6 +9,8 @@ namespace tarn {
 // bounds must be above 0 (definitions write them in decibels).
 class CAudioParamConverterGain : public CAudioParamConverter {
 public:
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
     // dB = ln(factor) x kDecibelsPerNeper, that is 20 / ln 10.
     static constexpr double kDecibelsPerNeper = 8.685889638065037;
 

@@ -59,4 +59,10 @@ void CAudioParamConverterPreset::setPresetNames(const CStringList &visibleNames)
     }
 }
 
+void CAudioParamConverterPreset::buildAttrTable(CObjectClass *record) {
+    CAudioParamConverter::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("store-name", CAttrType::text);
+}
+
 } // namespace tarn

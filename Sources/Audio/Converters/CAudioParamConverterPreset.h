@@ -11,6 +11,8 @@ namespace tarn {
 // value shows "Reserve".
 class CAudioParamConverterPreset : public CAudioParamConverter {
 public:
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
     // The base's init, then the names of the first bank of the stored list "store-name" (a leading "/"
     // names the maker-wide store). The item's sources are read in order, a damaged one logged and passed
     // over; without a list that reads, or with one that holds no bank, the lists stay empty.

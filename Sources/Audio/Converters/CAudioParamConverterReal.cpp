@@ -40,4 +40,10 @@ CString &CAudioParamConverterReal::formatValue(CString &out, const CAudioParamIn
     return out;
 }
 
+void CAudioParamConverterReal::buildAttrTable(CObjectClass *record) {
+    CAudioParamConverter::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("decimals", CAttrType::integer);
+}
+
 } // namespace tarn

@@ -8,6 +8,8 @@ namespace tarn {
 // form); the normalised mapping is linear.
 class CAudioParamConverterReal : public CAudioParamConverter {
 public:
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
     // Initialisation: the base's init, then "decimals"; a value outside 0..10 fails.
     CError *init() override;
 

@@ -81,4 +81,13 @@ double CAudioParamConverterTime::toNormalizedValue(const CAudioParamInfo &info, 
     return squareToNormalized(info, component, v);
 }
 
+void CAudioParamConverterTime::buildAttrTable(CObjectClass *record) {
+    CAudioParamConverter::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("is-exact", CAttrType::boolean);
+    record->declareAttr("is-log", CAttrType::boolean);
+    record->declareAttr("is-precise", CAttrType::boolean);
+    record->declareAttr("scale", CAttrType::real);
+}
+
 } // namespace tarn

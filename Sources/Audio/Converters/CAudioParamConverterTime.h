@@ -10,6 +10,8 @@ namespace tarn {
 // mapping is logarithmic with "is-log", linear with "is-exact", else square law.
 class CAudioParamConverterTime : public CAudioParamConverter {
 public:
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
     // Initialisation: the base's init, then "is-log", "scale", "is-exact" and "is-precise"; a scale of 0 or less
     // fails.
     CError *init() override;

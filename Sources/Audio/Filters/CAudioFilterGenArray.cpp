@@ -35,7 +35,12 @@ CObject *CAudioFilterGenArray::create(CObjectClass *record) {
     return object;
 }
 
-void CAudioFilterGenArray::buildAttrTable(CObjectClass *record) { CObject::buildAttrTable(record); }
+void CAudioFilterGenArray::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("fltgen", CAttrType::path);
+    record->declareAttr("index", CAttrType::integer);
+}
 
 CError *CAudioFilterGenArrayItem::init() {
     if (CError *error = CObject::init())
@@ -57,6 +62,11 @@ CObject *CAudioFilterGenArrayItem::create(CObjectClass *record) {
     return object;
 }
 
-void CAudioFilterGenArrayItem::buildAttrTable(CObjectClass *record) { CObject::buildAttrTable(record); }
+void CAudioFilterGenArrayItem::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("fltgen", CAttrType::path);
+    record->declareAttr("index", CAttrType::integer);
+}
 
 } // namespace tarn

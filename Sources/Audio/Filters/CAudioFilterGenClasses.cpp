@@ -16,13 +16,13 @@ const CRegistryRecord filterGenClassTable[] = {
     {"audio:fltgen-bypass", CAudioFilterBypassGen::create, CAudioFilterGen::buildAttrTable},
     {"audio:fltgen-array", CAudioFilterGenArray::create, CAudioFilterGenArray::buildAttrTable},
     {"audio:fltgen-array-item", CAudioFilterGenArrayItem::create, CAudioFilterGenArrayItem::buildAttrTable},
-    {"audio:fltgen-rbj", CAudioFilterRBJGen::create, CAudioFilterGen::buildAttrTable},
+    {"audio:fltgen-rbj", CAudioFilterRBJGen::create, CAudioFilterRBJGen::buildAttrTable},
     {"audio:fltgen-serial", CAudioFilterSerialGen::create, CAudioFilterGen::buildAttrTable},
     {"audio:fltgen-serial-item", CAudioFilterSerialGenItem::create, CAudioFilterSerialGenItem::buildAttrTable},
-    {"audio:fltgen-lphp1", CAudioFilterLPHP1Gen::create, CAudioFilterGen::buildAttrTable},
+    {"audio:fltgen-lphp1", CAudioFilterLPHP1Gen::create, CAudioFilterLPHP1Gen::buildAttrTable},
     {"audio:fltgen-firhilb", CAudioFilterFIRHilbGen::create, CAudioFilterGen::buildAttrTable},
     {"audio:fltgen-firlp", CAudioFilterFIRLPGen::create, CAudioFilterGen::buildAttrTable},
-    {"audio:fltgen-zembra", CAudioFilterZembraGen::create, CAudioFilterGen::buildAttrTable},
+    {"audio:fltgen-zembra", CAudioFilterZembraGen::create, CAudioFilterZembraGen::buildAttrTable},
     {"", nullptr, nullptr},
 };
 

@@ -81,4 +81,10 @@ CObject *CAudioFilterLPHP1Gen::create(CObjectClass *record) {
     return object;
 }
 
+void CAudioFilterLPHP1Gen::buildAttrTable(CObjectClass *record) {
+    CAudioFilterGen::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("type", CAttrType::integer);
+}
+
 } // namespace tarn

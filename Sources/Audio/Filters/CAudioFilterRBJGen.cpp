@@ -209,4 +209,13 @@ CObject *CAudioFilterRBJGen::create(CObjectClass *record) {
     return object;
 }
 
+void CAudioFilterRBJGen::buildAttrTable(CObjectClass *record) {
+    CAudioFilterGen::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("is-inverted", CAttrType::boolean);
+    record->declareAttr("is-q", CAttrType::boolean);
+    record->declareAttr("is-type2", CAttrType::boolean);
+    record->declareAttr("type", CAttrType::integer);
+}
+
 } // namespace tarn

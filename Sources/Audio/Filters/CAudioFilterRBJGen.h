@@ -49,6 +49,8 @@ public:
     bool isInverted() const { return m_isInverted; }
 
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 
 private:
     int32_t m_type = 0;

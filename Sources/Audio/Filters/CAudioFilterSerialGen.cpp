@@ -150,6 +150,11 @@ CObject *CAudioFilterSerialGenItem::create(CObjectClass *record) {
     return object;
 }
 
-void CAudioFilterSerialGenItem::buildAttrTable(CObjectClass *record) { CObject::buildAttrTable(record); }
+void CAudioFilterSerialGenItem::buildAttrTable(CObjectClass *record) {
+    CObject::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("adjust", CAttrType::text);
+    record->declareAttr("fltgen", CAttrType::path);
+}
 
 } // namespace tarn

@@ -169,4 +169,10 @@ CObject *CAudioFilterZembraGen::create(CObjectClass *record) {
     return object;
 }
 
+void CAudioFilterZembraGen::buildAttrTable(CObjectClass *record) {
+    CAudioFilterGen::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("type", CAttrType::integer);
+}
+
 } // namespace tarn

@@ -39,6 +39,8 @@ public:
     int32_t getType() const { return m_type; }
 
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 
 private:
     int32_t m_type = 0;

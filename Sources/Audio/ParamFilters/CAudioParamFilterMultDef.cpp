@@ -13,4 +13,10 @@ CObject *CAudioParamFilterMultDef::create(CObjectClass *record) {
     return object;
 }
 
+void CAudioParamFilterMultDef::buildAttrTable(CObjectClass *record) {
+    CAudioParamFilterDef::buildAttrTable(record);
+    // Read by the filters made from the definition.
+    record->declareAttr("is-division", CAttrType::boolean);
+}
+
 } // namespace tarn

@@ -10,6 +10,8 @@ public:
     CAudioParamFilter *createFilter() const override;
 
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 };
 
 } // namespace tarn

@@ -94,4 +94,10 @@ CError *CModLatencyUniformerDef::init() {
     return nullptr;
 }
 
+void CModLatencyUniformerDef::buildAttrTable(CObjectClass *record) {
+    CAudioProcessDefBase::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("latencies", CAttrType::text);
+}
+
 } // namespace tarn

@@ -21,6 +21,8 @@ public:
 class CModLatencyUniformerDef : public CAudioProcessDefBase, public CLatencyDef {
 public:
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 
     // Initialisation: the base's init, then the table of "latencies"; pieces that do not read are skipped.
     CError *init() override;

@@ -119,4 +119,10 @@ CObject *CModResamplerDef::create(CObjectClass *record) {
 
 CAudioProcessBase *CModResamplerDef::newProcess() { return new CModResampler(); }
 
+void CModResamplerDef::buildAttrTable(CObjectClass *record) {
+    CAudioProcessDefBase::buildAttrTable(record);
+    // Read by the processes made from the definition.
+    record->declareAttr("is-upsampler", CAttrType::boolean);
+}
+
 } // namespace tarn

@@ -59,6 +59,8 @@ private:
 class CModResamplerDef : public CAudioProcessDefBase {
 public:
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
     // Process creation: a new resampler.
     CAudioProcessBase *newProcess() override;
 };

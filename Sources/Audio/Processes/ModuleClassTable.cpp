@@ -13,14 +13,14 @@
 namespace tarn {
 
 const CRegistryRecord moduleClassTable[] = {
-    {"audio:modBypass", CModBypassDef::create, CObject::buildAttrTable},
-    {"audio:modDedoz", CModDedozDef::create, CObject::buildAttrTable},
-    {"audio:modDenorm", CModDenormDef::create, CObject::buildAttrTable},
-    {"audio:modFilterFIR", CModFilterFIRDef::create, CObject::buildAttrTable},
-    {"audio:modFilterIIR", CModFilterIIRDef::create, CObject::buildAttrTable},
-    {"audio:modGain", CModGainDef::create, CObject::buildAttrTable},
-    {"audio:modNode", CModNodeDef::create, CObject::buildAttrTable},
-    {"audio:modOutput", CModOutputDef::create, CObject::buildAttrTable},
+    {"audio:modBypass", CModBypassDef::create, CAudioProcessDefBase::buildAttrTable},
+    {"audio:modDedoz", CModDedozDef::create, CAudioProcessDefBase::buildAttrTable},
+    {"audio:modDenorm", CModDenormDef::create, CAudioProcessDefBase::buildAttrTable},
+    {"audio:modFilterFIR", CModFilterFIRDef::create, CAudioProcessDefBase::buildAttrTable},
+    {"audio:modFilterIIR", CModFilterIIRDef::create, CAudioProcessDefBase::buildAttrTable},
+    {"audio:modGain", CModGainDef::create, CAudioProcessDefBase::buildAttrTable},
+    {"audio:modNode", CModNodeDef::create, CAudioProcessDefBase::buildAttrTable},
+    {"audio:modOutput", CModOutputDef::create, CAudioProcessDefBase::buildAttrTable},
     {"", nullptr, nullptr},
 };
 

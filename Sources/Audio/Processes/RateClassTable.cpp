@@ -9,10 +9,10 @@
 namespace tarn {
 
 const CRegistryRecord rateClassTable[] = {
-    {"audio:modDecimator", CModDecimatorDef::create, CObject::buildAttrTable},
-    {"audio:modInterpolator", CModInterpolatorDef::create, CObject::buildAttrTable},
-    {"audio:modLatencyUniformer", CModLatencyUniformerDef::create, CObject::buildAttrTable},
-    {"audio:modResampler", CModResamplerDef::create, CObject::buildAttrTable},
+    {"audio:modDecimator", CModDecimatorDef::create, CAudioProcessDefBase::buildAttrTable},
+    {"audio:modInterpolator", CModInterpolatorDef::create, CAudioProcessDefBase::buildAttrTable},
+    {"audio:modLatencyUniformer", CModLatencyUniformerDef::create, CModLatencyUniformerDef::buildAttrTable},
+    {"audio:modResampler", CModResamplerDef::create, CModResamplerDef::buildAttrTable},
     {"", nullptr, nullptr},
 };
 

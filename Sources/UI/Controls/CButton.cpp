@@ -34,7 +34,7 @@ CObject *CButton::create(CObjectClass *record) {
 }
 
 void CButton::buildAttrTable(CObjectClass *record) {
-    CView::buildAttrTable(record);
+    CFrame::buildAttrTable(record);
     record->addAttr("image-set-index", TARN_ATTR_WRAPPER(CButton, attrImageSetIndex, kUnit));
     record->addAttr("is-active", TARN_ATTR_WRAPPER(CButton, attrIsActive, kUnit));
     record->addAttr("is-item-list-empty", TARN_ATTR_WRAPPER(CButton, attrIsItemListEmpty, kUnit));
@@ -46,6 +46,24 @@ void CButton::buildAttrTable(CObjectClass *record) {
     record->addEvent("popup-toggle-check-press", TARN_PARAM_EVENT_WRAPPER(CButton, onPopupToggleCheckPress, kUnit));
     record->addEvent("popup-toggle-check-release", TARN_EVENT_WRAPPER(CButton, onPopupToggleCheckRelease, kUnit));
     record->addEvent("shared-attr-toggle", TARN_EVENT_WRAPPER(CButton, onSharedAttrToggle, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("is-checkbox", CAttrType::boolean);
+    record->declareAttr("is-disabled", CAttrType::boolean);
+    record->declareAttr("is-inverse", CAttrType::boolean);
+    record->declareAttr("is-item-list-empty", CAttrType::boolean);
+    record->declareAttr("is-picture", CAttrType::boolean);
+    record->declareAttr("is-right-click-allowed", CAttrType::boolean);
+    record->declareAttr("is-x-button-allowed", CAttrType::boolean);
+    record->declareAttr("pic-alignment-h", CAttrType::text);
+    record->declareAttr("pic-alignment-v", CAttrType::text);
+    record->declareAttr("selected-item", CAttrType::integer);
+    record->declareAttr("title", CAttrType::text);
+    record->declareAttr("ui-style-shadow-hidden", CAttrType::boolean);
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("item-list", CAttrType::text);
+    record->declareAttr("shared-attribute", CAttrType::path);
+    // Written and read by the selector that makes the button.
+    record->declareAttr("real-title", CAttrType::text);
 }
 
 CError *CButton::init() {

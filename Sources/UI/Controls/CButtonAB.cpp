@@ -26,6 +26,8 @@ CObject *CButtonAB::create(CObjectClass *record) {
 void CButtonAB::buildAttrTable(CObjectClass *record) {
     CButton::buildAttrTable(record);
     record->addEvent("copy-button-ready", TARN_EVENT_WRAPPER(CButtonAB, onCopyButtonReady, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("copy-button-path", CAttrType::text);
 }
 
 CError *CButtonAB::init() {

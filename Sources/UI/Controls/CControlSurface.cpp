@@ -64,6 +64,42 @@ void CControlSurface::buildAttrTable(CObjectClass *record) {
     record->addEvent("toggle-freeform-drawing", TARN_CS_PARAM_EVENT(onToggleFreeformDrawing));
     record->addEvent("unhold-timer", TARN_CS_EVENT(onUnholdTimer));
     record->addEvent("update-timer", TARN_CS_EVENT(onUpdateTimer));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("add-band-auto-types", CAttrType::text);
+    record->declareAttr("curpos-alignment", CAttrType::text);
+    record->declareAttr("freehand-right-button-delta", CAttrType::real);
+    record->declareAttr("hairlines-tag", CAttrType::text);
+    record->declareAttr("is-dblclick-add-point", CAttrType::boolean);
+    record->declareAttr("is-draw-segments", CAttrType::boolean);
+    record->declareAttr("is-export-bw", CAttrType::boolean);
+    record->declareAttr("is-export-x", CAttrType::boolean);
+    record->declareAttr("is-export-y", CAttrType::boolean);
+    record->declareAttr("is-freehand-mode-allowed", CAttrType::boolean);
+    record->declareAttr("is-gain-shown", CAttrType::boolean);
+    record->declareAttr("is-selection-area-enabled", CAttrType::boolean);
+    record->declareAttr("is-simple-xy-ignore-minmax", CAttrType::boolean);
+    record->declareAttr("is-simple-xy-param-mode", CAttrType::boolean);
+    record->declareAttr("is-zooming-enabled", CAttrType::boolean);
+    record->declareAttr("max-point-number-shown", CAttrType::integer);
+    record->declareAttr("max-point-number-shown-groups", CAttrType::integer);
+    record->declareAttr("min-max", CAttrType::text);
+    record->declareAttr("point-num-tag", CAttrType::text);
+    record->declareAttr("popup-list-tag", CAttrType::text);
+    record->declareAttr("ruler", CAttrType::text);
+    record->declareAttr("segment-underlay-color", CAttrType::text);
+    record->declareAttr("timer-tag", CAttrType::text);
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("color-swatch", CAttrType::path);
+    record->declareAttr("interface-client", CAttrType::path);
+    record->declareAttr("scroller-base-view-x", CAttrType::path);
+    record->declareAttr("scroller-base-view-y", CAttrType::path);
+    record->declareAttr("scroller-base-view-y-alt", CAttrType::path);
+    record->declareAttr("spectrum-container", CAttrType::path);
+    record->declareAttr("zoom-in-label", CAttrType::text);
+    // Read by the surface's sweep once its layers exist.
+    record->declareAttr("temp-point-audio-groups", CAttrType::text);
+    record->declareAttr("temp-point-filter-mode", CAttrType::integer);
+    record->declareAttr("temp-point-layer-name", CAttrType::text);
 }
 
 #undef TARN_CS_ATTR

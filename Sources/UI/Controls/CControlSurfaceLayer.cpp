@@ -55,6 +55,11 @@ void CControlSurfaceLayer::buildAttrTable(CObjectClass *record) {
     record->addAttr("min-max-x", TARN_LAYER_ATTR(attrMinMaxX));
     record->addAttr("min-max-y", TARN_LAYER_ATTR(attrMinMaxY));
     record->addAttr("min-max-y-alt", TARN_LAYER_ATTR(attrMinMaxYAlt));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("color-swatch", CAttrType::path);
+    record->declareAttr("filter-mode-value-list", CAttrType::text);
+    record->declareAttr("name", CAttrType::text);
+    record->declareAttr("point-count", CAttrType::integer);
 }
 
 #undef TARN_LAYER_ATTR

@@ -159,4 +159,12 @@ void CFrame::draw() {
         }
 }
 
+void CFrame::buildAttrTable(CObjectClass *record) {
+    CView::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("has-borders", CAttrType::boolean);
+    record->declareAttr("is-fixed-frame", CAttrType::boolean);
+    record->declareAttr("is-ignore-color-opacity", CAttrType::boolean);
+}
+
 } // namespace tarn

@@ -9,6 +9,8 @@ namespace tarn {
 class CFrame : public CView {
 public:
     static CObject *create(CObjectClass *record);
+    // Declares the attributes the class reads by name.
+    static void buildAttrTable(CObjectClass *record);
 
     CError *init() override;
     CError *handleViewAreaUpdate(const CRect &total, const CRect &clip) override;

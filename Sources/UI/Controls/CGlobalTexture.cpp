@@ -51,4 +51,11 @@ CError *CGlobalTexture::handleViewAreaUpdate(const CRect &total, const CRect &cl
     return nullptr;
 }
 
+void CGlobalTexture::buildAttrTable(CObjectClass *record) {
+    CPicture::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("pos-x", CAttrType::real);
+    record->declareAttr("pos-y", CAttrType::real);
+}
+
 } // namespace tarn

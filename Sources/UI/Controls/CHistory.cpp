@@ -27,6 +27,11 @@ void CHistory::buildAttrTable(CObjectClass *record) {
     record->addEvent("history-change", TARN_EVENT_WRAPPER(CHistory, onHistoryChange, kUnit));
     record->addEvent("redo-clicked", TARN_EVENT_WRAPPER(CHistory, onRedoClicked, kUnit));
     record->addEvent("undo-clicked", TARN_EVENT_WRAPPER(CHistory, onUndoClicked, kUnit));
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("interface-client", CAttrType::path);
+    // Kept: the description format gives the control its own full name here for references in its children;
+    // nothing reads it at present.
+    record->declareAttr("history-full-name", CAttrType::text);
 }
 
 CError *CHistory::initChilds() {

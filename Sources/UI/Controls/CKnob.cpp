@@ -58,6 +58,21 @@ CObject *CKnob::create(CObjectClass *record) {
 void CKnob::buildAttrTable(CObjectClass *record) {
     CView::buildAttrTable(record);
     record->addAttr("element", TARN_ATTR_WRAPPER(CKnob, attrElement, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("active-audio-groups", CAttrType::path);
+    record->declareAttr("color-index", CAttrType::integer);
+    record->declareAttr("element", CAttrType::integer);
+    record->declareAttr("is-link-inversed", CAttrType::boolean);
+    record->declareAttr("linked-knob", CAttrType::text);
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("center-x", CAttrType::text);
+    record->declareAttr("center-y", CAttrType::text);
+    record->declareAttr("color-swatch", CAttrType::path);
+    record->declareAttr("inner-radius", CAttrType::text);
+    record->declareAttr("multichange-item-tag", CAttrType::text);
+    record->declareAttr("outer-radius", CAttrType::text);
+    record->declareAttr("zone-end", CAttrType::text);
+    record->declareAttr("zone-start", CAttrType::text);
 }
 
 // --- lifecycle ---

@@ -33,8 +33,10 @@ CObject *CKnobLabels::create(CObjectClass *record) {
 }
 
 void CKnobLabels::buildAttrTable(CObjectClass *record) {
-    CView::buildAttrTable(record);
+    CPicture::buildAttrTable(record);
     record->addEvent("scale-values-change", TARN_EVENT_WRAPPER(CKnobLabels, onScaleValuesChange, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("knob-labels-label-tag", CAttrType::text);
 }
 
 CError *CKnobLabels::initChilds() {

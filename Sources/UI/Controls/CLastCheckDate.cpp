@@ -32,6 +32,8 @@ CObject *CLastCheckDate::create(CObjectClass *record) {
 void CLastCheckDate::buildAttrTable(CObjectClass *record) {
     CTextView::buildAttrTable(record);
     record->addEvent("check", TARN_EVENT_WRAPPER(CLastCheckDate, onCheck, kHeader));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("title", CAttrType::text);
 }
 
 CString CLastCheckDate::formatDate(int year, int month, int day) {

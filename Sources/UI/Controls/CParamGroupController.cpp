@@ -32,6 +32,11 @@ void CParamGroupController::buildAttrTable(CObjectClass *record) {
     record->addEvent("group-change", TARN_PARAM_EVENT_WRAPPER(CParamGroupController, onGroupChange, kUnit));
     record->addEvent("copy-group", TARN_PARAM_EVENT_WRAPPER(CParamGroupController, onCopyGroup, kUnit));
     record->addEvent("reset-group", TARN_PARAM_EVENT_WRAPPER(CParamGroupController, onResetGroup, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("title", CAttrType::text);
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("group-selector", CAttrType::path);
+    record->declareAttr("interface-client", CAttrType::path);
 }
 
 CError *CParamGroupController::initChilds() {

@@ -61,4 +61,14 @@ CError *CPicture::updateContentSize() {
 
 void CPicture::draw() { drawImage(0, true, m_imageX, m_imageY, m_drawSlot, 1.0, m_isTilingX, m_isTilingY, false); }
 
+void CPicture::buildAttrTable(CObjectClass *record) {
+    CView::buildAttrTable(record);
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("crop", CAttrType::text);
+    record->declareAttr("is-tiling-x", CAttrType::boolean);
+    record->declareAttr("is-tiling-y", CAttrType::boolean);
+    record->declareAttr("pic-alignment-h", CAttrType::text);
+    record->declareAttr("pic-alignment-v", CAttrType::text);
+}
+
 } // namespace tarn

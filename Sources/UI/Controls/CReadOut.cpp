@@ -28,6 +28,16 @@ CObject *CReadOut::create(CObjectClass *record) {
 void CReadOut::buildAttrTable(CObjectClass *record) {
     CTextView::buildAttrTable(record);
     record->addAttr("element", TARN_ATTR_WRAPPER(CReadOut, attrElement, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("bridge", CAttrType::text);
+    record->declareAttr("default-value", CAttrType::text);
+    record->declareAttr("element", CAttrType::integer);
+    record->declareAttr("group-selector", CAttrType::path);
+    record->declareAttr("needs-ui-param-controller", CAttrType::boolean);
+    record->declareAttr("shared-attribute", CAttrType::path);
+    record->declareAttr("shared-attribute-name", CAttrType::text);
+    record->declareAttr("ui-param-controller-tag", CAttrType::text);
+    record->declareAttr("ui-param-tag", CAttrType::text);
 }
 
 // --- lifecycle ---

@@ -51,6 +51,24 @@ void CRuler::buildAttrTable(CObjectClass *record) {
     record->addEvent("titles-update", TARN_RULER_EVENT(onTitlesUpdate));
     record->addEvent("update-hint", TARN_RULER_EVENT(onUpdateHint));
     record->addEvent("update-ruler", TARN_RULER_EVENT(onUpdateRuler));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("hint", CAttrType::text);
+    record->declareAttr("is-export-channels-to-hint", CAttrType::boolean);
+    record->declareAttr("is-hairline-inward", CAttrType::boolean);
+    record->declareAttr("is-ignore-titles-update", CAttrType::boolean);
+    record->declareAttr("is-labels-linear", CAttrType::boolean);
+    record->declareAttr("is-show-hairlines", CAttrType::boolean);
+    record->declareAttr("is-show-labels", CAttrType::boolean);
+    record->declareAttr("is-waveform", CAttrType::boolean);
+    record->declareAttr("label-font-height", CAttrType::real);
+    record->declareAttr("label-shift", CAttrType::real);
+    record->declareAttr("label-size", CAttrType::real);
+    record->declareAttr("label-tag", CAttrType::text);
+    record->declareAttr("line-count", CAttrType::integer);
+    record->declareAttr("line-count-ui-param", CAttrType::text);
+    record->declareAttr("ruled-view", CAttrType::text);
+    record->declareAttr("ruler-size", CAttrType::real);
+    record->declareAttr("tab-group", CAttrType::text);
 }
 
 #undef TARN_RULER_EVENT

@@ -80,6 +80,13 @@ void CScrollerBar::buildAttrTable(CObjectClass *record) {
     record->addEvent("scrolled-view-changed", TARN_SCROLLER_EVENT(onScrolledViewChanged));
     record->addEvent("switch-snapshot", TARN_SCROLLER_EVENT(onSwitchSnapshot));
     record->addEvent("update-scroller", TARN_SCROLLER_EVENT(onUpdateScroller));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("is-resizeable", CAttrType::boolean);
+    record->declareAttr("is-show-real-range", CAttrType::boolean);
+    record->declareAttr("is-snapshots-enabled", CAttrType::boolean);
+    record->declareAttr("is-vertical", CAttrType::boolean);
+    record->declareAttr("scroll-fps", CAttrType::real);
+    record->declareAttr("timer-tag", CAttrType::text);
 }
 
 #undef TARN_SCROLLER_EVENT

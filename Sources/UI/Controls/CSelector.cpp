@@ -61,6 +61,21 @@ void CSelector::buildAttrTable(CObjectClass *record) {
     record->addEvent("button-released-r", TARN_SELECTOR_PARAM_EVENT(onButtonReleasedR));
     record->addEvent("button-xbutton", TARN_SELECTOR_PARAM_EVENT(onButtonXbutton));
     record->addEvent("rebuild-buttons", TARN_EVENT_WRAPPER(CSelector, onRebuildButtons, kHeader));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("active-button", CAttrType::integer);
+    record->declareAttr("button-color", CAttrType::text);
+    record->declareAttr("button-count", CAttrType::integer);
+    record->declareAttr("button-height", CAttrType::text);
+    record->declareAttr("button-inner-border", CAttrType::text);
+    record->declareAttr("button-tag", CAttrType::text);
+    record->declareAttr("button-width", CAttrType::text);
+    record->declareAttr("is-right-click-allowed", CAttrType::boolean);
+    record->declareAttr("param-data-tag", CAttrType::text);
+    record->declareAttr("run-event-params-tag", CAttrType::text);
+    record->declareAttr("separator-char", CAttrType::text);
+    record->declareAttr("view-command-tag", CAttrType::text);
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("button-title-list", CAttrType::text);
 }
 
 #undef TARN_SELECTOR_PARAM_EVENT

@@ -24,6 +24,10 @@ CObject *CSelectorPalette::create(CObjectClass *record) {
 void CSelectorPalette::buildAttrTable(CObjectClass *record) {
     CSelector::buildAttrTable(record);
     record->addAttr("palette-name", TARN_ATTR_WRAPPER(CSelectorPalette, attrPaletteName, kHeader));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("palette-name", CAttrType::text);
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("shared-attribute", CAttrType::path);
 }
 
 int32_t CSelectorPalette::indexOfName(const CString &name) const {

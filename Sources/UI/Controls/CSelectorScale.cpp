@@ -28,6 +28,10 @@ CObject *CSelectorScale::create(CObjectClass *record) {
 void CSelectorScale::buildAttrTable(CObjectClass *record) {
     CSelector::buildAttrTable(record);
     record->addAttr("scale", TARN_ATTR_WRAPPER(CSelectorScale, attrScale, kHeader));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("scale", CAttrType::real);
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("shared-attribute", CAttrType::path);
 }
 
 double CSelectorScale::factorOf(int32_t index) const {

@@ -26,6 +26,11 @@ CObject *CSelectorSharedAttr::create(CObjectClass *record) {
 void CSelectorSharedAttr::buildAttrTable(CObjectClass *record) {
     CSelector::buildAttrTable(record);
     record->addAttr("value", TARN_ATTR_WRAPPER(CSelectorSharedAttr, attrValue, kHeader));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("value", CAttrType::integer);
+    record->declareAttr("value-incr", CAttrType::integer);
+    // Read by name through links, parameter maps or by the objects that use them.
+    record->declareAttr("shared-attribute", CAttrType::path);
 }
 
 CError *CSelectorSharedAttr::showValue(int32_t value) {

@@ -55,6 +55,15 @@ void CUIParamController::buildAttrTable(CObjectClass *record) {
     record->addEvent("scale", TARN_PARAM_EVENT_WRAPPER(CUIParamController, onScale, kUnit));
     record->addEvent("start-scale", TARN_PARAM_EVENT_WRAPPER(CUIParamController, onStartScale, kUnit));
     record->addEvent("update-timer", TARN_EVENT_WRAPPER(CUIParamController, onUpdateTimer, kUnit));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("active-audio-groups", CAttrType::text);
+    record->declareAttr("control-surface", CAttrType::path);
+    record->declareAttr("is-axis-zero", CAttrType::boolean);
+    record->declareAttr("sensitivity", CAttrType::real);
+    record->declareAttr("timer-tag", CAttrType::text);
+    record->declareAttr("ui-param", CAttrType::path);
+    record->declareAttr("ui-param-count", CAttrType::path);
+    record->declareAttr("use-first-element-reset", CAttrType::boolean);
 }
 
 CError *CUIParamController::init() {

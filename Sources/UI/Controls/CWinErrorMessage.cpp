@@ -19,10 +19,12 @@ CObject *CWinErrorMessage::create(CObjectClass *record) {
 }
 
 void CWinErrorMessage::buildAttrTable(CObjectClass *record) {
-    CView::buildAttrTable(record);
+    CFrame::buildAttrTable(record);
     record->addEvent("copy-to-clipboard", static_cast<CEventHandler>([](CObject *object) {
                          return withLocation(static_cast<CWinErrorMessage *>(object)->onCopyToClipboard(), kUnit, 21);
                      }));
+    // Read by name at initialisation or by the operations that use them.
+    record->declareAttr("title-message", CAttrType::text);
 }
 
 CError *CWinErrorMessage::onCopyToClipboard() {

@@ -29,7 +29,10 @@ WindowHandle focusWindow() { return ::GetFocus(); }
 
 WindowHandle setCapture(WindowHandle window) { return ::SetCapture(static_cast<HWND>(window)); }
 
-bool releaseCapture() { return ::ReleaseCapture() != 0; }
+bool releaseCapture() {
+    releaseCursorClip();
+    return ::ReleaseCapture() != 0;
+}
 
 WindowHandle captureWindow() { return ::GetCapture(); }
 

@@ -28,4 +28,9 @@ inline HMODULE thisModule() {
     return module;
 }
 
+// The cursor clip held while the program moves the cursor during a captured drag (Cursor.cpp); lifted when the
+// capture is released or lost.
+void holdCursorClip();
+void releaseCursorClip();
+
 } // namespace tarn::platform

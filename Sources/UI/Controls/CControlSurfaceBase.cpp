@@ -30,35 +30,7 @@ bool inRect(double x, double y, double left, double top, double width, double he
     return x >= left && y >= top && x < left + width && y < top + height;
 }
 
-void removeRef(CControlSurfaceStructs::PointRefs &list, const CControlSurfaceStructs::PointRef &ref) {
-    const int32_t at = list.indexOf(ref);
-    if (at >= 0)
-        list.remove(at);
-}
-
 } // namespace
-
-// --- records ---
-
-CControlSurfaceStructs::PointState &CControlSurfaceStructs::LayerInfo::pointAt(int32_t point) {
-    if (point < 0) {
-        m_scratch = defaultPoint;
-        return m_scratch;
-    }
-    while (points.count() <= point)
-        points.append(defaultPoint);
-    return points[point];
-}
-
-void CControlSurfaceStructs::LayerInfo::valueParams(CUIParam *out[7]) const {
-    out[0] = xyParam;
-    out[1] = xParam;
-    out[2] = yParam;
-    out[3] = bwParam;
-    out[4] = dynParam;
-    out[5] = filterModeParam;
-    out[6] = prevFilterModeParam;
-}
 
 // --- lifecycle ---
 
@@ -81,7 +53,7 @@ CError *CControlSurfaceBase::init() {
     colorSwatchLink.bind(this, emptyString, emptyString, this, "color-swatch");
     colorSwatchLink.setReportMissing(true);
 
-    undoGroup.init(interfaceClientLink.find());
+    m_model.undoGroup().init(interfaceClientLink.find());
 
     CStringList rulers;
     getAttrString("ruler").split(rulers, ' ', true);
@@ -99,6 +71,7 @@ CError *CControlSurfaceBase::init() {
     isSelectionAreaEnabled = getAttrBool("is-selection-area-enabled");
     isSimpleXYIgnoreMinMax = getAttrBool("is-simple-xy-ignore-minmax");
     simpleXYMode = getAttrBool("is-simple-xy-param-mode");
+    m_model.setWholeLayerEdits(simpleXYMode);
     isZoomingEnabled = getAttrBool("is-zooming-enabled");
     maxPointNumberShown = getAttrInt("max-point-number-shown");
     maxPointNumberShownGroups = getAttrInt("max-point-number-shown-groups");
@@ -198,17 +171,7 @@ void CControlSurfaceBase::queueRectUpdate() {
 // --- selection memory ---
 
 void CControlSurfaceBase::restoreGroupSelection() {
-    if (selectionKey == storedSelectionKey)
-        return;
-    groupSelections.findOrInsert(storedSelectionKey)->value = selection;
-    groupSelectionMarks.findOrInsert(storedSelectionKey)->value = selectionMarks;
-    storedSelectionKey = selectionKey;
-    selection = groupSelections.findOrInsert(selectionKey)->value;
-    selectionMarks = groupSelectionMarks.findOrInsert(selectionKey)->value;
-    for (PointRefs *list : {&selection, &selectionMarks})
-        for (int32_t i = list->count() - 1; i >= 0; --i)
-            if (!isExistingPoint((*list)[i]))
-                list->remove(i);
+    m_model.switchGroupSelection();
 }
 
 void CControlSurfaceBase::setLayerPoints(int32_t layer, const PointStates &records) {
@@ -228,8 +191,8 @@ void CControlSurfaceBase::setLayerPoints(int32_t layer, const PointStates &recor
     hoverPoint = PointRef{};
     geometryDirty = true;
     invalidate();
-    if (isExistingPoint(currentPoint))
-        addToSelection(currentPoint, false);
+    if (isExistingPoint(m_model.currentPoint()))
+        addToSelection(m_model.currentPoint(), false);
     reloadLayer(layer);
 }
 
@@ -243,13 +206,6 @@ void CControlSurfaceBase::resizePointRecords(PointStates &points, int32_t n) {
 }
 
 // --- point and band model ---
-
-int32_t CControlSurfaceBase::registerLayer(const CString &name) {
-    auto *info = new LayerInfo();
-    info->name = name;
-    layers.append(info);
-    return layers.count() - 1;
-}
 
 void CControlSurfaceBase::onLayerParamActive(int32_t layer) {
     LayerInfo *info = layerAt(layer);
@@ -270,15 +226,6 @@ void CControlSurfaceBase::onLayerParamInactive(int32_t layer) {
     if (LayerInfo *info = layerAt(layer))
         info->isInvalid = true;
     queueRectUpdate();
-}
-
-bool CControlSurfaceBase::isPointParamSelected(CUIParam *param, int32_t point) const {
-    if (selection.isEmpty())
-        return true;
-    for (int32_t i = 0; i < layers.count(); ++i)
-        if ((layers[i]->xyParam == param || layers[i]->yParam == param) && contains(selection, PointRef{i, point}))
-            return true;
-    return false;
 }
 
 CError *CControlSurfaceBase::getPointCount(int32_t layer, int32_t &count, int32_t &max, int32_t group) {
@@ -303,21 +250,10 @@ CError *CControlSurfaceBase::getPointCount(int32_t layer, int32_t &count, int32_
     return nullptr;
 }
 
-int32_t CControlSurfaceBase::getLayerGroup(int32_t layer) const {
-    LayerInfo *info = layerAt(layer);
-    if (info == nullptr)
-        return -1;
-    for (CUIParam *param : {info->xParam, info->yParam, info->xyParam})
-        if (param != nullptr)
-            return param->getGroup();
-    return -1;
-}
-
 void CControlSurfaceBase::clearSelection(bool resetSelParam) {
-    selection.clear();
-    selectionMarks.clear();
+    m_model.clearSelection();
     if (resetSelParam) {
-        LayerInfo *info = layerAt(currentPoint.layer);
+        LayerInfo *info = layerAt(m_model.currentPoint().layer);
         if (info != nullptr && info->selParam != nullptr && info->selParam->getBridge() != nullptr) {
             CUIParamValue zero;
             info->selParam->setValue(0, &zero);
@@ -336,20 +272,13 @@ void CControlSurfaceBase::clearHover() {
 }
 
 void CControlSurfaceBase::markPointDirty(const PointRef &ref) {
-    if (simpleXYMode && pointsAdopted) {
-        dirtyLayers.findOrInsert(ref.layer);
-        dirtyPoints.remove(ref.layer);
-        return;
-    }
-    if (dirtyLayers.find(ref.layer) != nullptr)
-        return;
-    dirtyPoints.findOrInsert(ref.layer)->value.findOrInsert(ref.point);
+    m_model.markPointDirty(ref);
 }
 
 void CControlSurfaceBase::collectPointValues(int32_t layer, int32_t point,
                                              CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> &values,
                                              CTreeMap<int32_t, bool> &xChanged) {
-    LayerInfo *info = layers[layer];
+    LayerInfo *info = m_model.layers()[layer];
     const PointState ps = info->pointAt(point);
     const double x = mapAxis(0, layer, ps.gx, true);
     const double y = mapAxis(1, layer, ps.gy, true);
@@ -403,7 +332,7 @@ CError *CControlSurfaceBase::flushChanges() {
     CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> values;
     CTreeMap<int32_t, bool> xChanged;
 
-    for (const PointMove &move : pendingMoves) {
+    for (const PointMove &move : m_model.pendingMoves()) {
         LayerInfo *info = layerAt(move.layer);
         if (info == nullptr || move.point < 0 || move.point >= info->pointCount || (!move.moveX && !move.moveY))
             continue;
@@ -420,25 +349,25 @@ CError *CControlSurfaceBase::flushChanges() {
             values.findOrInsert(info->yParam)->value.findOrInsert(move.point)->value.value[0] =
                 clamp01(info->yParam->getNormalizedValue(move.point).value[0] + move.dy);
     }
-    pendingMoves.clear();
+    m_model.clearPendingMoves();
 
-    for (const auto &entry : dirtyLayers) {
+    for (const auto &entry : m_model.dirtyLayers()) {
         LayerInfo *info = layerAt(entry.key);
         if (info == nullptr)
             continue;
         for (int32_t p = 0; p < info->pointCount; ++p)
             collectPointValues(entry.key, p, values, xChanged);
     }
-    dirtyLayers.clear();
+    m_model.clearDirtyLayers();
 
-    for (const auto &entry : dirtyPoints) {
+    for (const auto &entry : m_model.dirtyPoints()) {
         if (layerAt(entry.key) == nullptr)
             continue;
         for (const auto &point : entry.value)
             if (point.key >= 0)
                 collectPointValues(entry.key, point.key, values, xChanged);
     }
-    dirtyPoints.clear();
+    m_model.clearDirtyPoints();
 
     for (const auto &entry : values) {
         CUIParam *param = entry.key;
@@ -448,7 +377,7 @@ CError *CControlSurfaceBase::flushChanges() {
         const auto writeRun = [&]() {
             if (run.isEmpty())
                 return;
-            undoGroup.addParam(param);
+            m_model.undoGroup().addParam(param);
             param->setValues(first, run.count(), run.data(), false);
             run.clear();
         };
@@ -499,7 +428,7 @@ CError *CControlSurfaceBase::sortLayerPoints(int32_t layer, bool force, int32_t 
         ++count;
     }
     PointRefs highlighted = highlightedPoints;
-    PointRefs selected = selection;
+    PointRefs selected = m_model.selection();
     PointRefs segmentEnds = segmentPoints;
     PointRef drag = dragPoint;
     PointRef hover = hoverPoint;
@@ -526,8 +455,9 @@ CError *CControlSurfaceBase::sortLayerPoints(int32_t layer, bool force, int32_t 
                 if (hoverPoint == from)
                     hover = to;
             }
-            for (auto [original, copy] : {std::pair{&highlightedPoints, &highlighted}, std::pair{&selection, &selected},
-                                          std::pair{&segmentPoints, &segmentEnds}}) {
+            using Pair = std::pair<const PointRefs *, PointRefs *>;
+            for (auto [original, copy] : {Pair{&highlightedPoints, &highlighted}, Pair{&m_model.selection(), &selected},
+                                          Pair{&segmentPoints, &segmentEnds}}) {
                 const int32_t at = original->indexOf(from);
                 if (at >= 0)
                     (*copy)[at] = to;
@@ -539,7 +469,7 @@ CError *CControlSurfaceBase::sortLayerPoints(int32_t layer, bool force, int32_t 
         dragPoint = drag;
         hoverPoint = hover;
         highlightedPoints = highlighted;
-        selection = selected;
+        m_model.restoreSelection(selected);
         segmentPoints = segmentEnds;
         if (dragSegment >= 0 && dragSegment < segments.count() && segmentPoints.count() == 2)
             segmentMismatch = segments[dragSegment]->from != segmentPoints[0] || segments[dragSegment]->to != segmentPoints[1];
@@ -558,9 +488,7 @@ CError *CControlSurfaceBase::removePoint(const PointRef &ref, bool silent, int32
     if (info == nullptr || ref.point < 0)
         return nullptr;
     const bool simplePath = simpleXYMode && ref.layer != sweep.tempLayer;
-    if (simpleXYMode && pointsAdopted) {
-        dirtyLayers.findOrInsert(ref.layer);
-        dirtyPoints.remove(ref.layer);
+    if (m_model.markLayerDirtyIfWhole(ref.layer)) {
         if (CError *error = flushChanges())
             return withLocation(error, kUnit, __LINE__, getFullName());
     }
@@ -588,7 +516,7 @@ CError *CControlSurfaceBase::removePoint(const PointRef &ref, bool silent, int32
         if (param == nullptr)
             continue;
         if (!silent)
-            undoGroup.addParam(param);
+            m_model.undoGroup().addParam(param);
         if (simplePath) {
             CArray<CUIParamValue, 0> records;
             for (int32_t e = 0; e < count; ++e)
@@ -606,7 +534,7 @@ CError *CControlSurfaceBase::removePoint(const PointRef &ref, bool silent, int32
         }
     }
     if (!silent)
-        undoGroup.commitTitled("Control point remove");
+        m_model.undoGroup().commitTitled("Control point remove");
     reloadLayer(ref.layer);
     return nullptr;
 }
@@ -660,13 +588,14 @@ CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param,
         queueRectUpdate();
         return nullptr;
     }
-    if (info->isEditable && layer == currentLayer) {
+    if (info->isEditable && layer == m_model.currentLayer()) {
         CUIParam *keyParam = simpleXYMode ? info->xyParam : info->xParam;
         if (keyParam != nullptr && keyParam->getBridge() != nullptr) {
-            selectionKey = "Group=";
-            selectionKey.append(CString::fromInt(keyParam->getGroup()));
-            selectionKey.append(",Bridge=");
-            selectionKey.append(keyParam->getBridge()->getFullName());
+            CString key = "Group=";
+            key.append(CString::fromInt(keyParam->getGroup()));
+            key.append(",Bridge=");
+            key.append(keyParam->getBridge()->getFullName());
+            m_model.setSelectionKey(key);
         }
     }
     if (param == info->countParam)
@@ -683,7 +612,7 @@ CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param,
     if (param == info->selParam) {
         const int32_t n = nearest(param->getValue(0).value[0]) - 1;
         if (layer != -1 && n != -1) {
-            pendingCurrentPoint = PointRef{layer, n};
+            m_model.setPendingCurrentPoint(PointRef{layer, n});
             return nullptr;
         }
         return withLocation(setCurrentPoint(PointRef{layer, n}), kUnit, __LINE__, getFullName());
@@ -714,7 +643,7 @@ CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param,
     }
 
     if (simpleXYMode && first == 0 && last == -1 && info->xyParam != nullptr && info->xyParam->getBridge() != nullptr) {
-        pointsAdopted = true;
+        m_model.setPointsAdopted(true);
         CParamBridge *bridge = info->xyParam->getBridge();
         const int32_t groups = bridge->paramValues.getGroupCount();
         for (int32_t g = 0; g < groups; ++g) {
@@ -737,7 +666,7 @@ CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param,
     }
 
     for (int32_t i = first; i <= last; ++i) {
-        pointsAdopted = false;
+        m_model.setPointsAdopted(false);
         PointState &ps = info->pointAt(i);
         if (param == info->xyParam) {
             const CUIParamValue v = param->getNormalizedValue(i);
@@ -763,11 +692,6 @@ CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param,
 
 // --- selection, hit tests and repaint ---
 
-bool CControlSurfaceBase::isExistingPoint(const PointRef &ref) const {
-    const LayerInfo *info = layerAt(ref.layer);
-    return info != nullptr && ref.point >= 0 && ref.point < info->pointCount;
-}
-
 CControlSurfaceStructs::SliderTrack &CControlSurfaceBase::sliderAt(int32_t n) {
     while (sliders.count() <= n)
         sliders.append(SliderTrack{});
@@ -783,10 +707,10 @@ void CControlSurfaceBase::invalidateChangedPoints() {
         for (PointSnapshot *snapshot : pointSnapshots) {
             if (!isExistingPoint(snapshot->ref))
                 continue;
-            const PointState &state = layers[snapshot->ref.layer]->pointAt(snapshot->ref.point);
+            const PointState &state = m_model.layers()[snapshot->ref.layer]->pointAt(snapshot->ref.point);
             const bool moved = std::fabs(state.gx - snapshot->gx) > kEpsilon || std::fabs(state.gy - snapshot->gy) > kEpsilon;
             const bool h = contains(highlightedPoints, snapshot->ref);
-            const bool s = contains(selection, snapshot->ref);
+            const bool s = contains(m_model.selection(), snapshot->ref);
             if (!moved && h == snapshot->isHighlighted && s == snapshot->isSelected)
                 continue;
             snapshot->isHighlighted = h;
@@ -800,7 +724,7 @@ void CControlSurfaceBase::invalidateChangedPoints() {
                 marksDirty = true;
                 CRect strip = sliders[n].trackRect;
                 const CViewArea *area = viewArea();
-                if (layers[snapshot->ref.layer]->isVertical) {
+                if (m_model.layers()[snapshot->ref.layer]->isVertical) {
                     strip.y = 0.0;
                     strip.height = area != nullptr ? area->totalRect().height : 0.0;
                 } else {
@@ -818,9 +742,9 @@ void CControlSurfaceBase::invalidateChangedPoints() {
         auto *snapshot = new PointSnapshot();
         snapshot->ref = mark->ref;
         snapshot->isHighlighted = contains(highlightedPoints, mark->ref);
-        snapshot->isSelected = contains(selection, mark->ref);
+        snapshot->isSelected = contains(m_model.selection(), mark->ref);
         if (isExistingPoint(mark->ref)) {
-            const PointState &state = layers[mark->ref.layer]->pointAt(mark->ref.point);
+            const PointState &state = m_model.layers()[mark->ref.layer]->pointAt(mark->ref.point);
             snapshot->gx = state.gx;
             snapshot->gy = state.gy;
         }
@@ -865,24 +789,24 @@ void CControlSurfaceBase::rebuildSortedOrder(int32_t layer) {
 }
 
 CError *CControlSurfaceBase::setCurrentPoint(const PointRef &point) {
-    const PointRef old = currentPoint;
+    const PointRef old = m_model.currentPoint();
     if (isExistingPoint(point)) {
-        currentPoint = point;
+        m_model.setCurrentPoint(point);
         if (CError *error = setAttrInt("curpos-band-sel", point.point, true))
             return withLocation(error, kUnit, __LINE__, getFullName());
         addToSelection(point, false);
     } else {
         if (CError *error = setAttrInt("curpos-band-sel", -1, true))
             return withLocation(error, kUnit, __LINE__, getFullName());
-        currentPoint = PointRef{};
+        m_model.setCurrentPoint(PointRef{});
     }
-    if (currentPoint != old)
+    if (m_model.currentPoint() != old)
         queueRectUpdate();
     return nullptr;
 }
 
 void CControlSurfaceBase::requestCurrentPoint(const PointRef &point) {
-    LayerInfo *currentInfo = layerAt(currentPoint.layer);
+    LayerInfo *currentInfo = layerAt(m_model.currentPoint().layer);
     LayerInfo *targetInfo = layerAt(point.layer);
     CUIParam *s1 = currentInfo != nullptr ? currentInfo->selParam : nullptr;
     CUIParam *s2 = targetInfo != nullptr ? targetInfo->selParam : nullptr;
@@ -898,11 +822,11 @@ void CControlSurfaceBase::requestCurrentPoint(const PointRef &point) {
 }
 
 CError *CControlSurfaceBase::stepCurrentPoint(int32_t step) {
-    if (layers.isEmpty())
+    if ((m_model.layerCount() == 0))
         return nullptr;
-    PointRef target = currentPoint;
-    if (currentPoint.layer == -1 || currentPoint.point == -1) {
-        target = PointRef{currentLayer, 0};
+    PointRef target = m_model.currentPoint();
+    if (m_model.currentPoint().layer == -1 || m_model.currentPoint().point == -1) {
+        target = PointRef{m_model.currentLayer(), 0};
     } else {
         CTreeMap<int64_t, PointRef> ordered;
         for (const PointMark *mark : pointMarks) {
@@ -916,7 +840,7 @@ CError *CControlSurfaceBase::stepCurrentPoint(int32_t step) {
             list.append(entry.value);
         int32_t pos = -1;
         for (int32_t i = 0; i < list.count(); ++i)
-            if (list[i] == currentPoint)
+            if (list[i] == m_model.currentPoint())
                 pos = i;
         const int32_t n = list.count();
         if (n > 0) {
@@ -929,9 +853,9 @@ CError *CControlSurfaceBase::stepCurrentPoint(int32_t step) {
         }
         if (!isExistingPoint(target)) {
             // A stale current layer falls back to the first layer rather than reading past the records.
-            const LayerInfo *fallback = layerAt(currentLayer);
+            const LayerInfo *fallback = layerAt(m_model.currentLayer());
             if (fallback == nullptr)
-                fallback = layers[0];
+                fallback = m_model.layers()[0];
             target.point = step > 0 ? 0 : fallback->pointCount - 1;
         }
     }
@@ -955,12 +879,6 @@ CError *CControlSurfaceBase::setLayerPointCount(int32_t layer, int32_t count) {
     rebuildSortedOrder(layer);
     queueRectUpdate();
     return nullptr;
-}
-
-CControlSurfaceStructs::PointState *CControlSurfaceBase::getPointState(const PointRef &ref) {
-    if (!isExistingPoint(ref))
-        return nullptr;
-    return &layers[ref.layer]->pointAt(ref.point);
 }
 
 int32_t CControlSurfaceBase::findMarkAt(double x, double y, bool editableOnly, bool xOnly) const {
@@ -1051,7 +969,7 @@ double CControlSurfaceBase::projectOnSegment(double x, double y, int32_t segment
 
 bool CControlSurfaceBase::isSelectedMarkAt(double x, double y) const {
     for (const PointMark *mark : pointMarks)
-        if (inRect(x, y, mark->hitX, mark->hitY, mark->hitW, mark->hitH) && contains(selection, mark->ref))
+        if (inRect(x, y, mark->hitX, mark->hitY, mark->hitW, mark->hitH) && contains(m_model.selection(), mark->ref))
             return true;
     return false;
 }
@@ -1061,13 +979,6 @@ bool CControlSurfaceBase::isInSelectionArea(double x, double y) const {
     if (area.width >= 1e-5 && area.height >= 1e-5)
         area = CRect{area.x - 7.0, area.y - 7.0, area.width + 14.0, area.height + 14.0};
     return inRect(x, y, area.x, area.y, area.width, area.height);
-}
-
-int32_t CControlSurfaceBase::findLayer(const CString &name) const {
-    for (int32_t i = 0; i < layers.count(); ++i)
-        if (layers[i]->name == name)
-            return i;
-    return -1;
 }
 
 void CControlSurfaceBase::updateHover(double x, double y) {
@@ -1106,9 +1017,9 @@ void CControlSurfaceBase::resetPointAt(double x, double y, bool withLinked) {
                 if (param != nullptr)
                     param->reset(ref.point, true, false, -1, -1);
         };
-        resetIn(layers[ref.layer]);
+        resetIn(m_model.layers()[ref.layer]);
         if (withLinked) {
-            const LayerInfo *linked = layerAt(findLayer(layers[ref.layer]->linkedLayerName));
+            const LayerInfo *linked = layerAt(findLayer(m_model.layers()[ref.layer]->linkedLayerName));
             if (linked != nullptr && ref.point < linked->pointCount)
                 resetIn(linked);
         }
@@ -1119,7 +1030,7 @@ void CControlSurfaceBase::resetPointAt(double x, double y, bool withLinked) {
 CString CControlSurfaceBase::getPointLabel(const PointRef &ref) const {
     if (sweep.holds(ref.layer, ref.point) || !isExistingPoint(ref))
         return CString();
-    const LayerInfo *info = layers[ref.layer];
+    const LayerInfo *info = m_model.layers()[ref.layer];
     CUIParam *param = info->xParam != nullptr ? info->xParam : (info->yParam != nullptr ? info->yParam : info->xyParam);
     if (param == nullptr)
         return CString();
@@ -1135,7 +1046,7 @@ CString CControlSurfaceBase::getPointLabel(const PointRef &ref) const {
 // Visits the value parameters of the editable layers until a visit fails.
 template <class Visit>
 CError *CControlSurfaceBase::forEditableValueParams(Visit visit) {
-    for (const LayerInfo *info : layers) {
+    for (const LayerInfo *info : m_model.layers()) {
         if (!info->isEditable)
             continue;
         CUIParam *params[7];
@@ -1176,8 +1087,7 @@ CError *CControlSurfaceBase::openPointPopup(double x, double y) {
     if (hit == nullptr || hit->filterModeListName.isEmpty())
         return nullptr;
     const CString textSource = hit->filterModeListName;
-    selection.clear();
-    selectionMarks.clear();
+    m_model.clearSelection();
     requestCurrentPoint(PointRef{});
     geometryDirty = true;
     invalidate();
@@ -1195,12 +1105,12 @@ CError *CControlSurfaceBase::openPointPopup(double x, double y) {
     params.findOrInsert("shift-y")->value.setReal((y + (area != nullptr ? area->totalRect().y : 0.0)) / scale);
     params.findOrInsert("popup-inner-border")->value.setFromText("LR6");
     params.findOrInsert("popup-text-source")->value.setFromText(textSource);
-    if (selection.count() == 1 && isExistingPoint(selection[0])) {
-        const LayerInfo *info = layers[selection[0].layer];
+    if (m_model.selection().count() == 1 && isExistingPoint(m_model.selection()[0])) {
+        const LayerInfo *info = m_model.layers()[m_model.selection()[0].layer];
         auto *list = dynamic_cast<CValueList *>(findObject(info->filterModeListName));
         if (info->filterModeParam != nullptr && list != nullptr)
             params.findOrInsert("selected-item")
-                ->value.setInt(nearest(info->filterModeParam->getValue(selection[0].point).value[0]) + list->prefixCount);
+                ->value.setInt(nearest(info->filterModeParam->getValue(m_model.selection()[0].point).value[0]) + list->prefixCount);
     }
     return withLocation(runEvent("popup-toggle", params), kUnit, __LINE__, getFullName());
 }
@@ -1213,11 +1123,10 @@ CError *CControlSurfaceBase::selectAt(double x, double y, bool toggle, bool edit
     const int32_t mark = findMarkAt(x, y, editableOnly, false);
     if (mark >= 0) {
         const PointRef p = pointMarks[mark]->ref;
-        if (toggle && contains(selection, p)) {
-            if (p == currentPoint)
+        if (toggle && contains(m_model.selection(), p)) {
+            if (p == m_model.currentPoint())
                 requestCurrentPoint(PointRef{});
-            removeRef(selection, p);
-            removeRef(selectionMarks, p);
+            m_model.deselect(p);
             invalidateChangedPoints();
             return nullptr;
         }
@@ -1242,19 +1151,7 @@ CError *CControlSurfaceBase::selectAt(double x, double y, bool toggle, bool edit
 }
 
 void CControlSurfaceBase::addToSelection(const PointRef &ref, bool mark) {
-    if (!isExistingPoint(ref))
-        return;
-    const LayerInfo *info = layers[ref.layer];
-    if (info->isInvalid || info->isPointsHidden)
-        return;
-    if (!contains(selection, ref))
-        selection.append(ref);
-    if (mark) {
-        if (!contains(selectionMarks, ref))
-            selectionMarks.append(ref);
-    } else {
-        removeRef(selectionMarks, ref);
-    }
+    m_model.select(ref, mark);
 }
 
 void CControlSurfaceBase::toggleFilterType(const PointRef &ref, bool keepOn, bool commit) {
@@ -1267,11 +1164,11 @@ void CControlSurfaceBase::toggleFilterType(const PointRef &ref, bool keepOn, boo
         return;
     const double e = p->getValue(ref.point).value[0];
     const double g = q->getValue(ref.point).value[0];
-    undoGroup.addParam(p);
+    m_model.undoGroup().addParam(p);
     if (nearest(e) != 0) {
         if (keepOn)
             return;
-        undoGroup.addParam(q);
+        m_model.undoGroup().addParam(q);
         CUIParamValue previous;
         previous.value[0] = e;
         q->setValue(ref.point, &previous);
@@ -1290,14 +1187,14 @@ void CControlSurfaceBase::toggleFilterType(const PointRef &ref, bool keepOn, boo
         logAndRelease(updateCurrentGraphPoint(true));
     }
     if (commit)
-        undoGroup.commitTitled("Filter type change");
+        m_model.undoGroup().commitTitled("Filter type change");
 }
 
 CError *CControlSurfaceBase::updateCurrentGraphPoint(bool force) {
-    const PointRef r = hoverPoint.layer != -1 && hoverPoint.point != -1 ? hoverPoint : currentPoint;
+    const PointRef r = hoverPoint.layer != -1 && hoverPoint.point != -1 ? hoverPoint : m_model.currentPoint();
     int32_t value = -1;
-    if (isExistingPoint(r) && layers[r.layer]->filterModeParam != nullptr) {
-        const double e = layers[r.layer]->filterModeParam->getValue(r.point).value[0];
+    if (isExistingPoint(r) && m_model.layers()[r.layer]->filterModeParam != nullptr) {
+        const double e = m_model.layers()[r.layer]->filterModeParam->getValue(r.point).value[0];
         if (e > 0.0 || force)
             value = r.point;
     }
@@ -1411,9 +1308,7 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
     highlightedPoints.clear();
     hoverPoint = PointRef{};
     clearSelection(true);
-    if (simpleXYMode && pointsAdopted) {
-        dirtyLayers.findOrInsert(layer);
-        dirtyPoints.remove(layer);
+    if (m_model.markLayerDirtyIfWhole(layer)) {
         if (CError *error = flushChanges())
             return withLocation(error, kUnit, __LINE__, getFullName());
     }
@@ -1433,7 +1328,7 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
             return withLocation(error, kUnit, __LINE__, getFullName());
         const CPoint extra{clamp01(mapAxis(0, layer, gx, true)), clamp01(mapAxis(1, layer, gy, true))};
         if (info->xyParam != nullptr)
-            undoGroup.addParam(info->xyParam);
+            m_model.undoGroup().addParam(info->xyParam);
         if (CError *error = sortLayerPoints(layer, true, group, &extra))
             return withLocation(error, kUnit, __LINE__, getFullName());
     } else {
@@ -1445,7 +1340,7 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
             if (param == nullptr)
                 continue;
             if (!bySweep)
-                undoGroup.addParam(param);
+                m_model.undoGroup().addParam(param);
             CUIParamValue value;
             if (param == info->countParam) {
                 value.value[0] = param->getValue(0, group).value[0] + 1.0;
@@ -1475,7 +1370,7 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
             }
         }
         if (!bySweep)
-            undoGroup.commitTitled("Control point add");
+            m_model.undoGroup().commitTitled("Control point add");
         if (info->bwParam != nullptr && !bySweep)
             info->bwParam->reset(n, false, true, -1, -1);
         if (info->dynParam != nullptr)
@@ -1500,8 +1395,8 @@ CError *CControlSurfaceBase::setFreeformDrawing(int32_t layer, bool on) {
     // Both parameters are needed to resample a layer; without them the mode only shows.
     if (info->xyParam == nullptr || info->freeformDrawingParam == nullptr)
         return nullptr;
-    undoGroup.addParam(info->xyParam);
-    undoGroup.addParam(info->freeformDrawingParam);
+    m_model.undoGroup().addParam(info->xyParam);
+    m_model.undoGroup().addParam(info->freeformDrawingParam);
     CUIParamValue flag;
     flag.value[0] = on ? 1.0 : 0.0;
     info->freeformDrawingParam->setValue(0, &flag);
@@ -1552,7 +1447,7 @@ CError *CControlSurfaceBase::setFreeformDrawing(int32_t layer, bool on) {
         }
     }
     info->xyParam->setValues(0, records.count(), records.data(), true);
-    undoGroup.commitTitled("Freeform drawing mode toggle");
+    m_model.undoGroup().commitTitled("Freeform drawing mode toggle");
     return nullptr;
 }
 
@@ -1601,7 +1496,7 @@ void CControlSurfaceBase::noteOf(double number, CString &note, CString &detune) 
 }
 
 CError *CControlSurfaceBase::updateCursorReadout() {
-    if ((!isExportX && !isExportY && !isExportBw) || layers.isEmpty()) {
+    if ((!isExportX && !isExportY && !isExportBw) || (m_model.layerCount() == 0)) {
         clearDrawSlot(crosshairSlotA);
         clearDrawSlot(crosshairSlotB);
         return nullptr;
@@ -1637,9 +1532,9 @@ CError *CControlSurfaceBase::updateCursorReadout() {
         r = PointRef{sweep.sweptPoint.layer, sweep.sweptPoint.point};
     else if (hoverPoint.isValid())
         r = hoverPoint;
-    else if (currentPoint.isValid() && dragTracker.isActive)
-        r = currentPoint;
-    const int32_t layer = r.isValid() ? r.layer : currentLayer;
+    else if (m_model.currentPoint().isValid() && dragTracker.isActive)
+        r = m_model.currentPoint();
+    const int32_t layer = r.isValid() ? r.layer : m_model.currentLayer();
     LayerInfo *info = layerAt(layer);
     const PointState *state = r.isValid() ? getPointState(r) : nullptr;
     const bool hasPoint = state != nullptr;
@@ -1726,22 +1621,22 @@ CError *CControlSurfaceBase::updateCursorReadout() {
             return withLocation(error, kUnit, __LINE__, getFullName());
 
     bool counts = false;
-    if (currentPoint.isValid()) {
+    if (m_model.currentPoint().isValid()) {
         int32_t count = 0;
         int32_t max = 0;
-        if (CError *error = getPointCount(currentPoint.layer, count, max, -1))
+        if (CError *error = getPointCount(m_model.currentPoint().layer, count, max, -1))
             return withLocation(error, kUnit, __LINE__, getFullName());
-        counts = currentPoint.point < count;
+        counts = m_model.currentPoint().point < count;
     }
-    const bool on = counts && currentPoint.layer == currentLayer;
-    const bool other = counts && currentPoint.layer != currentLayer;
+    const bool on = counts && m_model.currentPoint().layer == m_model.currentLayer();
+    const bool other = counts && m_model.currentPoint().layer != m_model.currentLayer();
     if (CError *error = setAttrInt("curpos-hide-values", on ? 0 : 1, true))
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = setAttrInt("curpos-hide-td-values", other ? 0 : 1, true))
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (on || other)
         for (const PointMark *mark : pointMarks)
-            if (mark->ref == currentPoint) {
+            if (mark->ref == m_model.currentPoint()) {
                 if (CError *error = setAttr("curpos-active-color", mark->colorName, true))
                     return withLocation(error, kUnit, __LINE__, getFullName());
                 break;
@@ -1758,7 +1653,7 @@ bool CControlSurfaceBase::getDragAnchor(double &x, double &y) {
     bool found = false;
     if (dragSegment < 0 || segmentPoints.count() != 2) {
         if (isExistingPoint(dragPoint)) {
-            const PointState &ps = layers[dragPoint.layer]->pointAt(dragPoint.point);
+            const PointState &ps = m_model.layers()[dragPoint.layer]->pointAt(dragPoint.point);
             gx = ps.gx;
             gy = ps.gy;
             found = true;
@@ -1768,8 +1663,8 @@ bool CControlSurfaceBase::getDragAnchor(double &x, double &y) {
         if (dragSegment < segments.count() && segments[dragSegment]->from != segmentPoints[0] &&
             segments[dragSegment]->to != segmentPoints[1])
             t = 1.0 - t;
-        const PointState &a = layers[segmentPoints[0].layer]->pointAt(segmentPoints[0].point);
-        const PointState &b = layers[segmentPoints[1].layer]->pointAt(segmentPoints[1].point);
+        const PointState &a = m_model.layers()[segmentPoints[0].layer]->pointAt(segmentPoints[0].point);
+        const PointState &b = m_model.layers()[segmentPoints[1].layer]->pointAt(segmentPoints[1].point);
         gx = a.gx + (b.gx - a.gx) * t;
         gy = a.gy + (b.gy - a.gy) * t;
         found = true;
@@ -1821,7 +1716,7 @@ void CControlSurfaceBase::setLayerSorted(int32_t layer, bool value) {
 }
 
 void CControlSurfaceBase::setLayerVertical(int32_t layer, bool value) {
-    if (changeLayerFlag(layer, &LayerInfo::isVertical, value) && layers[layer]->isSorted)
+    if (changeLayerFlag(layer, &LayerInfo::isVertical, value) && m_model.layers()[layer]->isSorted)
         rebuildSortedOrder(layer);
 }
 

@@ -70,7 +70,7 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
         zoomAreaActive = false;
         return withLocation(resetZoom(), kUnit, __LINE__, getFullName());
     }
-    const LayerInfo *current = layerAt(currentLayer);
+    const LayerInfo *current = layerAt(model().currentLayer());
     if (simpleXYMode && current != nullptr && current->isFreeformDrawing && !ctrl && !shift) {
         strokeLength = 0.0;
         strokeLastX = x;
@@ -89,9 +89,9 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
     }
     if (!isSliderMode && isDouble) {
         if (ctrl) {
-            if (simpleXYMode && selection.count() == 1)
-                return withLocation(resetEndPoint(selection[0]), kUnit, __LINE__, getFullName());
-            for (const PointRef &ref : selection) {
+            if (simpleXYMode && model().selection().count() == 1)
+                return withLocation(resetEndPoint(model().selection()[0]), kUnit, __LINE__, getFullName());
+            for (const PointRef &ref : model().selection()) {
                 const LayerInfo *info = layerAt(ref.layer);
                 if (info != nullptr && info->yParam != nullptr)
                     info->yParam->reset(ref.point, true, false, -1, -1);
@@ -107,23 +107,23 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
             toggleFilterType(ref, false, true);
             return nullptr;
         }
-        if (mark < 0 && isDblclickAddPoint && !layers.isEmpty()) {
+        if (mark < 0 && isDblclickAddPoint && model().layerCount() > 0) {
             int32_t count = 0;
             int32_t max = 0;
-            if (CError *error = getPointCount(currentLayer, count, max, -1))
+            if (CError *error = getPointCount(model().currentLayer(), count, max, -1))
                 return withLocation(error, kUnit, __LINE__, getFullName());
             if (count >= max)
                 return nullptr;
-            if (CError *error = addPoint(currentLayer, x, y, false, -1))
+            if (CError *error = addPoint(model().currentLayer(), x, y, false, -1))
                 return withLocation(error, kUnit, __LINE__, getFullName());
             if (lastAddedPoint.isValid())
                 return nullptr;
         }
     }
 
-    savedCurrentPoint = currentPoint;
-    savedSelection = selection;
-    hadSelectionAtPress = !selection.isEmpty();
+    savedCurrentPoint = model().currentPoint();
+    savedSelection = model().selection();
+    hadSelectionAtPress = !model().selection().isEmpty();
     selectionAreaActive = false;
 
     if (isSelectedMarkAt(x, y)) {
@@ -131,7 +131,7 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
             if (CError *error = selectAt(x, y, true, true))
                 return withLocation(error, kUnit, __LINE__, getFullName());
         } else {
-            if (selection.count() == 1)
+            if (model().selection().count() == 1)
                 clearSelection(true);
             if (CError *error = selectAt(x, y, false, true))
                 return withLocation(error, kUnit, __LINE__, getFullName());
@@ -139,16 +139,16 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
     } else {
         const int32_t segment = findSegmentAt(x, y, true);
         if (!shift) {
-            savedSelectionNoShift = selection;
+            savedSelectionNoShift = model().selection();
             if (segment < 0)
                 clearSelection(true);
         }
-        if (segment >= 0 && selection.count() == 1)
+        if (segment >= 0 && model().selection().count() == 1)
             clearSelection(true);
-        const int32_t before = selection.count();
+        const int32_t before = model().selection().count();
         if (CError *error = selectAt(x, y, shift, true))
             return withLocation(error, kUnit, __LINE__, getFullName());
-        if (shift && selection.count() == before)
+        if (shift && model().selection().count() == before)
             selectionAreaActive = true;
     }
 
@@ -156,7 +156,7 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
     isDragArmed = true;
     shiftAtPress = shift;
 
-    if (selection.isEmpty()) {
+    if (model().selection().isEmpty()) {
         if (ctrl && !isSliderMode && (!simpleXYMode || sweep.tempFilterMode != -1)) {
             selectionAreaActive = false;
             if (CError *error = sweep.begin(x, y))
@@ -208,7 +208,7 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
     double maxX = -1e300;
     double minY = 1e300;
     double maxY = -1e300;
-    for (const PointRef &ref : selection) {
+    for (const PointRef &ref : model().selection()) {
         const PointState *state = getPointState(ref);
         if (state == nullptr) {
             dragStartPositions.append(CPoint{});
@@ -225,7 +225,7 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
                                    : CRect{graphRect.x + w, graphRect.y + h, -w, -h};
     dragTracker.setBoundsLimits(graphRect, box);
 
-    highlightedPoints = selection;
+    highlightedPoints = model().selection();
     isPointDrag = !selectionAreaActive;
     if (selectionAreaActive && alt && isZoomingEnabled) {
         zoomAreaActive = true;
@@ -270,10 +270,10 @@ CError *CControlSurfaceEvents::onMouseMove(CAttrMap &params) {
         if (dragSegment >= 0) {
             dragTracker.isLockX = !ctrl;
             dragTracker.lockPosX = 0.0;
-        } else if (simpleXYMode && isDrawSegments && selection.count() >= 2) {
+        } else if (simpleXYMode && isDrawSegments && model().selection().count() >= 2) {
             int32_t marksInLayer = 0;
             for (const PointMark *mark : pointMarks)
-                if (mark->ref.layer == selection[0].layer)
+                if (mark->ref.layer == model().selection()[0].layer)
                     ++marksInLayer;
             if (marksInLayer > 2) {
                 dragTracker.isLockY = !ctrl;
@@ -297,15 +297,15 @@ CError *CControlSurfaceEvents::onMouseMove(CAttrMap &params) {
         bandwidthTracker.update(shift);
         bandwidthTracker.confineCursor(false);
         const double d = bandwidthTracker.posX / graphRect.width;
-        for (int32_t i = 0; i < selection.count(); ++i) {
-            PointState *state = getPointState(selection[i]);
+        for (int32_t i = 0; i < model().selection().count(); ++i) {
+            PointState *state = getPointState(model().selection()[i]);
             if (state == nullptr)
                 continue;
             double bw = (i < bandwidthStart.count() ? bandwidthStart[i] : 0.0) + d;
             if (bw < -0.0001 || bw > 1.0001)
                 bandwidthTracker.setAxisLimitFromPosition();
             state->bw = clamp01(bw);
-            markPointDirty(selection[i]);
+            markPointDirty(model().selection()[i]);
         }
     } else if (!isBandwidthDrag) {
         if (isFreeformStroke) {
@@ -333,7 +333,7 @@ CError *CControlSurfaceEvents::beginBandwidthDrag() {
     if (CError *error = bandwidthTracker.beginDrag(this, nullptr, false, true, true))
         return withLocation(error, kUnit, __LINE__, getFullName());
     bandwidthStart.clear();
-    for (const PointRef &ref : selection) {
+    for (const PointRef &ref : model().selection()) {
         const PointState *state = getPointState(ref);
         bandwidthStart.append(state != nullptr ? state->bw : 0.0);
     }
@@ -358,9 +358,9 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
         dragTracker.confineCursor(false);
     if (!isDragMoved && (isExistingPoint(dragPoint) || dragSegment >= 0)) {
         isDragMoved = true;
-        for (int32_t i = 0; i < selection.count(); ++i)
-            if (isExistingPoint(selection[i]))
-                toggleFilterType(selection[i], true, i == selection.count() - 1);
+        for (int32_t i = 0; i < model().selection().count(); ++i)
+            if (isExistingPoint(model().selection()[i]))
+                toggleFilterType(model().selection()[i], true, i == model().selection().count() - 1);
         const int32_t layer =
             dragSegment >= 0 && dragSegment < segments.count() ? segments[dragSegment]->from.layer : dragPoint.layer;
         if (LayerInfo *info = layerAt(layer)) {
@@ -368,18 +368,18 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
             for (CUIParam *param : {info->xyParam, info->xParam, info->yParam, info->bwParam, info->dynParam})
                 if (param != nullptr) {
                     gestureParams.append(param);
-                    undoGroup.addParam(param);
+                    model().undoGroup().addParam(param);
                 }
         }
     }
     const double dX = dragTracker.posX / graphRect.width;
     const double dY = dragTracker.posY / graphRect.height;
-    for (int32_t i = 0; i < selection.count(); ++i) {
-        const PointRef ref = selection[i];
+    for (int32_t i = 0; i < model().selection().count(); ++i) {
+        const PointRef ref = model().selection()[i];
         PointState *state = getPointState(ref);
         if (state == nullptr)
             continue;
-        LayerInfo *info = layers[ref.layer];
+        LayerInfo *info = model().layers()[ref.layer];
         bool fixedX = state->isFixedX;
         if (simpleXYMode && ref.layer != sweep.tempLayer && (ref.point == 0 || ref.point == info->pointCount - 1))
             fixedX = true;
@@ -419,16 +419,7 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
             place(1, i < dragStartPositions.count() ? dragStartPositions[i].y - dY : state->gy);
         if (recordPartnerMoves) {
             const int32_t partner = findLayer(info->linkedLayerName);
-            PointMove *move = nullptr;
-            for (PointMove &m : pendingMoves)
-                if (m.layer == partner && m.point == ref.point)
-                    move = &m;
-            if (move == nullptr) {
-                PointMove fresh;
-                fresh.layer = partner;
-                fresh.point = ref.point;
-                move = pendingMoves.append(fresh);
-            }
+            PointMove *move = &model().moveFor(partner, ref.point);
             move->moveX = move->moveX || !state->isFixedX;
             move->moveY = move->moveY || !state->isFixedY;
             move->dx -= dragTracker.deltaX / graphRect.width;
@@ -441,9 +432,9 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
         if (const LayerInfo *info = layerAt(layer))
             segmentsMoved = segmentsMoved || info->isDragSegments;
     };
-    for (const auto &entry : dirtyLayers)
+    for (const auto &entry : model().dirtyLayers())
         resort(entry.key);
-    for (const auto &entry : dirtyPoints)
+    for (const auto &entry : model().dirtyPoints())
         resort(entry.key);
     syncScrollRequest();
     if (simpleXYMode && segmentsMoved)
@@ -465,7 +456,7 @@ void CControlSurfaceEvents::strokeFreeform(double x, double y, bool ctrl) {
             candidates.append(mark);
     }
     for (const PointMark *c : candidates) {
-        LayerInfo *info = layers[c->ref.layer];
+        LayerInfo *info = model().layers()[c->ref.layer];
         const bool vertical = info->isVertical;
         const double u = vertical ? c->x : c->y;
         const double a = vertical ? x : y;
@@ -506,7 +497,7 @@ void CControlSurfaceEvents::strokeFreeform(double x, double y, bool ctrl) {
         if (gestureParams.isEmpty()) {
             CUIParam *param = info->xyParam != nullptr ? info->xyParam : (vertical ? info->yParam : info->xParam);
             if (param != nullptr) {
-                undoGroup.addParam(param);
+                model().undoGroup().addParam(param);
                 gestureParams.append(param);
             }
         }
@@ -541,14 +532,14 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
     const bool isClick = !shiftAtPress && std::hypot(dragTracker.posX, dragTracker.posY) < 1.0 && !isBandwidthDrag;
     if (isClick) {
         const int32_t mark = findMarkAt(x, y, true, false);
-        if (mark < 0 || !contains(selection, pointMarks[mark]->ref))
+        if (mark < 0 || !contains(model().selection(), pointMarks[mark]->ref))
             clearSelection(true);
         if (!(simpleXYMode && lastAddedPoint.isValid()))
             if (CError *error = selectAt(x, y, false, true))
                 return withLocation(error, kUnit, __LINE__, getFullName());
         if (!alt && !hadSelectionAtPress && (selectionArea.width < 0.00001 || selectionArea.height < 0.00001) &&
-            selection.isEmpty() && !layers.isEmpty()) {
-            if (const LayerInfo *info = layerAt(currentLayer))
+            model().selection().isEmpty() && model().layerCount() > 0) {
+            if (const LayerInfo *info = layerAt(model().currentLayer()))
                 if (info->resetParam != nullptr) {
                     CUIParamValue zero;
                     info->resetParam->setValue(0, &zero);
@@ -564,18 +555,17 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
             if (CError *error = zoomToRect(clamp01(x / graphRect.width), clamp01(y / graphRect.height)))
                 return withLocation(error, kUnit, __LINE__, getFullName());
         } else {
-            selection.clear();
-            selectionMarks.clear();
+            model().clearSelection();
             for (const PointMark *mark : pointMarks) {
                 const LayerInfo *info = layerAt(mark->ref.layer);
                 if (info != nullptr && info->isEditable && isInSelectionArea(mark->x, mark->y))
                     addToSelection(mark->ref, true);
             }
-            if (selection.count() == 1 && !isExistingPoint(currentPoint))
-                requestCurrentPoint(selection[0]);
+            if (model().selection().count() == 1 && !isExistingPoint(model().currentPoint()))
+                requestCurrentPoint(model().selection()[0]);
         }
     } else if (selectedSegment != -1) {
-        selection = savedSelectionNoShift;
+        model().restoreSelection(savedSelectionNoShift);
         selectedSegment = -1;
         segmentPoints.clear();
     }
@@ -583,13 +573,13 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
     // Moves the update timer has not sent yet belong to this gesture's entry: a quick drag is undoable too.
     if (CError *error = flushChanges())
         return withLocation(error, kUnit, __LINE__, getFullName());
-    const int32_t n = selection.count();
+    const int32_t n = model().selection().count();
     if (isSliderMode)
         clearSelection(true);
     if (sweepEnded)
-        undoGroup.cancel();
+        model().undoGroup().cancel();
     else
-        undoGroup.commitTitled(n > 1 ? "Control points group position change" : "Control point position change");
+        model().undoGroup().commitTitled(n > 1 ? "Control points group position change" : "Control point position change");
 
     gestureParams.clear();
     dragTracker.endDrag();
@@ -627,12 +617,12 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
         return withLocation(error, kUnit, __LINE__, getFullName());
     invalidateChangedPoints();
     if (simpleXYMode)
-        for (int32_t layer = 0; layer < layers.count(); ++layer)
+        for (int32_t layer = 0; layer < model().layerCount(); ++layer)
             if (CError *error = sortLayerPoints(layer, true, -1, nullptr))
                 return withLocation(error, kUnit, __LINE__, getFullName());
     lastAddedPoint = PointRef{};
     if (sweepEnded) {
-        selection = savedSelection;
+        model().restoreSelection(savedSelection);
         savedSelection.clear();
         requestCurrentPoint(savedCurrentPoint);
     }
@@ -645,11 +635,11 @@ CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
     const double d = readParamReal(params, "delta") * wheelFactor() * (readParamBool(params, "is-shift") ? shiftFactor() : 1.0);
     if (!isSliderMode && !(simpleXYMode && !sweep.isRunning())) {
         if (!isDragArmed)
-            undoGroup.commit();
+            model().undoGroup().commit();
         const PointRefs targets = [&] {
             PointRefs list;
             if (isDragArmed)
-                list = selection;
+                list = model().selection();
             else
                 list.append(hoverPoint);
             return list;
@@ -670,7 +660,7 @@ CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
             first = false;
         }
         if (!isDragArmed)
-            undoGroup.commit();
+            model().undoGroup().commit();
         if (isExistingPoint(hoverPoint) || hoverPoint.isValid())
             return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
         return nullptr;
@@ -687,7 +677,7 @@ CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
     const LayerInfo *info = layerAt(target.layer);
     PointState *state = getPointState(target);
     if (info != nullptr && info->isEditable && !info->isInvalid && !info->isPointsHidden && state != nullptr) {
-        undoGroup.commit();
+        model().undoGroup().commit();
         if (!state->isFixedX && !simpleXYMode)
             state->gx = clamp01(state->gx + d);
         else
@@ -696,7 +686,7 @@ CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
         if (CError *error = flushChanges())
             return withLocation(error, kUnit, __LINE__, getFullName());
         invalidateChangedPoints();
-        undoGroup.commit();
+        model().undoGroup().commit();
     }
     if (hoverPoint.isValid())
         return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
@@ -751,7 +741,7 @@ CError *CControlSurfaceEvents::onMouseReleaseR(CAttrMap &params) {
     }
     if (CError *error = flushChanges())
         return withLocation(error, kUnit, __LINE__, getFullName());
-    undoGroup.commitTitled("Filter position change");
+    model().undoGroup().commitTitled("Filter position change");
     gestureParams.clear();
     isFreeformStroke = false;
     queueRectUpdate();
@@ -766,11 +756,10 @@ CError *CControlSurfaceEvents::onMouseReleaseR(CAttrMap &params) {
     }
     if (!isSelectedMarkAt(x, y) && !isSliderMode &&
         (!isFreehandModeAllowed || strokeLength < freehandRightButtonDelta)) {
-        selection.clear();
-        selectionMarks.clear();
+        model().clearSelection();
         for (const PointMark *mark : pointMarks) {
             const LayerInfo *info = layerAt(mark->ref.layer);
-            if (mark->ref.layer == currentLayer && info != nullptr && info->isEditable)
+            if (mark->ref.layer == model().currentLayer() && info != nullptr && info->isEditable)
                 addToSelection(mark->ref, true);
         }
     }
@@ -781,7 +770,7 @@ CError *CControlSurfaceEvents::onMouseXButtonRelease(CAttrMap &params) {
     if (!isExistingPoint(hoverPoint))
         return nullptr;
     const int32_t button = readParamInt(params, "xbutton");
-    const LayerInfo *info = layers[hoverPoint.layer];
+    const LayerInfo *info = model().layers()[hoverPoint.layer];
     CUIParam *param = info->filterModeParam;
     auto *list = dynamic_cast<CValueList *>(findObject(info->filterModeListName));
     if (param == nullptr || list == nullptr || info->filterModeListName.isEmpty())
@@ -793,12 +782,12 @@ CError *CControlSurfaceEvents::onMouseXButtonRelease(CAttrMap &params) {
         k = n - 1;
     else if (k > n - 1)
         k = 0;
-    undoGroup.commit();
-    undoGroup.addParam(param);
+    model().undoGroup().commit();
+    model().undoGroup().addParam(param);
     CUIParamValue value;
     value.value[0] = k;
     param->setValue(hoverPoint.point, &value);
-    undoGroup.commit();
+    model().undoGroup().commit();
     return nullptr;
 }
 
@@ -806,11 +795,11 @@ CError *CControlSurfaceEvents::onPopupResult(CAttrMap &params) {
     if (CError *error = CView::onPopupResult(params))
         return withLocation(error, kUnit, __LINE__, getFullName());
     // A popup is opened only for a point it selects; with the selection gone meanwhile there is nothing to set.
-    const PointRefs targets = selection;
+    const PointRefs targets = model().selection();
     for (const PointRef &ref : targets) {
         if (getPointState(ref) == nullptr)
             continue;
-        const LayerInfo *info = layers[ref.layer];
+        const LayerInfo *info = model().layers()[ref.layer];
         auto *list = dynamic_cast<CValueList *>(findObject(info->filterModeListName));
         if (list == nullptr || info->filterModeListName.isEmpty())
             continue;
@@ -818,11 +807,11 @@ CError *CControlSurfaceEvents::onPopupResult(CAttrMap &params) {
         if (i == (simpleXYMode ? -1 : -2))
             return withLocation(removePoint(ref, false, -1), kUnit, __LINE__, getFullName());
         if (i >= 0 && info->filterModeParam != nullptr) {
-            undoGroup.addParam(info->filterModeParam);
+            model().undoGroup().addParam(info->filterModeParam);
             CUIParamValue value;
             value.value[0] = i;
             info->filterModeParam->setValue(ref.point, &value);
-            undoGroup.commit();
+            model().undoGroup().commit();
         }
     }
     return nullptr;

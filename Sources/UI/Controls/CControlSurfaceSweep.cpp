@@ -29,8 +29,8 @@ CError *CControlSurfaceSweep::init(CControlSurfaceBase *owner) {
     tempGroupsLink.bind(owner, emptyString, emptyString, owner, "temp-point-audio-groups");
     tempLayer = 0;
     const CString &layerName = owner->getAttrString("temp-point-layer-name");
-    for (int32_t layer = 0; layer < owner->layers.count(); ++layer)
-        if (owner->layers[layer]->name == layerName) {
+    for (int32_t layer = 0; layer < owner->model().layerCount(); ++layer)
+        if (owner->model().layerAt(layer)->name == layerName) {
             tempLayer = layer;
             break;
         }
@@ -51,7 +51,7 @@ void CControlSurfaceSweep::collectGroups() {
             // An empty or unreadable number names no group: -1.
             addGroup(text->substring(cut + 1).toInt(0) - 1);
         }
-    if (const auto *info = surface->layerAt(surface->currentLayer))
+    if (const auto *info = surface->layerAt(surface->model().currentLayer()))
         if (info->countParam != nullptr)
             addGroup(info->countParam->getGroup());
 }
@@ -64,13 +64,13 @@ CError *CControlSurfaceSweep::findUnitLabels(CObject *&labelX, CObject *&labelY)
 
 CError *CControlSurfaceSweep::begin(double x, double y) {
     if (surface->simpleXYMode) {
-        savedLayer = surface->currentLayer;
-        surface->currentLayer = tempLayer;
+        savedLayer = surface->model().currentLayer();
+        surface->model().setCurrentLayer(tempLayer);
     }
     groupPoints.clear();
     sweptPoint = Ref{};
     collectGroups();
-    const int32_t layer = surface->currentLayer;
+    const int32_t layer = surface->model().currentLayer();
     const int32_t current = surface->getLayerGroup(layer);
     for (int32_t group : groups) {
         if (group == current)
@@ -94,7 +94,7 @@ CError *CControlSurfaceSweep::begin(double x, double y) {
     if (groupPoints.isEmpty()) {
         // Nothing to sweep: no release will put titles back, so the labels and the layer stay as they were.
         if (savedLayer >= 0) {
-            surface->currentLayer = savedLayer;
+            surface->model().setCurrentLayer(savedLayer);
             savedLayer = -1;
         }
         return nullptr;
@@ -132,7 +132,7 @@ CError *CControlSurfaceSweep::end() {
     if (error == nullptr)
         error = labelY->setAttr("title", savedTitleY, true);
     if (surface->simpleXYMode && savedLayer >= 0) {
-        surface->currentLayer = savedLayer;
+        surface->model().setCurrentLayer(savedLayer);
         savedLayer = -1;
     }
     return withLocation(error, kUnit, __LINE__);

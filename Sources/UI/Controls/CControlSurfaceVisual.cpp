@@ -56,7 +56,7 @@ CError *CControlSurfaceVisual::handleViewAreaUpdate(const CRect &total, const CR
     double my = 0.0;
     bool flagX = false;
     bool flagY = false;
-    for (const LayerInfo *info : layers) {
+    for (const LayerInfo *info : model().layers()) {
         if (isSliderMode && info->pointCount > 1) {
             if (info->isVertical)
                 flagX = true;
@@ -111,8 +111,8 @@ CError *CControlSurfaceVisual::rebuildMarks() {
     const double viewW = area != nullptr ? area->totalRect().width : 0.0;
     const double viewH = area != nullptr ? area->totalRect().height : 0.0;
 
-    for (int32_t layer = layers.count() - 1; layer >= 0; --layer) {
-        LayerInfo *info = layers[layer];
+    for (int32_t layer = model().layerCount() - 1; layer >= 0; --layer) {
+        LayerInfo *info = model().layers()[layer];
         CColorSwatch *swatch = info->colorSwatchLink.find();
         if (swatch == nullptr)
             swatch = colorSwatchLink.find();
@@ -330,11 +330,11 @@ bool CControlSurfaceVisual::prepareDraw(int32_t) {
         logAndRelease(updateCurrentGraphPoint(false));
     }
     restoreGroupSelection();
-    if (pendingCurrentPoint.isValid()) {
-        logAndRelease(setCurrentPoint(pendingCurrentPoint));
+    if (model().pendingCurrentPoint().isValid()) {
+        logAndRelease(setCurrentPoint(model().pendingCurrentPoint()));
         logAndRelease(updateCursorReadout());
         logAndRelease(updateCurrentGraphPoint(false));
-        pendingCurrentPoint = PointRef{};
+        model().setPendingCurrentPoint(PointRef{});
     }
     return isSliderMode || selectionAreaActive || !segments.isEmpty() || !pointMarks.isEmpty() || simpleXYMode ||
            isCrosshairShown;
@@ -368,7 +368,7 @@ void CControlSurfaceVisual::draw() {
                 setBrushSize(i == hoverSegment && !segmentMismatch ? 4.5 : 3.0);
                 drawPolyline(segment->line, 2, 1.0, &colors->getColor(segment->colorSlot), 255, false);
             }
-        const LayerInfo *current = layerAt(currentLayer);
+        const LayerInfo *current = layerAt(model().currentLayer());
         if (simpleXYMode && segments.isEmpty() && colors != nullptr && current != nullptr &&
             current->xyParam != nullptr && current->xyParam->getBridge() != nullptr) {
             // An empty curve still shows where it lies: flat through the middle of the graph.
@@ -397,7 +397,7 @@ void CControlSurfaceVisual::draw() {
         useColor(name);
         int32_t image = mark->imageIndex;
         if (isSliderMode) {
-            if (contains(selection, mark->ref))
+            if (contains(model().selection(), mark->ref))
                 image += 1;
             else if (!isShadowHidden)
                 drawImage(mark->imageIndex + 5, true, mark->imageX, mark->imageY, 0, 0.33, false, false, false);
@@ -415,10 +415,10 @@ void CControlSurfaceVisual::draw() {
         const LayerInfo *info = layerAt(mark->ref.layer);
         if (info == nullptr || info->isFreeformDrawing)
             continue;
-        bool selected = contains(selection, mark->ref);
+        bool selected = contains(model().selection(), mark->ref);
         if (selectionAreaActive && !zoomAreaActive && isInSelectionArea(mark->x, mark->y))
             selected = !info->isInvalid && !info->isPointsHidden && (info->isEditable || selected);
-        const bool current = mark->ref == currentPoint;
+        const bool current = mark->ref == model().currentPoint();
         if (current) {
             int32_t k = mark->imageIndex + 10;
             if (k >= 10 && k <= 19)

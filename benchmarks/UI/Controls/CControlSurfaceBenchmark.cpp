@@ -187,13 +187,13 @@ void timeDragSteps(benchmark::State &state, const std::string &xml, bool draw) {
         }
         // A first step moves the point.
         const CControlSurface::PointRef held = cs->dragPoint;
-        const double before = cs->layers[held.layer]->points[held.point].gx;
+        const double before = cs->model().layerAt(held.layer)->points[held.point].gx;
         x += kStep;
         window.pointerAt(x, y);
         if (bench::skipOnError(
                 state, bench::runEvent(cs, "mouse-move", {{"x", x}, {"y", y}, {"button", 'L'}, {"is-button-l", 1}})))
             return;
-        if (cs->layers[held.layer]->points[held.point].gx == before) {
+        if (cs->model().layerAt(held.layer)->points[held.point].gx == before) {
             state.SkipWithError("the drag did not move the point");
             return;
         }

@@ -201,15 +201,15 @@ TEST_F(ControlSurfaces, TheSliderSurfaceSetsItselfUpFromItsDescription) {
     ASSERT_NE(update, nullptr);
     EXPECT_EQ(CTimer::elapseOf(autoScroll->getPeriod()), 10u);
     EXPECT_DOUBLE_EQ(update->getPeriod(), 1.0 / 15);
-    ASSERT_EQ(s->layers.count(), 1);
-    EXPECT_EQ(str(s->layers[0]->name), "group");
-    EXPECT_NE(s->layers[0]->xParam, nullptr);
-    EXPECT_EQ(s->layers[0]->pointCount, 1);
+    ASSERT_EQ(s->model().layerCount(), 1);
+    EXPECT_EQ(str(s->model().layerAt(0)->name), "group");
+    EXPECT_NE(s->model().layerAt(0)->xParam, nullptr);
+    EXPECT_EQ(s->model().layerAt(0)->pointCount, 1);
     // One horizontal slider: half a thumb of margin on either side, none above or below.
     EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.y, s->graphRect.width, s->graphRect.height}),
               std::vector<double>({20, 0, 260, 25}));
     EXPECT_EQ(s->sliderCount, 1);
-    const auto &point = s->layers[0]->points[0];
+    const auto &point = s->model().layerAt(0)->points[0];
     EXPECT_NEAR(point.gx, 0.8, 1e-12) << "the stored default";
     EXPECT_EQ(point.gy, 0.5);
     EXPECT_NEAR(thumb().x, 0.8 * 259 + 20, 1e-9);
@@ -270,19 +270,19 @@ TEST_F(ControlSurfaces, DraggingTheThumbMovesTheSettingByThePixelsOverTheTrack) 
         EXPECT_NEAR(stored(), 0.8 - 20.0 / 260 * c.factor, 5e-5);
         // The pointer is put back where it holds the thumb: the thumb's new place on the full graph width plus
         // the grab offset of the press (0.8 pixel left of that place), in screen pixels.
-        const double gx = cs()->layers[0]->points[0].gx;
+        const double gx = cs()->model().layerAt(0)->points[0].gx;
         int32_t sx = 0;
         int32_t sy = 0;
         platform::lastCursorPos(sx, sy);
         EXPECT_EQ(sx, static_cast<int32_t>(std::floor(150 + gx * 260 + 20 - 0.8 + 0.5)));
         EXPECT_EQ(sy, 253);
-        EXPECT_TRUE(cs()->selection.isEmpty()) << "a slider keeps no selection";
+        EXPECT_TRUE(cs()->model().selection().isEmpty()) << "a slider keeps no selection";
         EXPECT_FALSE(cs()->isDragArmed);
         // The held change arrives with the hold timer and the thumb follows the setting.
         EXPECT_NE(cs()->holdTimerLink.find(), nullptr);
         ASSERT_EQ(tickUnhold(), "");
         EXPECT_EQ(cs()->holdTimerLink.find(), nullptr);
-        EXPECT_NEAR(cs()->layers[0]->points[0].gx, 0.8 - 20.0 / 260 * c.factor, 5e-5);
+        EXPECT_NEAR(cs()->model().layerAt(0)->points[0].gx, 0.8 - 20.0 / 260 * c.factor, 5e-5);
         TearDown();
         SetUp();
     }
@@ -414,7 +414,7 @@ TEST_F(ControlSurfaces, LayerPointsComeFromTheCountOrFromChildren) {
         TestElement layer = element("ui:control-surface-layer", "plain",
                                     {{"point-count", c.count}, {"is-balanced", c.balanced}, {"is-vertical", c.vertical}});
         ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}}), {layer}), "");
-        auto *info = cs()->layers[0];
+        auto *info = cs()->model().layerAt(0);
         std::vector<double> gx;
         std::vector<double> gy;
         for (int32_t p = 0; p < info->pointCount; ++p) {
@@ -435,7 +435,7 @@ TEST_F(ControlSurfaces, ChildPointsTakeTheirOwnSettingsOrTheLayers) {
                  element("ui:cs-point", "b", {{"kind", "point"}, {"is-fixed-x", "0"}}),
                  element("core:object", "not-a-point")});
     ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}}), {layer}), "");
-    auto *info = cs()->layers[0];
+    auto *info = cs()->model().layerAt(0);
     ASSERT_EQ(info->pointCount, 2);
 
     const auto &a = info->points[0];
@@ -457,7 +457,7 @@ TEST_F(ControlSurfaces, ASortedLayerKeepsItsChildPointsWhereTheyStand) {
                                      element("ui:cs-point", "b", {{"x", "0.2"}, {"y", "0.9"}}),
                                      element("ui:cs-point", "c", {{"x", "0.5"}, {"y", "0.1"}})});
         ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"height", "200"}}), {layer}), "");
-        const auto *info = cs()->layers[0];
+        const auto *info = cs()->model().layerAt(0);
         ASSERT_EQ(info->pointCount, 3);
         std::vector<double> positions;
         for (int32_t p = 0; p < 3; ++p) {
@@ -542,7 +542,7 @@ TEST_F(ControlSurfaces, HalfPixelCentresTakeTheShiftedImages) {
     const Case cases[] = {{0.104, 10, 1, true, -39.6},  {0.106, 10, 1, true, -39.4},   {0.108, 11, 0, true, -39.2},
                           {1.00002, 100, 0, false, 50}, {1.000009, 100, 0, true, 50}};
     for (const Case &c : cases) {
-        auto &point = s->layers[0]->points[0];
+        auto &point = s->model().layerAt(0)->points[0];
         point.gx = c.gx;
         point.gy = 1;
         ASSERT_EQ(errorMessage(s->rebuildMarks()), "");
@@ -563,7 +563,7 @@ TEST_F(ControlSurfaces, AMovedSliderRedrawsItsOwnStrip) {
     ASSERT_EQ(s->sliderCount, 2);
     ASSERT_EQ(s->sliders[1].trackRef, (PointRef{0, 0}));
     s->invalidateChangedPoints();
-    s->layers[0]->points[0].gx = 0.25;
+    s->model().layerAt(0)->points[0].gx = 0.25;
     const int32_t before = s->dirtyRects().count();
     s->invalidateChangedPoints();
     ASSERT_EQ(s->dirtyRects().count(), before + 1);
@@ -577,14 +577,14 @@ TEST_F(ControlSurfaces, AMovedSliderRedrawsItsOwnStrip) {
 TEST_F(ControlSurfaces, StepsWithAStaleCurrentLayerStayInsideTheLayers) {
     ASSERT_EQ(loadSlider(), "");
     CControlSurface *s = cs();
-    s->currentPoint = PointRef{0, 0};
+    s->model().setCurrentPoint(PointRef{0, 0});
     s->pointMarks.clear();
     s->addPointMark()->ref = PointRef{0, 9};
-    s->currentLayer = 7;
+    s->model().setCurrentLayer(7);
     for (const char *event : {"sel-next", "sel-prev"}) {
         ASSERT_EQ(errorMessage(s->runEvent(event)), "");
-        ASSERT_EQ(s->selection.count(), 1) << event;
-        EXPECT_EQ(s->selection[0], (PointRef{0, 0})) << event;
+        ASSERT_EQ(s->model().selection().count(), 1) << event;
+        EXPECT_EQ(s->model().selection()[0], (PointRef{0, 0})) << event;
     }
 }
 
@@ -637,19 +637,19 @@ TEST_F(ControlSurfaces, SegmentHitsCountBelowSixPixels) {
 TEST_F(ControlSurfaces, TheSelectionMemoryFollowsTheGroupKey) {
     ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}}), {sliderLayer("group", "3")}), "");
     CControlSurface *s = cs();
-    s->selection.append(PointRef{0, 1});
-    s->selection.append(PointRef{0, 2});
-    s->selectionKey = "Group=1";
+    s->model().select(PointRef{0, 1}, false);
+    s->model().select(PointRef{0, 2}, false);
+    s->model().setSelectionKey("Group=1");
     s->restoreGroupSelection();
-    EXPECT_TRUE(s->selection.isEmpty()) << "a key never seen";
-    s->selection.append(PointRef{0, 0});
-    s->selectionKey = "";
-    s->layers[0]->pointCount = 2;
+    EXPECT_TRUE(s->model().selection().isEmpty()) << "a key never seen";
+    s->model().select(PointRef{0, 0}, false);
+    s->model().setSelectionKey("");
+    s->model().layerAt(0)->pointCount = 2;
     s->restoreGroupSelection();
-    ASSERT_EQ(s->selection.count(), 1) << "the point that no longer exists is dropped";
-    EXPECT_EQ(s->selection[0], (PointRef{0, 1}));
+    ASSERT_EQ(s->model().selection().count(), 1) << "the point that no longer exists is dropped";
+    EXPECT_EQ(s->model().selection()[0], (PointRef{0, 1}));
     s->restoreGroupSelection();
-    EXPECT_EQ(s->selection.count(), 1) << "an unchanged key changes nothing";
+    EXPECT_EQ(s->model().selection().count(), 1) << "an unchanged key changes nothing";
 }
 
 TEST_F(ControlSurfaces, AutoScrollKeepsPositionsTwentyPixelsInside) {
@@ -759,7 +759,7 @@ TEST_F(ControlSurfaces, InTheGraphEditorAPointDragsFreelyAndCtrlKeepsItsX) {
         CUIParam *y = dynamic_cast<CUIParam *>(root->findObject("main.cs.xy.ui-param-y"));
         EXPECT_NEAR(x->getValue().value[0], c.x, 5e-5) << c.dy;
         EXPECT_NEAR(y->getValue().value[0], c.y, 5e-5) << c.dy;
-        ASSERT_EQ(s->selection.count(), 1) << "the graph editor keeps the dragged point selected";
+        ASSERT_EQ(s->model().selection().count(), 1) << "the graph editor keeps the dragged point selected";
         TearDown();
         SetUp();
     }
@@ -780,8 +780,8 @@ TEST_F(ControlSurfaces, ASelectionAreaSelectsThePointsItCovers) {
     pointerAt(120, 80);
     ASSERT_EQ(mouse("mouse-move", 120, 80, {{"button", "76"}, {"is-button-l", "true"}}), "");
     ASSERT_EQ(mouse("mouse-release", 120, 80), "");
-    ASSERT_EQ(s->selection.count(), 1);
-    EXPECT_EQ(s->selection[0].point, 0) << "the point at x 59.8, inside the area";
+    ASSERT_EQ(s->model().selection().count(), 1);
+    EXPECT_EQ(s->model().selection()[0].point, 0) << "the point at x 59.8, inside the area";
     EXPECT_FALSE(s->selectionAreaActive);
 }
 

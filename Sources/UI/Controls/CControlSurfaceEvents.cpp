@@ -59,122 +59,147 @@ CError *CControlSurfaceEvents::onMouseExit() {
 CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
     if (CError *error = runCommand("mouse-press", &params))
         return withLocation(error, kUnit, __LINE__, getFullName());
-    const bool isDouble = readParamBool(params, "is-double-click");
-    const bool alt = readParamBool(params, "is-alt");
-    const bool ctrl = readParamBool(params, "is-ctrl");
-    const bool shift = readParamBool(params, "is-shift");
-    const double x = readParamReal(params, "x");
-    const double y = readParamReal(params, "y");
+    Press press;
+    press.isDouble = readParamBool(params, "is-double-click");
+    press.alt = readParamBool(params, "is-alt");
+    press.ctrl = readParamBool(params, "is-ctrl");
+    press.shift = readParamBool(params, "is-shift");
+    press.x = readParamReal(params, "x");
+    press.y = readParamReal(params, "y");
 
-    if (alt && isZoomingEnabled && isDouble) {
+    if (press.alt && isZoomingEnabled && press.isDouble) {
         zoomAreaActive = false;
         return withLocation(resetZoom(), kUnit, __LINE__, getFullName());
     }
     const LayerInfo *current = layerAt(model().currentLayer());
-    if (simpleXYMode && current != nullptr && current->isFreeformDrawing && !ctrl && !shift) {
-        strokeLength = 0.0;
-        strokeLastX = x;
-        strokeLastY = y;
-        clearHover();
-        isFreeformStroke = true;
-        gestureParams.clear();
-        strokeFreeform(x, y, false);
-        if (CObject *timer = updateTimerLink.find())
-            listenObject(timer->getFullName(), "tick", "update-timer");
+    if (simpleXYMode && current != nullptr && current->isFreeformDrawing && !press.ctrl && !press.shift) {
+        beginFreeformStroke(press);
         return nullptr;
     }
-    if (isSliderMode && isDouble) {
-        resetPointAt(x, y, ctrl);
-        return nullptr;
-    }
-    if (!isSliderMode && isDouble) {
-        if (ctrl) {
-            if (simpleXYMode && model().selection().count() == 1)
-                return withLocation(resetEndPoint(model().selection()[0]), kUnit, __LINE__, getFullName());
-            for (const PointRef &ref : model().selection()) {
-                const LayerInfo *info = layerAt(ref.layer);
-                if (info != nullptr && info->yParam != nullptr)
-                    info->yParam->reset(ref.point, true, false, -1, -1);
-            }
-            isReleaseSuppressed = true;
+    if (press.isDouble) {
+        bool handled = false;
+        if (CError *error = pressDoubleClick(press, handled))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (handled)
             return nullptr;
-        }
-        const int32_t mark = findMarkAt(x, y, true, false);
-        if (mark >= 0 && isExistingPoint(pointMarks[mark]->ref)) {
-            const PointRef ref = pointMarks[mark]->ref;
-            if (simpleXYMode)
-                return withLocation(removePoint(ref, false, -1), kUnit, __LINE__, getFullName());
-            toggleFilterType(ref, false, true);
-            return nullptr;
-        }
-        if (mark < 0 && isDblclickAddPoint && model().layerCount() > 0) {
-            int32_t count = 0;
-            int32_t max = 0;
-            if (CError *error = getPointCount(model().currentLayer(), count, max, -1))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-            if (count >= max)
-                return nullptr;
-            if (CError *error = addPoint(model().currentLayer(), x, y, false, -1))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-            if (lastAddedPoint.isValid())
-                return nullptr;
-        }
     }
+    if (CError *error = pressSelect(press))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    holdParamUpdates();
+    isDragArmed = true;
+    shiftAtPress = press.shift;
+    if (model().selection().isEmpty())
+        if (CError *error = pressEmptyGround(press))
+            return withLocation(error, kUnit, __LINE__, getFullName());
 
+    selectionArea = CRect{};
+    selectionAnchor = CPoint{press.x, press.y};
+    clearDrawSlot(selectionAreaSlot);
+    if (selectionAreaActive && !isSelectionAreaEnabled && !(press.alt && isZoomingEnabled)) {
+        selectionAreaActive = false;
+        return nullptr;
+    }
+    return withLocation(beginDrag(press), kUnit, __LINE__, getFullName());
+}
+
+void CControlSurfaceEvents::beginFreeformStroke(const Press &press) {
+    strokeLength = 0.0;
+    strokeLastX = press.x;
+    strokeLastY = press.y;
+    clearHover();
+    isFreeformStroke = true;
+    gestureParams.clear();
+    strokeFreeform(press.x, press.y, false);
+    if (CObject *timer = updateTimerLink.find())
+        listenObject(timer->getFullName(), "tick", "update-timer");
+}
+
+CError *CControlSurfaceEvents::pressDoubleClick(const Press &press, bool &handled) {
+    const double x = press.x;
+    const double y = press.y;
+    handled = true;
+    if (isSliderMode) {
+        resetPointAt(x, y, press.ctrl);
+        return nullptr;
+    }
+    if (press.ctrl) {
+        if (simpleXYMode && model().selection().count() == 1)
+            return withLocation(resetEndPoint(model().selection()[0]), kUnit, __LINE__, getFullName());
+        for (const PointRef &ref : model().selection()) {
+            const LayerInfo *info = layerAt(ref.layer);
+            if (info != nullptr && info->yParam != nullptr)
+                info->yParam->reset(ref.point, true, false, -1, -1);
+        }
+        isReleaseSuppressed = true;
+        return nullptr;
+    }
+    const int32_t mark = findMarkAt(x, y, true, false);
+    if (mark >= 0 && isExistingPoint(pointMarks[mark]->ref)) {
+        const PointRef ref = pointMarks[mark]->ref;
+        if (simpleXYMode)
+            return withLocation(removePoint(ref, false, -1), kUnit, __LINE__, getFullName());
+        toggleFilterType(ref, false, true);
+        return nullptr;
+    }
+    if (mark < 0 && isDblclickAddPoint && model().layerCount() > 0) {
+        int32_t count = 0;
+        int32_t max = 0;
+        if (CError *error = getPointCount(model().currentLayer(), count, max, -1))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (count >= max)
+            return nullptr;
+        if (CError *error = addPoint(model().currentLayer(), x, y, false, -1))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (lastAddedPoint.isValid())
+            return nullptr;
+    }
+    handled = false;
+    return nullptr;
+}
+
+CError *CControlSurfaceEvents::pressSelect(const Press &press) {
+    const double x = press.x;
+    const double y = press.y;
     savedCurrentPoint = model().currentPoint();
     savedSelection = model().selection();
     hadSelectionAtPress = !model().selection().isEmpty();
     selectionAreaActive = false;
 
     if (isSelectedMarkAt(x, y)) {
-        if (shift) {
-            if (CError *error = selectAt(x, y, true, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-        } else {
-            if (model().selection().count() == 1)
-                clearSelection(true);
-            if (CError *error = selectAt(x, y, false, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-        }
-    } else {
-        const int32_t segment = findSegmentAt(x, y, true);
-        if (!shift) {
-            savedSelectionNoShift = model().selection();
-            if (segment < 0)
-                clearSelection(true);
-        }
-        if (segment >= 0 && model().selection().count() == 1)
+        if (press.shift)
+            return withLocation(selectAt(x, y, true, true), kUnit, __LINE__, getFullName());
+        if (model().selection().count() == 1)
             clearSelection(true);
-        const int32_t before = model().selection().count();
-        if (CError *error = selectAt(x, y, shift, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (shift && model().selection().count() == before)
-            selectionAreaActive = true;
+        return withLocation(selectAt(x, y, false, true), kUnit, __LINE__, getFullName());
     }
-
-    holdParamUpdates();
-    isDragArmed = true;
-    shiftAtPress = shift;
-
-    if (model().selection().isEmpty()) {
-        if (ctrl && !isSliderMode && (!simpleXYMode || sweep.tempFilterMode != -1)) {
-            selectionAreaActive = false;
-            if (CError *error = sweep.begin(x, y))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-        } else {
-            selectionAreaActive = true;
-        }
+    const int32_t segment = findSegmentAt(x, y, true);
+    if (!press.shift) {
+        savedSelectionNoShift = model().selection();
+        if (segment < 0)
+            clearSelection(true);
     }
+    if (segment >= 0 && model().selection().count() == 1)
+        clearSelection(true);
+    const int32_t before = model().selection().count();
+    if (CError *error = selectAt(x, y, press.shift, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (press.shift && model().selection().count() == before)
+        selectionAreaActive = true;
+    return nullptr;
+}
 
-    selectionArea = CRect{};
-    selectionAnchor = CPoint{x, y};
-    clearDrawSlot(selectionAreaSlot);
-
-    if (selectionAreaActive && !isSelectionAreaEnabled && !(alt && isZoomingEnabled)) {
+CError *CControlSurfaceEvents::pressEmptyGround(const Press &press) {
+    if (press.ctrl && !isSliderMode && (!simpleXYMode || sweep.tempFilterMode != -1)) {
         selectionAreaActive = false;
-        return nullptr;
+        return withLocation(sweep.begin(press.x, press.y), kUnit, __LINE__, getFullName());
     }
+    selectionAreaActive = true;
+    return nullptr;
+}
 
+CError *CControlSurfaceEvents::beginDrag(const Press &press) {
+    const double x = press.x;
+    const double y = press.y;
     if (CError *error = dragTracker.beginDrag(this, nullptr, marksVertical, true, false))
         return withLocation(error, kUnit, __LINE__, getFullName());
     isDragMoved = false;
@@ -200,7 +225,20 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
     double ax = 0.0;
     double ay = 0.0;
     dragOffset = getDragAnchor(ax, ay) ? CPoint{x - ax, y - ay} : CPoint{};
+    captureDragStart();
 
+    highlightedPoints = model().selection();
+    isPointDrag = !selectionAreaActive;
+    if (selectionAreaActive && press.alt && isZoomingEnabled) {
+        zoomAreaActive = true;
+        zoomAnchor = CPoint{clamp01(x / graphRect.width), clamp01(y / graphRect.height)};
+    }
+    if (CObject *timer = updateTimerLink.find())
+        listenObject(timer->getFullName(), "tick", "update-timer");
+    return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
+}
+
+void CControlSurfaceEvents::captureDragStart() {
     dragStartPositions.clear();
     const double w = graphRect.width;
     const double h = graphRect.height;
@@ -224,16 +262,6 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
     const CRect box = minX <= maxX ? CRect{graphRect.x + minX * w, graphRect.y + minY * h, (maxX - minX) * w, (maxY - minY) * h}
                                    : CRect{graphRect.x + w, graphRect.y + h, -w, -h};
     dragTracker.setBoundsLimits(graphRect, box);
-
-    highlightedPoints = model().selection();
-    isPointDrag = !selectionAreaActive;
-    if (selectionAreaActive && alt && isZoomingEnabled) {
-        zoomAreaActive = true;
-        zoomAnchor = CPoint{clamp01(x / w), clamp01(y / h)};
-    }
-    if (CObject *timer = updateTimerLink.find())
-        listenObject(timer->getFullName(), "tick", "update-timer");
-    return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
 }
 
 // --- move ---

@@ -38,6 +38,26 @@ public:
     void syncScrollRequest() override;
 
 protected:
+    // The modifiers and position of a left press.
+    struct Press {
+        bool isDouble = false;
+        bool alt = false;
+        bool ctrl = false;
+        bool shift = false;
+        double x = 0.0;
+        double y = 0.0;
+    };
+    // The steps of a left press, one per gesture it can start: a freeform stroke; the double-click actions
+    // (slider reset, value reset, point removal or filter toggle, point addition), handled when nothing more
+    // is to happen; the selection by the press; on empty ground a group sweep or a selection area; and the
+    // drag of the selected points, a segment or the area, with the start positions and bounds it keeps.
+    void beginFreeformStroke(const Press &press);
+    CError *pressDoubleClick(const Press &press, bool &handled);
+    CError *pressSelect(const Press &press);
+    CError *pressEmptyGround(const Press &press);
+    CError *beginDrag(const Press &press);
+    void captureDragStart();
+
     bool isTabletMode();
     double shiftFactor();
     double wheelFactor();

@@ -37,7 +37,6 @@ bool inRect(double x, double y, double left, double top, double width, double he
 CControlSurfaceBase::CControlSurfaceBase() {
     graphRect.width = 0.001;
     graphRect.height = 0.001;
-    sliders.reserve(kSliderTableSize);
 }
 
 CControlSurfaceBase::~CControlSurfaceBase() = default;
@@ -187,7 +186,7 @@ void CControlSurfaceBase::setLayerPoints(int32_t layer, const PointStates &recor
         if (!info->points[i].isFixedY)
             info->points[i].gy = old[i].gy;
     }
-    sliderCount = 0;
+    m_painter.forgetSliders();
     hoverPoint = PointRef{};
     geometryDirty = true;
     invalidate();
@@ -471,8 +470,8 @@ CError *CControlSurfaceBase::sortLayerPoints(int32_t layer, bool force, int32_t 
         highlightedPoints = highlighted;
         m_model.restoreSelection(selected);
         segmentPoints = segmentEnds;
-        if (dragSegment >= 0 && dragSegment < segments.count() && segmentPoints.count() == 2)
-            segmentMismatch = segments[dragSegment]->from != segmentPoints[0] || segments[dragSegment]->to != segmentPoints[1];
+        if (dragSegment >= 0 && dragSegment < m_painter.segments().count() && segmentPoints.count() == 2)
+            segmentMismatch = m_painter.segments()[dragSegment]->from != segmentPoints[0] || m_painter.segments()[dragSegment]->to != segmentPoints[1];
         info->xyParam->setValues(0, count, records.data(), true, group);
     }
     return nullptr;
@@ -692,18 +691,12 @@ CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param,
 
 // --- selection, hit tests and repaint ---
 
-CControlSurfaceStructs::SliderTrack &CControlSurfaceBase::sliderAt(int32_t n) {
-    while (sliders.count() <= n)
-        sliders.append(SliderTrack{});
-    return sliders[n];
-}
-
 void CControlSurfaceBase::invalidateChangedPoints() {
     if (!isSliderMode) {
         queueRectUpdate();
         return;
     }
-    if (pointSnapshots.count() == pointMarks.count()) {
+    if (pointSnapshots.count() == m_painter.marks().count()) {
         for (PointSnapshot *snapshot : pointSnapshots) {
             if (!isExistingPoint(snapshot->ref))
                 continue;
@@ -718,11 +711,11 @@ void CControlSurfaceBase::invalidateChangedPoints() {
             snapshot->gx = state.gx;
             snapshot->gy = state.gy;
             // The strip to redraw is the slider that stands for this point, wherever it sits in the table.
-            for (int32_t n = 0; n < sliderCount; ++n) {
-                if (sliders[n].trackRef != snapshot->ref)
+            for (int32_t n = 0; n < m_painter.sliderCount(); ++n) {
+                if (m_painter.slider(n).trackRef != snapshot->ref)
                     continue;
                 marksDirty = true;
-                CRect strip = sliders[n].trackRect;
+                CRect strip = m_painter.slider(n).trackRect;
                 const CViewArea *area = viewArea();
                 if (m_model.layers()[snapshot->ref.layer]->isVertical) {
                     strip.y = 0.0;
@@ -738,7 +731,7 @@ void CControlSurfaceBase::invalidateChangedPoints() {
         return;
     }
     pointSnapshots.clear();
-    for (const PointMark *mark : pointMarks) {
+    for (const PointMark *mark : m_painter.marks()) {
         auto *snapshot = new PointSnapshot();
         snapshot->ref = mark->ref;
         snapshot->isHighlighted = contains(highlightedPoints, mark->ref);
@@ -829,7 +822,7 @@ CError *CControlSurfaceBase::stepCurrentPoint(int32_t step) {
         target = PointRef{m_model.currentLayer(), 0};
     } else {
         CTreeMap<int64_t, PointRef> ordered;
-        for (const PointMark *mark : pointMarks) {
+        for (const PointMark *mark : m_painter.marks()) {
             int64_t key = static_cast<int64_t>(mark->imageX) * 1000;
             while (ordered.find(key) != nullptr)
                 ++key;
@@ -884,8 +877,8 @@ CError *CControlSurfaceBase::setLayerPointCount(int32_t layer, int32_t count) {
 int32_t CControlSurfaceBase::findMarkAt(double x, double y, bool editableOnly, bool xOnly) const {
     double best = 1e10;
     int32_t found = -1;
-    for (int32_t i = pointMarks.count() - 1; i >= 0; --i) {
-        const PointMark *mark = pointMarks[i];
+    for (int32_t i = m_painter.marks().count() - 1; i >= 0; --i) {
+        const PointMark *mark = m_painter.marks()[i];
         if (editableOnly) {
             const LayerInfo *info = layerAt(mark->ref.layer);
             if (info == nullptr || !info->isEditable || info->isInvalid || info->isPointsHidden)
@@ -913,8 +906,8 @@ int32_t CControlSurfaceBase::findSegmentAt(double x, double y, bool editableOnly
     const double py = y + (area != nullptr ? area->totalRect().y : 0.0);
     double best = 6.0;
     int32_t found = -1;
-    for (int32_t i = 0; i < segments.count(); ++i) {
-        const Segment *segment = segments[i];
+    for (int32_t i = 0; i < m_painter.segments().count(); ++i) {
+        const Segment *segment = m_painter.segments()[i];
         if (editableOnly) {
             const LayerInfo *info = layerAt(segment->from.layer);
             if (info == nullptr || !info->isEditable || info->isInvalid || info->isPointsHidden)
@@ -948,13 +941,13 @@ int32_t CControlSurfaceBase::findSegmentAt(double x, double y, bool editableOnly
 }
 
 double CControlSurfaceBase::projectOnSegment(double x, double y, int32_t segment, CPoint &point) const {
-    if (segment < 0 || segment >= segments.count())
+    if (segment < 0 || segment >= m_painter.segments().count())
         return 0.0;
     const CViewArea *area = viewArea();
     const double ox = area != nullptr ? area->totalRect().x : 0.0;
     const double oy = area != nullptr ? area->totalRect().y : 0.0;
-    const CPoint a{segments[segment]->line[0].x - ox, segments[segment]->line[0].y - oy};
-    const CPoint b{segments[segment]->line[1].x - ox, segments[segment]->line[1].y - oy};
+    const CPoint a{m_painter.segments()[segment]->line[0].x - ox, m_painter.segments()[segment]->line[0].y - oy};
+    const CPoint b{m_painter.segments()[segment]->line[1].x - ox, m_painter.segments()[segment]->line[1].y - oy};
     const double bx = b.x - a.x;
     const double by = b.y - a.y;
     const double l2 = bx * bx + by * by;
@@ -968,17 +961,14 @@ double CControlSurfaceBase::projectOnSegment(double x, double y, int32_t segment
 }
 
 bool CControlSurfaceBase::isSelectedMarkAt(double x, double y) const {
-    for (const PointMark *mark : pointMarks)
+    for (const PointMark *mark : m_painter.marks())
         if (inRect(x, y, mark->hitX, mark->hitY, mark->hitW, mark->hitH) && contains(m_model.selection(), mark->ref))
             return true;
     return false;
 }
 
 bool CControlSurfaceBase::isInSelectionArea(double x, double y) const {
-    CRect area = selectionArea;
-    if (area.width >= 1e-5 && area.height >= 1e-5)
-        area = CRect{area.x - 7.0, area.y - 7.0, area.width + 14.0, area.height + 14.0};
-    return inRect(x, y, area.x, area.y, area.width, area.height);
+    return CControlSurfacePainter::isInArea(selectionArea, x, y);
 }
 
 void CControlSurfaceBase::updateHover(double x, double y) {
@@ -987,18 +977,18 @@ void CControlSurfaceBase::updateHover(double x, double y) {
     highlightedPoints.clear();
     hoverPoint = PointRef{};
     if (mark >= 0) {
-        highlightedPoints.append(pointMarks[mark]->ref);
-        hoverPoint = pointMarks[mark]->ref;
+        highlightedPoints.append(m_painter.marks()[mark]->ref);
+        hoverPoint = m_painter.marks()[mark]->ref;
     }
     geometryDirty = true;
     invalidate();
     if (highlightedPoints.isEmpty())
         hoverSegment = findSegmentAt(x, y, true);
     sliderPointUnderCursor = PointRef{};
-    for (int32_t n = 0; n < sliderCount; ++n) {
-        const CRect &r = sliders[n].trackRect;
+    for (int32_t n = 0; n < m_painter.sliderCount(); ++n) {
+        const CRect &r = m_painter.slider(n).trackRect;
         if (inRect(x, y, r.x, r.y, r.width, r.height)) {
-            sliderPointUnderCursor = sliders[n].trackRef;
+            sliderPointUnderCursor = m_painter.slider(n).trackRef;
             break;
         }
     }
@@ -1008,8 +998,8 @@ void CControlSurfaceBase::resetPointAt(double x, double y, bool withLinked) {
     if (!isSliderMode)
         return;
     const int32_t mark = findMarkAt(x, y, true, false);
-    if (mark >= 0 && isExistingPoint(pointMarks[mark]->ref)) {
-        const PointRef ref = pointMarks[mark]->ref;
+    if (mark >= 0 && isExistingPoint(m_painter.marks()[mark]->ref)) {
+        const PointRef ref = m_painter.marks()[mark]->ref;
         const auto resetIn = [ref](const LayerInfo *info) {
             CUIParam *params[7];
             info->valueParams(params);
@@ -1078,12 +1068,12 @@ CError *CControlSurfaceBase::endHold() {
 // --- selection operations, filter types, hold timer ---
 
 CError *CControlSurfaceBase::openPointPopup(double x, double y) {
-    if (isSliderMode || simpleXYMode || pointMarks.isEmpty())
+    if (isSliderMode || simpleXYMode || m_painter.marks().isEmpty())
         return nullptr;
     const int32_t mark = findMarkAt(x, y, true, false);
     if (mark < 0)
         return nullptr;
-    const LayerInfo *hit = layerAt(pointMarks[mark]->ref.layer);
+    const LayerInfo *hit = layerAt(m_painter.marks()[mark]->ref.layer);
     if (hit == nullptr || hit->filterModeListName.isEmpty())
         return nullptr;
     const CString textSource = hit->filterModeListName;
@@ -1118,11 +1108,11 @@ CError *CControlSurfaceBase::openPointPopup(double x, double y) {
 CError *CControlSurfaceBase::selectAt(double x, double y, bool toggle, bool editableOnly) {
     geometryDirty = true;
     invalidate();
-    if (pointMarks.isEmpty())
+    if (m_painter.marks().isEmpty())
         return nullptr;
     const int32_t mark = findMarkAt(x, y, editableOnly, false);
     if (mark >= 0) {
-        const PointRef p = pointMarks[mark]->ref;
+        const PointRef p = m_painter.marks()[mark]->ref;
         if (toggle && contains(m_model.selection(), p)) {
             if (p == m_model.currentPoint())
                 requestCurrentPoint(PointRef{});
@@ -1137,7 +1127,7 @@ CError *CControlSurfaceBase::selectAt(double x, double y, bool toggle, bool edit
     }
     selectedSegment = findSegmentAt(x, y, editableOnly);
     if (selectedSegment >= 0) {
-        const Segment *segment = segments[selectedSegment];
+        const Segment *segment = m_painter.segments()[selectedSegment];
         dragTracker.isLockX = true;
         dragTracker.lockPosX = dragTracker.posX;
         addToSelection(segment->from, false);
@@ -1517,9 +1507,9 @@ CError *CControlSurfaceBase::updateCursorReadout() {
     if (dragSegment >= 0 && getDragAnchor(ax, ay)) {
         c = CPoint{ax, ay};
         usableH += 1.0;
-    } else if (dragSegment < 0 && hoverSegment >= 0 && hoverSegment < segments.count()) {
-        const CPoint a{segments[hoverSegment]->line[0].x - total.x, segments[hoverSegment]->line[0].y - total.y};
-        const CPoint b{segments[hoverSegment]->line[1].x - total.x, segments[hoverSegment]->line[1].y - total.y};
+    } else if (dragSegment < 0 && hoverSegment >= 0 && hoverSegment < m_painter.segments().count()) {
+        const CPoint a{m_painter.segments()[hoverSegment]->line[0].x - total.x, m_painter.segments()[hoverSegment]->line[0].y - total.y};
+        const CPoint b{m_painter.segments()[hoverSegment]->line[1].x - total.x, m_painter.segments()[hoverSegment]->line[1].y - total.y};
         const double dx = b.x - a.x;
         const double dy = b.y - a.y;
         const double d2 = dx * dx + dy * dy;
@@ -1635,7 +1625,7 @@ CError *CControlSurfaceBase::updateCursorReadout() {
     if (CError *error = setAttrInt("curpos-hide-td-values", other ? 0 : 1, true))
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (on || other)
-        for (const PointMark *mark : pointMarks)
+        for (const PointMark *mark : m_painter.marks())
             if (mark->ref == m_model.currentPoint()) {
                 if (CError *error = setAttr("curpos-active-color", mark->colorName, true))
                     return withLocation(error, kUnit, __LINE__, getFullName());
@@ -1660,8 +1650,8 @@ bool CControlSurfaceBase::getDragAnchor(double &x, double &y) {
         }
     } else if (isExistingPoint(segmentPoints[0]) && isExistingPoint(segmentPoints[1])) {
         double t = dragSegmentPosition;
-        if (dragSegment < segments.count() && segments[dragSegment]->from != segmentPoints[0] &&
-            segments[dragSegment]->to != segmentPoints[1])
+        if (dragSegment < m_painter.segments().count() && m_painter.segments()[dragSegment]->from != segmentPoints[0] &&
+            m_painter.segments()[dragSegment]->to != segmentPoints[1])
             t = 1.0 - t;
         const PointState &a = m_model.layers()[segmentPoints[0].layer]->pointAt(segmentPoints[0].point);
         const PointState &b = m_model.layers()[segmentPoints[1].layer]->pointAt(segmentPoints[1].point);

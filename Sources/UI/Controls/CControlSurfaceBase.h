@@ -22,6 +22,7 @@
 #include "UI/CUIParamUndoGroup.h"
 #include "UI/CView.h"
 #include "UI/Controls/CControlSurfaceModel.h"
+#include "UI/Controls/CControlSurfacePainter.h"
 #include "UI/Controls/CControlSurfaceStructs.h"
 #include "UI/Controls/CControlSurfaceSweep.h"
 #include "UI/Controls/CMinMax.h"
@@ -166,6 +167,9 @@ public:
     // The layers, points, selection and pending edits.
     CControlSurfaceModel &model() { return m_model; }
     const CControlSurfaceModel &model() const { return m_model; }
+    // The display lists and their drawing.
+    CControlSurfacePainter &painter() { return m_painter; }
+    const CControlSurfacePainter &painter() const { return m_painter; }
 
     // --- settings ---
     CString rulerText;
@@ -237,10 +241,6 @@ public:
     CArray<PointSnapshot *, 32, true> pointSnapshots;
 
     // --- display lists (built by the visual level) ---
-    CArray<PointMark *, 32, true> pointMarks;
-    CArray<Segment *, 32, true> segments;
-    CArray<SliderTrack, kSliderTableSize * sizeof(SliderTrack)> sliders;
-    int32_t sliderCount = 0;
     bool marksVertical = false;
     bool marksDirty = true;
     bool skipGraphPointUpdate = false;
@@ -275,12 +275,11 @@ public:
 
 private:
     CControlSurfaceModel m_model;
+    CControlSurfacePainter m_painter;
 
 protected:
     void collectPointValues(int32_t layer, int32_t point, CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> &values,
                             CTreeMap<int32_t, bool> &xChanged);
-    // The slider-table entry n; the table grows to reach it.
-    SliderTrack &sliderAt(int32_t n);
 };
 
 } // namespace tarn

@@ -134,8 +134,8 @@ CError *CControlSurfaceEvents::pressDoubleClick(const Press &press, bool &handle
         return nullptr;
     }
     const int32_t mark = findMarkAt(x, y, true, false);
-    if (mark >= 0 && isExistingPoint(pointMarks[mark]->ref)) {
-        const PointRef ref = pointMarks[mark]->ref;
+    if (mark >= 0 && isExistingPoint(painter().marks()[mark]->ref)) {
+        const PointRef ref = painter().marks()[mark]->ref;
         if (simpleXYMode)
             return withLocation(removePoint(ref, false, -1), kUnit, __LINE__, getFullName());
         toggleFilterType(ref, false, true);
@@ -210,7 +210,7 @@ CError *CControlSurfaceEvents::beginDrag(const Press &press) {
         dragPoint = PointRef{sweep.sweptPoint.layer, sweep.sweptPoint.point};
         dragSegment = -1;
     } else if (mark >= 0) {
-        dragPoint = pointMarks[mark]->ref;
+        dragPoint = painter().marks()[mark]->ref;
         dragSegment = -1;
     } else {
         dragPoint = PointRef{};
@@ -300,7 +300,7 @@ CError *CControlSurfaceEvents::onMouseMove(CAttrMap &params) {
             dragTracker.lockPosX = 0.0;
         } else if (simpleXYMode && isDrawSegments && model().selection().count() >= 2) {
             int32_t marksInLayer = 0;
-            for (const PointMark *mark : pointMarks)
+            for (const PointMark *mark : painter().marks())
                 if (mark->ref.layer == model().selection()[0].layer)
                     ++marksInLayer;
             if (marksInLayer > 2) {
@@ -390,7 +390,7 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
             if (isExistingPoint(model().selection()[i]))
                 toggleFilterType(model().selection()[i], true, i == model().selection().count() - 1);
         const int32_t layer =
-            dragSegment >= 0 && dragSegment < segments.count() ? segments[dragSegment]->from.layer : dragPoint.layer;
+            dragSegment >= 0 && dragSegment < painter().segments().count() ? painter().segments()[dragSegment]->from.layer : dragPoint.layer;
         if (LayerInfo *info = layerAt(layer)) {
             gestureParams.clear();
             for (CUIParam *param : {info->xyParam, info->xParam, info->yParam, info->bwParam, info->dynParam})
@@ -478,7 +478,7 @@ void CControlSurfaceEvents::strokeFreeform(double x, double y, bool ctrl) {
     if (!isSliderMode && strokeLength < freehandRightButtonDelta)
         return;
     CArray<const PointMark *> candidates;
-    for (const PointMark *mark : pointMarks) {
+    for (const PointMark *mark : painter().marks()) {
         const LayerInfo *info = layerAt(mark->ref.layer);
         if (info != nullptr && info->isEditable && !info->isInvalid && getPointState(mark->ref) != nullptr)
             candidates.append(mark);
@@ -560,7 +560,7 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
     const bool isClick = !shiftAtPress && std::hypot(dragTracker.posX, dragTracker.posY) < 1.0 && !isBandwidthDrag;
     if (isClick) {
         const int32_t mark = findMarkAt(x, y, true, false);
-        if (mark < 0 || !contains(model().selection(), pointMarks[mark]->ref))
+        if (mark < 0 || !contains(model().selection(), painter().marks()[mark]->ref))
             clearSelection(true);
         if (!(simpleXYMode && lastAddedPoint.isValid()))
             if (CError *error = selectAt(x, y, false, true))
@@ -584,7 +584,7 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
                 return withLocation(error, kUnit, __LINE__, getFullName());
         } else {
             model().clearSelection();
-            for (const PointMark *mark : pointMarks) {
+            for (const PointMark *mark : painter().marks()) {
                 const LayerInfo *info = layerAt(mark->ref.layer);
                 if (info != nullptr && info->isEditable && isInSelectionArea(mark->x, mark->y))
                     addToSelection(mark->ref, true);
@@ -698,7 +698,7 @@ CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
     PointRef target = sliderPointUnderCursor;
     if (simpleXYMode) {
         const int32_t mark = findMarkAt(readParamReal(params, "x"), readParamReal(params, "y"), true, true);
-        target = mark >= 0 ? pointMarks[mark]->ref : PointRef{};
+        target = mark >= 0 ? painter().marks()[mark]->ref : PointRef{};
     }
     if (!target.isValid())
         return nullptr;
@@ -785,7 +785,7 @@ CError *CControlSurfaceEvents::onMouseReleaseR(CAttrMap &params) {
     if (!isSelectedMarkAt(x, y) && !isSliderMode &&
         (!isFreehandModeAllowed || strokeLength < freehandRightButtonDelta)) {
         model().clearSelection();
-        for (const PointMark *mark : pointMarks) {
+        for (const PointMark *mark : painter().marks()) {
             const LayerInfo *info = layerAt(mark->ref.layer);
             if (mark->ref.layer == model().currentLayer() && info != nullptr && info->isEditable)
                 addToSelection(mark->ref, true);

@@ -1,8 +1,8 @@
 #pragma once
 // The drawing level of the control surface: places the graph rectangle inside the view (slider margins),
-// keeps the rulers on the graph's vertical span, turns the model into display lists (point marks, slider
-// tracks, segments, point-number views) once per change, keeps one hairline view per slider, and draws the
-// ready lists into each sector of a render frame.
+// keeps the rulers on the graph's vertical span, turns the model into the painter's display lists (point
+// marks, slider tracks, segments) and the point-number views once per change, keeps one hairline view per
+// slider, and has the painter draw the ready lists into each sector of a render frame.
 #include "UI/Controls/CControlSurfaceEvents.h"
 
 namespace tarn {
@@ -18,7 +18,6 @@ public:
     bool prepareDraw(int32_t frame) override;
     void draw() override;
 
-    PointMark *addPointMark();
     static CTarget<CView *> *addViewLink(CArray<CTarget<CView *> *, 32, true> &list);
     static void resizeViewLinks(CArray<CTarget<CView *> *, 32, true> &list, int32_t n);
 

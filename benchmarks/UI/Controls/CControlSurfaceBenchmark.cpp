@@ -152,8 +152,8 @@ void timeRebuild(benchmark::State &state, const std::string &xml) {
             if (bench::skipOnError(state, window.frame()))
                 return;
         }
-        state.SetLabel(std::to_string(window.cs->pointMarks.count()) + " marks, " +
-                       std::to_string(window.cs->sliderCount) + " sliders");
+        state.SetLabel(std::to_string(window.cs->painter().marks().count()) + " marks, " +
+                       std::to_string(window.cs->painter().sliderCount()) + " sliders");
     });
 }
 
@@ -171,11 +171,11 @@ void timeDragSteps(benchmark::State &state, const std::string &xml, bool draw) {
         if (!openSurface(state, window, folder, xml))
             return;
         CControlSurface *cs = window.cs;
-        if (cs->pointMarks.count() == 0) {
+        if (cs->painter().marks().count() == 0) {
             state.SkipWithError("the surface shows no point");
             return;
         }
-        const auto *mark = cs->pointMarks[cs->pointMarks.count() / 2];
+        const auto *mark = cs->painter().marks()[cs->painter().marks().count() / 2];
         double x = mark->x;
         const double y = mark->y;
         window.pointerAt(x, y);
@@ -212,7 +212,7 @@ void timeDragSteps(benchmark::State &state, const std::string &xml, bool draw) {
         }
         if (bench::skipOnError(state, bench::runEvent(cs, "mouse-release", {{"x", x}, {"y", y}})))
             return;
-        state.SetLabel(std::to_string(cs->pointMarks.count()) + " marks");
+        state.SetLabel(std::to_string(cs->painter().marks().count()) + " marks");
     });
 }
 

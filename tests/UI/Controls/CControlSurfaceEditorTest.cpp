@@ -222,7 +222,7 @@ protected:
     }
     // The centre of point p of the bands in view pixels.
     CPoint at(int32_t layer, int32_t point) {
-        for (const auto *mark : cs()->pointMarks)
+        for (const auto *mark : cs()->painter().marks())
             if (mark->ref == (PointRef{layer, point}))
                 return CPoint{mark->x, mark->y};
         ADD_FAILURE() << "no mark for point " << point;
@@ -242,7 +242,7 @@ TEST_F(SurfaceEditors, TheBandsComeFromTheCurrentGroupsElements) {
     EXPECT_NEAR(at(0, 0).x, 0.25 * 259 + 20, 1e-9);
     EXPECT_NEAR(at(0, 1).x, 0.75 * 259 + 20, 1e-9);
     EXPECT_EQ(at(0, 0).y, 100);
-    EXPECT_EQ(str(s->pointMarks[0]->colorName), "CSPoint");
+    EXPECT_EQ(str(s->painter().marks()[0]->colorName), "CSPoint");
 }
 
 // Each gesture is one undo entry with its own title, and the engine holds the edit.
@@ -469,7 +469,7 @@ TEST_F(SurfaceEditors, TheHoveredSegmentIsStrokedWider) {
                    {bandLayer({{"is-drag-segments", "true"}})}),
               "");
     CControlSurface *s = cs();
-    ASSERT_EQ(s->segments.count(), 1);
+    ASSERT_EQ(s->painter().segments().count(), 1);
     struct Case {
         double y;
         bool mismatch;
@@ -490,7 +490,7 @@ TEST_F(SurfaceEditors, TheHoveredSegmentIsStrokedWider) {
 TEST_F(SurfaceEditors, PressesPickTheNearestPointAndSegmentsBelowSixPixels) {
     ASSERT_EQ(load(editorAttrs({{"is-draw-segments", "true"}}), {bandLayer({{"is-drag-segments", "true"}})}), "");
     CControlSurface *s = cs();
-    ASSERT_EQ(s->segments.count(), 1);
+    ASSERT_EQ(s->painter().segments().count(), 1);
     struct Case {
         double x;
         double y;

@@ -172,7 +172,7 @@ protected:
     }
     // The thumb's centre in view pixels.
     CPoint thumb() {
-        const auto *mark = cs()->pointMarks[0];
+        const auto *mark = cs()->painter().marks()[0];
         return CPoint{mark->x, mark->y};
     }
     std::string tickUnhold() {
@@ -208,14 +208,14 @@ TEST_F(ControlSurfaces, TheSliderSurfaceSetsItselfUpFromItsDescription) {
     // One horizontal slider: half a thumb of margin on either side, none above or below.
     EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.y, s->graphRect.width, s->graphRect.height}),
               std::vector<double>({20, 0, 260, 25}));
-    EXPECT_EQ(s->sliderCount, 1);
+    EXPECT_EQ(s->painter().sliderCount(), 1);
     const auto &point = s->model().layerAt(0)->points[0];
     EXPECT_NEAR(point.gx, 0.8, 1e-12) << "the stored default";
     EXPECT_EQ(point.gy, 0.5);
     EXPECT_NEAR(thumb().x, 0.8 * 259 + 20, 1e-9);
     EXPECT_EQ(thumb().y, 12.5);
-    EXPECT_EQ(str(s->pointMarks[0]->colorName), "CSSliderBar");
-    EXPECT_EQ(s->pointMarks[0]->imageIndex, 200);
+    EXPECT_EQ(str(s->painter().marks()[0]->colorName), "CSSliderBar");
+    EXPECT_EQ(s->painter().marks()[0]->imageIndex, 200);
 }
 
 TEST_F(ControlSurfaces, WithoutATimerTemplateTheSurfaceFailsToLoad) {
@@ -316,7 +316,7 @@ TEST_F(ControlSurfaces, ADoubleClickRestoresTheDefault) {
     ASSERT_EQ(tickUnhold(), "");
     const CPoint moved = thumb();
     ASSERT_EQ(cs()->prepareDraw(1), true);
-    ASSERT_EQ(mouse("mouse-press", cs()->pointMarks[0]->x, moved.y, {{"is-double-click", "true"}}), "");
+    ASSERT_EQ(mouse("mouse-press", cs()->painter().marks()[0]->x, moved.y, {{"is-double-click", "true"}}), "");
     EXPECT_NEAR(stored(), 0.8, 1e-12);
 }
 
@@ -362,7 +362,7 @@ TEST_F(ControlSurfaces, AVerticalSliderDragsAlongItsTrack) {
     CControlSurface *s = cs();
     EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.y, s->graphRect.width, s->graphRect.height}),
               std::vector<double>({0, 20, 300, 100}));
-    ASSERT_EQ(s->sliderCount, 1);
+    ASSERT_EQ(s->painter().sliderCount(), 1);
     const CPoint t = thumb();
     EXPECT_EQ(t.y, 40) << "0.8 of the track from its bottom";
     pointerAt(t.x, t.y);
@@ -469,7 +469,7 @@ TEST_F(ControlSurfaces, ASortedLayerKeepsItsChildPointsWhereTheyStand) {
         EXPECT_EQ(order, std::string(vertical) == "true" ? std::vector<int32_t>({2, 0, 1}) : std::vector<int32_t>({1, 2, 0}));
         // Drawn where they stand: a mark per point at its own x.
         std::vector<double> xs;
-        for (const auto *mark : cs()->pointMarks)
+        for (const auto *mark : cs()->painter().marks())
             xs.push_back(std::round(mark->x));
         std::sort(xs.begin(), xs.end());
         const CRect &graph = cs()->graphRect;
@@ -491,10 +491,10 @@ TEST_F(ControlSurfaces, ALayerOutsideASurfaceFailsItsInit) {
 TEST_F(ControlSurfaces, MoreThanThirtySlidersGrowTheTable) {
     for (const char *count : {"30", "31", "45"}) {
         ASSERT_EQ(loadSurface(sliderAttrs({{"width", "300"}, {"height", "280"}}), {sliderLayer("group", count)}), "");
-        EXPECT_EQ(cs()->sliderCount, std::atoi(count));
-        for (int32_t n = 0; n < cs()->sliderCount; ++n) {
-            EXPECT_EQ(cs()->sliders[n].trackRef, (PointRef{0, n}));
-            EXPECT_GT(cs()->sliders[n].pitSlot, 0);
+        EXPECT_EQ(cs()->painter().sliderCount(), std::atoi(count));
+        for (int32_t n = 0; n < cs()->painter().sliderCount(); ++n) {
+            EXPECT_EQ(cs()->painter().slider(n).trackRef, (PointRef{0, n}));
+            EXPECT_GT(cs()->painter().slider(n).pitSlot, 0);
         }
         TearDown();
         SetUp();
@@ -505,23 +505,23 @@ TEST_F(ControlSurfaces, MoreThanThirtySlidersGrowTheTable) {
 TEST_F(ControlSurfaces, EverySliderHasHairlinesOnItsThumb) {
     ASSERT_EQ(loadSurface(sliderAttrs({{"height", "100"}}), {sliderLayer("group", "3")}), "");
     CControlSurface *s = cs();
-    ASSERT_EQ(s->sliderCount, 3);
+    ASSERT_EQ(s->painter().sliderCount(), 3);
     ASSERT_EQ(s->hairlineViews.count(), 3);
     EXPECT_EQ(s->rulerLinks.count(), 6) << "two rulers per hairline view";
     const double areaX = s->viewArea()->totalRect().x;
     for (int32_t i = 0; i < 3; ++i) {
         CView *hairlines = s->hairlineViews[i]->find();
         ASSERT_NE(hairlines, nullptr) << i;
-        EXPECT_DOUBLE_EQ(hairlines->getAttrReal("width"), s->sliders[i].trackRect.width);
+        EXPECT_DOUBLE_EQ(hairlines->getAttrReal("width"), s->painter().slider(i).trackRect.width);
         EXPECT_DOUBLE_EQ(hairlines->viewArea()->cell(CViewArea::kOuterLeft),
-                         s->sliders[i].thumbX - 0.5 - areaX - s->sliders[i].trackRect.width / 2)
+                         s->painter().slider(i).thumbX - 0.5 - areaX - s->painter().slider(i).trackRect.width / 2)
             << i;
         EXPECT_NE(hairlines->findObject(".ruler1"), nullptr);
         EXPECT_NE(hairlines->findObject(".ruler2"), nullptr);
     }
     ASSERT_EQ(errorMessage(s->setLayerPointCount(0, 1)), "");
     ASSERT_EQ(errorMessage(viewAt("main")->viewArea()->updateLayout()), "");
-    EXPECT_EQ(s->sliderCount, 1);
+    EXPECT_EQ(s->painter().sliderCount(), 1);
     EXPECT_EQ(s->hairlineViews.count(), 1);
     EXPECT_EQ(s->rulerLinks.count(), 2);
 }
@@ -546,8 +546,8 @@ TEST_F(ControlSurfaces, HalfPixelCentresTakeTheShiftedImages) {
         point.gx = c.gx;
         point.gy = 1;
         ASSERT_EQ(errorMessage(s->rebuildMarks()), "");
-        ASSERT_EQ(s->pointMarks.count(), 1);
-        const auto *mark = s->pointMarks[0];
+        ASSERT_EQ(s->painter().marks().count(), 1);
+        const auto *mark = s->painter().marks()[0];
         EXPECT_EQ(mark->imageX, c.imageX) << c.gx;
         EXPECT_EQ(mark->imageIndex, c.image) << c.gx;
         EXPECT_EQ(mark->isInside, c.inside) << c.gx;
@@ -560,8 +560,8 @@ TEST_F(ControlSurfaces, AMovedSliderRedrawsItsOwnStrip) {
     // Two one-point layers: the table lists the last layer first, so point 0 of layer 0 is entry 1.
     ASSERT_EQ(loadSurface(sliderAttrs({{"height", "100"}}), {sliderLayer("top"), sliderLayer("bottom")}), "");
     CControlSurface *s = cs();
-    ASSERT_EQ(s->sliderCount, 2);
-    ASSERT_EQ(s->sliders[1].trackRef, (PointRef{0, 0}));
+    ASSERT_EQ(s->painter().sliderCount(), 2);
+    ASSERT_EQ(s->painter().slider(1).trackRef, (PointRef{0, 0}));
     s->invalidateChangedPoints();
     s->model().layerAt(0)->points[0].gx = 0.25;
     const int32_t before = s->dirtyRects().count();
@@ -570,16 +570,16 @@ TEST_F(ControlSurfaces, AMovedSliderRedrawsItsOwnStrip) {
     const CRect &strip = *s->dirtyRects().last();
     const CRect &total = s->viewArea()->totalRect();
     EXPECT_EQ(std::vector<double>({strip.x, strip.y, strip.width, strip.height}),
-              std::vector<double>({total.x, total.y + s->sliders[1].trackRect.y, total.width,
-                                   s->sliders[1].trackRect.height}));
+              std::vector<double>({total.x, total.y + s->painter().slider(1).trackRect.y, total.width,
+                                   s->painter().slider(1).trackRect.height}));
 }
 
 TEST_F(ControlSurfaces, StepsWithAStaleCurrentLayerStayInsideTheLayers) {
     ASSERT_EQ(loadSlider(), "");
     CControlSurface *s = cs();
     s->model().setCurrentPoint(PointRef{0, 0});
-    s->pointMarks.clear();
-    s->addPointMark()->ref = PointRef{0, 9};
+    s->painter().clearMarks();
+    s->painter().addMark()->ref = PointRef{0, 9};
     s->model().setCurrentLayer(7);
     for (const char *event : {"sel-next", "sel-prev"}) {
         ASSERT_EQ(errorMessage(s->runEvent(event)), "");
@@ -591,9 +591,9 @@ TEST_F(ControlSurfaces, StepsWithAStaleCurrentLayerStayInsideTheLayers) {
 TEST_F(ControlSurfaces, HitTestsBreakTiesAndGrowTheSelectionArea) {
     ASSERT_EQ(loadSlider(), "");
     CControlSurface *s = cs();
-    s->pointMarks.clear();
+    s->painter().clearMarks();
     for (int32_t i = 0; i < 2; ++i) {
-        auto *mark = s->addPointMark();
+        auto *mark = s->painter().addMark();
         mark->ref = PointRef{0, 0};
         mark->x = 100 + 10 * i;
         mark->y = 10;
@@ -625,7 +625,7 @@ TEST_F(ControlSurfaces, SegmentHitsCountBelowSixPixels) {
         segment->to = PointRef{0, 0};
         segment->line[0] = CPoint{total.x + 0, total.y + 100};
         segment->line[1] = CPoint{total.x + 200, total.y + 100};
-        s->segments.append(segment);
+        s->painter().addSegment(segment);
     }
     EXPECT_EQ(s->findSegmentAt(100, 105.9, false), 0) << "equal distances: the earlier segment";
     EXPECT_EQ(s->findSegmentAt(100, 106, false), -1);
@@ -773,7 +773,7 @@ TEST_F(ControlSurfaces, ASelectionAreaSelectsThePointsItCovers) {
                           {layer}),
               "");
     CControlSurface *s = cs();
-    ASSERT_EQ(s->pointMarks.count(), 2);
+    ASSERT_EQ(s->painter().marks().count(), 2);
     pointerAt(10, 10);
     ASSERT_EQ(mouse("mouse-press", 10, 10), "");
     EXPECT_TRUE(s->selectionAreaActive);

@@ -35,6 +35,10 @@
 
 namespace tarn {
 
+namespace test {
+struct SurfaceProbe;
+}
+
 
 class CControlSurfaceBase : public CView, public CControlSurfaceStructs {
 public:
@@ -167,10 +171,17 @@ public:
     // The layers, points, selection and pending edits.
     CControlSurfaceModel &model() { return m_model; }
     const CControlSurfaceModel &model() const { return m_model; }
+    // Whether the surface edits one x-y parameter as a curve ("is-simple-xy-param-mode").
+    bool isSimpleXY() const { return simpleXYMode; }
+    // The point the last addition made; none when it made none.
+    const PointRef &lastAdded() const { return lastAddedPoint; }
+    // The point a drag holds; none between drags.
+    const PointRef &draggedPoint() const { return dragPoint; }
     // The display lists and their drawing.
     CControlSurfacePainter &painter() { return m_painter; }
     const CControlSurfacePainter &painter() const { return m_painter; }
 
+protected:
     // --- settings ---
     CString rulerText;
     double freehandRightButtonDelta = 0.0;
@@ -274,6 +285,8 @@ public:
     CControlSurfaceSweep sweep;
 
 private:
+    friend struct test::SurfaceProbe;
+
     CControlSurfaceModel m_model;
     CControlSurfacePainter m_painter;
 

@@ -63,7 +63,7 @@ CError *CControlSurfaceSweep::findUnitLabels(CObject *&labelX, CObject *&labelY)
 }
 
 CError *CControlSurfaceSweep::begin(double x, double y) {
-    if (surface->simpleXYMode) {
+    if (surface->isSimpleXY()) {
         savedLayer = surface->model().currentLayer();
         surface->model().setCurrentLayer(tempLayer);
     }
@@ -77,14 +77,14 @@ CError *CControlSurfaceSweep::begin(double x, double y) {
             continue;
         if (CError *error = surface->addPoint(layer, x, y, true, group))
             return withLocation(error, kUnit, __LINE__);
-        if (surface->lastAddedPoint.isValid())
-            groupPoints.findOrInsert(group)->value = Ref{surface->lastAddedPoint.layer, surface->lastAddedPoint.point};
+        if (surface->lastAdded().isValid())
+            groupPoints.findOrInsert(group)->value = Ref{surface->lastAdded().layer, surface->lastAdded().point};
     }
     if (groups.indexOf(current) >= 0) {
         if (CError *error = surface->addPoint(layer, x, y, true, current))
             return withLocation(error, kUnit, __LINE__);
-        if (surface->lastAddedPoint.isValid()) {
-            const CControlSurfaceStructs::PointRef added = surface->lastAddedPoint;
+        if (surface->lastAdded().isValid()) {
+            const CControlSurfaceStructs::PointRef added = surface->lastAdded();
             groupPoints.findOrInsert(current)->value = Ref{added.layer, added.point};
             sweptPoint = Ref{added.layer, added.point};
             surface->clearSelection(true);
@@ -131,7 +131,7 @@ CError *CControlSurfaceSweep::end() {
         error = labelX->setAttr("title", savedTitleX, true);
     if (error == nullptr)
         error = labelY->setAttr("title", savedTitleY, true);
-    if (surface->simpleXYMode && savedLayer >= 0) {
+    if (surface->isSimpleXY() && savedLayer >= 0) {
         surface->model().setCurrentLayer(savedLayer);
         savedLayer = -1;
     }

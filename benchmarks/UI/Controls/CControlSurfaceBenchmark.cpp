@@ -181,12 +181,12 @@ void timeDragSteps(benchmark::State &state, const std::string &xml, bool draw) {
         window.pointerAt(x, y);
         if (bench::skipOnError(state, bench::runEvent(cs, "mouse-press", {{"x", x}, {"y", y}, {"button", 'L'}})))
             return;
-        if (cs->dragPoint.layer < 0) {
+        if (cs->draggedPoint().layer < 0) {
             state.SkipWithError("the press took no point");
             return;
         }
         // A first step moves the point.
-        const CControlSurface::PointRef held = cs->dragPoint;
+        const CControlSurface::PointRef held = cs->draggedPoint();
         const double before = cs->model().layerAt(held.layer)->points[held.point].gx;
         x += kStep;
         window.pointerAt(x, y);

@@ -236,7 +236,7 @@ protected:
 TEST_F(SurfaceEditors, TheBandsComeFromTheCurrentGroupsElements) {
     ASSERT_EQ(load(editorAttrs(), {bandLayer()}), "");
     CControlSurface *s = cs();
-    EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.y, s->graphRect.width, s->graphRect.height}),
+    EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().y, probe(s).graphRect().width, probe(s).graphRect().height}),
               std::vector<double>({20, 0, 260, 200}));
     ASSERT_EQ(s->model().layerAt(0)->pointCount, 2);
     EXPECT_NEAR(at(0, 0).x, 0.25 * 259 + 20, 1e-9);
@@ -341,7 +341,7 @@ TEST_F(SurfaceEditors, ACtrlDoubleClickResetsAndItsReleaseIsSilent) {
     ASSERT_EQ(run({{"release", 5, 5}}), "");
     EXPECT_EQ(history().size(), afterReset);
     EXPECT_EQ(cs()->model().selection().count(), 1);
-    EXPECT_FALSE(cs()->isReleaseSuppressed);
+    EXPECT_FALSE(probe(cs()).isReleaseSuppressed());
     // The next release is an ordinary one again.
     ASSERT_EQ(run({{"press", 5, 5}, {"release", 5, 5}}), "");
     EXPECT_TRUE(cs()->model().selection().isEmpty());
@@ -354,14 +354,14 @@ TEST_F(SurfaceEditors, AGroupSweepRunsInEveryListedGroupUntilTheRelease) {
     CControlSurface *s = cs();
     const size_t before = history().size();
     ASSERT_EQ(run({{"press", 150, 40, {"ctrl"}}}), "");
-    EXPECT_EQ(std::vector<int32_t>(s->sweep.groups.begin(), s->sweep.groups.end()), (std::vector<int32_t>{0, 1}));
-    ASSERT_TRUE(s->sweep.isRunning());
+    EXPECT_EQ(std::vector<int32_t>(probe(s).sweep().groups.begin(), probe(s).sweep().groups.end()), (std::vector<int32_t>{0, 1}));
+    ASSERT_TRUE(probe(s).sweep().isRunning());
     EXPECT_EQ(engineValues("cs-count", 0), std::vector<double>{3});
     EXPECT_EQ(engineValues("cs-count", 1), std::vector<double>{3});
-    EXPECT_EQ(s->sweep.sweptPoint.point, 2);
+    EXPECT_EQ(probe(s).sweep().sweptPoint.point, 2);
     ASSERT_EQ(s->model().selection().count(), 1);
     EXPECT_EQ(s->model().selection()[0], (PointRef{0, 2}));
-    EXPECT_EQ(s->dragPoint, (PointRef{0, 2}));
+    EXPECT_EQ(s->draggedPoint(), (PointRef{0, 2}));
     EXPECT_EQ(title("ui.units-x"), "Hz");
     EXPECT_EQ(title("ui.units-y"), "dB");
     EXPECT_NEAR(engineValues("cs-filter", 1)[2], 3, 1e-9) << "the sweep's filter type";
@@ -379,14 +379,14 @@ TEST_F(SurfaceEditors, AGroupSweepRunsInEveryListedGroupUntilTheRelease) {
     s->model().layerAt(0)->bwParam->setValue(2, &width);
 
     ASSERT_EQ(run({{"release", 176, 40}}), "");
-    EXPECT_FALSE(s->sweep.isRunning());
+    EXPECT_FALSE(probe(s).sweep().isRunning());
     EXPECT_EQ(engineValues("cs-count", 0), std::vector<double>{2});
     EXPECT_EQ(engineValues("cs-count", 1), std::vector<double>{2});
     EXPECT_EQ(title("ui.units-x"), "kHz");
     EXPECT_EQ(title("ui.units-y"), "gain");
     EXPECT_EQ(history().size(), before) << "a sweep leaves no undo entry";
     EXPECT_TRUE(s->model().selection().isEmpty()) << "the selection of the press comes back";
-    EXPECT_DOUBLE_EQ(s->sweep.lastBandwidth, 0.8);
+    EXPECT_DOUBLE_EQ(probe(s).sweep().lastBandwidth, 0.8);
 
     ASSERT_EQ(run({{"press", 100, 150, {"ctrl"}}}), "");
     EXPECT_NEAR(engineValues("cs-bw", 0)[2], 0.8, 1e-9);
@@ -404,8 +404,8 @@ TEST_F(SurfaceEditors, SweepGroupsComeFromTheTextsAfterTheLastSeparator) {
                           {{}, {0}}};
     for (const Case &c : cases) {
         ASSERT_EQ(load(editorAttrs(), {bandLayer()}, c.texts), "");
-        cs()->sweep.collectGroups();
-        EXPECT_EQ(std::vector<int32_t>(cs()->sweep.groups.begin(), cs()->sweep.groups.end()), c.groups)
+        probe(cs()).sweep().collectGroups();
+        EXPECT_EQ(std::vector<int32_t>(probe(cs()).sweep().groups.begin(), probe(cs()).sweep().groups.end()), c.groups)
             << c.texts.size();
         TearDown();
         SetUp();
@@ -420,7 +420,7 @@ TEST_F(SurfaceEditors, ASweepThatAddedNoPointLeavesTheLabelsAlone) {
                                     {element("ui:cs-point", "a", {{"x", "0.5"}, {"y", "0.5"}})});
         ASSERT_EQ(load(editorAttrs({{"label-units-x", labels}}), {std::move(layer)}, {}), "");
         ASSERT_EQ(run({{"press", 40, 40, {"ctrl"}}}), "") << labels;
-        EXPECT_FALSE(cs()->sweep.isRunning());
+        EXPECT_FALSE(probe(cs()).sweep().isRunning());
         EXPECT_EQ(title("ui.units-x"), "kHz");
         EXPECT_EQ(title("ui.units-y"), "gain");
         ASSERT_EQ(run({{"release", 40, 40}}), "");
@@ -478,7 +478,7 @@ TEST_F(SurfaceEditors, TheHoveredSegmentIsStrokedWider) {
     const Case cases[] = {{105, false, 4.5}, {130, false, 2.5}, {105, true, 2.5}};
     for (const Case &c : cases) {
         ASSERT_EQ(run({{"move", 150, c.y}}), "");
-        s->segmentMismatch = c.mismatch;
+        probe(s).segmentMismatch() = c.mismatch;
         s->draw();
         ASSERT_NE(s->brush(), nullptr);
         EXPECT_DOUBLE_EQ(s->brush()->size, c.brush) << c.y << " " << c.mismatch;
@@ -503,8 +503,8 @@ TEST_F(SurfaceEditors, PressesPickTheNearestPointAndSegmentsBelowSixPixels) {
                           {150, 106, PointRef{}, -1}};
     for (const Case &c : cases) {
         ASSERT_EQ(run({{"press", c.x, c.y}}), "");
-        EXPECT_EQ(s->dragPoint, c.point) << c.x << "," << c.y;
-        EXPECT_EQ(s->dragSegment, c.segment) << c.x << "," << c.y;
+        EXPECT_EQ(s->draggedPoint(), c.point) << c.x << "," << c.y;
+        EXPECT_EQ(probe(s).dragSegment(), c.segment) << c.x << "," << c.y;
         ASSERT_EQ(run({{"release", c.x, c.y}}), "");
     }
 }
@@ -558,7 +558,7 @@ TEST_F(SurfaceEditors, AnAltDragZoomsAndAnAltDoubleClickResets) {
     // The span over the graph's width: from 80 / 260 to 210 / 260.
     EXPECT_NEAR(scroller->getAttrReal("ratio-x"), 130.0 / 260, 1e-6);
     EXPECT_NEAR(scroller->getAttrReal("offset-x"), 80.0 / 260, 1e-6);
-    EXPECT_FALSE(cs()->zoomAreaActive);
+    EXPECT_FALSE(probe(cs()).zoomAreaActive());
     ASSERT_EQ(run({{"press", 100, 100, {"alt", "double"}}, {"release", 100, 100, {"alt"}}}), "");
     EXPECT_NEAR(scroller->getAttrReal("ratio-x"), 1.0, 1e-9);
     EXPECT_NEAR(scroller->getAttrReal("offset-x"), 0.0, 1e-9);

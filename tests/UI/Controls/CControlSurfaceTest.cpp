@@ -176,7 +176,7 @@ protected:
         return CPoint{mark->x, mark->y};
     }
     std::string tickUnhold() {
-        CObject *timer = cs()->holdTimerLink.find();
+        CObject *timer = probe(cs()).holdTimerLink().find();
         if (timer == nullptr)
             return "no hold timer";
         return errorMessage(timer->notify("tick"));
@@ -191,7 +191,7 @@ TEST_F(ControlSurfaces, TheSliderSurfaceSetsItselfUpFromItsDescription) {
     ASSERT_EQ(loadSlider(), "");
     CControlSurface *s = cs();
     ASSERT_NE(s, nullptr);
-    EXPECT_TRUE(s->isSliderMode);
+    EXPECT_TRUE(probe(s).isSliderMode());
     EXPECT_EQ(str(s->getAttrString("curpos-alignment")), "bottom") << "the description's empty text is replaced";
     EXPECT_EQ(s->getAttrInt("curpos-band-sel"), -1);
     EXPECT_EQ(s->getAttrInt("curpos-hide-values"), 1);
@@ -206,7 +206,7 @@ TEST_F(ControlSurfaces, TheSliderSurfaceSetsItselfUpFromItsDescription) {
     EXPECT_NE(s->model().layerAt(0)->xParam, nullptr);
     EXPECT_EQ(s->model().layerAt(0)->pointCount, 1);
     // One horizontal slider: half a thumb of margin on either side, none above or below.
-    EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.y, s->graphRect.width, s->graphRect.height}),
+    EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().y, probe(s).graphRect().width, probe(s).graphRect().height}),
               std::vector<double>({20, 0, 260, 25}));
     EXPECT_EQ(s->painter().sliderCount(), 1);
     const auto &point = s->model().layerAt(0)->points[0];
@@ -240,10 +240,10 @@ TEST_F(ControlSurfaces, BandTypeRulesAndRulerPathsAreReadOnce) {
                               {sliderLayer()}),
                   "");
         std::vector<int32_t> records;
-        for (const auto *rule : cs()->autoBandTypes)
+        for (const auto *rule : probe(cs()).autoBandTypes())
             records.insert(records.end(), {rule->from, rule->to, rule->filterType});
         EXPECT_EQ(records, c.records) << c.text;
-        EXPECT_EQ(cs()->rulerLinks.count(), 2);
+        EXPECT_EQ(probe(cs()).rulerLinks().count(), 2);
         TearDown();
         SetUp();
     }
@@ -253,7 +253,7 @@ TEST_F(ControlSurfaces, SimpleXYModeAllowsFreehandDrawing) {
     ASSERT_EQ(loadSurface(sliderAttrs({{"is-simple-xy-param-mode", "true"}, {"is-freehand-mode-allowed", "false"}}),
                           {sliderLayer()}),
               "");
-    EXPECT_TRUE(cs()->isFreehandModeAllowed);
+    EXPECT_TRUE(probe(cs()).isFreehandModeAllowed());
 }
 
 TEST_F(ControlSurfaces, DraggingTheThumbMovesTheSettingByThePixelsOverTheTrack) {
@@ -277,11 +277,11 @@ TEST_F(ControlSurfaces, DraggingTheThumbMovesTheSettingByThePixelsOverTheTrack) 
         EXPECT_EQ(sx, static_cast<int32_t>(std::floor(150 + gx * 260 + 20 - 0.8 + 0.5)));
         EXPECT_EQ(sy, 253);
         EXPECT_TRUE(cs()->model().selection().isEmpty()) << "a slider keeps no selection";
-        EXPECT_FALSE(cs()->isDragArmed);
+        EXPECT_FALSE(probe(cs()).isDragArmed());
         // The held change arrives with the hold timer and the thumb follows the setting.
-        EXPECT_NE(cs()->holdTimerLink.find(), nullptr);
+        EXPECT_NE(probe(cs()).holdTimerLink().find(), nullptr);
         ASSERT_EQ(tickUnhold(), "");
-        EXPECT_EQ(cs()->holdTimerLink.find(), nullptr);
+        EXPECT_EQ(probe(cs()).holdTimerLink().find(), nullptr);
         EXPECT_NEAR(cs()->model().layerAt(0)->points[0].gx, 0.8 - 20.0 / 260 * c.factor, 5e-5);
         TearDown();
         SetUp();
@@ -339,7 +339,7 @@ TEST_F(ControlSurfaces, TheWheelMovesTheSliderUnderThePointer) {
         param()->setValue(0, &start);
         ASSERT_NEAR(stored(), c.start, 1e-12);
         ASSERT_EQ(mouse("mouse-move", 60, 12, {}), "");
-        ASSERT_EQ(cs()->sliderPointUnderCursor, (PointRef{0, 0}));
+        ASSERT_EQ(probe(cs()).sliderPointUnderCursor(), (PointRef{0, 0}));
         Attrs flags = c.flags;
         flags.push_back({"delta", "1"});
         ASSERT_EQ(mouse("mouse-wheel", 60, 12, flags), "");
@@ -360,7 +360,7 @@ TEST_F(ControlSurfaces, AVerticalSliderDragsAlongItsTrack) {
                  {{"shared-attribute", "ui.precision"}, {"shared-attribute-value", "{*/ui.precision precision}"}})});
     ASSERT_EQ(loadSurface(sliderAttrs({{"height", "140"}}), {layer}), "");
     CControlSurface *s = cs();
-    EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.y, s->graphRect.width, s->graphRect.height}),
+    EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().y, probe(s).graphRect().width, probe(s).graphRect().height}),
               std::vector<double>({0, 20, 300, 100}));
     ASSERT_EQ(s->painter().sliderCount(), 1);
     const CPoint t = thumb();
@@ -385,13 +385,13 @@ TEST_F(ControlSurfaces, TheWheelOutsideEverySliderDoesNothing) {
 
 TEST_F(ControlSurfaces, TheUpdateRateMakesRetimesAndEndsOneTimer) {
     ASSERT_EQ(loadSlider(), "");
-    CObject *timer = cs()->updateTimerLink.find();
+    CObject *timer = probe(cs()).updateTimerLink().find();
     ASSERT_NE(timer, nullptr);
     ASSERT_EQ(errorMessage(cs()->setAttr("update-fps", "30", true)), "");
-    EXPECT_EQ(cs()->updateTimerLink.find(), timer) << "the same timer, re-periodised";
+    EXPECT_EQ(probe(cs()).updateTimerLink().find(), timer) << "the same timer, re-periodised";
     EXPECT_EQ(CTimer::elapseOf(dynamic_cast<CTimer *>(timer)->getPeriod()), 20u);
     ASSERT_EQ(errorMessage(cs()->setAttr("update-fps", "0", true)), "");
-    EXPECT_FALSE(cs()->updateTimerLink.isBound());
+    EXPECT_FALSE(probe(cs()).updateTimerLink().isBound());
     EXPECT_FALSE(bridge.posts.empty()) << "the timer's release is deferred";
 }
 
@@ -472,7 +472,7 @@ TEST_F(ControlSurfaces, ASortedLayerKeepsItsChildPointsWhereTheyStand) {
         for (const auto *mark : cs()->painter().marks())
             xs.push_back(std::round(mark->x));
         std::sort(xs.begin(), xs.end());
-        const CRect &graph = cs()->graphRect;
+        const CRect &graph = probe(cs()).graphRect();
         std::vector<double> wanted;
         for (double gx : {0.2, 0.5, 0.7})
             wanted.push_back(std::round(gx * (graph.width - 1) + graph.x));
@@ -506,11 +506,11 @@ TEST_F(ControlSurfaces, EverySliderHasHairlinesOnItsThumb) {
     ASSERT_EQ(loadSurface(sliderAttrs({{"height", "100"}}), {sliderLayer("group", "3")}), "");
     CControlSurface *s = cs();
     ASSERT_EQ(s->painter().sliderCount(), 3);
-    ASSERT_EQ(s->hairlineViews.count(), 3);
-    EXPECT_EQ(s->rulerLinks.count(), 6) << "two rulers per hairline view";
+    ASSERT_EQ(probe(s).hairlineViews().count(), 3);
+    EXPECT_EQ(probe(s).rulerLinks().count(), 6) << "two rulers per hairline view";
     const double areaX = s->viewArea()->totalRect().x;
     for (int32_t i = 0; i < 3; ++i) {
-        CView *hairlines = s->hairlineViews[i]->find();
+        CView *hairlines = probe(s).hairlineViews()[i]->find();
         ASSERT_NE(hairlines, nullptr) << i;
         EXPECT_DOUBLE_EQ(hairlines->getAttrReal("width"), s->painter().slider(i).trackRect.width);
         EXPECT_DOUBLE_EQ(hairlines->viewArea()->cell(CViewArea::kOuterLeft),
@@ -522,8 +522,8 @@ TEST_F(ControlSurfaces, EverySliderHasHairlinesOnItsThumb) {
     ASSERT_EQ(errorMessage(s->setLayerPointCount(0, 1)), "");
     ASSERT_EQ(errorMessage(viewAt("main")->viewArea()->updateLayout()), "");
     EXPECT_EQ(s->painter().sliderCount(), 1);
-    EXPECT_EQ(s->hairlineViews.count(), 1);
-    EXPECT_EQ(s->rulerLinks.count(), 2);
+    EXPECT_EQ(probe(s).hairlineViews().count(), 1);
+    EXPECT_EQ(probe(s).rulerLinks().count(), 2);
 }
 
 // Point images sit on whole pixels: a centre a quarter pixel or more off takes the image drawn half a pixel over.
@@ -531,7 +531,7 @@ TEST_F(ControlSurfaces, HalfPixelCentresTakeTheShiftedImages) {
     ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"height", "100"}}), {sliderLayer()}), "");
     CControlSurface *s = cs();
     // The view stands at root (50, 40): with this graph a point's root x is 100 gx.
-    s->graphRect = CRect{-50, -40, 101, 100};
+    probe(s).graphRect() = CRect{-50, -40, 101, 100};
     struct Case {
         double gx;
         int32_t imageX;
@@ -607,11 +607,11 @@ TEST_F(ControlSurfaces, HitTestsBreakTiesAndGrowTheSelectionArea) {
     EXPECT_EQ(s->findMarkAt(130, 10, false, false), -1) << "outside both hit rectangles";
     EXPECT_EQ(s->findMarkAt(300, 10, false, true), 1) << "x only: no rectangle";
 
-    s->selectionArea = CRect{50, 50, 10, 10};
+    probe(s).selectionArea() = CRect{50, 50, 10, 10};
     EXPECT_TRUE(s->isInSelectionArea(43, 43));
     EXPECT_FALSE(s->isInSelectionArea(42.9, 50));
     EXPECT_FALSE(s->isInSelectionArea(67, 50)) << "right edge exclusive";
-    s->selectionArea = CRect{50, 50, 0, 10};
+    probe(s).selectionArea() = CRect{50, 50, 0, 10};
     EXPECT_FALSE(s->isInSelectionArea(49, 55)) << "an empty area is not widened";
 }
 
@@ -689,11 +689,11 @@ TEST_F(ControlSurfaces, AutoScrollStepsFifteenPercentOfTheWay) {
     // The edge rule's answer for a place 705 pixels into 1000, with 0.2 to 0.7 in view.
     double request = 0;
     ASSERT_TRUE(CControlSurface::edgeRule(1000, 0.2, 0.5, 705, request));
-    s->scrollRequestX = request;
-    s->scrollRequestPending = true;
+    probe(s).scrollRequestX() = request;
+    probe(s).scrollRequestPending() = true;
     ASSERT_EQ(errorMessage(s->applyScrollRequest()), "");
     EXPECT_NEAR(scroller->getAttrReal("offset-x"), 0.20375, 1e-8);
-    EXPECT_TRUE(s->scrollRequestPending);
+    EXPECT_TRUE(probe(s).scrollRequestPending());
 }
 
 TEST_F(ControlSurfaces, TheZoomLabelShowsFromEightPixelsOfWidth) {
@@ -705,18 +705,18 @@ TEST_F(ControlSurfaces, TheZoomLabelShowsFromEightPixelsOfWidth) {
     CControlSurface *s = cs();
     CObject *label = root->findObject("main.zoom-label");
     ASSERT_NE(label, nullptr);
-    s->zoomAreaActive = true;
-    s->selectionAnchor = CPoint{10, 10};
+    probe(s).zoomAreaActive() = true;
+    probe(s).selectionAnchor() = CPoint{10, 10};
     // Moving right of the anchor adds the pixel under the pointer: 16 gives 7 pixels, 17 gives 8.
     ASSERT_EQ(errorMessage(s->updateSelectionArea(16, 20)), "");
-    EXPECT_EQ(s->selectionArea.width, 7);
+    EXPECT_EQ(probe(s).selectionArea().width, 7);
     EXPECT_EQ(label->getAttrInt("is-hidden"), 1);
     ASSERT_EQ(errorMessage(s->updateSelectionArea(17, 20)), "");
     EXPECT_EQ(label->getAttrInt("is-hidden"), 0);
     // Left of and above the anchor the area starts at the pointer.
     ASSERT_EQ(errorMessage(s->updateSelectionArea(4, 6)), "");
-    EXPECT_EQ(std::vector<double>({s->selectionArea.x, s->selectionArea.y, s->selectionArea.width,
-                                   s->selectionArea.height}),
+    EXPECT_EQ(std::vector<double>({probe(s).selectionArea().x, probe(s).selectionArea().y, probe(s).selectionArea().width,
+                                   probe(s).selectionArea().height}),
               std::vector<double>({4, 6, 6, 4}));
 }
 
@@ -742,13 +742,13 @@ TEST_F(ControlSurfaces, InTheGraphEditorAPointDragsFreelyAndCtrlKeepsItsX) {
         ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"height", "100"}}), {layer()}), "");
         CControlSurface *s = cs();
         // The slider images' margins hold outside slider mode too.
-        EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.width}), std::vector<double>({20, 260}));
+        EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().width}), std::vector<double>({20, 260}));
         const CPoint t = thumb();
         ASSERT_EQ(t.x, 149.5);
         ASSERT_EQ(t.y, 50);
         pointerAt(t.x, t.y);
         ASSERT_EQ(mouse("mouse-press", t.x, t.y, c.flags), "");
-        EXPECT_EQ(s->dragPoint, (PointRef{0, 0}));
+        EXPECT_EQ(s->draggedPoint(), (PointRef{0, 0}));
         pointerAt(t.x + 30, t.y + c.dy);
         Attrs move = c.flags;
         move.push_back({"button", "76"});
@@ -776,20 +776,20 @@ TEST_F(ControlSurfaces, ASelectionAreaSelectsThePointsItCovers) {
     ASSERT_EQ(s->painter().marks().count(), 2);
     pointerAt(10, 10);
     ASSERT_EQ(mouse("mouse-press", 10, 10), "");
-    EXPECT_TRUE(s->selectionAreaActive);
+    EXPECT_TRUE(probe(s).selectionAreaActive());
     pointerAt(120, 80);
     ASSERT_EQ(mouse("mouse-move", 120, 80, {{"button", "76"}, {"is-button-l", "true"}}), "");
     ASSERT_EQ(mouse("mouse-release", 120, 80), "");
     ASSERT_EQ(s->model().selection().count(), 1);
     EXPECT_EQ(s->model().selection()[0].point, 0) << "the point at x 59.8, inside the area";
-    EXPECT_FALSE(s->selectionAreaActive);
+    EXPECT_FALSE(probe(s).selectionAreaActive());
 }
 
 TEST_F(ControlSurfaces, SliderModeDoesNotAutoScroll) {
     ASSERT_EQ(loadSlider(), "");
-    cs()->scrollRequestPending = true;
+    probe(cs()).scrollRequestPending() = true;
     ASSERT_EQ(errorMessage(cs()->runEvent("auto-scroll-timer")), "");
-    EXPECT_TRUE(cs()->scrollRequestPending);
+    EXPECT_TRUE(probe(cs()).scrollRequestPending());
 }
 
 TEST_F(ControlSurfaces, ReleasingTheSurfaceLeavesNoTimers) {
@@ -797,7 +797,7 @@ TEST_F(ControlSurfaces, ReleasingTheSurfaceLeavesNoTimers) {
     const CPoint t = thumb();
     ASSERT_EQ(drag(t.x, t.y, 10), "");
     // The hold timer still runs when the window goes.
-    EXPECT_NE(cs()->holdTimerLink.find(), nullptr);
+    EXPECT_NE(probe(cs()).holdTimerLink().find(), nullptr);
 }
 
 TEST(ControlSurfaceNotes, DisplayNumbersGiveNoteNamesAndDetune) {
@@ -827,11 +827,11 @@ TEST_F(ControlSurfaces, TheReadoutFollowsThePointerAndHidesWhenItLeaves) {
     EXPECT_EQ(s->getAttrInt("curpos-hide-labels"), 0);
     // Slots hold window coordinates.
     const double left = s->viewArea()->totalRect().x;
-    EXPECT_NEAR(s->drawSlots()[s->crosshairSlotB]->requested.x, left + 150, 1e-9) << "the pointer's column";
+    EXPECT_NEAR(s->drawSlots()[probe(s).crosshairSlotB()]->requested.x, left + 150, 1e-9) << "the pointer's column";
     ASSERT_EQ(errorMessage(s->runEvent("mouse-exit")), "");
     EXPECT_EQ(s->getAttrInt("curpos-hide-labels"), 1);
     EXPECT_EQ(s->getAttrInt("curpos-hide-spectrum"), 1);
-    EXPECT_EQ(s->drawSlots()[s->crosshairSlotB]->requested.x, left - 1) << "the line leaves the view";
+    EXPECT_EQ(s->drawSlots()[probe(s).crosshairSlotB()]->requested.x, left - 1) << "the line leaves the view";
 }
 
 } // namespace

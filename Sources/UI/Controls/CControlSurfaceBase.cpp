@@ -296,9 +296,9 @@ void CControlSurfaceBase::collectPointValues(int32_t layer, int32_t point,
     if (info->bwParam != nullptr)
         values.findOrInsert(info->bwParam)->value.findOrInsert(point)->value.value[0] = ps.bw;
 
-    if (sweep.sweptPoint.layer == layer && sweep.sweptPoint.point == point) {
+    if (sweep.sweptPoint().layer == layer && sweep.sweptPoint().point == point) {
         const int32_t ownGroup = getLayerGroup(layer);
-        for (const auto &entry : sweep.groupPoints) {
+        for (const auto &entry : sweep.groupPoints()) {
             if (entry.key == ownGroup)
                 continue;
             const int32_t p = entry.value.point;
@@ -486,7 +486,7 @@ CError *CControlSurfaceBase::removePoint(const PointRef &ref, bool silent, int32
     clearSelection(true);
     if (info == nullptr || ref.point < 0)
         return nullptr;
-    const bool simplePath = simpleXYMode && ref.layer != sweep.tempLayer;
+    const bool simplePath = simpleXYMode && ref.layer != sweep.tempLayer();
     if (m_model.markLayerDirtyIfWhole(ref.layer)) {
         if (CError *error = flushChanges())
             return withLocation(error, kUnit, __LINE__, getFullName());
@@ -508,8 +508,8 @@ CError *CControlSurfaceBase::removePoint(const PointRef &ref, bool silent, int32
     CUIParam *params[8];
     info->valueParams(params);
     params[7] = info->countParam;
-    if (silent && sweep.tempFilterMode != -1 && info->filterModeParam != nullptr &&
-        nearest(info->filterModeParam->getValue(ref.point, group).value[0]) != sweep.tempFilterMode)
+    if (silent && sweep.tempFilterMode() != -1 && info->filterModeParam != nullptr &&
+        nearest(info->filterModeParam->getValue(ref.point, group).value[0]) != sweep.tempFilterMode())
         return nullptr;
     for (CUIParam *param : params) {
         if (param == nullptr)
@@ -1342,8 +1342,8 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
                 value.value[0] = clamp01(mapAxis(1, layer, gy, true));
                 param->setNormalizedValue(n, &value, group);
             } else if (param == info->filterModeParam && info->xParam != nullptr) {
-                if (bySweep && sweep.tempFilterMode != -1) {
-                    value.value[0] = sweep.tempFilterMode;
+                if (bySweep && sweep.tempFilterMode() != -1) {
+                    value.value[0] = sweep.tempFilterMode();
                 } else {
                     const double v = mapAxis(0, layer, gx, true);
                     CUIParam *source = simpleXYMode && info->xyParam != nullptr ? info->xyParam : info->xParam;
@@ -1352,7 +1352,7 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
                 param->setValue(n, &value, group);
             } else if (bySweep && param == info->bwParam) {
                 // A sweep point starts at the band width the last sweep ended with.
-                value.value[0] = sweep.lastBandwidth;
+                value.value[0] = sweep.lastBandwidth();
                 param->setValue(n, &value, group);
             } else {
                 value.value[0] = param->getNormalizedComponent(n, 0);
@@ -1519,7 +1519,7 @@ CError *CControlSurfaceBase::updateCursorReadout() {
 
     PointRef r;
     if (sweep.isRunning())
-        r = PointRef{sweep.sweptPoint.layer, sweep.sweptPoint.point};
+        r = PointRef{sweep.sweptPoint().layer, sweep.sweptPoint().point};
     else if (hoverPoint.isValid())
         r = hoverPoint;
     else if (m_model.currentPoint().isValid() && dragTracker.isActive)

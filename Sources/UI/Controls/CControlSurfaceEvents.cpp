@@ -189,7 +189,7 @@ CError *CControlSurfaceEvents::pressSelect(const Press &press) {
 }
 
 CError *CControlSurfaceEvents::pressEmptyGround(const Press &press) {
-    if (press.ctrl && !isSliderMode && (!simpleXYMode || sweep.tempFilterMode != -1)) {
+    if (press.ctrl && !isSliderMode && (!simpleXYMode || sweep.tempFilterMode() != -1)) {
         selectionAreaActive = false;
         return withLocation(sweep.begin(press.x, press.y), kUnit, __LINE__, getFullName());
     }
@@ -207,7 +207,7 @@ CError *CControlSurfaceEvents::beginDrag(const Press &press) {
 
     const int32_t mark = sweep.isRunning() ? -1 : findMarkAt(x, y, true, false);
     if (sweep.isRunning()) {
-        dragPoint = PointRef{sweep.sweptPoint.layer, sweep.sweptPoint.point};
+        dragPoint = PointRef{sweep.sweptPoint().layer, sweep.sweptPoint().point};
         dragSegment = -1;
     } else if (mark >= 0) {
         dragPoint = painter().marks()[mark]->ref;
@@ -409,7 +409,7 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
             continue;
         LayerInfo *info = model().layers()[ref.layer];
         bool fixedX = state->isFixedX;
-        if (simpleXYMode && ref.layer != sweep.tempLayer && (ref.point == 0 || ref.point == info->pointCount - 1))
+        if (simpleXYMode && ref.layer != sweep.tempLayer() && (ref.point == 0 || ref.point == info->pointCount - 1))
             fixedX = true;
         // Stores a new place on one axis: kept the minimum distance off the neighbours along the layer's
         // sorting axis and inside the range the axis parameter allows.

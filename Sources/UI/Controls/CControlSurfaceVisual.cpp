@@ -337,7 +337,7 @@ void CControlSurfaceVisual::draw() {
     CControlSurfacePainter::Scene scene;
     scene.model = &model();
     scene.highlighted = &highlightedPoints;
-    scene.swept = PointRef{sweep.sweptPoint.layer, sweep.sweptPoint.point};
+    scene.swept = PointRef{sweep.sweptPoint().layer, sweep.sweptPoint().point};
     scene.graphRect = graphRect;
     scene.selectionArea = selectionArea;
     scene.selectionCornerImages = selectionCornerImages;

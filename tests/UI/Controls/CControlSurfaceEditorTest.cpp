@@ -354,11 +354,11 @@ TEST_F(SurfaceEditors, AGroupSweepRunsInEveryListedGroupUntilTheRelease) {
     CControlSurface *s = cs();
     const size_t before = history().size();
     ASSERT_EQ(run({{"press", 150, 40, {"ctrl"}}}), "");
-    EXPECT_EQ(std::vector<int32_t>(probe(s).sweep().groups.begin(), probe(s).sweep().groups.end()), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(std::vector<int32_t>(probe(s).sweep().groups().begin(), probe(s).sweep().groups().end()), (std::vector<int32_t>{0, 1}));
     ASSERT_TRUE(probe(s).sweep().isRunning());
     EXPECT_EQ(engineValues("cs-count", 0), std::vector<double>{3});
     EXPECT_EQ(engineValues("cs-count", 1), std::vector<double>{3});
-    EXPECT_EQ(probe(s).sweep().sweptPoint.point, 2);
+    EXPECT_EQ(probe(s).sweep().sweptPoint().point, 2);
     ASSERT_EQ(s->model().selection().count(), 1);
     EXPECT_EQ(s->model().selection()[0], (PointRef{0, 2}));
     EXPECT_EQ(s->draggedPoint(), (PointRef{0, 2}));
@@ -386,7 +386,7 @@ TEST_F(SurfaceEditors, AGroupSweepRunsInEveryListedGroupUntilTheRelease) {
     EXPECT_EQ(title("ui.units-y"), "gain");
     EXPECT_EQ(history().size(), before) << "a sweep leaves no undo entry";
     EXPECT_TRUE(s->model().selection().isEmpty()) << "the selection of the press comes back";
-    EXPECT_DOUBLE_EQ(probe(s).sweep().lastBandwidth, 0.8);
+    EXPECT_DOUBLE_EQ(probe(s).sweep().lastBandwidth(), 0.8);
 
     ASSERT_EQ(run({{"press", 100, 150, {"ctrl"}}}), "");
     EXPECT_NEAR(engineValues("cs-bw", 0)[2], 0.8, 1e-9);
@@ -405,7 +405,7 @@ TEST_F(SurfaceEditors, SweepGroupsComeFromTheTextsAfterTheLastSeparator) {
     for (const Case &c : cases) {
         ASSERT_EQ(load(editorAttrs(), {bandLayer()}, c.texts), "");
         probe(cs()).sweep().collectGroups();
-        EXPECT_EQ(std::vector<int32_t>(probe(cs()).sweep().groups.begin(), probe(cs()).sweep().groups.end()), c.groups)
+        EXPECT_EQ(std::vector<int32_t>(probe(cs()).sweep().groups().begin(), probe(cs()).sweep().groups().end()), c.groups)
             << c.texts.size();
         TearDown();
         SetUp();

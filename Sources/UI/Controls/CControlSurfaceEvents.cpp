@@ -286,6 +286,39 @@ CError *CControlSurfaceEvents::onMouseMove(CAttrMap &params) {
         return withLocation(panView(dragTracker.deltaX / graphRect.width, dragTracker.deltaY / graphRect.height),
                             kUnit, __LINE__, getFullName());
     }
+    lockDragAxes(ctrl, alt);
+    const bool bandwidthButtons = button == kButtonLeft && left && (!simpleXYMode || sweep.isRunning());
+    const bool u = bandwidthButtons && right;
+    const bool v = bandwidthButtons && !right && alt && !ctrl;
+    if (isBandwidthDrag && !u && !v) {
+        isBandwidthDrag = false;
+        bandwidthTracker.endDrag();
+        dragTracker.confineCursor(true);
+    }
+    bool stroked = false;
+    if (!isSliderMode && (u || v) && !highlightedPoints.isEmpty()) {
+        if (CError *error = dragBandwidth(shift))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    } else if (!isBandwidthDrag) {
+        if (isFreeformStroke) {
+            strokeFreeform(x, y, ctrl);
+            stroked = true;
+            invalidate();
+        } else if (selectionAreaActive) {
+            if (CError *error = updateSelectionArea(x, y))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+        } else if (isDragArmed) {
+            dragPoints(isSliderMode && ctrl, fine, isPointerOutside());
+        } else {
+            updateHover(x, y);
+        }
+    }
+    if (isDragArmed || stroked)
+        invalidateChangedPoints();
+    return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
+}
+
+void CControlSurfaceEvents::lockDragAxes(bool ctrl, bool alt) {
     if (!isSliderMode && !sweep.isRunning()) {
         dragTracker.isLockX = ctrl && !alt;
         dragTracker.isLockY = ctrl && alt;
@@ -309,49 +342,26 @@ CError *CControlSurfaceEvents::onMouseMove(CAttrMap &params) {
             }
         }
     }
-    const bool bandwidthButtons = button == kButtonLeft && left && (!simpleXYMode || sweep.isRunning());
-    const bool u = bandwidthButtons && right;
-    const bool v = bandwidthButtons && !right && alt && !ctrl;
-    if (isBandwidthDrag && !u && !v) {
-        isBandwidthDrag = false;
-        bandwidthTracker.endDrag();
-        dragTracker.confineCursor(true);
+}
+
+CError *CControlSurfaceEvents::dragBandwidth(bool fine) {
+    if (!isBandwidthDrag)
+        if (CError *error = beginBandwidthDrag())
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    bandwidthTracker.update(fine);
+    bandwidthTracker.confineCursor(false);
+    const double d = bandwidthTracker.posX / graphRect.width;
+    for (int32_t i = 0; i < model().selection().count(); ++i) {
+        PointState *state = getPointState(model().selection()[i]);
+        if (state == nullptr)
+            continue;
+        double bw = (i < bandwidthStart.count() ? bandwidthStart[i] : 0.0) + d;
+        if (bw < -0.0001 || bw > 1.0001)
+            bandwidthTracker.setAxisLimitFromPosition();
+        state->bw = clamp01(bw);
+        markPointDirty(model().selection()[i]);
     }
-    bool stroked = false;
-    if (!isSliderMode && (u || v) && !highlightedPoints.isEmpty()) {
-        if (!isBandwidthDrag)
-            if (CError *error = beginBandwidthDrag())
-                return withLocation(error, kUnit, __LINE__, getFullName());
-        bandwidthTracker.update(shift);
-        bandwidthTracker.confineCursor(false);
-        const double d = bandwidthTracker.posX / graphRect.width;
-        for (int32_t i = 0; i < model().selection().count(); ++i) {
-            PointState *state = getPointState(model().selection()[i]);
-            if (state == nullptr)
-                continue;
-            double bw = (i < bandwidthStart.count() ? bandwidthStart[i] : 0.0) + d;
-            if (bw < -0.0001 || bw > 1.0001)
-                bandwidthTracker.setAxisLimitFromPosition();
-            state->bw = clamp01(bw);
-            markPointDirty(model().selection()[i]);
-        }
-    } else if (!isBandwidthDrag) {
-        if (isFreeformStroke) {
-            strokeFreeform(x, y, ctrl);
-            stroked = true;
-            invalidate();
-        } else if (selectionAreaActive) {
-            if (CError *error = updateSelectionArea(x, y))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-        } else if (isDragArmed) {
-            dragPoints(isSliderMode && ctrl, fine, isPointerOutside());
-        } else {
-            updateHover(x, y);
-        }
-    }
-    if (isDragArmed || stroked)
-        invalidateChangedPoints();
-    return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
+    return nullptr;
 }
 
 CError *CControlSurfaceEvents::beginBandwidthDrag() {
@@ -557,6 +567,28 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
         sweepEnded = true;
     }
 
+    if (CError *error = releaseClick(x, y, alt))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = releaseArea(x, y))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = commitGesture(sweepEnded))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = finishDrag(hasTarget ? &target : nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (simpleXYMode)
+        for (int32_t layer = 0; layer < model().layerCount(); ++layer)
+            if (CError *error = sortLayerPoints(layer, true, -1, nullptr))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+    lastAddedPoint = PointRef{};
+    if (sweepEnded) {
+        model().restoreSelection(savedSelection);
+        savedSelection.clear();
+        requestCurrentPoint(savedCurrentPoint);
+    }
+    return withLocation(runCommand("mouse-release", &params), kUnit, __LINE__, getFullName());
+}
+
+CError *CControlSurfaceEvents::releaseClick(double x, double y, bool alt) {
     const bool isClick = !shiftAtPress && std::hypot(dragTracker.posX, dragTracker.posY) < 1.0 && !isBandwidthDrag;
     if (isClick) {
         const int32_t mark = findMarkAt(x, y, true, false);
@@ -577,7 +609,10 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
         }
     }
     hadSelectionAtPress = false;
+    return nullptr;
+}
 
+CError *CControlSurfaceEvents::releaseArea(double x, double y) {
     if (selectionAreaActive) {
         if (zoomAreaActive) {
             if (CError *error = zoomToRect(clamp01(x / graphRect.width), clamp01(y / graphRect.height)))
@@ -597,7 +632,10 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
         selectedSegment = -1;
         segmentPoints.clear();
     }
+    return nullptr;
+}
 
+CError *CControlSurfaceEvents::commitGesture(bool sweepEnded) {
     // Moves the update timer has not sent yet belong to this gesture's entry: a quick drag is undoable too.
     if (CError *error = flushChanges())
         return withLocation(error, kUnit, __LINE__, getFullName());
@@ -608,7 +646,10 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
         model().undoGroup().cancel();
     else
         model().undoGroup().commitTitled(n > 1 ? "Control points group position change" : "Control point position change");
+    return nullptr;
+}
 
+CError *CControlSurfaceEvents::finishDrag(const CPoint *target) {
     gestureParams.clear();
     dragTracker.endDrag();
     if (isBandwidthDrag) {
@@ -632,8 +673,8 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (isPointDrag) {
         isPointDrag = false;
-        if (hasTarget)
-            setCursorPos(target, true);
+        if (target != nullptr)
+            setCursorPos(*target, true);
         dragPoint = PointRef{};
         dragSegment = -1;
     }
@@ -644,17 +685,7 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
     if (CError *error = updateCursorReadout())
         return withLocation(error, kUnit, __LINE__, getFullName());
     invalidateChangedPoints();
-    if (simpleXYMode)
-        for (int32_t layer = 0; layer < model().layerCount(); ++layer)
-            if (CError *error = sortLayerPoints(layer, true, -1, nullptr))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-    lastAddedPoint = PointRef{};
-    if (sweepEnded) {
-        model().restoreSelection(savedSelection);
-        savedSelection.clear();
-        requestCurrentPoint(savedCurrentPoint);
-    }
-    return withLocation(runCommand("mouse-release", &params), kUnit, __LINE__, getFullName());
+    return nullptr;
 }
 
 // --- wheel ---
@@ -758,6 +789,7 @@ CError *CControlSurfaceEvents::onMousePressR(CAttrMap &params) {
     queueRectUpdate();
     return nullptr;
 }
+
 
 CError *CControlSurfaceEvents::onMouseReleaseR(CAttrMap &params) {
     const double x = readParamReal(params, "x");

@@ -57,6 +57,18 @@ protected:
     CError *pressEmptyGround(const Press &press);
     CError *beginDrag(const Press &press);
     void captureDragStart();
+    // The steps of a move: the axis locks of a drag (Ctrl, Ctrl+Alt, segments and curves), and one step of a
+    // band-width drag over the selected points.
+    void lockDragAxes(bool ctrl, bool alt);
+    CError *dragBandwidth(bool fine);
+    // The steps of a left release: a click without a move (select, or reset on empty ground); the end of a
+    // selection area (select what it holds, or zoom) or of a segment pick; the flush and the gesture's undo
+    // entry; and the end of the drag (trackers, timers, the pointer put back on the dragged point, at
+    // target when there is one).
+    CError *releaseClick(double x, double y, bool alt);
+    CError *releaseArea(double x, double y);
+    CError *commitGesture(bool sweepEnded);
+    CError *finishDrag(const CPoint *target);
 
     bool isTabletMode();
     double shiftFactor();

@@ -98,10 +98,9 @@ CError *CControlSurfaceVisual::rebuildMarks() {
     const int32_t oldSliderCount = painter().sliderCount();
     painter().clear();
     const CViewArea *area = viewArea();
-    const double areaX = area != nullptr ? area->totalRect().x : 0.0;
-    const double areaY = area != nullptr ? area->totalRect().y : 0.0;
-    const double viewW = area != nullptr ? area->totalRect().width : 0.0;
-    const double viewH = area != nullptr ? area->totalRect().height : 0.0;
+    const CRect view = area != nullptr ? area->totalRect() : CRect{};
+    const double areaX = view.x;
+    const double areaY = view.y;
 
     for (int32_t layer = model().layerCount() - 1; layer >= 0; --layer) {
         LayerInfo *info = model().layers()[layer];
@@ -160,39 +159,8 @@ CError *CControlSurfaceVisual::rebuildMarks() {
                     image += 2;
                 }
             }
-            if (isSliderMode && info->isEditable) {
-                // The table grows past its first thirty entries instead of writing beyond them.
-                SliderTrack &track = painter().appendSlider();
-                track.trackRef = PointRef{layer, p};
-                track.thumbX = mark->imageX;
-                track.thumbY = mark->imageY;
-                double w2 = 0.0;
-                double h2 = 0.0;
-                double w4 = 0.0;
-                double h4 = 0.0;
-                imageSize(base + 2, w2, h2);
-                imageSize(base + 4, w4, h4);
-                CRect pit;
-                if (info->isVertical) {
-                    track.trackRect = CRect{d - w2 / 2.0, graphRect.y, w2, graphRect.height};
-                    track.startX = track.thumbX;
-                    track.startY = nearest(areaY + graphRect.y);
-                    track.endX = track.thumbX;
-                    track.endY = nearest(areaY + graphRect.y + graphRect.height);
-                    pit = CRect{0.0, graphRect.y + h2 / 2.0, viewW, graphRect.height - (h4 + h2) / 2.0};
-                } else {
-                    track.trackRect = CRect{graphRect.x, b - h2 / 2.0, graphRect.width, h2};
-                    track.startX = nearest(areaX + graphRect.x);
-                    track.startY = track.thumbY;
-                    track.endX = nearest(areaX + graphRect.x + graphRect.width);
-                    track.endY = track.thumbY;
-                    pit = CRect{graphRect.x + w2 / 2.0, 0.0, graphRect.width - (w4 + w2) / 2.0, viewH};
-                }
-                track.imageBase = base;
-                if (track.pitSlot == 0)
-                    track.pitSlot = addDrawSlot();
-                setDrawSlotRect(track.pitSlot, pit);
-            }
+            if (isSliderMode && info->isEditable)
+                addSliderTrack(*info, PointRef{layer, p}, *mark, base, d, b, view);
             mark->imageIndex = image;
             mark->ref = PointRef{layer, p};
             mark->hitX = d - w / 2.0;
@@ -200,59 +168,107 @@ CError *CControlSurfaceVisual::rebuildMarks() {
             mark->hitW = w;
             mark->hitH = h;
 
-            if (info->isDragSegments && k + 1 < info->sortedOrder.count()) {
-                const int32_t q = info->sortedOrder[k + 1];
-                if (q >= 0 && q < info->pointCount) {
-                    auto *segment = new Segment();
-                    segment->colorSlot = info->isEditable ? 2 : 3;
-                    segment->from = PointRef{layer, p};
-                    segment->to = PointRef{layer, q};
-                    const PointState &a = info->pointAt(p);
-                    const PointState &c = info->pointAt(q);
-                    segment->line[0] = CPoint{a.gx * (graphRect.width - 1.0) + areaX + graphRect.x,
-                                              (1.0 - a.gy) * graphRect.height + areaY + graphRect.y};
-                    segment->line[1] = CPoint{c.gx * (graphRect.width - 1.0) + areaX + graphRect.x,
-                                              (1.0 - c.gy) * graphRect.height + areaY + graphRect.y};
-                    painter().addSegment(segment);
-                }
-            }
+            if (info->isDragSegments && k + 1 < info->sortedOrder.count())
+                addSegment(*info, layer, p, info->sortedOrder[k + 1], view);
         }
     }
 
-    if (maxPointNumberShown > 0) {
-        while (pointNumViews.count() < painter().marks().count()) {
-            CObject *child = nullptr;
-            if (CError *error = createChild(&child, getAttrString("point-num-tag"), "point-num", true, nullptr, nullptr))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-            CTarget<CView *> *link = addViewLink(pointNumViews);
-            link->bind(this, child->getFullName(), emptyString, this, emptyString);
-            link->listenEvent("view-area-update", "request-view-area-updates");
-        }
-        for (int32_t i = 0; i < pointNumViews.count(); ++i) {
-            CView *label = pointNumViews[i]->find();
-            if (label == nullptr)
-                continue;
-            const CString text = i < painter().marks().count() ? getPointLabel(painter().marks()[i]->ref) : CString();
-            if (text.isEmpty()) {
-                if (CError *error = label->setAttrInt("is-hidden", 1, true))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
-                continue;
-            }
-            if (CError *error = label->setAttr("title", text, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-            if (CError *error = label->setAttrInt("is-hidden", 0, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-            if (label->viewArea() != nullptr) {
-                label->viewArea()->setOuterBorderLeft(painter().marks()[i]->x - 10.0 * scale());
-                label->viewArea()->setOuterBorderTop(painter().marks()[i]->y - 10.0 * scale());
-            }
-        }
-    }
+    if (maxPointNumberShown > 0)
+        if (CError *error = updatePointNumbers())
+            return withLocation(error, kUnit, __LINE__, getFullName());
 
     if (painter().sliderCount() != oldSliderCount)
         if (CError *error = notify("slider-count-changed"))
             return withLocation(error, kUnit, __LINE__, getFullName());
     return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
+}
+
+void CControlSurfaceVisual::addSliderTrack(const LayerInfo &info, const PointRef &ref, const PointMark &mark, int32_t base,
+                                           double d, double b, const CRect &view) {
+    const double areaX = view.x;
+    const double areaY = view.y;
+    const double viewW = view.width;
+    const double viewH = view.height;
+    // The table grows past its first thirty entries instead of writing beyond them.
+    SliderTrack &track = painter().appendSlider();
+    track.trackRef = ref;
+    track.thumbX = mark.imageX;
+    track.thumbY = mark.imageY;
+    double w2 = 0.0;
+    double h2 = 0.0;
+    double w4 = 0.0;
+    double h4 = 0.0;
+    imageSize(base + 2, w2, h2);
+    imageSize(base + 4, w4, h4);
+    CRect pit;
+    if (info.isVertical) {
+        track.trackRect = CRect{d - w2 / 2.0, graphRect.y, w2, graphRect.height};
+        track.startX = track.thumbX;
+        track.startY = nearest(areaY + graphRect.y);
+        track.endX = track.thumbX;
+        track.endY = nearest(areaY + graphRect.y + graphRect.height);
+        pit = CRect{0.0, graphRect.y + h2 / 2.0, viewW, graphRect.height - (h4 + h2) / 2.0};
+    } else {
+        track.trackRect = CRect{graphRect.x, b - h2 / 2.0, graphRect.width, h2};
+        track.startX = nearest(areaX + graphRect.x);
+        track.startY = track.thumbY;
+        track.endX = nearest(areaX + graphRect.x + graphRect.width);
+        track.endY = track.thumbY;
+        pit = CRect{graphRect.x + w2 / 2.0, 0.0, graphRect.width - (w4 + w2) / 2.0, viewH};
+    }
+    track.imageBase = base;
+    if (track.pitSlot == 0)
+        track.pitSlot = addDrawSlot();
+    setDrawSlotRect(track.pitSlot, pit);
+}
+
+void CControlSurfaceVisual::addSegment(LayerInfo &info, int32_t layer, int32_t p, int32_t q, const CRect &view) {
+    const double areaX = view.x;
+    const double areaY = view.y;
+    if (q >= 0 && q < info.pointCount) {
+        auto *segment = new Segment();
+        segment->colorSlot = info.isEditable ? 2 : 3;
+        segment->from = PointRef{layer, p};
+        segment->to = PointRef{layer, q};
+        const PointState &a = info.pointAt(p);
+        const PointState &c = info.pointAt(q);
+        segment->line[0] = CPoint{a.gx * (graphRect.width - 1.0) + areaX + graphRect.x,
+                                  (1.0 - a.gy) * graphRect.height + areaY + graphRect.y};
+        segment->line[1] = CPoint{c.gx * (graphRect.width - 1.0) + areaX + graphRect.x,
+                                  (1.0 - c.gy) * graphRect.height + areaY + graphRect.y};
+        painter().addSegment(segment);
+    }
+}
+
+CError *CControlSurfaceVisual::updatePointNumbers() {
+    while (pointNumViews.count() < painter().marks().count()) {
+        CObject *child = nullptr;
+        if (CError *error = createChild(&child, getAttrString("point-num-tag"), "point-num", true, nullptr, nullptr))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        CTarget<CView *> *link = addViewLink(pointNumViews);
+        link->bind(this, child->getFullName(), emptyString, this, emptyString);
+        link->listenEvent("view-area-update", "request-view-area-updates");
+    }
+    for (int32_t i = 0; i < pointNumViews.count(); ++i) {
+        CView *label = pointNumViews[i]->find();
+        if (label == nullptr)
+            continue;
+        const CString text = i < painter().marks().count() ? getPointLabel(painter().marks()[i]->ref) : CString();
+        if (text.isEmpty()) {
+            if (CError *error = label->setAttrInt("is-hidden", 1, true))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+            continue;
+        }
+        if (CError *error = label->setAttr("title", text, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (CError *error = label->setAttrInt("is-hidden", 0, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (label->viewArea() != nullptr) {
+            label->viewArea()->setOuterBorderLeft(painter().marks()[i]->x - 10.0 * scale());
+            label->viewArea()->setOuterBorderTop(painter().marks()[i]->y - 10.0 * scale());
+        }
+    }
+    return nullptr;
 }
 
 CError *CControlSurfaceVisual::updateHairlines() {

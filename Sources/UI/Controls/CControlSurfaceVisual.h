@@ -22,6 +22,13 @@ public:
     static void resizeViewLinks(CArray<CTarget<CView *> *, 32, true> &list, int32_t n);
 
 private:
+    // The parts of a rebuild: the slider track of an editable point in slider mode (its pit draw slot made on
+    // first use), the segment from point p to point q of a layer, and the number labels of the points. d and
+    // b are the mark's position (view pixels, to a tenth), view the view's total rectangle.
+    void addSliderTrack(const LayerInfo &info, const PointRef &ref, const PointMark &mark, int32_t base, double d,
+                        double b, const CRect &view);
+    void addSegment(LayerInfo &info, int32_t layer, int32_t p, int32_t q, const CRect &view);
+    CError *updatePointNumbers();
     // Gives every ruler link that resolves the graph's vertical span.
     void updateRulerSpans();
     void imageSize(int32_t image, double &w, double &h) const;

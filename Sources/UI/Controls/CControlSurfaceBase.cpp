@@ -1524,75 +1524,122 @@ CError *CControlSurfaceBase::updateCursorReadout() {
         r = hoverPoint;
     else if (m_model.currentPoint().isValid() && dragTracker.isActive)
         r = m_model.currentPoint();
-    const int32_t layer = r.isValid() ? r.layer : m_model.currentLayer();
-    LayerInfo *info = layerAt(layer);
-    const PointState *state = r.isValid() ? getPointState(r) : nullptr;
-    const bool hasPoint = state != nullptr;
+    ReadoutPoint point;
+    point.layer = r.isValid() ? r.layer : m_model.currentLayer();
+    point.info = layerAt(point.layer);
+    point.state = r.isValid() ? getPointState(r) : nullptr;
+    point.cursor = c;
+    point.usableW = usableW;
+    point.usableH = usableH;
     CArray<double> heights;
 
-    if (isExportX && !away) {
-        const double f = hasPoint ? state->gx : (c.x - graphRect.x) / usableW;
-        vertical.x = usableW * f + graphRect.x;
-        double v = mapAxis(0, layer, f, true);
-        if (hasPoint)
-            clampInPlace(v, 0.0, 1.0);
-        CString text;
-        double number = 0.0;
-        CUIParam *source = nullptr;
-        if (info != nullptr)
-            source = info->xyParam != nullptr && info->xyParam->getBridge() != nullptr ? info->xyParam : info->xParam;
-        if (source != nullptr && source->getBridge() != nullptr) {
-            source->getBridge()->formatNormalizedValue(text, v, 0, -1);
-            number = source->getDisplayNumber(v, 0);
-        }
-        CString note;
-        CString detune;
-        noteOf(number, note, detune);
-        if (CError *error = setAttr("curpos-x", text, true))
+    if (isExportX && !away)
+        if (CError *error = exportCursorX(point, vertical))
             return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = setAttr("curpos-note", note, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = setAttr("curpos-detone", detune, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-    }
 
-    if (isExportY && !away) {
-        const double g = hasPoint ? state->gy : 1.0 - (c.y - graphRect.y) / usableH;
-        const double scale = uiScale > 0.0 ? uiScale : 1.0;
-        horizontal.y = hasPoint && state->kind == 3 ? graphRect.y + usableH - 15.0 * scale
-                                                    : (1.0 - g) * usableH + graphRect.y;
-        heights.append(g);
-        double w = mapAxis(1, layer, g, true);
-        if (hasPoint)
-            clampInPlace(w, 0.0, 1.0);
-        CString text;
-        if (info != nullptr) {
-            if (info->xyParam != nullptr && info->xyParam->getBridge() != nullptr)
-                info->xyParam->getBridge()->formatNormalizedValue(text, w, 1, -1);
-            else if (info->yParam != nullptr && info->yParam->getBridge() != nullptr)
-                info->yParam->getBridge()->formatNormalizedValue(text, w, 0, -1);
-        }
-        CWindowSharedData *shared = windowSharedData().isBound() ? windowSharedData().find() : nullptr;
-        const bool ctrl = shared != nullptr && shared->hid.isCtrl;
-        const bool show = isGainShown || ctrl;
-        if (CError *error = setAttr("curpos-y", show ? text : CString(), true))
+    if (isExportY && !away)
+        if (CError *error = exportCursorY(point, horizontal, heights))
             return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = setAttrReal("curpos-y-opacity", show && !text.isEmpty() ? 1.0 : 0.0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = setAttr("curpos-y-alt", CString(), true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-    }
 
-    if (isExportBw && !away) {
-        CString text;
-        if (hasPoint && info != nullptr && info->bwParam != nullptr && info->bwParam->getBridge() != nullptr)
-            info->bwParam->getBridge()->formatNormalizedValue(text, state->bw, 0, -1);
-        if (CError *error = setAttr("curpos-bw", text, true))
+    if (isExportBw && !away)
+        if (CError *error = exportCursorBw(point))
             return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = setAttrReal("curpos-bw-opacity", text.isEmpty() ? 0.0 : 1.0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-    }
 
+    if (CError *error = alignCursorReadout(heights, total, clip))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+
+    for (const char *name : {"curpos-hide-labels", "curpos-hide-spectrum"})
+        if (CError *error = setAttrInt(name, away ? 1 : 0, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+
+    if (CError *error = exportCurrentPointState())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+
+    setDrawSlotRect(crosshairSlotA, horizontal);
+    setDrawSlotRect(crosshairSlotB, vertical);
+    return nullptr;
+}
+
+CError *CControlSurfaceBase::exportCursorX(const ReadoutPoint &point, CRect &vertical) {
+    const int32_t layer = point.layer;
+    const LayerInfo *info = point.info;
+    const PointState *state = point.state;
+    const bool hasPoint = point.hasPoint();
+    const CPoint &c = point.cursor;
+    const double f = hasPoint ? state->gx : (c.x - graphRect.x) / point.usableW;
+    vertical.x = point.usableW * f + graphRect.x;
+    double v = mapAxis(0, layer, f, true);
+    if (hasPoint)
+        clampInPlace(v, 0.0, 1.0);
+    CString text;
+    double number = 0.0;
+    CUIParam *source = nullptr;
+    if (info != nullptr)
+        source = info->xyParam != nullptr && info->xyParam->getBridge() != nullptr ? info->xyParam : info->xParam;
+    if (source != nullptr && source->getBridge() != nullptr) {
+        source->getBridge()->formatNormalizedValue(text, v, 0, -1);
+        number = source->getDisplayNumber(v, 0);
+    }
+    CString note;
+    CString detune;
+    noteOf(number, note, detune);
+    if (CError *error = setAttr("curpos-x", text, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttr("curpos-note", note, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttr("curpos-detone", detune, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CError *CControlSurfaceBase::exportCursorY(const ReadoutPoint &point, CRect &horizontal, CArray<double> &heights) {
+    const int32_t layer = point.layer;
+    const LayerInfo *info = point.info;
+    const PointState *state = point.state;
+    const bool hasPoint = point.hasPoint();
+    const CPoint &c = point.cursor;
+    const double g = hasPoint ? state->gy : 1.0 - (c.y - graphRect.y) / point.usableH;
+    const double scale = uiScale > 0.0 ? uiScale : 1.0;
+    horizontal.y = hasPoint && state->kind == 3 ? graphRect.y + point.usableH - 15.0 * scale
+                                                : (1.0 - g) * point.usableH + graphRect.y;
+    heights.append(g);
+    double w = mapAxis(1, layer, g, true);
+    if (hasPoint)
+        clampInPlace(w, 0.0, 1.0);
+    CString text;
+    if (info != nullptr) {
+        if (info->xyParam != nullptr && info->xyParam->getBridge() != nullptr)
+            info->xyParam->getBridge()->formatNormalizedValue(text, w, 1, -1);
+        else if (info->yParam != nullptr && info->yParam->getBridge() != nullptr)
+            info->yParam->getBridge()->formatNormalizedValue(text, w, 0, -1);
+    }
+    CWindowSharedData *shared = windowSharedData().isBound() ? windowSharedData().find() : nullptr;
+    const bool ctrl = shared != nullptr && shared->hid.isCtrl;
+    const bool show = isGainShown || ctrl;
+    if (CError *error = setAttr("curpos-y", show ? text : CString(), true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttrReal("curpos-y-opacity", show && !text.isEmpty() ? 1.0 : 0.0, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttr("curpos-y-alt", CString(), true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CError *CControlSurfaceBase::exportCursorBw(const ReadoutPoint &point) {
+    const LayerInfo *info = point.info;
+    const PointState *state = point.state;
+    const bool hasPoint = point.hasPoint();
+    CString text;
+    if (hasPoint && info != nullptr && info->bwParam != nullptr && info->bwParam->getBridge() != nullptr)
+        info->bwParam->getBridge()->formatNormalizedValue(text, state->bw, 0, -1);
+    if (CError *error = setAttr("curpos-bw", text, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttrReal("curpos-bw-opacity", text.isEmpty() ? 0.0 : 1.0, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CError *CControlSurfaceBase::alignCursorReadout(const CArray<double> &heights, const CRect &total, const CRect &clip) {
     bool bottom = getAttrString("curpos-alignment") == "bottom";
     const bool wasBottom = bottom;
     for (double g : heights) {
@@ -1605,11 +1652,10 @@ CError *CControlSurfaceBase::updateCursorReadout() {
     if (bottom != wasBottom)
         if (CError *error = setAttr("curpos-alignment", bottom ? "bottom" : "top", true))
             return withLocation(error, kUnit, __LINE__, getFullName());
+    return nullptr;
+}
 
-    for (const char *name : {"curpos-hide-labels", "curpos-hide-spectrum"})
-        if (CError *error = setAttrInt(name, away ? 1 : 0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-
+CError *CControlSurfaceBase::exportCurrentPointState() {
     bool counts = false;
     if (m_model.currentPoint().isValid()) {
         int32_t count = 0;
@@ -1631,9 +1677,6 @@ CError *CControlSurfaceBase::updateCursorReadout() {
                     return withLocation(error, kUnit, __LINE__, getFullName());
                 break;
             }
-
-    setDrawSlotRect(crosshairSlotA, horizontal);
-    setDrawSlotRect(crosshairSlotB, vertical);
     return nullptr;
 }
 

@@ -138,6 +138,24 @@ public:
 
     // --- cursor readout ---
     CError *updateCursorReadout();
+    // The point (or, without one, the pointer) that the readout describes.
+    struct ReadoutPoint {
+        int32_t layer = -1;
+        LayerInfo *info = nullptr;
+        const PointState *state = nullptr;
+        CPoint cursor;
+        double usableW = 0.0;
+        double usableH = 0.0;
+        bool hasPoint() const { return state != nullptr; }
+    };
+    // The parts of the readout: the x value with its note (and the vertical crosshair line), the y value (and
+    // the horizontal line; its height joins heights), the band width, the readout's side after the heights it shows, and the current
+    // point's visibility and colour.
+    CError *exportCursorX(const ReadoutPoint &point, CRect &vertical);
+    CError *exportCursorY(const ReadoutPoint &point, CRect &horizontal, CArray<double> &heights);
+    CError *exportCursorBw(const ReadoutPoint &point);
+    CError *alignCursorReadout(const CArray<double> &heights, const CRect &total, const CRect &clip);
+    CError *exportCurrentPointState();
     bool isCursorAway();
     bool getDragAnchor(double &x, double &y);
     // The pointer relative to the view (from the window's shared input state and the window's screen origin);

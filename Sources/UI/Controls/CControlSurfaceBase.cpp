@@ -642,28 +642,45 @@ CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param,
     }
 
     if (simpleXYMode && first == 0 && last == -1 && info->xyParam != nullptr && info->xyParam->getBridge() != nullptr) {
-        m_model.setPointsAdopted(true);
-        CParamBridge *bridge = info->xyParam->getBridge();
-        const int32_t groups = bridge->paramValues.getGroupCount();
-        for (int32_t g = 0; g < groups; ++g) {
-            const int32_t pairs = bridge->getElementCount(g);
-            if (pairs < 1)
-                continue;
-            info->pointCount = pairs;
-            for (int32_t i = 0; i < pairs; ++i) {
-                CUIParamValue plain;
-                bridge->getValues(g, i, plain);
-                PointState &ps = info->pointAt(i);
-                ps.gx = clamp01(bridge->toNormalizedValue(plain.value[0], 0));
-                ps.gy = clamp01(bridge->toNormalizedValue(plain.value[1], 1));
-            }
-            rebuildSortedOrder(layer);
-            queueRectUpdate();
-            return nullptr;
-        }
+        adoptCurve(layer);
         return nullptr;
     }
+    readPointValues(layer, param, first, last);
 
+    if (CError *error = updateCursorReadout())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    invalidateChangedPoints();
+    rebuildSortedOrder(layer);
+    queueRectUpdate();
+    syncScrollRequest();
+    return nullptr;
+}
+
+void CControlSurfaceBase::adoptCurve(int32_t layer) {
+    LayerInfo *info = layerAt(layer);
+    m_model.setPointsAdopted(true);
+    CParamBridge *bridge = info->xyParam->getBridge();
+    const int32_t groups = bridge->paramValues.getGroupCount();
+    for (int32_t g = 0; g < groups; ++g) {
+        const int32_t pairs = bridge->getElementCount(g);
+        if (pairs < 1)
+            continue;
+        info->pointCount = pairs;
+        for (int32_t i = 0; i < pairs; ++i) {
+            CUIParamValue plain;
+            bridge->getValues(g, i, plain);
+            PointState &ps = info->pointAt(i);
+            ps.gx = clamp01(bridge->toNormalizedValue(plain.value[0], 0));
+            ps.gy = clamp01(bridge->toNormalizedValue(plain.value[1], 1));
+        }
+        rebuildSortedOrder(layer);
+        queueRectUpdate();
+        return;
+    }
+}
+
+void CControlSurfaceBase::readPointValues(int32_t layer, CUIParam *param, int32_t first, int32_t last) {
+    LayerInfo *info = layerAt(layer);
     for (int32_t i = first; i <= last; ++i) {
         m_model.setPointsAdopted(false);
         PointState &ps = info->pointAt(i);
@@ -679,14 +696,6 @@ CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param,
             ps.bw = param->getNormalizedValue(i).value[0];
         }
     }
-
-    if (CError *error = updateCursorReadout())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    invalidateChangedPoints();
-    rebuildSortedOrder(layer);
-    queueRectUpdate();
-    syncScrollRequest();
-    return nullptr;
 }
 
 // --- selection, hit tests and repaint ---

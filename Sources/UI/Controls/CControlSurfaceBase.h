@@ -81,6 +81,10 @@ public:
 
     // --- point parameter changes ---
     CError *onPointParamChanged(int32_t layer, CUIParam *param, int32_t first, int32_t count);
+    // A simple x-y layer takes its whole curve from the x-y parameter's bridge (the first group with pairs).
+    void adoptCurve(int32_t layer);
+    // Points first..last of a layer take the values of one of its position or band-width parameters.
+    void readPointValues(int32_t layer, CUIParam *param, int32_t first, int32_t last);
 
     // --- selection, hit tests and repaint ---
     void invalidateChangedPoints();

@@ -368,28 +368,7 @@ CError *CControlSurfaceBase::flushChanges() {
     }
     m_model.clearDirtyPoints();
 
-    for (const auto &entry : values) {
-        CUIParam *param = entry.key;
-        CArray<CUIParamValue, 0> run;
-        int32_t first = -1;
-        int32_t next = -1;
-        const auto writeRun = [&]() {
-            if (run.isEmpty())
-                return;
-            m_model.undoGroup().addParam(param);
-            param->setValues(first, run.count(), run.data(), false);
-            run.clear();
-        };
-        for (const auto &point : entry.value) {
-            if (point.key != next)
-                writeRun();
-            if (run.isEmpty())
-                first = point.key;
-            run.append(point.value);
-            next = point.key + 1;
-        }
-        writeRun();
-    }
+    m_model.writeValues(values);
 
     if (simpleXYMode)
         for (const auto &entry : xChanged)

@@ -131,4 +131,29 @@ CControlSurfaceStructs::PointMove &CControlSurfaceModel::moveFor(int32_t layer, 
     return *m_pendingMoves.append(fresh);
 }
 
+void CControlSurfaceModel::writeValues(const ParamValues &values) {
+    for (const auto &entry : values) {
+        CUIParam *param = entry.key;
+        CArray<CUIParamValue, 0> run;
+        int32_t first = -1;
+        int32_t next = -1;
+        const auto writeRun = [&]() {
+            if (run.isEmpty())
+                return;
+            m_undoGroup.addParam(param);
+            param->setValues(first, run.count(), run.data(), false);
+            run.clear();
+        };
+        for (const auto &point : entry.value) {
+            if (point.key != next)
+                writeRun();
+            if (run.isEmpty())
+                first = point.key;
+            run.append(point.value);
+            next = point.key + 1;
+        }
+        writeRun();
+    }
+}
+
 } // namespace tarn

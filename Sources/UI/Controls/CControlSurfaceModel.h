@@ -8,6 +8,7 @@
 #include "Core/CArray.h"
 #include "Core/CString.h"
 #include "Core/CTreeMap.h"
+#include "UI/CUIParam.h"
 #include "UI/CUIParamUndoGroup.h"
 #include "UI/Controls/CControlSurfaceStructs.h"
 
@@ -86,6 +87,11 @@ public:
     void clearPendingMoves() { m_pendingMoves.clear(); }
     void clearDirtyLayers() { m_dirtyLayers.clear(); }
     void clearDirtyPoints() { m_dirtyPoints.clear(); }
+    // New normalised values per parameter and element, as a flush collects them.
+    using ParamValues = CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>>;
+    // Writes the values through their parameters, one write per run of consecutive elements, each parameter
+    // filed in the undo group first.
+    void writeValues(const ParamValues &values);
     // The undo group that files one gesture's parameter edits as one entry.
     CUIParamUndoGroup &undoGroup() { return m_undoGroup; }
 

@@ -257,7 +257,8 @@ CError *CControlSurface::onToggleFreeformDrawing(CAttrMap &) {
     const LayerInfo *info = layerAt(model().currentLayer());
     if (info == nullptr)
         return nullptr;
-    return withLocation(setFreeformDrawing(model().currentLayer(), !info->isFreeformDrawing), kUnit, __LINE__, getFullName());
+    return withLocation(setFreeformDrawing(model().currentLayer(), !info->isFreeformDrawing), kUnit, __LINE__,
+                        getFullName());
 }
 
 CError *CControlSurface::onUnholdTimer() { return withLocation(endHold(), kUnit, __LINE__, getFullName()); }

@@ -169,9 +169,7 @@ void CControlSurfaceBase::queueRectUpdate() {
 
 // --- selection memory ---
 
-void CControlSurfaceBase::restoreGroupSelection() {
-    m_model.switchGroupSelection();
-}
+void CControlSurfaceBase::restoreGroupSelection() { m_model.switchGroupSelection(); }
 
 void CControlSurfaceBase::setLayerPoints(int32_t layer, const PointStates &records) {
     LayerInfo *info = layerAt(layer);
@@ -270,9 +268,7 @@ void CControlSurfaceBase::clearHover() {
     sliderPointUnderCursor = PointRef{};
 }
 
-void CControlSurfaceBase::markPointDirty(const PointRef &ref) {
-    m_model.markPointDirty(ref);
-}
+void CControlSurfaceBase::markPointDirty(const PointRef &ref) { m_model.markPointDirty(ref); }
 
 void CControlSurfaceBase::collectPointValues(int32_t layer, int32_t point,
                                              CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> &values,
@@ -450,7 +446,8 @@ CError *CControlSurfaceBase::sortLayerPoints(int32_t layer, bool force, int32_t 
         m_model.restoreSelection(selected);
         segmentPoints = segmentEnds;
         if (dragSegment >= 0 && dragSegment < m_painter.segments().count() && segmentPoints.count() == 2)
-            segmentMismatch = m_painter.segments()[dragSegment]->from != segmentPoints[0] || m_painter.segments()[dragSegment]->to != segmentPoints[1];
+            segmentMismatch = m_painter.segments()[dragSegment]->from != segmentPoints[0] ||
+                              m_painter.segments()[dragSegment]->to != segmentPoints[1];
         info->xyParam->setValues(0, count, records.data(), true, group);
     }
     return nullptr;
@@ -1088,7 +1085,8 @@ CError *CControlSurfaceBase::openPointPopup(double x, double y) {
         auto *list = dynamic_cast<CValueList *>(findObject(info->filterModeListName));
         if (info->filterModeParam != nullptr && list != nullptr)
             params.findOrInsert("selected-item")
-                ->value.setInt(nearest(info->filterModeParam->getValue(m_model.selection()[0].point).value[0]) + list->prefixCount);
+                ->value.setInt(nearest(info->filterModeParam->getValue(m_model.selection()[0].point).value[0]) +
+                               list->prefixCount);
     }
     return withLocation(runEvent("popup-toggle", params), kUnit, __LINE__, getFullName());
 }
@@ -1128,9 +1126,7 @@ CError *CControlSurfaceBase::selectAt(double x, double y, bool toggle, bool edit
     return nullptr;
 }
 
-void CControlSurfaceBase::addToSelection(const PointRef &ref, bool mark) {
-    m_model.select(ref, mark);
-}
+void CControlSurfaceBase::addToSelection(const PointRef &ref, bool mark) { m_model.select(ref, mark); }
 
 void CControlSurfaceBase::toggleFilterType(const PointRef &ref, bool keepOn, bool commit) {
     LayerInfo *info = layerAt(ref.layer);
@@ -1496,8 +1492,10 @@ CError *CControlSurfaceBase::updateCursorReadout() {
         c = CPoint{ax, ay};
         usableH += 1.0;
     } else if (dragSegment < 0 && hoverSegment >= 0 && hoverSegment < m_painter.segments().count()) {
-        const CPoint a{m_painter.segments()[hoverSegment]->line[0].x - total.x, m_painter.segments()[hoverSegment]->line[0].y - total.y};
-        const CPoint b{m_painter.segments()[hoverSegment]->line[1].x - total.x, m_painter.segments()[hoverSegment]->line[1].y - total.y};
+        const CPoint a{m_painter.segments()[hoverSegment]->line[0].x - total.x,
+                       m_painter.segments()[hoverSegment]->line[0].y - total.y};
+        const CPoint b{m_painter.segments()[hoverSegment]->line[1].x - total.x,
+                       m_painter.segments()[hoverSegment]->line[1].y - total.y};
         const double dx = b.x - a.x;
         const double dy = b.y - a.y;
         const double d2 = dx * dx + dy * dy;

@@ -39,7 +39,6 @@ namespace test {
 struct SurfaceProbe;
 }
 
-
 class CControlSurfaceBase : public CView, public CControlSurfaceStructs {
 public:
     using CObject::operator new;
@@ -66,7 +65,9 @@ public:
     // --- point and band model ---
     void onLayerParamActive(int32_t layer);
     void onLayerParamInactive(int32_t layer);
-    bool isPointParamSelected(CUIParam *param, int32_t point) const { return m_model.isPointParamSelected(param, point); }
+    bool isPointParamSelected(CUIParam *param, int32_t point) const {
+        return m_model.isPointParamSelected(param, point);
+    }
     CError *getPointCount(int32_t layer, int32_t &count, int32_t &max, int32_t group);
     int32_t getLayerGroup(int32_t layer) const { return m_model.layerGroup(layer); }
     void clearSelection(bool resetSelParam);
@@ -313,7 +314,8 @@ private:
     CControlSurfacePainter m_painter;
 
 protected:
-    void collectPointValues(int32_t layer, int32_t point, CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> &values,
+    void collectPointValues(int32_t layer, int32_t point,
+                            CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> &values,
                             CTreeMap<int32_t, bool> &xChanged);
 };
 

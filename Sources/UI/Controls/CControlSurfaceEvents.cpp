@@ -399,8 +399,9 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
         for (int32_t i = 0; i < model().selection().count(); ++i)
             if (isExistingPoint(model().selection()[i]))
                 toggleFilterType(model().selection()[i], true, i == model().selection().count() - 1);
-        const int32_t layer =
-            dragSegment >= 0 && dragSegment < painter().segments().count() ? painter().segments()[dragSegment]->from.layer : dragPoint.layer;
+        const int32_t layer = dragSegment >= 0 && dragSegment < painter().segments().count()
+                                  ? painter().segments()[dragSegment]->from.layer
+                                  : dragPoint.layer;
         if (LayerInfo *info = layerAt(layer)) {
             gestureParams.clear();
             for (CUIParam *param : {info->xyParam, info->xParam, info->yParam, info->bwParam, info->dynParam})
@@ -645,7 +646,8 @@ CError *CControlSurfaceEvents::commitGesture(bool sweepEnded) {
     if (sweepEnded)
         model().undoGroup().cancel();
     else
-        model().undoGroup().commitTitled(n > 1 ? "Control points group position change" : "Control point position change");
+        model().undoGroup().commitTitled(n > 1 ? "Control points group position change"
+                                               : "Control point position change");
     return nullptr;
 }
 
@@ -789,7 +791,6 @@ CError *CControlSurfaceEvents::onMousePressR(CAttrMap &params) {
     queueRectUpdate();
     return nullptr;
 }
-
 
 CError *CControlSurfaceEvents::onMouseReleaseR(CAttrMap &params) {
     const double x = readParamReal(params, "x");

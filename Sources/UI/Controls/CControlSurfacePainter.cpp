@@ -157,7 +157,7 @@ void CControlSurfacePainter::paintSelection(CView &view, const Scene &scene) con
     }
     if (scene.isSelectionAreaActive && colors != nullptr) {
         const int32_t slot = scene.selectionAreaSlot;
-        const int32_t (*corner)[2] = scene.selectionCornerImages;
+        const int32_t(*corner)[2] = scene.selectionCornerImages;
         view.fillDrawSlot(slot, &colors->getColor(0), 255);
         view.drawImage(50, true, corner[0][0], corner[0][1], slot, 1.0, true, false, false);
         view.drawImage(50, true, corner[1][0], corner[1][1], slot, 1.0, true, false, false);

@@ -118,7 +118,8 @@ CError *CControlSurfaceSweep::end() {
         if (auto *info = m_surface->layerAt(point.layer)) {
             if (point.layer == m_sweptPoint.layer && point.point == m_sweptPoint.point && info->bwParam != nullptr)
                 m_lastBandwidth = info->bwParam->getValue(point.point).value[0];
-            if (CError *error = m_surface->removePoint(CControlSurfaceStructs::PointRef{point.layer, point.point}, true, group))
+            if (CError *error =
+                    m_surface->removePoint(CControlSurfaceStructs::PointRef{point.layer, point.point}, true, group))
                 return withLocation(error, kUnit, __LINE__);
         }
         m_groupPoints.removeNode(entry);

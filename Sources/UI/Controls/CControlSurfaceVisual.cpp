@@ -183,8 +183,8 @@ CError *CControlSurfaceVisual::rebuildMarks() {
     return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
 }
 
-void CControlSurfaceVisual::addSliderTrack(const LayerInfo &info, const PointRef &ref, const PointMark &mark, int32_t base,
-                                           double d, double b, const CRect &view) {
+void CControlSurfaceVisual::addSliderTrack(const LayerInfo &info, const PointRef &ref, const PointMark &mark,
+                                           int32_t base, double d, double b, const CRect &view) {
     const double areaX = view.x;
     const double areaY = view.y;
     const double viewW = view.width;
@@ -318,7 +318,8 @@ CError *CControlSurfaceVisual::updateHairlines() {
     for (int32_t i = 0; i < painter().sliderCount() && i < hairlineViews.count(); ++i)
         if (CView *view = hairlineViews[i]->find())
             if (view->viewArea() != nullptr)
-                view->viewArea()->setOuterBorderLeft(painter().slider(i).thumbX - 0.5 - areaX - painter().slider(i).trackRect.width / 2.0);
+                view->viewArea()->setOuterBorderLeft(painter().slider(i).thumbX - 0.5 - areaX -
+                                                     painter().slider(i).trackRect.width / 2.0);
     return nullptr;
 }
 
@@ -343,8 +344,7 @@ bool CControlSurfaceVisual::prepareDraw(int32_t) {
         logAndRelease(updateCurrentGraphPoint(false));
         model().setPendingCurrentPoint(PointRef{});
     }
-    return isSliderMode || selectionAreaActive || painter().hasContent() || simpleXYMode ||
-           isCrosshairShown;
+    return isSliderMode || selectionAreaActive || painter().hasContent() || simpleXYMode || isCrosshairShown;
 }
 
 void CControlSurfaceVisual::draw() {

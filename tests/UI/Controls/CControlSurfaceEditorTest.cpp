@@ -236,7 +236,8 @@ protected:
 TEST_F(SurfaceEditors, TheBandsComeFromTheCurrentGroupsElements) {
     ASSERT_EQ(load(editorAttrs(), {bandLayer()}), "");
     CControlSurface *s = cs();
-    EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().y, probe(s).graphRect().width, probe(s).graphRect().height}),
+    EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().y, probe(s).graphRect().width,
+                                   probe(s).graphRect().height}),
               std::vector<double>({20, 0, 260, 200}));
     ASSERT_EQ(s->model().layerAt(0)->pointCount, 2);
     EXPECT_NEAR(at(0, 0).x, 0.25 * 259 + 20, 1e-9);
@@ -354,7 +355,8 @@ TEST_F(SurfaceEditors, AGroupSweepRunsInEveryListedGroupUntilTheRelease) {
     CControlSurface *s = cs();
     const size_t before = history().size();
     ASSERT_EQ(run({{"press", 150, 40, {"ctrl"}}}), "");
-    EXPECT_EQ(std::vector<int32_t>(probe(s).sweep().groups().begin(), probe(s).sweep().groups().end()), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(std::vector<int32_t>(probe(s).sweep().groups().begin(), probe(s).sweep().groups().end()),
+              (std::vector<int32_t>{0, 1}));
     ASSERT_TRUE(probe(s).sweep().isRunning());
     EXPECT_EQ(engineValues("cs-count", 0), std::vector<double>{3});
     EXPECT_EQ(engineValues("cs-count", 1), std::vector<double>{3});
@@ -405,7 +407,8 @@ TEST_F(SurfaceEditors, SweepGroupsComeFromTheTextsAfterTheLastSeparator) {
     for (const Case &c : cases) {
         ASSERT_EQ(load(editorAttrs(), {bandLayer()}, c.texts), "");
         probe(cs()).sweep().collectGroups();
-        EXPECT_EQ(std::vector<int32_t>(probe(cs()).sweep().groups().begin(), probe(cs()).sweep().groups().end()), c.groups)
+        EXPECT_EQ(std::vector<int32_t>(probe(cs()).sweep().groups().begin(), probe(cs()).sweep().groups().end()),
+                  c.groups)
             << c.texts.size();
         TearDown();
         SetUp();

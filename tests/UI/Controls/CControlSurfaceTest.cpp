@@ -206,7 +206,8 @@ TEST_F(ControlSurfaces, TheSliderSurfaceSetsItselfUpFromItsDescription) {
     EXPECT_NE(s->model().layerAt(0)->xParam, nullptr);
     EXPECT_EQ(s->model().layerAt(0)->pointCount, 1);
     // One horizontal slider: half a thumb of margin on either side, none above or below.
-    EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().y, probe(s).graphRect().width, probe(s).graphRect().height}),
+    EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().y, probe(s).graphRect().width,
+                                   probe(s).graphRect().height}),
               std::vector<double>({20, 0, 260, 25}));
     EXPECT_EQ(s->painter().sliderCount(), 1);
     const auto &point = s->model().layerAt(0)->points[0];
@@ -360,7 +361,8 @@ TEST_F(ControlSurfaces, AVerticalSliderDragsAlongItsTrack) {
                  {{"shared-attribute", "ui.precision"}, {"shared-attribute-value", "{*/ui.precision precision}"}})});
     ASSERT_EQ(loadSurface(sliderAttrs({{"height", "140"}}), {layer}), "");
     CControlSurface *s = cs();
-    EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().y, probe(s).graphRect().width, probe(s).graphRect().height}),
+    EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().y, probe(s).graphRect().width,
+                                   probe(s).graphRect().height}),
               std::vector<double>({0, 20, 300, 100}));
     ASSERT_EQ(s->painter().sliderCount(), 1);
     const CPoint t = thumb();
@@ -715,8 +717,8 @@ TEST_F(ControlSurfaces, TheZoomLabelShowsFromEightPixelsOfWidth) {
     EXPECT_EQ(label->getAttrInt("is-hidden"), 0);
     // Left of and above the anchor the area starts at the pointer.
     ASSERT_EQ(errorMessage(s->updateSelectionArea(4, 6)), "");
-    EXPECT_EQ(std::vector<double>({probe(s).selectionArea().x, probe(s).selectionArea().y, probe(s).selectionArea().width,
-                                   probe(s).selectionArea().height}),
+    EXPECT_EQ(std::vector<double>({probe(s).selectionArea().x, probe(s).selectionArea().y,
+                                   probe(s).selectionArea().width, probe(s).selectionArea().height}),
               std::vector<double>({4, 6, 6, 4}));
 }
 
@@ -742,7 +744,8 @@ TEST_F(ControlSurfaces, InTheGraphEditorAPointDragsFreelyAndCtrlKeepsItsX) {
         ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"height", "100"}}), {layer()}), "");
         CControlSurface *s = cs();
         // The slider images' margins hold outside slider mode too.
-        EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().width}), std::vector<double>({20, 260}));
+        EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().width}),
+                  std::vector<double>({20, 260}));
         const CPoint t = thumb();
         ASSERT_EQ(t.x, 149.5);
         ASSERT_EQ(t.y, 50);

@@ -394,77 +394,12 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
         return;
     if (confine)
         dragTracker.confineCursor(false);
-    if (!isDragMoved && (isExistingPoint(dragPoint) || dragSegment >= 0)) {
-        isDragMoved = true;
-        for (int32_t i = 0; i < model().selection().count(); ++i)
-            if (isExistingPoint(model().selection()[i]))
-                toggleFilterType(model().selection()[i], true, i == model().selection().count() - 1);
-        const int32_t layer = dragSegment >= 0 && dragSegment < painter().segments().count()
-                                  ? painter().segments()[dragSegment]->from.layer
-                                  : dragPoint.layer;
-        if (LayerInfo *info = layerAt(layer)) {
-            gestureParams.clear();
-            for (CUIParam *param : {info->xyParam, info->xParam, info->yParam, info->bwParam, info->dynParam})
-                if (param != nullptr) {
-                    gestureParams.append(param);
-                    model().undoGroup().addParam(param);
-                }
-        }
-    }
+    if (!isDragMoved && (isExistingPoint(dragPoint) || dragSegment >= 0))
+        beginPointMove();
     const double dX = dragTracker.posX / graphRect.width;
     const double dY = dragTracker.posY / graphRect.height;
-    for (int32_t i = 0; i < model().selection().count(); ++i) {
-        const PointRef ref = model().selection()[i];
-        PointState *state = getPointState(ref);
-        if (state == nullptr)
-            continue;
-        LayerInfo *info = model().layers()[ref.layer];
-        bool fixedX = state->isFixedX;
-        if (simpleXYMode && ref.layer != sweep.tempLayer() && (ref.point == 0 || ref.point == info->pointCount - 1))
-            fixedX = true;
-        // Stores a new place on one axis: kept the minimum distance off the neighbours along the layer's
-        // sorting axis and inside the range the axis parameter allows.
-        const auto place = [&](int32_t axis, double g) {
-            const auto along = [axis](const PointState &p) { return axis == 0 ? p.gx : p.gy; };
-            if ((axis == 1) == info->isVertical && info->minDistance > 0.0) {
-                if (ref.point > 0)
-                    g = std::fmax(g, along(info->pointAt(ref.point - 1)) + info->minDistance);
-                if (ref.point + 1 < info->pointCount)
-                    g = std::fmin(g, along(info->pointAt(ref.point + 1)) - info->minDistance);
-            }
-            double lo = 0.0;
-            double hi = 1.0;
-            CUIParam *param = info->xyParam != nullptr ? info->xyParam : (axis == 0 ? info->xParam : info->yParam);
-            if (param != nullptr && !(simpleXYMode && isSimpleXYIgnoreMinMax)) {
-                const double a = mapAxis(axis, ref.layer, 0.0, false);
-                const double b = mapAxis(axis, ref.layer, 1.0, false);
-                lo = std::fmin(a, b);
-                hi = std::fmax(a, b);
-            }
-            state = getPointState(ref);
-            (axis == 0 ? state->gx : state->gy) = std::fmin(hi, std::fmax(lo, clamp01(g)));
-            markPointDirty(ref);
-        };
-        if (!fixedX) {
-            double gx = i < dragStartPositions.count() ? dragStartPositions[i].x + dX : state->gx;
-            if (simpleXYMode && !sweep.isRunning() && info->pointCount > 0) {
-                const double first = info->pointAt(0).gx;
-                const double last = info->pointAt(info->pointCount - 1).gx;
-                gx = std::fmin(last - 0.001, std::fmax(first + 0.001, gx));
-            }
-            place(0, gx);
-        }
-        if (!state->isFixedY)
-            place(1, i < dragStartPositions.count() ? dragStartPositions[i].y - dY : state->gy);
-        if (recordPartnerMoves) {
-            const int32_t partner = findLayer(info->linkedLayerName);
-            PointMove *move = &model().moveFor(partner, ref.point);
-            move->moveX = move->moveX || !state->isFixedX;
-            move->moveY = move->moveY || !state->isFixedY;
-            move->dx -= dragTracker.deltaX / graphRect.width;
-            move->dy -= dragTracker.deltaY / graphRect.height;
-        }
-    }
+    for (int32_t i = 0; i < model().selection().count(); ++i)
+        movePoint(i, dX, dY, recordPartnerMoves);
     bool segmentsMoved = false;
     const auto resort = [&](int32_t layer) {
         rebuildSortedOrder(layer);
@@ -478,6 +413,78 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
     syncScrollRequest();
     if (simpleXYMode && segmentsMoved)
         logAndRelease(flushChanges());
+}
+
+void CControlSurfaceEvents::beginPointMove() {
+    isDragMoved = true;
+    for (int32_t i = 0; i < model().selection().count(); ++i)
+        if (isExistingPoint(model().selection()[i]))
+            toggleFilterType(model().selection()[i], true, i == model().selection().count() - 1);
+    const int32_t layer = dragSegment >= 0 && dragSegment < painter().segments().count()
+                              ? painter().segments()[dragSegment]->from.layer
+                              : dragPoint.layer;
+    if (LayerInfo *info = layerAt(layer)) {
+        gestureParams.clear();
+        for (CUIParam *param : {info->xyParam, info->xParam, info->yParam, info->bwParam, info->dynParam})
+            if (param != nullptr) {
+                gestureParams.append(param);
+                model().undoGroup().addParam(param);
+            }
+    }
+}
+
+void CControlSurfaceEvents::movePoint(int32_t i, double dX, double dY, bool recordPartnerMoves) {
+    const PointRef ref = model().selection()[i];
+    PointState *state = getPointState(ref);
+    if (state == nullptr)
+        return;
+    LayerInfo *info = model().layers()[ref.layer];
+    bool fixedX = state->isFixedX;
+    if (simpleXYMode && ref.layer != sweep.tempLayer() && (ref.point == 0 || ref.point == info->pointCount - 1))
+        fixedX = true;
+    if (!fixedX) {
+        double gx = i < dragStartPositions.count() ? dragStartPositions[i].x + dX : state->gx;
+        if (simpleXYMode && !sweep.isRunning() && info->pointCount > 0) {
+            const double first = info->pointAt(0).gx;
+            const double last = info->pointAt(info->pointCount - 1).gx;
+            gx = std::fmin(last - 0.001, std::fmax(first + 0.001, gx));
+        }
+        state = placeOnAxis(ref, 0, gx);
+    }
+    if (!state->isFixedY)
+        state = placeOnAxis(ref, 1, i < dragStartPositions.count() ? dragStartPositions[i].y - dY : state->gy);
+    if (recordPartnerMoves) {
+        const int32_t partner = findLayer(info->linkedLayerName);
+        PointMove *move = &model().moveFor(partner, ref.point);
+        move->moveX = move->moveX || !state->isFixedX;
+        move->moveY = move->moveY || !state->isFixedY;
+        move->dx -= dragTracker.deltaX / graphRect.width;
+        move->dy -= dragTracker.deltaY / graphRect.height;
+    }
+}
+
+CControlSurfaceStructs::PointState *CControlSurfaceEvents::placeOnAxis(const PointRef &ref, int32_t axis, double g) {
+    LayerInfo *info = model().layers()[ref.layer];
+    const auto along = [axis](const PointState &p) { return axis == 0 ? p.gx : p.gy; };
+    if ((axis == 1) == info->isVertical && info->minDistance > 0.0) {
+        if (ref.point > 0)
+            g = std::fmax(g, along(info->pointAt(ref.point - 1)) + info->minDistance);
+        if (ref.point + 1 < info->pointCount)
+            g = std::fmin(g, along(info->pointAt(ref.point + 1)) - info->minDistance);
+    }
+    double lo = 0.0;
+    double hi = 1.0;
+    CUIParam *param = info->xyParam != nullptr ? info->xyParam : (axis == 0 ? info->xParam : info->yParam);
+    if (param != nullptr && !(simpleXYMode && isSimpleXYIgnoreMinMax)) {
+        const double a = mapAxis(axis, ref.layer, 0.0, false);
+        const double b = mapAxis(axis, ref.layer, 1.0, false);
+        lo = std::fmin(a, b);
+        hi = std::fmax(a, b);
+    }
+    PointState *state = getPointState(ref);
+    (axis == 0 ? state->gx : state->gy) = std::fmin(hi, std::fmax(lo, clamp01(g)));
+    markPointDirty(ref);
+    return state;
 }
 
 void CControlSurfaceEvents::strokeFreeform(double x, double y, bool ctrl) {

@@ -61,6 +61,14 @@ protected:
     // band-width drag over the selected points.
     void lockDragAxes(bool ctrl, bool alt);
     CError *dragBandwidth(bool fine);
+    // The steps of a point drag: the first move files the dragged layer's parameters in the undo group (and
+    // turns the selected bands on); each move places every selected point (i, its index in the selection) from
+    // its start position and the displacement dX, dY (graph units), one axis at a time, kept the minimum
+    // distance off its neighbours and inside its parameter's range. placeOnAxis answers the point's state
+    // anew, as reaching a neighbour may move the records.
+    void beginPointMove();
+    void movePoint(int32_t i, double dX, double dY, bool recordPartnerMoves);
+    PointState *placeOnAxis(const PointRef &ref, int32_t axis, double g);
     // The steps of a left release: a click without a move (select, or reset on empty ground); the end of a
     // selection area (select what it holds, or zoom) or of a segment pick; the flush and the gesture's undo
     // entry; and the end of the drag (trackers, timers, the pointer put back on the dragged point, at

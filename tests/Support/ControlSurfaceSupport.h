@@ -6,6 +6,7 @@
 #include "Support/WindowTree.h"
 
 #include "Core/CObjectClass.h"
+#include "UI/Controls/CControlSurfaceBase.h"
 #include "UI/Controls/CMinMax.h"
 #include "UI/Controls/CSpectrumContainer.h"
 
@@ -78,6 +79,35 @@ public:
     void resetDisplays() override { ++resets; }
     int32_t resets = 0;
 };
+
+// The surface's own view and gesture state, for the tests that set it up or read it where no gesture or
+// frame reaches it (the surface keeps it to itself otherwise).
+struct SurfaceProbe {
+    CControlSurfaceBase &surface;
+    CRect &graphRect() { return surface.graphRect; }
+    CRect &selectionArea() { return surface.selectionArea; }
+    CControlSurfaceSweep &sweep() { return surface.sweep; }
+    CArray<CTarget<CView *> *, 32, true> &hairlineViews() { return surface.hairlineViews; }
+    bool &selectionAreaActive() { return surface.selectionAreaActive; }
+    bool &scrollRequestPending() { return surface.scrollRequestPending; }
+    CArray<CTarget<CRuler *> *, 32, true> &rulerLinks() { return surface.rulerLinks; }
+    int32_t &crosshairSlotB() { return surface.crosshairSlotB; }
+    bool &zoomAreaActive() { return surface.zoomAreaActive; }
+    CPoint &selectionAnchor() { return surface.selectionAnchor; }
+    bool &segmentMismatch() { return surface.segmentMismatch; }
+    double &scrollRequestX() { return surface.scrollRequestX; }
+    bool &isSliderMode() { return surface.isSliderMode; }
+    CTarget<CObject *> &holdTimerLink() { return surface.holdTimerLink; }
+    CTarget<CObject *> &updateTimerLink() { return surface.updateTimerLink; }
+    CArray<CControlSurfaceStructs::AutoBandType *, 32, true> &autoBandTypes() { return surface.autoBandTypes; }
+    bool &isFreehandModeAllowed() { return surface.isFreehandModeAllowed; }
+    bool &isDragArmed() { return surface.isDragArmed; }
+    CControlSurfaceStructs::PointRef &sliderPointUnderCursor() { return surface.sliderPointUnderCursor; }
+    bool &isReleaseSuppressed() { return surface.isReleaseSuppressed; }
+    int32_t &dragSegment() { return surface.dragSegment; }
+};
+
+inline SurfaceProbe probe(CControlSurfaceBase *surface) { return SurfaceProbe{*surface}; }
 
 inline void registerSurfaceTestTypes() {
     static const CRegistryRecord types[] = {

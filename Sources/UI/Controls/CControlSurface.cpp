@@ -179,9 +179,9 @@ CError *CControlSurface::onAutoScrollTimer() {
         keepInView(scrollerBaseViewYLink.find(), true, first, 1.0 - state->gy, scrollRequestY);
         first = false;
     };
-    for (const PointRef &ref : selection)
+    for (const PointRef &ref : model().selection())
         follow(ref);
-    follow(currentPoint);
+    follow(model().currentPoint());
     return withLocation(applyScrollRequest(), kUnit, __LINE__, getFullName());
 }
 
@@ -200,7 +200,7 @@ void CControlSurface::keepInView(CView *view, bool vertical, bool fromViewOffset
 
 CError *CControlSurface::onCopyGroup(CAttrMap &params) {
     const int32_t target = readParamInt(params, "text");
-    for (const LayerInfo *info : layers) {
+    for (const LayerInfo *info : model().layers()) {
         if (!info->isEditable || info->isInvalid)
             continue;
         for (CUIParam *param : {info->countParam, info->xyParam, info->xParam, info->yParam, info->bwParam,
@@ -233,8 +233,8 @@ CError *CControlSurface::onMinMaxUpdate(CAttrMap &params) {
                link.getListener() == probe.getListener() && link.getAttrName().isEmpty() &&
                link.getChangeEvent().isEmpty();
     };
-    for (int32_t layer = 0; layer < layers.count(); ++layer) {
-        LayerInfo *info = layers[layer];
+    for (int32_t layer = 0; layer < model().layerCount(); ++layer) {
+        LayerInfo *info = model().layers()[layer];
         const bool x = matches(info->minMaxXLink);
         const bool y = matches(info->minMaxYLink);
         if (info->xyParam != nullptr && (x || y))
@@ -262,7 +262,7 @@ CError *CControlSurface::onReset(CAttrMap &params) {
         title.append(") reset");
     }
     const int32_t id = client != nullptr ? client->createUndoData(title, false, 0) : -1;
-    for (const LayerInfo *info : layers) {
+    for (const LayerInfo *info : model().layers()) {
         if (info->isInvalid)
             continue;
         if (info->freeformDrawingParam != nullptr)
@@ -290,10 +290,11 @@ CError *CControlSurface::onSelPrev() {
 }
 
 CError *CControlSurface::onToggleFreeformDrawing(CAttrMap &) {
-    const LayerInfo *info = layerAt(currentLayer);
+    const LayerInfo *info = layerAt(model().currentLayer());
     if (info == nullptr)
         return nullptr;
-    return withLocation(setFreeformDrawing(currentLayer, !info->isFreeformDrawing), kUnit, __LINE__, getFullName());
+    return withLocation(setFreeformDrawing(model().currentLayer(), !info->isFreeformDrawing), kUnit, __LINE__,
+                        getFullName());
 }
 
 CError *CControlSurface::onUnholdTimer() { return withLocation(endHold(), kUnit, __LINE__, getFullName()); }

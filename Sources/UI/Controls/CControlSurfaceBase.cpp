@@ -30,42 +30,13 @@ bool inRect(double x, double y, double left, double top, double width, double he
     return x >= left && y >= top && x < left + width && y < top + height;
 }
 
-void removeRef(CControlSurfaceStructs::PointRefs &list, const CControlSurfaceStructs::PointRef &ref) {
-    const int32_t at = list.indexOf(ref);
-    if (at >= 0)
-        list.remove(at);
-}
-
 } // namespace
-
-// --- records ---
-
-CControlSurfaceStructs::PointState &CControlSurfaceStructs::LayerInfo::pointAt(int32_t point) {
-    if (point < 0) {
-        m_scratch = defaultPoint;
-        return m_scratch;
-    }
-    while (points.count() <= point)
-        points.append(defaultPoint);
-    return points[point];
-}
-
-void CControlSurfaceStructs::LayerInfo::valueParams(CUIParam *out[7]) const {
-    out[0] = xyParam;
-    out[1] = xParam;
-    out[2] = yParam;
-    out[3] = bwParam;
-    out[4] = dynParam;
-    out[5] = filterModeParam;
-    out[6] = prevFilterModeParam;
-}
 
 // --- lifecycle ---
 
 CControlSurfaceBase::CControlSurfaceBase() {
     graphRect.width = 0.001;
     graphRect.height = 0.001;
-    sliders.reserve(kSliderTableSize);
 }
 
 CControlSurfaceBase::~CControlSurfaceBase() = default;
@@ -81,7 +52,7 @@ CError *CControlSurfaceBase::init() {
     colorSwatchLink.bind(this, emptyString, emptyString, this, "color-swatch");
     colorSwatchLink.setReportMissing(true);
 
-    undoGroup.init(interfaceClientLink.find());
+    m_model.undoGroup().init(interfaceClientLink.find());
 
     CStringList rulers;
     getAttrString("ruler").split(rulers, ' ', true);
@@ -99,6 +70,7 @@ CError *CControlSurfaceBase::init() {
     isSelectionAreaEnabled = getAttrBool("is-selection-area-enabled");
     isSimpleXYIgnoreMinMax = getAttrBool("is-simple-xy-ignore-minmax");
     simpleXYMode = getAttrBool("is-simple-xy-param-mode");
+    m_model.setWholeLayerEdits(simpleXYMode);
     isZoomingEnabled = getAttrBool("is-zooming-enabled");
     maxPointNumberShown = getAttrInt("max-point-number-shown");
     maxPointNumberShownGroups = getAttrInt("max-point-number-shown-groups");
@@ -197,19 +169,7 @@ void CControlSurfaceBase::queueRectUpdate() {
 
 // --- selection memory ---
 
-void CControlSurfaceBase::restoreGroupSelection() {
-    if (selectionKey == storedSelectionKey)
-        return;
-    groupSelections.findOrInsert(storedSelectionKey)->value = selection;
-    groupSelectionMarks.findOrInsert(storedSelectionKey)->value = selectionMarks;
-    storedSelectionKey = selectionKey;
-    selection = groupSelections.findOrInsert(selectionKey)->value;
-    selectionMarks = groupSelectionMarks.findOrInsert(selectionKey)->value;
-    for (PointRefs *list : {&selection, &selectionMarks})
-        for (int32_t i = list->count() - 1; i >= 0; --i)
-            if (!isExistingPoint((*list)[i]))
-                list->remove(i);
-}
+void CControlSurfaceBase::restoreGroupSelection() { m_model.switchGroupSelection(); }
 
 void CControlSurfaceBase::setLayerPoints(int32_t layer, const PointStates &records) {
     LayerInfo *info = layerAt(layer);
@@ -224,12 +184,12 @@ void CControlSurfaceBase::setLayerPoints(int32_t layer, const PointStates &recor
         if (!info->points[i].isFixedY)
             info->points[i].gy = old[i].gy;
     }
-    sliderCount = 0;
+    m_painter.forgetSliders();
     hoverPoint = PointRef{};
     geometryDirty = true;
     invalidate();
-    if (isExistingPoint(currentPoint))
-        addToSelection(currentPoint, false);
+    if (isExistingPoint(m_model.currentPoint()))
+        addToSelection(m_model.currentPoint(), false);
     reloadLayer(layer);
 }
 
@@ -243,13 +203,6 @@ void CControlSurfaceBase::resizePointRecords(PointStates &points, int32_t n) {
 }
 
 // --- point and band model ---
-
-int32_t CControlSurfaceBase::registerLayer(const CString &name) {
-    auto *info = new LayerInfo();
-    info->name = name;
-    layers.append(info);
-    return layers.count() - 1;
-}
 
 void CControlSurfaceBase::onLayerParamActive(int32_t layer) {
     LayerInfo *info = layerAt(layer);
@@ -270,15 +223,6 @@ void CControlSurfaceBase::onLayerParamInactive(int32_t layer) {
     if (LayerInfo *info = layerAt(layer))
         info->isInvalid = true;
     queueRectUpdate();
-}
-
-bool CControlSurfaceBase::isPointParamSelected(CUIParam *param, int32_t point) const {
-    if (selection.isEmpty())
-        return true;
-    for (int32_t i = 0; i < layers.count(); ++i)
-        if ((layers[i]->xyParam == param || layers[i]->yParam == param) && contains(selection, PointRef{i, point}))
-            return true;
-    return false;
 }
 
 CError *CControlSurfaceBase::getPointCount(int32_t layer, int32_t &count, int32_t &max, int32_t group) {
@@ -303,21 +247,10 @@ CError *CControlSurfaceBase::getPointCount(int32_t layer, int32_t &count, int32_
     return nullptr;
 }
 
-int32_t CControlSurfaceBase::getLayerGroup(int32_t layer) const {
-    LayerInfo *info = layerAt(layer);
-    if (info == nullptr)
-        return -1;
-    for (CUIParam *param : {info->xParam, info->yParam, info->xyParam})
-        if (param != nullptr)
-            return param->getGroup();
-    return -1;
-}
-
 void CControlSurfaceBase::clearSelection(bool resetSelParam) {
-    selection.clear();
-    selectionMarks.clear();
+    m_model.clearSelection();
     if (resetSelParam) {
-        LayerInfo *info = layerAt(currentPoint.layer);
+        LayerInfo *info = layerAt(m_model.currentPoint().layer);
         if (info != nullptr && info->selParam != nullptr && info->selParam->getBridge() != nullptr) {
             CUIParamValue zero;
             info->selParam->setValue(0, &zero);
@@ -335,21 +268,12 @@ void CControlSurfaceBase::clearHover() {
     sliderPointUnderCursor = PointRef{};
 }
 
-void CControlSurfaceBase::markPointDirty(const PointRef &ref) {
-    if (simpleXYMode && pointsAdopted) {
-        dirtyLayers.findOrInsert(ref.layer);
-        dirtyPoints.remove(ref.layer);
-        return;
-    }
-    if (dirtyLayers.find(ref.layer) != nullptr)
-        return;
-    dirtyPoints.findOrInsert(ref.layer)->value.findOrInsert(ref.point);
-}
+void CControlSurfaceBase::markPointDirty(const PointRef &ref) { m_model.markPointDirty(ref); }
 
 void CControlSurfaceBase::collectPointValues(int32_t layer, int32_t point,
                                              CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> &values,
                                              CTreeMap<int32_t, bool> &xChanged) {
-    LayerInfo *info = layers[layer];
+    LayerInfo *info = m_model.layers()[layer];
     const PointState ps = info->pointAt(point);
     const double x = mapAxis(0, layer, ps.gx, true);
     const double y = mapAxis(1, layer, ps.gy, true);
@@ -368,9 +292,9 @@ void CControlSurfaceBase::collectPointValues(int32_t layer, int32_t point,
     if (info->bwParam != nullptr)
         values.findOrInsert(info->bwParam)->value.findOrInsert(point)->value.value[0] = ps.bw;
 
-    if (sweep.sweptPoint.layer == layer && sweep.sweptPoint.point == point) {
+    if (sweep.sweptPoint().layer == layer && sweep.sweptPoint().point == point) {
         const int32_t ownGroup = getLayerGroup(layer);
-        for (const auto &entry : sweep.groupPoints) {
+        for (const auto &entry : sweep.groupPoints()) {
             if (entry.key == ownGroup)
                 continue;
             const int32_t p = entry.value.point;
@@ -403,7 +327,7 @@ CError *CControlSurfaceBase::flushChanges() {
     CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> values;
     CTreeMap<int32_t, bool> xChanged;
 
-    for (const PointMove &move : pendingMoves) {
+    for (const PointMove &move : m_model.pendingMoves()) {
         LayerInfo *info = layerAt(move.layer);
         if (info == nullptr || move.point < 0 || move.point >= info->pointCount || (!move.moveX && !move.moveY))
             continue;
@@ -420,48 +344,27 @@ CError *CControlSurfaceBase::flushChanges() {
             values.findOrInsert(info->yParam)->value.findOrInsert(move.point)->value.value[0] =
                 clamp01(info->yParam->getNormalizedValue(move.point).value[0] + move.dy);
     }
-    pendingMoves.clear();
+    m_model.clearPendingMoves();
 
-    for (const auto &entry : dirtyLayers) {
+    for (const auto &entry : m_model.dirtyLayers()) {
         LayerInfo *info = layerAt(entry.key);
         if (info == nullptr)
             continue;
         for (int32_t p = 0; p < info->pointCount; ++p)
             collectPointValues(entry.key, p, values, xChanged);
     }
-    dirtyLayers.clear();
+    m_model.clearDirtyLayers();
 
-    for (const auto &entry : dirtyPoints) {
+    for (const auto &entry : m_model.dirtyPoints()) {
         if (layerAt(entry.key) == nullptr)
             continue;
         for (const auto &point : entry.value)
             if (point.key >= 0)
                 collectPointValues(entry.key, point.key, values, xChanged);
     }
-    dirtyPoints.clear();
+    m_model.clearDirtyPoints();
 
-    for (const auto &entry : values) {
-        CUIParam *param = entry.key;
-        CArray<CUIParamValue, 0> run;
-        int32_t first = -1;
-        int32_t next = -1;
-        const auto writeRun = [&]() {
-            if (run.isEmpty())
-                return;
-            undoGroup.addParam(param);
-            param->setValues(first, run.count(), run.data(), false);
-            run.clear();
-        };
-        for (const auto &point : entry.value) {
-            if (point.key != next)
-                writeRun();
-            if (run.isEmpty())
-                first = point.key;
-            run.append(point.value);
-            next = point.key + 1;
-        }
-        writeRun();
-    }
+    m_model.writeValues(values);
 
     if (simpleXYMode)
         for (const auto &entry : xChanged)
@@ -499,7 +402,7 @@ CError *CControlSurfaceBase::sortLayerPoints(int32_t layer, bool force, int32_t 
         ++count;
     }
     PointRefs highlighted = highlightedPoints;
-    PointRefs selected = selection;
+    PointRefs selected = m_model.selection();
     PointRefs segmentEnds = segmentPoints;
     PointRef drag = dragPoint;
     PointRef hover = hoverPoint;
@@ -526,8 +429,9 @@ CError *CControlSurfaceBase::sortLayerPoints(int32_t layer, bool force, int32_t 
                 if (hoverPoint == from)
                     hover = to;
             }
-            for (auto [original, copy] : {std::pair{&highlightedPoints, &highlighted}, std::pair{&selection, &selected},
-                                          std::pair{&segmentPoints, &segmentEnds}}) {
+            using Pair = std::pair<const PointRefs *, PointRefs *>;
+            for (auto [original, copy] : {Pair{&highlightedPoints, &highlighted}, Pair{&m_model.selection(), &selected},
+                                          Pair{&segmentPoints, &segmentEnds}}) {
                 const int32_t at = original->indexOf(from);
                 if (at >= 0)
                     (*copy)[at] = to;
@@ -539,10 +443,11 @@ CError *CControlSurfaceBase::sortLayerPoints(int32_t layer, bool force, int32_t 
         dragPoint = drag;
         hoverPoint = hover;
         highlightedPoints = highlighted;
-        selection = selected;
+        m_model.restoreSelection(selected);
         segmentPoints = segmentEnds;
-        if (dragSegment >= 0 && dragSegment < segments.count() && segmentPoints.count() == 2)
-            segmentMismatch = segments[dragSegment]->from != segmentPoints[0] || segments[dragSegment]->to != segmentPoints[1];
+        if (dragSegment >= 0 && dragSegment < m_painter.segments().count() && segmentPoints.count() == 2)
+            segmentMismatch = m_painter.segments()[dragSegment]->from != segmentPoints[0] ||
+                              m_painter.segments()[dragSegment]->to != segmentPoints[1];
         info->xyParam->setValues(0, count, records.data(), true, group);
     }
     return nullptr;
@@ -557,10 +462,8 @@ CError *CControlSurfaceBase::removePoint(const PointRef &ref, bool silent, int32
     clearSelection(true);
     if (info == nullptr || ref.point < 0)
         return nullptr;
-    const bool simplePath = simpleXYMode && ref.layer != sweep.tempLayer;
-    if (simpleXYMode && pointsAdopted) {
-        dirtyLayers.findOrInsert(ref.layer);
-        dirtyPoints.remove(ref.layer);
+    const bool simplePath = simpleXYMode && ref.layer != sweep.tempLayer();
+    if (m_model.markLayerDirtyIfWhole(ref.layer)) {
         if (CError *error = flushChanges())
             return withLocation(error, kUnit, __LINE__, getFullName());
     }
@@ -581,14 +484,14 @@ CError *CControlSurfaceBase::removePoint(const PointRef &ref, bool silent, int32
     CUIParam *params[8];
     info->valueParams(params);
     params[7] = info->countParam;
-    if (silent && sweep.tempFilterMode != -1 && info->filterModeParam != nullptr &&
-        nearest(info->filterModeParam->getValue(ref.point, group).value[0]) != sweep.tempFilterMode)
+    if (silent && sweep.tempFilterMode() != -1 && info->filterModeParam != nullptr &&
+        nearest(info->filterModeParam->getValue(ref.point, group).value[0]) != sweep.tempFilterMode())
         return nullptr;
     for (CUIParam *param : params) {
         if (param == nullptr)
             continue;
         if (!silent)
-            undoGroup.addParam(param);
+            m_model.undoGroup().addParam(param);
         if (simplePath) {
             CArray<CUIParamValue, 0> records;
             for (int32_t e = 0; e < count; ++e)
@@ -606,7 +509,7 @@ CError *CControlSurfaceBase::removePoint(const PointRef &ref, bool silent, int32
         }
     }
     if (!silent)
-        undoGroup.commitTitled("Control point remove");
+        m_model.undoGroup().commitTitled("Control point remove");
     reloadLayer(ref.layer);
     return nullptr;
 }
@@ -660,13 +563,14 @@ CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param,
         queueRectUpdate();
         return nullptr;
     }
-    if (info->isEditable && layer == currentLayer) {
+    if (info->isEditable && layer == m_model.currentLayer()) {
         CUIParam *keyParam = simpleXYMode ? info->xyParam : info->xParam;
         if (keyParam != nullptr && keyParam->getBridge() != nullptr) {
-            selectionKey = "Group=";
-            selectionKey.append(CString::fromInt(keyParam->getGroup()));
-            selectionKey.append(",Bridge=");
-            selectionKey.append(keyParam->getBridge()->getFullName());
+            CString key = "Group=";
+            key.append(CString::fromInt(keyParam->getGroup()));
+            key.append(",Bridge=");
+            key.append(keyParam->getBridge()->getFullName());
+            m_model.setSelectionKey(key);
         }
     }
     if (param == info->countParam)
@@ -683,7 +587,7 @@ CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param,
     if (param == info->selParam) {
         const int32_t n = nearest(param->getValue(0).value[0]) - 1;
         if (layer != -1 && n != -1) {
-            pendingCurrentPoint = PointRef{layer, n};
+            m_model.setPendingCurrentPoint(PointRef{layer, n});
             return nullptr;
         }
         return withLocation(setCurrentPoint(PointRef{layer, n}), kUnit, __LINE__, getFullName());
@@ -714,30 +618,47 @@ CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param,
     }
 
     if (simpleXYMode && first == 0 && last == -1 && info->xyParam != nullptr && info->xyParam->getBridge() != nullptr) {
-        pointsAdopted = true;
-        CParamBridge *bridge = info->xyParam->getBridge();
-        const int32_t groups = bridge->paramValues.getGroupCount();
-        for (int32_t g = 0; g < groups; ++g) {
-            const int32_t pairs = bridge->getElementCount(g);
-            if (pairs < 1)
-                continue;
-            info->pointCount = pairs;
-            for (int32_t i = 0; i < pairs; ++i) {
-                CUIParamValue plain;
-                bridge->getValues(g, i, plain);
-                PointState &ps = info->pointAt(i);
-                ps.gx = clamp01(bridge->toNormalizedValue(plain.value[0], 0));
-                ps.gy = clamp01(bridge->toNormalizedValue(plain.value[1], 1));
-            }
-            rebuildSortedOrder(layer);
-            queueRectUpdate();
-            return nullptr;
-        }
+        adoptCurve(layer);
         return nullptr;
     }
+    readPointValues(layer, param, first, last);
 
+    if (CError *error = updateCursorReadout())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    invalidateChangedPoints();
+    rebuildSortedOrder(layer);
+    queueRectUpdate();
+    syncScrollRequest();
+    return nullptr;
+}
+
+void CControlSurfaceBase::adoptCurve(int32_t layer) {
+    LayerInfo *info = layerAt(layer);
+    m_model.setPointsAdopted(true);
+    CParamBridge *bridge = info->xyParam->getBridge();
+    const int32_t groups = bridge->paramValues.getGroupCount();
+    for (int32_t g = 0; g < groups; ++g) {
+        const int32_t pairs = bridge->getElementCount(g);
+        if (pairs < 1)
+            continue;
+        info->pointCount = pairs;
+        for (int32_t i = 0; i < pairs; ++i) {
+            CUIParamValue plain;
+            bridge->getValues(g, i, plain);
+            PointState &ps = info->pointAt(i);
+            ps.gx = clamp01(bridge->toNormalizedValue(plain.value[0], 0));
+            ps.gy = clamp01(bridge->toNormalizedValue(plain.value[1], 1));
+        }
+        rebuildSortedOrder(layer);
+        queueRectUpdate();
+        return;
+    }
+}
+
+void CControlSurfaceBase::readPointValues(int32_t layer, CUIParam *param, int32_t first, int32_t last) {
+    LayerInfo *info = layerAt(layer);
     for (int32_t i = first; i <= last; ++i) {
-        pointsAdopted = false;
+        m_model.setPointsAdopted(false);
         PointState &ps = info->pointAt(i);
         if (param == info->xyParam) {
             const CUIParamValue v = param->getNormalizedValue(i);
@@ -751,42 +672,23 @@ CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param,
             ps.bw = param->getNormalizedValue(i).value[0];
         }
     }
-
-    if (CError *error = updateCursorReadout())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    invalidateChangedPoints();
-    rebuildSortedOrder(layer);
-    queueRectUpdate();
-    syncScrollRequest();
-    return nullptr;
 }
 
 // --- selection, hit tests and repaint ---
-
-bool CControlSurfaceBase::isExistingPoint(const PointRef &ref) const {
-    const LayerInfo *info = layerAt(ref.layer);
-    return info != nullptr && ref.point >= 0 && ref.point < info->pointCount;
-}
-
-CControlSurfaceStructs::SliderTrack &CControlSurfaceBase::sliderAt(int32_t n) {
-    while (sliders.count() <= n)
-        sliders.append(SliderTrack{});
-    return sliders[n];
-}
 
 void CControlSurfaceBase::invalidateChangedPoints() {
     if (!isSliderMode) {
         queueRectUpdate();
         return;
     }
-    if (pointSnapshots.count() == pointMarks.count()) {
+    if (pointSnapshots.count() == m_painter.marks().count()) {
         for (PointSnapshot *snapshot : pointSnapshots) {
             if (!isExistingPoint(snapshot->ref))
                 continue;
-            const PointState &state = layers[snapshot->ref.layer]->pointAt(snapshot->ref.point);
+            const PointState &state = m_model.layers()[snapshot->ref.layer]->pointAt(snapshot->ref.point);
             const bool moved = std::fabs(state.gx - snapshot->gx) > kEpsilon || std::fabs(state.gy - snapshot->gy) > kEpsilon;
             const bool h = contains(highlightedPoints, snapshot->ref);
-            const bool s = contains(selection, snapshot->ref);
+            const bool s = contains(m_model.selection(), snapshot->ref);
             if (!moved && h == snapshot->isHighlighted && s == snapshot->isSelected)
                 continue;
             snapshot->isHighlighted = h;
@@ -794,13 +696,13 @@ void CControlSurfaceBase::invalidateChangedPoints() {
             snapshot->gx = state.gx;
             snapshot->gy = state.gy;
             // The strip to redraw is the slider that stands for this point, wherever it sits in the table.
-            for (int32_t n = 0; n < sliderCount; ++n) {
-                if (sliders[n].trackRef != snapshot->ref)
+            for (int32_t n = 0; n < m_painter.sliderCount(); ++n) {
+                if (m_painter.slider(n).trackRef != snapshot->ref)
                     continue;
                 marksDirty = true;
-                CRect strip = sliders[n].trackRect;
+                CRect strip = m_painter.slider(n).trackRect;
                 const CViewArea *area = viewArea();
-                if (layers[snapshot->ref.layer]->isVertical) {
+                if (m_model.layers()[snapshot->ref.layer]->isVertical) {
                     strip.y = 0.0;
                     strip.height = area != nullptr ? area->totalRect().height : 0.0;
                 } else {
@@ -814,13 +716,13 @@ void CControlSurfaceBase::invalidateChangedPoints() {
         return;
     }
     pointSnapshots.clear();
-    for (const PointMark *mark : pointMarks) {
+    for (const PointMark *mark : m_painter.marks()) {
         auto *snapshot = new PointSnapshot();
         snapshot->ref = mark->ref;
         snapshot->isHighlighted = contains(highlightedPoints, mark->ref);
-        snapshot->isSelected = contains(selection, mark->ref);
+        snapshot->isSelected = contains(m_model.selection(), mark->ref);
         if (isExistingPoint(mark->ref)) {
-            const PointState &state = layers[mark->ref.layer]->pointAt(mark->ref.point);
+            const PointState &state = m_model.layers()[mark->ref.layer]->pointAt(mark->ref.point);
             snapshot->gx = state.gx;
             snapshot->gy = state.gy;
         }
@@ -865,24 +767,24 @@ void CControlSurfaceBase::rebuildSortedOrder(int32_t layer) {
 }
 
 CError *CControlSurfaceBase::setCurrentPoint(const PointRef &point) {
-    const PointRef old = currentPoint;
+    const PointRef old = m_model.currentPoint();
     if (isExistingPoint(point)) {
-        currentPoint = point;
+        m_model.setCurrentPoint(point);
         if (CError *error = setAttrInt("curpos-band-sel", point.point, true))
             return withLocation(error, kUnit, __LINE__, getFullName());
         addToSelection(point, false);
     } else {
         if (CError *error = setAttrInt("curpos-band-sel", -1, true))
             return withLocation(error, kUnit, __LINE__, getFullName());
-        currentPoint = PointRef{};
+        m_model.setCurrentPoint(PointRef{});
     }
-    if (currentPoint != old)
+    if (m_model.currentPoint() != old)
         queueRectUpdate();
     return nullptr;
 }
 
 void CControlSurfaceBase::requestCurrentPoint(const PointRef &point) {
-    LayerInfo *currentInfo = layerAt(currentPoint.layer);
+    LayerInfo *currentInfo = layerAt(m_model.currentPoint().layer);
     LayerInfo *targetInfo = layerAt(point.layer);
     CUIParam *s1 = currentInfo != nullptr ? currentInfo->selParam : nullptr;
     CUIParam *s2 = targetInfo != nullptr ? targetInfo->selParam : nullptr;
@@ -898,14 +800,14 @@ void CControlSurfaceBase::requestCurrentPoint(const PointRef &point) {
 }
 
 CError *CControlSurfaceBase::stepCurrentPoint(int32_t step) {
-    if (layers.isEmpty())
+    if ((m_model.layerCount() == 0))
         return nullptr;
-    PointRef target = currentPoint;
-    if (currentPoint.layer == -1 || currentPoint.point == -1) {
-        target = PointRef{currentLayer, 0};
+    PointRef target = m_model.currentPoint();
+    if (m_model.currentPoint().layer == -1 || m_model.currentPoint().point == -1) {
+        target = PointRef{m_model.currentLayer(), 0};
     } else {
         CTreeMap<int64_t, PointRef> ordered;
-        for (const PointMark *mark : pointMarks) {
+        for (const PointMark *mark : m_painter.marks()) {
             int64_t key = static_cast<int64_t>(mark->imageX) * 1000;
             while (ordered.find(key) != nullptr)
                 ++key;
@@ -916,7 +818,7 @@ CError *CControlSurfaceBase::stepCurrentPoint(int32_t step) {
             list.append(entry.value);
         int32_t pos = -1;
         for (int32_t i = 0; i < list.count(); ++i)
-            if (list[i] == currentPoint)
+            if (list[i] == m_model.currentPoint())
                 pos = i;
         const int32_t n = list.count();
         if (n > 0) {
@@ -929,9 +831,9 @@ CError *CControlSurfaceBase::stepCurrentPoint(int32_t step) {
         }
         if (!isExistingPoint(target)) {
             // A stale current layer falls back to the first layer rather than reading past the records.
-            const LayerInfo *fallback = layerAt(currentLayer);
+            const LayerInfo *fallback = layerAt(m_model.currentLayer());
             if (fallback == nullptr)
-                fallback = layers[0];
+                fallback = m_model.layers()[0];
             target.point = step > 0 ? 0 : fallback->pointCount - 1;
         }
     }
@@ -957,17 +859,11 @@ CError *CControlSurfaceBase::setLayerPointCount(int32_t layer, int32_t count) {
     return nullptr;
 }
 
-CControlSurfaceStructs::PointState *CControlSurfaceBase::getPointState(const PointRef &ref) {
-    if (!isExistingPoint(ref))
-        return nullptr;
-    return &layers[ref.layer]->pointAt(ref.point);
-}
-
 int32_t CControlSurfaceBase::findMarkAt(double x, double y, bool editableOnly, bool xOnly) const {
     double best = 1e10;
     int32_t found = -1;
-    for (int32_t i = pointMarks.count() - 1; i >= 0; --i) {
-        const PointMark *mark = pointMarks[i];
+    for (int32_t i = m_painter.marks().count() - 1; i >= 0; --i) {
+        const PointMark *mark = m_painter.marks()[i];
         if (editableOnly) {
             const LayerInfo *info = layerAt(mark->ref.layer);
             if (info == nullptr || !info->isEditable || info->isInvalid || info->isPointsHidden)
@@ -995,8 +891,8 @@ int32_t CControlSurfaceBase::findSegmentAt(double x, double y, bool editableOnly
     const double py = y + (area != nullptr ? area->totalRect().y : 0.0);
     double best = 6.0;
     int32_t found = -1;
-    for (int32_t i = 0; i < segments.count(); ++i) {
-        const Segment *segment = segments[i];
+    for (int32_t i = 0; i < m_painter.segments().count(); ++i) {
+        const Segment *segment = m_painter.segments()[i];
         if (editableOnly) {
             const LayerInfo *info = layerAt(segment->from.layer);
             if (info == nullptr || !info->isEditable || info->isInvalid || info->isPointsHidden)
@@ -1030,13 +926,13 @@ int32_t CControlSurfaceBase::findSegmentAt(double x, double y, bool editableOnly
 }
 
 double CControlSurfaceBase::projectOnSegment(double x, double y, int32_t segment, CPoint &point) const {
-    if (segment < 0 || segment >= segments.count())
+    if (segment < 0 || segment >= m_painter.segments().count())
         return 0.0;
     const CViewArea *area = viewArea();
     const double ox = area != nullptr ? area->totalRect().x : 0.0;
     const double oy = area != nullptr ? area->totalRect().y : 0.0;
-    const CPoint a{segments[segment]->line[0].x - ox, segments[segment]->line[0].y - oy};
-    const CPoint b{segments[segment]->line[1].x - ox, segments[segment]->line[1].y - oy};
+    const CPoint a{m_painter.segments()[segment]->line[0].x - ox, m_painter.segments()[segment]->line[0].y - oy};
+    const CPoint b{m_painter.segments()[segment]->line[1].x - ox, m_painter.segments()[segment]->line[1].y - oy};
     const double bx = b.x - a.x;
     const double by = b.y - a.y;
     const double l2 = bx * bx + by * by;
@@ -1050,24 +946,14 @@ double CControlSurfaceBase::projectOnSegment(double x, double y, int32_t segment
 }
 
 bool CControlSurfaceBase::isSelectedMarkAt(double x, double y) const {
-    for (const PointMark *mark : pointMarks)
-        if (inRect(x, y, mark->hitX, mark->hitY, mark->hitW, mark->hitH) && contains(selection, mark->ref))
+    for (const PointMark *mark : m_painter.marks())
+        if (inRect(x, y, mark->hitX, mark->hitY, mark->hitW, mark->hitH) && contains(m_model.selection(), mark->ref))
             return true;
     return false;
 }
 
 bool CControlSurfaceBase::isInSelectionArea(double x, double y) const {
-    CRect area = selectionArea;
-    if (area.width >= 1e-5 && area.height >= 1e-5)
-        area = CRect{area.x - 7.0, area.y - 7.0, area.width + 14.0, area.height + 14.0};
-    return inRect(x, y, area.x, area.y, area.width, area.height);
-}
-
-int32_t CControlSurfaceBase::findLayer(const CString &name) const {
-    for (int32_t i = 0; i < layers.count(); ++i)
-        if (layers[i]->name == name)
-            return i;
-    return -1;
+    return CControlSurfacePainter::isInArea(selectionArea, x, y);
 }
 
 void CControlSurfaceBase::updateHover(double x, double y) {
@@ -1076,18 +962,18 @@ void CControlSurfaceBase::updateHover(double x, double y) {
     highlightedPoints.clear();
     hoverPoint = PointRef{};
     if (mark >= 0) {
-        highlightedPoints.append(pointMarks[mark]->ref);
-        hoverPoint = pointMarks[mark]->ref;
+        highlightedPoints.append(m_painter.marks()[mark]->ref);
+        hoverPoint = m_painter.marks()[mark]->ref;
     }
     geometryDirty = true;
     invalidate();
     if (highlightedPoints.isEmpty())
         hoverSegment = findSegmentAt(x, y, true);
     sliderPointUnderCursor = PointRef{};
-    for (int32_t n = 0; n < sliderCount; ++n) {
-        const CRect &r = sliders[n].trackRect;
+    for (int32_t n = 0; n < m_painter.sliderCount(); ++n) {
+        const CRect &r = m_painter.slider(n).trackRect;
         if (inRect(x, y, r.x, r.y, r.width, r.height)) {
-            sliderPointUnderCursor = sliders[n].trackRef;
+            sliderPointUnderCursor = m_painter.slider(n).trackRef;
             break;
         }
     }
@@ -1097,8 +983,8 @@ void CControlSurfaceBase::resetPointAt(double x, double y, bool withLinked) {
     if (!isSliderMode)
         return;
     const int32_t mark = findMarkAt(x, y, true, false);
-    if (mark >= 0 && isExistingPoint(pointMarks[mark]->ref)) {
-        const PointRef ref = pointMarks[mark]->ref;
+    if (mark >= 0 && isExistingPoint(m_painter.marks()[mark]->ref)) {
+        const PointRef ref = m_painter.marks()[mark]->ref;
         const auto resetIn = [ref](const LayerInfo *info) {
             CUIParam *params[7];
             info->valueParams(params);
@@ -1106,9 +992,9 @@ void CControlSurfaceBase::resetPointAt(double x, double y, bool withLinked) {
                 if (param != nullptr)
                     param->reset(ref.point, true, false, -1, -1);
         };
-        resetIn(layers[ref.layer]);
+        resetIn(m_model.layers()[ref.layer]);
         if (withLinked) {
-            const LayerInfo *linked = layerAt(findLayer(layers[ref.layer]->linkedLayerName));
+            const LayerInfo *linked = layerAt(findLayer(m_model.layers()[ref.layer]->linkedLayerName));
             if (linked != nullptr && ref.point < linked->pointCount)
                 resetIn(linked);
         }
@@ -1119,7 +1005,7 @@ void CControlSurfaceBase::resetPointAt(double x, double y, bool withLinked) {
 CString CControlSurfaceBase::getPointLabel(const PointRef &ref) const {
     if (sweep.holds(ref.layer, ref.point) || !isExistingPoint(ref))
         return CString();
-    const LayerInfo *info = layers[ref.layer];
+    const LayerInfo *info = m_model.layers()[ref.layer];
     CUIParam *param = info->xParam != nullptr ? info->xParam : (info->yParam != nullptr ? info->yParam : info->xyParam);
     if (param == nullptr)
         return CString();
@@ -1135,7 +1021,7 @@ CString CControlSurfaceBase::getPointLabel(const PointRef &ref) const {
 // Visits the value parameters of the editable layers until a visit fails.
 template <class Visit>
 CError *CControlSurfaceBase::forEditableValueParams(Visit visit) {
-    for (const LayerInfo *info : layers) {
+    for (const LayerInfo *info : m_model.layers()) {
         if (!info->isEditable)
             continue;
         CUIParam *params[7];
@@ -1167,17 +1053,16 @@ CError *CControlSurfaceBase::endHold() {
 // --- selection operations, filter types, hold timer ---
 
 CError *CControlSurfaceBase::openPointPopup(double x, double y) {
-    if (isSliderMode || simpleXYMode || pointMarks.isEmpty())
+    if (isSliderMode || simpleXYMode || m_painter.marks().isEmpty())
         return nullptr;
     const int32_t mark = findMarkAt(x, y, true, false);
     if (mark < 0)
         return nullptr;
-    const LayerInfo *hit = layerAt(pointMarks[mark]->ref.layer);
+    const LayerInfo *hit = layerAt(m_painter.marks()[mark]->ref.layer);
     if (hit == nullptr || hit->filterModeListName.isEmpty())
         return nullptr;
     const CString textSource = hit->filterModeListName;
-    selection.clear();
-    selectionMarks.clear();
+    m_model.clearSelection();
     requestCurrentPoint(PointRef{});
     geometryDirty = true;
     invalidate();
@@ -1195,12 +1080,13 @@ CError *CControlSurfaceBase::openPointPopup(double x, double y) {
     params.findOrInsert("shift-y")->value.setReal((y + (area != nullptr ? area->totalRect().y : 0.0)) / scale);
     params.findOrInsert("popup-inner-border")->value.setFromText("LR6");
     params.findOrInsert("popup-text-source")->value.setFromText(textSource);
-    if (selection.count() == 1 && isExistingPoint(selection[0])) {
-        const LayerInfo *info = layers[selection[0].layer];
+    if (m_model.selection().count() == 1 && isExistingPoint(m_model.selection()[0])) {
+        const LayerInfo *info = m_model.layers()[m_model.selection()[0].layer];
         auto *list = dynamic_cast<CValueList *>(findObject(info->filterModeListName));
         if (info->filterModeParam != nullptr && list != nullptr)
             params.findOrInsert("selected-item")
-                ->value.setInt(nearest(info->filterModeParam->getValue(selection[0].point).value[0]) + list->prefixCount);
+                ->value.setInt(nearest(info->filterModeParam->getValue(m_model.selection()[0].point).value[0]) +
+                               list->prefixCount);
     }
     return withLocation(runEvent("popup-toggle", params), kUnit, __LINE__, getFullName());
 }
@@ -1208,16 +1094,15 @@ CError *CControlSurfaceBase::openPointPopup(double x, double y) {
 CError *CControlSurfaceBase::selectAt(double x, double y, bool toggle, bool editableOnly) {
     geometryDirty = true;
     invalidate();
-    if (pointMarks.isEmpty())
+    if (m_painter.marks().isEmpty())
         return nullptr;
     const int32_t mark = findMarkAt(x, y, editableOnly, false);
     if (mark >= 0) {
-        const PointRef p = pointMarks[mark]->ref;
-        if (toggle && contains(selection, p)) {
-            if (p == currentPoint)
+        const PointRef p = m_painter.marks()[mark]->ref;
+        if (toggle && contains(m_model.selection(), p)) {
+            if (p == m_model.currentPoint())
                 requestCurrentPoint(PointRef{});
-            removeRef(selection, p);
-            removeRef(selectionMarks, p);
+            m_model.deselect(p);
             invalidateChangedPoints();
             return nullptr;
         }
@@ -1228,7 +1113,7 @@ CError *CControlSurfaceBase::selectAt(double x, double y, bool toggle, bool edit
     }
     selectedSegment = findSegmentAt(x, y, editableOnly);
     if (selectedSegment >= 0) {
-        const Segment *segment = segments[selectedSegment];
+        const Segment *segment = m_painter.segments()[selectedSegment];
         dragTracker.isLockX = true;
         dragTracker.lockPosX = dragTracker.posX;
         addToSelection(segment->from, false);
@@ -1241,21 +1126,7 @@ CError *CControlSurfaceBase::selectAt(double x, double y, bool toggle, bool edit
     return nullptr;
 }
 
-void CControlSurfaceBase::addToSelection(const PointRef &ref, bool mark) {
-    if (!isExistingPoint(ref))
-        return;
-    const LayerInfo *info = layers[ref.layer];
-    if (info->isInvalid || info->isPointsHidden)
-        return;
-    if (!contains(selection, ref))
-        selection.append(ref);
-    if (mark) {
-        if (!contains(selectionMarks, ref))
-            selectionMarks.append(ref);
-    } else {
-        removeRef(selectionMarks, ref);
-    }
-}
+void CControlSurfaceBase::addToSelection(const PointRef &ref, bool mark) { m_model.select(ref, mark); }
 
 void CControlSurfaceBase::toggleFilterType(const PointRef &ref, bool keepOn, bool commit) {
     LayerInfo *info = layerAt(ref.layer);
@@ -1267,11 +1138,11 @@ void CControlSurfaceBase::toggleFilterType(const PointRef &ref, bool keepOn, boo
         return;
     const double e = p->getValue(ref.point).value[0];
     const double g = q->getValue(ref.point).value[0];
-    undoGroup.addParam(p);
+    m_model.undoGroup().addParam(p);
     if (nearest(e) != 0) {
         if (keepOn)
             return;
-        undoGroup.addParam(q);
+        m_model.undoGroup().addParam(q);
         CUIParamValue previous;
         previous.value[0] = e;
         q->setValue(ref.point, &previous);
@@ -1290,14 +1161,14 @@ void CControlSurfaceBase::toggleFilterType(const PointRef &ref, bool keepOn, boo
         logAndRelease(updateCurrentGraphPoint(true));
     }
     if (commit)
-        undoGroup.commitTitled("Filter type change");
+        m_model.undoGroup().commitTitled("Filter type change");
 }
 
 CError *CControlSurfaceBase::updateCurrentGraphPoint(bool force) {
-    const PointRef r = hoverPoint.layer != -1 && hoverPoint.point != -1 ? hoverPoint : currentPoint;
+    const PointRef r = hoverPoint.layer != -1 && hoverPoint.point != -1 ? hoverPoint : m_model.currentPoint();
     int32_t value = -1;
-    if (isExistingPoint(r) && layers[r.layer]->filterModeParam != nullptr) {
-        const double e = layers[r.layer]->filterModeParam->getValue(r.point).value[0];
+    if (isExistingPoint(r) && m_model.layers()[r.layer]->filterModeParam != nullptr) {
+        const double e = m_model.layers()[r.layer]->filterModeParam->getValue(r.point).value[0];
         if (e > 0.0 || force)
             value = r.point;
     }
@@ -1411,9 +1282,7 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
     highlightedPoints.clear();
     hoverPoint = PointRef{};
     clearSelection(true);
-    if (simpleXYMode && pointsAdopted) {
-        dirtyLayers.findOrInsert(layer);
-        dirtyPoints.remove(layer);
+    if (m_model.markLayerDirtyIfWhole(layer)) {
         if (CError *error = flushChanges())
             return withLocation(error, kUnit, __LINE__, getFullName());
     }
@@ -1433,7 +1302,7 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
             return withLocation(error, kUnit, __LINE__, getFullName());
         const CPoint extra{clamp01(mapAxis(0, layer, gx, true)), clamp01(mapAxis(1, layer, gy, true))};
         if (info->xyParam != nullptr)
-            undoGroup.addParam(info->xyParam);
+            m_model.undoGroup().addParam(info->xyParam);
         if (CError *error = sortLayerPoints(layer, true, group, &extra))
             return withLocation(error, kUnit, __LINE__, getFullName());
     } else {
@@ -1445,7 +1314,7 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
             if (param == nullptr)
                 continue;
             if (!bySweep)
-                undoGroup.addParam(param);
+                m_model.undoGroup().addParam(param);
             CUIParamValue value;
             if (param == info->countParam) {
                 value.value[0] = param->getValue(0, group).value[0] + 1.0;
@@ -1457,8 +1326,8 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
                 value.value[0] = clamp01(mapAxis(1, layer, gy, true));
                 param->setNormalizedValue(n, &value, group);
             } else if (param == info->filterModeParam && info->xParam != nullptr) {
-                if (bySweep && sweep.tempFilterMode != -1) {
-                    value.value[0] = sweep.tempFilterMode;
+                if (bySweep && sweep.tempFilterMode() != -1) {
+                    value.value[0] = sweep.tempFilterMode();
                 } else {
                     const double v = mapAxis(0, layer, gx, true);
                     CUIParam *source = simpleXYMode && info->xyParam != nullptr ? info->xyParam : info->xParam;
@@ -1467,7 +1336,7 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
                 param->setValue(n, &value, group);
             } else if (bySweep && param == info->bwParam) {
                 // A sweep point starts at the band width the last sweep ended with.
-                value.value[0] = sweep.lastBandwidth;
+                value.value[0] = sweep.lastBandwidth();
                 param->setValue(n, &value, group);
             } else {
                 value.value[0] = param->getNormalizedComponent(n, 0);
@@ -1475,7 +1344,7 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
             }
         }
         if (!bySweep)
-            undoGroup.commitTitled("Control point add");
+            m_model.undoGroup().commitTitled("Control point add");
         if (info->bwParam != nullptr && !bySweep)
             info->bwParam->reset(n, false, true, -1, -1);
         if (info->dynParam != nullptr)
@@ -1500,8 +1369,8 @@ CError *CControlSurfaceBase::setFreeformDrawing(int32_t layer, bool on) {
     // Both parameters are needed to resample a layer; without them the mode only shows.
     if (info->xyParam == nullptr || info->freeformDrawingParam == nullptr)
         return nullptr;
-    undoGroup.addParam(info->xyParam);
-    undoGroup.addParam(info->freeformDrawingParam);
+    m_model.undoGroup().addParam(info->xyParam);
+    m_model.undoGroup().addParam(info->freeformDrawingParam);
     CUIParamValue flag;
     flag.value[0] = on ? 1.0 : 0.0;
     info->freeformDrawingParam->setValue(0, &flag);
@@ -1552,7 +1421,7 @@ CError *CControlSurfaceBase::setFreeformDrawing(int32_t layer, bool on) {
         }
     }
     info->xyParam->setValues(0, records.count(), records.data(), true);
-    undoGroup.commitTitled("Freeform drawing mode toggle");
+    m_model.undoGroup().commitTitled("Freeform drawing mode toggle");
     return nullptr;
 }
 
@@ -1601,7 +1470,7 @@ void CControlSurfaceBase::noteOf(double number, CString &note, CString &detune) 
 }
 
 CError *CControlSurfaceBase::updateCursorReadout() {
-    if ((!isExportX && !isExportY && !isExportBw) || layers.isEmpty()) {
+    if ((!isExportX && !isExportY && !isExportBw) || (m_model.layerCount() == 0)) {
         clearDrawSlot(crosshairSlotA);
         clearDrawSlot(crosshairSlotB);
         return nullptr;
@@ -1622,9 +1491,11 @@ CError *CControlSurfaceBase::updateCursorReadout() {
     if (dragSegment >= 0 && getDragAnchor(ax, ay)) {
         c = CPoint{ax, ay};
         usableH += 1.0;
-    } else if (dragSegment < 0 && hoverSegment >= 0 && hoverSegment < segments.count()) {
-        const CPoint a{segments[hoverSegment]->line[0].x - total.x, segments[hoverSegment]->line[0].y - total.y};
-        const CPoint b{segments[hoverSegment]->line[1].x - total.x, segments[hoverSegment]->line[1].y - total.y};
+    } else if (dragSegment < 0 && hoverSegment >= 0 && hoverSegment < m_painter.segments().count()) {
+        const CPoint a{m_painter.segments()[hoverSegment]->line[0].x - total.x,
+                       m_painter.segments()[hoverSegment]->line[0].y - total.y};
+        const CPoint b{m_painter.segments()[hoverSegment]->line[1].x - total.x,
+                       m_painter.segments()[hoverSegment]->line[1].y - total.y};
         const double dx = b.x - a.x;
         const double dy = b.y - a.y;
         const double d2 = dx * dx + dy * dy;
@@ -1634,80 +1505,127 @@ CError *CControlSurfaceBase::updateCursorReadout() {
 
     PointRef r;
     if (sweep.isRunning())
-        r = PointRef{sweep.sweptPoint.layer, sweep.sweptPoint.point};
+        r = PointRef{sweep.sweptPoint().layer, sweep.sweptPoint().point};
     else if (hoverPoint.isValid())
         r = hoverPoint;
-    else if (currentPoint.isValid() && dragTracker.isActive)
-        r = currentPoint;
-    const int32_t layer = r.isValid() ? r.layer : currentLayer;
-    LayerInfo *info = layerAt(layer);
-    const PointState *state = r.isValid() ? getPointState(r) : nullptr;
-    const bool hasPoint = state != nullptr;
+    else if (m_model.currentPoint().isValid() && dragTracker.isActive)
+        r = m_model.currentPoint();
+    ReadoutPoint point;
+    point.layer = r.isValid() ? r.layer : m_model.currentLayer();
+    point.info = layerAt(point.layer);
+    point.state = r.isValid() ? getPointState(r) : nullptr;
+    point.cursor = c;
+    point.usableW = usableW;
+    point.usableH = usableH;
     CArray<double> heights;
 
-    if (isExportX && !away) {
-        const double f = hasPoint ? state->gx : (c.x - graphRect.x) / usableW;
-        vertical.x = usableW * f + graphRect.x;
-        double v = mapAxis(0, layer, f, true);
-        if (hasPoint)
-            clampInPlace(v, 0.0, 1.0);
-        CString text;
-        double number = 0.0;
-        CUIParam *source = nullptr;
-        if (info != nullptr)
-            source = info->xyParam != nullptr && info->xyParam->getBridge() != nullptr ? info->xyParam : info->xParam;
-        if (source != nullptr && source->getBridge() != nullptr) {
-            source->getBridge()->formatNormalizedValue(text, v, 0, -1);
-            number = source->getDisplayNumber(v, 0);
-        }
-        CString note;
-        CString detune;
-        noteOf(number, note, detune);
-        if (CError *error = setAttr("curpos-x", text, true))
+    if (isExportX && !away)
+        if (CError *error = exportCursorX(point, vertical))
             return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = setAttr("curpos-note", note, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = setAttr("curpos-detone", detune, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-    }
 
-    if (isExportY && !away) {
-        const double g = hasPoint ? state->gy : 1.0 - (c.y - graphRect.y) / usableH;
-        const double scale = uiScale > 0.0 ? uiScale : 1.0;
-        horizontal.y = hasPoint && state->kind == 3 ? graphRect.y + usableH - 15.0 * scale
-                                                    : (1.0 - g) * usableH + graphRect.y;
-        heights.append(g);
-        double w = mapAxis(1, layer, g, true);
-        if (hasPoint)
-            clampInPlace(w, 0.0, 1.0);
-        CString text;
-        if (info != nullptr) {
-            if (info->xyParam != nullptr && info->xyParam->getBridge() != nullptr)
-                info->xyParam->getBridge()->formatNormalizedValue(text, w, 1, -1);
-            else if (info->yParam != nullptr && info->yParam->getBridge() != nullptr)
-                info->yParam->getBridge()->formatNormalizedValue(text, w, 0, -1);
-        }
-        CWindowSharedData *shared = windowSharedData().isBound() ? windowSharedData().find() : nullptr;
-        const bool ctrl = shared != nullptr && shared->hid.isCtrl;
-        const bool show = isGainShown || ctrl;
-        if (CError *error = setAttr("curpos-y", show ? text : CString(), true))
+    if (isExportY && !away)
+        if (CError *error = exportCursorY(point, horizontal, heights))
             return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = setAttrReal("curpos-y-opacity", show && !text.isEmpty() ? 1.0 : 0.0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = setAttr("curpos-y-alt", CString(), true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-    }
 
-    if (isExportBw && !away) {
-        CString text;
-        if (hasPoint && info != nullptr && info->bwParam != nullptr && info->bwParam->getBridge() != nullptr)
-            info->bwParam->getBridge()->formatNormalizedValue(text, state->bw, 0, -1);
-        if (CError *error = setAttr("curpos-bw", text, true))
+    if (isExportBw && !away)
+        if (CError *error = exportCursorBw(point))
             return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = setAttrReal("curpos-bw-opacity", text.isEmpty() ? 0.0 : 1.0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-    }
 
+    if (CError *error = alignCursorReadout(heights, total, clip))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+
+    for (const char *name : {"curpos-hide-labels", "curpos-hide-spectrum"})
+        if (CError *error = setAttrInt(name, away ? 1 : 0, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+
+    if (CError *error = exportCurrentPointState())
+        return withLocation(error, kUnit, __LINE__, getFullName());
+
+    setDrawSlotRect(crosshairSlotA, horizontal);
+    setDrawSlotRect(crosshairSlotB, vertical);
+    return nullptr;
+}
+
+CError *CControlSurfaceBase::exportCursorX(const ReadoutPoint &point, CRect &vertical) {
+    const int32_t layer = point.layer;
+    const LayerInfo *info = point.info;
+    const PointState *state = point.state;
+    const bool hasPoint = point.hasPoint();
+    const CPoint &c = point.cursor;
+    const double f = hasPoint ? state->gx : (c.x - graphRect.x) / point.usableW;
+    vertical.x = point.usableW * f + graphRect.x;
+    double v = mapAxis(0, layer, f, true);
+    if (hasPoint)
+        clampInPlace(v, 0.0, 1.0);
+    CString text;
+    double number = 0.0;
+    CUIParam *source = nullptr;
+    if (info != nullptr)
+        source = info->xyParam != nullptr && info->xyParam->getBridge() != nullptr ? info->xyParam : info->xParam;
+    if (source != nullptr && source->getBridge() != nullptr) {
+        source->getBridge()->formatNormalizedValue(text, v, 0, -1);
+        number = source->getDisplayNumber(v, 0);
+    }
+    CString note;
+    CString detune;
+    noteOf(number, note, detune);
+    if (CError *error = setAttr("curpos-x", text, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttr("curpos-note", note, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttr("curpos-detone", detune, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CError *CControlSurfaceBase::exportCursorY(const ReadoutPoint &point, CRect &horizontal, CArray<double> &heights) {
+    const int32_t layer = point.layer;
+    const LayerInfo *info = point.info;
+    const PointState *state = point.state;
+    const bool hasPoint = point.hasPoint();
+    const CPoint &c = point.cursor;
+    const double g = hasPoint ? state->gy : 1.0 - (c.y - graphRect.y) / point.usableH;
+    const double scale = uiScale > 0.0 ? uiScale : 1.0;
+    horizontal.y = hasPoint && state->kind == 3 ? graphRect.y + point.usableH - 15.0 * scale
+                                                : (1.0 - g) * point.usableH + graphRect.y;
+    heights.append(g);
+    double w = mapAxis(1, layer, g, true);
+    if (hasPoint)
+        clampInPlace(w, 0.0, 1.0);
+    CString text;
+    if (info != nullptr) {
+        if (info->xyParam != nullptr && info->xyParam->getBridge() != nullptr)
+            info->xyParam->getBridge()->formatNormalizedValue(text, w, 1, -1);
+        else if (info->yParam != nullptr && info->yParam->getBridge() != nullptr)
+            info->yParam->getBridge()->formatNormalizedValue(text, w, 0, -1);
+    }
+    CWindowSharedData *shared = windowSharedData().isBound() ? windowSharedData().find() : nullptr;
+    const bool ctrl = shared != nullptr && shared->hid.isCtrl;
+    const bool show = isGainShown || ctrl;
+    if (CError *error = setAttr("curpos-y", show ? text : CString(), true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttrReal("curpos-y-opacity", show && !text.isEmpty() ? 1.0 : 0.0, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttr("curpos-y-alt", CString(), true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CError *CControlSurfaceBase::exportCursorBw(const ReadoutPoint &point) {
+    const LayerInfo *info = point.info;
+    const PointState *state = point.state;
+    const bool hasPoint = point.hasPoint();
+    CString text;
+    if (hasPoint && info != nullptr && info->bwParam != nullptr && info->bwParam->getBridge() != nullptr)
+        info->bwParam->getBridge()->formatNormalizedValue(text, state->bw, 0, -1);
+    if (CError *error = setAttr("curpos-bw", text, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = setAttrReal("curpos-bw-opacity", text.isEmpty() ? 0.0 : 1.0, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    return nullptr;
+}
+
+CError *CControlSurfaceBase::alignCursorReadout(const CArray<double> &heights, const CRect &total, const CRect &clip) {
     bool bottom = getAttrString("curpos-alignment") == "bottom";
     const bool wasBottom = bottom;
     for (double g : heights) {
@@ -1720,35 +1638,31 @@ CError *CControlSurfaceBase::updateCursorReadout() {
     if (bottom != wasBottom)
         if (CError *error = setAttr("curpos-alignment", bottom ? "bottom" : "top", true))
             return withLocation(error, kUnit, __LINE__, getFullName());
+    return nullptr;
+}
 
-    for (const char *name : {"curpos-hide-labels", "curpos-hide-spectrum"})
-        if (CError *error = setAttrInt(name, away ? 1 : 0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-
+CError *CControlSurfaceBase::exportCurrentPointState() {
     bool counts = false;
-    if (currentPoint.isValid()) {
+    if (m_model.currentPoint().isValid()) {
         int32_t count = 0;
         int32_t max = 0;
-        if (CError *error = getPointCount(currentPoint.layer, count, max, -1))
+        if (CError *error = getPointCount(m_model.currentPoint().layer, count, max, -1))
             return withLocation(error, kUnit, __LINE__, getFullName());
-        counts = currentPoint.point < count;
+        counts = m_model.currentPoint().point < count;
     }
-    const bool on = counts && currentPoint.layer == currentLayer;
-    const bool other = counts && currentPoint.layer != currentLayer;
+    const bool on = counts && m_model.currentPoint().layer == m_model.currentLayer();
+    const bool other = counts && m_model.currentPoint().layer != m_model.currentLayer();
     if (CError *error = setAttrInt("curpos-hide-values", on ? 0 : 1, true))
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (CError *error = setAttrInt("curpos-hide-td-values", other ? 0 : 1, true))
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (on || other)
-        for (const PointMark *mark : pointMarks)
-            if (mark->ref == currentPoint) {
+        for (const PointMark *mark : m_painter.marks())
+            if (mark->ref == m_model.currentPoint()) {
                 if (CError *error = setAttr("curpos-active-color", mark->colorName, true))
                     return withLocation(error, kUnit, __LINE__, getFullName());
                 break;
             }
-
-    setDrawSlotRect(crosshairSlotA, horizontal);
-    setDrawSlotRect(crosshairSlotB, vertical);
     return nullptr;
 }
 
@@ -1758,18 +1672,18 @@ bool CControlSurfaceBase::getDragAnchor(double &x, double &y) {
     bool found = false;
     if (dragSegment < 0 || segmentPoints.count() != 2) {
         if (isExistingPoint(dragPoint)) {
-            const PointState &ps = layers[dragPoint.layer]->pointAt(dragPoint.point);
+            const PointState &ps = m_model.layers()[dragPoint.layer]->pointAt(dragPoint.point);
             gx = ps.gx;
             gy = ps.gy;
             found = true;
         }
     } else if (isExistingPoint(segmentPoints[0]) && isExistingPoint(segmentPoints[1])) {
         double t = dragSegmentPosition;
-        if (dragSegment < segments.count() && segments[dragSegment]->from != segmentPoints[0] &&
-            segments[dragSegment]->to != segmentPoints[1])
+        if (dragSegment < m_painter.segments().count() && m_painter.segments()[dragSegment]->from != segmentPoints[0] &&
+            m_painter.segments()[dragSegment]->to != segmentPoints[1])
             t = 1.0 - t;
-        const PointState &a = layers[segmentPoints[0].layer]->pointAt(segmentPoints[0].point);
-        const PointState &b = layers[segmentPoints[1].layer]->pointAt(segmentPoints[1].point);
+        const PointState &a = m_model.layers()[segmentPoints[0].layer]->pointAt(segmentPoints[0].point);
+        const PointState &b = m_model.layers()[segmentPoints[1].layer]->pointAt(segmentPoints[1].point);
         gx = a.gx + (b.gx - a.gx) * t;
         gy = a.gy + (b.gy - a.gy) * t;
         found = true;
@@ -1821,7 +1735,7 @@ void CControlSurfaceBase::setLayerSorted(int32_t layer, bool value) {
 }
 
 void CControlSurfaceBase::setLayerVertical(int32_t layer, bool value) {
-    if (changeLayerFlag(layer, &LayerInfo::isVertical, value) && layers[layer]->isSorted)
+    if (changeLayerFlag(layer, &LayerInfo::isVertical, value) && m_model.layers()[layer]->isSorted)
         rebuildSortedOrder(layer);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The model level of the control surface ("ui:control-surface"): an x-y graph editor whose points are the
-// elements of UI parameters filed by its layers ("ui:control-surface-layer"). CControlSurfaceStructs declares
-// the records; CControlSurfaceBase holds the settings, links, timers, the per-layer point caches, the
+// elements of UI parameters filed by its layers ("ui:control-surface-layer"). CControlSurfaceBase holds the settings, links, timers, the per-layer point caches, the
 // selection, the pending edits that a flush writes back through the UI parameters inside one undo group,
 // and the hit tests and repaint decisions the gestures and the drawing share.
 //
@@ -22,6 +21,9 @@
 #include "UI/CUIParam.h"
 #include "UI/CUIParamUndoGroup.h"
 #include "UI/CView.h"
+#include "UI/Controls/CControlSurfaceModel.h"
+#include "UI/Controls/CControlSurfacePainter.h"
+#include "UI/Controls/CControlSurfaceStructs.h"
 #include "UI/Controls/CControlSurfaceSweep.h"
 #include "UI/Controls/CMinMax.h"
 #include "UI/Controls/CRuler.h"
@@ -33,147 +35,16 @@
 
 namespace tarn {
 
+namespace test {
+struct SurfaceProbe;
+}
 
-class CControlSurfaceStructs : public CView {
-public:
-    struct PointRef {
-        int32_t layer = -1;
-        int32_t point = -1;
-        bool isValid() const { return layer != -1 && point != -1; }
-        bool operator==(const PointRef &other) const { return layer == other.layer && point == other.point; }
-        bool operator!=(const PointRef &other) const { return !(*this == other); }
-    };
-
-    struct PointState {
-        double bw = 0.0;
-        int32_t numberBase = '1';
-        int32_t colorIndex = 0;
-        int32_t kind = 0;
-        uint8_t constantOne = 1;
-        uint8_t isFixedX = 0;
-        uint8_t isFixedY = 0;
-        double gx = 0.0;
-        double gy = 0.0;
-    };
-
-    using PointStates = CArray<PointState, sizeof(PointState)>;
-    using PointRefs = CArray<PointRef>;
-
-    struct LayerInfo {
-        CTarget<CColorSwatch *> colorSwatchLink;
-        PointState defaultPoint;
-        CString filterModeListName;
-        double freeformDistanceThreshold = 0.05;
-        int32_t freeformPointCount = 60;
-        bool isInvalid = false;
-        bool isDragSegments = false;
-        bool isEditable = false;
-        bool isFreeformDrawing = false;
-        bool isPointsHidden = false;
-        bool isSorted = false;
-        bool isVertical = false;
-        bool isVisible = true;
-        CString linkedLayerName;
-        double minDistance = -1.0;
-        CTarget<CMinMax *> minMaxXLink;
-        CTarget<CMinMax *> minMaxYLink;
-        CTarget<CMinMax *> minMaxYAltLink;
-        CString name;
-        int32_t pointCount = 0;
-        CArray<int32_t> sortedOrder;
-        CUIParam *countParam = nullptr;
-        CUIParam *xyParam = nullptr;
-        CUIParam *xParam = nullptr;
-        CUIParam *yParam = nullptr;
-        CUIParam *bwParam = nullptr;
-        CUIParam *dynParam = nullptr;
-        CUIParam *filterModeParam = nullptr;
-        CUIParam *prevFilterModeParam = nullptr;
-        CUIParam *selParam = nullptr;
-        CUIParam *resetParam = nullptr;
-        CUIParam *freeformDrawingParam = nullptr;
-        CUIParam *hidePointsParam = nullptr;
-        PointStates points;
-
-        // The state of a point; the array grows with copies of defaultPoint to reach it. A negative index
-        // is a caller's fault and answers a scratch record.
-        PointState &pointAt(int32_t point);
-        // The seven value parameters in their fixed order (xy, x, y, bw, dyn, filter mode, previous mode).
-        void valueParams(CUIParam *out[7]) const;
-
-    private:
-        PointState m_scratch;
-    };
-
-    struct PointMove {
-        double dx = 0.0;
-        double dy = 0.0;
-        uint8_t moveX = 0;
-        uint8_t moveY = 0;
-        int32_t layer = -1;
-        int32_t point = -1;
-    };
-
-    struct PointMark {
-        double x = 0.0;
-        double y = 0.0;
-        CString colorName;
-        int32_t imageX = 0;
-        int32_t imageY = 0;
-        bool isAnchor = false;
-        int32_t imageIndex = 0;
-        bool isInside = false;
-        PointRef ref;
-        double hitX = 0.0;
-        double hitY = 0.0;
-        double hitW = 0.0;
-        double hitH = 0.0;
-    };
-
-    struct SliderTrack {
-        int32_t imageBase = 0;
-        int32_t endX = 0;
-        int32_t endY = 0;
-        int32_t pitSlot = 0;
-        int32_t startX = 0;
-        int32_t startY = 0;
-        int32_t thumbX = 0;
-        int32_t thumbY = 0;
-        CRect trackRect;
-        PointRef trackRef;
-    };
-
-    struct Segment {
-        int32_t colorSlot = 2;
-        PointRef from;
-        PointRef to;
-        CPoint line[2];
-    };
-
-    struct PointSnapshot {
-        double gx = 0.0;
-        double gy = 0.0;
-        PointRef ref;
-        bool isHighlighted = false;
-        bool isSelected = false;
-    };
-
-    struct AutoBandType {
-        int32_t filterType = 0;
-        int32_t from = 0;
-        int32_t to = 0;
-    };
-
-    // The slider table starts with room for this many entries and grows beyond it.
-    static constexpr int32_t kSliderTableSize = 30;
-    // The tolerance below which two coordinates or settings count as the same.
-    static constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
-};
-
-class CControlSurfaceBase : public CControlSurfaceStructs {
+class CControlSurfaceBase : public CView, public CControlSurfaceStructs {
 public:
     using CObject::operator new;
     using CObject::operator delete;
+
+    using CControlSurfaceStructs::kEpsilon;
 
     CControlSurfaceBase();
     ~CControlSurfaceBase() override;
@@ -192,12 +63,13 @@ public:
     AutoBandType *appendAutoBandType();
 
     // --- point and band model ---
-    int32_t registerLayer(const CString &name);
     void onLayerParamActive(int32_t layer);
     void onLayerParamInactive(int32_t layer);
-    bool isPointParamSelected(CUIParam *param, int32_t point) const;
+    bool isPointParamSelected(CUIParam *param, int32_t point) const {
+        return m_model.isPointParamSelected(param, point);
+    }
     CError *getPointCount(int32_t layer, int32_t &count, int32_t &max, int32_t group);
-    int32_t getLayerGroup(int32_t layer) const;
+    int32_t getLayerGroup(int32_t layer) const { return m_model.layerGroup(layer); }
     void clearSelection(bool resetSelParam);
     // Forgets the points and slider under the pointer and redraws.
     void clearHover();
@@ -210,6 +82,10 @@ public:
 
     // --- point parameter changes ---
     CError *onPointParamChanged(int32_t layer, CUIParam *param, int32_t first, int32_t count);
+    // A simple x-y layer takes its whole curve from the x-y parameter's bridge (the first group with pairs).
+    void adoptCurve(int32_t layer);
+    // Points first..last of a layer take the values of one of its position or band-width parameters.
+    void readPointValues(int32_t layer, CUIParam *param, int32_t first, int32_t last);
 
     // --- selection, hit tests and repaint ---
     void invalidateChangedPoints();
@@ -218,13 +94,13 @@ public:
     void requestCurrentPoint(const PointRef &point);
     CError *stepCurrentPoint(int32_t step);
     CError *setLayerPointCount(int32_t layer, int32_t count);
-    PointState *getPointState(const PointRef &ref);
+    PointState *getPointState(const PointRef &ref) { return m_model.pointState(ref); }
     int32_t findMarkAt(double x, double y, bool editableOnly, bool xOnly) const;
     int32_t findSegmentAt(double x, double y, bool editableOnly) const;
     double projectOnSegment(double x, double y, int32_t segment, CPoint &point) const;
     bool isSelectedMarkAt(double x, double y) const;
     bool isInSelectionArea(double x, double y) const;
-    int32_t findLayer(const CString &name) const;
+    int32_t findLayer(const CString &name) const { return m_model.findLayer(name); }
     void updateHover(double x, double y);
     void resetPointAt(double x, double y, bool withLinked);
     CString getPointLabel(const PointRef &ref) const;
@@ -267,6 +143,24 @@ public:
 
     // --- cursor readout ---
     CError *updateCursorReadout();
+    // The point (or, without one, the pointer) that the readout describes.
+    struct ReadoutPoint {
+        int32_t layer = -1;
+        LayerInfo *info = nullptr;
+        const PointState *state = nullptr;
+        CPoint cursor;
+        double usableW = 0.0;
+        double usableH = 0.0;
+        bool hasPoint() const { return state != nullptr; }
+    };
+    // The parts of the readout: the x value with its note (and the vertical crosshair line), the y value (and
+    // the horizontal line; its height joins heights), the band width, the readout's side after the heights it shows, and the current
+    // point's visibility and colour.
+    CError *exportCursorX(const ReadoutPoint &point, CRect &vertical);
+    CError *exportCursorY(const ReadoutPoint &point, CRect &horizontal, CArray<double> &heights);
+    CError *exportCursorBw(const ReadoutPoint &point);
+    CError *alignCursorReadout(const CArray<double> &heights, const CRect &total, const CRect &clip);
+    CError *exportCurrentPointState();
     bool isCursorAway();
     bool getDragAnchor(double &x, double &y);
     // The pointer relative to the view (from the window's shared input state and the window's screen origin);
@@ -291,14 +185,26 @@ public:
     // Marks the surface's layout area changed so that the next layout pass hands it its rectangle again.
     void queueRectUpdate();
     // A reference to an existing point of an existing layer.
-    bool isExistingPoint(const PointRef &ref) const;
-    LayerInfo *layerAt(int32_t layer) const {
-        return layer >= 0 && layer < layers.count() ? layers[layer] : nullptr;
-    }
+    bool isExistingPoint(const PointRef &ref) const { return m_model.isExistingPoint(ref); }
+    LayerInfo *layerAt(int32_t layer) const { return m_model.layerAt(layer); }
     CGlobalSettings *globalSettings() { return globalSettingsLink.find(); }
 
     static bool contains(const PointRefs &list, const PointRef &ref) { return list.indexOf(ref) >= 0; }
 
+    // The layers, points, selection and pending edits.
+    CControlSurfaceModel &model() { return m_model; }
+    const CControlSurfaceModel &model() const { return m_model; }
+    // Whether the surface edits one x-y parameter as a curve ("is-simple-xy-param-mode").
+    bool isSimpleXY() const { return simpleXYMode; }
+    // The point the last addition made; none when it made none.
+    const PointRef &lastAdded() const { return lastAddedPoint; }
+    // The point a drag holds; none between drags.
+    const PointRef &draggedPoint() const { return dragPoint; }
+    // The display lists and their drawing.
+    CControlSurfacePainter &painter() { return m_painter; }
+    const CControlSurfacePainter &painter() const { return m_painter; }
+
+protected:
     // --- settings ---
     CString rulerText;
     double freehandRightButtonDelta = 0.0;
@@ -333,29 +239,14 @@ public:
     CArray<CTarget<CView *> *, 32, true> pointNumViews;
     CArray<CTarget<CView *> *, 32, true> hairlineViews;
 
-    // --- model ---
-    CArray<LayerInfo *, 32, true> layers;
-    bool pointsAdopted = false;
-    PointRef currentPoint;
-    PointRef pendingCurrentPoint;
-    int32_t currentLayer = 0;
+    // --- pointer state over the model ---
     PointRef hoverPoint;
     PointRefs highlightedPoints;
     PointRef dragPoint;
     int32_t dragSegment = -1;
     PointRefs segmentPoints;
     bool segmentMismatch = false;
-    PointRefs selection;
-    PointRefs selectionMarks;
-    CArray<PointMove, sizeof(PointMove)> pendingMoves;
-    CTreeMap<int32_t, bool> dirtyLayers;
-    CTreeMap<int32_t, CTreeMap<int32_t, bool>> dirtyPoints;
-    CUIParamUndoGroup undoGroup;
     bool geometryDirty = false;
-    CTreeMap<CString, PointRefs> groupSelections;
-    CTreeMap<CString, PointRefs> groupSelectionMarks;
-    CString selectionKey;
-    CString storedSelectionKey;
 
     // --- switches, view state ---
     bool isCrosshairShown = false;
@@ -384,10 +275,6 @@ public:
     CArray<PointSnapshot *, 32, true> pointSnapshots;
 
     // --- display lists (built by the visual level) ---
-    CArray<PointMark *, 32, true> pointMarks;
-    CArray<Segment *, 32, true> segments;
-    CArray<SliderTrack, kSliderTableSize * sizeof(SliderTrack)> sliders;
-    int32_t sliderCount = 0;
     bool marksVertical = false;
     bool marksDirty = true;
     bool skipGraphPointUpdate = false;
@@ -420,11 +307,16 @@ public:
 
     CControlSurfaceSweep sweep;
 
+private:
+    friend struct test::SurfaceProbe;
+
+    CControlSurfaceModel m_model;
+    CControlSurfacePainter m_painter;
+
 protected:
-    void collectPointValues(int32_t layer, int32_t point, CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> &values,
+    void collectPointValues(int32_t layer, int32_t point,
+                            CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> &values,
                             CTreeMap<int32_t, bool> &xChanged);
-    // The slider-table entry n; the table grows to reach it.
-    SliderTrack &sliderAt(int32_t n);
 };
 
 } // namespace tarn

@@ -59,122 +59,147 @@ CError *CControlSurfaceEvents::onMouseExit() {
 CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
     if (CError *error = runCommand("mouse-press", &params))
         return withLocation(error, kUnit, __LINE__, getFullName());
-    const bool isDouble = readParamBool(params, "is-double-click");
-    const bool alt = readParamBool(params, "is-alt");
-    const bool ctrl = readParamBool(params, "is-ctrl");
-    const bool shift = readParamBool(params, "is-shift");
-    const double x = readParamReal(params, "x");
-    const double y = readParamReal(params, "y");
+    Press press;
+    press.isDouble = readParamBool(params, "is-double-click");
+    press.alt = readParamBool(params, "is-alt");
+    press.ctrl = readParamBool(params, "is-ctrl");
+    press.shift = readParamBool(params, "is-shift");
+    press.x = readParamReal(params, "x");
+    press.y = readParamReal(params, "y");
 
-    if (alt && isZoomingEnabled && isDouble) {
+    if (press.alt && isZoomingEnabled && press.isDouble) {
         zoomAreaActive = false;
         return withLocation(resetZoom(), kUnit, __LINE__, getFullName());
     }
-    const LayerInfo *current = layerAt(currentLayer);
-    if (simpleXYMode && current != nullptr && current->isFreeformDrawing && !ctrl && !shift) {
-        strokeLength = 0.0;
-        strokeLastX = x;
-        strokeLastY = y;
-        clearHover();
-        isFreeformStroke = true;
-        gestureParams.clear();
-        strokeFreeform(x, y, false);
-        if (CObject *timer = updateTimerLink.find())
-            listenObject(timer->getFullName(), "tick", "update-timer");
+    const LayerInfo *current = layerAt(model().currentLayer());
+    if (simpleXYMode && current != nullptr && current->isFreeformDrawing && !press.ctrl && !press.shift) {
+        beginFreeformStroke(press);
         return nullptr;
     }
-    if (isSliderMode && isDouble) {
-        resetPointAt(x, y, ctrl);
-        return nullptr;
-    }
-    if (!isSliderMode && isDouble) {
-        if (ctrl) {
-            if (simpleXYMode && selection.count() == 1)
-                return withLocation(resetEndPoint(selection[0]), kUnit, __LINE__, getFullName());
-            for (const PointRef &ref : selection) {
-                const LayerInfo *info = layerAt(ref.layer);
-                if (info != nullptr && info->yParam != nullptr)
-                    info->yParam->reset(ref.point, true, false, -1, -1);
-            }
-            isReleaseSuppressed = true;
-            return nullptr;
-        }
-        const int32_t mark = findMarkAt(x, y, true, false);
-        if (mark >= 0 && isExistingPoint(pointMarks[mark]->ref)) {
-            const PointRef ref = pointMarks[mark]->ref;
-            if (simpleXYMode)
-                return withLocation(removePoint(ref, false, -1), kUnit, __LINE__, getFullName());
-            toggleFilterType(ref, false, true);
-            return nullptr;
-        }
-        if (mark < 0 && isDblclickAddPoint && !layers.isEmpty()) {
-            int32_t count = 0;
-            int32_t max = 0;
-            if (CError *error = getPointCount(currentLayer, count, max, -1))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-            if (count >= max)
-                return nullptr;
-            if (CError *error = addPoint(currentLayer, x, y, false, -1))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-            if (lastAddedPoint.isValid())
-                return nullptr;
-        }
-    }
-
-    savedCurrentPoint = currentPoint;
-    savedSelection = selection;
-    hadSelectionAtPress = !selection.isEmpty();
-    selectionAreaActive = false;
-
-    if (isSelectedMarkAt(x, y)) {
-        if (shift) {
-            if (CError *error = selectAt(x, y, true, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-        } else {
-            if (selection.count() == 1)
-                clearSelection(true);
-            if (CError *error = selectAt(x, y, false, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-        }
-    } else {
-        const int32_t segment = findSegmentAt(x, y, true);
-        if (!shift) {
-            savedSelectionNoShift = selection;
-            if (segment < 0)
-                clearSelection(true);
-        }
-        if (segment >= 0 && selection.count() == 1)
-            clearSelection(true);
-        const int32_t before = selection.count();
-        if (CError *error = selectAt(x, y, shift, true))
+    if (press.isDouble) {
+        bool handled = false;
+        if (CError *error = pressDoubleClick(press, handled))
             return withLocation(error, kUnit, __LINE__, getFullName());
-        if (shift && selection.count() == before)
-            selectionAreaActive = true;
+        if (handled)
+            return nullptr;
     }
-
+    if (CError *error = pressSelect(press))
+        return withLocation(error, kUnit, __LINE__, getFullName());
     holdParamUpdates();
     isDragArmed = true;
-    shiftAtPress = shift;
-
-    if (selection.isEmpty()) {
-        if (ctrl && !isSliderMode && (!simpleXYMode || sweep.tempFilterMode != -1)) {
-            selectionAreaActive = false;
-            if (CError *error = sweep.begin(x, y))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-        } else {
-            selectionAreaActive = true;
-        }
-    }
+    shiftAtPress = press.shift;
+    if (model().selection().isEmpty())
+        if (CError *error = pressEmptyGround(press))
+            return withLocation(error, kUnit, __LINE__, getFullName());
 
     selectionArea = CRect{};
-    selectionAnchor = CPoint{x, y};
+    selectionAnchor = CPoint{press.x, press.y};
     clearDrawSlot(selectionAreaSlot);
-
-    if (selectionAreaActive && !isSelectionAreaEnabled && !(alt && isZoomingEnabled)) {
+    if (selectionAreaActive && !isSelectionAreaEnabled && !(press.alt && isZoomingEnabled)) {
         selectionAreaActive = false;
         return nullptr;
     }
+    return withLocation(beginDrag(press), kUnit, __LINE__, getFullName());
+}
 
+void CControlSurfaceEvents::beginFreeformStroke(const Press &press) {
+    strokeLength = 0.0;
+    strokeLastX = press.x;
+    strokeLastY = press.y;
+    clearHover();
+    isFreeformStroke = true;
+    gestureParams.clear();
+    strokeFreeform(press.x, press.y, false);
+    if (CObject *timer = updateTimerLink.find())
+        listenObject(timer->getFullName(), "tick", "update-timer");
+}
+
+CError *CControlSurfaceEvents::pressDoubleClick(const Press &press, bool &handled) {
+    const double x = press.x;
+    const double y = press.y;
+    handled = true;
+    if (isSliderMode) {
+        resetPointAt(x, y, press.ctrl);
+        return nullptr;
+    }
+    if (press.ctrl) {
+        if (simpleXYMode && model().selection().count() == 1)
+            return withLocation(resetEndPoint(model().selection()[0]), kUnit, __LINE__, getFullName());
+        for (const PointRef &ref : model().selection()) {
+            const LayerInfo *info = layerAt(ref.layer);
+            if (info != nullptr && info->yParam != nullptr)
+                info->yParam->reset(ref.point, true, false, -1, -1);
+        }
+        isReleaseSuppressed = true;
+        return nullptr;
+    }
+    const int32_t mark = findMarkAt(x, y, true, false);
+    if (mark >= 0 && isExistingPoint(painter().marks()[mark]->ref)) {
+        const PointRef ref = painter().marks()[mark]->ref;
+        if (simpleXYMode)
+            return withLocation(removePoint(ref, false, -1), kUnit, __LINE__, getFullName());
+        toggleFilterType(ref, false, true);
+        return nullptr;
+    }
+    if (mark < 0 && isDblclickAddPoint && model().layerCount() > 0) {
+        int32_t count = 0;
+        int32_t max = 0;
+        if (CError *error = getPointCount(model().currentLayer(), count, max, -1))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (count >= max)
+            return nullptr;
+        if (CError *error = addPoint(model().currentLayer(), x, y, false, -1))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (lastAddedPoint.isValid())
+            return nullptr;
+    }
+    handled = false;
+    return nullptr;
+}
+
+CError *CControlSurfaceEvents::pressSelect(const Press &press) {
+    const double x = press.x;
+    const double y = press.y;
+    savedCurrentPoint = model().currentPoint();
+    savedSelection = model().selection();
+    hadSelectionAtPress = !model().selection().isEmpty();
+    selectionAreaActive = false;
+
+    if (isSelectedMarkAt(x, y)) {
+        if (press.shift)
+            return withLocation(selectAt(x, y, true, true), kUnit, __LINE__, getFullName());
+        if (model().selection().count() == 1)
+            clearSelection(true);
+        return withLocation(selectAt(x, y, false, true), kUnit, __LINE__, getFullName());
+    }
+    const int32_t segment = findSegmentAt(x, y, true);
+    if (!press.shift) {
+        savedSelectionNoShift = model().selection();
+        if (segment < 0)
+            clearSelection(true);
+    }
+    if (segment >= 0 && model().selection().count() == 1)
+        clearSelection(true);
+    const int32_t before = model().selection().count();
+    if (CError *error = selectAt(x, y, press.shift, true))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (press.shift && model().selection().count() == before)
+        selectionAreaActive = true;
+    return nullptr;
+}
+
+CError *CControlSurfaceEvents::pressEmptyGround(const Press &press) {
+    if (press.ctrl && !isSliderMode && (!simpleXYMode || sweep.tempFilterMode() != -1)) {
+        selectionAreaActive = false;
+        return withLocation(sweep.begin(press.x, press.y), kUnit, __LINE__, getFullName());
+    }
+    selectionAreaActive = true;
+    return nullptr;
+}
+
+CError *CControlSurfaceEvents::beginDrag(const Press &press) {
+    const double x = press.x;
+    const double y = press.y;
     if (CError *error = dragTracker.beginDrag(this, nullptr, marksVertical, true, false))
         return withLocation(error, kUnit, __LINE__, getFullName());
     isDragMoved = false;
@@ -182,10 +207,10 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
 
     const int32_t mark = sweep.isRunning() ? -1 : findMarkAt(x, y, true, false);
     if (sweep.isRunning()) {
-        dragPoint = PointRef{sweep.sweptPoint.layer, sweep.sweptPoint.point};
+        dragPoint = PointRef{sweep.sweptPoint().layer, sweep.sweptPoint().point};
         dragSegment = -1;
     } else if (mark >= 0) {
-        dragPoint = pointMarks[mark]->ref;
+        dragPoint = painter().marks()[mark]->ref;
         dragSegment = -1;
     } else {
         dragPoint = PointRef{};
@@ -200,7 +225,20 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
     double ax = 0.0;
     double ay = 0.0;
     dragOffset = getDragAnchor(ax, ay) ? CPoint{x - ax, y - ay} : CPoint{};
+    captureDragStart();
 
+    highlightedPoints = model().selection();
+    isPointDrag = !selectionAreaActive;
+    if (selectionAreaActive && press.alt && isZoomingEnabled) {
+        zoomAreaActive = true;
+        zoomAnchor = CPoint{clamp01(x / graphRect.width), clamp01(y / graphRect.height)};
+    }
+    if (CObject *timer = updateTimerLink.find())
+        listenObject(timer->getFullName(), "tick", "update-timer");
+    return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
+}
+
+void CControlSurfaceEvents::captureDragStart() {
     dragStartPositions.clear();
     const double w = graphRect.width;
     const double h = graphRect.height;
@@ -208,7 +246,7 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
     double maxX = -1e300;
     double minY = 1e300;
     double maxY = -1e300;
-    for (const PointRef &ref : selection) {
+    for (const PointRef &ref : model().selection()) {
         const PointState *state = getPointState(ref);
         if (state == nullptr) {
             dragStartPositions.append(CPoint{});
@@ -224,16 +262,6 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
     const CRect box = minX <= maxX ? CRect{graphRect.x + minX * w, graphRect.y + minY * h, (maxX - minX) * w, (maxY - minY) * h}
                                    : CRect{graphRect.x + w, graphRect.y + h, -w, -h};
     dragTracker.setBoundsLimits(graphRect, box);
-
-    highlightedPoints = selection;
-    isPointDrag = !selectionAreaActive;
-    if (selectionAreaActive && alt && isZoomingEnabled) {
-        zoomAreaActive = true;
-        zoomAnchor = CPoint{clamp01(x / w), clamp01(y / h)};
-    }
-    if (CObject *timer = updateTimerLink.find())
-        listenObject(timer->getFullName(), "tick", "update-timer");
-    return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
 }
 
 // --- move ---
@@ -258,29 +286,7 @@ CError *CControlSurfaceEvents::onMouseMove(CAttrMap &params) {
         return withLocation(panView(dragTracker.deltaX / graphRect.width, dragTracker.deltaY / graphRect.height),
                             kUnit, __LINE__, getFullName());
     }
-    if (!isSliderMode && !sweep.isRunning()) {
-        dragTracker.isLockX = ctrl && !alt;
-        dragTracker.isLockY = ctrl && alt;
-        if (dragTracker.isLockX)
-            dragTracker.lockPosX = dragTracker.posX;
-        if (dragTracker.isLockY)
-            dragTracker.lockPosY = dragTracker.posY;
-    }
-    if (dragTracker.isActive) {
-        if (dragSegment >= 0) {
-            dragTracker.isLockX = !ctrl;
-            dragTracker.lockPosX = 0.0;
-        } else if (simpleXYMode && isDrawSegments && selection.count() >= 2) {
-            int32_t marksInLayer = 0;
-            for (const PointMark *mark : pointMarks)
-                if (mark->ref.layer == selection[0].layer)
-                    ++marksInLayer;
-            if (marksInLayer > 2) {
-                dragTracker.isLockY = !ctrl;
-                dragTracker.lockPosY = 0.0;
-            }
-        }
-    }
+    lockDragAxes(ctrl, alt);
     const bool bandwidthButtons = button == kButtonLeft && left && (!simpleXYMode || sweep.isRunning());
     const bool u = bandwidthButtons && right;
     const bool v = bandwidthButtons && !right && alt && !ctrl;
@@ -291,22 +297,8 @@ CError *CControlSurfaceEvents::onMouseMove(CAttrMap &params) {
     }
     bool stroked = false;
     if (!isSliderMode && (u || v) && !highlightedPoints.isEmpty()) {
-        if (!isBandwidthDrag)
-            if (CError *error = beginBandwidthDrag())
-                return withLocation(error, kUnit, __LINE__, getFullName());
-        bandwidthTracker.update(shift);
-        bandwidthTracker.confineCursor(false);
-        const double d = bandwidthTracker.posX / graphRect.width;
-        for (int32_t i = 0; i < selection.count(); ++i) {
-            PointState *state = getPointState(selection[i]);
-            if (state == nullptr)
-                continue;
-            double bw = (i < bandwidthStart.count() ? bandwidthStart[i] : 0.0) + d;
-            if (bw < -0.0001 || bw > 1.0001)
-                bandwidthTracker.setAxisLimitFromPosition();
-            state->bw = clamp01(bw);
-            markPointDirty(selection[i]);
-        }
+        if (CError *error = dragBandwidth(shift))
+            return withLocation(error, kUnit, __LINE__, getFullName());
     } else if (!isBandwidthDrag) {
         if (isFreeformStroke) {
             strokeFreeform(x, y, ctrl);
@@ -326,6 +318,52 @@ CError *CControlSurfaceEvents::onMouseMove(CAttrMap &params) {
     return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
 }
 
+void CControlSurfaceEvents::lockDragAxes(bool ctrl, bool alt) {
+    if (!isSliderMode && !sweep.isRunning()) {
+        dragTracker.isLockX = ctrl && !alt;
+        dragTracker.isLockY = ctrl && alt;
+        if (dragTracker.isLockX)
+            dragTracker.lockPosX = dragTracker.posX;
+        if (dragTracker.isLockY)
+            dragTracker.lockPosY = dragTracker.posY;
+    }
+    if (dragTracker.isActive) {
+        if (dragSegment >= 0) {
+            dragTracker.isLockX = !ctrl;
+            dragTracker.lockPosX = 0.0;
+        } else if (simpleXYMode && isDrawSegments && model().selection().count() >= 2) {
+            int32_t marksInLayer = 0;
+            for (const PointMark *mark : painter().marks())
+                if (mark->ref.layer == model().selection()[0].layer)
+                    ++marksInLayer;
+            if (marksInLayer > 2) {
+                dragTracker.isLockY = !ctrl;
+                dragTracker.lockPosY = 0.0;
+            }
+        }
+    }
+}
+
+CError *CControlSurfaceEvents::dragBandwidth(bool fine) {
+    if (!isBandwidthDrag)
+        if (CError *error = beginBandwidthDrag())
+            return withLocation(error, kUnit, __LINE__, getFullName());
+    bandwidthTracker.update(fine);
+    bandwidthTracker.confineCursor(false);
+    const double d = bandwidthTracker.posX / graphRect.width;
+    for (int32_t i = 0; i < model().selection().count(); ++i) {
+        PointState *state = getPointState(model().selection()[i]);
+        if (state == nullptr)
+            continue;
+        double bw = (i < bandwidthStart.count() ? bandwidthStart[i] : 0.0) + d;
+        if (bw < -0.0001 || bw > 1.0001)
+            bandwidthTracker.setAxisLimitFromPosition();
+        state->bw = clamp01(bw);
+        markPointDirty(model().selection()[i]);
+    }
+    return nullptr;
+}
+
 CError *CControlSurfaceEvents::beginBandwidthDrag() {
     if (isBandwidthDrag)
         return nullptr;
@@ -333,7 +371,7 @@ CError *CControlSurfaceEvents::beginBandwidthDrag() {
     if (CError *error = bandwidthTracker.beginDrag(this, nullptr, false, true, true))
         return withLocation(error, kUnit, __LINE__, getFullName());
     bandwidthStart.clear();
-    for (const PointRef &ref : selection) {
+    for (const PointRef &ref : model().selection()) {
         const PointState *state = getPointState(ref);
         bandwidthStart.append(state != nullptr ? state->bw : 0.0);
     }
@@ -356,98 +394,97 @@ void CControlSurfaceEvents::dragPoints(bool recordPartnerMoves, bool fine, bool 
         return;
     if (confine)
         dragTracker.confineCursor(false);
-    if (!isDragMoved && (isExistingPoint(dragPoint) || dragSegment >= 0)) {
-        isDragMoved = true;
-        for (int32_t i = 0; i < selection.count(); ++i)
-            if (isExistingPoint(selection[i]))
-                toggleFilterType(selection[i], true, i == selection.count() - 1);
-        const int32_t layer =
-            dragSegment >= 0 && dragSegment < segments.count() ? segments[dragSegment]->from.layer : dragPoint.layer;
-        if (LayerInfo *info = layerAt(layer)) {
-            gestureParams.clear();
-            for (CUIParam *param : {info->xyParam, info->xParam, info->yParam, info->bwParam, info->dynParam})
-                if (param != nullptr) {
-                    gestureParams.append(param);
-                    undoGroup.addParam(param);
-                }
-        }
-    }
+    if (!isDragMoved && (isExistingPoint(dragPoint) || dragSegment >= 0))
+        beginPointMove();
     const double dX = dragTracker.posX / graphRect.width;
     const double dY = dragTracker.posY / graphRect.height;
-    for (int32_t i = 0; i < selection.count(); ++i) {
-        const PointRef ref = selection[i];
-        PointState *state = getPointState(ref);
-        if (state == nullptr)
-            continue;
-        LayerInfo *info = layers[ref.layer];
-        bool fixedX = state->isFixedX;
-        if (simpleXYMode && ref.layer != sweep.tempLayer && (ref.point == 0 || ref.point == info->pointCount - 1))
-            fixedX = true;
-        // Stores a new place on one axis: kept the minimum distance off the neighbours along the layer's
-        // sorting axis and inside the range the axis parameter allows.
-        const auto place = [&](int32_t axis, double g) {
-            const auto along = [axis](const PointState &p) { return axis == 0 ? p.gx : p.gy; };
-            if ((axis == 1) == info->isVertical && info->minDistance > 0.0) {
-                if (ref.point > 0)
-                    g = std::fmax(g, along(info->pointAt(ref.point - 1)) + info->minDistance);
-                if (ref.point + 1 < info->pointCount)
-                    g = std::fmin(g, along(info->pointAt(ref.point + 1)) - info->minDistance);
-            }
-            double lo = 0.0;
-            double hi = 1.0;
-            CUIParam *param = info->xyParam != nullptr ? info->xyParam : (axis == 0 ? info->xParam : info->yParam);
-            if (param != nullptr && !(simpleXYMode && isSimpleXYIgnoreMinMax)) {
-                const double a = mapAxis(axis, ref.layer, 0.0, false);
-                const double b = mapAxis(axis, ref.layer, 1.0, false);
-                lo = std::fmin(a, b);
-                hi = std::fmax(a, b);
-            }
-            state = getPointState(ref);
-            (axis == 0 ? state->gx : state->gy) = std::fmin(hi, std::fmax(lo, clamp01(g)));
-            markPointDirty(ref);
-        };
-        if (!fixedX) {
-            double gx = i < dragStartPositions.count() ? dragStartPositions[i].x + dX : state->gx;
-            if (simpleXYMode && !sweep.isRunning() && info->pointCount > 0) {
-                const double first = info->pointAt(0).gx;
-                const double last = info->pointAt(info->pointCount - 1).gx;
-                gx = std::fmin(last - 0.001, std::fmax(first + 0.001, gx));
-            }
-            place(0, gx);
-        }
-        if (!state->isFixedY)
-            place(1, i < dragStartPositions.count() ? dragStartPositions[i].y - dY : state->gy);
-        if (recordPartnerMoves) {
-            const int32_t partner = findLayer(info->linkedLayerName);
-            PointMove *move = nullptr;
-            for (PointMove &m : pendingMoves)
-                if (m.layer == partner && m.point == ref.point)
-                    move = &m;
-            if (move == nullptr) {
-                PointMove fresh;
-                fresh.layer = partner;
-                fresh.point = ref.point;
-                move = pendingMoves.append(fresh);
-            }
-            move->moveX = move->moveX || !state->isFixedX;
-            move->moveY = move->moveY || !state->isFixedY;
-            move->dx -= dragTracker.deltaX / graphRect.width;
-            move->dy -= dragTracker.deltaY / graphRect.height;
-        }
-    }
+    for (int32_t i = 0; i < model().selection().count(); ++i)
+        movePoint(i, dX, dY, recordPartnerMoves);
     bool segmentsMoved = false;
     const auto resort = [&](int32_t layer) {
         rebuildSortedOrder(layer);
         if (const LayerInfo *info = layerAt(layer))
             segmentsMoved = segmentsMoved || info->isDragSegments;
     };
-    for (const auto &entry : dirtyLayers)
+    for (const auto &entry : model().dirtyLayers())
         resort(entry.key);
-    for (const auto &entry : dirtyPoints)
+    for (const auto &entry : model().dirtyPoints())
         resort(entry.key);
     syncScrollRequest();
     if (simpleXYMode && segmentsMoved)
         logAndRelease(flushChanges());
+}
+
+void CControlSurfaceEvents::beginPointMove() {
+    isDragMoved = true;
+    for (int32_t i = 0; i < model().selection().count(); ++i)
+        if (isExistingPoint(model().selection()[i]))
+            toggleFilterType(model().selection()[i], true, i == model().selection().count() - 1);
+    const int32_t layer = dragSegment >= 0 && dragSegment < painter().segments().count()
+                              ? painter().segments()[dragSegment]->from.layer
+                              : dragPoint.layer;
+    if (LayerInfo *info = layerAt(layer)) {
+        gestureParams.clear();
+        for (CUIParam *param : {info->xyParam, info->xParam, info->yParam, info->bwParam, info->dynParam})
+            if (param != nullptr) {
+                gestureParams.append(param);
+                model().undoGroup().addParam(param);
+            }
+    }
+}
+
+void CControlSurfaceEvents::movePoint(int32_t i, double dX, double dY, bool recordPartnerMoves) {
+    const PointRef ref = model().selection()[i];
+    PointState *state = getPointState(ref);
+    if (state == nullptr)
+        return;
+    LayerInfo *info = model().layers()[ref.layer];
+    bool fixedX = state->isFixedX;
+    if (simpleXYMode && ref.layer != sweep.tempLayer() && (ref.point == 0 || ref.point == info->pointCount - 1))
+        fixedX = true;
+    if (!fixedX) {
+        double gx = i < dragStartPositions.count() ? dragStartPositions[i].x + dX : state->gx;
+        if (simpleXYMode && !sweep.isRunning() && info->pointCount > 0) {
+            const double first = info->pointAt(0).gx;
+            const double last = info->pointAt(info->pointCount - 1).gx;
+            gx = std::fmin(last - 0.001, std::fmax(first + 0.001, gx));
+        }
+        state = placeOnAxis(ref, 0, gx);
+    }
+    if (!state->isFixedY)
+        state = placeOnAxis(ref, 1, i < dragStartPositions.count() ? dragStartPositions[i].y - dY : state->gy);
+    if (recordPartnerMoves) {
+        const int32_t partner = findLayer(info->linkedLayerName);
+        PointMove *move = &model().moveFor(partner, ref.point);
+        move->moveX = move->moveX || !state->isFixedX;
+        move->moveY = move->moveY || !state->isFixedY;
+        move->dx -= dragTracker.deltaX / graphRect.width;
+        move->dy -= dragTracker.deltaY / graphRect.height;
+    }
+}
+
+CControlSurfaceStructs::PointState *CControlSurfaceEvents::placeOnAxis(const PointRef &ref, int32_t axis, double g) {
+    LayerInfo *info = model().layers()[ref.layer];
+    const auto along = [axis](const PointState &p) { return axis == 0 ? p.gx : p.gy; };
+    if ((axis == 1) == info->isVertical && info->minDistance > 0.0) {
+        if (ref.point > 0)
+            g = std::fmax(g, along(info->pointAt(ref.point - 1)) + info->minDistance);
+        if (ref.point + 1 < info->pointCount)
+            g = std::fmin(g, along(info->pointAt(ref.point + 1)) - info->minDistance);
+    }
+    double lo = 0.0;
+    double hi = 1.0;
+    CUIParam *param = info->xyParam != nullptr ? info->xyParam : (axis == 0 ? info->xParam : info->yParam);
+    if (param != nullptr && !(simpleXYMode && isSimpleXYIgnoreMinMax)) {
+        const double a = mapAxis(axis, ref.layer, 0.0, false);
+        const double b = mapAxis(axis, ref.layer, 1.0, false);
+        lo = std::fmin(a, b);
+        hi = std::fmax(a, b);
+    }
+    PointState *state = getPointState(ref);
+    (axis == 0 ? state->gx : state->gy) = std::fmin(hi, std::fmax(lo, clamp01(g)));
+    markPointDirty(ref);
+    return state;
 }
 
 void CControlSurfaceEvents::strokeFreeform(double x, double y, bool ctrl) {
@@ -459,13 +496,13 @@ void CControlSurfaceEvents::strokeFreeform(double x, double y, bool ctrl) {
     if (!isSliderMode && strokeLength < freehandRightButtonDelta)
         return;
     CArray<const PointMark *> candidates;
-    for (const PointMark *mark : pointMarks) {
+    for (const PointMark *mark : painter().marks()) {
         const LayerInfo *info = layerAt(mark->ref.layer);
         if (info != nullptr && info->isEditable && !info->isInvalid && getPointState(mark->ref) != nullptr)
             candidates.append(mark);
     }
     for (const PointMark *c : candidates) {
-        LayerInfo *info = layers[c->ref.layer];
+        LayerInfo *info = model().layers()[c->ref.layer];
         const bool vertical = info->isVertical;
         const double u = vertical ? c->x : c->y;
         const double a = vertical ? x : y;
@@ -506,7 +543,7 @@ void CControlSurfaceEvents::strokeFreeform(double x, double y, bool ctrl) {
         if (gestureParams.isEmpty()) {
             CUIParam *param = info->xyParam != nullptr ? info->xyParam : (vertical ? info->yParam : info->xParam);
             if (param != nullptr) {
-                undoGroup.addParam(param);
+                model().undoGroup().addParam(param);
                 gestureParams.append(param);
             }
         }
@@ -538,17 +575,39 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
         sweepEnded = true;
     }
 
+    if (CError *error = releaseClick(x, y, alt))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = releaseArea(x, y))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = commitGesture(sweepEnded))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (CError *error = finishDrag(hasTarget ? &target : nullptr))
+        return withLocation(error, kUnit, __LINE__, getFullName());
+    if (simpleXYMode)
+        for (int32_t layer = 0; layer < model().layerCount(); ++layer)
+            if (CError *error = sortLayerPoints(layer, true, -1, nullptr))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+    lastAddedPoint = PointRef{};
+    if (sweepEnded) {
+        model().restoreSelection(savedSelection);
+        savedSelection.clear();
+        requestCurrentPoint(savedCurrentPoint);
+    }
+    return withLocation(runCommand("mouse-release", &params), kUnit, __LINE__, getFullName());
+}
+
+CError *CControlSurfaceEvents::releaseClick(double x, double y, bool alt) {
     const bool isClick = !shiftAtPress && std::hypot(dragTracker.posX, dragTracker.posY) < 1.0 && !isBandwidthDrag;
     if (isClick) {
         const int32_t mark = findMarkAt(x, y, true, false);
-        if (mark < 0 || !contains(selection, pointMarks[mark]->ref))
+        if (mark < 0 || !contains(model().selection(), painter().marks()[mark]->ref))
             clearSelection(true);
         if (!(simpleXYMode && lastAddedPoint.isValid()))
             if (CError *error = selectAt(x, y, false, true))
                 return withLocation(error, kUnit, __LINE__, getFullName());
         if (!alt && !hadSelectionAtPress && (selectionArea.width < 0.00001 || selectionArea.height < 0.00001) &&
-            selection.isEmpty() && !layers.isEmpty()) {
-            if (const LayerInfo *info = layerAt(currentLayer))
+            model().selection().isEmpty() && model().layerCount() > 0) {
+            if (const LayerInfo *info = layerAt(model().currentLayer()))
                 if (info->resetParam != nullptr) {
                     CUIParamValue zero;
                     info->resetParam->setValue(0, &zero);
@@ -558,39 +617,48 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
         }
     }
     hadSelectionAtPress = false;
+    return nullptr;
+}
 
+CError *CControlSurfaceEvents::releaseArea(double x, double y) {
     if (selectionAreaActive) {
         if (zoomAreaActive) {
             if (CError *error = zoomToRect(clamp01(x / graphRect.width), clamp01(y / graphRect.height)))
                 return withLocation(error, kUnit, __LINE__, getFullName());
         } else {
-            selection.clear();
-            selectionMarks.clear();
-            for (const PointMark *mark : pointMarks) {
+            model().clearSelection();
+            for (const PointMark *mark : painter().marks()) {
                 const LayerInfo *info = layerAt(mark->ref.layer);
                 if (info != nullptr && info->isEditable && isInSelectionArea(mark->x, mark->y))
                     addToSelection(mark->ref, true);
             }
-            if (selection.count() == 1 && !isExistingPoint(currentPoint))
-                requestCurrentPoint(selection[0]);
+            if (model().selection().count() == 1 && !isExistingPoint(model().currentPoint()))
+                requestCurrentPoint(model().selection()[0]);
         }
     } else if (selectedSegment != -1) {
-        selection = savedSelectionNoShift;
+        model().restoreSelection(savedSelectionNoShift);
         selectedSegment = -1;
         segmentPoints.clear();
     }
+    return nullptr;
+}
 
+CError *CControlSurfaceEvents::commitGesture(bool sweepEnded) {
     // Moves the update timer has not sent yet belong to this gesture's entry: a quick drag is undoable too.
     if (CError *error = flushChanges())
         return withLocation(error, kUnit, __LINE__, getFullName());
-    const int32_t n = selection.count();
+    const int32_t n = model().selection().count();
     if (isSliderMode)
         clearSelection(true);
     if (sweepEnded)
-        undoGroup.cancel();
+        model().undoGroup().cancel();
     else
-        undoGroup.commitTitled(n > 1 ? "Control points group position change" : "Control point position change");
+        model().undoGroup().commitTitled(n > 1 ? "Control points group position change"
+                                               : "Control point position change");
+    return nullptr;
+}
 
+CError *CControlSurfaceEvents::finishDrag(const CPoint *target) {
     gestureParams.clear();
     dragTracker.endDrag();
     if (isBandwidthDrag) {
@@ -614,8 +682,8 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
         return withLocation(error, kUnit, __LINE__, getFullName());
     if (isPointDrag) {
         isPointDrag = false;
-        if (hasTarget)
-            setCursorPos(target, true);
+        if (target != nullptr)
+            setCursorPos(*target, true);
         dragPoint = PointRef{};
         dragSegment = -1;
     }
@@ -626,17 +694,7 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
     if (CError *error = updateCursorReadout())
         return withLocation(error, kUnit, __LINE__, getFullName());
     invalidateChangedPoints();
-    if (simpleXYMode)
-        for (int32_t layer = 0; layer < layers.count(); ++layer)
-            if (CError *error = sortLayerPoints(layer, true, -1, nullptr))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-    lastAddedPoint = PointRef{};
-    if (sweepEnded) {
-        selection = savedSelection;
-        savedSelection.clear();
-        requestCurrentPoint(savedCurrentPoint);
-    }
-    return withLocation(runCommand("mouse-release", &params), kUnit, __LINE__, getFullName());
+    return nullptr;
 }
 
 // --- wheel ---
@@ -645,11 +703,11 @@ CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
     const double d = readParamReal(params, "delta") * wheelFactor() * (readParamBool(params, "is-shift") ? shiftFactor() : 1.0);
     if (!isSliderMode && !(simpleXYMode && !sweep.isRunning())) {
         if (!isDragArmed)
-            undoGroup.commit();
+            model().undoGroup().commit();
         const PointRefs targets = [&] {
             PointRefs list;
             if (isDragArmed)
-                list = selection;
+                list = model().selection();
             else
                 list.append(hoverPoint);
             return list;
@@ -670,7 +728,7 @@ CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
             first = false;
         }
         if (!isDragArmed)
-            undoGroup.commit();
+            model().undoGroup().commit();
         if (isExistingPoint(hoverPoint) || hoverPoint.isValid())
             return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
         return nullptr;
@@ -680,14 +738,14 @@ CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
     PointRef target = sliderPointUnderCursor;
     if (simpleXYMode) {
         const int32_t mark = findMarkAt(readParamReal(params, "x"), readParamReal(params, "y"), true, true);
-        target = mark >= 0 ? pointMarks[mark]->ref : PointRef{};
+        target = mark >= 0 ? painter().marks()[mark]->ref : PointRef{};
     }
     if (!target.isValid())
         return nullptr;
     const LayerInfo *info = layerAt(target.layer);
     PointState *state = getPointState(target);
     if (info != nullptr && info->isEditable && !info->isInvalid && !info->isPointsHidden && state != nullptr) {
-        undoGroup.commit();
+        model().undoGroup().commit();
         if (!state->isFixedX && !simpleXYMode)
             state->gx = clamp01(state->gx + d);
         else
@@ -696,7 +754,7 @@ CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
         if (CError *error = flushChanges())
             return withLocation(error, kUnit, __LINE__, getFullName());
         invalidateChangedPoints();
-        undoGroup.commit();
+        model().undoGroup().commit();
     }
     if (hoverPoint.isValid())
         return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
@@ -751,7 +809,7 @@ CError *CControlSurfaceEvents::onMouseReleaseR(CAttrMap &params) {
     }
     if (CError *error = flushChanges())
         return withLocation(error, kUnit, __LINE__, getFullName());
-    undoGroup.commitTitled("Filter position change");
+    model().undoGroup().commitTitled("Filter position change");
     gestureParams.clear();
     isFreeformStroke = false;
     queueRectUpdate();
@@ -766,11 +824,10 @@ CError *CControlSurfaceEvents::onMouseReleaseR(CAttrMap &params) {
     }
     if (!isSelectedMarkAt(x, y) && !isSliderMode &&
         (!isFreehandModeAllowed || strokeLength < freehandRightButtonDelta)) {
-        selection.clear();
-        selectionMarks.clear();
-        for (const PointMark *mark : pointMarks) {
+        model().clearSelection();
+        for (const PointMark *mark : painter().marks()) {
             const LayerInfo *info = layerAt(mark->ref.layer);
-            if (mark->ref.layer == currentLayer && info != nullptr && info->isEditable)
+            if (mark->ref.layer == model().currentLayer() && info != nullptr && info->isEditable)
                 addToSelection(mark->ref, true);
         }
     }
@@ -781,7 +838,7 @@ CError *CControlSurfaceEvents::onMouseXButtonRelease(CAttrMap &params) {
     if (!isExistingPoint(hoverPoint))
         return nullptr;
     const int32_t button = readParamInt(params, "xbutton");
-    const LayerInfo *info = layers[hoverPoint.layer];
+    const LayerInfo *info = model().layers()[hoverPoint.layer];
     CUIParam *param = info->filterModeParam;
     auto *list = dynamic_cast<CValueList *>(findObject(info->filterModeListName));
     if (param == nullptr || list == nullptr || info->filterModeListName.isEmpty())
@@ -793,12 +850,12 @@ CError *CControlSurfaceEvents::onMouseXButtonRelease(CAttrMap &params) {
         k = n - 1;
     else if (k > n - 1)
         k = 0;
-    undoGroup.commit();
-    undoGroup.addParam(param);
+    model().undoGroup().commit();
+    model().undoGroup().addParam(param);
     CUIParamValue value;
     value.value[0] = k;
     param->setValue(hoverPoint.point, &value);
-    undoGroup.commit();
+    model().undoGroup().commit();
     return nullptr;
 }
 
@@ -806,11 +863,11 @@ CError *CControlSurfaceEvents::onPopupResult(CAttrMap &params) {
     if (CError *error = CView::onPopupResult(params))
         return withLocation(error, kUnit, __LINE__, getFullName());
     // A popup is opened only for a point it selects; with the selection gone meanwhile there is nothing to set.
-    const PointRefs targets = selection;
+    const PointRefs targets = model().selection();
     for (const PointRef &ref : targets) {
         if (getPointState(ref) == nullptr)
             continue;
-        const LayerInfo *info = layers[ref.layer];
+        const LayerInfo *info = model().layers()[ref.layer];
         auto *list = dynamic_cast<CValueList *>(findObject(info->filterModeListName));
         if (list == nullptr || info->filterModeListName.isEmpty())
             continue;
@@ -818,11 +875,11 @@ CError *CControlSurfaceEvents::onPopupResult(CAttrMap &params) {
         if (i == (simpleXYMode ? -1 : -2))
             return withLocation(removePoint(ref, false, -1), kUnit, __LINE__, getFullName());
         if (i >= 0 && info->filterModeParam != nullptr) {
-            undoGroup.addParam(info->filterModeParam);
+            model().undoGroup().addParam(info->filterModeParam);
             CUIParamValue value;
             value.value[0] = i;
             info->filterModeParam->setValue(ref.point, &value);
-            undoGroup.commit();
+            model().undoGroup().commit();
         }
     }
     return nullptr;

@@ -77,7 +77,7 @@ CError *CControlSurfaceLayer::init() {
     if (CError *error = findObjectChecked(&parent, "^"))
         return withLocation(error, kUnit, __LINE__, getFullName());
     surface = parent;
-    layerIndex = surface->registerLayer(getAttrString("name"));
+    layerIndex = surface->model().addLayer(getAttrString("name"));
     if (CControlSurfaceStructs::LayerInfo *record = info())
         record->filterModeListName = resolveFullName(getAttrString("filter-mode-value-list"));
     return nullptr;

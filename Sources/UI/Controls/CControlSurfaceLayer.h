@@ -51,6 +51,7 @@ public:
 
     CError *rebuildPoints();
 
+private:
     CControlSurfaceStructs::PointState pointTemplate;
     CControlSurface *surface = nullptr;
     bool isBalanced = false;
@@ -58,7 +59,6 @@ public:
     int32_t layerIndex = -1;
     CUIParam *pointCountParam = nullptr;
 
-private:
     CControlSurfaceStructs::LayerInfo *info() const;
     // A rebuild-on-change setting: stores the value and rebuilds when it differs.
     template <class T>

@@ -33,26 +33,35 @@ public:
     // The groups of a sweep: the identifiers of the group list's items, then the current layer's group.
     void collectGroups();
 
-    bool isRunning() const { return !groupPoints.isEmpty(); }
+    bool isRunning() const { return !m_groupPoints.isEmpty(); }
     // Whether the point is one of the swept point's copies.
     bool holds(int32_t layer, int32_t point) const;
 
-    double lastBandwidth = 0.5;
-    int32_t tempFilterMode = -1;
+    // The band width the last sweep ended with; a sweep point starts with it.
+    double lastBandwidth() const { return m_lastBandwidth; }
+    // The filter mode of the temporary points; -1 while sweeps are off.
+    int32_t tempFilterMode() const { return m_tempFilterMode; }
     // The layer of the temporary points (the first unless one is named); none while sweeps are off.
-    int32_t tempLayer = -1;
+    int32_t tempLayer() const { return m_tempLayer; }
     // Parameter group -> the swept point's copy in that group.
-    CTreeMap<int32_t, Ref> groupPoints;
-    Ref sweptPoint;
-    CArray<int32_t, 8 * sizeof(int32_t)> groups;
-    CTarget<CValueList *> tempGroupsLink;
-    int32_t savedLayer = -1;
-    CString savedTitleX;
-    CString savedTitleY;
-    CControlSurfaceBase *surface = nullptr;
+    const CTreeMap<int32_t, Ref> &groupPoints() const { return m_groupPoints; }
+    const Ref &sweptPoint() const { return m_sweptPoint; }
+    const CArray<int32_t, 8 * sizeof(int32_t)> &groups() const { return m_groups; }
 
 private:
     CError *findUnitLabels(CObject *&labelX, CObject *&labelY) const;
+
+    double m_lastBandwidth = 0.5;
+    int32_t m_tempFilterMode = -1;
+    int32_t m_tempLayer = -1;
+    CTreeMap<int32_t, Ref> m_groupPoints;
+    Ref m_sweptPoint;
+    CArray<int32_t, 8 * sizeof(int32_t)> m_groups;
+    CTarget<CValueList *> m_tempGroupsLink;
+    int32_t m_savedLayer = -1;
+    CString m_savedTitleX;
+    CString m_savedTitleY;
+    CControlSurfaceBase *m_surface = nullptr;
 };
 
 } // namespace tarn

@@ -22,12 +22,6 @@ double scale() { return uiScale > 0.0 ? uiScale : 1.0; }
 
 void CControlSurfaceVisual::imageSize(int32_t image, double &w, double &h) const { getImageSize(image, true, w, h); }
 
-CControlSurfaceStructs::PointMark *CControlSurfaceVisual::addPointMark() {
-    auto *mark = new PointMark();
-    pointMarks.append(mark);
-    return mark;
-}
-
 CTarget<CView *> *CControlSurfaceVisual::addViewLink(CArray<CTarget<CView *> *, 32, true> &list) {
     auto *link = new CTarget<CView *>();
     list.append(link);
@@ -56,7 +50,7 @@ CError *CControlSurfaceVisual::handleViewAreaUpdate(const CRect &total, const CR
     double my = 0.0;
     bool flagX = false;
     bool flagY = false;
-    for (const LayerInfo *info : layers) {
+    for (const LayerInfo *info : model().layers()) {
         if (isSliderMode && info->pointCount > 1) {
             if (info->isVertical)
                 flagX = true;
@@ -101,18 +95,15 @@ CError *CControlSurfaceVisual::handleViewAreaUpdate(const CRect &total, const CR
 // --- display lists ---
 
 CError *CControlSurfaceVisual::rebuildMarks() {
-    const int32_t oldSliderCount = sliderCount;
-    sliderCount = 0;
-    pointMarks.clear();
-    segments.clear();
+    const int32_t oldSliderCount = painter().sliderCount();
+    painter().clear();
     const CViewArea *area = viewArea();
-    const double areaX = area != nullptr ? area->totalRect().x : 0.0;
-    const double areaY = area != nullptr ? area->totalRect().y : 0.0;
-    const double viewW = area != nullptr ? area->totalRect().width : 0.0;
-    const double viewH = area != nullptr ? area->totalRect().height : 0.0;
+    const CRect view = area != nullptr ? area->totalRect() : CRect{};
+    const double areaX = view.x;
+    const double areaY = view.y;
 
-    for (int32_t layer = layers.count() - 1; layer >= 0; --layer) {
-        LayerInfo *info = layers[layer];
+    for (int32_t layer = model().layerCount() - 1; layer >= 0; --layer) {
+        LayerInfo *info = model().layers()[layer];
         CColorSwatch *swatch = info->colorSwatchLink.find();
         if (swatch == nullptr)
             swatch = colorSwatchLink.find();
@@ -137,7 +128,7 @@ CError *CControlSurfaceVisual::rebuildMarks() {
                 w *= 0.85;
                 h *= 0.85;
             }
-            PointMark *mark = addPointMark();
+            PointMark *mark = painter().addMark();
             mark->isInside = s.gx > -1e-5 && s.gx < 1.00001 && s.gy > -1e-5 && s.gy < 1.00001;
             mark->x = clamp01(s.gx) * (graphRect.width - 1.0) + graphRect.x;
             mark->y = (1.0 - clamp01(s.gy)) * graphRect.height + graphRect.y;
@@ -168,40 +159,8 @@ CError *CControlSurfaceVisual::rebuildMarks() {
                     image += 2;
                 }
             }
-            if (isSliderMode && info->isEditable) {
-                // The table grows past its first thirty entries instead of writing beyond them.
-                SliderTrack &track = sliderAt(sliderCount);
-                track.trackRef = PointRef{layer, p};
-                track.thumbX = mark->imageX;
-                track.thumbY = mark->imageY;
-                double w2 = 0.0;
-                double h2 = 0.0;
-                double w4 = 0.0;
-                double h4 = 0.0;
-                imageSize(base + 2, w2, h2);
-                imageSize(base + 4, w4, h4);
-                CRect pit;
-                if (info->isVertical) {
-                    track.trackRect = CRect{d - w2 / 2.0, graphRect.y, w2, graphRect.height};
-                    track.startX = track.thumbX;
-                    track.startY = nearest(areaY + graphRect.y);
-                    track.endX = track.thumbX;
-                    track.endY = nearest(areaY + graphRect.y + graphRect.height);
-                    pit = CRect{0.0, graphRect.y + h2 / 2.0, viewW, graphRect.height - (h4 + h2) / 2.0};
-                } else {
-                    track.trackRect = CRect{graphRect.x, b - h2 / 2.0, graphRect.width, h2};
-                    track.startX = nearest(areaX + graphRect.x);
-                    track.startY = track.thumbY;
-                    track.endX = nearest(areaX + graphRect.x + graphRect.width);
-                    track.endY = track.thumbY;
-                    pit = CRect{graphRect.x + w2 / 2.0, 0.0, graphRect.width - (w4 + w2) / 2.0, viewH};
-                }
-                track.imageBase = base;
-                if (track.pitSlot == 0)
-                    track.pitSlot = addDrawSlot();
-                setDrawSlotRect(track.pitSlot, pit);
-                ++sliderCount;
-            }
+            if (isSliderMode && info->isEditable)
+                addSliderTrack(*info, PointRef{layer, p}, *mark, base, d, b, view);
             mark->imageIndex = image;
             mark->ref = PointRef{layer, p};
             mark->hitX = d - w / 2.0;
@@ -209,59 +168,107 @@ CError *CControlSurfaceVisual::rebuildMarks() {
             mark->hitW = w;
             mark->hitH = h;
 
-            if (info->isDragSegments && k + 1 < info->sortedOrder.count()) {
-                const int32_t q = info->sortedOrder[k + 1];
-                if (q >= 0 && q < info->pointCount) {
-                    auto *segment = new Segment();
-                    segment->colorSlot = info->isEditable ? 2 : 3;
-                    segment->from = PointRef{layer, p};
-                    segment->to = PointRef{layer, q};
-                    const PointState &a = info->pointAt(p);
-                    const PointState &c = info->pointAt(q);
-                    segment->line[0] = CPoint{a.gx * (graphRect.width - 1.0) + areaX + graphRect.x,
-                                              (1.0 - a.gy) * graphRect.height + areaY + graphRect.y};
-                    segment->line[1] = CPoint{c.gx * (graphRect.width - 1.0) + areaX + graphRect.x,
-                                              (1.0 - c.gy) * graphRect.height + areaY + graphRect.y};
-                    segments.append(segment);
-                }
-            }
+            if (info->isDragSegments && k + 1 < info->sortedOrder.count())
+                addSegment(*info, layer, p, info->sortedOrder[k + 1], view);
         }
     }
 
-    if (maxPointNumberShown > 0) {
-        while (pointNumViews.count() < pointMarks.count()) {
-            CObject *child = nullptr;
-            if (CError *error = createChild(&child, getAttrString("point-num-tag"), "point-num", true, nullptr, nullptr))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-            CTarget<CView *> *link = addViewLink(pointNumViews);
-            link->bind(this, child->getFullName(), emptyString, this, emptyString);
-            link->listenEvent("view-area-update", "request-view-area-updates");
-        }
-        for (int32_t i = 0; i < pointNumViews.count(); ++i) {
-            CView *label = pointNumViews[i]->find();
-            if (label == nullptr)
-                continue;
-            const CString text = i < pointMarks.count() ? getPointLabel(pointMarks[i]->ref) : CString();
-            if (text.isEmpty()) {
-                if (CError *error = label->setAttrInt("is-hidden", 1, true))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
-                continue;
-            }
-            if (CError *error = label->setAttr("title", text, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-            if (CError *error = label->setAttrInt("is-hidden", 0, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
-            if (label->viewArea() != nullptr) {
-                label->viewArea()->setOuterBorderLeft(pointMarks[i]->x - 10.0 * scale());
-                label->viewArea()->setOuterBorderTop(pointMarks[i]->y - 10.0 * scale());
-            }
-        }
-    }
+    if (maxPointNumberShown > 0)
+        if (CError *error = updatePointNumbers())
+            return withLocation(error, kUnit, __LINE__, getFullName());
 
-    if (sliderCount != oldSliderCount)
+    if (painter().sliderCount() != oldSliderCount)
         if (CError *error = notify("slider-count-changed"))
             return withLocation(error, kUnit, __LINE__, getFullName());
     return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
+}
+
+void CControlSurfaceVisual::addSliderTrack(const LayerInfo &info, const PointRef &ref, const PointMark &mark,
+                                           int32_t base, double d, double b, const CRect &view) {
+    const double areaX = view.x;
+    const double areaY = view.y;
+    const double viewW = view.width;
+    const double viewH = view.height;
+    // The table grows past its first thirty entries instead of writing beyond them.
+    SliderTrack &track = painter().appendSlider();
+    track.trackRef = ref;
+    track.thumbX = mark.imageX;
+    track.thumbY = mark.imageY;
+    double w2 = 0.0;
+    double h2 = 0.0;
+    double w4 = 0.0;
+    double h4 = 0.0;
+    imageSize(base + 2, w2, h2);
+    imageSize(base + 4, w4, h4);
+    CRect pit;
+    if (info.isVertical) {
+        track.trackRect = CRect{d - w2 / 2.0, graphRect.y, w2, graphRect.height};
+        track.startX = track.thumbX;
+        track.startY = nearest(areaY + graphRect.y);
+        track.endX = track.thumbX;
+        track.endY = nearest(areaY + graphRect.y + graphRect.height);
+        pit = CRect{0.0, graphRect.y + h2 / 2.0, viewW, graphRect.height - (h4 + h2) / 2.0};
+    } else {
+        track.trackRect = CRect{graphRect.x, b - h2 / 2.0, graphRect.width, h2};
+        track.startX = nearest(areaX + graphRect.x);
+        track.startY = track.thumbY;
+        track.endX = nearest(areaX + graphRect.x + graphRect.width);
+        track.endY = track.thumbY;
+        pit = CRect{graphRect.x + w2 / 2.0, 0.0, graphRect.width - (w4 + w2) / 2.0, viewH};
+    }
+    track.imageBase = base;
+    if (track.pitSlot == 0)
+        track.pitSlot = addDrawSlot();
+    setDrawSlotRect(track.pitSlot, pit);
+}
+
+void CControlSurfaceVisual::addSegment(LayerInfo &info, int32_t layer, int32_t p, int32_t q, const CRect &view) {
+    const double areaX = view.x;
+    const double areaY = view.y;
+    if (q >= 0 && q < info.pointCount) {
+        auto *segment = new Segment();
+        segment->colorSlot = info.isEditable ? 2 : 3;
+        segment->from = PointRef{layer, p};
+        segment->to = PointRef{layer, q};
+        const PointState &a = info.pointAt(p);
+        const PointState &c = info.pointAt(q);
+        segment->line[0] = CPoint{a.gx * (graphRect.width - 1.0) + areaX + graphRect.x,
+                                  (1.0 - a.gy) * graphRect.height + areaY + graphRect.y};
+        segment->line[1] = CPoint{c.gx * (graphRect.width - 1.0) + areaX + graphRect.x,
+                                  (1.0 - c.gy) * graphRect.height + areaY + graphRect.y};
+        painter().addSegment(segment);
+    }
+}
+
+CError *CControlSurfaceVisual::updatePointNumbers() {
+    while (pointNumViews.count() < painter().marks().count()) {
+        CObject *child = nullptr;
+        if (CError *error = createChild(&child, getAttrString("point-num-tag"), "point-num", true, nullptr, nullptr))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        CTarget<CView *> *link = addViewLink(pointNumViews);
+        link->bind(this, child->getFullName(), emptyString, this, emptyString);
+        link->listenEvent("view-area-update", "request-view-area-updates");
+    }
+    for (int32_t i = 0; i < pointNumViews.count(); ++i) {
+        CView *label = pointNumViews[i]->find();
+        if (label == nullptr)
+            continue;
+        const CString text = i < painter().marks().count() ? getPointLabel(painter().marks()[i]->ref) : CString();
+        if (text.isEmpty()) {
+            if (CError *error = label->setAttrInt("is-hidden", 1, true))
+                return withLocation(error, kUnit, __LINE__, getFullName());
+            continue;
+        }
+        if (CError *error = label->setAttr("title", text, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (CError *error = label->setAttrInt("is-hidden", 0, true))
+            return withLocation(error, kUnit, __LINE__, getFullName());
+        if (label->viewArea() != nullptr) {
+            label->viewArea()->setOuterBorderLeft(painter().marks()[i]->x - 10.0 * scale());
+            label->viewArea()->setOuterBorderTop(painter().marks()[i]->y - 10.0 * scale());
+        }
+    }
+    return nullptr;
 }
 
 CError *CControlSurfaceVisual::updateHairlines() {
@@ -270,11 +277,11 @@ CError *CControlSurfaceVisual::updateHairlines() {
     const CViewArea *area = viewArea();
     const double areaX = area != nullptr ? area->totalRect().x : 0.0;
     bool changed = false;
-    while (hairlineViews.count() < sliderCount) {
+    while (hairlineViews.count() < painter().sliderCount()) {
         const int32_t i = hairlineViews.count();
         CAttrMap attrs;
         attrs.findOrInsert("min-max")->value.setFromText(getAttrString("min-max"));
-        attrs.findOrInsert("width")->value.setReal(sliders[i].trackRect.width / scale());
+        attrs.findOrInsert("width")->value.setReal(painter().slider(i).trackRect.width / scale());
         CObject *child = nullptr;
         if (CError *error = createChild(&child, getAttrString("hairlines-tag"), "hairlines", true, &attrs, nullptr))
             return withLocation(error, kUnit, __LINE__, getFullName());
@@ -288,7 +295,7 @@ CError *CControlSurfaceVisual::updateHairlines() {
         }
         changed = true;
     }
-    while (hairlineViews.count() > sliderCount) {
+    while (hairlineViews.count() > painter().sliderCount()) {
         CTarget<CView *> *link = hairlineViews.last();
         const CString base = link->getFixedPath();
         for (const char *suffix : {".ruler1", ".ruler2"}) {
@@ -308,10 +315,11 @@ CError *CControlSurfaceVisual::updateHairlines() {
     }
     if (changed)
         updateRulerSpans();
-    for (int32_t i = 0; i < sliderCount && i < hairlineViews.count(); ++i)
+    for (int32_t i = 0; i < painter().sliderCount() && i < hairlineViews.count(); ++i)
         if (CView *view = hairlineViews[i]->find())
             if (view->viewArea() != nullptr)
-                view->viewArea()->setOuterBorderLeft(sliders[i].thumbX - 0.5 - areaX - sliders[i].trackRect.width / 2.0);
+                view->viewArea()->setOuterBorderLeft(painter().slider(i).thumbX - 0.5 - areaX -
+                                                     painter().slider(i).trackRect.width / 2.0);
     return nullptr;
 }
 
@@ -332,113 +340,41 @@ bool CControlSurfaceVisual::prepareDraw(int32_t) {
         logAndRelease(updateCurrentGraphPoint(false));
     }
     restoreGroupSelection();
-    if (pendingCurrentPoint.isValid()) {
-        logAndRelease(setCurrentPoint(pendingCurrentPoint));
+    if (model().pendingCurrentPoint().isValid()) {
+        logAndRelease(setCurrentPoint(model().pendingCurrentPoint()));
         logAndRelease(updateCursorReadout());
         logAndRelease(updateCurrentGraphPoint(false));
-        pendingCurrentPoint = PointRef{};
+        model().setPendingCurrentPoint(PointRef{});
     }
-    return isSliderMode || selectionAreaActive || !segments.isEmpty() || !pointMarks.isEmpty() || simpleXYMode ||
-           isCrosshairShown;
+    return isSliderMode || selectionAreaActive || painter().hasContent() || simpleXYMode || isCrosshairShown;
 }
 
 void CControlSurfaceVisual::draw() {
     if (simpleXYMode && sweep.isRunning())
         return;
-    CViewColorSet *colors = !isColorSetBorrowed() ? colorSet() : nullptr;
-    const auto useColor = [colors](const CString &name) {
-        if (colors != nullptr)
-            colors->setBaseName(name);
-    };
-    if (isSliderMode) {
-        useColor("CSSliderBarPit");
-        for (int32_t n = 0; n < sliderCount; ++n) {
-            const SliderTrack &track = sliders[n];
-            drawImage(track.imageBase + 2, true, track.startX, track.startY, 0, 1.0, false, false, false);
-            drawImage(track.imageBase + 3, true, track.startX, track.startY, track.pitSlot, 1.0,
-                      track.imageBase == 200, track.imageBase == 100, false);
-            drawImage(track.imageBase + 4, true, track.endX, track.endY, 0, 1.0, false, false, false);
-        }
-    } else {
-        if (isCrosshairShown && !isRightDrag && colors != nullptr) {
-            fillDrawSlot(crosshairSlotA, &colors->getColor(4), 255);
-            fillDrawSlot(crosshairSlotB, &colors->getColor(4), 255);
-        }
-        if (isDrawSegments && colors != nullptr)
-            for (int32_t i = 0; i < segments.count(); ++i) {
-                const Segment *segment = segments[i];
-                setBrushSize(i == hoverSegment && !segmentMismatch ? 4.5 : 3.0);
-                drawPolyline(segment->line, 2, 1.0, &colors->getColor(segment->colorSlot), 255, false);
-            }
-        const LayerInfo *current = layerAt(currentLayer);
-        if (simpleXYMode && segments.isEmpty() && colors != nullptr && current != nullptr &&
-            current->xyParam != nullptr && current->xyParam->getBridge() != nullptr) {
-            // An empty curve still shows where it lies: flat through the middle of the graph.
-            const CViewArea *area = viewArea();
-            const double ax = area != nullptr ? area->totalRect().x : 0.0;
-            const double ay = area != nullptr ? area->totalRect().y : 0.0;
-            const CPoint line[2] = {CPoint{ax + graphRect.x, ay + graphRect.y + graphRect.height / 2.0},
-                                    CPoint{ax + graphRect.x + graphRect.width, ay + graphRect.y + graphRect.height / 2.0}};
-            drawPolyline(line, 2, 1.0, &colors->getColor(2), 255, false);
-        }
-    }
-    for (const PointMark *mark : pointMarks) {
-        if (mark->ref.layer == sweep.sweptPoint.layer && mark->ref.point == sweep.sweptPoint.point)
-            continue;
-        const LayerInfo *info = layerAt(mark->ref.layer);
-        if (info == nullptr || info->isFreeformDrawing || info->isPointsHidden)
-            continue;
-        if (mark->isAnchor && colors != nullptr) {
-            const CViewArea *area = viewArea();
-            setDrawSlotRect(currentLineSlot, CRect{mark->x, 0.0, 1.0, area != nullptr ? area->totalRect().height : 0.0});
-            fillDrawSlot(currentLineSlot, &colors->getColor(5), 255);
-        }
-        CString name = mark->colorName;
-        if ((isFreeformStroke && info->isEditable && !info->isInvalid) || contains(highlightedPoints, mark->ref))
-            name.append("_Hover");
-        useColor(name);
-        int32_t image = mark->imageIndex;
-        if (isSliderMode) {
-            if (contains(selection, mark->ref))
-                image += 1;
-            else if (!isShadowHidden)
-                drawImage(mark->imageIndex + 5, true, mark->imageX, mark->imageY, 0, 0.33, false, false, false);
-        }
-        const double a = info->isInvalid ? 0.25 : 1.0;
-        const double b = mark->isInside ? 1.0 : 0.5;
-        drawImage(image, true, mark->imageX, mark->imageY, 0, a * b, false, false, false);
-    }
-    if (isSliderMode)
-        return;
-    useColor("CSSelectLine");
-    for (const PointMark *mark : pointMarks) {
-        if (mark->ref.layer == sweep.sweptPoint.layer && mark->ref.point == sweep.sweptPoint.point)
-            continue;
-        const LayerInfo *info = layerAt(mark->ref.layer);
-        if (info == nullptr || info->isFreeformDrawing)
-            continue;
-        bool selected = contains(selection, mark->ref);
-        if (selectionAreaActive && !zoomAreaActive && isInSelectionArea(mark->x, mark->y))
-            selected = !info->isInvalid && !info->isPointsHidden && (info->isEditable || selected);
-        const bool current = mark->ref == currentPoint;
-        if (current) {
-            int32_t k = mark->imageIndex + 10;
-            if (k >= 10 && k <= 19)
-                k = mark->imageIndex + 20;
-            if (k >= 40 && k <= 49)
-                k += 30;
-            drawImage(k, true, mark->imageX, mark->imageY, 0, 1.0, false, false, false);
-        } else if (selected) {
-            drawImage(mark->imageIndex + 10, true, mark->imageX, mark->imageY, 0, 0.5, false, false, false);
-        }
-    }
-    if (selectionAreaActive && colors != nullptr) {
-        fillDrawSlot(selectionAreaSlot, &colors->getColor(0), 255);
-        drawImage(50, true, selectionCornerImages[0][0], selectionCornerImages[0][1], selectionAreaSlot, 1.0, true, false, false);
-        drawImage(50, true, selectionCornerImages[1][0], selectionCornerImages[1][1], selectionAreaSlot, 1.0, true, false, false);
-        drawImage(60, true, selectionCornerImages[2][0], selectionCornerImages[2][1], selectionAreaSlot, 1.0, false, true, false);
-        drawImage(60, true, selectionCornerImages[3][0], selectionCornerImages[3][1], selectionAreaSlot, 1.0, false, true, false);
-    }
+    CControlSurfacePainter::Scene scene;
+    scene.model = &model();
+    scene.highlighted = &highlightedPoints;
+    scene.swept = PointRef{sweep.sweptPoint().layer, sweep.sweptPoint().point};
+    scene.graphRect = graphRect;
+    scene.selectionArea = selectionArea;
+    scene.selectionCornerImages = selectionCornerImages;
+    scene.selectionAreaSlot = selectionAreaSlot;
+    scene.crosshairSlotA = crosshairSlotA;
+    scene.crosshairSlotB = crosshairSlotB;
+    scene.currentLineSlot = currentLineSlot;
+    scene.hoverSegment = hoverSegment;
+    scene.isSliderMode = isSliderMode;
+    scene.isSimpleXY = simpleXYMode;
+    scene.isCrosshairShown = isCrosshairShown;
+    scene.isRightDrag = isRightDrag;
+    scene.isDrawSegments = isDrawSegments;
+    scene.isSegmentMismatch = segmentMismatch;
+    scene.isFreeformStroke = isFreeformStroke;
+    scene.isShadowHidden = isShadowHidden;
+    scene.isSelectionAreaActive = selectionAreaActive;
+    scene.isZoomAreaActive = zoomAreaActive;
+    painter().paint(*this, scene);
 }
 
 } // namespace tarn

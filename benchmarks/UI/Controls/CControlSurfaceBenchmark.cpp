@@ -152,8 +152,8 @@ void timeRebuild(benchmark::State &state, const std::string &xml) {
             if (bench::skipOnError(state, window.frame()))
                 return;
         }
-        state.SetLabel(std::to_string(window.cs->pointMarks.count()) + " marks, " +
-                       std::to_string(window.cs->sliderCount) + " sliders");
+        state.SetLabel(std::to_string(window.cs->painter().marks().count()) + " marks, " +
+                       std::to_string(window.cs->painter().sliderCount()) + " sliders");
     });
 }
 
@@ -171,29 +171,29 @@ void timeDragSteps(benchmark::State &state, const std::string &xml, bool draw) {
         if (!openSurface(state, window, folder, xml))
             return;
         CControlSurface *cs = window.cs;
-        if (cs->pointMarks.count() == 0) {
+        if (cs->painter().marks().count() == 0) {
             state.SkipWithError("the surface shows no point");
             return;
         }
-        const auto *mark = cs->pointMarks[cs->pointMarks.count() / 2];
+        const auto *mark = cs->painter().marks()[cs->painter().marks().count() / 2];
         double x = mark->x;
         const double y = mark->y;
         window.pointerAt(x, y);
         if (bench::skipOnError(state, bench::runEvent(cs, "mouse-press", {{"x", x}, {"y", y}, {"button", 'L'}})))
             return;
-        if (cs->dragPoint.layer < 0) {
+        if (cs->draggedPoint().layer < 0) {
             state.SkipWithError("the press took no point");
             return;
         }
         // A first step moves the point.
-        const CControlSurface::PointRef held = cs->dragPoint;
-        const double before = cs->layers[held.layer]->points[held.point].gx;
+        const CControlSurface::PointRef held = cs->draggedPoint();
+        const double before = cs->model().layerAt(held.layer)->points[held.point].gx;
         x += kStep;
         window.pointerAt(x, y);
         if (bench::skipOnError(
                 state, bench::runEvent(cs, "mouse-move", {{"x", x}, {"y", y}, {"button", 'L'}, {"is-button-l", 1}})))
             return;
-        if (cs->layers[held.layer]->points[held.point].gx == before) {
+        if (cs->model().layerAt(held.layer)->points[held.point].gx == before) {
             state.SkipWithError("the drag did not move the point");
             return;
         }
@@ -212,7 +212,7 @@ void timeDragSteps(benchmark::State &state, const std::string &xml, bool draw) {
         }
         if (bench::skipOnError(state, bench::runEvent(cs, "mouse-release", {{"x", x}, {"y", y}})))
             return;
-        state.SetLabel(std::to_string(cs->pointMarks.count()) + " marks");
+        state.SetLabel(std::to_string(cs->painter().marks().count()) + " marks");
     });
 }
 

@@ -222,7 +222,7 @@ protected:
     }
     // The centre of point p of the bands in view pixels.
     CPoint at(int32_t layer, int32_t point) {
-        for (const auto *mark : cs()->pointMarks)
+        for (const auto *mark : cs()->painter().marks())
             if (mark->ref == (PointRef{layer, point}))
                 return CPoint{mark->x, mark->y};
         ADD_FAILURE() << "no mark for point " << point;
@@ -236,13 +236,14 @@ protected:
 TEST_F(SurfaceEditors, TheBandsComeFromTheCurrentGroupsElements) {
     ASSERT_EQ(load(editorAttrs(), {bandLayer()}), "");
     CControlSurface *s = cs();
-    EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.y, s->graphRect.width, s->graphRect.height}),
+    EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().y, probe(s).graphRect().width,
+                                   probe(s).graphRect().height}),
               std::vector<double>({20, 0, 260, 200}));
-    ASSERT_EQ(s->layers[0]->pointCount, 2);
+    ASSERT_EQ(s->model().layerAt(0)->pointCount, 2);
     EXPECT_NEAR(at(0, 0).x, 0.25 * 259 + 20, 1e-9);
     EXPECT_NEAR(at(0, 1).x, 0.75 * 259 + 20, 1e-9);
     EXPECT_EQ(at(0, 0).y, 100);
-    EXPECT_EQ(str(s->pointMarks[0]->colorName), "CSPoint");
+    EXPECT_EQ(str(s->painter().marks()[0]->colorName), "CSPoint");
 }
 
 // Each gesture is one undo entry with its own title, and the engine holds the edit.
@@ -303,12 +304,12 @@ TEST_F(SurfaceEditors, RemovingABandMovesTheLastIntoItsPlace) {
     EXPECT_EQ(history().back(), "Control point remove (1)");
     EXPECT_EQ(engineValues("cs-count", 0), std::vector<double>{1});
     EXPECT_NEAR(engineValues("cs-x", 0)[0], 0.75, 1e-9);
-    EXPECT_EQ(cs()->layers[0]->pointCount, 1);
+    EXPECT_EQ(cs()->model().layerAt(0)->pointCount, 1);
 }
 
 TEST_F(SurfaceEditors, SwitchingFreeformDrawingIsOneUndoEntry) {
     ASSERT_EQ(load(editorAttrs({{"is-simple-xy-param-mode", "true"}, {"temp-point-filter-mode", "-1"}}), {curveLayer()}), "");
-    ASSERT_EQ(cs()->layers[0]->pointCount, 3);
+    ASSERT_EQ(cs()->model().layerAt(0)->pointCount, 3);
     const size_t before = history().size();
     CAttrMap params;
     ASSERT_EQ(errorMessage(cs()->runEvent("toggle-freeform-drawing", params)), "");
@@ -317,7 +318,7 @@ TEST_F(SurfaceEditors, SwitchingFreeformDrawingIsOneUndoEntry) {
     EXPECT_EQ(engineValues("cs-draw", 0), std::vector<double>{1});
     // Five evenly spaced points of the curve through (0, 0.5), (0.5, 0.25), (1, 0.5).
     const std::vector<double> xy = engineValues("cs-xy", 0);
-    ASSERT_EQ(cs()->layers[0]->pointCount, 5);
+    ASSERT_EQ(cs()->model().layerAt(0)->pointCount, 5);
     // Two components per point, x first.
     ASSERT_GE(xy.size(), 5u);
     EXPECT_NEAR(xy[0], 0.0, 1e-9);
@@ -331,7 +332,7 @@ TEST_F(SurfaceEditors, ACtrlDoubleClickResetsAndItsReleaseIsSilent) {
     const double x0 = 0.25 * 259 + 20;
     ASSERT_EQ(run({{"press", x0, 100}, {"move", x0, 60}, {"tick", 0, 0}, {"release", x0, 60}}), "");
     ASSERT_NEAR(engineValues("cs-y", 0)[0], 0.7, 5e-5);
-    ASSERT_EQ(cs()->selection.count(), 1);
+    ASSERT_EQ(cs()->model().selection().count(), 1);
     const size_t before = history().size();
     ASSERT_EQ(run({{"press", x0, 60, {"ctrl", "double"}}}), "");
     EXPECT_NEAR(engineValues("cs-y", 0)[0], 0.5, 1e-9);
@@ -340,11 +341,11 @@ TEST_F(SurfaceEditors, ACtrlDoubleClickResetsAndItsReleaseIsSilent) {
     // A release far from the point: a normal release would clear the selection and commit.
     ASSERT_EQ(run({{"release", 5, 5}}), "");
     EXPECT_EQ(history().size(), afterReset);
-    EXPECT_EQ(cs()->selection.count(), 1);
-    EXPECT_FALSE(cs()->isReleaseSuppressed);
+    EXPECT_EQ(cs()->model().selection().count(), 1);
+    EXPECT_FALSE(probe(cs()).isReleaseSuppressed());
     // The next release is an ordinary one again.
     ASSERT_EQ(run({{"press", 5, 5}, {"release", 5, 5}}), "");
-    EXPECT_TRUE(cs()->selection.isEmpty());
+    EXPECT_TRUE(cs()->model().selection().isEmpty());
 }
 
 // Ctrl on empty ground starts a sweep in the groups of the list (";1", ";2": groups 0 and 1); the copy of the
@@ -354,14 +355,15 @@ TEST_F(SurfaceEditors, AGroupSweepRunsInEveryListedGroupUntilTheRelease) {
     CControlSurface *s = cs();
     const size_t before = history().size();
     ASSERT_EQ(run({{"press", 150, 40, {"ctrl"}}}), "");
-    EXPECT_EQ(std::vector<int32_t>(s->sweep.groups.begin(), s->sweep.groups.end()), (std::vector<int32_t>{0, 1}));
-    ASSERT_TRUE(s->sweep.isRunning());
+    EXPECT_EQ(std::vector<int32_t>(probe(s).sweep().groups().begin(), probe(s).sweep().groups().end()),
+              (std::vector<int32_t>{0, 1}));
+    ASSERT_TRUE(probe(s).sweep().isRunning());
     EXPECT_EQ(engineValues("cs-count", 0), std::vector<double>{3});
     EXPECT_EQ(engineValues("cs-count", 1), std::vector<double>{3});
-    EXPECT_EQ(s->sweep.sweptPoint.point, 2);
-    ASSERT_EQ(s->selection.count(), 1);
-    EXPECT_EQ(s->selection[0], (PointRef{0, 2}));
-    EXPECT_EQ(s->dragPoint, (PointRef{0, 2}));
+    EXPECT_EQ(probe(s).sweep().sweptPoint().point, 2);
+    ASSERT_EQ(s->model().selection().count(), 1);
+    EXPECT_EQ(s->model().selection()[0], (PointRef{0, 2}));
+    EXPECT_EQ(s->draggedPoint(), (PointRef{0, 2}));
     EXPECT_EQ(title("ui.units-x"), "Hz");
     EXPECT_EQ(title("ui.units-y"), "dB");
     EXPECT_NEAR(engineValues("cs-filter", 1)[2], 3, 1e-9) << "the sweep's filter type";
@@ -376,17 +378,17 @@ TEST_F(SurfaceEditors, AGroupSweepRunsInEveryListedGroupUntilTheRelease) {
     // The swept band's width when the button comes up is the next sweep's.
     CUIParamValue width;
     width.value[0] = 0.8;
-    s->layers[0]->bwParam->setValue(2, &width);
+    s->model().layerAt(0)->bwParam->setValue(2, &width);
 
     ASSERT_EQ(run({{"release", 176, 40}}), "");
-    EXPECT_FALSE(s->sweep.isRunning());
+    EXPECT_FALSE(probe(s).sweep().isRunning());
     EXPECT_EQ(engineValues("cs-count", 0), std::vector<double>{2});
     EXPECT_EQ(engineValues("cs-count", 1), std::vector<double>{2});
     EXPECT_EQ(title("ui.units-x"), "kHz");
     EXPECT_EQ(title("ui.units-y"), "gain");
     EXPECT_EQ(history().size(), before) << "a sweep leaves no undo entry";
-    EXPECT_TRUE(s->selection.isEmpty()) << "the selection of the press comes back";
-    EXPECT_DOUBLE_EQ(s->sweep.lastBandwidth, 0.8);
+    EXPECT_TRUE(s->model().selection().isEmpty()) << "the selection of the press comes back";
+    EXPECT_DOUBLE_EQ(probe(s).sweep().lastBandwidth(), 0.8);
 
     ASSERT_EQ(run({{"press", 100, 150, {"ctrl"}}}), "");
     EXPECT_NEAR(engineValues("cs-bw", 0)[2], 0.8, 1e-9);
@@ -404,8 +406,9 @@ TEST_F(SurfaceEditors, SweepGroupsComeFromTheTextsAfterTheLastSeparator) {
                           {{}, {0}}};
     for (const Case &c : cases) {
         ASSERT_EQ(load(editorAttrs(), {bandLayer()}, c.texts), "");
-        cs()->sweep.collectGroups();
-        EXPECT_EQ(std::vector<int32_t>(cs()->sweep.groups.begin(), cs()->sweep.groups.end()), c.groups)
+        probe(cs()).sweep().collectGroups();
+        EXPECT_EQ(std::vector<int32_t>(probe(cs()).sweep().groups().begin(), probe(cs()).sweep().groups().end()),
+                  c.groups)
             << c.texts.size();
         TearDown();
         SetUp();
@@ -420,7 +423,7 @@ TEST_F(SurfaceEditors, ASweepThatAddedNoPointLeavesTheLabelsAlone) {
                                     {element("ui:cs-point", "a", {{"x", "0.5"}, {"y", "0.5"}})});
         ASSERT_EQ(load(editorAttrs({{"label-units-x", labels}}), {std::move(layer)}, {}), "");
         ASSERT_EQ(run({{"press", 40, 40, {"ctrl"}}}), "") << labels;
-        EXPECT_FALSE(cs()->sweep.isRunning());
+        EXPECT_FALSE(probe(cs()).sweep().isRunning());
         EXPECT_EQ(title("ui.units-x"), "kHz");
         EXPECT_EQ(title("ui.units-y"), "gain");
         ASSERT_EQ(run({{"release", 40, 40}}), "");
@@ -435,15 +438,15 @@ TEST_F(SurfaceEditors, ASweepThatAddedNoPointLeavesTheLabelsAlone) {
 TEST_F(SurfaceEditors, TheRangeMapsTheAxisAndItsUpdateMovesThePoints) {
     ASSERT_EQ(load(editorAttrs(), {bandLayer({{"min-max-x", "ui.range"}})}), "");
     CControlSurface *s = cs();
-    EXPECT_NEAR(s->layers[0]->points[0].gx, 0.5, 1e-9);
+    EXPECT_NEAR(s->model().layerAt(0)->points[0].gx, 0.5, 1e-9);
     EXPECT_NEAR(s->mapAxis(0, 0, 0.5, true), 0.25, 1e-9);
     EXPECT_NEAR(s->mapAxis(1, 0, 0.5, true), 0.5, 1e-9) << "no range on y";
     CObject *range = editor->findObject("ui.range");
     ASSERT_EQ(errorMessage(range->setAttr("max", "1", true)), "");
-    EXPECT_NEAR(s->layers[0]->points[0].gx, 0.5, 1e-9) << "no update told yet";
+    EXPECT_NEAR(s->model().layerAt(0)->points[0].gx, 0.5, 1e-9) << "no update told yet";
     ASSERT_EQ(errorMessage(range->runEvent("changed")), "");
-    EXPECT_NEAR(s->layers[0]->points[0].gx, 0.25, 1e-9);
-    EXPECT_NEAR(s->layers[0]->points[1].gx, 0.75, 1e-9);
+    EXPECT_NEAR(s->model().layerAt(0)->points[0].gx, 0.25, 1e-9);
+    EXPECT_NEAR(s->model().layerAt(0)->points[1].gx, 0.75, 1e-9);
 }
 
 // A click on empty ground with nothing selected before resets the layer and clears the spectrum displays;
@@ -453,7 +456,7 @@ TEST_F(SurfaceEditors, AClickOnEmptyGroundResetsTheDisplays) {
     auto *spectrum = dynamic_cast<CSurfaceSpectrum *>(editor->findObject("ui.spectrum"));
     const double x0 = 0.25 * 259 + 20;
     ASSERT_EQ(run({{"press", x0, 100}, {"release", x0, 100}}), "");
-    ASSERT_EQ(cs()->selection.count(), 1);
+    ASSERT_EQ(cs()->model().selection().count(), 1);
     ASSERT_EQ(run({{"press", 150, 20}, {"release", 150, 20}}), "");
     EXPECT_EQ(spectrum->resets, 0) << "the press still had a selection";
     EXPECT_EQ(engineValues("cs-reset", 0), std::vector<double>{1});
@@ -469,7 +472,7 @@ TEST_F(SurfaceEditors, TheHoveredSegmentIsStrokedWider) {
                    {bandLayer({{"is-drag-segments", "true"}})}),
               "");
     CControlSurface *s = cs();
-    ASSERT_EQ(s->segments.count(), 1);
+    ASSERT_EQ(s->painter().segments().count(), 1);
     struct Case {
         double y;
         bool mismatch;
@@ -478,7 +481,7 @@ TEST_F(SurfaceEditors, TheHoveredSegmentIsStrokedWider) {
     const Case cases[] = {{105, false, 4.5}, {130, false, 2.5}, {105, true, 2.5}};
     for (const Case &c : cases) {
         ASSERT_EQ(run({{"move", 150, c.y}}), "");
-        s->segmentMismatch = c.mismatch;
+        probe(s).segmentMismatch() = c.mismatch;
         s->draw();
         ASSERT_NE(s->brush(), nullptr);
         EXPECT_DOUBLE_EQ(s->brush()->size, c.brush) << c.y << " " << c.mismatch;
@@ -490,7 +493,7 @@ TEST_F(SurfaceEditors, TheHoveredSegmentIsStrokedWider) {
 TEST_F(SurfaceEditors, PressesPickTheNearestPointAndSegmentsBelowSixPixels) {
     ASSERT_EQ(load(editorAttrs({{"is-draw-segments", "true"}}), {bandLayer({{"is-drag-segments", "true"}})}), "");
     CControlSurface *s = cs();
-    ASSERT_EQ(s->segments.count(), 1);
+    ASSERT_EQ(s->painter().segments().count(), 1);
     struct Case {
         double x;
         double y;
@@ -503,8 +506,8 @@ TEST_F(SurfaceEditors, PressesPickTheNearestPointAndSegmentsBelowSixPixels) {
                           {150, 106, PointRef{}, -1}};
     for (const Case &c : cases) {
         ASSERT_EQ(run({{"press", c.x, c.y}}), "");
-        EXPECT_EQ(s->dragPoint, c.point) << c.x << "," << c.y;
-        EXPECT_EQ(s->dragSegment, c.segment) << c.x << "," << c.y;
+        EXPECT_EQ(s->draggedPoint(), c.point) << c.x << "," << c.y;
+        EXPECT_EQ(probe(s).dragSegment(), c.segment) << c.x << "," << c.y;
         ASSERT_EQ(run({{"release", c.x, c.y}}), "");
     }
 }
@@ -521,7 +524,7 @@ TEST_F(SurfaceEditors, ASelectionAreaReachesSevenPixelsBeyondItsEdges) {
     for (const Case &c : cases) {
         ASSERT_EQ(load(editorAttrs(), {bandLayer()}), "");
         ASSERT_EQ(run({{"press", 22, 60}, {"move", c.right - 1, 140}, {"release", c.right - 1, 140}}), "");
-        EXPECT_EQ(cs()->selection.count(), c.selected) << c.right;
+        EXPECT_EQ(cs()->model().selection().count(), c.selected) << c.right;
         TearDown();
         SetUp();
     }
@@ -534,7 +537,7 @@ TEST_F(SurfaceEditors, FreeformDrawingKeepsAtLeastTwoPoints) {
               "");
     CAttrMap params;
     ASSERT_EQ(errorMessage(cs()->runEvent("toggle-freeform-drawing", params)), "");
-    ASSERT_EQ(cs()->layers[0]->pointCount, 2);
+    ASSERT_EQ(cs()->model().layerAt(0)->pointCount, 2);
     const std::vector<double> xy = engineValues("cs-xy", 0);
     ASSERT_GE(xy.size(), 2u);
     EXPECT_NEAR(xy[0], 0.0, 1e-9);
@@ -558,7 +561,7 @@ TEST_F(SurfaceEditors, AnAltDragZoomsAndAnAltDoubleClickResets) {
     // The span over the graph's width: from 80 / 260 to 210 / 260.
     EXPECT_NEAR(scroller->getAttrReal("ratio-x"), 130.0 / 260, 1e-6);
     EXPECT_NEAR(scroller->getAttrReal("offset-x"), 80.0 / 260, 1e-6);
-    EXPECT_FALSE(cs()->zoomAreaActive);
+    EXPECT_FALSE(probe(cs()).zoomAreaActive());
     ASSERT_EQ(run({{"press", 100, 100, {"alt", "double"}}, {"release", 100, 100, {"alt"}}}), "");
     EXPECT_NEAR(scroller->getAttrReal("ratio-x"), 1.0, 1e-9);
     EXPECT_NEAR(scroller->getAttrReal("offset-x"), 0.0, 1e-9);
@@ -594,8 +597,10 @@ TEST_F(SurfaceEditors, AScalingDragOfATiedControllerMovesOnlyTheSelectedPoints) 
             gain->setNormalizedValue(e, &v, -1);
         }
         gain->endEdit();
+        CControlSurfaceStructs::PointRefs selection;
         for (const PointRef &ref : c.selection)
-            cs()->selection.append(ref);
+            selection.append(ref);
+        cs()->model().restoreSelection(selection);
         auto *scaler = dynamic_cast<CUIParamController *>(editor->findObject("ui.main.scaler"));
         ASSERT_NE(scaler, nullptr);
         moveCursor(shared(), 200, 150);

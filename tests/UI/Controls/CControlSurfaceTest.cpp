@@ -172,11 +172,11 @@ protected:
     }
     // The thumb's centre in view pixels.
     CPoint thumb() {
-        const auto *mark = cs()->pointMarks[0];
+        const auto *mark = cs()->painter().marks()[0];
         return CPoint{mark->x, mark->y};
     }
     std::string tickUnhold() {
-        CObject *timer = cs()->holdTimerLink.find();
+        CObject *timer = probe(cs()).holdTimerLink().find();
         if (timer == nullptr)
             return "no hold timer";
         return errorMessage(timer->notify("tick"));
@@ -191,7 +191,7 @@ TEST_F(ControlSurfaces, TheSliderSurfaceSetsItselfUpFromItsDescription) {
     ASSERT_EQ(loadSlider(), "");
     CControlSurface *s = cs();
     ASSERT_NE(s, nullptr);
-    EXPECT_TRUE(s->isSliderMode);
+    EXPECT_TRUE(probe(s).isSliderMode());
     EXPECT_EQ(str(s->getAttrString("curpos-alignment")), "bottom") << "the description's empty text is replaced";
     EXPECT_EQ(s->getAttrInt("curpos-band-sel"), -1);
     EXPECT_EQ(s->getAttrInt("curpos-hide-values"), 1);
@@ -201,21 +201,22 @@ TEST_F(ControlSurfaces, TheSliderSurfaceSetsItselfUpFromItsDescription) {
     ASSERT_NE(update, nullptr);
     EXPECT_EQ(CTimer::elapseOf(autoScroll->getPeriod()), 10u);
     EXPECT_DOUBLE_EQ(update->getPeriod(), 1.0 / 15);
-    ASSERT_EQ(s->layers.count(), 1);
-    EXPECT_EQ(str(s->layers[0]->name), "group");
-    EXPECT_NE(s->layers[0]->xParam, nullptr);
-    EXPECT_EQ(s->layers[0]->pointCount, 1);
+    ASSERT_EQ(s->model().layerCount(), 1);
+    EXPECT_EQ(str(s->model().layerAt(0)->name), "group");
+    EXPECT_NE(s->model().layerAt(0)->xParam, nullptr);
+    EXPECT_EQ(s->model().layerAt(0)->pointCount, 1);
     // One horizontal slider: half a thumb of margin on either side, none above or below.
-    EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.y, s->graphRect.width, s->graphRect.height}),
+    EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().y, probe(s).graphRect().width,
+                                   probe(s).graphRect().height}),
               std::vector<double>({20, 0, 260, 25}));
-    EXPECT_EQ(s->sliderCount, 1);
-    const auto &point = s->layers[0]->points[0];
+    EXPECT_EQ(s->painter().sliderCount(), 1);
+    const auto &point = s->model().layerAt(0)->points[0];
     EXPECT_NEAR(point.gx, 0.8, 1e-12) << "the stored default";
     EXPECT_EQ(point.gy, 0.5);
     EXPECT_NEAR(thumb().x, 0.8 * 259 + 20, 1e-9);
     EXPECT_EQ(thumb().y, 12.5);
-    EXPECT_EQ(str(s->pointMarks[0]->colorName), "CSSliderBar");
-    EXPECT_EQ(s->pointMarks[0]->imageIndex, 200);
+    EXPECT_EQ(str(s->painter().marks()[0]->colorName), "CSSliderBar");
+    EXPECT_EQ(s->painter().marks()[0]->imageIndex, 200);
 }
 
 TEST_F(ControlSurfaces, WithoutATimerTemplateTheSurfaceFailsToLoad) {
@@ -240,10 +241,10 @@ TEST_F(ControlSurfaces, BandTypeRulesAndRulerPathsAreReadOnce) {
                               {sliderLayer()}),
                   "");
         std::vector<int32_t> records;
-        for (const auto *rule : cs()->autoBandTypes)
+        for (const auto *rule : probe(cs()).autoBandTypes())
             records.insert(records.end(), {rule->from, rule->to, rule->filterType});
         EXPECT_EQ(records, c.records) << c.text;
-        EXPECT_EQ(cs()->rulerLinks.count(), 2);
+        EXPECT_EQ(probe(cs()).rulerLinks().count(), 2);
         TearDown();
         SetUp();
     }
@@ -253,7 +254,7 @@ TEST_F(ControlSurfaces, SimpleXYModeAllowsFreehandDrawing) {
     ASSERT_EQ(loadSurface(sliderAttrs({{"is-simple-xy-param-mode", "true"}, {"is-freehand-mode-allowed", "false"}}),
                           {sliderLayer()}),
               "");
-    EXPECT_TRUE(cs()->isFreehandModeAllowed);
+    EXPECT_TRUE(probe(cs()).isFreehandModeAllowed());
 }
 
 TEST_F(ControlSurfaces, DraggingTheThumbMovesTheSettingByThePixelsOverTheTrack) {
@@ -270,19 +271,19 @@ TEST_F(ControlSurfaces, DraggingTheThumbMovesTheSettingByThePixelsOverTheTrack) 
         EXPECT_NEAR(stored(), 0.8 - 20.0 / 260 * c.factor, 5e-5);
         // The pointer is put back where it holds the thumb: the thumb's new place on the full graph width plus
         // the grab offset of the press (0.8 pixel left of that place), in screen pixels.
-        const double gx = cs()->layers[0]->points[0].gx;
+        const double gx = cs()->model().layerAt(0)->points[0].gx;
         int32_t sx = 0;
         int32_t sy = 0;
         platform::lastCursorPos(sx, sy);
         EXPECT_EQ(sx, static_cast<int32_t>(std::floor(150 + gx * 260 + 20 - 0.8 + 0.5)));
         EXPECT_EQ(sy, 253);
-        EXPECT_TRUE(cs()->selection.isEmpty()) << "a slider keeps no selection";
-        EXPECT_FALSE(cs()->isDragArmed);
+        EXPECT_TRUE(cs()->model().selection().isEmpty()) << "a slider keeps no selection";
+        EXPECT_FALSE(probe(cs()).isDragArmed());
         // The held change arrives with the hold timer and the thumb follows the setting.
-        EXPECT_NE(cs()->holdTimerLink.find(), nullptr);
+        EXPECT_NE(probe(cs()).holdTimerLink().find(), nullptr);
         ASSERT_EQ(tickUnhold(), "");
-        EXPECT_EQ(cs()->holdTimerLink.find(), nullptr);
-        EXPECT_NEAR(cs()->layers[0]->points[0].gx, 0.8 - 20.0 / 260 * c.factor, 5e-5);
+        EXPECT_EQ(probe(cs()).holdTimerLink().find(), nullptr);
+        EXPECT_NEAR(cs()->model().layerAt(0)->points[0].gx, 0.8 - 20.0 / 260 * c.factor, 5e-5);
         TearDown();
         SetUp();
     }
@@ -316,7 +317,7 @@ TEST_F(ControlSurfaces, ADoubleClickRestoresTheDefault) {
     ASSERT_EQ(tickUnhold(), "");
     const CPoint moved = thumb();
     ASSERT_EQ(cs()->prepareDraw(1), true);
-    ASSERT_EQ(mouse("mouse-press", cs()->pointMarks[0]->x, moved.y, {{"is-double-click", "true"}}), "");
+    ASSERT_EQ(mouse("mouse-press", cs()->painter().marks()[0]->x, moved.y, {{"is-double-click", "true"}}), "");
     EXPECT_NEAR(stored(), 0.8, 1e-12);
 }
 
@@ -339,7 +340,7 @@ TEST_F(ControlSurfaces, TheWheelMovesTheSliderUnderThePointer) {
         param()->setValue(0, &start);
         ASSERT_NEAR(stored(), c.start, 1e-12);
         ASSERT_EQ(mouse("mouse-move", 60, 12, {}), "");
-        ASSERT_EQ(cs()->sliderPointUnderCursor, (PointRef{0, 0}));
+        ASSERT_EQ(probe(cs()).sliderPointUnderCursor(), (PointRef{0, 0}));
         Attrs flags = c.flags;
         flags.push_back({"delta", "1"});
         ASSERT_EQ(mouse("mouse-wheel", 60, 12, flags), "");
@@ -360,9 +361,10 @@ TEST_F(ControlSurfaces, AVerticalSliderDragsAlongItsTrack) {
                  {{"shared-attribute", "ui.precision"}, {"shared-attribute-value", "{*/ui.precision precision}"}})});
     ASSERT_EQ(loadSurface(sliderAttrs({{"height", "140"}}), {layer}), "");
     CControlSurface *s = cs();
-    EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.y, s->graphRect.width, s->graphRect.height}),
+    EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().y, probe(s).graphRect().width,
+                                   probe(s).graphRect().height}),
               std::vector<double>({0, 20, 300, 100}));
-    ASSERT_EQ(s->sliderCount, 1);
+    ASSERT_EQ(s->painter().sliderCount(), 1);
     const CPoint t = thumb();
     EXPECT_EQ(t.y, 40) << "0.8 of the track from its bottom";
     pointerAt(t.x, t.y);
@@ -385,13 +387,13 @@ TEST_F(ControlSurfaces, TheWheelOutsideEverySliderDoesNothing) {
 
 TEST_F(ControlSurfaces, TheUpdateRateMakesRetimesAndEndsOneTimer) {
     ASSERT_EQ(loadSlider(), "");
-    CObject *timer = cs()->updateTimerLink.find();
+    CObject *timer = probe(cs()).updateTimerLink().find();
     ASSERT_NE(timer, nullptr);
     ASSERT_EQ(errorMessage(cs()->setAttr("update-fps", "30", true)), "");
-    EXPECT_EQ(cs()->updateTimerLink.find(), timer) << "the same timer, re-periodised";
+    EXPECT_EQ(probe(cs()).updateTimerLink().find(), timer) << "the same timer, re-periodised";
     EXPECT_EQ(CTimer::elapseOf(dynamic_cast<CTimer *>(timer)->getPeriod()), 20u);
     ASSERT_EQ(errorMessage(cs()->setAttr("update-fps", "0", true)), "");
-    EXPECT_FALSE(cs()->updateTimerLink.isBound());
+    EXPECT_FALSE(probe(cs()).updateTimerLink().isBound());
     EXPECT_FALSE(bridge.posts.empty()) << "the timer's release is deferred";
 }
 
@@ -414,7 +416,7 @@ TEST_F(ControlSurfaces, LayerPointsComeFromTheCountOrFromChildren) {
         TestElement layer = element("ui:control-surface-layer", "plain",
                                     {{"point-count", c.count}, {"is-balanced", c.balanced}, {"is-vertical", c.vertical}});
         ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}}), {layer}), "");
-        auto *info = cs()->layers[0];
+        auto *info = cs()->model().layerAt(0);
         std::vector<double> gx;
         std::vector<double> gy;
         for (int32_t p = 0; p < info->pointCount; ++p) {
@@ -435,7 +437,7 @@ TEST_F(ControlSurfaces, ChildPointsTakeTheirOwnSettingsOrTheLayers) {
                  element("ui:cs-point", "b", {{"kind", "point"}, {"is-fixed-x", "0"}}),
                  element("core:object", "not-a-point")});
     ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}}), {layer}), "");
-    auto *info = cs()->layers[0];
+    auto *info = cs()->model().layerAt(0);
     ASSERT_EQ(info->pointCount, 2);
 
     const auto &a = info->points[0];
@@ -457,7 +459,7 @@ TEST_F(ControlSurfaces, ASortedLayerKeepsItsChildPointsWhereTheyStand) {
                                      element("ui:cs-point", "b", {{"x", "0.2"}, {"y", "0.9"}}),
                                      element("ui:cs-point", "c", {{"x", "0.5"}, {"y", "0.1"}})});
         ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"height", "200"}}), {layer}), "");
-        const auto *info = cs()->layers[0];
+        const auto *info = cs()->model().layerAt(0);
         ASSERT_EQ(info->pointCount, 3);
         std::vector<double> positions;
         for (int32_t p = 0; p < 3; ++p) {
@@ -469,10 +471,10 @@ TEST_F(ControlSurfaces, ASortedLayerKeepsItsChildPointsWhereTheyStand) {
         EXPECT_EQ(order, std::string(vertical) == "true" ? std::vector<int32_t>({2, 0, 1}) : std::vector<int32_t>({1, 2, 0}));
         // Drawn where they stand: a mark per point at its own x.
         std::vector<double> xs;
-        for (const auto *mark : cs()->pointMarks)
+        for (const auto *mark : cs()->painter().marks())
             xs.push_back(std::round(mark->x));
         std::sort(xs.begin(), xs.end());
-        const CRect &graph = cs()->graphRect;
+        const CRect &graph = probe(cs()).graphRect();
         std::vector<double> wanted;
         for (double gx : {0.2, 0.5, 0.7})
             wanted.push_back(std::round(gx * (graph.width - 1) + graph.x));
@@ -491,10 +493,10 @@ TEST_F(ControlSurfaces, ALayerOutsideASurfaceFailsItsInit) {
 TEST_F(ControlSurfaces, MoreThanThirtySlidersGrowTheTable) {
     for (const char *count : {"30", "31", "45"}) {
         ASSERT_EQ(loadSurface(sliderAttrs({{"width", "300"}, {"height", "280"}}), {sliderLayer("group", count)}), "");
-        EXPECT_EQ(cs()->sliderCount, std::atoi(count));
-        for (int32_t n = 0; n < cs()->sliderCount; ++n) {
-            EXPECT_EQ(cs()->sliders[n].trackRef, (PointRef{0, n}));
-            EXPECT_GT(cs()->sliders[n].pitSlot, 0);
+        EXPECT_EQ(cs()->painter().sliderCount(), std::atoi(count));
+        for (int32_t n = 0; n < cs()->painter().sliderCount(); ++n) {
+            EXPECT_EQ(cs()->painter().slider(n).trackRef, (PointRef{0, n}));
+            EXPECT_GT(cs()->painter().slider(n).pitSlot, 0);
         }
         TearDown();
         SetUp();
@@ -505,25 +507,25 @@ TEST_F(ControlSurfaces, MoreThanThirtySlidersGrowTheTable) {
 TEST_F(ControlSurfaces, EverySliderHasHairlinesOnItsThumb) {
     ASSERT_EQ(loadSurface(sliderAttrs({{"height", "100"}}), {sliderLayer("group", "3")}), "");
     CControlSurface *s = cs();
-    ASSERT_EQ(s->sliderCount, 3);
-    ASSERT_EQ(s->hairlineViews.count(), 3);
-    EXPECT_EQ(s->rulerLinks.count(), 6) << "two rulers per hairline view";
+    ASSERT_EQ(s->painter().sliderCount(), 3);
+    ASSERT_EQ(probe(s).hairlineViews().count(), 3);
+    EXPECT_EQ(probe(s).rulerLinks().count(), 6) << "two rulers per hairline view";
     const double areaX = s->viewArea()->totalRect().x;
     for (int32_t i = 0; i < 3; ++i) {
-        CView *hairlines = s->hairlineViews[i]->find();
+        CView *hairlines = probe(s).hairlineViews()[i]->find();
         ASSERT_NE(hairlines, nullptr) << i;
-        EXPECT_DOUBLE_EQ(hairlines->getAttrReal("width"), s->sliders[i].trackRect.width);
+        EXPECT_DOUBLE_EQ(hairlines->getAttrReal("width"), s->painter().slider(i).trackRect.width);
         EXPECT_DOUBLE_EQ(hairlines->viewArea()->cell(CViewArea::kOuterLeft),
-                         s->sliders[i].thumbX - 0.5 - areaX - s->sliders[i].trackRect.width / 2)
+                         s->painter().slider(i).thumbX - 0.5 - areaX - s->painter().slider(i).trackRect.width / 2)
             << i;
         EXPECT_NE(hairlines->findObject(".ruler1"), nullptr);
         EXPECT_NE(hairlines->findObject(".ruler2"), nullptr);
     }
     ASSERT_EQ(errorMessage(s->setLayerPointCount(0, 1)), "");
     ASSERT_EQ(errorMessage(viewAt("main")->viewArea()->updateLayout()), "");
-    EXPECT_EQ(s->sliderCount, 1);
-    EXPECT_EQ(s->hairlineViews.count(), 1);
-    EXPECT_EQ(s->rulerLinks.count(), 2);
+    EXPECT_EQ(s->painter().sliderCount(), 1);
+    EXPECT_EQ(probe(s).hairlineViews().count(), 1);
+    EXPECT_EQ(probe(s).rulerLinks().count(), 2);
 }
 
 // Point images sit on whole pixels: a centre a quarter pixel or more off takes the image drawn half a pixel over.
@@ -531,7 +533,7 @@ TEST_F(ControlSurfaces, HalfPixelCentresTakeTheShiftedImages) {
     ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"height", "100"}}), {sliderLayer()}), "");
     CControlSurface *s = cs();
     // The view stands at root (50, 40): with this graph a point's root x is 100 gx.
-    s->graphRect = CRect{-50, -40, 101, 100};
+    probe(s).graphRect() = CRect{-50, -40, 101, 100};
     struct Case {
         double gx;
         int32_t imageX;
@@ -542,12 +544,12 @@ TEST_F(ControlSurfaces, HalfPixelCentresTakeTheShiftedImages) {
     const Case cases[] = {{0.104, 10, 1, true, -39.6},  {0.106, 10, 1, true, -39.4},   {0.108, 11, 0, true, -39.2},
                           {1.00002, 100, 0, false, 50}, {1.000009, 100, 0, true, 50}};
     for (const Case &c : cases) {
-        auto &point = s->layers[0]->points[0];
+        auto &point = s->model().layerAt(0)->points[0];
         point.gx = c.gx;
         point.gy = 1;
         ASSERT_EQ(errorMessage(s->rebuildMarks()), "");
-        ASSERT_EQ(s->pointMarks.count(), 1);
-        const auto *mark = s->pointMarks[0];
+        ASSERT_EQ(s->painter().marks().count(), 1);
+        const auto *mark = s->painter().marks()[0];
         EXPECT_EQ(mark->imageX, c.imageX) << c.gx;
         EXPECT_EQ(mark->imageIndex, c.image) << c.gx;
         EXPECT_EQ(mark->isInside, c.inside) << c.gx;
@@ -560,40 +562,40 @@ TEST_F(ControlSurfaces, AMovedSliderRedrawsItsOwnStrip) {
     // Two one-point layers: the table lists the last layer first, so point 0 of layer 0 is entry 1.
     ASSERT_EQ(loadSurface(sliderAttrs({{"height", "100"}}), {sliderLayer("top"), sliderLayer("bottom")}), "");
     CControlSurface *s = cs();
-    ASSERT_EQ(s->sliderCount, 2);
-    ASSERT_EQ(s->sliders[1].trackRef, (PointRef{0, 0}));
+    ASSERT_EQ(s->painter().sliderCount(), 2);
+    ASSERT_EQ(s->painter().slider(1).trackRef, (PointRef{0, 0}));
     s->invalidateChangedPoints();
-    s->layers[0]->points[0].gx = 0.25;
+    s->model().layerAt(0)->points[0].gx = 0.25;
     const int32_t before = s->dirtyRects().count();
     s->invalidateChangedPoints();
     ASSERT_EQ(s->dirtyRects().count(), before + 1);
     const CRect &strip = *s->dirtyRects().last();
     const CRect &total = s->viewArea()->totalRect();
     EXPECT_EQ(std::vector<double>({strip.x, strip.y, strip.width, strip.height}),
-              std::vector<double>({total.x, total.y + s->sliders[1].trackRect.y, total.width,
-                                   s->sliders[1].trackRect.height}));
+              std::vector<double>({total.x, total.y + s->painter().slider(1).trackRect.y, total.width,
+                                   s->painter().slider(1).trackRect.height}));
 }
 
 TEST_F(ControlSurfaces, StepsWithAStaleCurrentLayerStayInsideTheLayers) {
     ASSERT_EQ(loadSlider(), "");
     CControlSurface *s = cs();
-    s->currentPoint = PointRef{0, 0};
-    s->pointMarks.clear();
-    s->addPointMark()->ref = PointRef{0, 9};
-    s->currentLayer = 7;
+    s->model().setCurrentPoint(PointRef{0, 0});
+    s->painter().clearMarks();
+    s->painter().addMark()->ref = PointRef{0, 9};
+    s->model().setCurrentLayer(7);
     for (const char *event : {"sel-next", "sel-prev"}) {
         ASSERT_EQ(errorMessage(s->runEvent(event)), "");
-        ASSERT_EQ(s->selection.count(), 1) << event;
-        EXPECT_EQ(s->selection[0], (PointRef{0, 0})) << event;
+        ASSERT_EQ(s->model().selection().count(), 1) << event;
+        EXPECT_EQ(s->model().selection()[0], (PointRef{0, 0})) << event;
     }
 }
 
 TEST_F(ControlSurfaces, HitTestsBreakTiesAndGrowTheSelectionArea) {
     ASSERT_EQ(loadSlider(), "");
     CControlSurface *s = cs();
-    s->pointMarks.clear();
+    s->painter().clearMarks();
     for (int32_t i = 0; i < 2; ++i) {
-        auto *mark = s->addPointMark();
+        auto *mark = s->painter().addMark();
         mark->ref = PointRef{0, 0};
         mark->x = 100 + 10 * i;
         mark->y = 10;
@@ -607,11 +609,11 @@ TEST_F(ControlSurfaces, HitTestsBreakTiesAndGrowTheSelectionArea) {
     EXPECT_EQ(s->findMarkAt(130, 10, false, false), -1) << "outside both hit rectangles";
     EXPECT_EQ(s->findMarkAt(300, 10, false, true), 1) << "x only: no rectangle";
 
-    s->selectionArea = CRect{50, 50, 10, 10};
+    probe(s).selectionArea() = CRect{50, 50, 10, 10};
     EXPECT_TRUE(s->isInSelectionArea(43, 43));
     EXPECT_FALSE(s->isInSelectionArea(42.9, 50));
     EXPECT_FALSE(s->isInSelectionArea(67, 50)) << "right edge exclusive";
-    s->selectionArea = CRect{50, 50, 0, 10};
+    probe(s).selectionArea() = CRect{50, 50, 0, 10};
     EXPECT_FALSE(s->isInSelectionArea(49, 55)) << "an empty area is not widened";
 }
 
@@ -625,7 +627,7 @@ TEST_F(ControlSurfaces, SegmentHitsCountBelowSixPixels) {
         segment->to = PointRef{0, 0};
         segment->line[0] = CPoint{total.x + 0, total.y + 100};
         segment->line[1] = CPoint{total.x + 200, total.y + 100};
-        s->segments.append(segment);
+        s->painter().addSegment(segment);
     }
     EXPECT_EQ(s->findSegmentAt(100, 105.9, false), 0) << "equal distances: the earlier segment";
     EXPECT_EQ(s->findSegmentAt(100, 106, false), -1);
@@ -637,19 +639,19 @@ TEST_F(ControlSurfaces, SegmentHitsCountBelowSixPixels) {
 TEST_F(ControlSurfaces, TheSelectionMemoryFollowsTheGroupKey) {
     ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}}), {sliderLayer("group", "3")}), "");
     CControlSurface *s = cs();
-    s->selection.append(PointRef{0, 1});
-    s->selection.append(PointRef{0, 2});
-    s->selectionKey = "Group=1";
+    s->model().select(PointRef{0, 1}, false);
+    s->model().select(PointRef{0, 2}, false);
+    s->model().setSelectionKey("Group=1");
     s->restoreGroupSelection();
-    EXPECT_TRUE(s->selection.isEmpty()) << "a key never seen";
-    s->selection.append(PointRef{0, 0});
-    s->selectionKey = "";
-    s->layers[0]->pointCount = 2;
+    EXPECT_TRUE(s->model().selection().isEmpty()) << "a key never seen";
+    s->model().select(PointRef{0, 0}, false);
+    s->model().setSelectionKey("");
+    s->model().layerAt(0)->pointCount = 2;
     s->restoreGroupSelection();
-    ASSERT_EQ(s->selection.count(), 1) << "the point that no longer exists is dropped";
-    EXPECT_EQ(s->selection[0], (PointRef{0, 1}));
+    ASSERT_EQ(s->model().selection().count(), 1) << "the point that no longer exists is dropped";
+    EXPECT_EQ(s->model().selection()[0], (PointRef{0, 1}));
     s->restoreGroupSelection();
-    EXPECT_EQ(s->selection.count(), 1) << "an unchanged key changes nothing";
+    EXPECT_EQ(s->model().selection().count(), 1) << "an unchanged key changes nothing";
 }
 
 TEST_F(ControlSurfaces, AutoScrollKeepsPositionsTwentyPixelsInside) {
@@ -689,11 +691,11 @@ TEST_F(ControlSurfaces, AutoScrollStepsFifteenPercentOfTheWay) {
     // The edge rule's answer for a place 705 pixels into 1000, with 0.2 to 0.7 in view.
     double request = 0;
     ASSERT_TRUE(CControlSurface::edgeRule(1000, 0.2, 0.5, 705, request));
-    s->scrollRequestX = request;
-    s->scrollRequestPending = true;
+    probe(s).scrollRequestX() = request;
+    probe(s).scrollRequestPending() = true;
     ASSERT_EQ(errorMessage(s->applyScrollRequest()), "");
     EXPECT_NEAR(scroller->getAttrReal("offset-x"), 0.20375, 1e-8);
-    EXPECT_TRUE(s->scrollRequestPending);
+    EXPECT_TRUE(probe(s).scrollRequestPending());
 }
 
 TEST_F(ControlSurfaces, TheZoomLabelShowsFromEightPixelsOfWidth) {
@@ -705,18 +707,18 @@ TEST_F(ControlSurfaces, TheZoomLabelShowsFromEightPixelsOfWidth) {
     CControlSurface *s = cs();
     CObject *label = root->findObject("main.zoom-label");
     ASSERT_NE(label, nullptr);
-    s->zoomAreaActive = true;
-    s->selectionAnchor = CPoint{10, 10};
+    probe(s).zoomAreaActive() = true;
+    probe(s).selectionAnchor() = CPoint{10, 10};
     // Moving right of the anchor adds the pixel under the pointer: 16 gives 7 pixels, 17 gives 8.
     ASSERT_EQ(errorMessage(s->updateSelectionArea(16, 20)), "");
-    EXPECT_EQ(s->selectionArea.width, 7);
+    EXPECT_EQ(probe(s).selectionArea().width, 7);
     EXPECT_EQ(label->getAttrInt("is-hidden"), 1);
     ASSERT_EQ(errorMessage(s->updateSelectionArea(17, 20)), "");
     EXPECT_EQ(label->getAttrInt("is-hidden"), 0);
     // Left of and above the anchor the area starts at the pointer.
     ASSERT_EQ(errorMessage(s->updateSelectionArea(4, 6)), "");
-    EXPECT_EQ(std::vector<double>({s->selectionArea.x, s->selectionArea.y, s->selectionArea.width,
-                                   s->selectionArea.height}),
+    EXPECT_EQ(std::vector<double>({probe(s).selectionArea().x, probe(s).selectionArea().y,
+                                   probe(s).selectionArea().width, probe(s).selectionArea().height}),
               std::vector<double>({4, 6, 6, 4}));
 }
 
@@ -742,13 +744,14 @@ TEST_F(ControlSurfaces, InTheGraphEditorAPointDragsFreelyAndCtrlKeepsItsX) {
         ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"height", "100"}}), {layer()}), "");
         CControlSurface *s = cs();
         // The slider images' margins hold outside slider mode too.
-        EXPECT_EQ(std::vector<double>({s->graphRect.x, s->graphRect.width}), std::vector<double>({20, 260}));
+        EXPECT_EQ(std::vector<double>({probe(s).graphRect().x, probe(s).graphRect().width}),
+                  std::vector<double>({20, 260}));
         const CPoint t = thumb();
         ASSERT_EQ(t.x, 149.5);
         ASSERT_EQ(t.y, 50);
         pointerAt(t.x, t.y);
         ASSERT_EQ(mouse("mouse-press", t.x, t.y, c.flags), "");
-        EXPECT_EQ(s->dragPoint, (PointRef{0, 0}));
+        EXPECT_EQ(s->draggedPoint(), (PointRef{0, 0}));
         pointerAt(t.x + 30, t.y + c.dy);
         Attrs move = c.flags;
         move.push_back({"button", "76"});
@@ -759,7 +762,7 @@ TEST_F(ControlSurfaces, InTheGraphEditorAPointDragsFreelyAndCtrlKeepsItsX) {
         CUIParam *y = dynamic_cast<CUIParam *>(root->findObject("main.cs.xy.ui-param-y"));
         EXPECT_NEAR(x->getValue().value[0], c.x, 5e-5) << c.dy;
         EXPECT_NEAR(y->getValue().value[0], c.y, 5e-5) << c.dy;
-        ASSERT_EQ(s->selection.count(), 1) << "the graph editor keeps the dragged point selected";
+        ASSERT_EQ(s->model().selection().count(), 1) << "the graph editor keeps the dragged point selected";
         TearDown();
         SetUp();
     }
@@ -773,23 +776,23 @@ TEST_F(ControlSurfaces, ASelectionAreaSelectsThePointsItCovers) {
                           {layer}),
               "");
     CControlSurface *s = cs();
-    ASSERT_EQ(s->pointMarks.count(), 2);
+    ASSERT_EQ(s->painter().marks().count(), 2);
     pointerAt(10, 10);
     ASSERT_EQ(mouse("mouse-press", 10, 10), "");
-    EXPECT_TRUE(s->selectionAreaActive);
+    EXPECT_TRUE(probe(s).selectionAreaActive());
     pointerAt(120, 80);
     ASSERT_EQ(mouse("mouse-move", 120, 80, {{"button", "76"}, {"is-button-l", "true"}}), "");
     ASSERT_EQ(mouse("mouse-release", 120, 80), "");
-    ASSERT_EQ(s->selection.count(), 1);
-    EXPECT_EQ(s->selection[0].point, 0) << "the point at x 59.8, inside the area";
-    EXPECT_FALSE(s->selectionAreaActive);
+    ASSERT_EQ(s->model().selection().count(), 1);
+    EXPECT_EQ(s->model().selection()[0].point, 0) << "the point at x 59.8, inside the area";
+    EXPECT_FALSE(probe(s).selectionAreaActive());
 }
 
 TEST_F(ControlSurfaces, SliderModeDoesNotAutoScroll) {
     ASSERT_EQ(loadSlider(), "");
-    cs()->scrollRequestPending = true;
+    probe(cs()).scrollRequestPending() = true;
     ASSERT_EQ(errorMessage(cs()->runEvent("auto-scroll-timer")), "");
-    EXPECT_TRUE(cs()->scrollRequestPending);
+    EXPECT_TRUE(probe(cs()).scrollRequestPending());
 }
 
 TEST_F(ControlSurfaces, ReleasingTheSurfaceLeavesNoTimers) {
@@ -797,7 +800,7 @@ TEST_F(ControlSurfaces, ReleasingTheSurfaceLeavesNoTimers) {
     const CPoint t = thumb();
     ASSERT_EQ(drag(t.x, t.y, 10), "");
     // The hold timer still runs when the window goes.
-    EXPECT_NE(cs()->holdTimerLink.find(), nullptr);
+    EXPECT_NE(probe(cs()).holdTimerLink().find(), nullptr);
 }
 
 TEST(ControlSurfaceNotes, DisplayNumbersGiveNoteNamesAndDetune) {
@@ -827,11 +830,11 @@ TEST_F(ControlSurfaces, TheReadoutFollowsThePointerAndHidesWhenItLeaves) {
     EXPECT_EQ(s->getAttrInt("curpos-hide-labels"), 0);
     // Slots hold window coordinates.
     const double left = s->viewArea()->totalRect().x;
-    EXPECT_NEAR(s->drawSlots()[s->crosshairSlotB]->requested.x, left + 150, 1e-9) << "the pointer's column";
+    EXPECT_NEAR(s->drawSlots()[probe(s).crosshairSlotB()]->requested.x, left + 150, 1e-9) << "the pointer's column";
     ASSERT_EQ(errorMessage(s->runEvent("mouse-exit")), "");
     EXPECT_EQ(s->getAttrInt("curpos-hide-labels"), 1);
     EXPECT_EQ(s->getAttrInt("curpos-hide-spectrum"), 1);
-    EXPECT_EQ(s->drawSlots()[s->crosshairSlotB]->requested.x, left - 1) << "the line leaves the view";
+    EXPECT_EQ(s->drawSlots()[probe(s).crosshairSlotB()]->requested.x, left - 1) << "the line leaves the view";
 }
 
 } // namespace

@@ -37,9 +37,8 @@ void CAudioParamUndo::submitUndoData(CAudioParamUndoData *record, bool lockHeld)
         return;
     if (!lockHeld)
         lock.enter();
-    CAudioParamUndoData *previous = m_history != nullptr && m_history->position > 0
-                                        ? m_history->steps[m_history->position - 1]
-                                        : nullptr;
+    CAudioParamUndoData *previous =
+        m_history != nullptr && m_history->position > 0 ? m_history->steps[m_history->position - 1] : nullptr;
     if (previous != nullptr && record->countGroupRecords() > 0 && record->continues(*previous)) {
         // A continued edit that ends where the step began (a wheel turned there and back) leaves no step.
         record->foldInto(*previous);

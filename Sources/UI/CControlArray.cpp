@@ -162,8 +162,8 @@ CError *CControlArray::changeObjectCount(int32_t count) {
                 ->value.setFromText(titles != nullptr && i < titles->values.count() ? *titles->values[i]
                                                                                     : CString("?"));
             attrs.findOrInsert("object-value")->value.setInt(valueIndex);
-            attrs.findOrInsert("object-value-title")->value.setFromText(hasTitle ? *valueTitles[valueIndex]
-                                                                                 : CString("?"));
+            attrs.findOrInsert("object-value-title")
+                ->value.setFromText(hasTitle ? *valueTitles[valueIndex] : CString("?"));
             if (list != nullptr)
                 attrs.findOrInsert("object-value-list")->value.setFromText(list->getFullName());
             CObject *made = nullptr;

@@ -54,7 +54,9 @@ public:
     CError *bindValueList();
 
     int32_t objectCount() const { return m_objects.count(); }
-    CView *objectAt(int32_t index) const { return index >= 0 && index < m_objects.count() ? m_objects[index] : nullptr; }
+    CView *objectAt(int32_t index) const {
+        return index >= 0 && index < m_objects.count() ? m_objects[index] : nullptr;
+    }
     int32_t selectedObject() const { return m_selectedObject; }
     CTarget<CDynListObject *> &valueListLink() { return m_valueListLink; }
     CUIParamUndoGroup &undoGroup() { return m_undoGroup; }

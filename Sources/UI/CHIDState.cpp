@@ -103,8 +103,7 @@ intptr_t keyboardHookProc(int32_t code, uintptr_t wordParameter, intptr_t longPa
     CCriticalSectionLock hold(record.lock);
     if (code == platform::hookCodeAction && record.target != nullptr) {
         const bool up = (static_cast<uint64_t>(longParameter) & platform::keyTransitionUp) != 0;
-        platform::sendWindowMessage(record.target, up ? kKeyUpMessage : kKeyDownMessage, wordParameter,
-                                    longParameter);
+        platform::sendWindowMessage(record.target, up ? kKeyUpMessage : kKeyDownMessage, wordParameter, longParameter);
         return 1;
     }
     return platform::callNextHook(record.hook, code, wordParameter, longParameter);

@@ -138,8 +138,7 @@ double CParamBridge::toNormalizedValue(double plain, int32_t component) const {
     return cvt != nullptr ? cvt->toNormalizedValue(paramInfo, component, plain) : 0.0;
 }
 
-CString &CParamBridge::formatNormalizedValue(CString &out, double normalized, int32_t component,
-                                             int32_t digits) const {
+CString &CParamBridge::formatNormalizedValue(CString &out, double normalized, int32_t component, int32_t digits) const {
     const CAudioParamConverter *cvt = converter(component);
     if (cvt == nullptr) {
         out = emptyString;
@@ -183,8 +182,7 @@ const double *CParamBridge::elementAddress(int32_t group, int32_t element) const
     return sharedElement(element);
 }
 
-void CParamBridge::formatValue(int32_t group, int32_t element, int32_t component, CString &out,
-                               int32_t digits) const {
+void CParamBridge::formatValue(int32_t group, int32_t element, int32_t component, CString &out, int32_t digits) const {
     out = emptyString;
     const CAudioParamConverter *cvt = converter(component);
     const double *values = elementAddress(group, element);
@@ -414,8 +412,7 @@ void CParamBridge::submitUndo() {
     undoId = -1;
 }
 
-void CParamBridge::reset(int32_t group, int32_t element, int32_t resetUndoId, bool doCreateUndo,
-                         bool useFirstElement) {
+void CParamBridge::reset(int32_t group, int32_t element, int32_t resetUndoId, bool doCreateUndo, bool useFirstElement) {
     CAudioInterfaceClient *client = interfaceClient.get();
     if (client == nullptr)
         return;

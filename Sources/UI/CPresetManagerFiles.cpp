@@ -55,8 +55,8 @@ CError *CPresetManager::onBankLoad() {
 
 CError *CPresetManager::onBankSave() {
     const CString text = m_bankList != nullptr ? m_bankList->wrapper()->getParagraph(selectedBank()).text : CString();
-    return startDialog(CFileDialog::kModeSave, "cbf", "Compressed bank files", proposedFileName(text),
-                       "on-bank-save", "defpath-bank");
+    return startDialog(CFileDialog::kModeSave, "cbf", "Compressed bank files", proposedFileName(text), "on-bank-save",
+                       "defpath-bank");
 }
 
 CError *CPresetManager::onPresetLoad() {

@@ -36,7 +36,8 @@ int32_t slotEdge(double v) {
 // One axis of the restore rectangle: from the pixel of the first edge to one past the last pixel, which is
 // at least floor(extent) + 1 on from there and reaches the rounded far edge of a slot clipped to it.
 void restoreSpan(double start, double extent, int32_t origin, int32_t &first, int32_t &length) {
-    const double lowEdge = std::floor(std::fmax(-CViewDrawSlot::kEdgeLimit, std::fmin(CViewDrawSlot::kEdgeLimit, start)));
+    const double lowEdge =
+        std::floor(std::fmax(-CViewDrawSlot::kEdgeLimit, std::fmin(CViewDrawSlot::kEdgeLimit, start)));
     const double span = std::floor(std::fmin(2.0 * CViewDrawSlot::kEdgeLimit, extent)) + 1.0;
     int32_t low = static_cast<int32_t>(lowEdge);
     int32_t high = static_cast<int32_t>(lowEdge + span);

@@ -101,7 +101,7 @@ public:
     CSector *sectorAt(int32_t column, int32_t row) const {
         if (column < 0 || row < 0 || column >= m_columns || row >= m_rows || m_sectors.count() != m_columns * m_rows)
             return nullptr;
-        return m_sectors[column + row * m_columns];  // null only while a resize fills the grid
+        return m_sectors[column + row * m_columns]; // null only while a resize fills the grid
     }
     const CArray<Position> &dirtySectors() const { return m_dirtySectors; }
     const CArray<Position> &redrawnSectors() const { return m_redrawnSectors; }

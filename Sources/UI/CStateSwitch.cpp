@@ -116,8 +116,8 @@ CError *CStateSwitch::resolveCondition(const CStateExpression::CCondition &condi
     attrs.findOrInsert("element")->value.setFromText("{*/^ element}");
     attrs.findOrInsert("group-selector")->value.setFromText(getAttrString("group-selector"));
     CUIParam *param = nullptr;
-    return withLocation(createChild(&param, "ui:ui-param", "ui-param-dynamic", true, &attrs, nullptr), kUnit,
-                        __LINE__, getFullName());
+    return withLocation(createChild(&param, "ui:ui-param", "ui-param-dynamic", true, &attrs, nullptr), kUnit, __LINE__,
+                        getFullName());
 }
 
 void CStateSwitch::handleUIParamRegistered(CUIParam *param) {

@@ -70,8 +70,7 @@ void CTextView::buildAttrTable(CObjectClass *record) {
     record->addAttr("max-text-height", TARN_ATTR_WRAPPER(CTextView, attrMaxTextHeight, kHeader));
     record->addAttr("paragraph-hover-color", TARN_ATTR_WRAPPER(CTextView, attrParagraphHoverColor, kHeader));
     record->addAttr("paragraph-select-color", TARN_ATTR_WRAPPER(CTextView, attrParagraphSelectColor, kHeader));
-    record->addAttr("paragraph-select-text-color",
-                    TARN_ATTR_WRAPPER(CTextView, attrParagraphSelectTextColor, kHeader));
+    record->addAttr("paragraph-select-text-color", TARN_ATTR_WRAPPER(CTextView, attrParagraphSelectTextColor, kHeader));
     record->addAttr("paragraph-spacing", TARN_ATTR_WRAPPER(CTextView, attrParagraphSpacing, kHeader));
     record->addAttr("text-alignment", TARN_ATTR_WRAPPER(CTextView, attrTextAlignment, kHeader));
     record->addAttr("text-alignment-v", TARN_ATTR_WRAPPER(CTextView, attrTextAlignmentV, kHeader));
@@ -261,9 +260,9 @@ CError *CTextView::initChilds() {
     const int32_t items = getAttrInt("max-item-count");
     if (items > 0) {
         // The metrics are pixels; the limit is compared in layout units.
-        const double height = ((items - 1) * m_wrapper->paragraphSpacing() +
-                               items * (m_wrapper->ascent() + m_wrapper->descent())) /
-                              scaleFactor();
+        const double height =
+            ((items - 1) * m_wrapper->paragraphSpacing() + items * (m_wrapper->ascent() + m_wrapper->descent())) /
+            scaleFactor();
         TARN_PASS_ON(setAttrReal("max-text-height", height, true));
     }
     m_wrapper->setSelectedParagraph(hasAttr("selected-paragraph") ? getAttrInt("selected-paragraph") : -1);
@@ -330,9 +329,7 @@ CError *CTextView::setColourSlot(int32_t slot, CAttrValue &value) {
 
 CError *CTextView::attrParagraphHoverColor(CAttrValue &value) { return setColourSlot(kHoverColour, value); }
 CError *CTextView::attrParagraphSelectColor(CAttrValue &value) { return setColourSlot(kSelectColour, value); }
-CError *CTextView::attrParagraphSelectTextColor(CAttrValue &value) {
-    return setColourSlot(kSelectTextColour, value);
-}
+CError *CTextView::attrParagraphSelectTextColor(CAttrValue &value) { return setColourSlot(kSelectTextColour, value); }
 
 CError *CTextView::attrParagraphSpacing(CAttrValue &value) {
     m_wrapper->setParagraphSpacing(value.getReal() * scaleFactor());
@@ -396,9 +393,7 @@ CError *CTextView::updateSelectedParagraph(bool notifyListeners) {
     return nullptr;
 }
 
-CError *CTextView::onTextChanged() {
-    return withLocation(notify("text-changed"), kHeader, __LINE__, getFullName());
-}
+CError *CTextView::onTextChanged() { return withLocation(notify("text-changed"), kHeader, __LINE__, getFullName()); }
 
 // --- events of the view's own table ---
 
@@ -435,8 +430,7 @@ CError *CTextView::onEditBoxTextChanged(CAttrMap &params) {
     CString text = params.findOrInsert("text")->value.getText().trim();
     if (text.isEmpty())
         text = getAttrString("editbox-empty-value").trim();
-    const int32_t index =
-        m_isEditBoxOnDblClick || m_isEditBoxOnSingleClick ? 0 : m_wrapper->selectedParagraph();
+    const int32_t index = m_isEditBoxOnDblClick || m_isEditBoxOnSingleClick ? 0 : m_wrapper->selectedParagraph();
     if (m_wrapper->getParagraph(index).text.trim() == text)
         return nullptr;
     m_wrapper->updateParagraphText(index, text);
@@ -580,9 +574,8 @@ CError *CTextView::updateTextSource() {
             for (const CString *value : m_sourceValues)
                 m_wrapper->addParagraph(cutAtSeparator(*value, m_separatorChar));
         } else {
-            m_wrapper->addParagraph(single < m_sourceValues.count()
-                                        ? cutAtSeparator(*m_sourceValues[single], m_separatorChar)
-                                        : CString());
+            m_wrapper->addParagraph(
+                single < m_sourceValues.count() ? cutAtSeparator(*m_sourceValues[single], m_separatorChar) : CString());
         }
     }
     m_wrapper->updateLayout();
@@ -659,8 +652,8 @@ CError *CTextView::onMouseRelease(CAttrMap &params) {
     const int32_t selection = m_wrapper->selectedParagraph();
     m_wrapper->updateLayout();
     const int32_t hovered = m_wrapper->hoveredParagraph();
-    const bool isReclick = selection == before && selection >= 0 && hovered >= 0 &&
-                           !m_wrapper->getParagraph(hovered).isDisabled;
+    const bool isReclick =
+        selection == before && selection >= 0 && hovered >= 0 && !m_wrapper->getParagraph(hovered).isDisabled;
     if (selection != before) {
         TARN_PASS_ON(notify("selected-paragraph-changed"));
         const CString &targetPath = getAttrString("result-target");
@@ -672,8 +665,7 @@ CError *CTextView::onMouseRelease(CAttrMap &params) {
             if (!indexAttr.isEmpty())
                 TARN_PASS_ON(target->setAttrInt(indexAttr, selection, true));
             const CString &redirectAttr = getAttrString("result-target-redirect-attr");
-            CObject *receiver =
-                redirectAttr.isEmpty() ? nullptr : findObject(target->getAttrString(redirectAttr));
+            CObject *receiver = redirectAttr.isEmpty() ? nullptr : findObject(target->getAttrString(redirectAttr));
             if (receiver != nullptr) {
                 CAttrMap result;
                 CDynListObject *list = findDynList();
@@ -955,8 +947,8 @@ CError *CTextView::placeEditBox() {
     CAttrMap params;
     params.findOrInsert("accept-chars")->value.setFromText(getAttrString("accept-chars"));
     const CString &keyboard = getAttrString("virtual-keyboard-tag");
-    params.findOrInsert("virtual-keyboard-tag")->value.setFromText(keyboard.isEmpty() ? CString("ui:virtual-keyboard")
-                                                                                       : keyboard);
+    params.findOrInsert("virtual-keyboard-tag")
+        ->value.setFromText(keyboard.isEmpty() ? CString("ui:virtual-keyboard") : keyboard);
     params.findOrInsert("max-paragraph-length")->value.setInt(m_maxParagraphLength);
     params.findOrInsert("placement")->value.setFromText(getAttrString("editbox-placement"));
     params.findOrInsert("placement-match")->value.setFromText(getFullName());
@@ -974,8 +966,9 @@ CError *CTextView::placeEditBox() {
         params.findOrInsert("width")->value.setFromText("compact");
         params.findOrInsert("height")->value.setFromText("compact");
         const double left = viewArea() != nullptr ? viewArea()->cell(CViewArea::kInnerLeft) : 0.0;
-        params.findOrInsert("outer-border")->value.setFromText(CString("L") + CString::fromReal(left, 4) + " T" +
-                                                              CString::fromReal(paragraph.y / scaleFactor(), 4));
+        params.findOrInsert("outer-border")
+            ->value.setFromText(CString("L") + CString::fromReal(left, 4) + " T" +
+                                CString::fromReal(paragraph.y / scaleFactor(), 4));
         const CString &inner = getAttrString("editbox-inner-border");
         if (!inner.isEmpty())
             params.findOrInsert("inner-border")->value.setFromText(inner);
@@ -1025,8 +1018,7 @@ CError *CTextView::openVirtualKeyboard() {
         return nullptr;
     // The keyboard asked for above is made later by the window opener; this records the view's popup as it
     // stands now.
-    return withLocation(renderer->setAttr("last-virtual-keyboard", popupName(), true), kUnit, __LINE__,
-                        getFullName());
+    return withLocation(renderer->setAttr("last-virtual-keyboard", popupName(), true), kUnit, __LINE__, getFullName());
 }
 
 void CTextView::updateDrawSlots() {
@@ -1052,8 +1044,8 @@ void CTextView::updateDrawSlots() {
         if (const CTextWrapper::CLine *line = m_wrapper->getLineAt(m_wrapper->caret().lineY, true))
             caret = CRect{m_wrapper->caret().x, line->y, 2.0, line->height};
     setDrawSlotRect(m_caretDrawSlot, caret);
-    if (!m_editMarksVisible && (hasSize(selection[0]) || hasSize(selection[1]) || hasSize(selection[2]) ||
-                                hasSize(caret)))
+    if (!m_editMarksVisible &&
+        (hasSize(selection[0]) || hasSize(selection[1]) || hasSize(selection[2]) || hasSize(caret)))
         m_editMarksVisible = true;
 }
 

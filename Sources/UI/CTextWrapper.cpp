@@ -74,10 +74,11 @@ Tag applyStyleTag(const CString &tag, Style &style) {
         bool on;
     };
     static const Entry kEntries[] = {
-        {"B", &Style::bold, true},         {"/B", &Style::bold, false},         {"I", &Style::italic, true},
-        {"/I", &Style::italic, false},     {"C1", &Style::colour1, true},       {"/C1", &Style::colour1, false},
-        {"C2", &Style::colour2, true},     {"/C2", &Style::colour2, false},     {"SUP", &Style::superscript, true},
-        {"/SUP", &Style::superscript, false},
+        {"B", &Style::bold, true},          {"/B", &Style::bold, false},
+        {"I", &Style::italic, true},        {"/I", &Style::italic, false},
+        {"C1", &Style::colour1, true},      {"/C1", &Style::colour1, false},
+        {"C2", &Style::colour2, true},      {"/C2", &Style::colour2, false},
+        {"SUP", &Style::superscript, true}, {"/SUP", &Style::superscript, false},
     };
     for (const Entry &entry : kEntries)
         if (tag.equals(entry.text)) {

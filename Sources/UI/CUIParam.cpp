@@ -398,8 +398,7 @@ void CUIParam::setNormalizedValue(int32_t offset, const CUIParamValue *value, in
     logAndRelease(storeSharedValue(CString::fromReal(value->value[0], 4), false));
 }
 
-void CUIParam::setValues(int32_t offset, int32_t count, const CUIParamValue *values, bool isReplacing,
-                         int32_t group) {
+void CUIParam::setValues(int32_t offset, int32_t count, const CUIParamValue *values, bool isReplacing, int32_t group) {
     flushPending();
     if (!evaluateActivity())
         return;
@@ -428,7 +427,7 @@ void CUIParam::reset(int32_t offset, bool doCreateUndo, bool useFirstElement, in
         }))
         return;
     const CString &defaultText = m_sharedAttribute != nullptr ? m_sharedAttribute->getAttrString("def-value")
-                                                               : getAttrString("simple-def-value");
+                                                              : getAttrString("simple-def-value");
     logAndRelease(storeSharedValue(CString(defaultText), true));
 }
 

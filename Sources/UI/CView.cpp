@@ -41,8 +41,8 @@ constexpr double kEpsilon = 2.220446049250313e-16;
     static_cast<CEventHandler>(                                                                                        \
         [](CObject *object) { return withLocation(static_cast<CView *>(object)->Operation(), kTableUnit, Line); })
 #define TARN_VIEW_PARAM_EVENT(Operation, Line)                                                                         \
-    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                           \
-        return withLocation(static_cast<CView *>(object)->Operation(params), kTableUnit, Line);                       \
+    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                            \
+        return withLocation(static_cast<CView *>(object)->Operation(params), kTableUnit, Line);                        \
     })
 
 bool rectChanged(const CRect &a, const CRect &b) {
@@ -164,7 +164,8 @@ CError *CView::init() {
     if (parentView() != nullptr && !sharedColor.isEmpty()) {
         auto *lender = dynamic_cast<CView *>(findObject(sharedColor));
         if (lender == nullptr || lender->m_colorSet == nullptr)
-            return addError(nullptr, kUnit, 42, getFullName(), "@tarnstr_CView_init_NoSharedColor Unable to find shared color.");
+            return addError(nullptr, kUnit, 42, getFullName(),
+                            "@tarnstr_CView_init_NoSharedColor Unable to find shared color.");
         m_colorSet = lender->m_colorSet;
         m_isColorSetBorrowed = true;
     } else {
@@ -196,7 +197,8 @@ CError *CView::init() {
     } else {
         m_parentCView = dynamic_cast<CView *>(getParent());
         if (m_parentCView == nullptr)
-            return addError(nullptr, kUnit, 90, getFullName(), "@tarnstr_CView_init_NoSectorMap Unable to find sector map.");
+            return addError(nullptr, kUnit, 90, getFullName(),
+                            "@tarnstr_CView_init_NoSectorMap Unable to find sector map.");
     }
 
     m_drawSlots.clear();
@@ -441,7 +443,8 @@ CError *CView::updatePalette() {
     if (name.isEmpty())
         return nullptr;
     CObject *shared = getSharedRoot();
-    auto *object = shared != nullptr ? dynamic_cast<CPaletteObject *>(shared->findObject(CString("pal.") + name)) : nullptr;
+    auto *object =
+        shared != nullptr ? dynamic_cast<CPaletteObject *>(shared->findObject(CString("pal.") + name)) : nullptr;
     if (object == nullptr)
         return addError(nullptr, kUnit, __LINE__, getFullName(),
                         "@tarnstr_CView_updatePalette_NoPaletteObj Unable to find palette object '%1'.", name);
@@ -521,8 +524,8 @@ bool CView::showErrorMessage(CError *error, const CString &title, bool isCopyEna
         params.findOrInsert("title")->value.setFromText(title.trim());
     params.findOrInsert("is-copy-to-clipboard-hidden")->value.setBool(!isCopyEnabled);
     params.findOrInsert("title-message")->value.setFromText(text.trim());
-    params.findOrInsert("owner-window")->value.setFromText(m_rootCView != nullptr ? m_rootCView->getFullName()
-                                                                                : getFullName());
+    params.findOrInsert("owner-window")
+        ->value.setFromText(m_rootCView != nullptr ? m_rootCView->getFullName() : getFullName());
     logAndRelease(runEvent("popup-toggle", params));
     return true;
 }

@@ -125,8 +125,8 @@ public:
     // The points of a one-per-column polyline from firstX that a stroke of brushSize inside part (sector
     // pixels of the sector at originX) can need: skipped leading points and the count of those to draw
     // (0: none).
-    static int32_t trimPolyline(double firstX, int32_t count, double brushSize, const CPixelRect &part,
-                                int32_t originX, int32_t &skipped);
+    static int32_t trimPolyline(double firstX, int32_t count, double brushSize, const CPixelRect &part, int32_t originX,
+                                int32_t &skipped);
     // The window position of an image aligned in a slot: -1 left or top, 0 centred, 1 right or bottom.
     void getAlignedImageCoords(int32_t image, bool useRange, int32_t alignH, int32_t alignV, int32_t slot, int32_t &x,
                                int32_t &y) const;
@@ -146,7 +146,9 @@ public:
     bool isDrawnDisabled() const { return m_isDrawnDisabled; }
     const CString &stateImageSetRange() const { return m_stateImageSetRange; }
     // The range the use-range flag applies: the state's when it names one, else "image-set-range".
-    const CString &imageRangeName() const { return m_stateImageSetRange.isEmpty() ? m_imageSetRange : m_stateImageSetRange; }
+    const CString &imageRangeName() const {
+        return m_stateImageSetRange.isEmpty() ? m_imageSetRange : m_stateImageSetRange;
+    }
 
     CView *parentCView() const { return m_parentCView; }
     CView *rootCView() const { return m_rootCView; }
@@ -170,7 +172,9 @@ public:
     bool isWindowDraggable() const { return m_isWindowDraggable; }
     const CRect &lastClipRect() const { return m_lastClipRect; }
     const CRect &lastTotalRect() const { return m_lastTotalRect; }
-    CLinearBitmap *layerBitmap(int32_t index) const { return index >= 0 && index < 3 ? m_layerBitmaps[index] : nullptr; }
+    CLinearBitmap *layerBitmap(int32_t index) const {
+        return index >= 0 && index < 3 ? m_layerBitmaps[index] : nullptr;
+    }
     CTarget<CWindowSharedData *> &windowSharedData() { return m_windowSharedData; }
 
 protected:

@@ -22,7 +22,6 @@ double clampMinRatio(double value) {
 
 } // namespace
 
-
 const CViewArea::Axis CViewArea::kAxisX = {.size = kWidth,
                                            .available = kAvailableWidth,
                                            .outerStart = kOuterLeft,

@@ -72,7 +72,14 @@ public:
         kScrollerV = 11,
         kScrollerP = 12,
     };
-    enum SizeMode : int32_t { kModeNone = 0, kBalanced = 1, kCompact = 2, kFullCompact = 3, kNumber = 4, kFraction = 5 };
+    enum SizeMode : int32_t {
+        kModeNone = 0,
+        kBalanced = 1,
+        kCompact = 2,
+        kFullCompact = 3,
+        kNumber = 4,
+        kFraction = 5
+    };
 
     // Where the pass gives up repeating itself: far above what any real tree needs (a few rounds), low enough
     // that a view whose content size never settles cannot hang the editor.

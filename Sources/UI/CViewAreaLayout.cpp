@@ -355,8 +355,8 @@ void CViewArea::buildContentBox(bool insideInnerBorder) {
 }
 
 void CViewArea::resetChildFormulas() {
-    static constexpr int32_t kPlacedCells[] = {kX, kY, kOfferedX, kOfferedY, kOfferedWidth, kOfferedHeight,
-                                               kAvailableWidth, kAvailableHeight};
+    static constexpr int32_t kPlacedCells[] = {
+        kX, kY, kOfferedX, kOfferedY, kOfferedWidth, kOfferedHeight, kAvailableWidth, kAvailableHeight};
     for (CViewArea *child : m_children) {
         for (int32_t n : kPlacedCells)
             m_solver->clearCellFormula(child->cellIndex(n));

@@ -141,9 +141,9 @@ void CViewAreaSolver::addDependent(CViewAreaCell &c, uint16_t dependent) {
             return;
     if (c.dependentCount == c.dependentCapacity) {
         const uint16_t capacity = static_cast<uint16_t>(c.dependentCapacity + 2);
-        auto *block = static_cast<uint16_t *>(
-            c.dependents == c.dependentsInline ? poolAlloc(sizeof(uint16_t) * capacity)
-                                               : poolRealloc(c.dependents, sizeof(uint16_t) * capacity));
+        auto *block = static_cast<uint16_t *>(c.dependents == c.dependentsInline
+                                                  ? poolAlloc(sizeof(uint16_t) * capacity)
+                                                  : poolRealloc(c.dependents, sizeof(uint16_t) * capacity));
         if (block == nullptr)
             std::abort();
         if (c.dependents == c.dependentsInline)
@@ -390,9 +390,7 @@ void CViewAreaSolver::queueReported(CViewArea *area) { queue(m_reported, area, k
 
 CViewAreaSolver::AreaList CViewAreaSolver::takeDirty() { return take(m_dirty, kDirtyBit); }
 CViewAreaSolver::AreaList CViewAreaSolver::takeRectUpdates() { return take(m_changed, kChangedBit); }
-CViewAreaSolver::AreaList CViewAreaSolver::takeContentSizeUpdates() {
-    return take(m_contentSize, kContentSizeBit);
-}
+CViewAreaSolver::AreaList CViewAreaSolver::takeContentSizeUpdates() { return take(m_contentSize, kContentSizeBit); }
 CViewAreaSolver::AreaList CViewAreaSolver::takeReported() { return take(m_reported, kReportedBit); }
 
 void CViewAreaSolver::beginWalk(AreaList *list) { m_walked.append(list); }

@@ -14,8 +14,8 @@ using E = CViewBaseCtlEvents;
     static_cast<CEventHandler>(                                                                                        \
         [](CObject *object) { return withLocation(static_cast<E *>(object)->Operation(), kTableUnit, Line); })
 #define TARN_VIEW_PARAM_EVENT(Operation, Line)                                                                         \
-    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                           \
-        return withLocation(static_cast<E *>(object)->Operation(params), kTableUnit, Line);                           \
+    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                            \
+        return withLocation(static_cast<E *>(object)->Operation(params), kTableUnit, Line);                            \
     })
 } // namespace
 

@@ -470,9 +470,9 @@ CError *CViewBasePlacement::attrScrollerHeight(CAttrValue &value) {
 CError *CViewBasePlacement::attrPlacement(CAttrValue &value) {
     if (m_parentView == nullptr)
         return nullptr;
-    static const char *const kWords[] = {"inline",         "full",  "top",        "bottom",     "left",      "right",
-                                         "overlay",        "window-overlay",    "match",      "scroller-h", "scroller-v",
-                                         "scroller-p"};
+    static const char *const kWords[] = {"inline", "full",       "top",        "bottom",
+                                         "left",   "right",      "overlay",    "window-overlay",
+                                         "match",  "scroller-h", "scroller-v", "scroller-p"};
     const CString &text = value.getText();
     for (int32_t i = 0; i < 12; ++i) {
         if (!(text == kWords[i]))

@@ -266,9 +266,7 @@ CError *CViewBaseState::buildEventParams(CViewCommand *command, CAttrMap *params
 
 CError *CViewBaseState::setState(const CString &names, bool immediate) { return editStates(names, immediate, true); }
 
-CError *CViewBaseState::unsetState(const CString &names, bool immediate) {
-    return editStates(names, immediate, false);
-}
+CError *CViewBaseState::unsetState(const CString &names, bool immediate) { return editStates(names, immediate, false); }
 
 CError *CViewBaseState::toggleState(const CString &names, bool immediate) {
     if (names.isEmpty())

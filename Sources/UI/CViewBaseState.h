@@ -85,7 +85,6 @@ public:
     const CAttrMap &baseAttrs() const { return m_baseAttrs; }
 
 protected:
-
     CTreeMap<CString> m_activeStates;
     CString m_baseColor;
     CString m_baseColorState;

@@ -132,8 +132,7 @@ void CViewColorSet::resolveColors() {
     m_disabledTextColor = lookUp("DisabledText", 0.0);
 }
 
-const CColor &CViewColorSet::pick(const CArray<const CColor *> &table, int32_t names, int32_t index,
-                                  const char *what) {
+const CColor &CViewColorSet::pick(const CArray<const CColor *> &table, int32_t names, int32_t index, const char *what) {
     // An index outside its names would read another state's entry, or before the table.
     const int32_t position = index + m_currentState * names;
     if (index >= 0 && index < names && position < table.count() && table[position] != nullptr)

@@ -60,7 +60,9 @@ public:
     CViewColorSet *rootColors() const { return m_rootColors; }
     const CPalette *palette() const { return m_palette; }
     CDynamicPalette *dynamicPalette() const { return m_dynamicPalette; }
-    const CString *slotName(int32_t index) const { return index >= 0 && index < m_slotNames.count() ? m_slotNames[index] : nullptr; }
+    const CString *slotName(int32_t index) const {
+        return index >= 0 && index < m_slotNames.count() ? m_slotNames[index] : nullptr;
+    }
     bool isDirty() const { return m_isDirty; }
     // Null until resolved against a palette that has them.
     const CColor *disabledColor() const { return m_disabledColor; }

@@ -26,8 +26,8 @@ CObject *CWindowCloser::create(CObjectClass *record) {
 void CWindowCloser::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
     record->addEvent("confirm-close-window", static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {
-                         return withLocation(static_cast<CWindowCloser *>(object)->onConfirmCloseWindow(params),
-                                             kUnit, 36);
+                         return withLocation(static_cast<CWindowCloser *>(object)->onConfirmCloseWindow(params), kUnit,
+                                             36);
                      }));
     record->addEvent("deny-close-window", static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {
                          return withLocation(static_cast<CWindowCloser *>(object)->onDenyCloseWindow(params), kUnit,

@@ -228,8 +228,7 @@ CError *translateWindowMessage(WindowHandle window, uint32_t message, uintptr_t 
                                CWindowMessageTarget *renderer, intptr_t *result) {
     switch (message) {
     case windowMessageActivate:
-        return runPlainEvent(renderer, lowWord(wordParameter) != 0 ? "activate-window" : "deactivate-window",
-                             __LINE__);
+        return runPlainEvent(renderer, lowWord(wordParameter) != 0 ? "activate-window" : "deactivate-window", __LINE__);
     case windowMessageActivateApp:
         if (wordParameter == 0)
             if (CWindowMessageTarget *popup = renderer->getPopupWindow())

@@ -48,8 +48,8 @@ constexpr uint32_t kMoveFlags = platform::windowPosNoZOrder | platform::windowPo
     static_cast<CEventHandler>(                                                                                        \
         [](CObject *object) { return withLocation(static_cast<R *>(object)->Operation(), kUnit, Line); })
 #define TARN_RENDERER_PARAM_EVENT(Operation, Line)                                                                     \
-    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                           \
-        return withLocation(static_cast<R *>(object)->Operation(params), kUnit, Line);                                \
+    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                            \
+        return withLocation(static_cast<R *>(object)->Operation(params), kUnit, Line);                                 \
     })
 
 template <class T>
@@ -211,7 +211,8 @@ CError *CWindowRenderer::init() {
     m_isMainWindow = getAttrBool("is-main-window");
     m_rootView = dynamic_cast<CView *>(getParent());
     if (m_rootView == nullptr)
-        return addError(nullptr, kUnit, __LINE__, getFullName(), "@tarnstr_CWindow_init_NoRootView Unable to find root view.");
+        return addError(nullptr, kUnit, __LINE__, getFullName(),
+                        "@tarnstr_CWindow_init_NoRootView Unable to find root view.");
     TARN_PASS_ON(m_rootView->setAttr("window", getFullName(), true));
     m_constrainY = m_rootView->getAttrReal("constrain-y");
     m_sectorMap = m_rootView->sectorMap();
@@ -286,8 +287,8 @@ CError *CWindowRenderer::attrPosition(CAttrValue &) {
     m_requestedX = getAttrInt("x");
     m_requestedY = getAttrInt("y");
     // Only a move of a window that stands somewhere already is worth storing: placing it is not.
-    const bool moved = m_isWindowCreated && (nearest(m_requestedX) != nearest(m_originX) ||
-                                             nearest(m_requestedY) != nearest(m_originY));
+    const bool moved = m_isWindowCreated &&
+                       (nearest(m_requestedX) != nearest(m_originX) || nearest(m_requestedY) != nearest(m_originY));
     if (CError *error = applyBounds(true))
         return error;
     if (moved)
@@ -343,7 +344,8 @@ CError *CWindowRenderer::alignWindow() {
     const CString &openerName = m_rootView->getAttrString("opener");
     auto *opener = openerName.isEmpty() ? nullptr : dynamic_cast<CView *>(findObject(openerName));
     CView *openerRoot = opener != nullptr ? opener->rootCView() : nullptr;
-    if (opener != nullptr && opener->viewArea() != nullptr && openerRoot != nullptr && openerRoot->viewArea() != nullptr) {
+    if (opener != nullptr && opener->viewArea() != nullptr && openerRoot != nullptr &&
+        openerRoot->viewArea() != nullptr) {
         input.hasOpener = true;
         input.opener = opener->viewArea()->totalRect();
         input.openerRootWidth = openerRoot->viewArea()->totalRect().width;
@@ -645,8 +647,8 @@ CError *CWindowRenderer::onUpdateWindowBounds(CAttrMap &params) {
         getSize(width, height);
         if (windowHandle != nullptr) {
             if (m_isEmbedded)
-                platform::setWindowPos(windowHandle, platform::windowInsertTop(), 0, 0, nearest(width),
-                                       nearest(height), kMoveFlags | platform::windowPosNoMove);
+                platform::setWindowPos(windowHandle, platform::windowInsertTop(), 0, 0, nearest(width), nearest(height),
+                                       kMoveFlags | platform::windowPosNoMove);
             else
                 platform::setWindowPos(windowHandle, platform::windowInsertTop(), nearest(m_requestedX),
                                        nearest(m_requestedY), nearest(width), nearest(height), kMoveFlags);
@@ -878,7 +880,8 @@ CError *CWindowRenderer::onMouseMove(CAttrMap &params) {
     CView *intercept = shared->getInterceptView();
     CView *target = hit;
     CView *hint = hintHit;
-    if (intercept != nullptr && (!intercept->isInterceptingAllowChilds() || (hit != nullptr && !isIn(hit, intercept)))) {
+    if (intercept != nullptr &&
+        (!intercept->isInterceptingAllowChilds() || (hit != nullptr && !isIn(hit, intercept)))) {
         target = intercept;
         hint = shared->hid.isCursorShown ? hintHit : intercept;
     }
@@ -959,8 +962,7 @@ CError *CWindowRenderer::routeKey(CAttrMap &params, bool isPress) {
     event.findOrInsert("is-ctrl")->value.setInt(ctrl ? 1 : 0);
     event.findOrInsert("is-shift")->value.setInt(shift ? 1 : 0);
     event.findOrInsert("keycode")->value.setInt(code);
-    return withLocation(view->runEvent(isPress ? "key-press" : "key-release", event), kUnit, __LINE__,
-                        getFullName());
+    return withLocation(view->runEvent(isPress ? "key-press" : "key-release", event), kUnit, __LINE__, getFullName());
 }
 
 // --- activation, timers, popups and closing ---

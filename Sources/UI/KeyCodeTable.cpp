@@ -7,11 +7,13 @@ namespace tarn {
 using namespace platform;
 
 const KeyCodeRow keyCodeTable[] = {
-    {virtualKeyInsert, kKeyCodeInsert},   {virtualKeyDelete, kKeyCodeDelete}, {virtualKeyHome, kKeyCodeHome},
-    {virtualKeyEnd, kKeyCodeEnd},         {virtualKeyPrior, kKeyCodePageUp},  {virtualKeyNext, kKeyCodePageDown},
-    {virtualKeyLeft, kKeyCodeLeft},       {virtualKeyRight, kKeyCodeRight},   {virtualKeyUp, kKeyCodeUp},
-    {virtualKeyDown, kKeyCodeDown},       {virtualKeyMenu, kKeyCodeAlt},      {virtualKeyControl, kKeyCodeCtrl},
-    {virtualKeyShift, kKeyCodeShift},     {0, 0},
+    {virtualKeyInsert, kKeyCodeInsert}, {virtualKeyDelete, kKeyCodeDelete},
+    {virtualKeyHome, kKeyCodeHome},     {virtualKeyEnd, kKeyCodeEnd},
+    {virtualKeyPrior, kKeyCodePageUp},  {virtualKeyNext, kKeyCodePageDown},
+    {virtualKeyLeft, kKeyCodeLeft},     {virtualKeyRight, kKeyCodeRight},
+    {virtualKeyUp, kKeyCodeUp},         {virtualKeyDown, kKeyCodeDown},
+    {virtualKeyMenu, kKeyCodeAlt},      {virtualKeyControl, kKeyCodeCtrl},
+    {virtualKeyShift, kKeyCodeShift},   {0, 0},
 };
 
 int32_t findKeyCode(uint32_t virtualKey) {
@@ -24,14 +26,36 @@ int32_t findKeyCode(uint32_t virtualKey) {
 int32_t routeKeyCode(int32_t keyCode, bool ctrl, bool shift) {
     if (ctrl) {
         switch (keyCode) {
-        case 'A': case 'a': keyCode = kKeyCodeSelectAll; break;
-        case 'X': case 'x': keyCode = kKeyCodeCut; break;
-        case 'C': case 'c': keyCode = kKeyCodeCopy; break;
-        case 'V': case 'v': keyCode = kKeyCodePaste; break;
-        case 'Z': case 'z': keyCode = kKeyCodeUndo; break;
-        case 'Y': case 'y': keyCode = kKeyCodeRedo; break;
-        case kKeyCodeInsert: keyCode = kKeyCodeCopy; break;
-        default: keyCode = 0; break;
+        case 'A':
+        case 'a':
+            keyCode = kKeyCodeSelectAll;
+            break;
+        case 'X':
+        case 'x':
+            keyCode = kKeyCodeCut;
+            break;
+        case 'C':
+        case 'c':
+            keyCode = kKeyCodeCopy;
+            break;
+        case 'V':
+        case 'v':
+            keyCode = kKeyCodePaste;
+            break;
+        case 'Z':
+        case 'z':
+            keyCode = kKeyCodeUndo;
+            break;
+        case 'Y':
+        case 'y':
+            keyCode = kKeyCodeRedo;
+            break;
+        case kKeyCodeInsert:
+            keyCode = kKeyCodeCopy;
+            break;
+        default:
+            keyCode = 0;
+            break;
         }
     }
     if (shift) {

@@ -47,7 +47,7 @@ using Attrs = std::vector<std::pair<std::string, std::string>>;
 
 Attrs placed(const std::string &border, const std::string &width, const std::string &height, Attrs more = {}) {
     Attrs attrs = {{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"},
-                   {"outer-border", border},  {"width", width},        {"height", height}};
+                   {"outer-border", border}, {"width", width},        {"height", height}};
     attrs.insert(attrs.end(), more.begin(), more.end());
     return attrs;
 }
@@ -66,27 +66,57 @@ Attrs full(Attrs more) { return placed("L0 T0", "full", "full", std::move(more))
 Node panel(int index) {
     Node p{"ui:view", join("panel", index), placed(join("L", 6 + index * 196, " T32"), "190", "177"), {}};
     p.children = {
-        {"ui:frame", "fill", full({{"has-borders", "0"}, {"image-set", "shared::is.frame"}, {"color", "RealisticPanel"},
-                                   {"color-slots", "."}}), {}},
-        {"ui:picture", "texture", full({{"image-set", "shared::is.texture"}, {"is-tiling-x", "true"},
-                                        {"is-tiling-y", "true"}, {"color", "PanelTexture"}, {"color-slots", "."},
-                                        {"draw-opacity", "0.33"}}), {}},
-        {"ui:overlay-gradient", "gradient", full({{"color", "RealisticPanelGradient"}, {"color-slots", "."},
-                                                  {"draw-opacity", "0.66"}, {"is-tiling-x", "true"},
-                                                  {"is-tiling-y", "true"}}), {}},
-        {"ui:overlay-global-light", "light", full({{"image-set", "shared::is.globallight"}, {"color", "ShadowLight"},
-                                                   {"color-slots", "."}, {"draw-opacity", "0.33"}, {"pos-x", "0.3"},
-                                                   {"pos-y", "0.2"}}), {}},
-        {"ui:shadow", "titleshade", placed("L6 T6", "178", "24", {{"image-set", "shared::is.shadow"},
-                                                                  {"color", "Shadow"}, {"color-slots", "."}}), {}},
-        {"ui:frame", "title", placed("L6 T6", "178", "22", {{"image-set", "shared::is.frame"}, {"color", "TitleFrame"},
-                                                            {"color-slots", "."}}), {}},
+        {"ui:frame",
+         "fill",
+         full({{"has-borders", "0"},
+               {"image-set", "shared::is.frame"},
+               {"color", "RealisticPanel"},
+               {"color-slots", "."}}),
+         {}},
+        {"ui:picture",
+         "texture",
+         full({{"image-set", "shared::is.texture"},
+               {"is-tiling-x", "true"},
+               {"is-tiling-y", "true"},
+               {"color", "PanelTexture"},
+               {"color-slots", "."},
+               {"draw-opacity", "0.33"}}),
+         {}},
+        {"ui:overlay-gradient",
+         "gradient",
+         full({{"color", "RealisticPanelGradient"},
+               {"color-slots", "."},
+               {"draw-opacity", "0.66"},
+               {"is-tiling-x", "true"},
+               {"is-tiling-y", "true"}}),
+         {}},
+        {"ui:overlay-global-light",
+         "light",
+         full({{"image-set", "shared::is.globallight"},
+               {"color", "ShadowLight"},
+               {"color-slots", "."},
+               {"draw-opacity", "0.33"},
+               {"pos-x", "0.3"},
+               {"pos-y", "0.2"}}),
+         {}},
+        {"ui:shadow",
+         "titleshade",
+         placed("L6 T6", "178", "24", {{"image-set", "shared::is.shadow"}, {"color", "Shadow"}, {"color-slots", "."}}),
+         {}},
+        {"ui:frame",
+         "title",
+         placed("L6 T6", "178", "22",
+                {{"image-set", "shared::is.frame"}, {"color", "TitleFrame"}, {"color-slots", "."}}),
+         {}},
     };
     for (int k = 0; k < 2; ++k) {
         const std::string border = join("L", 20 + k * 90, " T100");
-        p.children.push_back({"ui:picture", join("knobshade", k),
-                              placed(border, "compact", "compact", {{"image-set", "shared::is.shadowknob"},
-                                                                    {"color", "Shadow"}, {"color-slots", "."}}), {}});
+        p.children.push_back(
+            {"ui:picture",
+             join("knobshade", k),
+             placed(border, "compact", "compact",
+                    {{"image-set", "shared::is.shadowknob"}, {"color", "Shadow"}, {"color-slots", "."}}),
+             {}});
         Attrs knob = {{"image-set", "shared::is.knob"}};
         // The second knob of the middle panel turns: the one dynamic view.
         if (index == 1 && k == 1)
@@ -97,22 +127,33 @@ Node panel(int index) {
 }
 
 Node mainWindow() {
-    Node root{"ui:view", "main",
-              {{"is-root-view", "true"}, {"width", "594"}, {"height", "215"}, {"palette", "Military"}}, {}};
+    Node root{"ui:view",
+              "main",
+              {{"is-root-view", "true"}, {"width", "594"}, {"height", "215"}, {"palette", "Military"}},
+              {}};
     root.children = {
-        {"ui:frame", "back", full({{"has-borders", "0"}, {"image-set", "shared::is.frame"}, {"color", "Background"},
-                                   {"color-slots", "."}}), {}},
-        {"ui:frame", "caption", placed("L0 T0", "594", "26", {{"image-set", "shared::is.frame"},
-                                                             {"color", "WindowTitle"}, {"color-slots", "."}}), {}},
+        {"ui:frame",
+         "back",
+         full({{"has-borders", "0"}, {"image-set", "shared::is.frame"}, {"color", "Background"}, {"color-slots", "."}}),
+         {}},
+        {"ui:frame",
+         "caption",
+         placed("L0 T0", "594", "26",
+                {{"image-set", "shared::is.frame"}, {"color", "WindowTitle"}, {"color-slots", "."}}),
+         {}},
     };
     for (int i = 0; i < 3; ++i)
         root.children.push_back(panel(i));
-    root.children.push_back({"ui:shadow", "popupshade", placed("L380 T40", "150", "90", {{"image-set", "shared::is.shadow"},
-                                                                                       {"color", "Shadow"},
-                                                                                       {"color-slots", "."}}), {}});
-    root.children.push_back({"ui:frame", "popup", placed("L380 T40", "146", "86", {{"image-set", "shared::is.popup"},
-                                                                                  {"color", "Panel"},
-                                                                                  {"color-slots", "."}}), {}});
+    root.children.push_back({"ui:shadow",
+                             "popupshade",
+                             placed("L380 T40", "150", "90",
+                                    {{"image-set", "shared::is.shadow"}, {"color", "Shadow"}, {"color-slots", "."}}),
+                             {}});
+    root.children.push_back(
+        {"ui:frame",
+         "popup",
+         placed("L380 T40", "146", "86", {{"image-set", "shared::is.popup"}, {"color", "Panel"}, {"color-slots", "."}}),
+         {}});
     return root;
 }
 

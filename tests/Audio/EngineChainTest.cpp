@@ -449,9 +449,7 @@ TEST_F(EngineChain, ASuspendKeepsAChangeThatWaitedForAFade) {
     const double rate = 44100.0;
     const double kLast = 0.5;
     const std::vector<double> tone = sine(1000.0, 0.05, rate, 8192);
-    auto level = [&](const EngineHarness::Channels &out) {
-        return amplitudeAt(out[0], 4096, 4096, 1000.0, rate);
-    };
+    auto level = [&](const EngineHarness::Channels &out) { return amplitudeAt(out[0], 4096, 4096, 1000.0, rate); };
     ASSERT_EQ(engine.create(), "");
     ASSERT_TRUE(engine.setHostValue("OutGain", kLast));
     ASSERT_EQ(engine.resume(rate), "");

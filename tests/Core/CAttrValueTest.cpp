@@ -415,7 +415,6 @@ TEST(CAttrValueTest, ConditionMapsReleaseTheirNestedAttributeMaps) {
     EXPECT_EQ(copy.count(), 11);
 }
 
-
 // Readers of one value on several threads at once, as the audio threads of several instances read the shared
 // description: each first read converts and caches, and every reader gets the converted form, never a cached
 // bit without its value (a released start lets them all convert at the same moment).

@@ -179,10 +179,11 @@ TEST_F(CResourceReaderTest, TheBuildsTableHoldsTheShippedDataInItsOrder) {
         expected.push_back(std::string("../../../Gfx/Fonts/") + font + "_b.fnt");
         expected.push_back(std::string("../../../Gfx/Fonts/") + font + ".fnt");
     }
-    for (const char *set : {"button", "buttonab", "buttonreal", "checkbox", "close", "csurface", "editbox", "frame",
-                            "globallight", "groupcaption", "history", "instancename", "knob", "listoutline", "palicon",
-                            "popup2", "popup", "ruler", "scroller", "shadow", "shadowhard", "shadowknob", "statusbar",
-                            "texture", "tarnwell"})
+    for (const char *set :
+         {"button",     "buttonab",    "buttonreal",   "checkbox", "close",        "csurface", "editbox",
+          "frame",      "globallight", "groupcaption", "history",  "instancename", "knob",     "listoutline",
+          "palicon",    "popup2",      "popup",        "ruler",    "scroller",     "shadow",   "shadowhard",
+          "shadowknob", "statusbar",   "texture",      "tarnwell"})
         expected.push_back(std::string("../../../Gfx/Imagesets/") + set + ".is");
     for (const char *palette : {"Blue", "Default", "Green", "Military", "Red"})
         expected.push_back(std::string("../../../Gfx/Palettes/") + palette + ".pal");

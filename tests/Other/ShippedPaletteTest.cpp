@@ -37,27 +37,96 @@ struct NameGroup {
 
 std::vector<NameGroup> nameGroups() {
     std::vector<BaseNames> hoverOnly;
-    for (const char *name :
-         {"Action", "ActionAlt", "ActionAltText", "ActionError", "ActionErrorText", "ActionText", "Background",
-          "BackgroundText", "Border", "ButtonAB", "ButtonABText", "ButtonABTextInactive", "Bypass", "CSBackground",
-          "CSPoint", "CSPointNum", "CSPointNumText", "CSPointOff", "CSPointUnderlay", "CSReadouts", "CSReadoutsGrey",
-          "CSReadoutsGreyText", "CSReadoutsText", "CSSegment", "CSSegmentUnderlay", "CSSelectBG", "CSSelectLine",
-          "CSSliderBar", "CSSliderBarPit", "CSSliderBarUnderlay", "CrosshairLine", "Custom10", "Default", "Disabled",
-          "DisabledText", "GraphCurrentAltLines", "GraphCurrentLines", "GraphLines", "GraphSummaryAltLines",
-          "GraphSummaryLines", "GraphWeightedLines", "HIDIcon", "HIDIcon[2]", "HoveredParagraph", "Indicator", "Knob",
-          "KnobCaption", "KnobIndicator", "KnobLabels", "KnobLabelsText", "KnobText", "LevelMeter",
-          "LevelMeterBGLines", "LevelMeterGraph", "LevelMeterGraph2", "LevelMeterPeak", "LevelMeterPeakRed",
-          "LevelMeterThreshold", "LevelMeterWaveform", "LevelMeterWaveform2", "Line", "ListItemMarker",
-          "OfflineRender", "Panel", "PanelGradient", "PanelText", "PanelTexture", "RealisticPanel",
-          "RealisticPanelGradient", "RealisticPanelText", "ScrollerBarNeutralBG", "ScrollerButton", "Selection",
-          "SelectionText", "Shadow", "ShadowLight", "ShadowLightCS", "SpectrumGroup", "SpectrumMain", "TitleFrame",
-          "TitleFrameText", "WindowBlocker", "WindowTitle", "WindowTitleText"})
+    for (const char *name : {"Action",
+                             "ActionAlt",
+                             "ActionAltText",
+                             "ActionError",
+                             "ActionErrorText",
+                             "ActionText",
+                             "Background",
+                             "BackgroundText",
+                             "Border",
+                             "ButtonAB",
+                             "ButtonABText",
+                             "ButtonABTextInactive",
+                             "Bypass",
+                             "CSBackground",
+                             "CSPoint",
+                             "CSPointNum",
+                             "CSPointNumText",
+                             "CSPointOff",
+                             "CSPointUnderlay",
+                             "CSReadouts",
+                             "CSReadoutsGrey",
+                             "CSReadoutsGreyText",
+                             "CSReadoutsText",
+                             "CSSegment",
+                             "CSSegmentUnderlay",
+                             "CSSelectBG",
+                             "CSSelectLine",
+                             "CSSliderBar",
+                             "CSSliderBarPit",
+                             "CSSliderBarUnderlay",
+                             "CrosshairLine",
+                             "Custom10",
+                             "Default",
+                             "Disabled",
+                             "DisabledText",
+                             "GraphCurrentAltLines",
+                             "GraphCurrentLines",
+                             "GraphLines",
+                             "GraphSummaryAltLines",
+                             "GraphSummaryLines",
+                             "GraphWeightedLines",
+                             "HIDIcon",
+                             "HIDIcon[2]",
+                             "HoveredParagraph",
+                             "Indicator",
+                             "Knob",
+                             "KnobCaption",
+                             "KnobIndicator",
+                             "KnobLabels",
+                             "KnobLabelsText",
+                             "KnobText",
+                             "LevelMeter",
+                             "LevelMeterBGLines",
+                             "LevelMeterGraph",
+                             "LevelMeterGraph2",
+                             "LevelMeterPeak",
+                             "LevelMeterPeakRed",
+                             "LevelMeterThreshold",
+                             "LevelMeterWaveform",
+                             "LevelMeterWaveform2",
+                             "Line",
+                             "ListItemMarker",
+                             "OfflineRender",
+                             "Panel",
+                             "PanelGradient",
+                             "PanelText",
+                             "PanelTexture",
+                             "RealisticPanel",
+                             "RealisticPanelGradient",
+                             "RealisticPanelText",
+                             "ScrollerBarNeutralBG",
+                             "ScrollerButton",
+                             "Selection",
+                             "SelectionText",
+                             "Shadow",
+                             "ShadowLight",
+                             "ShadowLightCS",
+                             "SpectrumGroup",
+                             "SpectrumMain",
+                             "TitleFrame",
+                             "TitleFrameText",
+                             "WindowBlocker",
+                             "WindowTitle",
+                             "WindowTitleText"})
         hoverOnly.push_back({name, 0, 0, ""});
     hoverOnly.push_back({"CustomSpec", 1, 16, ""});
 
     std::vector<BaseNames> activeStates;
-    for (const char *name : {"AlarmText", "ButtonUnderlayText", "BypassText", "Checkbox", "CheckboxTick",
-                             "OfflineRenderText"})
+    for (const char *name :
+         {"AlarmText", "ButtonUnderlayText", "BypassText", "Checkbox", "CheckboxTick", "OfflineRenderText"})
         activeStates.push_back({name, 0, 0, ""});
     // The palette chooser's icon names, with the same states, come from iconNames().
 
@@ -66,7 +135,9 @@ std::vector<NameGroup> nameGroups() {
         {activeStates, {"Active", "ActiveHover", "Hover"}},
         {{{"ButtonText", 0, 0, ""}, {"Custom", 1, 9, ""}, {"Custom", 1, 9, "Text"}},
          {"Active", "ActiveHover", "Error", "ErrorHover", "Hover"}},
-        {{{"ScrollerBar", 0, 0, ""}, {"ScrollerBarEdge", 0, 0, ""}, {"ScrollerBarNeutral", 0, 0, ""},
+        {{{"ScrollerBar", 0, 0, ""},
+          {"ScrollerBarEdge", 0, 0, ""},
+          {"ScrollerBarNeutral", 0, 0, ""},
           {"ScrollerBarNeutralEdge", 0, 0, ""}},
          {"Hilite", "HiliteHover", "Hover"}},
         {{{"ComplexButton", 0, 0, ""}, {"ComplexButtonText", 0, 0, ""}},
@@ -179,8 +250,7 @@ TEST_P(ShippedPaletteTest, EveryGradientHasItsStepsAndNoMore) {
         for (int32_t step = 0; step < steps; ++step)
             EXPECT_NE(m_palette.getColors().find(CString((name + "|" + std::to_string(step)).c_str())), nullptr)
                 << name << "|" << step;
-        EXPECT_EQ(m_palette.getColors().find(CString((name + "|" + std::to_string(steps)).c_str())), nullptr)
-            << name;
+        EXPECT_EQ(m_palette.getColors().find(CString((name + "|" + std::to_string(steps)).c_str())), nullptr) << name;
         // The ends of the position range pick the first and the last step.
         EXPECT_EQ(m_palette.getColor(CString(name.c_str()), 0.0),
                   m_palette.getColors().find(CString((name + "|0").c_str()))->value);

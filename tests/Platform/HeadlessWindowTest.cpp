@@ -374,8 +374,8 @@ TEST_F(HeadlessWindowTest, LeaveTrackingGivesOneLeaveWhenTheCursorGoesElsewhere)
     moveMouse(250, 20, 0);
     moveMouse(260, 20, 0); // tracking ended with the first leave
     pumpMessages();
-    EXPECT_EQ(messagesOf(aLog), (std::vector<std::uint32_t>{windowMessageMouseMove, windowMessageMouseMove,
-                                                            windowMessageMouseLeave}));
+    EXPECT_EQ(messagesOf(aLog),
+              (std::vector<std::uint32_t>{windowMessageMouseMove, windowMessageMouseMove, windowMessageMouseLeave}));
     EXPECT_EQ(messagesOf(bLog), (std::vector<std::uint32_t>{windowMessageMouseMove, windowMessageMouseMove}));
     // Asking while the cursor is elsewhere already gives the leave at once.
     ASSERT_TRUE(trackMouseLeave(a));

@@ -62,9 +62,9 @@ protected:
     std::string m_reason;
 };
 
-#define MAKE_OR_SKIP(variable, ...)                                                                                \
-    WindowHandle variable = make(__VA_ARGS__);                                                                     \
-    if (!variable)                                                                                                 \
+#define MAKE_OR_SKIP(variable, ...)                                                                                    \
+    WindowHandle variable = make(__VA_ARGS__);                                                                         \
+    if (!variable)                                                                                                     \
     GTEST_SKIP() << m_reason
 
 TEST_F(WindowApiTest, AWindowHasItsTitleRectangleAndPlaceInTheZOrder) {
@@ -93,8 +93,8 @@ TEST_F(WindowApiTest, AWindowHasItsTitleRectangleAndPlaceInTheZOrder) {
     for (WindowHandle w = nextWindow(upper); w; w = nextWindow(w))
         lowerBelowUpper = lowerBelowUpper || w == lower;
     EXPECT_TRUE(lowerBelowUpper);
-    ASSERT_TRUE(setWindowPos(lower, windowInsertTop(), 0, 0, 0, 0,
-                             windowPosNoMove | windowPosNoSize | windowPosNoActivate));
+    ASSERT_TRUE(
+        setWindowPos(lower, windowInsertTop(), 0, 0, 0, 0, windowPosNoMove | windowPosNoSize | windowPosNoActivate));
     bool upperBelowLower = false;
     for (WindowHandle w = nextWindow(lower); w; w = nextWindow(w))
         upperBelowLower = upperBelowLower || w == upper;
@@ -203,10 +203,14 @@ TEST(PlatformKeyboard, LettersDigitsAndNamedKeysTranslateWithTheUSLayout) {
         bool shift, ctrl;
         std::u16string text;
     };
-    const Case cases[] = {{'A', false, false, u"a"},          {'A', true, false, u"A"},
-                          {'A', false, true, u"\x01"},        {'7', false, false, u"7"},
-                          {virtualKeyEscape, false, false, u"\x1B"}, {virtualKeyReturn, false, false, u"\r"},
-                          {virtualKeyDelete, false, false, u""},     {virtualKeyF1, false, false, u""}};
+    const Case cases[] = {{'A', false, false, u"a"},
+                          {'A', true, false, u"A"},
+                          {'A', false, true, u"\x01"},
+                          {'7', false, false, u"7"},
+                          {virtualKeyEscape, false, false, u"\x1B"},
+                          {virtualKeyReturn, false, false, u"\r"},
+                          {virtualKeyDelete, false, false, u""},
+                          {virtualKeyF1, false, false, u""}};
     for (const Case &c : cases) {
         std::uint8_t state[256] = {};
         if (c.shift)

@@ -63,9 +63,7 @@ public:
     bool isLogarithmic() const override { return getAttrBool("is-logarithmic"); }
     double getMinValue() const override { return getAttrReal("min"); }
     double getMaxValue() const override { return getAttrString("max").isEmpty() ? 1.0 : getAttrReal("max"); }
-    double getExponent() const override {
-        return getAttrString("exponent").isEmpty() ? 1.0 : getAttrReal("exponent");
-    }
+    double getExponent() const override { return getAttrString("exponent").isEmpty() ? 1.0 : getAttrReal("exponent"); }
 };
 
 // A spectrum container that counts the resets of its displays.

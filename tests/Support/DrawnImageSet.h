@@ -38,7 +38,9 @@ public:
     void addSolid(int32_t index, int32_t width, int32_t height, uint32_t slot = 0, uint8_t shade = 255) {
         add(index, width, height, slot, 4, [shade](int32_t, int32_t) { return Pixel{shade, shade, shade, 255}; });
     }
-    void range(const char *name, int32_t first, int32_t last) { set.ranges.findOrInsert(CString(name))->value = {first, last}; }
+    void range(const char *name, int32_t first, int32_t last) {
+        set.ranges.findOrInsert(CString(name))->value = {first, last};
+    }
 
     // Writes the set as a file; empty on success, else the error's message.
     std::string writeTo(const std::string &path) const {

@@ -118,8 +118,9 @@ protected:
 
     // A parameter bridge of the interface client to the parameter of "plugin.modMain".
     static TestElement bridge(const char *name, const char *param) {
-        return element("ui:param-bridge", name,
-                       {{"interface-client", "ui.interface-client"}, {"param", std::string("plugin.modMain.") + param}});
+        return element(
+            "ui:param-bridge", name,
+            {{"interface-client", "ui.interface-client"}, {"param", std::string("plugin.modMain.") + param}});
     }
 
     // A new editor root that posts through eventBridge and reaches the engine through engineSlot; "" or the

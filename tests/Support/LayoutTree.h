@@ -80,9 +80,7 @@ public:
             }
     }
 
-    RecordingHandler &handler(const CViewArea *area) {
-        return *static_cast<RecordingHandler *>(area->handler());
-    }
+    RecordingHandler &handler(const CViewArea *area) { return *static_cast<RecordingHandler *>(area->handler()); }
 
     // Runs the pass and expects no error.
     static bool layout(CViewArea *area) {

@@ -174,8 +174,8 @@ protected:
         InterfaceEngine::TearDown();
     }
 
-    static TestElement number(const char *name, const char *visual, const char *min, const char *max,
-                              const char *def, bool singleGroup, const char *converter = "num") {
+    static TestElement number(const char *name, const char *visual, const char *min, const char *max, const char *def,
+                              bool singleGroup, const char *converter = "num") {
         Attrs more;
         if (*visual != '\0')
             more.push_back({"visual-name", visual});

@@ -59,8 +59,7 @@ protected:
         std::vector<TestElement> items;
         for (const char *entry : entries)
             items.push_back(element("ui:textview-p", "", {{"content", entry}}));
-        std::vector<TestElement> params = {
-            element("ui:ui-param", "ui-param-values", {{"bridge", valuesBridge}})};
+        std::vector<TestElement> params = {element("ui:ui-param", "ui-param-values", {{"bridge", valuesBridge}})};
         if (withCount)
             params.push_back(element("ui:ui-param", "ui-param-count", {{"bridge", "ui.count"}}));
         Attrs arrayAttrs = {{"object-tag", "obj"},
@@ -73,19 +72,16 @@ protected:
         }
         TestElement description;
         std::vector<TestElement> children = interfaceClient();
-        children.insert(
-            children.end(),
-            {bridge("choice", "choice"),
-             bridge("none", "missing"),
-             bridge("count", "count"),
-             templateElement("obj", "ui:view", element("ui:view", "")),
-             templateElement("bad", "core:object", element("core:object", "")),
-             templateElement("tpl-dyn", "ui:dynlist-value-list", element("ui:dynlist-value-list", "")),
-             element("ui:value-list-manual", "values", {{"separator-char", ";"}}, std::move(items)),
-             element("test:dynamic-palette", "palette"),
-             element("ui:window-shared-data", "window-shared-data"),
-             element("ui:view", "main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}},
-                     {element("ui:control-array", "array", arrayAttrs, std::move(params))})});
+        children.insert(children.end(),
+                        {bridge("choice", "choice"), bridge("none", "missing"), bridge("count", "count"),
+                         templateElement("obj", "ui:view", element("ui:view", "")),
+                         templateElement("bad", "core:object", element("core:object", "")),
+                         templateElement("tpl-dyn", "ui:dynlist-value-list", element("ui:dynlist-value-list", "")),
+                         element("ui:value-list-manual", "values", {{"separator-char", ";"}}, std::move(items)),
+                         element("test:dynamic-palette", "palette"),
+                         element("ui:window-shared-data", "window-shared-data"),
+                         element("ui:view", "main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}},
+                                 {element("ui:control-array", "array", arrayAttrs, std::move(params))})});
         description.children.push_back(element("core:object", "ui", {}, std::move(children)));
         std::string result = errorMessage(loader.load(editor, description));
         array = dynamic_cast<CControlArray *>(editor->findObject("ui.main.array"));
@@ -102,9 +98,7 @@ protected:
         param(name)->setValue(element, &value);
     }
     double get(int32_t element) { return param("ui-param-values")->getValue(element).value[0]; }
-    std::string childAttr(int32_t index, const char *name) {
-        return str(array->objectAt(index)->getAttrString(name));
-    }
+    std::string childAttr(int32_t index, const char *name) { return str(array->objectAt(index)->getAttrString(name)); }
     std::vector<std::string> history() {
         std::vector<std::string> out;
         for (const CString *name : client->getUndoHistoryNames())
@@ -175,9 +169,8 @@ TEST_F(ControlArrays, TheValueIndexCountsFromTheMinimumAndGoesThroughTheItemValu
     releaseObject(editor);
     editor = nullptr;
 
-    ASSERT_EQ(openArray({{"object-count", "1"}, {"object-value-list", "ui.values"}},
-                        {"Two;2", "[N/A]Auto;3", "Four;4"}),
-              "");
+    ASSERT_EQ(
+        openArray({{"object-count", "1"}, {"object-value-list", "ui.values"}}, {"Two;2", "[N/A]Auto;3", "Four;4"}), "");
     set("ui-param-values", 0, 3.0);
     EXPECT_EQ(childAttr(0, "object-value"), "0") << "the item valued 2";
     EXPECT_EQ(childAttr(0, "object-value-title"), "Two");

@@ -116,7 +116,8 @@ TEST_F(DynListObjects, AMissingListFailsOnlyWhenRequiredAndAMissingTemplateAlway
     EXPECT_TRUE(v()->list.isBound()) << "the link resolves again on later use";
     EXPECT_EQ(find("item-list", "", true),
               "Name attribute 'item-list' refers to invalid dynamic/value list '^nothing' (in 'main.v').");
-    EXPECT_EQ(find("absent", "", true), "Name attribute 'absent' refers to invalid dynamic/value list '' (in 'main.v').");
+    EXPECT_EQ(find("absent", "", true),
+              "Name attribute 'absent' refers to invalid dynamic/value list '' (in 'main.v').");
     // No "dynlist-value-list-tag": the value list cannot be served.
     CError *error = v()->findListByAttr(v()->list, "bad-list", "", false);
     ASSERT_NE(error, nullptr);

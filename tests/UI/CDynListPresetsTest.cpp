@@ -54,8 +54,8 @@ protected:
         auto number = [](const char *name, const char *max, const char *def) {
             return numberDefinition(name, "0", max, def, {{"is-storable", "true"}});
         };
-        ASSERT_NO_FATAL_FAILURE(startPresetEngine({number("gain", "10", "1"), number("level", "100", "0")},
-                                                  {"gain", "level"}));
+        ASSERT_NO_FATAL_FAILURE(
+            startPresetEngine({number("gain", "10", "1"), number("level", "100", "0")}, {"gain", "level"}));
     }
 
     void TearDown() override {
@@ -159,13 +159,14 @@ TEST_F(DynListPresets, AChoiceBecomesARequestOnlyForAnItemThatExists) {
     EXPECT_EQ(registry()->getProgram(), 4);
     EXPECT_EQ(presets->getActiveItem(1), 4) << "the engine's answer moves the current program";
 
-    EXPECT_EQ(activate(2, factory - 1), std::vector<std::string>{"activate-factory-preset " + std::to_string(factory - 1)});
+    EXPECT_EQ(activate(2, factory - 1),
+              std::vector<std::string>{"activate-factory-preset " + std::to_string(factory - 1)});
     EXPECT_EQ(activate(3, 1), std::vector<std::string>{"activate-preset -1"});
     EXPECT_EQ(activate(4, 0), std::vector<std::string>{"activate-preset -1"});
     struct Case {
         int32_t listId, index;
-    } nothing[] = {{1, programs}, {1, -1},       {2, factory}, {2, -1},        {0, 0},
-                   {3, 2},        {3, -1},       {5, 0},       {INT32_MIN, 0}, {INT32_MAX, 0}};
+    } nothing[] = {{1, programs}, {1, -1}, {2, factory}, {2, -1},        {0, 0},
+                   {3, 2},        {3, -1}, {5, 0},       {INT32_MIN, 0}, {INT32_MAX, 0}};
     for (const Case &c : nothing)
         EXPECT_TRUE(activate(c.listId, c.index).empty()) << c.listId << "/" << c.index;
     EXPECT_EQ(registry()->getProgram(), 4);
@@ -250,9 +251,9 @@ TEST_F(DynListPresets, AWriteFromAnotherThreadReloadsOnTheEditorsThreadAndMayMee
         bridged->initRoot();
         bridged->setNotifyServer(new CNotifyServer());
         TestElement description;
-        description.children.push_back(
-            element("ui:ui-event-bridge", "ui", {},
-                    {element("ui:dynlist-presets", "presets", {{"is-show-banks", "true"}, {"store-name", "shared-banks"}})}));
+        description.children.push_back(element(
+            "ui:ui-event-bridge", "ui", {},
+            {element("ui:dynlist-presets", "presets", {{"is-show-banks", "true"}, {"store-name", "shared-banks"}})}));
         EXPECT_EQ(errorMessage(loader.load(bridged, description)), "");
         return bridged;
     };

@@ -80,7 +80,7 @@ TEST(DynListCache, MissingItemsAndValuesReadAsAvailableAndMinusOne) {
         int32_t listId, index;
         bool unavailable;
         int32_t value;
-    } cases[] = {{0, 0, false, 16}, {0, 2, true, -1}, {0, 3, false, -1},
+    } cases[] = {{0, 0, false, 16},  {0, 2, true, -1},  {0, 3, false, -1},
                  {0, -1, false, -1}, {7, 0, false, -1}, {-1, 0, false, -1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.listId) + "/" + std::to_string(c.index));

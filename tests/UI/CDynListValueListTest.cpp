@@ -89,13 +89,13 @@ TEST_F(DynListValueLists, AMissingValueListGivesAnEmptyListAndAReport) {
 }
 
 TEST_F(DynListValueLists, AViewThatNamesAValueListGetsOneFromTheProductTemplate) {
-    ASSERT_EQ(load({templateElement("ui:dynlist-value-list", "ui:dynlist-value-list",
-                                    element("ui:dynlist-value-list", "")),
-                    element("ui:value-list-manual", "values", {{"separator-char", "|"}},
-                            {element("ui:textview-p", "", {{"content", "1X|-1"}}),
-                             element("ui:textview-p", "", {{"content", "2X|0"}})}),
-                    view("v", {{"object-value-list", "^values"}, {"dynlist-value-list-tag", "ui:dynlist-value-list"}})}),
-              "");
+    ASSERT_EQ(
+        load({templateElement("ui:dynlist-value-list", "ui:dynlist-value-list", element("ui:dynlist-value-list", "")),
+              element("ui:value-list-manual", "values", {{"separator-char", "|"}},
+                      {element("ui:textview-p", "", {{"content", "1X|-1"}}),
+                       element("ui:textview-p", "", {{"content", "2X|0"}})}),
+              view("v", {{"object-value-list", "^values"}, {"dynlist-value-list-tag", "ui:dynlist-value-list"}})}),
+        "");
     CTarget<CDynListObject *> link;
     ASSERT_EQ(errorMessage(at("main.v")->findListByAttr(link, "object-value-list", "", true)), "");
     CDynListObject *made = link.find();

@@ -73,8 +73,10 @@ TEST_F(ParamBridge, ReadsWithoutStoredValuesOrOutsideTheElementGiveZerosAndEmpty
     level->paramValues.clear();
     CParamBridge *empty = level;
     const Case cases[] = {
-        {"undefined bridge", none, 0, 0, 0},      {"shared block emptied", empty, 0, 0, 0},
-        {"negative element", gain, 0, -1, 0},     {"negative element, shared block", gain, -1, -3, 0},
+        {"undefined bridge", none, 0, 0, 0},
+        {"shared block emptied", empty, 0, 0, 0},
+        {"negative element", gain, 0, -1, 0},
+        {"negative element, shared block", gain, -1, -3, 0},
         {"component beyond the element", gain, 0, 0, 1},
     };
     for (const Case &c : cases) {

@@ -76,13 +76,12 @@ protected:
         CAttrValue pointer;
         pointer.setPointer(&engineSlot);
         EXPECT_EQ(errorMessage(root->setAttrValue("BaseConnectorRootPtr", pointer, true)), "");
-        std::vector<TestElement> children = {
-            element("test:noting-connector", "interface-client-connector",
-                    {{"base-connector", "plugin.interface-base-connector"}}),
-            element("audio:interface-client", "interface-client",
-                    {{"client-connector", "^interface-client-connector"},
-                     {"group-names-param", "plugin.modMain.group-names"}}),
-            element("ui:plugin-control", "plugin-control", attrs)};
+        std::vector<TestElement> children = {element("test:noting-connector", "interface-client-connector",
+                                                     {{"base-connector", "plugin.interface-base-connector"}}),
+                                             element("audio:interface-client", "interface-client",
+                                                     {{"client-connector", "^interface-client-connector"},
+                                                      {"group-names-param", "plugin.modMain.group-names"}}),
+                                             element("ui:plugin-control", "plugin-control", attrs)};
         for (TestElement &object : objects)
             children.push_back(std::move(object));
         TestElement description;
@@ -126,7 +125,8 @@ TEST_F(PluginControl, WithoutStoredDefaultItListensAndEachEventSendsItsMessage) 
     EXPECT_TRUE(run(root, "default-preset-update").empty()) << "still nothing stored";
 
     close(root);
-    EXPECT_EQ(takeSent(), std::vector<std::string>{"unlisten-registry"}) << "once, by the control; the client has it no more";
+    EXPECT_EQ(takeSent(), std::vector<std::string>{"unlisten-registry"})
+        << "once, by the control; the client has it no more";
 }
 
 TEST_F(PluginControl, AStoredDefaultIsPushedWhenListeningAndAgainOnEveryWrite) {
@@ -205,9 +205,9 @@ TEST_F(PluginControl, TheDefaultComesFromTheProductStoreWhileGlobalDataMovesOnly
     storeIn(CGlobalData::get(), "shared-banks", CApplicationData::kTypeList, banks);
     storeDefault(CGlobalData::get(), presetStream("818w:Elsewhere", {}));
 
-    CObject *root = openControl({{"is-global-data", "true"}},
-                                {element("ui:dynlist-presets", "presets",
-                                         {{"is-global-data", "true"}, {"store-name", "shared-banks"}})});
+    CObject *root = openControl(
+        {{"is-global-data", "true"}},
+        {element("ui:dynlist-presets", "presets", {{"is-global-data", "true"}, {"store-name", "shared-banks"}})});
     CPluginControl *control = controlOf(root);
     auto *presets = dynamic_cast<CDynListPresets *>(root->findObject("ui.presets"));
     ASSERT_NE(presets, nullptr);

@@ -99,20 +99,19 @@ protected:
         std::vector<TestElement> buttonViews;
         for (const char *button : buttons)
             buttonViews.push_back(element("ui:view", button));
-        return element(
-            "ui:view", name, {},
-            {element("ui:view", "frame", {},
-                     {element("ui:value-list-manual", "values"),
-                      element("ui:textview", "list",
-                              {{"text-source", "^values"},
-                               {"is-paragraph-selectable", "true"},
-                               {"is-read-only", "true"},
-                               {"no-items-title", "(empty)"},
-                               {"allow-no-paragraphs", "true"},
-                               {"max-paragraph-length", maxLength},
-                               {"editbox-can-rename-event", canRename},
-                               {"editbox-can-rename-target", "ui.presets"}})}),
-             element("ui:view", "buttons", {}, std::move(buttonViews))});
+        return element("ui:view", name, {},
+                       {element("ui:view", "frame", {},
+                                {element("ui:value-list-manual", "values"),
+                                 element("ui:textview", "list",
+                                         {{"text-source", "^values"},
+                                          {"is-paragraph-selectable", "true"},
+                                          {"is-read-only", "true"},
+                                          {"no-items-title", "(empty)"},
+                                          {"allow-no-paragraphs", "true"},
+                                          {"max-paragraph-length", maxLength},
+                                          {"editbox-can-rename-event", canRename},
+                                          {"editbox-can-rename-target", "ui.presets"}})}),
+                        element("ui:view", "buttons", {}, std::move(buttonViews))});
     }
 
     // An editor root with its own connector, client and event bridge, a plug-in control and the preset
@@ -145,20 +144,19 @@ protected:
         std::vector<TestElement> children = interfaceClient("test:noting-connector");
         children.push_back(element("test:dynamic-palette", "palette"));
         children.push_back(element("ui:window-shared-data", "window-shared-data"));
-        children.push_back(element("ui:plugin-control", "plugin-control",
-                                   {{"interface-client", "ui.interface-client"},
-                                    {"param-registry", "plugin.param-registry"}}));
-        std::vector<TestElement> content = {element(
-            "ui:view", "c", {},
-            {listPane("banks", {"add", "delete", "load", "save"}, "bank-can-rename", "15"),
-             listPane("presets", {"add", "delete", "replace", "load", "save", "activate", "set-default"},
-                      "preset-can-rename", "28")})};
+        children.push_back(
+            element("ui:plugin-control", "plugin-control",
+                    {{"interface-client", "ui.interface-client"}, {"param-registry", "plugin.param-registry"}}));
+        std::vector<TestElement> content = {
+            element("ui:view", "c", {},
+                    {listPane("banks", {"add", "delete", "load", "save"}, "bank-can-rename", "15"),
+                     listPane("presets", {"add", "delete", "replace", "load", "save", "activate", "set-default"},
+                              "preset-can-rename", "28")})};
         for (const char *event : kErrorEvents) {
             children.push_back(element("test:recorder", event));
-            content.push_back(element("ui:view-command", event,
-                                      {{"on-event", event},
-                                       {"run-event", "ping"},
-                                       {"run-event-target", std::string("ui.") + event}}));
+            content.push_back(element(
+                "ui:view-command", event,
+                {{"on-event", event}, {"run-event", "ping"}, {"run-event-target", std::string("ui.") + event}}));
         }
         children.push_back(element("ui:preset-manager", "presets", attrs, std::move(content)));
         TestElement description;
@@ -292,9 +290,9 @@ TEST_F(PresetManagerTest, AFreshWindowShowsTheSessionBankWithTheArrowOnTheCurren
 
 TEST_F(PresetManagerTest, TheButtonsFollowTheSelection) {
     storeBanks(storedList({{"A", {presetStream("818w:One", {})}}, {"Empty", {}}}));
-    const char *const buttons[] = {"banks.buttons.add",      "banks.buttons.delete",    "banks.buttons.load",
-                                   "banks.buttons.save",     "presets.buttons.add",     "presets.buttons.delete",
-                                   "presets.buttons.replace", "presets.buttons.load",   "presets.buttons.save",
+    const char *const buttons[] = {"banks.buttons.add",        "banks.buttons.delete",       "banks.buttons.load",
+                                   "banks.buttons.save",       "presets.buttons.add",        "presets.buttons.delete",
+                                   "presets.buttons.replace",  "presets.buttons.load",       "presets.buttons.save",
                                    "presets.buttons.activate", "presets.buttons.set-default"};
     struct Case {
         const char *what;
@@ -522,9 +520,10 @@ TEST_F(PresetManagerTest, APickedFileThatIsForeignDamagedOrHugeIsRefusedWithTheL
     putText(manyPresets, "Many");
     put32(manyPresets, 0xFFFFFFFFu);
     writeBlockFile(files / "many.cbf", manyPresets, CAudioPresetBank::kBlockId);
-    writeBlockFile(files / "foreign.cbf",
-                   bankStream({"Mixed", {presetStream("818w:A", {}), presetStream("9zz:B", {}), presetStream("818w:C", {})}}),
-                   CAudioPresetBank::kBlockId);
+    writeBlockFile(
+        files / "foreign.cbf",
+        bankStream({"Mixed", {presetStream("818w:A", {}), presetStream("9zz:B", {}), presetStream("818w:C", {})}}),
+        CAudioPresetBank::kBlockId);
     writeBlockFile(files / "foreign.cpf", presetStream("9zz:B", {}), CApplicationData::kTypePreset);
     writeBlockFile(files / "preset.cbf", presetStream("818w:B", {}), CApplicationData::kTypePreset);
     writeRawFile(files / "empty.cbf", {});
@@ -663,8 +662,8 @@ TEST_F(PresetManagerTest, AFailedSaveShowsItsMessageAndLeavesTheFormerFileAsItWa
         EXPECT_EQ(fileBytes(files / c.file), former) << c.file;
     }
     // A folder that cannot be written fails the same way.
-    EXPECT_EQ(run(manager, "perform-bank-save", {{"path", str(CString(files.u16string().c_str())) + "/no/such/"},
-                                                 {"filename", "x.cbf"}}),
+    EXPECT_EQ(run(manager, "perform-bank-save",
+                  {{"path", str(CString(files.u16string().c_str())) + "/no/such/"}, {"filename", "x.cbf"}}),
               "");
     EXPECT_EQ(shownErrors(), std::vector<std::string>{"error-bank-save"});
     std::vector<std::string> left;
@@ -676,7 +675,8 @@ TEST_F(PresetManagerTest, AFailedSaveShowsItsMessageAndLeavesTheFormerFileAsItWa
 
 TEST_F(PresetManagerTest, ADamagedStoreCostsNoBanksAndIsKeptAsideBeforeTheFirstWrite) {
     // Three banks, the last one cut short.
-    PresetBytes damaged = storedList({{"A", {presetStream("818w:One", {})}}, {"B", {}}, {"C", {presetStream("818w:Two", {})}}});
+    PresetBytes damaged =
+        storedList({{"A", {presetStream("818w:One", {})}}, {"B", {}}, {"C", {presetStream("818w:Two", {})}}});
     damaged.resize(damaged.size() - 3);
     fs::create_directories(storeFile().parent_path());
     writeBlockFile(storeFile(), damaged, CApplicationData::kTypeList);
@@ -728,9 +728,13 @@ TEST_F(PresetManagerTest, TheDefaultPresetGoesToTheProductStoreAndReachesEveryEd
     CPresetManager *manager = open({{"is-global-data", "true"}});
     open();
     std::vector<std::string> opened = takeSent();
-    EXPECT_EQ(std::count_if(opened.begin(), opened.end(), [](const std::string &m) { return m.rfind("listen-registry", 0) == 0; }), 4)
+    EXPECT_EQ(std::count_if(opened.begin(), opened.end(),
+                            [](const std::string &m) { return m.rfind("listen-registry", 0) == 0; }),
+              4)
         << "the control and the window of each editor";
-    EXPECT_EQ(std::count_if(opened.begin(), opened.end(), [](const std::string &m) { return m.rfind("set-default-preset", 0) == 0; }), 0)
+    EXPECT_EQ(std::count_if(opened.begin(), opened.end(),
+                            [](const std::string &m) { return m.rfind("set-default-preset", 0) == 0; }),
+              0)
         << "nothing stored";
 
     selectBank(manager, 2);
@@ -747,7 +751,9 @@ TEST_F(PresetManagerTest, TheDefaultPresetGoesToTheProductStoreAndReachesEveryEd
     EXPECT_TRUE(takeSent().empty()) << "one event later";
     deliver();
     const std::vector<std::string> pushed = takeSent();
-    EXPECT_EQ(std::count_if(pushed.begin(), pushed.end(), [](const std::string &m) { return m.rfind("set-default-preset", 0) == 0; }), 2)
+    EXPECT_EQ(std::count_if(pushed.begin(), pushed.end(),
+                            [](const std::string &m) { return m.rfind("set-default-preset", 0) == 0; }),
+              2)
         << "the control of each editor";
 
     // A session program is stored when the engine's answer arrives.
@@ -765,7 +771,9 @@ TEST_F(PresetManagerTest, TheDefaultPresetGoesToTheProductStoreAndReachesEveryEd
     while (!windows.empty())
         close(0);
     std::vector<std::string> closed = takeSent();
-    EXPECT_EQ(std::count_if(closed.begin(), closed.end(), [](const std::string &m) { return m.rfind("unlisten-registry", 0) == 0; }), 4)
+    EXPECT_EQ(std::count_if(closed.begin(), closed.end(),
+                            [](const std::string &m) { return m.rfind("unlisten-registry", 0) == 0; }),
+              4)
         << "once per listener";
 }
 

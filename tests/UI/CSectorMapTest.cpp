@@ -72,7 +72,9 @@ TestElement rectView(const char *name, Attrs attrs = {}, std::vector<TestElement
     return element("test:rect-view", name, std::move(attrs), std::move(children));
 }
 
-std::vector<int32_t> rangeOf(const CSectorMap::Range &r) { return {r.firstColumn, r.lastColumn, r.firstRow, r.lastRow}; }
+std::vector<int32_t> rangeOf(const CSectorMap::Range &r) {
+    return {r.firstColumn, r.lastColumn, r.firstRow, r.lastRow};
+}
 std::vector<int32_t> rectOf(const CPixelRect &r) { return {r.x, r.y, r.width, r.height}; }
 
 class SectorMaps : public Views {
@@ -99,9 +101,7 @@ protected:
         map()->endFrame();
         return redrawn;
     }
-    Pixel pixel(int32_t x, int32_t y) {
-        return pixelOf(map()->sectorAt(x >> 7, y >> 7)->bitmap, x & 127, y & 127);
-    }
+    Pixel pixel(int32_t x, int32_t y) { return pixelOf(map()->sectorAt(x >> 7, y >> 7)->bitmap, x & 127, y & 127); }
 
     CColor white;
     CColor black;
@@ -113,7 +113,8 @@ TEST_F(SectorMaps, GridSizesFollowTheRoundedSizePlusOne) {
     struct Case {
         double width, height;
         int32_t columns, rows;
-    } cases[] = {{640, 384, 6, 4}, {594, 215, 5, 2}, {743, 269, 6, 3}, {256, 10, 3, 1}, {0, 0, 1, 1}, {127.4, 127.6, 1, 2}};
+    } cases[] = {{640, 384, 6, 4}, {594, 215, 5, 2}, {743, 269, 6, 3},
+                 {256, 10, 3, 1},  {0, 0, 1, 1},     {127.4, 127.6, 1, 2}};
     for (const Case &c : cases) {
         ASSERT_EQ(errorMessage(map()->resize(at("main"), c.width, c.height)), "");
         EXPECT_EQ(map()->columns(), c.columns) << c.width;
@@ -131,12 +132,9 @@ TEST_F(SectorMaps, SectorRangesClampIntoTheGridAndEndAtTheLastPixel) {
         CRect rect;
         std::vector<int32_t> range;
     } cases[] = {
-        {{-300, 10, 200, 10}, {0, 0, 0, 0}},
-        {{0.5, 0, 128, 10}, {0, 1, 0, 0}},
-        {{0, 0, 128, 128}, {0, 0, 0, 0}},
-        {{0, 0, 128.6, 128}, {0, 1, 0, 0}},
-        {{600, 300, 5000, 5000}, {4, 5, 2, 3}},
-        {{0, 0, 0.000009, 10}, {0, -1, 0, -1}},
+        {{-300, 10, 200, 10}, {0, 0, 0, 0}},    {{0.5, 0, 128, 10}, {0, 1, 0, 0}},
+        {{0, 0, 128, 128}, {0, 0, 0, 0}},       {{0, 0, 128.6, 128}, {0, 1, 0, 0}},
+        {{600, 300, 5000, 5000}, {4, 5, 2, 3}}, {{0, 0, 0.000009, 10}, {0, -1, 0, -1}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(rangeOf(map()->getSectorRange(c.rect)), c.range) << c.rect.x << " " << c.rect.width;
@@ -151,15 +149,27 @@ TEST_F(SectorMaps, SectorRangesClampIntoTheGridAndEndAtTheLastPixel) {
 
 TEST_F(SectorMaps, HitTestsRoundIntoOneSectorAndWalkTheZOrderDownwards) {
     // a and b share one z-index: b joins the sectors later, so it lies on top.
-    ASSERT_EQ(load({view("a", {{"placement", "overlay"}, {"outer-border", "L10 T10"}, {"width", "50"}, {"height", "50"},
-                               {"z-index", "100001"}}),
-                    view("b", {{"placement", "overlay"}, {"outer-border", "L30 T30"}, {"width", "50"}, {"height", "50"}}),
-                    view("deco", {{"placement", "overlay"}, {"outer-border", "L200 T10"}, {"width", "50"}, {"height", "50"},
-                                  {"is-decorative", "true"}, {"hint", "Gain"}}),
-                    view("h", {{"placement", "overlay"}, {"outer-border", "L300 T10"}, {"width", "60"}, {"height", "60"},
-                               {"hint", "Output"}},
-                         {view("kid", {{"placement", "overlay"}, {"width", "20"}, {"height", "20"}})})}),
-              "");
+    ASSERT_EQ(
+        load({view("a", {{"placement", "overlay"},
+                         {"outer-border", "L10 T10"},
+                         {"width", "50"},
+                         {"height", "50"},
+                         {"z-index", "100001"}}),
+              view("b", {{"placement", "overlay"}, {"outer-border", "L30 T30"}, {"width", "50"}, {"height", "50"}}),
+              view("deco", {{"placement", "overlay"},
+                            {"outer-border", "L200 T10"},
+                            {"width", "50"},
+                            {"height", "50"},
+                            {"is-decorative", "true"},
+                            {"hint", "Gain"}}),
+              view("h",
+                   {{"placement", "overlay"},
+                    {"outer-border", "L300 T10"},
+                    {"width", "60"},
+                    {"height", "60"},
+                    {"hint", "Output"}},
+                   {view("kid", {{"placement", "overlay"}, {"width", "20"}, {"height", "20"}})})}),
+        "");
     ASSERT_EQ(at("main.a")->zIndex(), at("main.b")->zIndex());
     ASSERT_EQ(errorMessage(map()->resize(at("main"), 400, 300)), "");
     struct Case {
@@ -167,9 +177,9 @@ TEST_F(SectorMaps, HitTestsRoundIntoOneSectorAndWalkTheZOrderDownwards) {
         bool forHint;
         const char *found;
     } cases[] = {
-        {40, 40, false, "main.b"},   {15, 15, false, "main.a"},   {-0.4, 10, false, "main"},
-        {-0.6, 10, false, nullptr},  {400, 10, false, nullptr},   {399.9, 10, false, "main"},
-        {59.9, 20, false, "main.a"}, {60, 20, false, "main"},     {210, 20, false, "main"},
+        {40, 40, false, "main.b"},    {15, 15, false, "main.a"},      {-0.4, 10, false, "main"},
+        {-0.6, 10, false, nullptr},   {400, 10, false, nullptr},      {399.9, 10, false, "main"},
+        {59.9, 20, false, "main.a"},  {60, 20, false, "main"},        {210, 20, false, "main"},
         {210, 20, true, "main.deco"}, {305, 15, false, "main.h.kid"}, {305, 15, true, "main.h"},
         {40, 40, true, nullptr},
     };
@@ -192,8 +202,11 @@ TEST_F(SectorMaps, HitTestsRoundIntoOneSectorAndWalkTheZOrderDownwards) {
 // A view that no ancestor clips reaches left of the window: a point at -0.4 rounds into sector (0, 0) and
 // finds it there; one at -0.6 rounds to -1 and lies outside the grid.
 TEST_F(SectorMaps, PointsJustLeftOfTheWindowRoundIntoTheFirstSector) {
-    ASSERT_EQ(load({view("left", {{"placement", "overlay"}, {"outer-border", "L-10 T100"}, {"width", "50"},
-                                  {"height", "50"}, {"unclip-level", "1"}})}),
+    ASSERT_EQ(load({view("left", {{"placement", "overlay"},
+                                  {"outer-border", "L-10 T100"},
+                                  {"width", "50"},
+                                  {"height", "50"},
+                                  {"unclip-level", "1"}})}),
               "");
     ASSERT_LT(at("main.left")->viewArea()->clipRect().x, -0.6);
     ASSERT_EQ(errorMessage(map()->resize(at("main"), 400, 300)), "");
@@ -204,10 +217,15 @@ TEST_F(SectorMaps, PointsJustLeftOfTheWindowRoundIntoTheFirstSector) {
 
 // Of two overlapping views with one z-index, the one that joined the sector later is drawn over the other.
 TEST_F(SectorMaps, EqualZIndicesDrawInTheOrderTheViewsJoined) {
-    ASSERT_EQ(load({rectView("a", {{"placement", "overlay"}, {"outer-border", "L10 T10"}, {"width", "50"}, {"height", "50"},
-                                   {"z-index", "100001"}}),
-                    rectView("b", {{"placement", "overlay"}, {"outer-border", "L30 T30"}, {"width", "50"}, {"height", "50"}})}),
-              "");
+    ASSERT_EQ(
+        load({rectView("a", {{"placement", "overlay"},
+                             {"outer-border", "L10 T10"},
+                             {"width", "50"},
+                             {"height", "50"},
+                             {"z-index", "100001"}}),
+              rectView("b",
+                       {{"placement", "overlay"}, {"outer-border", "L30 T30"}, {"width", "50"}, {"height", "50"}})}),
+        "");
     ASSERT_EQ(cv("main.a")->zIndex(), cv("main.b")->zIndex());
     rectAt("main.a")->colour = &white;
     rectAt("main.a")->paint = {10, 10, 50, 50};
@@ -221,11 +239,16 @@ TEST_F(SectorMaps, EqualZIndicesDrawInTheOrderTheViewsJoined) {
 }
 
 TEST_F(SectorMaps, StaticAndDynamicChangesReachTheCacheOnlyThroughTheStaticLayer) {
-    ASSERT_EQ(load({rectView("panel", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}}),
-                    rectView("knob", {{"placement", "overlay"}, {"outer-border", "L20 T20"}, {"width", "200"},
-                                      {"height", "40"}, {"is-dynamic", "true"}}),
-                    rectView("lid", {{"placement", "overlay"}, {"outer-border", "L150 T10"}, {"width", "20"}, {"height", "20"}})}),
-              "");
+    ASSERT_EQ(
+        load({rectView("panel", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}}),
+              rectView("knob", {{"placement", "overlay"},
+                                {"outer-border", "L20 T20"},
+                                {"width", "200"},
+                                {"height", "40"},
+                                {"is-dynamic", "true"}}),
+              rectView("lid",
+                       {{"placement", "overlay"}, {"outer-border", "L150 T10"}, {"width", "20"}, {"height", "20"}})}),
+        "");
     ASSERT_EQ(errorMessage(map()->resize(at("main"), 400, 300)), "");
     EXPECT_EQ(frame().size(), 12u);
     CSectorMap::CSector *first = map()->sectorAt(0, 0);
@@ -312,10 +335,8 @@ TEST_F(SectorMaps, RestoreRectanglesReachTheLastPixelASlotDraws) {
         int32_t column, row;
         std::vector<int32_t> restored;
     } cases[] = {
-        {{130.2, 5, 10, 10}, 1, 0, {2, 5, 11, 11}},
-        {{130.9, 5, 10.6, 10}, 1, 0, {2, 5, 12, 11}},
-        {{10.2, 10.7, 0.5, 0.5}, 0, 0, {10, 10, 1, 1}},
-        {{120, 0, 20, 10}, 1, 0, {0, 0, 13, 11}},
+        {{130.2, 5, 10, 10}, 1, 0, {2, 5, 11, 11}},     {{130.9, 5, 10.6, 10}, 1, 0, {2, 5, 12, 11}},
+        {{10.2, 10.7, 0.5, 0.5}, 0, 0, {10, 10, 1, 1}}, {{120, 0, 20, 10}, 1, 0, {0, 0, 13, 11}},
         {{120, 0, 20, 10}, 0, 0, {120, 0, 8, 11}},
     };
     for (const Case &c : cases)
@@ -323,9 +344,11 @@ TEST_F(SectorMaps, RestoreRectanglesReachTheLastPixelASlotDraws) {
 }
 
 TEST_F(SectorMaps, ADirtySectorWithAValidCacheRestoresItsRectangleAndRedrawsTheDynamicViews) {
-    ASSERT_EQ(load({rectView("panel", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}}),
-                    rectView("knob", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}, {"is-dynamic", "true"}})}),
-              "");
+    ASSERT_EQ(
+        load({rectView("panel", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}}),
+              rectView("knob",
+                       {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}, {"is-dynamic", "true"}})}),
+        "");
     CRectView *panel = rectAt("main.panel");
     CRectView *knob = rectAt("main.knob");
     panel->colour = &black;
@@ -356,8 +379,9 @@ TEST_F(SectorMaps, ADirtySectorWithAValidCacheRestoresItsRectangleAndRedrawsTheD
 }
 
 TEST_F(SectorMaps, RemovingAViewTakesItOutOfItsSectors) {
-    ASSERT_EQ(load({view("a", {{"placement", "overlay"}, {"outer-border", "L100 T10"}, {"width", "100"}, {"height", "20"}})}),
-              "");
+    ASSERT_EQ(
+        load({view("a", {{"placement", "overlay"}, {"outer-border", "L100 T10"}, {"width", "100"}, {"height", "20"}})}),
+        "");
     ASSERT_EQ(errorMessage(map()->resize(at("main"), 400, 300)), "");
     map()->endFrame();
     EXPECT_EQ(map()->getViewAt(150, 15, false), at("main.a"));
@@ -389,9 +413,12 @@ TEST_F(ViewRendering, OpacityGoesThroughTheLayerAndTinyOrFlatViewsDrawNothing) {
         // Whether the view went through the opacity layer, which takes the sector's size on its first use.
         bool layered;
     } cases[] = {
-        {"1", "1", "10", true, 255, false},    {"0.5", "1", "10", true, 128, true},
-        {"0.9995", "1", "10", true, 255, false}, {"0.0009", "1", "10", true, 0, false},
-        {"1", "0.5", "10", true, 127, false},  {"1", "1", "0.1", true, 0, false},
+        {"1", "1", "10", true, 255, false},
+        {"0.5", "1", "10", true, 128, true},
+        {"0.9995", "1", "10", true, 255, false},
+        {"0.0009", "1", "10", true, 0, false},
+        {"1", "0.5", "10", true, 127, false},
+        {"1", "1", "0.1", true, 0, false},
         // No window shared data, no layers: the view goes straight into the sector.
         {"0.5", "1", "10", false, 255, false},
     };
@@ -399,8 +426,12 @@ TEST_F(ViewRendering, OpacityGoesThroughTheLayerAndTinyOrFlatViewsDrawNothing) {
         TearDown();
         SetUp();
         ASSERT_EQ(load({rectView("panel", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}}),
-                        rectView("v", {{"placement", "overlay"}, {"outer-border", "L10 T10"}, {"width", "20"},
-                                       {"height", c.height}, {"opacity", c.opacity}, {"draw-opacity", c.drawOpacity}})},
+                        rectView("v", {{"placement", "overlay"},
+                                       {"outer-border", "L10 T10"},
+                                       {"width", "20"},
+                                       {"height", c.height},
+                                       {"opacity", c.opacity},
+                                       {"draw-opacity", c.drawOpacity}})},
                        {}, c.withShared),
                   "");
         rectAt("main.panel")->colour = &black;
@@ -409,7 +440,8 @@ TEST_F(ViewRendering, OpacityGoesThroughTheLayerAndTinyOrFlatViewsDrawNothing) {
         rectAt("main.v")->paint = {10, 10, 20, 10};
         ASSERT_EQ(errorMessage(map()->resize(at("main"), 400, 300)), "");
         frame();
-        EXPECT_EQ(pixel(15, 10)[2], c.red) << c.opacity << " " << c.drawOpacity << " " << c.height << " " << c.withShared;
+        EXPECT_EQ(pixel(15, 10)[2], c.red)
+            << c.opacity << " " << c.drawOpacity << " " << c.height << " " << c.withShared;
         EXPECT_EQ(pixel(5, 10)[2], 0);
         const CLinearBitmap *layer = rectAt("main.v")->layerBitmap(0);
         EXPECT_EQ(layer != nullptr && layer->width == 128, c.layered) << c.opacity;
@@ -433,12 +465,16 @@ TEST_F(LookFades, ACrossFadeBlendsBothLooksAndWithoutLayersShowsTheTarget) {
         TearDown();
         SetUp();
         setRenderClock(10.0);
-        ASSERT_EQ(load({rectView("v", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}, {"color-state", "Base"}},
-                                 {element("ui:view-state", "hover",
-                                          {{"state-name", "hover"}, {"state-attrs", "color-state"}, {"color-state", "Hover"},
-                                           {"morph-duration", "1"}})})},
-                       {}, withShared),
-                  "");
+        ASSERT_EQ(
+            load({rectView("v",
+                           {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}, {"color-state", "Base"}},
+                           {element("ui:view-state", "hover",
+                                    {{"state-name", "hover"},
+                                     {"state-attrs", "color-state"},
+                                     {"color-state", "Hover"},
+                                     {"morph-duration", "1"}})})},
+                 {}, withShared),
+            "");
         ASSERT_EQ(set("main", "window", "ui"), "");
         CRectView *v = rectAt("main.v");
         v->whiteColour = &white;

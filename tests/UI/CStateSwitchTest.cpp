@@ -52,8 +52,7 @@ std::vector<TestElement> overlappingStates() {
     return {element("core:object", "a"), element("core:object", "b"),
             element("ui:state-switch", "switch", {{"bridge", "ui.gain"}},
                     {stateData("A", {{"if", "ui.gain=1"}, {"state-target", "ui.a"}, {"state-attrs", "v"}, {"v", "A"}}),
-                     element("core:object", "nested",
-                             {},
+                     element("core:object", "nested", {},
                              {stateData("B", {{"if", "ui.level=0"},
                                               {"state-target", "ui.a ui.b"},
                                               {"state-attrs", "v w"},
@@ -102,12 +101,12 @@ TEST_F(StateSwitch, AppliesEveryMatchingStateInOrderOrElseTheDefault) {
         const char *a, *b;
     };
     const Step steps[] = {
-        {7, 50, "B", "C"},  // only C
-        {3, 50, "D", "C"},  // none: the default
-        {1, 50, "A", "C"},  // only A
-        {7, 0, "B", "C"},   // B then C
-        {1, 0, "B", "B"},   // A then B
-        {2, 3, "D", "B"},   // none again
+        {7, 50, "B", "C"}, // only C
+        {3, 50, "D", "C"}, // none: the default
+        {1, 50, "A", "C"}, // only A
+        {7, 0, "B", "C"},  // B then C
+        {1, 0, "B", "B"},  // A then B
+        {2, 3, "D", "B"},  // none again
     };
     for (const Step &s : steps) {
         setReading("ui.gain", s.gain);
@@ -127,20 +126,22 @@ TEST_F(StateSwitch, EveryChangeRewritesTheAttributesEvenWithoutANewResult) {
 }
 
 TEST_F(StateSwitch, EmptyDefaultStateChangesNothing) {
-    ASSERT_EQ(open({element("core:object", "a", {{"v", "orig"}}),
-                    element("ui:state-switch", "switch", {},
-                            {stateData("A", {{"if", "ui.gain=9"}, {"state-target", "ui.a"}, {"state-attrs", "v"},
-                                             {"v", "A"}})})}),
-              "");
+    ASSERT_EQ(
+        open({element("core:object", "a", {{"v", "orig"}}),
+              element("ui:state-switch", "switch", {},
+                      {stateData("A",
+                                 {{"if", "ui.gain=9"}, {"state-target", "ui.a"}, {"state-attrs", "v"}, {"v", "A"}})})}),
+        "");
     EXPECT_EQ(v("ui.a"), "orig");
 }
 
 TEST_F(StateSwitch, DefaultEntriesMergeTheLaterValueWinning) {
-    ASSERT_EQ(open({element("core:object", "a"),
-                    element("ui:state-switch", "switch", {},
-                            {stateData("d1", {{"state-target", "ui.a"}, {"state-attrs", "v w"}, {"v", "1"}, {"w", "1"}}),
-                             stateData("d2", {{"state-target", "ui.a"}, {"state-attrs", "v"}, {"v", "2"}})})}),
-              "");
+    ASSERT_EQ(
+        open({element("core:object", "a"),
+              element("ui:state-switch", "switch", {},
+                      {stateData("d1", {{"state-target", "ui.a"}, {"state-attrs", "v w"}, {"v", "1"}, {"w", "1"}}),
+                       stateData("d2", {{"state-target", "ui.a"}, {"state-attrs", "v"}, {"v", "2"}})})}),
+        "");
     EXPECT_EQ(v("ui.a"), "2");
     EXPECT_EQ(v("ui.a", "w"), "1");
 }
@@ -152,7 +153,8 @@ TEST_F(StateSwitch, RejectsStateDataWithoutAttributesOrWithReservedNames) {
     };
     const Case cases[] = {
         {{{"if", "ui.gain=1"}, {"state-target", "ui.a"}}, "Both state-attrs and state-tag are empty in ui.switch.s"},
-        {{{"state-attrs", "v if"}, {"state-target", "ui.a"}}, "Reserved attribute name specified in state-attrs in ui.switch.s"},
+        {{{"state-attrs", "v if"}, {"state-target", "ui.a"}},
+         "Reserved attribute name specified in state-attrs in ui.switch.s"},
         {{{"state-attrs", "state-target"}}, "Reserved attribute name specified in state-attrs in ui.switch.s"},
     };
     for (const Case &c : cases) {

@@ -24,12 +24,13 @@ protected:
         TestElement description;
         description.children.push_back(
             element("core:object", "ui", {},
-                    {element("test:dynamic-palette", "palette"),
-                     element("ui:window-shared-data", "window-shared-data"), element("ui:style", "style", switches)}));
+                    {element("test:dynamic-palette", "palette"), element("ui:window-shared-data", "window-shared-data"),
+                     element("ui:style", "style", switches)}));
         for (const char *name : {"main", "second", "third"})
-            description.children.push_back(
-                view(name, {{"is-root-view", "true"}, {"width", "100"}, {"height", "100"}},
-                     std::string(name) == "main" ? mainChildren : std::vector<TestElement>{element("core:object", "window")}));
+            description.children.push_back(view(name, {{"is-root-view", "true"}, {"width", "100"}, {"height", "100"}},
+                                                std::string(name) == "main"
+                                                    ? mainChildren
+                                                    : std::vector<TestElement>{element("core:object", "window")}));
         return errorMessage(loader.load(root, description));
     }
     CStyle *style() { return dynamic_cast<CStyle *>(root->findObject("ui.style")); }

@@ -132,9 +132,14 @@ TestElement popupListTemplate() {
         {{"placement", "scroller-v"}, {"width", "0"}, {"height", "full"}, {"scrolled-view", "^"}},
         {element("ui:view-state", "shown", {{"state-name", "shown"}, {"state-attrs", "width"}, {"width", "22"}}),
          element("ui:scroller-bar", "bar",
-                 {{"placement", "full"}, {"width", "100%"}, {"height", "100%"}, {"is-vertical", "true"},
-                  {"scroll-fps", "16"}, {"timer-tag", "core:timer"}}),
-         element("core:attr-doubler", "attr-doubler", {{"value", "{*/^ width}"}, {"target", "^^"}, {"attr", "scroller-width"}})});
+                 {{"placement", "full"},
+                  {"width", "100%"},
+                  {"height", "100%"},
+                  {"is-vertical", "true"},
+                  {"scroll-fps", "16"},
+                  {"timer-tag", "core:timer"}}),
+         element("core:attr-doubler", "attr-doubler",
+                 {{"value", "{*/^ width}"}, {"target", "^^"}, {"attr", "scroller-width"}})});
     return templateElement(
         "ui:window-app-popup-list", "ui:view",
         element("ui:view", "", rootAttrs,
@@ -171,7 +176,8 @@ protected:
         description.children.push_back(popupListTemplate());
         description.children.push_back(windowServices("core:timer"));
         description.children.push_back(element(
-            "ui:view", "main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}, {"window-alignment", "center"}},
+            "ui:view", "main",
+            {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}, {"window-alignment", "center"}},
             {element("test:menu-list", "list"),
              element("test:choice-view", "opener",
                      {{"placement", "overlay"}, {"outer-border", "L20 T20"}, {"width", "60"}, {"height", "20"}}),
@@ -184,7 +190,8 @@ protected:
     // "popup-toggle" on the opener as a button's command runs it: the list of "main.list" below the view.
     std::string openPopup(Attrs more = {}) {
         CAttrMap params;
-        Attrs attrs = {{"popup-tag", "ui:window-app-popup-list"}, {"popup-text-source", "main.list"}, {"shift-y", "-1"}};
+        Attrs attrs = {
+            {"popup-tag", "ui:window-app-popup-list"}, {"popup-text-source", "main.list"}, {"shift-y", "-1"}};
         attrs.insert(attrs.end(), more.begin(), more.end());
         for (const auto &[name, value] : attrs)
             params.findOrInsert(name.c_str())->value.setFromText(CString(value.c_str()));
@@ -264,7 +271,8 @@ TEST_F(PopupLists, AChoiceIsReportedAfterTheSelectionChangeAndClosesTheWindow) {
     ASSERT_EQ(openPopup(), "");
     watchSelection(kFirst);
     clickParagraph(kFirst, 1);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"selected-paragraph-changed", "popup-result index=1 list-id=0 text=Beta"}));
+    EXPECT_EQ(heard(),
+              (std::vector<std::string>{"selected-paragraph-changed", "popup-result index=1 list-id=0 text=Beta"}));
     EXPECT_FALSE(isOpen(kFirst));
     settle();
     EXPECT_EQ(root->findObject(kFirst.c_str()), nullptr);

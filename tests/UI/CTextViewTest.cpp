@@ -97,9 +97,9 @@ public:
         // A root view tells its window when its tree is ready; hover changes restart the window's auto-click.
         for (const char *quiet : {"content-ready", "reset-auto-click"})
             record->addEvent(quiet, static_cast<CEventHandler>([](CObject *) -> CError * { return nullptr; }));
-        for (const char *name : {"selected-paragraph-changed", "paragraph-dbl-clicked", "text-changed",
-                                 "editbox-text-changed", "change-key-focus", "focus-lost", "popup-result",
-                                 "paragraph-text-changed"})
+        for (const char *name :
+             {"selected-paragraph-changed", "paragraph-dbl-clicked", "text-changed", "editbox-text-changed",
+              "change-key-focus", "focus-lost", "popup-result", "paragraph-text-changed"})
             record->addEvent(name, static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) -> CError * {
                                  auto *self = static_cast<CTextListener *>(object);
                                  // A notification names itself; a window event is told by `current`.
@@ -276,13 +276,22 @@ TEST_F(TextViews, EveryTableEntryReachesItsOwnHandler) {
     ASSERT_EQ(load({element("test:recording-textview", "t", {{"is-read-only", "true"}})}), "");
     auto *view = dynamic_cast<CRecordingTextView *>(root->findObject("main.t"));
     ASSERT_NE(view, nullptr);
-    const std::vector<std::pair<const char *, const char *>> attrs = {
-        {"font-name", "ui.palette"},     {"is-paragraph-hoverable", "true"}, {"is-paragraph-selectable", "true"},
-        {"is-text-wrapped", "true"},     {"line-height-modifier", "1"},      {"max-text-height", "5"},
-        {"paragraph-hover-color", "a"},  {"paragraph-select-color", "b"},    {"paragraph-select-text-color", "c"},
-        {"paragraph-spacing", "4"},      {"text-alignment", "left"},         {"text-alignment-v", "top"},
-        {"text-color", "d"},             {"text-color1", "e"},               {"text-color2", "f"},
-        {"title", "x"}};
+    const std::vector<std::pair<const char *, const char *>> attrs = {{"font-name", "ui.palette"},
+                                                                      {"is-paragraph-hoverable", "true"},
+                                                                      {"is-paragraph-selectable", "true"},
+                                                                      {"is-text-wrapped", "true"},
+                                                                      {"line-height-modifier", "1"},
+                                                                      {"max-text-height", "5"},
+                                                                      {"paragraph-hover-color", "a"},
+                                                                      {"paragraph-select-color", "b"},
+                                                                      {"paragraph-select-text-color", "c"},
+                                                                      {"paragraph-spacing", "4"},
+                                                                      {"text-alignment", "left"},
+                                                                      {"text-alignment-v", "top"},
+                                                                      {"text-color", "d"},
+                                                                      {"text-color1", "e"},
+                                                                      {"text-color2", "f"},
+                                                                      {"title", "x"}};
     for (const auto &attr : attrs) {
         view->calls.clear();
         logAndRelease(view->setAttr(attr.first, attr.second, true));
@@ -290,8 +299,8 @@ TEST_F(TextViews, EveryTableEntryReachesItsOwnHandler) {
     }
     // Events with a parameter map, and those without.
     const std::vector<std::pair<const char *, bool>> events = {
-        {"auto-click", true},     {"copy", false},          {"cursor-timer", false},      {"editbox-text-changed", true},
-        {"editbox-timer", false}, {"paste", false},         {"text-source-update", false}, {"virtual-keyboard-press", true}};
+        {"auto-click", true},     {"copy", false},  {"cursor-timer", false},       {"editbox-text-changed", true},
+        {"editbox-timer", false}, {"paste", false}, {"text-source-update", false}, {"virtual-keyboard-press", true}};
     const CCreatorEntry *creator = CClassRegistry::global().findCreator("test:recording-textview");
     ASSERT_NE(creator, nullptr);
     const CObjectClass *record = creator->record;
@@ -308,11 +317,13 @@ TEST_F(TextViews, EveryTableEntryReachesItsOwnHandler) {
 
 TEST_F(TextViews, LayoutLengthsAreScaledAndInitAttributesAreRead) {
     uiScale = 1.25;
-    ASSERT_EQ(load({valueListTemplate(),
-                    element("ui:textview", "t",
-                            {{"line-height-modifier", "1"}, {"paragraph-spacing", "10"},
-                             {"is-editbox-on-dblclick", "true"}, {"is-editbox-on-click", "true"},
-                             {"max-paragraph-length", "-3"}, {"text-alignment", "Center"}})}),
+    ASSERT_EQ(load({valueListTemplate(), element("ui:textview", "t",
+                                                 {{"line-height-modifier", "1"},
+                                                  {"paragraph-spacing", "10"},
+                                                  {"is-editbox-on-dblclick", "true"},
+                                                  {"is-editbox-on-click", "true"},
+                                                  {"max-paragraph-length", "-3"},
+                                                  {"text-alignment", "Center"}})}),
               "");
     EXPECT_DOUBLE_EQ(text()->wrapper()->lineHeightModifier(), 1.25);
     EXPECT_DOUBLE_EQ(text()->wrapper()->paragraphSpacing(), 12.5);
@@ -324,8 +335,8 @@ TEST_F(TextViews, LayoutLengthsAreScaledAndInitAttributesAreRead) {
 
 TEST_F(TextViews, TextAlignmentWordsAreExact) {
     ASSERT_EQ(loadText({element("ui:textview", "t", textAttrs({{"title", "x"}}))}), "");
-    const std::vector<std::pair<const char *, int32_t>> cases = {
-        {"left", 1}, {"right", 2}, {"justify", 3}, {"Left", 0}, {"centre", 0}, {"", 0}};
+    const std::vector<std::pair<const char *, int32_t>> cases = {{"left", 1}, {"right", 2},  {"justify", 3},
+                                                                 {"Left", 0}, {"centre", 0}, {"", 0}};
     for (const auto &c : cases) {
         logAndRelease(text()->setAttr("text-alignment", c.first, true));
         EXPECT_EQ(text()->wrapper()->textAlignment(), c.second) << c.first;
@@ -358,13 +369,12 @@ TEST_F(TextViews, HeightFollowsTheTextUpToMaxTextHeight) {
     double h = 0.0;
     text()->wrapper()->getTextSize(w, h);
     ASSERT_GT(h, 20.0);
-    const std::vector<std::pair<double, double>> cases = {{h + 20.0, h + 0.3}, {h - 7.0, h + 0.3}, {h - 8.0, h - 8.0},
-                                                         {1.0, -1.0}};
+    const std::vector<std::pair<double, double>> cases = {
+        {h + 20.0, h + 0.3}, {h - 7.0, h + 0.3}, {h - 8.0, h - 8.0}, {1.0, -1.0}};
     for (const auto &c : cases) {
         TearDown();
         SetUp();
-        ASSERT_EQ(loadText({element("ui:textview", "t", textAttrs({{"title", "a[BR]b[BR]c"}, {"height", "77"}}))}),
-                  "");
+        ASSERT_EQ(loadText({element("ui:textview", "t", textAttrs({{"title", "a[BR]b[BR]c"}, {"height", "77"}}))}), "");
         ASSERT_EQ(errorMessage(text()->setAttr("max-text-height", CString::fromReal(c.first, 4), true)), "");
         ASSERT_EQ(relayout(), "");
         EXPECT_NEAR(text()->getAttrReal("height"), c.second < 0 ? 77.0 : c.second, 1e-9) << c.first;
@@ -376,14 +386,21 @@ TEST_F(TextViews, ScrollRatiosClampTheOffsets) {
     std::string many;
     for (int i = 0; i < 20; ++i)
         many += i == 0 ? "x" : "[BR]x";
-    ASSERT_EQ(loadText({element("ui:textview", "t",
-                                textAttrs({{"title", many}, {"height", "100"}, {"width", "50"},
-                                           {"is-scrollable", "true"}, {"offset-y", "0.9"}})),
-                        element("ui:textview", "s",
-                                textAttrs({{"title", many}, {"height", "100"}, {"width", "50"},
-                                           {"is-scrollable", "true"}, {"offset-y", "0.3"}})),
-                        element("ui:textview", "n", textAttrs({{"title", many}, {"height", "100"}, {"offset-y", "0.9"}}))}),
-              "");
+    ASSERT_EQ(
+        loadText({element("ui:textview", "t",
+                          textAttrs({{"title", many},
+                                     {"height", "100"},
+                                     {"width", "50"},
+                                     {"is-scrollable", "true"},
+                                     {"offset-y", "0.9"}})),
+                  element("ui:textview", "s",
+                          textAttrs({{"title", many},
+                                     {"height", "100"},
+                                     {"width", "50"},
+                                     {"is-scrollable", "true"},
+                                     {"offset-y", "0.3"}})),
+                  element("ui:textview", "n", textAttrs({{"title", many}, {"height", "100"}, {"offset-y", "0.9"}}))}),
+        "");
     double w = 0.0;
     double h = 0.0;
     text()->wrapper()->getTextSize(w, h);
@@ -408,8 +425,11 @@ TEST_F(TextViews, ScrollRatioAbove99PercentCountsAsAll) {
     // 8 lines: 104 high in a view 103 high gives 0.9904, which reads as 1.
     std::string lines = "x[BR]x[BR]x[BR]x[BR]x[BR]x[BR]x[BR]x";
     ASSERT_EQ(loadText({element("ui:textview", "t",
-                                textAttrs({{"title", lines}, {"height", "103"}, {"width", "50"},
-                                           {"is-scrollable", "true"}, {"offset-y", "0.5"}}))}),
+                                textAttrs({{"title", lines},
+                                           {"height", "103"},
+                                           {"width", "50"},
+                                           {"is-scrollable", "true"},
+                                           {"offset-y", "0.5"}}))}),
               "");
     ASSERT_EQ(errorMessage(text()->updateContentSize()), "");
     EXPECT_DOUBLE_EQ(text()->getAttrReal("ratio-y"), 1.0);
@@ -437,9 +457,9 @@ protected:
 TEST_F(DrawnText, OneLineLabelInksItsGlyphsInTheTextColour) {
     // Glyphs 3 wide every 5 pixels from the left edge of a view at x 10, y 20; the label crosses the sector
     // edge at 128.
-    ASSERT_EQ(loadText({element("ui:textview", "t",
-                                textAttrs({{"title", "II I"}, {"outer-border", "L123 T20"}, {"width", "60"},
-                                           {"height", "20"}}))}),
+    ASSERT_EQ(loadText({element(
+                  "ui:textview", "t",
+                  textAttrs({{"title", "II I"}, {"outer-border", "L123 T20"}, {"width", "60"}, {"height", "20"}}))}),
               "");
     const CTextWrapper::CLine &line = *text()->wrapper()->getParagraph(0).lines[0];
     const int32_t top = 20 + static_cast<int32_t>(line.y + line.baselineShift + line.glyphs[0].baseline);
@@ -458,9 +478,9 @@ TEST_F(DrawnText, OneLineLabelInksItsGlyphsInTheTextColour) {
 }
 
 TEST_F(TextViews, PointerDragSelectsCharactersOfAnEditableText) {
-    ASSERT_EQ(loadText({element("ui:textview", "t",
-                                textAttrs({{"title", "abcdef"}, {"is-read-only", "false"}, {"width", "100"},
-                                           {"height", "20"}}))}),
+    ASSERT_EQ(loadText({element(
+                  "ui:textview", "t",
+                  textAttrs({{"title", "abcdef"}, {"is-read-only", "false"}, {"width", "100"}, {"height", "20"}}))}),
               "");
     const double x0 = text()->wrapper()->getParagraph(0).lines[0]->x;
     const double y = text()->wrapper()->getParagraph(0).lines[0]->y + 5.0;
@@ -481,8 +501,10 @@ TEST_F(TextViews, PointerDragSelectsCharactersOfAnEditableText) {
 
 TEST_F(TextViews, ReleaseSelectsAParagraphAndTellsTheListenersOnce) {
     ASSERT_EQ(loadText({element("ui:textview", "t",
-                                textAttrs({{"is-paragraph-selectable", "true"}, {"is-paragraph-hoverable", "true"},
-                                           {"width", "100"}, {"height", "200"}}),
+                                textAttrs({{"is-paragraph-selectable", "true"},
+                                           {"is-paragraph-hoverable", "true"},
+                                           {"width", "100"},
+                                           {"height", "200"}}),
                                 {element("ui:textview-p", "", {{"content", "one"}}),
                                  element("ui:textview-p", "", {{"content", "two"}}),
                                  element("ui:textview-p", "", {{"content", "[N/A]three"}})})}),
@@ -494,9 +516,9 @@ TEST_F(TextViews, ReleaseSelectsAParagraphAndTellsTheListenersOnce) {
     };
     const std::vector<std::pair<std::string, std::vector<std::string>>> clicks = {
         {middle(1), {"selected-paragraph-changed"}},
-        {middle(1), {}},   // the selected one again: no result
-        {middle(2), {}},   // a disabled paragraph
-        {"150", {}},       // below the last line
+        {middle(1), {}}, // the selected one again: no result
+        {middle(2), {}}, // a disabled paragraph
+        {"150", {}},     // below the last line
         {middle(0), {"selected-paragraph-changed"}}};
     for (const auto &click : clicks) {
         heard().clear();
@@ -524,9 +546,9 @@ TEST_F(TextViews, ReleaseSelectsAParagraphAndTellsTheListenersOnce) {
 }
 
 TEST_F(TextViews, KeysEditAndBlurCommitsOrRestores) {
-    ASSERT_EQ(loadText({element("ui:textview", "t",
-                                textAttrs({{"title", "ab"}, {"is-read-only", "false"}, {"width", "100"},
-                                           {"height", "20"}}))}),
+    ASSERT_EQ(loadText({element(
+                  "ui:textview", "t",
+                  textAttrs({{"title", "ab"}, {"is-read-only", "false"}, {"width", "100"}, {"height", "20"}}))}),
               "");
     // A click places the caret and the window gives the focus.
     ASSERT_EQ(run("mouse-press", {{"x", "99"}, {"y", "5"}}), "");
@@ -599,9 +621,9 @@ TEST_F(TextViews, EscapeRestoresEveryParagraphHeldAtFocus) {
 // holds the text from before.
 TEST_F(TextViews, PasteReplacesTheWholeTextUndoably) {
     for (const bool focused : {false, true}) {
-        ASSERT_EQ(loadText({element("ui:textview", "t",
-                                    textAttrs({{"title", "abc"}, {"is-read-only", "false"}, {"width", "100"},
-                                               {"height", "40"}}))}),
+        ASSERT_EQ(loadText({element(
+                      "ui:textview", "t",
+                      textAttrs({{"title", "abc"}, {"is-read-only", "false"}, {"width", "100"}, {"height", "40"}}))}),
                   "");
         if (focused) {
             ASSERT_EQ(run("mouse-press", {{"x", "99"}, {"y", "5"}}), "");
@@ -634,8 +656,10 @@ TEST_F(TextViews, APasswordViewNeverCopiesOrCutsItsText) {
     } cases[] = {{true, "kept", "secret"}, {false, "secret", ""}};
     for (const auto &c : cases) {
         ASSERT_EQ(loadText({element("ui:textview", "t",
-                                    textAttrs({{"title", "secret"}, {"is-read-only", "false"},
-                                               {"is-password", c.password ? "true" : "false"}, {"width", "100"},
+                                    textAttrs({{"title", "secret"},
+                                               {"is-read-only", "false"},
+                                               {"is-password", c.password ? "true" : "false"},
+                                               {"width", "100"},
                                                {"height", "20"}}))}),
                   "");
         ASSERT_EQ(run("focus", {{"is-tab", "1"}}), "");
@@ -656,13 +680,17 @@ TEST_F(TextViews, APasswordViewNeverCopiesOrCutsItsText) {
 }
 
 TEST_F(TextViews, EnterWithAcceptEnterGivesTheFocusUp) {
-    ASSERT_EQ(loadText({element("ui:textview", "t",
-                                textAttrs({{"title", "ab"}, {"is-read-only", "false"}, {"is-accept-enter", "true"},
-                                           {"width", "100"}, {"height", "20"}})),
-                        element("ui:textview", "u",
-                                textAttrs({{"title", "ab"}, {"is-read-only", "false"}, {"width", "100"},
-                                           {"height", "40"}}))}),
-              "");
+    ASSERT_EQ(
+        loadText(
+            {element("ui:textview", "t",
+                     textAttrs({{"title", "ab"},
+                                {"is-read-only", "false"},
+                                {"is-accept-enter", "true"},
+                                {"width", "100"},
+                                {"height", "20"}})),
+             element("ui:textview", "u",
+                     textAttrs({{"title", "ab"}, {"is-read-only", "false"}, {"width", "100"}, {"height", "40"}}))}),
+        "");
     listener()->current = "window";
     ASSERT_EQ(run("focus", {}), "");
     ASSERT_EQ(key(CTextWrapper::kEnter), "");
@@ -677,12 +705,15 @@ TEST_F(TextViews, EnterWithAcceptEnterGivesTheFocusUp) {
 
 TEST_F(TextViews, TabMovesAlongTheGroupSkippingHiddenAndDisabledMembers) {
     auto member = [](const char *name, Attrs more) {
-        Attrs attrs = {{"title", name}, {"tab-group", "a.b"}, {"value-list-manual-tag", "vlm"}, {"is-read-only", "false"}};
+        Attrs attrs = {
+            {"title", name}, {"tab-group", "a.b"}, {"value-list-manual-tag", "vlm"}, {"is-read-only", "false"}};
         attrs.insert(attrs.end(), more.begin(), more.end());
         return element("ui:textview", name, textAttrs(attrs));
     };
     ASSERT_EQ(loadText({member("t", {}), member("v2", {{"is-hidden", "true"}}), member("v3", {}),
-                        member("v4", {{"is-disabled", "true"}}), element("ui:textview", "alone", textAttrs({{"title", "x"}, {"tab-group", "c"}, {"value-list-manual-tag", "vlm"}}))}),
+                        member("v4", {{"is-disabled", "true"}}),
+                        element("ui:textview", "alone",
+                                textAttrs({{"title", "x"}, {"tab-group", "c"}, {"value-list-manual-tag", "vlm"}}))}),
               "");
     auto *group = dynamic_cast<CValueList *>(root->findObject("main.tab-group-value-list-a--b"));
     ASSERT_NE(group, nullptr);
@@ -743,18 +774,20 @@ TEST_F(TextViews, MaxItemCountLimitsTheTextHeightToThatManyParagraphs) {
 // The limit is in layout units: five of eight paragraphs show at every scale. The faces follow the scale
 // (ascent + descent 10, 13 and 17 pixels), and so does the spacing of 10 units.
 TEST_F(TextViews, MaxItemCountShowsThatManyParagraphsAtEveryScale) {
-    const std::vector<std::pair<double, double>> cases = {{0.8, 5 * 10 + 4 * 8.0}, {1.0, 5 * 13 + 4 * 10.0},
-                                                          {1.25, 5 * 17 + 4 * 12.5}};
+    const std::vector<std::pair<double, double>> cases = {
+        {0.8, 5 * 10 + 4 * 8.0}, {1.0, 5 * 13 + 4 * 10.0}, {1.25, 5 * 17 + 4 * 12.5}};
     for (const auto &[scale, pixels] : cases) {
         UIScaleOverride override(scale);
         std::vector<TestElement> items;
         for (int i = 0; i < 8; ++i)
             items.push_back(element("ui:textview-p", "", {{"content", "row " + std::to_string(i)}}));
-        ASSERT_EQ(loadText({element("ui:textview", "t",
-                                    textAttrs({{"max-item-count", "5"}, {"paragraph-spacing", "10"}, {"width", "100"},
-                                               {"height", "compact"}}),
-                                    std::move(items))}),
-                  "");
+        ASSERT_EQ(
+            loadText({element(
+                "ui:textview", "t",
+                textAttrs(
+                    {{"max-item-count", "5"}, {"paragraph-spacing", "10"}, {"width", "100"}, {"height", "compact"}}),
+                std::move(items))}),
+            "");
         ASSERT_EQ(errorMessage(text()->initChilds()), "");
         for (int pass = 0; pass < 3; ++pass)
             ASSERT_EQ(relayout(), "");
@@ -807,9 +840,10 @@ TEST_F(TextViews, ParagraphTextsOfChildElements) {
         std::vector<std::string> texts;
     };
     std::vector<Case> cases;
-    cases.push_back({"paragraphs in order",
-                     {element("ui:textview-p", "", {{"content", "one"}}), element("ui:textview-p", "", {{"content", "two"}})},
-                     {"one", "two"}});
+    cases.push_back(
+        {"paragraphs in order",
+         {element("ui:textview-p", "", {{"content", "one"}}), element("ui:textview-p", "", {{"content", "two"}})},
+         {"one", "two"}});
     cases.push_back({"an empty paragraph with one content child gives one item",
                      {element("ui:textview-p", "", {}, {element("content", "", {{"value", "inner"}})})},
                      {"inner"}});
@@ -818,10 +852,11 @@ TEST_F(TextViews, ParagraphTextsOfChildElements) {
                               {element("content", "", {{"value", "a"}}), element("ui:textview-br", ""),
                                element("content", "", {{"value", "b"}})})},
                      {"head", "a[BR]b"}});
-    cases.push_back({"loose content before the first paragraph joins it",
-                     {element("content", "", {{"value", "x"}}), element("ui:textview-br", ""),
-                      element("ui:textview-p", "", {{"content", "y"}}), element("ui:textview-p", "", {{"content", ""}})},
-                     {"x[BR]y"}});
+    cases.push_back(
+        {"loose content before the first paragraph joins it",
+         {element("content", "", {{"value", "x"}}), element("ui:textview-br", ""),
+          element("ui:textview-p", "", {{"content", "y"}}), element("ui:textview-p", "", {{"content", ""}})},
+         {"x[BR]y"}});
     cases.push_back({"other tags are skipped with their children",
                      {element("core:object", "", {}, {element("ui:textview-p", "", {{"content", "hidden"}})}),
                       element("ui:textview-p", "", {{"content", "shown"}})},
@@ -840,11 +875,13 @@ TEST_F(TextViews, ParagraphTextsOfChildElements) {
 }
 
 TEST_F(TextViews, ValueListSourceFillsAndRefillsTheParagraphs) {
-    ASSERT_EQ(loadText({element("ui:value-list-manual", "list"),
-                        element("ui:textview", "t",
-                                textAttrs({{"text-source", "^list"}, {"separator-char", "|"},
-                                           {"allow-no-paragraphs", "true"}, {"no-items-title", "<no items>"}}))}),
-              "");
+    ASSERT_EQ(
+        loadText({element("ui:value-list-manual", "list"), element("ui:textview", "t",
+                                                                   textAttrs({{"text-source", "^list"},
+                                                                              {"separator-char", "|"},
+                                                                              {"allow-no-paragraphs", "true"},
+                                                                              {"no-items-title", "<no items>"}}))}),
+        "");
     EXPECT_TRUE(text()->isNoItemsTitleShown());
     EXPECT_TRUE(text()->getAttrBool("is-disabled"));
     EXPECT_EQ(paragraph(0), "<no items>");
@@ -884,11 +921,11 @@ TEST_F(TextViews, ValueListSourceListsTheListsOwnItemsAndFollowsItsRebuilds) {
 // a view whose source is forced writes the missing list to the debug log (one that is not forced stays quiet).
 TEST_F(TextViews, AValueListMadeAfterTheViewFeedsItAndAForcedSourceReportsItsAbsence) {
     DebugLogCapture log;
-    ASSERT_EQ(loadText({element("ui:textview", "t",
-                                textAttrs({{"text-source", "^list"}, {"is-text-source-forced", "true"}}),
-                                {element("ui:textview-p", "", {{"content", "child"}})}),
-                        element("ui:textview", "quiet", textAttrs({{"text-source", "^absent"}}))}),
-              "");
+    ASSERT_EQ(
+        loadText({element("ui:textview", "t", textAttrs({{"text-source", "^list"}, {"is-text-source-forced", "true"}}),
+                          {element("ui:textview-p", "", {{"content", "child"}})}),
+                  element("ui:textview", "quiet", textAttrs({{"text-source", "^absent"}}))}),
+        "");
     const auto logged = [&log](const std::string &line) {
         return std::count(log.lines().begin(), log.lines().end(), line);
     };
@@ -915,18 +952,18 @@ protected:
     // "opener"; more overrides the view's attributes.
     std::string loadTree(const Attrs &more = {}) {
         std::string message = loadText({element("test:tree-list", "list"),
-                         element("test:popup-textview", "t",
-                                 textAttrs(overrideAttrs({{"text-source", "^list"},
-                                                          {"separator-char", "|"},
-                                                          {"is-paragraph-selectable", "true"},
-                                                          {"is-paragraph-hoverable", "true"},
-                                                          {"dynamic-list-parent-id", "-1"},
-                                                          {"result-target", "^win"},
-                                                          {"result-target-index-attr", "picked"},
-                                                          {"result-target-redirect-attr", "opener"},
-                                                          {"width", "100"},
-                                                          {"height", "200"}},
-                                                         more)))});
+                                        element("test:popup-textview", "t",
+                                                textAttrs(overrideAttrs({{"text-source", "^list"},
+                                                                         {"separator-char", "|"},
+                                                                         {"is-paragraph-selectable", "true"},
+                                                                         {"is-paragraph-hoverable", "true"},
+                                                                         {"dynamic-list-parent-id", "-1"},
+                                                                         {"result-target", "^win"},
+                                                                         {"result-target-index-attr", "picked"},
+                                                                         {"result-target-redirect-attr", "opener"},
+                                                                         {"width", "100"},
+                                                                         {"height", "200"}},
+                                                                        more)))});
         if (!message.empty())
             return message;
         return errorMessage(listener()->setAttr("opener", "^win", false));
@@ -1007,7 +1044,7 @@ TEST_F(DynListText, AChoiceReportsListIdIndexAndTheWholeItemTextUnlessItOpensASu
         {4, {"selected-paragraph-changed"}, {"toggle", subList}, 1},
         {4, {}, {}, 1}, // a re-click on an item with a sub-list keeps the window
         {0, {"selected-paragraph-changed", "popup-result index=0 list-id=0 text=Alpha"}, {"toggle"}, 0},
-        {0, {}, {"close-window"}, 0},  // a re-click on a plain item closes it
+        {0, {}, {"close-window"}, 0}, // a re-click on a plain item closes it
     };
     for (const Case &c : cases) {
         heard().clear();
@@ -1077,17 +1114,18 @@ TEST_F(DynListText, AValueListServedAsADynamicListFeedsTheView) {
     EXPECT_EQ(paragraph(0), "Only");
 }
 
-
 // --- edit boxes ---
 
 // The edit box template: a frame with the readout that edits, as the description's "ui:editbox-popup".
 TestElement editBoxTemplate() {
-    return templateElement(
-        "box", "ui:view",
-        element("ui:view", "", {{"placement", "overlay"}, {"width", "compact"}, {"height", "compact"}},
-                {element("ui:textview", "readout",
-                         textAttrs({{"is-read-only", "false"}, {"is-accept-enter", "true"}, {"title", "{*/^ title}"},
-                                    {"temp-editbox-owner", "{*/^ temp-editbox-owner}"}}))}));
+    return templateElement("box", "ui:view",
+                           element("ui:view", "",
+                                   {{"placement", "overlay"}, {"width", "compact"}, {"height", "compact"}},
+                                   {element("ui:textview", "readout",
+                                            textAttrs({{"is-read-only", "false"},
+                                                       {"is-accept-enter", "true"},
+                                                       {"title", "{*/^ title}"},
+                                                       {"temp-editbox-owner", "{*/^ temp-editbox-owner}"}}))}));
 }
 
 TestElement timerTemplate() { return templateElement("core:timer", "core:timer", element("core:timer", "")); }
@@ -1166,19 +1204,18 @@ TEST_F(EditBoxes, TheBoxCoversTheParagraphAndItsReadoutTakesTheFocus) {
     const double top = text()->wrapper()->getParagraph(1).y;
     ASSERT_GT(top, 0.0);
     EXPECT_EQ(boxAttr("outer-border"), "L5.0000 T" + fixed4(top / 1.25));
-    const std::vector<std::pair<const char *, std::string>> expected = {
-        {"title", "two"},
-        {"z-index", "10007"},
-        {"width", "compact"},
-        {"height", "compact"},
-        {"accept-chars", "abc"},
-        {"max-paragraph-length", "12"},
-        {"virtual-keyboard-tag", "ui:virtual-keyboard"},
-        {"placement", "overlay"},
-        {"placement-match", "main.t"},
-        {"readout-placement", "inline"},
-        {"temp-editbox-owner", "main.t"},
-        {"text-alignment", "left"}};
+    const std::vector<std::pair<const char *, std::string>> expected = {{"title", "two"},
+                                                                        {"z-index", "10007"},
+                                                                        {"width", "compact"},
+                                                                        {"height", "compact"},
+                                                                        {"accept-chars", "abc"},
+                                                                        {"max-paragraph-length", "12"},
+                                                                        {"virtual-keyboard-tag", "ui:virtual-keyboard"},
+                                                                        {"placement", "overlay"},
+                                                                        {"placement-match", "main.t"},
+                                                                        {"readout-placement", "inline"},
+                                                                        {"temp-editbox-owner", "main.t"},
+                                                                        {"text-alignment", "left"}};
     for (const auto &[name, value] : expected)
         EXPECT_EQ(boxAttr(name), value) << name;
     EXPECT_EQ(heard(), std::vector<std::string>{"window is-tab=1 key-focus-view=main.t.temp-editbox.readout"});
@@ -1309,11 +1346,14 @@ TEST_F(EditBoxes, TheReleaseAfterABoxEndedByAKeyStartsNoRename) {
 // active, "CAPS" switches the button, the editing keys map to their commands, a key text counts by its first
 // character.
 TEST_F(TextViews, VirtualKeyboardKeysTypeIntoTheView) {
-    ASSERT_EQ(loadText({element("core:object", "caps", {{"is-active", "0"}}),
-                        element("ui:textview", "t",
-                                textAttrs({{"title", ""}, {"is-read-only", "false"}, {"is-accept-enter", "true"},
-                                           {"width", "100"}, {"height", "20"}}))}),
-              "");
+    ASSERT_EQ(
+        loadText({element("core:object", "caps", {{"is-active", "0"}}), element("ui:textview", "t",
+                                                                                textAttrs({{"title", ""},
+                                                                                           {"is-read-only", "false"},
+                                                                                           {"is-accept-enter", "true"},
+                                                                                           {"width", "100"},
+                                                                                           {"height", "20"}}))}),
+        "");
     ASSERT_EQ(run("mouse-press", {{"x", "99"}, {"y", "5"}}), "");
     ASSERT_EQ(run("focus", {}), "");
     CObject *caps = root->findObject("main.caps");
@@ -1323,8 +1363,9 @@ TEST_F(TextViews, VirtualKeyboardKeysTypeIntoTheView) {
         bool caps;
     };
     const std::vector<Case> cases = {
-        {"A", "a", false},  {"CAPS", "a", true}, {"A", "aA", true},  {"ok", "aAo", true}, {"CAPS", "aAo", false},
-        {"Z", "aAoz", false}, {"1", "aAoz1", false}, {".", "aAoz1.", false}, {" ", "aAoz1. ", false},
+        {"A", "a", false},        {"CAPS", "a", true},           {"A", "aA", true},
+        {"ok", "aAo", true},      {"CAPS", "aAo", false},        {"Z", "aAoz", false},
+        {"1", "aAoz1", false},    {".", "aAoz1.", false},        {" ", "aAoz1. ", false},
         {"-", "aAoz1. -", false}, {"Bkspace", "aAoz1. ", false}, {"", "aAoz1. ", false},
     };
     for (const Case &c : cases) {
@@ -1346,15 +1387,17 @@ TEST_F(TextViews, VirtualKeyboardKeysTypeIntoTheView) {
 // Focus asks for the keyboard, the next layout pass opens it as the view's popup (a new one each time) and blur
 // closes it; a view that does not allow it, or the editor-wide setting off, opens none.
 TEST_F(TextViews, FocusOpensTheVirtualKeyboardAndBlurClosesIt) {
-    ASSERT_EQ(loadText({element("test:popup-textview", "t",
-                                textAttrs({{"title", "12"}, {"is-read-only", "false"},
-                                           {"is-virtual-keyboard-allowed", "true"},
-                                           {"virtual-keyboard-tag", "ui:virtual-keyboard-digital"},
-                                           {"width", "100"}, {"height", "20"}})),
-                        element("test:popup-textview", "u",
-                                textAttrs({{"title", "x"}, {"is-read-only", "false"}, {"width", "100"},
-                                           {"height", "20"}}))}),
-              "");
+    ASSERT_EQ(
+        loadText({element("test:popup-textview", "t",
+                          textAttrs({{"title", "12"},
+                                     {"is-read-only", "false"},
+                                     {"is-virtual-keyboard-allowed", "true"},
+                                     {"virtual-keyboard-tag", "ui:virtual-keyboard-digital"},
+                                     {"width", "100"},
+                                     {"height", "20"}})),
+                  element("test:popup-textview", "u",
+                          textAttrs({{"title", "x"}, {"is-read-only", "false"}, {"width", "100"}, {"height", "20"}}))}),
+        "");
     auto *view = dynamic_cast<CPopupTextView *>(text());
     auto *other = dynamic_cast<CPopupTextView *>(text("main.u"));
     // A keyboard opened earlier from this window is closed first.

@@ -214,7 +214,9 @@ TEST_F(TextWrapperTest, AnEmptyParagraphHasOneLinePlacedByAlignment) {
     const struct {
         int32_t alignment;
         double x;
-    } cases[] = {{Wrapper::kAlignCentre, 100}, {Wrapper::kAlignLeft, 4}, {Wrapper::kAlignRight, 192},
+    } cases[] = {{Wrapper::kAlignCentre, 100},
+                 {Wrapper::kAlignLeft, 4},
+                 {Wrapper::kAlignRight, 192},
                  {Wrapper::kAlignJustify, 4}};
     for (const auto &c : cases) {
         wrapper.setTextAlignment(c.alignment);
@@ -233,8 +235,8 @@ TEST_F(TextWrapperTest, AlignmentOffsetsTheLine) {
     const struct {
         int32_t alignment;
         double x;
-    } cases[] = {{Wrapper::kAlignLeft, 4}, {Wrapper::kAlignCentre, 45}, {Wrapper::kAlignRight, 82},
-                 {Wrapper::kAlignJustify, 4}};
+    } cases[] = {
+        {Wrapper::kAlignLeft, 4}, {Wrapper::kAlignCentre, 45}, {Wrapper::kAlignRight, 82}, {Wrapper::kAlignJustify, 4}};
     for (const auto &c : cases) {
         wrapper.setTextAlignment(c.alignment);
         EXPECT_DOUBLE_EQ(line(0, 0).x, c.x) << c.alignment;
@@ -477,9 +479,15 @@ TEST_F(TextWrapperTest, LocatingAnXTakesTheNearerBoundary) {
         int32_t index;
         double position;
     } cases[] = {
-        {-5, 0, 10},  {12.4, 0, 10}, {12.5, 1, 15}, {17.4, 1, 15},
+        {-5, 0, 10},
+        {12.4, 0, 10},
+        {12.5, 1, 15},
+        {17.4, 1, 15},
         // Behind "b" lies the boundary before the next glyph, after the tag.
-        {17.5, 5, 20}, {22.9, 5, 20}, {23, 6, 26}, {500, 6, 26},
+        {17.5, 5, 20},
+        {22.9, 5, 20},
+        {23, 6, 26},
+        {500, 6, 26},
     };
     for (const auto &c : cases) {
         const Wrapper::CTextPosition p = wrapper.locateInLine(&line(0, 0), c.x);

@@ -16,16 +16,15 @@ class UIParam : public UIParamEngine {
 protected:
     void SetUp() override {
         UIParamEngine::SetUp();
-        ASSERT_EQ(openEditor({element(
-                      "test:param-owner", "knob", {},
-                      {uiParam("gain", {{"bridge", "ui.gain"}, {"group-selector", "ui.groups"}}),
-                       uiParam("level", {{"bridge", "ui.level"}, {"group-selector", "ui.groups"}}),
-                       uiParam("freq", {{"bridge", "ui.freq"}}),
-                       uiParam("off", {{"bridge", "ui.gain"}, {"element", "-1"}}),
-                       uiParam("simple", {{"is-simple-attr", "true"},
-                                          {"simple-min-value", "-2"},
-                                          {"simple-max-value", "4"},
-                                          {"simple-def-value", "1.5"}})})}),
+        ASSERT_EQ(openEditor({element("test:param-owner", "knob", {},
+                                      {uiParam("gain", {{"bridge", "ui.gain"}, {"group-selector", "ui.groups"}}),
+                                       uiParam("level", {{"bridge", "ui.level"}, {"group-selector", "ui.groups"}}),
+                                       uiParam("freq", {{"bridge", "ui.freq"}}),
+                                       uiParam("off", {{"bridge", "ui.gain"}, {"element", "-1"}}),
+                                       uiParam("simple", {{"is-simple-attr", "true"},
+                                                          {"simple-min-value", "-2"},
+                                                          {"simple-max-value", "4"},
+                                                          {"simple-def-value", "1.5"}})})}),
                   "");
         owner = ownerAt("ui.knob");
         gain = paramAt("ui.knob.gain");
@@ -57,8 +56,8 @@ protected:
 
 TEST(UIParamNumberText, ReadsSignDigitsAndOneSeparatorAndNothingElse) {
     const std::pair<const char *, double> cases[] = {
-        {"0,5", 0.5}, {"-.25", -0.25}, {"12", 12.0},  {"3.", 3.0},   {"", 0.0},    {"1e3", 0.0},
-        {" 1", 0.0},  {"+1", 0.0},     {"1.2.3", 0.0}, {"1,2.3", 0.0}, {"-", 0.0},  {"0.3333", 0.3333},
+        {"0,5", 0.5}, {"-.25", -0.25}, {"12", 12.0},   {"3.", 3.0},    {"", 0.0},  {"1e3", 0.0},
+        {" 1", 0.0},  {"+1", 0.0},     {"1.2.3", 0.0}, {"1,2.3", 0.0}, {"-", 0.0}, {"0.3333", 0.3333},
     };
     for (const auto &[text, expected] : cases)
         EXPECT_DOUBLE_EQ(CUIParam::readNumberText(CString(text)), expected) << text;
@@ -341,8 +340,8 @@ TEST_F(UIParamShared, WritesGoToTheSharedAttributeAndReturnThroughItsValue) {
 }
 
 TEST_F(UIParamShared, ASharedAttributePathToAnotherClassFailsTheLoad) {
-    const std::string message = openEditor({element("test:param-owner", "knob", {},
-                                                    {uiParam("p", {{"shared-attribute", "ui.gain"}})})});
+    const std::string message =
+        openEditor({element("test:param-owner", "knob", {}, {uiParam("p", {{"shared-attribute", "ui.gain"}})})});
     EXPECT_EQ(message, "Invalid parameter shared attribute 'ui.gain'.");
 }
 

@@ -131,8 +131,8 @@ protected:
 };
 
 TEST_F(UIParamViewOwner, TheActivityParameterEnablesOrDisablesItsView) {
-    ASSERT_EQ(load({element("test:param-view", "on", {}, {element("ui:ui-param", "ui-param-activity",
-                                                                   {{"is-simple-attr", "true"}})}),
+    ASSERT_EQ(load({element("test:param-view", "on", {},
+                            {element("ui:ui-param", "ui-param-activity", {{"is-simple-attr", "true"}})}),
                     element("test:param-view", "off", {}, {element("ui:ui-param", "ui-param-activity")}),
                     element("test:param-view", "bare")}),
               "");
@@ -144,8 +144,8 @@ TEST_F(UIParamViewOwner, TheActivityParameterEnablesOrDisablesItsView) {
 
 // Releasing the linked parameter leaves the id unlinked, which disables the view.
 TEST_F(UIParamViewOwner, ReleasingTheActivityParameterDisablesTheView) {
-    ASSERT_EQ(load({element("test:param-view", "on", {}, {element("ui:ui-param", "ui-param-activity",
-                                                                   {{"is-simple-attr", "true"}})})}),
+    ASSERT_EQ(load({element("test:param-view", "on", {},
+                            {element("ui:ui-param", "ui-param-activity", {{"is-simple-attr", "true"}})})}),
               "");
     CParamView *view = owner("main.on");
     ASSERT_FALSE(view->isDisabled());

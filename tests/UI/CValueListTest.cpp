@@ -129,8 +129,12 @@ TEST_F(ValueLists, RebuildMakesTheItemsFromTheChildren) {
                      {"---", "1X", "2X"},
                      {"---", "1X", "2X"},
                      1});
-    cases.push_back({"no limit at capacity 0", {{"max-capacity", "0"}}, five, {"1X", "2X", "4X", "8X", "16X"},
-                     {"1X", "2X", "4X", "8X", "16X"}, 0});
+    cases.push_back({"no limit at capacity 0",
+                     {{"max-capacity", "0"}},
+                     five,
+                     {"1X", "2X", "4X", "8X", "16X"},
+                     {"1X", "2X", "4X", "8X", "16X"},
+                     0});
     cases.push_back({"manual items come in front and again from the fill, only the filled ones are limited",
                      {{"is-add-manual-items", "true"}, {"max-capacity", "1"}},
                      {item("80%"), item("100%")},
@@ -235,11 +239,22 @@ TEST_F(ValueLists, IdentifiersAreReadAfterTheLastSeparator) {
     };
     // The position stands in for an identifier that is missing or not an integer.
     const std::vector<Case> cases = {
-        {"Low|-3", "Low", -3},     {"Mid|0x10", "Mid", 16},  {"Hi|$1F", "Hi", 31},     {"Top|007", "Top", 7},
-        {"A|B|7", "A|B", 7},       {"X|abc", "X", 5},        {"Y|", "Y", 6},           {"|5", "", 5},
-        {"Hash|#a", "Hash", 10},   {"Zero|0", "Zero", 0},    {"Minus|-", "Minus", 10}, {"Bare", "Bare", 11},
+        {"Low|-3", "Low", -3},
+        {"Mid|0x10", "Mid", 16},
+        {"Hi|$1F", "Hi", 31},
+        {"Top|007", "Top", 7},
+        {"A|B|7", "A|B", 7},
+        {"X|abc", "X", 5},
+        {"Y|", "Y", 6},
+        {"|5", "", 5},
+        {"Hash|#a", "Hash", 10},
+        {"Zero|0", "Zero", 0},
+        {"Minus|-", "Minus", 10},
+        {"Bare", "Bare", 11},
         // Beyond 32 bits the reading wraps.
-        {"W|4294967297", "W", 1},  {"V|0x100000010", "V", 16}, {"N|-2147483649", "N", 2147483647},
+        {"W|4294967297", "W", 1},
+        {"V|0x100000010", "V", 16},
+        {"N|-2147483649", "N", 2147483647},
         {"M|-0x80000000", "M", -2147483647 - 1},
     };
     ASSERT_EQ(loadList({{"separator-char", "|"}}, {}), "");

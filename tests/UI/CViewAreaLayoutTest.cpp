@@ -336,8 +336,7 @@ TEST(CViewAreaLayout, AContentSizePingPongStopsAtTheRoundLimit) {
     text->solver()->queueContentSizeUpdate(text);
     DebugLogCapture log;
     ASSERT_TRUE(LayoutTree::layout(root));
-    EXPECT_EQ(log.lines(),
-              Lines{"Layout pass stopped after 1000 rounds; the remaining work waits for the next pass"});
+    EXPECT_EQ(log.lines(), Lines{"Layout pass stopped after 1000 rounds; the remaining work waits for the next pass"});
     EXPECT_TRUE(root->solver()->hasContentSizeUpdates());
     EXPECT_GE(flips, 300);
     tree.handler(text).onContentSize = nullptr;
@@ -361,7 +360,10 @@ TEST(CViewAreaLayout, AFailingHandlerStopsThePassWithItsLocations) {
     // A failure in a repeated round carries the repetition's line too.
     tree.handler(a).fail = false;
     ASSERT_TRUE(LayoutTree::layout(root));
-    tree.handler(a).onContentSize = [&] { tree.handler(b).fail = true; b->setHeight(20); };
+    tree.handler(a).onContentSize = [&] {
+        tree.handler(b).fail = true;
+        b->setHeight(20);
+    };
     root->solver()->queueContentSizeUpdate(a);
     EXPECT_EQ(entries(root->updateLayout()),
               (Lines{"handler failed", "tests/UI/Handler( 1 )", "Sources/UI/CViewArea( 2996 )",

@@ -36,8 +36,8 @@ struct ClipFixture {
         parent->setOuterBorderTop(150);
         parent->setWidth(100);
         parent->setHeight(100);
-        for (auto set : {&A::setInnerBorderLeft, &A::setInnerBorderTop, &A::setInnerBorderRight,
-                         &A::setInnerBorderBottom})
+        for (auto set :
+             {&A::setInnerBorderLeft, &A::setInnerBorderTop, &A::setInnerBorderRight, &A::setInnerBorderBottom})
             (parent->*set)(5);
         child = tree.add(parent, overlay ? A::kOverlay : A::kFull);
         child->setAlignmentH(-1);

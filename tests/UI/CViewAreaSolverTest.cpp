@@ -128,13 +128,13 @@ TEST(CViewAreaSolver, MalformedFormulasLeaveTheCellAndTheSolverAlone) {
     solver.addConstant(2.0f);
     const uint16_t beyondPool = 2;
     std::vector<std::vector<uint16_t>> formulas = {
-        {Op::kPushConstant, beyondPool},         // no such constant
-        {Op::kPushCell, 600},                    // no such cell
+        {Op::kPushConstant, beyondPool}, // no such constant
+        {Op::kPushCell, 600},            // no such cell
         {Op::kPushCell, CViewAreaSolver::kNoCell},
-        {Op::kAdd},                              // nothing to pop
-        {Op::kPushConstant, 0, Op::kClamp},      // one value for three
+        {Op::kAdd},                                              // nothing to pop
+        {Op::kPushConstant, 0, Op::kClamp},                      // one value for three
         {Op::kPushConstant, 0, Op::kPushConstant, 1, Op::kMaxN}, // a count above the values below it
-        {Op::kPushConstant},                     // an operand missing
+        {Op::kPushConstant},                                     // an operand missing
         {Op::kPushCell},
     };
     // One value more than the stack holds.

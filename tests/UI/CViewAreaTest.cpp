@@ -49,9 +49,9 @@ TEST(CViewArea, ANewAreaHasItsCellsWithMaximaAndRatios) {
     EXPECT_EQ(scrolled->cellCount(), 31);
     for (int32_t n = 0; n < 31; ++n) {
         SCOPED_TRACE(n);
-        const float expected = (n == CViewArea::kMaxWidth || n == CViewArea::kMaxHeight)  ? 9999.0f
-                               : (n == CViewArea::kRatioX || n == CViewArea::kRatioY) ? 1.0f
-                                                                                       : 0.0f;
+        const float expected = (n == CViewArea::kMaxWidth || n == CViewArea::kMaxHeight) ? 9999.0f
+                               : (n == CViewArea::kRatioX || n == CViewArea::kRatioY)    ? 1.0f
+                                                                                         : 0.0f;
         if (n < 25) {
             EXPECT_EQ(plain->cell(n), expected);
         }
@@ -173,22 +173,79 @@ TEST(CViewArea, SettersEmitTheirWordsInOrder) {
         {"W4 width", a, [](A *x) { x->setWidth(-4); }, A::kWidth,
          Expect(a).K(0).c(15).c(17).o(Op::kClamp).o(Op::kRound).words},
         {"W5 height", a, [](A *x) { x->setHeightFraction(0.5); }, A::kHeight,
-         Expect(a).c(24).K(0.5f).o(Op::kMultiply).c(11).o(Op::kSubtract).c(8).o(Op::kSubtract).c(16).c(18)
-             .o(Op::kClamp).words},
+         Expect(a)
+             .c(24)
+             .K(0.5f)
+             .o(Op::kMultiply)
+             .c(11)
+             .o(Op::kSubtract)
+             .c(8)
+             .o(Op::kSubtract)
+             .c(16)
+             .c(18)
+             .o(Op::kClamp)
+             .words},
         {"W1 width", a, [](A *x) { x->setWidthBalanced(); }, A::kWidth,
-         Expect(a).c(23).c(parent, 12).c(23).o(Op::kGuardedDivide).c(9).o(Op::kSubtract).c(10).o(Op::kSubtract)
-             .c(15).c(17).o(Op::kClamp).o(Op::kRound).words},
+         Expect(a)
+             .c(23)
+             .c(parent, 12)
+             .c(23)
+             .o(Op::kGuardedDivide)
+             .c(9)
+             .o(Op::kSubtract)
+             .c(10)
+             .o(Op::kSubtract)
+             .c(15)
+             .c(17)
+             .o(Op::kClamp)
+             .o(Op::kRound)
+             .words},
         {"W1 on the root", root, [](A *x) { x->setWidthBalanced(); }, A::kWidth,
          Expect(root).K(0).c(15).c(17).o(Op::kClamp).o(Op::kRound).words},
         {"W2 width, scrollable", s, [](A *x) { x->setWidthCompact(); }, A::kWidth,
-         Expect(s).c(13).c(5).o(Op::kAdd).c(6).o(Op::kAdd).c(29).o(Op::kAdd).c(15).c(17).o(Op::kClamp)
-             .o(Op::kRound).words},
+         Expect(s)
+             .c(13)
+             .c(5)
+             .o(Op::kAdd)
+             .c(6)
+             .o(Op::kAdd)
+             .c(29)
+             .o(Op::kAdd)
+             .c(15)
+             .c(17)
+             .o(Op::kClamp)
+             .o(Op::kRound)
+             .words},
         {"W3 height", a, [](A *x) { x->setHeightFullCompact(); }, A::kHeight,
-         Expect(a).c(parent, 14).c(24).c(11).o(Op::kSubtract).c(8).o(Op::kSubtract).o(Op::kMax).c(16).c(18)
-             .o(Op::kClamp).o(Op::kRound).words},
+         Expect(a)
+             .c(parent, 14)
+             .c(24)
+             .c(11)
+             .o(Op::kSubtract)
+             .c(8)
+             .o(Op::kSubtract)
+             .o(Op::kMax)
+             .c(16)
+             .c(18)
+             .o(Op::kClamp)
+             .o(Op::kRound)
+             .words},
         {"W3 width, scrollable", s, [](A *x) { x->setWidthFullCompact(); }, A::kWidth,
-         Expect(s).c(parent, 13).c(23).c(9).o(Op::kSubtract).c(10).o(Op::kSubtract).o(Op::kMax).c(29).o(Op::kAdd)
-             .c(15).c(17).o(Op::kClamp).o(Op::kRound).words},
+         Expect(s)
+             .c(parent, 13)
+             .c(23)
+             .c(9)
+             .o(Op::kSubtract)
+             .c(10)
+             .o(Op::kSubtract)
+             .o(Op::kMax)
+             .c(29)
+             .o(Op::kAdd)
+             .c(15)
+             .c(17)
+             .o(Op::kClamp)
+             .o(Op::kRound)
+             .words},
         {"W3 on the root acts as compact", root, [](A *x) { x->setWidthFullCompact(); }, A::kWidth,
          Expect(root).c(13).c(5).o(Op::kAdd).c(6).o(Op::kAdd).c(15).c(17).o(Op::kClamp).o(Op::kRound).words},
     };

@@ -42,12 +42,12 @@ protected:
 };
 
 TEST_F(ViewStates, ColourStatesCombineInNameOrderAndASlashRestarts) {
-    ASSERT_EQ(loadView({{"color-state", ""}},
-                       {state("active", {{"state-attrs", "color-state"}, {"color-state", "Active"}}),
-                        state("hover", {{"state-attrs", "color-state"}, {"color-state", "Hover"}}),
-                        state("error", {{"state-attrs", "color-state"}, {"color-state", "Error"}}),
-                        state("reset", {{"state-attrs", "color-state"}, {"color-state", "/Hover"}})}),
-              "");
+    ASSERT_EQ(
+        loadView({{"color-state", ""}}, {state("active", {{"state-attrs", "color-state"}, {"color-state", "Active"}}),
+                                         state("hover", {{"state-attrs", "color-state"}, {"color-state", "Hover"}}),
+                                         state("error", {{"state-attrs", "color-state"}, {"color-state", "Error"}}),
+                                         state("reset", {{"state-attrs", "color-state"}, {"color-state", "/Hover"}})}),
+        "");
     struct Case {
         const char *set;
         const char *unset;
@@ -75,12 +75,11 @@ TEST_F(ViewStates, ColourStatesCombineInNameOrderAndASlashRestarts) {
 }
 
 TEST_F(ViewStates, NumericMorphsEaseOnTheRenderClock) {
-    ASSERT_EQ(loadView({{"opacity", "0.0"}, {"width", "0"}, {"placement", "top"}},
-                       {state("shown", {{"state-attrs", "opacity width"},
-                                        {"opacity", "1.0"},
-                                        {"width", "22"},
-                                        {"duration", "0.1"}})}),
-              "");
+    ASSERT_EQ(
+        loadView({{"opacity", "0.0"}, {"width", "0"}, {"placement", "top"}},
+                 {state("shown",
+                        {{"state-attrs", "opacity width"}, {"opacity", "1.0"}, {"width", "22"}, {"duration", "0.1"}})}),
+        "");
     v()->commands.clear();
     ASSERT_EQ(errorMessage(v()->setState("shown", false)), "");
     EXPECT_EQ(v()->opacity(), 0.0);
@@ -104,12 +103,11 @@ TEST_F(ViewStates, NumericMorphsEaseOnTheRenderClock) {
 }
 
 TEST_F(ViewStates, PercentMorphsWriteTheirTextAndMixedUnitsJump) {
-    ASSERT_EQ(loadView({{"width", "20%"}, {"height", "10"}, {"placement", "overlay"}},
-                       {state("wide", {{"state-attrs", "width height"},
-                                       {"width", "60%"},
-                                       {"height", "50%"},
-                                       {"duration", "1"}})}),
-              "");
+    ASSERT_EQ(
+        loadView(
+            {{"width", "20%"}, {"height", "10"}, {"placement", "overlay"}},
+            {state("wide", {{"state-attrs", "width height"}, {"width", "60%"}, {"height", "50%"}, {"duration", "1"}})}),
+        "");
     ASSERT_EQ(errorMessage(v()->setState("wide", false)), "");
     EXPECT_EQ(str(v()->getAttrString("width")), "20.0000%");
     // A plain height towards a percentage is written at once.
@@ -119,10 +117,11 @@ TEST_F(ViewStates, PercentMorphsWriteTheirTextAndMixedUnitsJump) {
 }
 
 TEST_F(ViewStates, LooksFadeAndSwitchOnlyAboveTheThreshold) {
-    ASSERT_EQ(loadView({{"color-state", "Base"}},
-                       {state("hover", {{"state-attrs", "color-state"}, {"color-state", "Hover"}, {"morph-duration", "1"}}),
-                        state("active", {{"state-attrs", "color-state"}, {"color-state", "Active"}})}),
-              "");
+    ASSERT_EQ(
+        loadView({{"color-state", "Base"}},
+                 {state("hover", {{"state-attrs", "color-state"}, {"color-state", "Hover"}, {"morph-duration", "1"}}),
+                  state("active", {{"state-attrs", "color-state"}, {"color-state", "Active"}})}),
+        "");
     ASSERT_EQ(errorMessage(v()->setState("hover", false)), "");
     EXPECT_TRUE(v()->isLookMorphing());
     EXPECT_EQ(str(v()->currentLook().colorState), "Base");
@@ -145,7 +144,8 @@ TEST_F(ViewStates, StateFaultsNameTheirElement) {
         const char *message;
     } cases[] = {
         {state("s", {{"state-attrs", ""}}), "The state-attrs attribute is empty in main.v.s"},
-        {state("s", {{"state-attrs", "opacity duration"}}), "Reserved attribute name specified in state-attrs in main.v.s"},
+        {state("s", {{"state-attrs", "opacity duration"}}),
+         "Reserved attribute name specified in state-attrs in main.v.s"},
         {element("ui:view-state", "s", {{"state-attrs", "opacity"}}), "State name is empty."},
     };
     for (Case &c : cases) {

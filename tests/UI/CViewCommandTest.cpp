@@ -293,9 +293,9 @@ TEST_F(ViewCommands, StateActionsChangeTheStateTarget) {
         const char *w;
         const char *v;
     } cases[] = {
-        {"mouse-press", "on open ", ""},   {"mouse-move", "on open pinned ", ""},
+        {"mouse-press", "on open ", ""},     {"mouse-move", "on open pinned ", ""},
         {"mouse-release", "on pinned ", ""}, {"mouse-move", "on ", ""},
-        {"mouse-exit", "on ", ""},         {"mouse-enter", "on ", "own "},
+        {"mouse-exit", "on ", ""},           {"mouse-enter", "on ", "own "},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(run(c.eventName), "") << c.eventName;
@@ -417,15 +417,15 @@ TEST_F(ViewCommands, ACommandOutsideAViewFailsToLoad) {
 // A "state-ready" command that sets a state already active makes the view ready again at once, and an event
 // run on the view itself comes back to the same commands: both nest until the cap ends the run.
 TEST_F(ViewCommands, CommandsThatLeadBackToThemselvesEndAtTheNestingCap) {
-    ASSERT_EQ(load({plainView("loop",
-                              {command({{"on-event", "mouse-enter"},
-                                        {"run-event", "mouse-enter"},
-                                        {"run-event-target", "."}})}),
-                    plainView("ready",
-                              {element("ui:view-state", "on",
-                                       {{"state-name", "on"}, {"state-attrs", "color-state"}, {"color-state", "On"}}),
-                               command({{"on-event", "state-ready"}, {"set-state", "on"}, {"state-target", "."}})})}),
-              "");
+    ASSERT_EQ(
+        load(
+            {plainView(
+                 "loop",
+                 {command({{"on-event", "mouse-enter"}, {"run-event", "mouse-enter"}, {"run-event-target", "."}})}),
+             plainView("ready", {element("ui:view-state", "on",
+                                         {{"state-name", "on"}, {"state-attrs", "color-state"}, {"color-state", "On"}}),
+                                 command({{"on-event", "state-ready"}, {"set-state", "on"}, {"state-target", "."}})})}),
+        "");
     ASSERT_EQ(set("main", "window", "ui"), "");
     struct Case {
         const char *path;

@@ -78,7 +78,8 @@ protected:
     }
 
     // Loads the root "main" (400 x 300) over a black panel, with the image sets written first.
-    std::string loadDrawing(std::vector<TestElement> children, const std::vector<std::pair<const char *, DrawnImageSet *>> &sets = {},
+    std::string loadDrawing(std::vector<TestElement> children,
+                            const std::vector<std::pair<const char *, DrawnImageSet *>> &sets = {},
                             Attrs rootAttrs = {}) {
         std::vector<TestElement> services = {element("test:dynamic-palette", "palette"),
                                              element("ui:window-shared-data", "window-shared-data")};
@@ -153,7 +154,8 @@ TEST_F(ViewDrawing, ACrossFadeDrawsEachLookAboveOnePercentAndBlendsTheSecondOver
 TEST_F(ViewDrawing, AlignedImagePositionsRoundHalvesAwayFromZero) {
     DrawnImageSet set;
     set.addSolid(0, 10, 4);
-    ASSERT_EQ(loadDrawing({drawView("v", placedAt("L0 T0", "100", "50", {{"image-set", "ui.set"}}))}, {{"set", &set}}), "");
+    ASSERT_EQ(loadDrawing({drawView("v", placedAt("L0 T0", "100", "50", {{"image-set", "ui.set"}}))}, {{"set", &set}}),
+              "");
     CDrawView *v = drawn("main.v");
     const int32_t slot = v->addDrawSlot();
     struct Case {
@@ -161,7 +163,7 @@ TEST_F(ViewDrawing, AlignedImagePositionsRoundHalvesAwayFromZero) {
         int32_t image, alignH, slot;
         int32_t x;
     } cases[] = {
-        {5, 0, 0, slot, -3}, {15, 0, 0, slot, 3}, {15, 0, 1, slot, 5}, {15, 0, 2, slot, 0},
+        {5, 0, 0, slot, -3},  {15, 0, 0, slot, 3},  {15, 0, 1, slot, 5}, {15, 0, 2, slot, 0},
         {15, 0, -1, slot, 0}, {15, 7, 0, slot, 99}, {15, 0, 1, 0, 90},
     };
     for (const Case &c : cases) {
@@ -193,8 +195,12 @@ TEST_F(ViewDrawing, TilesStartAtTheLastAnchorNotRightOfTheSectorAndCoverIt) {
         const uint8_t shade = static_cast<uint8_t>(10 + 20 * x);
         return Pixel{shade, shade, shade, 255};
     });
-    ASSERT_EQ(loadDrawing({drawView("v", placedAt("L0 T0", "full", "full", {{"image-set", "ui.set"}}))}, {{"set", &set}}), "");
-    drawn("main.v")->drawer = [](CDrawView &v) { v.drawImage(0, false, 3, 20, v.lastFixedDrawSlot(), 1.0, true, false, false); };
+    ASSERT_EQ(
+        loadDrawing({drawView("v", placedAt("L0 T0", "full", "full", {{"image-set", "ui.set"}}))}, {{"set", &set}}),
+        "");
+    drawn("main.v")->drawer = [](CDrawView &v) {
+        v.drawImage(0, false, 3, 20, v.lastFixedDrawSlot(), 1.0, true, false, false);
+    };
     frame();
     std::vector<int> expected, seen;
     for (int32_t x = 0; x < 384; ++x) {
@@ -264,10 +270,12 @@ TEST_F(ViewDrawing, LayerColoursAddressTheSlotTableAcrossStates) {
     for (const Case &c : cases) {
         TearDown();
         SetUp();
-        ASSERT_EQ(loadDrawing({drawView("v", placedAt("L0 T0", "50", "50",
-                                                      {{"image-set", "ui.set"}, {"color-slots", "a|b"}, {"color-state", "X"}}))},
-                              {{"set", &set}}),
-                  "");
+        ASSERT_EQ(
+            loadDrawing(
+                {drawView("v", placedAt("L0 T0", "50", "50",
+                                        {{"image-set", "ui.set"}, {"color-slots", "a|b"}, {"color-state", "X"}}))},
+                {{"set", &set}}),
+            "");
         addColour("Panelb_Y", 200);
         addColour("Panela_X", 150);
         addColour("Panel_X", 120);
@@ -318,16 +326,18 @@ TEST_F(ViewDrawing, DisabledViewsDrawInTheDisabledColours) {
         bool asText;
         double fill, layer;
     } cases[] = {
-        {"false", "1", "1", false, 255, 255},    {"true", "1", "1", false, 60, 60},
-        {"true", "1", "1", true, 60, 90},        {"false", "1", "0.5", true, 127.5, mixed(127.5, 255, 0.5)},
+        {"false", "1", "1", false, 255, 255}, {"true", "1", "1", false, 60, 60},
+        {"true", "1", "1", true, 60, 90},     {"false", "1", "0.5", true, 127.5, mixed(127.5, 255, 0.5)},
         {"true", "0.5", "1", false, 30, 30},
     };
     for (const Case &c : cases) {
         TearDown();
         SetUp();
         ASSERT_EQ(loadDrawing({drawView("v", placedAt("L0 T0", "50", "50",
-                                                      {{"image-set", "ui.set"}, {"is-disabled", c.disabled},
-                                                       {"opacity", c.opacity}, {"draw-opacity", c.drawOpacity}}))},
+                                                      {{"image-set", "ui.set"},
+                                                       {"is-disabled", c.disabled},
+                                                       {"opacity", c.opacity},
+                                                       {"draw-opacity", c.drawOpacity}}))},
                               {{"set", &set}}),
                   "");
         addColour("Disabled", 60);
@@ -368,12 +378,9 @@ TEST_F(ViewDrawing, TrimmedPolylinesKeepThePointsThatReachTheSector) {
         int32_t origin;
         int32_t skipped, drawn;
     } cases[] = {
-        {0, 1000, 3, {0, 0, 128, 128}, 256, 253, 135},
-        {0.7, 1000, 3, {0, 0, 128, 128}, 256, 253, 135},
-        {300, 1000, 3, {0, 0, 128, 128}, 256, 0, 88},
-        {300, 10, 3, {0, 0, 128, 128}, 256, 0, 10},
-        {388, 10, 3, {0, 0, 128, 128}, 256, 0, 0},
-        {0, 253, 3, {0, 0, 128, 128}, 256, 0, 0},
+        {0, 1000, 3, {0, 0, 128, 128}, 256, 253, 135},   {0.7, 1000, 3, {0, 0, 128, 128}, 256, 253, 135},
+        {300, 1000, 3, {0, 0, 128, 128}, 256, 0, 88},    {300, 10, 3, {0, 0, 128, 128}, 256, 0, 10},
+        {388, 10, 3, {0, 0, 128, 128}, 256, 0, 0},       {0, 253, 3, {0, 0, 128, 128}, 256, 0, 0},
         {0, 1000, 1.48, {10, 0, 20, 128}, 128, 136, 25},
     };
     for (const Case &c : cases) {

@@ -72,7 +72,7 @@ TEST_F(Views, ValueTextsFollowTheNumberGrammarWithTheirFallbacks) {
         ASSERT_EQ(errorMessage(a->viewArea()->updateLayout()), "");
         EXPECT_EQ(cell(a, CViewArea::kWidth), c.expected) << c.text;
     }
-    Case opacities[] = {{"opacity", "150%", 1}, {"opacity", "abc", 0}, {"opacity", "50%", 0.5},
+    Case opacities[] = {{"opacity", "150%", 1},         {"opacity", "abc", 0},      {"opacity", "50%", 0.5},
                         {"draw-opacity", "0.25", 0.25}, {"draw-opacity", "abc", 1}, {"draw-opacity", "50%", 1}};
     for (const Case &c : opacities) {
         ASSERT_EQ(set("main.a", c.attr, c.text), "");
@@ -143,10 +143,10 @@ TEST_F(Views, ZIndexBandsAndTheRelativeForm) {
 }
 
 TEST_F(Views, ZIndexOfMinusOneFallsBackToTheBandAndUnclipLevelsInherit) {
-    ASSERT_EQ(load({view("p", {{"unclip-level", "1"}, {"z-index", "-6"}},
-                         {view("five", {{"z-index", "5 ^"}}, {view("c")})}),
-                    view("n", {{"unclip-level", "-1"}}, {view("c")}), view("z", {}, {view("c")})}),
-              "");
+    ASSERT_EQ(
+        load({view("p", {{"unclip-level", "1"}, {"z-index", "-6"}}, {view("five", {{"z-index", "5 ^"}}, {view("c")})}),
+              view("n", {{"unclip-level", "-1"}}, {view("c")}), view("z", {}, {view("c")})}),
+        "");
     // The parent holds 100000 + 1 + 1000 - 6 = 100995; 5 above it is a plain relative index.
     EXPECT_EQ(at("main.p.five")->zIndex(), 101000);
     EXPECT_EQ(at("main.p.five")->viewArea()->unclipLevel(), 2);
@@ -187,9 +187,10 @@ TEST_F(Views, AutoRatioOfAScrollableView) {
 }
 
 TEST_F(Views, RedrawMarksGoToTheSolversReportedList) {
-    ASSERT_EQ(load({view("p", {{"placement", "overlay"}, {"outer-border", "L100 T50"}, {"opacity", "0.5"}},
-                         {view("c", {{"opacity", "0.5"}, {"placement", "full"}}, {view("g", {{"is-disabled", "true"}})})})}),
-              "");
+    ASSERT_EQ(
+        load({view("p", {{"placement", "overlay"}, {"outer-border", "L100 T50"}, {"opacity", "0.5"}},
+                   {view("c", {{"opacity", "0.5"}, {"placement", "full"}}, {view("g", {{"is-disabled", "true"}})})})}),
+        "");
     reportedCount();
     CProbeView *p = at("main.p");
     p->clearDirty();
@@ -457,13 +458,12 @@ TEST_F(Views, ColourSlotElementsOverrideTheSlotListAndNeedAView) {
 
     TearDown();
     SetUp();
-    const std::vector<std::string> entries = errorEntries(loader.load(
-        root, [] {
-            TestElement description;
-            description.children.push_back(element("core:object", "holder", {},
-                                                   {element("ui:view-color-slot", "s", {{"slot-index", "0"}})}));
-            return description;
-        }()));
+    const std::vector<std::string> entries = errorEntries(loader.load(root, [] {
+        TestElement description;
+        description.children.push_back(
+            element("core:object", "holder", {}, {element("ui:view-color-slot", "s", {{"slot-index", "0"}})}));
+        return description;
+    }()));
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries[0], "Parent object is not a view.");
 }

@@ -85,9 +85,9 @@ protected:
         for (size_t i = 0; i < answers.size(); ++i)
             views.push_back(answering(names[i], answers[i]));
         TestElement description;
-        description.children.push_back(element(
-            "core:object", "ui", {},
-            {element("test:dynamic-palette", "palette"), element("ui:window-closer", "window-closer")}));
+        description.children.push_back(
+            element("core:object", "ui", {},
+                    {element("test:dynamic-palette", "palette"), element("ui:window-closer", "window-closer")}));
         description.children.push_back(element("test:closing-window", "win"));
         description.children.push_back(view("main", {{"is-root-view", "true"}}, std::move(views)));
         return errorMessage(loader.load(root, description));

@@ -68,10 +68,9 @@ protected:
         description.children.push_back(windowServices("test-timer"));
         description.children.push_back(element("test:owner-window", "owner"));
         Attrs viewAttrs = {{"win-error-message-tag", "error-window"}};
-        description.children.push_back(
-            view("main", {{"is-root-view", "true"}, {"window", "owner"}},
-                 {view("a", viewAttrs), view("b", viewAttrs), element("core:object", "old"),
-                  element("core:object", "older")}));
+        description.children.push_back(view("main", {{"is-root-view", "true"}, {"window", "owner"}},
+                                            {view("a", viewAttrs), view("b", viewAttrs), element("core:object", "old"),
+                                             element("core:object", "older")}));
         return errorMessage(loader.load(root, description));
     }
 

@@ -141,9 +141,9 @@ TEST_F(CWindowProcTest, TheWheelGivesOneStepPerMessageAndNoDistanceCountsAsDown)
     };
     for (const Case &c : {Case{120, 1}, Case{-240, -1}, Case{0, -1}, Case{1, 1}}) {
         renderer.events.clear();
-        EXPECT_EQ(uiWindowProc(window, windowMessageMouseWheel, wheelWord(c.distance) | mouseKeyControl,
-                               packPoint(-3, 700)),
-                  0);
+        EXPECT_EQ(
+            uiWindowProc(window, windowMessageMouseWheel, wheelWord(c.distance) | mouseKeyControl, packPoint(-3, 700)),
+            0);
         ASSERT_EQ(renderer.names(), (std::vector<std::string>{"mouse-wheel"}));
         EXPECT_EQ(renderer.events[0].attrs["delta"], c.delta) << c.distance;
         // The wheel's point is a screen point already.
@@ -167,8 +167,11 @@ TEST_F(CWindowProcTest, MousePointsAreScreenPointsFromSignedClientHalves) {
         intptr_t point;
         std::int32_t x, y;
     };
-    const Case cases[] = {{0x0000FFFF, 99, 50}, {0xFFFF0000, 100, 49}, {packPoint(10, 20), 110, 70},
-                          {packPoint(32767, 0), 32867, 50}, {0x00008001, 100 - 32767, 50}};
+    const Case cases[] = {{0x0000FFFF, 99, 50},
+                          {0xFFFF0000, 100, 49},
+                          {packPoint(10, 20), 110, 70},
+                          {packPoint(32767, 0), 32867, 50},
+                          {0x00008001, 100 - 32767, 50}};
     for (const Case &c : cases) {
         renderer.events.clear();
         uiWindowProc(window, windowMessageMouseMove, mouseKeyLeftButton | mouseKeyShift, c.point);
@@ -190,10 +193,10 @@ TEST_F(CWindowProcTest, ButtonMessagesNameTheirButtonPressAndDoubleClick) {
         std::int32_t button, down, doubleClick;
     };
     const Case cases[] = {
-        {windowMessageLeftButtonDown, 'L', 1, 0},         {windowMessageLeftButtonUp, 'L', 0, 0},
-        {windowMessageLeftButtonDoubleClick, 'L', 1, 1},  {windowMessageRightButtonDown, 'R', 1, 0},
-        {windowMessageRightButtonUp, 'R', 0, 0},          {windowMessageRightButtonDoubleClick, 'R', 1, 1},
-        {windowMessageMiddleButtonDown, 'M', 1, 0},       {windowMessageMiddleButtonUp, 'M', 0, 0},
+        {windowMessageLeftButtonDown, 'L', 1, 0},          {windowMessageLeftButtonUp, 'L', 0, 0},
+        {windowMessageLeftButtonDoubleClick, 'L', 1, 1},   {windowMessageRightButtonDown, 'R', 1, 0},
+        {windowMessageRightButtonUp, 'R', 0, 0},           {windowMessageRightButtonDoubleClick, 'R', 1, 1},
+        {windowMessageMiddleButtonDown, 'M', 1, 0},        {windowMessageMiddleButtonUp, 'M', 0, 0},
         {windowMessageMiddleButtonDoubleClick, 'M', 1, 1},
     };
     for (const Case &c : cases) {
@@ -219,8 +222,8 @@ TEST_F(CWindowProcTest, ExtraButtonsAreNumberedTheOtherWayRoundAndNeverTakeFocus
     const Case cases[] = {
         {windowMessageExtraButtonDown, (std::uintptr_t(extraButton1) << 16) | mouseKeyExtraButton1, 2, 0, 1, 1, 0},
         {windowMessageExtraButtonUp, std::uintptr_t(extraButton2) << 16, 1, 0, 0, 0, 0},
-        {windowMessageExtraButtonDoubleClick, (std::uintptr_t(extraButton2) << 16) | mouseKeyExtraButton2, 1, 1, 0,
-         1, 1},
+        {windowMessageExtraButtonDoubleClick, (std::uintptr_t(extraButton2) << 16) | mouseKeyExtraButton2, 1, 1, 0, 1,
+         1},
         {windowMessageExtraButtonDown, 0, -1, 0, 0, 1, 0},
     };
     for (const Case &c : cases) {
@@ -263,8 +266,8 @@ TEST_F(CWindowProcTest, InjectedMouseReachesTheRendererWithLeaveTrackingOncePerE
     pumpMessages();
     moveMouse(150, 60, 0);
     pumpMessages();
-    EXPECT_EQ(renderer.names(), (std::vector<std::string>{"mouse-move", "mouse-move", "mouse-button", "mouse-exit",
-                                                          "mouse-move"}));
+    EXPECT_EQ(renderer.names(),
+              (std::vector<std::string>{"mouse-move", "mouse-move", "mouse-button", "mouse-exit", "mouse-move"}));
     EXPECT_EQ(renderer.events[1].attrs["x"], 160);
     EXPECT_EQ(renderer.events[1].attrs["y"], 70);
     EXPECT_EQ(renderer.isMouseTracked, 1) << "tracking again after the new entry";
@@ -287,8 +290,7 @@ TEST_F(CWindowProcTest, CtrlAArrivesAsTheLetterWithCtrlAndRoutesToSelectAll) {
     type(virtualKeyControl, false);
     pumpMessages();
     removeKeyboardHook(window);
-    ASSERT_EQ(renderer.names(),
-              (std::vector<std::string>{"key-press", "key-press", "key-release", "key-release"}));
+    ASSERT_EQ(renderer.names(), (std::vector<std::string>{"key-press", "key-press", "key-release", "key-release"}));
     // The hook sees a key before the thread's key state follows it.
     EXPECT_EQ(renderer.events[0].attrs["keycode"], kKeyCodeCtrl);
     EXPECT_EQ(renderer.events[0].attrs["is-ctrl"], 0);
@@ -324,8 +326,8 @@ TEST_F(CWindowProcTest, KeysBecomeCharactersPrivateCodesOrNothing) {
         {{virtualKeyControl}, 'M', {kKeyCodeEnter}},
         {{virtualKeyControl}, 'Z', {'Z'}},
         {{virtualKeyControl}, virtualKeyReturn, {'J'}}, // Ctrl+Enter is a line feed, a control character
-        {{}, virtualKeyOemQuote, {}},    // the dead key waits
-        {{}, 'T', {'\'', 't'}},          // and then gives both characters
+        {{}, virtualKeyOemQuote, {}},                   // the dead key waits
+        {{}, 'T', {'\'', 't'}},                         // and then gives both characters
         {{}, virtualKeyOemQuote, {}},
         {{}, 'E', {0xE9}},
     };
@@ -580,13 +582,20 @@ TEST(KeyCodeTable, TheTableEndsWithAZeroRowAndRoutingMakesTheEditCommands) {
         int32_t routed;
     };
     const Case cases[] = {
-        {'A', true, false, kKeyCodeSelectAll}, {'a', true, false, kKeyCodeSelectAll},
-        {'X', true, false, kKeyCodeCut},       {'C', true, false, kKeyCodeCopy},
-        {'V', true, false, kKeyCodePaste},     {'Z', true, false, kKeyCodeUndo},
-        {'Z', true, true, kKeyCodeRedo},       {'y', true, false, kKeyCodeRedo},
-        {kKeyCodeInsert, true, false, kKeyCodeCopy}, {kKeyCodeInsert, false, true, kKeyCodePaste},
-        {'B', true, false, 0},                 {'B', false, true, 'B'},
-        {0x7F0F, false, false, 0},             {kKeyCodeEscape, false, false, kKeyCodeEscape},
+        {'A', true, false, kKeyCodeSelectAll},
+        {'a', true, false, kKeyCodeSelectAll},
+        {'X', true, false, kKeyCodeCut},
+        {'C', true, false, kKeyCodeCopy},
+        {'V', true, false, kKeyCodePaste},
+        {'Z', true, false, kKeyCodeUndo},
+        {'Z', true, true, kKeyCodeRedo},
+        {'y', true, false, kKeyCodeRedo},
+        {kKeyCodeInsert, true, false, kKeyCodeCopy},
+        {kKeyCodeInsert, false, true, kKeyCodePaste},
+        {'B', true, false, 0},
+        {'B', false, true, 'B'},
+        {0x7F0F, false, false, 0},
+        {kKeyCodeEscape, false, false, kKeyCodeEscape},
     };
     for (const Case &c : cases)
         EXPECT_EQ(routeKeyCode(c.code, c.ctrl, c.shift), c.routed) << c.code;

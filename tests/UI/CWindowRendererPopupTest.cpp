@@ -50,7 +50,8 @@ public:
     CError *onPopupClosed() override {
         journal().push_back("popup-closed " + str(getFullName()));
         if (getAttrBool("is-popup-closed-failing"))
-            return addError(nullptr, "tests/UI/Closing", 1, emptyString, "@tarnstr_Closing_closed_Fail opener gone sour");
+            return addError(nullptr, "tests/UI/Closing", 1, emptyString,
+                            "@tarnstr_Closing_closed_Fail opener gone sour");
         return nullptr;
     }
     CError *runCommand(const CString &eventName, CAttrMap *) override {
@@ -89,7 +90,9 @@ TestElement renderer(Attrs attrs, bool isPopup) {
 TestElement windowTemplate(const char *name, int w, int h, Attrs rootAttrs) {
     const bool isPopup = std::find(rootAttrs.begin(), rootAttrs.end(),
                                    std::pair<std::string, std::string>{"is-popup-window", "true"}) != rootAttrs.end();
-    Attrs attrs = {{"is-root-view", "true"}, {"width", std::to_string(w)}, {"height", std::to_string(h)},
+    Attrs attrs = {{"is-root-view", "true"},
+                   {"width", std::to_string(w)},
+                   {"height", std::to_string(h)},
                    {"window-alignment", "center"}};
     attrs.insert(attrs.end(), rootAttrs.begin(), rootAttrs.end());
     return templateElement(
@@ -120,11 +123,11 @@ protected:
         description.children.push_back(windowTemplate("dialog", 200, 100, {{"is-modal-window", "true"}}));
         description.children.push_back(windowServices("core:timer"));
         buttonAttrs.insert(buttonAttrs.end(), {{"outer-border", "L20 T20"}, {"width", "60"}, {"height", "20"}});
-        description.children.push_back(element(
-            "test:closing-view", "main",
-            {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}, {"window-alignment", "center"}},
-            {closingView("button", buttonAttrs),
-             renderer({{"is-main-window", "true"}, {"is-plugin-vst", inHost ? "true" : "false"}}, false)}));
+        description.children.push_back(
+            element("test:closing-view", "main",
+                    {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}, {"window-alignment", "center"}},
+                    {closingView("button", buttonAttrs),
+                     renderer({{"is-main-window", "true"}, {"is-plugin-vst", inHost ? "true" : "false"}}, false)}));
         return errorMessage(loader.load(root, description));
     }
 
@@ -322,8 +325,7 @@ TEST_F(EditorWindows, ADeactivatedPopupClosesOnTheNextTickUnlessItOrAWindowInsid
         std::string activated;
         bool closes;
     };
-    const Case cases[] = {
-        {"", true}, {popup, false}, {popup + ".inner.popup-2", false}, {"main", true}};
+    const Case cases[] = {{"", true}, {popup, false}, {popup + ".inner.popup-2", false}, {"main", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.activated);
         ASSERT_EQ(openEditor(), "");
@@ -377,8 +379,8 @@ TEST_F(EditorWindows, AFocusLossWithinTheGraceTimeKeepsTheKeyFocus) {
         uint64_t after;
         bool kept;
     };
-    const Case cases[] = {{"main", 0, true},   {"main", 150, true},  {"main", 250, false},
-                          {popup, 150, true},  {popup, 250, false}};
+    const Case cases[] = {
+        {"main", 0, true}, {"main", 150, true}, {"main", 250, false}, {popup, 150, true}, {popup, 250, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.losing + " after " + std::to_string(c.after) + " ms");
         CWindowRenderer *main = windowAt("main");

@@ -74,9 +74,7 @@ public:
     CError *onKeyRelease(CAttrMap &params) override { return runCommand("key-release", &params); }
     CError *onMouseWheel(CAttrMap &params) override { return runCommand("mouse-wheel", &params); }
     CError *onMouseXButtonPress(CAttrMap &params) override { return runCommand("mouse-xbutton-press", &params); }
-    CError *onMouseXButtonRelease(CAttrMap &params) override {
-        return runCommand("mouse-xbutton-release", &params);
-    }
+    CError *onMouseXButtonRelease(CAttrMap &params) override { return runCommand("mouse-xbutton-release", &params); }
     // Hover events are left out: the window shared data sends them as it sees fit.
     CError *runCommand(const CString &eventName, CAttrMap *params) override {
         if (eventName == "mouse-enter" || eventName == "mouse-exit" || eventName == "mouse-top-exit")
@@ -193,7 +191,10 @@ protected:
 
 const std::vector<TestElement> kTwoViews = {
     paintView("back", {{"width", "full"}, {"height", "full"}, {"shade", "40"}}),
-    paintView("knob", {{"outer-border", "L150 T100"}, {"width", "120"}, {"height", "80"}, {"shade", "200"},
+    paintView("knob", {{"outer-border", "L150 T100"},
+                       {"width", "120"},
+                       {"height", "80"},
+                       {"shade", "200"},
                        {"is-focusable", "true"}}),
 };
 
@@ -345,7 +346,8 @@ TEST_F(WindowRenderer, ARightPressDuringALeftOneIsIgnored) {
     pressKnob();
     platform::clickMouse(platform::windowMessageRightButtonDown, kHostX + 160, kHostY + 130,
                          platform::mouseKeyLeftButton | platform::mouseKeyRightButton, 0);
-    platform::clickMouse(platform::windowMessageRightButtonUp, kHostX + 160, kHostY + 130, platform::mouseKeyLeftButton, 0);
+    platform::clickMouse(platform::windowMessageRightButtonUp, kHostX + 160, kHostY + 130, platform::mouseKeyLeftButton,
+                         0);
     platform::clickMouse(platform::windowMessageLeftButtonUp, kHostX + 160, kHostY + 130, 0, 0);
     platform::pumpMessages();
     EXPECT_EQ(names(knob), (std::vector<std::string>{"mouse-press", "mouse-release"}));
@@ -415,9 +417,12 @@ TEST_F(WindowRenderer, KeysReachTheFocusViewThroughTheEditChords) {
         int32_t delivered; // 0: dropped
     };
     const Case cases[] = {
-        {'Z', true, true, kKeyCodeRedo},         {kKeyCodeInsert, false, true, kKeyCodePaste},
-        {kKeyCodeInsert, true, false, kKeyCodeCopy}, {kKeyCodeLeft, true, false, 0},
-        {'Z', true, false, kKeyCodeUndo},        {'a', false, false, 'a'},
+        {'Z', true, true, kKeyCodeRedo},
+        {kKeyCodeInsert, false, true, kKeyCodePaste},
+        {kKeyCodeInsert, true, false, kKeyCodeCopy},
+        {kKeyCodeLeft, true, false, 0},
+        {'Z', true, false, kKeyCodeUndo},
+        {'a', false, false, 'a'},
         {0x7F0F, false, false, 0},
     };
     for (const Case &c : cases) {
@@ -482,8 +487,8 @@ TEST_F(WindowRenderer, ReleasingAMainWindowPostsQuitOnlyForAStandAloneRun) {
             children = {};
         children.push_back(renderer({{"is-plugin-vst", c.pluginVst}}));
         // Without a size the window is never created.
-        ASSERT_EQ(load(std::move(children), c.created ? Attrs{{"window-alignment", "center"}}
-                                                      : Attrs{{"width", "0"}, {"height", "0"}}),
+        ASSERT_EQ(load(std::move(children),
+                       c.created ? Attrs{{"window-alignment", "center"}} : Attrs{{"width", "0"}, {"height", "0"}}),
                   "");
         CWindowRenderer *w = window();
         ASSERT_NE(w, nullptr);
@@ -585,10 +590,11 @@ TEST_F(WindowRenderer, AutoClickReachesTheTextViewUnderTheRestingPointerAtItsInt
     clock.advance(uint64_t(1) << 40);
     openInHost();
     std::vector<TestElement> children = {
-        element("test:clicked-text", "text",
-                {{"placement", "overlay"}, {"outer-border", "L20 T20"}, {"width", "100"}, {"height", "40"}},
-                {element("ui:view", "label",
-                         {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}, {"is-click-through", "true"}})}),
+        element(
+            "test:clicked-text", "text",
+            {{"placement", "overlay"}, {"outer-border", "L20 T20"}, {"width", "100"}, {"height", "40"}},
+            {element("ui:view", "label",
+                     {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}, {"is-click-through", "true"}})}),
         paintView("plain", {{"outer-border", "L200 T20"}, {"width", "100"}, {"height", "40"}}),
         element("ui:window-renderer", "window-renderer",
                 {{"is-main-window", "true"}, {"is-plugin-vst", "true"}, {"title", "Untitled"}},

@@ -17,9 +17,12 @@ TEST(UnavailableMarker, IsOneTextAddedOnceAndRemovedFromTheFront) {
         const char *expected;
     };
     const Case cases[] = {
-        {"Group 2", false, "[N/A]Group 2"}, {"[N/A]Group 2", false, "[N/A]Group 2"},
-        {"[N/A]Group 2", true, "Group 2"},  {"Group [N/A]", true, "Group [N/A]"},
-        {"", false, "[N/A]"},               {"[N/A", true, "[N/A"},
+        {"Group 2", false, "[N/A]Group 2"},
+        {"[N/A]Group 2", false, "[N/A]Group 2"},
+        {"[N/A]Group 2", true, "Group 2"},
+        {"Group [N/A]", true, "Group [N/A]"},
+        {"", false, "[N/A]"},
+        {"[N/A", true, "[N/A"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(str(stripUnavailableMarker(CString(c.text), c.remove)), c.expected) << c.text << " " << c.remove;

@@ -286,8 +286,7 @@ CError *Compiler::elementChildren(const xmlNode *node, tarn::CArray<const xmlNod
     return nullptr;
 }
 
-CError *Compiler::substitute(const CString &text, const xmlNode *node, const BlockParams *params,
-                             CString &out) const {
+CError *Compiler::substitute(const CString &text, const xmlNode *node, const BlockParams *params, CString &out) const {
     if (params == nullptr || text.findString("$(", 2) < 0) {
         out = text;
         return nullptr;
@@ -523,7 +522,8 @@ CError *Compiler::elementPairs(const xmlNode *node, ElementRole role, const Chil
         bool given = false;
         for (const auto &own : pairs)
             given = given || own.first == pair.first;
-        if (given || omitted.findString((CString(" ") + pair.first + CString(" ")).text8(), pair.first.length() + 2) >= 0)
+        if (given ||
+            omitted.findString((CString(" ") + pair.first + CString(" ")).text8(), pair.first.length() + 2) >= 0)
             continue;
         size_t at = 0;
         for (size_t i = 0; i < pairs.size(); ++i) {
@@ -616,8 +616,8 @@ CError *Compiler::writeElement(const xmlNode *node, ElementRole role, const Chil
                 const xmlAttr *ownName = findAttribute(ownChildren[i].node, "name");
                 CString ownText;
                 if (ownName != nullptr) {
-                    if (CError *error = substitute(attributeValue(ownName), ownChildren[i].node,
-                                                   ownChildren[i].params, ownText))
+                    if (CError *error =
+                            substitute(attributeValue(ownName), ownChildren[i].node, ownChildren[i].params, ownText))
                         return error;
                 }
                 replaced = ownName != nullptr && ownText == attributeValue(name);

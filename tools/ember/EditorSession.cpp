@@ -118,7 +118,8 @@ CError *EditorSession::open(const char *description) {
 bool EditorSession::setReading(const std::string &name, double value, std::string &error) {
     CAudioWrapper *wrapper = m_engine->wrapper.get();
     CAudioParamCollector *collector = wrapper != nullptr ? wrapper->getCollector() : nullptr;
-    CAudioParam *param = collector != nullptr ? collector->findParam(CString(("plugin.modMain." + name).c_str())) : nullptr;
+    CAudioParam *param =
+        collector != nullptr ? collector->findParam(CString(("plugin.modMain." + name).c_str())) : nullptr;
     if (param == nullptr) {
         error = "no engine reading '" + name + "'";
         return false;
@@ -279,8 +280,9 @@ std::vector<std::string> EditorSession::windowNames() const {
 }
 
 CWindowRenderer *EditorSession::rendererOf(CView *rootView) {
-    return rootView != nullptr ? dynamic_cast<CWindowRenderer *>(rootView->findObject(rootView->getAttrString("window")))
-                               : nullptr;
+    return rootView != nullptr
+               ? dynamic_cast<CWindowRenderer *>(rootView->findObject(rootView->getAttrString("window")))
+               : nullptr;
 }
 
 } // namespace ember

@@ -51,18 +51,24 @@ std::intptr_t hostWindowProcedure(platform::WindowHandle window, std::uint32_t m
 
 void printHostEvent(const HostEvent &event) {
     switch (event.opcode) {
-    case kHostBeginEdit: std::printf("host begin-edit %d\n", event.index); break;
-    case kHostEndEdit: std::printf("host end-edit %d\n", event.index); break;
-    case kHostAutomate: std::printf("host automate %d %.6f\n", event.index, static_cast<double>(event.value)); break;
+    case kHostBeginEdit:
+        std::printf("host begin-edit %d\n", event.index);
+        break;
+    case kHostEndEdit:
+        std::printf("host end-edit %d\n", event.index);
+        break;
+    case kHostAutomate:
+        std::printf("host automate %d %.6f\n", event.index, static_cast<double>(event.value));
+        break;
     case kHostSizeWindow:
         if (hostWindow != nullptr)
-            platform::setWindowPos(hostWindow, platform::windowInsertTop(), 0, 0, event.index,
-                                   static_cast<int32_t>(event.amount),
-                                   platform::windowPosNoMove | platform::windowPosNoZOrder |
-                                       platform::windowPosNoActivate);
+            platform::setWindowPos(
+                hostWindow, platform::windowInsertTop(), 0, 0, event.index, static_cast<int32_t>(event.amount),
+                platform::windowPosNoMove | platform::windowPosNoZOrder | platform::windowPosNoActivate);
         std::printf("host size-window %d %d\n", event.index, static_cast<int>(event.amount));
         break;
-    default: return;
+    default:
+        return;
     }
     std::fflush(stdout);
 }

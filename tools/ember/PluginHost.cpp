@@ -309,8 +309,8 @@ HostEventListener hostEventListener = nullptr;
 void PluginInstance::setHostEventListener(HostEventListener listener) { hostEventListener = listener; }
 
 intptr_t PluginInstance::answer(int32_t opcode, int32_t index, intptr_t value, void *ptr, float opt) {
-    if (hostEventListener != nullptr && (opcode == kHostAutomate || opcode == kHostBeginEdit ||
-                                         opcode == kHostEndEdit || opcode == kHostSizeWindow))
+    if (hostEventListener != nullptr &&
+        (opcode == kHostAutomate || opcode == kHostBeginEdit || opcode == kHostEndEdit || opcode == kHostSizeWindow))
         hostEventListener(HostEvent{opcode, index, opt, value});
     switch (opcode) {
     case kHostAutomate:

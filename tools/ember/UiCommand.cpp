@@ -208,10 +208,10 @@ void listLooks(const CObject *object) {
     } else if (dynamic_cast<const CStyle *>(object) != nullptr) {
         std::string line = narrowText(object->getFullName());
         field(line, "class", narrowText(object->getTag()));
-        for (const char *name : {"ui-flat-panels", "ui-shadows", "ui-spotlight", "ui-textures", "button-image-set",
-                                 "is-global-light-hidden", "is-shadow-hidden", "title-frame-spread",
-                                 "overlay-gradient-opacity", "scroller-shadow-opacity", "overlay-texture-opacity",
-                                 "panel-color", "panel-gradient-color"})
+        for (const char *name :
+             {"ui-flat-panels", "ui-shadows", "ui-spotlight", "ui-textures", "button-image-set",
+              "is-global-light-hidden", "is-shadow-hidden", "title-frame-spread", "overlay-gradient-opacity",
+              "scroller-shadow-opacity", "overlay-texture-opacity", "panel-color", "panel-gradient-color"})
             field(line, name, narrowText(object->getAttrString(name)));
         std::printf("%s\n", line.c_str());
     }
@@ -597,9 +597,8 @@ int runUi(int argc, char **argv) {
         const char *name;
         int (*run)(int, char **);
     } subcommands[] = {
-        {"layout", runLayout},   {"render", runUiRender}, {"text", runUiText},
-        {"ruler", runUiRuler},   {"if", runUiIf},         {"file-dialog", runUiFileDialog},
-        {"list", runUiList},
+        {"layout", runLayout}, {"render", runUiRender},          {"text", runUiText}, {"ruler", runUiRuler},
+        {"if", runUiIf},       {"file-dialog", runUiFileDialog}, {"list", runUiList},
     };
     if (argc >= 2)
         for (const auto &subcommand : subcommands)

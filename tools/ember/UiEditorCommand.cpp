@@ -211,8 +211,7 @@ CError *openEditorWindow(ember::EditorSession &session, const EditorOptions &opt
     for (const auto &[name, value] : options.params) {
         std::string problem;
         if (!session.setHostParameter(name, value, problem))
-            return addError(nullptr, kUnit, __LINE__, emptyString, "@tarnstr_ember_editor_NoParam %1",
-                            problem.c_str());
+            return addError(nullptr, kUnit, __LINE__, emptyString, "@tarnstr_ember_editor_NoParam %1", problem.c_str());
     }
     for (const auto &[path, text] : options.settings) {
         auto *shared = dynamic_cast<CSharedAttribute *>(session.editorRoot()->findObject(CString(path.c_str())));
@@ -239,13 +238,13 @@ bool parseKey(const std::string &text, uint32_t &key) {
     static const struct {
         const char *name;
         uint32_t key;
-    } names[] = {{"Back", platform::virtualKeyBack},     {"Tab", platform::virtualKeyTab},
-                 {"Return", platform::virtualKeyReturn}, {"Shift", platform::virtualKeyShift},
+    } names[] = {{"Back", platform::virtualKeyBack},       {"Tab", platform::virtualKeyTab},
+                 {"Return", platform::virtualKeyReturn},   {"Shift", platform::virtualKeyShift},
                  {"Control", platform::virtualKeyControl}, {"Escape", platform::virtualKeyEscape},
-                 {"Space", platform::virtualKeySpace},   {"Left", platform::virtualKeyLeft},
-                 {"Up", platform::virtualKeyUp},         {"Right", platform::virtualKeyRight},
-                 {"Down", platform::virtualKeyDown},     {"Insert", platform::virtualKeyInsert},
-                 {"Delete", platform::virtualKeyDelete}, {"F1", platform::virtualKeyF1}};
+                 {"Space", platform::virtualKeySpace},     {"Left", platform::virtualKeyLeft},
+                 {"Up", platform::virtualKeyUp},           {"Right", platform::virtualKeyRight},
+                 {"Down", platform::virtualKeyDown},       {"Insert", platform::virtualKeyInsert},
+                 {"Delete", platform::virtualKeyDelete},   {"F1", platform::virtualKeyF1}};
     for (const auto &n : names)
         if (text == n.name) {
             key = n.key;
@@ -285,7 +284,8 @@ CError *printList(CObject *root, const std::string &path, int32_t listId) {
         return error;
     if (auto *values = dynamic_cast<CValueList *>(object)) {
         for (int32_t i = 0; i < values->values.count(); ++i)
-            std::printf("list %s %d %s\n", path.c_str(), static_cast<int>(i), ember::escaped(*values->values[i]).c_str());
+            std::printf("list %s %d %s\n", path.c_str(), static_cast<int>(i),
+                        ember::escaped(*values->values[i]).c_str());
         return nullptr;
     }
     auto *list = dynamic_cast<CDynList *>(object);
@@ -379,8 +379,8 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
         return nullptr;
     const auto bad = [&]() {
         return addError(nullptr, kUnit, __LINE__, emptyString,
-                        "@tarnstr_ember_editor_BadInput Input line %1 does not read: '%2'.",
-                        CString::fromInt(number), line.c_str());
+                        "@tarnstr_ember_editor_BadInput Input line %1 does not read: '%2'.", CString::fromInt(number),
+                        line.c_str());
     };
     const int32_t ox = static_cast<int32_t>(renderer->windowOrigin().x);
     const int32_t oy = static_cast<int32_t>(renderer->windowOrigin().y);
@@ -460,8 +460,8 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
         const uintptr_t keys = shift ? platform::mouseKeyShift : 0;
         holdShift(shift, true);
         platform::moveMouse(ox + x, oy + y, keys);
-        platform::clickMouse(platform::windowMessageLeftButtonDown, ox + x, oy + y,
-                             platform::mouseKeyLeftButton | keys, 0);
+        platform::clickMouse(platform::windowMessageLeftButtonDown, ox + x, oy + y, platform::mouseKeyLeftButton | keys,
+                             0);
         if (CError *error = nextFrame(renderer))
             return error;
         if (CError *error = moveHand(renderer, dx, dy, 4, platform::mouseKeyLeftButton | keys))
@@ -638,7 +638,8 @@ void printLogLine(void *, const CString &line) {
 }
 
 // A session with the deterministic frame clock; everything it set up is undone afterwards.
-template <typename Work> int withEditor(const char *command, const EditorOptions &options, Work work) {
+template <typename Work>
+int withEditor(const char *command, const EditorOptions &options, Work work) {
     platform::resetHeadlessInput();
     frameTick = 0;
     platform::setTickSource(&frameTickCount);
@@ -802,42 +803,43 @@ int runUiRenderEditor(int argc, char **argv) {
     std::fprintf(stderr, "ember ui render: not available in this build (it has no headless windows)\n");
     return 2;
 #else
-    return withEditor("ember ui render", options, [&options](CView *rootView, CWindowRenderer *renderer, CObject *root) {
-        int32_t closedAt = 0;
-        if (options.input != nullptr)
-            if (CError *error = runInputScript(options.input, renderer, root, closedAt))
-                return failWith("ember ui render", error);
-        CLinearBitmap image;
-        if (closedAt != 0) {
-            // The window closed: the picture is the last frame it painted, and the rest of the script is left.
-            if (!watched.hasFrame) {
-                std::fprintf(stderr, "ember ui render: the window closed at line %d before it painted a frame\n",
-                             static_cast<int>(closedAt));
+    return withEditor(
+        "ember ui render", options, [&options](CView *rootView, CWindowRenderer *renderer, CObject *root) {
+            int32_t closedAt = 0;
+            if (options.input != nullptr)
+                if (CError *error = runInputScript(options.input, renderer, root, closedAt))
+                    return failWith("ember ui render", error);
+            CLinearBitmap image;
+            if (closedAt != 0) {
+                // The window closed: the picture is the last frame it painted, and the rest of the script is left.
+                if (!watched.hasFrame) {
+                    std::fprintf(stderr, "ember ui render: the window closed at line %d before it painted a frame\n",
+                                 static_cast<int>(closedAt));
+                    return 1;
+                }
+                std::printf("window %s closed at line %d of the input; the picture is its last frame\n", options.window,
+                            static_cast<int>(closedAt));
+            } else {
+                // One more frame: what the last input changed is painted.
+                if (CError *error = nextFrame(renderer))
+                    return failWith("ember ui render", error);
+                // Where the window stands after the input: a drag of a draggable window moves it.
+                logAndRelease(renderer->updateWindowOrigin());
+                printWindowOrigin(options.window, renderer);
+                if (!ember::readWindowPixels(renderer, rootView, image)) {
+                    std::fprintf(stderr, "ember ui render: the window's pixels cannot be read\n");
+                    return 1;
+                }
+            }
+            std::string problem;
+            if (!writePng(closedAt != 0 ? watched.lastFrame : image, options.out, problem)) {
+                std::fprintf(stderr, "ember ui render: %s\n", problem.c_str());
                 return 1;
             }
-            std::printf("window %s closed at line %d of the input; the picture is its last frame\n", options.window,
-                        static_cast<int>(closedAt));
-        } else {
-            // One more frame: what the last input changed is painted.
-            if (CError *error = nextFrame(renderer))
-                return failWith("ember ui render", error);
-            // Where the window stands after the input: a drag of a draggable window moves it.
-            logAndRelease(renderer->updateWindowOrigin());
-            printWindowOrigin(options.window, renderer);
-            if (!ember::readWindowPixels(renderer, rootView, image)) {
-                std::fprintf(stderr, "ember ui render: the window's pixels cannot be read\n");
+            if (options.popups != nullptr && !writePopups(root, rootView, options.popups))
                 return 1;
-            }
-        }
-        std::string problem;
-        if (!writePng(closedAt != 0 ? watched.lastFrame : image, options.out, problem)) {
-            std::fprintf(stderr, "ember ui render: %s\n", problem.c_str());
-            return 1;
-        }
-        if (options.popups != nullptr && !writePopups(root, rootView, options.popups))
-            return 1;
-        return 0;
-    });
+            return 0;
+        });
 #endif
 }
 

@@ -141,8 +141,7 @@ int runUiRuler(int argc, char **argv) {
     printNumber(scale.minValue);
     std::printf(" max ");
     printNumber(scale.maxValue);
-    std::printf(" start %.4f end %.4f origin %.4f length %.4f\n", scale.start, scale.end, scale.origin,
-                scale.length);
+    std::printf(" start %.4f end %.4f origin %.4f length %.4f\n", scale.start, scale.end, scale.origin, scale.length);
     if (scale.steppingUsed >= 0) {
         const CRulerStepping *pair = scale.steppings[scale.steppingUsed];
         std::printf("stepping %d: ", scale.steppingUsed);

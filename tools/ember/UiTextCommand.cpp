@@ -176,11 +176,20 @@ bool parseAttr(const char *item, Options &options) {
     const std::string value(equals + 1);
     options.viewAttrs.emplace_back(name, value);
     // Attributes of the view alone reach only the rendered view.
-    static const char *const kViewOnly[] = {"text-color", "text-color1", "text-color2", "is-read-only",
-                                            "paragraph-hover-color", "paragraph-select-color",
-                                            "paragraph-select-text-color", "is-paragraph-selectable",
-                                            "is-paragraph-hoverable", "selected-paragraph", "accept-chars",
-                                            "allow-no-paragraphs", "is-accept-enter", "is-select-all-on-focus",
+    static const char *const kViewOnly[] = {"text-color",
+                                            "text-color1",
+                                            "text-color2",
+                                            "is-read-only",
+                                            "paragraph-hover-color",
+                                            "paragraph-select-color",
+                                            "paragraph-select-text-color",
+                                            "is-paragraph-selectable",
+                                            "is-paragraph-hoverable",
+                                            "selected-paragraph",
+                                            "accept-chars",
+                                            "allow-no-paragraphs",
+                                            "is-accept-enter",
+                                            "is-select-all-on-focus",
                                             "disabled-paragraph-opacity"};
     for (const char *known : kViewOnly)
         if (name == known)
@@ -394,12 +403,12 @@ int32_t nextKey(const std::string &text, size_t &i, bool &shift) {
     const std::string name = text.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
     i = end == std::string::npos ? text.size() : end + 1;
     static const std::pair<const char *, int32_t> kNames[] = {
-        {"esc", CTextWrapper::kEscape},     {"del", CTextWrapper::kDelete},     {"bs", CTextWrapper::kBackspace},
-        {"tab", CTextView::kKeyTab},        {"enter", CTextWrapper::kEnter},    {"home", CTextWrapper::kHome},
-        {"end", CTextWrapper::kEnd},        {"left", CTextWrapper::kLeft},      {"right", CTextWrapper::kRight},
-        {"up", CTextWrapper::kUp},          {"down", CTextWrapper::kDown},      {"all", CTextWrapper::kSelectAll},
-        {"cut", CTextWrapper::kCut},        {"copy", CTextWrapper::kCopy},      {"paste", CTextWrapper::kPaste},
-        {"undo", CTextWrapper::kUndo},      {"redo", CTextWrapper::kRedo}};
+        {"esc", CTextWrapper::kEscape}, {"del", CTextWrapper::kDelete},  {"bs", CTextWrapper::kBackspace},
+        {"tab", CTextView::kKeyTab},    {"enter", CTextWrapper::kEnter}, {"home", CTextWrapper::kHome},
+        {"end", CTextWrapper::kEnd},    {"left", CTextWrapper::kLeft},   {"right", CTextWrapper::kRight},
+        {"up", CTextWrapper::kUp},      {"down", CTextWrapper::kDown},   {"all", CTextWrapper::kSelectAll},
+        {"cut", CTextWrapper::kCut},    {"copy", CTextWrapper::kCopy},   {"paste", CTextWrapper::kPaste},
+        {"undo", CTextWrapper::kUndo},  {"redo", CTextWrapper::kRedo}};
     std::string bare = name;
     if (bare.rfind("shift-", 0) == 0) {
         shift = true;
@@ -463,11 +472,18 @@ CError *buildTextView(CObject *root, const Options &options, CView *&rootView, C
     if (CError *error = main->addChild(&made, "ui:textview", "t", false))
         return error;
     std::vector<std::pair<std::string, std::string>> attrs = {
-        {"placement", "overlay"},   {"alignment-h", "left"},   {"alignment-v", "top"},
-        {"outer-border", "L8 T8"}, {"width", std::to_string(width)}, {"height", std::to_string(height)},
-        {"font-name", "shared::" + options.fontName}, {"text-color", "Text"},
-        {"is-read-only", options.hasKeys ? "false" : "true"}, {"text-alignment-v", "top"},
-        {"text-alignment", "center"}, {"disabled-paragraph-opacity", "0.33"},
+        {"placement", "overlay"},
+        {"alignment-h", "left"},
+        {"alignment-v", "top"},
+        {"outer-border", "L8 T8"},
+        {"width", std::to_string(width)},
+        {"height", std::to_string(height)},
+        {"font-name", "shared::" + options.fontName},
+        {"text-color", "Text"},
+        {"is-read-only", options.hasKeys ? "false" : "true"},
+        {"text-alignment-v", "top"},
+        {"text-alignment", "center"},
+        {"disabled-paragraph-opacity", "0.33"},
         {"is-text-wrapped", isWrapped(options) ? "true" : "false"}};
     for (const auto &attr : options.viewAttrs) {
         bool replaced = false;

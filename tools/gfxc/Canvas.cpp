@@ -74,8 +74,8 @@ tarn::CImageLayer *addLayer(tarn::CImage &image, uint32_t slot, uint32_t channel
         }
         tarn::CImageLayer::encode(*layer, scale, slot, pixels.data(), width, height, 32,
                                   scaledLength(box.offsetX, scale), scaledLength(box.offsetY, scale),
-                                  scaledLength(box.width, scale) - width, scaledLength(box.height, scale) - height,
-                                  0.0, channels, true);
+                                  scaledLength(box.width, scale) - width, scaledLength(box.height, scale) - height, 0.0,
+                                  channels, true);
     }
     return layer;
 }

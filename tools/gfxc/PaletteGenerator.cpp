@@ -62,8 +62,8 @@ tarn::CError *define(const ember::SourceText &source, const ember::SourceLine &l
                      PaletteSource &palette) {
     const auto [where, added] = palette.definedOn.emplace(name, line.number);
     if (!added)
-        return source.error(&line, "'" + name + "' is defined twice (first on line " + std::to_string(where->second) +
-                                       ")");
+        return source.error(&line,
+                            "'" + name + "' is defined twice (first on line " + std::to_string(where->second) + ")");
     return nullptr;
 }
 
@@ -120,8 +120,8 @@ tarn::CError *readGradient(const ember::SourceText &source, const ember::SourceL
     if (tarn::CError *error = source.integer(line, 2, steps))
         return error;
     if (steps < 1 || steps > kMostSteps)
-        return source.error(&line, "a gradient has 1 to " + std::to_string(kMostSteps) + " steps, not " +
-                                       line.words[2]);
+        return source.error(&line,
+                            "a gradient has 1 to " + std::to_string(kMostSteps) + " steps, not " + line.words[2]);
     if (line.words.size() < 4)
         return source.error(&line, "gradient '" + name + "' wants its key colours");
     std::vector<uint32_t> keys(line.words.size() - 3);
@@ -133,11 +133,11 @@ tarn::CError *readGradient(const ember::SourceText &source, const ember::SourceL
     palette.gradients.emplace_back(name, steps);
     for (int32_t step = 0; step < steps; ++step) {
         // The keys sit at even distances from step 0 to the last step.
-        const double at = steps > 1 ? static_cast<double>(step) * static_cast<double>(keys.size() - 1) / (steps - 1)
-                                    : 0.0;
+        const double at =
+            steps > 1 ? static_cast<double>(step) * static_cast<double>(keys.size() - 1) / (steps - 1) : 0.0;
         const size_t key = std::min(static_cast<size_t>(at), keys.size() - 1);
-        const uint32_t light = key + 1 < keys.size() ? mix(keys[key], keys[key + 1], at - static_cast<double>(key))
-                                                     : keys[key];
+        const uint32_t light =
+            key + 1 < keys.size() ? mix(keys[key], keys[key + 1], at - static_cast<double>(key)) : keys[key];
         PaletteEntry entry{name + "|" + std::to_string(step), 1.0, light, defaultDark(light)};
         if (tarn::CError *error = define(source, line, entry.name, palette))
             return error;

@@ -287,8 +287,9 @@ tarn::CError *buttonAB(const ember::SourceText &source, tarn::CImageSet &set) {
             return error;
         if (line.words[2] != "left" && line.words[2] != "right" && line.words[2] != "none")
             return source.error(&line, "a lamp is lit on the 'left', the 'right' or 'none'");
-        litSide.emplace_back(line.words[1] == "-" ? "" : line.words[1],
-                             line.words[2] == "left" ? Lit::left : line.words[2] == "right" ? Lit::right : Lit::none);
+        litSide.emplace_back(line.words[1] == "-" ? "" : line.words[1], line.words[2] == "left"    ? Lit::left
+                                                                        : line.words[2] == "right" ? Lit::right
+                                                                                                   : Lit::none);
     }
     int32_t index = 1;
     for (const FrameLook &look : looks) {

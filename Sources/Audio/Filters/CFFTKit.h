@@ -11,10 +11,10 @@ struct SFFTKitDescription {
     static constexpr int kMaxPasses = 16;
 
     std::uint32_t magic;
-    std::int32_t order;        // log2 of the real length L
-    std::int32_t length;       // L
-    std::int32_t halfLength;   // M = L/2, the length of the complex transform
-    std::int32_t passCount;    // passes of the complex transform, the last one without twiddles
+    std::int32_t order;      // log2 of the real length L
+    std::int32_t length;     // L
+    std::int32_t halfLength; // M = L/2, the length of the complex transform
+    std::int32_t passCount;  // passes of the complex transform, the last one without twiddles
     std::int32_t reserved;
     // Radix (2, 4 or 8) of each pass, first to last.
     std::uint8_t passRadix[kMaxPasses];
@@ -41,8 +41,7 @@ struct SFFTKitPath {
     void (*multiplyAdd)(double *dst, const double *a, const double *b, int pairs);
     // dst[j] = a * b[j] for j >= fresh, dst[j] = dst[j] + a * b[j] below, for j < count (at most
     // kFFTKitMaxPartitionGroup), in one sweep over the pairs.
-    void (*multiplyGroup)(double *const *dst, const double *a, const double *const *b, int count, int fresh,
-                          int pairs);
+    void (*multiplyGroup)(double *const *dst, const double *a, const double *const *b, int count, int fresh, int pairs);
 };
 
 constexpr int kFFTKitMaxPartitionGroup = 8;
@@ -102,8 +101,8 @@ public:
     // The products of one spectrum `a` with `count` others, over all bins, in one sweep that reads each pair of
     // `a` once: dst[j] = a * b[j] for j >= fresh, dst[j] = dst[j] + a * b[j] for j < fresh. Every bin is
     // rounded exactly as by multiplyBins and multiplyAddBins over the whole spectrum.
-    static EStatus multiplyPartitions(double *const *dst, const double *a, const double *const *b, int count,
-                                      int fresh, int pairCount);
+    static EStatus multiplyPartitions(double *const *dst, const double *a, const double *const *b, int count, int fresh,
+                                      int pairCount);
 
 private:
     static const SFFTKitPath &currentPath();

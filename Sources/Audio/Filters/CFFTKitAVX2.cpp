@@ -149,8 +149,7 @@ void multiplyAddAVX2(double *dst, const double *a, const double *b, int pairs) {
     _mm256_zeroupper();
 }
 
-void multiplyGroupAVX2(double *const *dst, const double *a, const double *const *b, int count, int fresh,
-                       int pairs) {
+void multiplyGroupAVX2(double *const *dst, const double *a, const double *const *b, int count, int fresh, int pairs) {
     CFFTKitKernels<VAVX2>::multiplyGroup(dst, a, b, count, fresh, pairs);
     _mm256_zeroupper();
 }
@@ -167,8 +166,12 @@ void multiplyGroupAVX2(double *const *dst, const double *a, const double *const 
 namespace tarn {
 
 const SFFTKitPath &CFFTKitAVX2::path() {
-    static const SFFTKitPath kPath = {static_cast<int>(CFFTKit::ECodePath::avx2), &forwardAVX2, &inverseAVX2,
-                                      &multiplyAVX2, &multiplyAddAVX2, &multiplyGroupAVX2};
+    static const SFFTKitPath kPath = {static_cast<int>(CFFTKit::ECodePath::avx2),
+                                      &forwardAVX2,
+                                      &inverseAVX2,
+                                      &multiplyAVX2,
+                                      &multiplyAddAVX2,
+                                      &multiplyGroupAVX2};
     return kPath;
 }
 

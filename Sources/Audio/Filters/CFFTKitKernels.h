@@ -509,8 +509,8 @@ struct CFFTKitKernels {
 
     // Bins kb .. kb+N-1 (below M/2) and their partners from the points z[kb ..] and the partner points z[M-k],
     // the latter in ascending order from M - kb - (N-1).
-    static inline void splitForwardBlock(double *data, const double *tr, const double *ti, int mm, int kb, T ar,
-                                         T ai, T pr, T pi) {
+    static inline void splitForwardBlock(double *data, const double *tr, const double *ti, int mm, int kb, T ar, T ai,
+                                         T pr, T pi) {
         const int j = mm - kb - (N - 1);
         const T half = V::set1(0.5);
         const T br = V::reverse(pr), ci = V::reverse(pi);
@@ -625,8 +625,8 @@ struct CFFTKitKernels {
 
     // The split of one block of bins k = kb .. kb+N-1 (all below M/2) of a packed spectrum into the points z[k]
     // and their partners z[M-k], the latter in ascending order from M - kb - (N-1).
-    static inline void splitInverseBlock(const double *data, const double *tr, const double *ti, int mm, int kb,
-                                         T &zkr, T &zki, T &zjr, T &zji) {
+    static inline void splitInverseBlock(const double *data, const double *tr, const double *ti, int mm, int kb, T &zkr,
+                                         T &zki, T &zjr, T &zji) {
         const int j = mm - kb - (N - 1);
         T ar, ai, br, ci;
         V::loadInterleaved(data + 2 * kb, ar, ai);

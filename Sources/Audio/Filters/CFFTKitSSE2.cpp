@@ -70,8 +70,12 @@ namespace tarn {
 
 const SFFTKitPath &CFFTKitSSE2::path() {
     using K = CFFTKitKernels<VSSE2>;
-    static const SFFTKitPath kPath = {static_cast<int>(CFFTKit::ECodePath::sse2), &K::forwardReal, &K::inverseReal,
-                                      &K::multiply, &K::multiplyAdd, &K::multiplyGroup};
+    static const SFFTKitPath kPath = {static_cast<int>(CFFTKit::ECodePath::sse2),
+                                      &K::forwardReal,
+                                      &K::inverseReal,
+                                      &K::multiply,
+                                      &K::multiplyAdd,
+                                      &K::multiplyGroup};
     return kPath;
 }
 

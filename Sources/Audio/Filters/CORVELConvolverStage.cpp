@@ -123,8 +123,8 @@ CError *CORVELConvolverStage::init(const CORVELImpulseSource &source, int32_t st
     m_steadyScalar = m_context->acquireBuffer(8);
     m_frame = takeNode();
     const int32_t stride = l + kORVELSpectrumStagger;
-    const bool ring = m_partitionCount >= kRingPartitions &&
-                      int64_t{8} * stride * (m_partitionCount + 1) <= int64_t{kORVELMaxOffset};
+    const bool ring =
+        m_partitionCount >= kRingPartitions && int64_t{8} * stride * (m_partitionCount + 1) <= int64_t{kORVELMaxOffset};
     if (ring) {
         m_impulseBlock = m_context->acquireBuffer(8 * stride * m_partitionCount);
         m_ring = m_context->acquireBuffer(8 * stride * (m_partitionCount + 1));

@@ -116,8 +116,8 @@ void convmacringRoutine(const CORVELTask &task) {
     double *dst[kFFTKitMaxPartitionGroup];
     const double *b[kFFTKitMaxPartitionGroup];
     for (int32_t start = 0; start < args.partitions; start += kFFTKitMaxPartitionGroup) {
-        const int32_t n = args.partitions - start < kFFTKitMaxPartitionGroup ? args.partitions - start
-                                                                              : kFFTKitMaxPartitionGroup;
+        const int32_t n =
+            args.partitions - start < kFFTKitMaxPartitionGroup ? args.partitions - start : kFFTKitMaxPartitionGroup;
         for (int32_t j = 0; j < n; ++j) {
             dst[j] = ring + length * ((args.head + start + j) % slots);
             b[j] = impulses + length * (start + j);
@@ -166,8 +166,7 @@ void convmultSilence(const CORVELTask &task) {
 } // namespace
 
 constinit const CORVELKernel ORVEL_convacquire = {convacquireRoutine, 3, 0x3, "ORVEL_convacquire", convacquireSilence};
-constinit const CORVELKernel ORVEL_convmacring = {convmacringRoutine, 3, 0x1, "ORVEL_convmacring",
-                                                 convmacringSilence};
+constinit const CORVELKernel ORVEL_convmacring = {convmacringRoutine, 3, 0x1, "ORVEL_convmacring", convmacringSilence};
 constinit const CORVELKernel ORVEL_convmult = {convmultRoutine, 3, 0x1, "ORVEL_convmult", convmultSilence};
 // Adding a product with a missing factor adds nothing.
 constinit const CORVELKernel ORVEL_convmultadd = {convmultaddRoutine, 3, 0x1, "ORVEL_convmultadd", nullptr};

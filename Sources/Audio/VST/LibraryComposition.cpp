@@ -27,10 +27,10 @@ namespace {
 
 // Every area's table, in registry order. An area that brings classes adds its table here.
 const CRegistryRecord *const registryTables[] = {
-    coreClassTable,   orvelClassTable,     filterGenClassTable,   paramClassTable,     presetClassTable,
-    vizClassTable,    interfaceClassTable, vizExchangeClassTable, paramTypeClassTable, processClassTable,
-    moduleClassTable, rateClassTable,      eventBridgeClassTable, resourceClassTable,  uiClassTable,
-    nullptr,
+    coreClassTable,        orvelClassTable,    filterGenClassTable, paramClassTable,
+    presetClassTable,      vizClassTable,      interfaceClassTable, vizExchangeClassTable,
+    paramTypeClassTable,   processClassTable,  moduleClassTable,    rateClassTable,
+    eventBridgeClassTable, resourceClassTable, uiClassTable,        nullptr,
 };
 
 void selectCodePaths() { CFFTKit::selectCodePath(); }

@@ -121,11 +121,21 @@ char16_t usCharacter(std::uint32_t key, bool shift, bool capsLock) {
         std::uint32_t key;
         char16_t plain, shifted;
     };
-    static const Row rows[] = {{virtualKeySpace, u' ', u' '}, {0xBA, u';', u':'}, {0xBB, u'=', u'+'},
-                               {0xBC, u',', u'<'},           {0xBD, u'-', u'_'}, {0xBE, u'.', u'>'},
-                               {0xBF, u'/', u'?'},           {0xC0, u'`', u'~'}, {0xDB, u'[', u'{'},
-                               {0xDC, u'\\', u'|'},          {0xDD, u']', u'}'}, {virtualKeyOemQuote, u'\'', u'"'},
-                               {virtualKeyBack, 8, 8},       {virtualKeyTab, 9, 9}, {virtualKeyReturn, 13, 13},
+    static const Row rows[] = {{virtualKeySpace, u' ', u' '},
+                               {0xBA, u';', u':'},
+                               {0xBB, u'=', u'+'},
+                               {0xBC, u',', u'<'},
+                               {0xBD, u'-', u'_'},
+                               {0xBE, u'.', u'>'},
+                               {0xBF, u'/', u'?'},
+                               {0xC0, u'`', u'~'},
+                               {0xDB, u'[', u'{'},
+                               {0xDC, u'\\', u'|'},
+                               {0xDD, u']', u'}'},
+                               {virtualKeyOemQuote, u'\'', u'"'},
+                               {virtualKeyBack, 8, 8},
+                               {virtualKeyTab, 9, 9},
+                               {virtualKeyReturn, 13, 13},
                                {virtualKeyEscape, 27, 27}};
     for (const Row &row : rows)
         if (row.key == key)
@@ -398,8 +408,10 @@ void tellCursorMove(std::int32_t x, std::int32_t y) {
         const struct {
             std::uint32_t key;
             std::uintptr_t flag;
-        } held[] = {{virtualKeyLeftButton, mouseKeyLeftButton},     {virtualKeyRightButton, mouseKeyRightButton},
-                    {virtualKeyMiddleButton, mouseKeyMiddleButton}, {virtualKeyShift, mouseKeyShift},
+        } held[] = {{virtualKeyLeftButton, mouseKeyLeftButton},
+                    {virtualKeyRightButton, mouseKeyRightButton},
+                    {virtualKeyMiddleButton, mouseKeyMiddleButton},
+                    {virtualKeyShift, mouseKeyShift},
                     {virtualKeyControl, mouseKeyControl}};
         for (const auto &h : held)
             if (isDown(s.asyncKeys, h.key))
@@ -425,21 +437,36 @@ void clickMouse(std::uint32_t message, std::int32_t screenX, std::int32_t screen
     std::uint32_t key = 0;
     bool down = true;
     switch (message) {
-    case windowMessageLeftButtonUp: down = false; [[fallthrough]];
+    case windowMessageLeftButtonUp:
+        down = false;
+        [[fallthrough]];
     case windowMessageLeftButtonDown:
-    case windowMessageLeftButtonDoubleClick: key = virtualKeyLeftButton; break;
-    case windowMessageRightButtonUp: down = false; [[fallthrough]];
+    case windowMessageLeftButtonDoubleClick:
+        key = virtualKeyLeftButton;
+        break;
+    case windowMessageRightButtonUp:
+        down = false;
+        [[fallthrough]];
     case windowMessageRightButtonDown:
-    case windowMessageRightButtonDoubleClick: key = virtualKeyRightButton; break;
-    case windowMessageMiddleButtonUp: down = false; [[fallthrough]];
+    case windowMessageRightButtonDoubleClick:
+        key = virtualKeyRightButton;
+        break;
+    case windowMessageMiddleButtonUp:
+        down = false;
+        [[fallthrough]];
     case windowMessageMiddleButtonDown:
-    case windowMessageMiddleButtonDoubleClick: key = virtualKeyMiddleButton; break;
-    case windowMessageExtraButtonUp: down = false; [[fallthrough]];
+    case windowMessageMiddleButtonDoubleClick:
+        key = virtualKeyMiddleButton;
+        break;
+    case windowMessageExtraButtonUp:
+        down = false;
+        [[fallthrough]];
     case windowMessageExtraButtonDown:
     case windowMessageExtraButtonDoubleClick:
         key = extraButton == extraButton2 ? virtualKeyExtraButton2 : virtualKeyExtraButton1;
         break;
-    default: break;
+    default:
+        break;
     }
     if (key) {
         InputState &s = input();

@@ -97,7 +97,8 @@ private:
 WindowProcedure classProcedure(const char16_t *className, ModuleHandle instance) {
     ClassRegistry &r = classes();
     std::lock_guard<std::mutex> hold(r.lock);
-    auto it = className ? r.classes.find(std::make_pair(moduleOf(instance), std::u16string(className))) : r.classes.end();
+    auto it =
+        className ? r.classes.find(std::make_pair(moduleOf(instance), std::u16string(className))) : r.classes.end();
     return it == r.classes.end() ? nullptr : it->second;
 }
 
@@ -256,9 +257,7 @@ bool windowClassExists(const char16_t *name, ModuleHandle instance) {
 }
 
 // Windows here live in memory: a host must not be promised an editor it could see.
-bool windowsAreVisible() {
-    return false;
-}
+bool windowsAreVisible() { return false; }
 
 WindowHandle createHiddenWindow(const char16_t *className, ModuleHandle instance, SystemError *error) {
     WindowProcedure procedure = classProcedure(className, instance);

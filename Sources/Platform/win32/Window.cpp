@@ -39,9 +39,7 @@ bool windowClassExists(const char16_t *name, ModuleHandle instance) {
     return ::GetClassInfoExW(moduleOf(instance), wide(name), &info) != 0;
 }
 
-bool windowsAreVisible() {
-    return true;
-}
+bool windowsAreVisible() { return true; }
 
 WindowHandle createHiddenWindow(const char16_t *className, ModuleHandle instance, SystemError *error) {
     // A message-only window: it never needs a desktop, so it works where no display exists.

@@ -171,8 +171,7 @@ CError *CButton::stepSelectedItem(int32_t step, int32_t combineChanges) {
             candidate = count - 1;
         else if (candidate >= count)
             candidate = 0;
-        accepted = !list->findItem(0, int32_t(candidate)) &&
-                   !hasUnavailableMarker(itemText(texts, int32_t(candidate)));
+        accepted = !list->findItem(0, int32_t(candidate)) && !hasUnavailableMarker(itemText(texts, int32_t(candidate)));
     }
     if (!accepted || candidate == selected)
         return nullptr;

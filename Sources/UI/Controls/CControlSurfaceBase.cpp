@@ -239,7 +239,8 @@ CError *CControlSurfaceBase::getPointCount(int32_t layer, int32_t &count, int32_
     if (!simpleXYMode)
         return addError(nullptr, kUnit, __LINE__, getFullName(),
                         "@tarnstr_CControlSurfaceBase_getPointCount_NoUIParamCount UIParamCount not defined.");
-    CUIParam *source = info->xyParam != nullptr ? info->xyParam : (info->xParam != nullptr ? info->xParam : info->yParam);
+    CUIParam *source =
+        info->xyParam != nullptr ? info->xyParam : (info->xParam != nullptr ? info->xParam : info->yParam);
     if (source != nullptr) {
         count = source->getElementCount(group);
         max = 999;
@@ -518,7 +519,8 @@ CError *CControlSurfaceBase::resetEndPoint(const PointRef &ref) {
     LayerInfo *info = layerAt(ref.layer);
     if (!simpleXYMode || info == nullptr || ref.point < 0 || ref.point >= info->pointCount || info->xyParam == nullptr)
         return nullptr;
-    info->pointAt(ref.point).gy = clamp01(mapAxis(1, ref.layer, info->xyParam->getNormalizedComponent(ref.point, 1), false));
+    info->pointAt(ref.point).gy =
+        clamp01(mapAxis(1, ref.layer, info->xyParam->getNormalizedComponent(ref.point, 1), false));
     markPointDirty(ref);
     if (CError *error = flushChanges())
         return withLocation(error, kUnit, __LINE__, getFullName());
@@ -686,7 +688,8 @@ void CControlSurfaceBase::invalidateChangedPoints() {
             if (!isExistingPoint(snapshot->ref))
                 continue;
             const PointState &state = m_model.layers()[snapshot->ref.layer]->pointAt(snapshot->ref.point);
-            const bool moved = std::fabs(state.gx - snapshot->gx) > kEpsilon || std::fabs(state.gy - snapshot->gy) > kEpsilon;
+            const bool moved =
+                std::fabs(state.gx - snapshot->gx) > kEpsilon || std::fabs(state.gy - snapshot->gy) > kEpsilon;
             const bool h = contains(highlightedPoints, snapshot->ref);
             const bool s = contains(m_model.selection(), snapshot->ref);
             if (!moved && h == snapshot->isHighlighted && s == snapshot->isSelected)
@@ -1013,7 +1016,8 @@ CString CControlSurfaceBase::getPointLabel(const PointRef &ref) const {
     if (group < 0 || group >= maxPointNumberShownGroups || ref.point >= maxPointNumberShown)
         return CString();
     CString label;
-    const int32_t base = ref.point < info->points.count() ? info->points[ref.point].numberBase : info->defaultPoint.numberBase;
+    const int32_t base =
+        ref.point < info->points.count() ? info->points[ref.point].numberBase : info->defaultPoint.numberBase;
     label.appendChar(static_cast<uint32_t>(base + ref.point));
     return label;
 }
@@ -1046,8 +1050,8 @@ CError *CControlSurfaceBase::endHold() {
     if (CObject *timer = holdTimerLink.find())
         timer->releaseBridged();
     holdTimerLink.unbind();
-    return withLocation(forEditableValueParams([](CUIParam *param) { return param->flushChanges(); }), kUnit,
-                        __LINE__, getFullName());
+    return withLocation(forEditableValueParams([](CUIParam *param) { return param->flushChanges(); }), kUnit, __LINE__,
+                        getFullName());
 }
 
 // --- selection operations, filter types, hold timer ---

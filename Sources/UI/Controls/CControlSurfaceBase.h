@@ -118,8 +118,7 @@ public:
     CError *startHoldTimer();
     // Makes a timer child from the "timer-tag" template and binds the link to it; with a handler, its ticks
     // arrive there.
-    CError *createTimer(CTarget<CObject *> &link, const char *name, CAttrMap &attrs,
-                        const char *tickHandler = nullptr);
+    CError *createTimer(CTarget<CObject *> &link, const char *name, CAttrMap &attrs, const char *tickHandler = nullptr);
 
     // One scroll axis of a view's layout area: its size in pixels and the visible part as offset and ratio
     // (0 and 1 where the area does not scroll, or there is no view or area).
@@ -169,7 +168,9 @@ public:
     // The note name and detune in cents of a display number (A4 = 440); both empty for a number that is not
     // positive and finite.
     static void noteOf(double number, CString &note, CString &detune);
-    static void clampInPlace(double &value, double lo, double hi) { value = value < lo ? lo : (value > hi ? hi : value); }
+    static void clampInPlace(double &value, double lo, double hi) {
+        value = value < lo ? lo : (value > hi ? hi : value);
+    }
     static double clamp01(double value) { return std::clamp(value, 0.0, 1.0); }
 
     // --- layer settings ---

@@ -259,8 +259,9 @@ void CControlSurfaceEvents::captureDragStart() {
         minY = std::fmin(minY, 1.0 - start.y);
         maxY = std::fmax(maxY, 1.0 - start.y);
     }
-    const CRect box = minX <= maxX ? CRect{graphRect.x + minX * w, graphRect.y + minY * h, (maxX - minX) * w, (maxY - minY) * h}
-                                   : CRect{graphRect.x + w, graphRect.y + h, -w, -h};
+    const CRect box = minX <= maxX
+                          ? CRect{graphRect.x + minX * w, graphRect.y + minY * h, (maxX - minX) * w, (maxY - minY) * h}
+                          : CRect{graphRect.x + w, graphRect.y + h, -w, -h};
     dragTracker.setBoundsLimits(graphRect, box);
 }
 
@@ -283,8 +284,8 @@ CError *CControlSurfaceEvents::onMouseMove(CAttrMap &params) {
         dragTracker.update(fine);
         if (isPointerOutside())
             dragTracker.confineCursor(false);
-        return withLocation(panView(dragTracker.deltaX / graphRect.width, dragTracker.deltaY / graphRect.height),
-                            kUnit, __LINE__, getFullName());
+        return withLocation(panView(dragTracker.deltaX / graphRect.width, dragTracker.deltaY / graphRect.height), kUnit,
+                            __LINE__, getFullName());
     }
     lockDragAxes(ctrl, alt);
     const bool bandwidthButtons = button == kButtonLeft && left && (!simpleXYMode || sweep.isRunning());
@@ -700,7 +701,8 @@ CError *CControlSurfaceEvents::finishDrag(const CPoint *target) {
 // --- wheel ---
 
 CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
-    const double d = readParamReal(params, "delta") * wheelFactor() * (readParamBool(params, "is-shift") ? shiftFactor() : 1.0);
+    const double d =
+        readParamReal(params, "delta") * wheelFactor() * (readParamBool(params, "is-shift") ? shiftFactor() : 1.0);
     if (!isSliderMode && !(simpleXYMode && !sweep.isRunning())) {
         if (!isDragArmed)
             model().undoGroup().commit();
@@ -926,9 +928,11 @@ CError *CControlSurfaceEvents::updateSelectionArea(double x, double y) {
     selectionArea = CRect{std::fmin(selectionAnchor.x, selectionEnd.x), std::fmin(selectionAnchor.y, selectionEnd.y),
                           std::fabs(selectionEnd.x - selectionAnchor.x), std::fabs(selectionEnd.y - selectionAnchor.y)};
     setDrawSlotRect(selectionAreaSlot, selectionArea);
-    getAlignedImageCoords(50, true, -1, -1, selectionAreaSlot, selectionCornerImages[0][0], selectionCornerImages[0][1]);
+    getAlignedImageCoords(50, true, -1, -1, selectionAreaSlot, selectionCornerImages[0][0],
+                          selectionCornerImages[0][1]);
     getAlignedImageCoords(50, true, 1, 1, selectionAreaSlot, selectionCornerImages[1][0], selectionCornerImages[1][1]);
-    getAlignedImageCoords(60, true, -1, -1, selectionAreaSlot, selectionCornerImages[2][0], selectionCornerImages[2][1]);
+    getAlignedImageCoords(60, true, -1, -1, selectionAreaSlot, selectionCornerImages[2][0],
+                          selectionCornerImages[2][1]);
     getAlignedImageCoords(60, true, 1, 1, selectionAreaSlot, selectionCornerImages[3][0], selectionCornerImages[3][1]);
     if (zoomAreaActive)
         if (CTextView *label = zoomInLabelLink.find()) {

@@ -125,8 +125,10 @@ CError *CControlSurfaceLayer::rebuildPoints() {
             CControlSurfaceStructs::PointState state;
             const int32_t color = child->getAttrInt("color");
             state.colorIndex = color == -1 ? pointTemplate.colorIndex : color;
-            state.isFixedX = hasSetting(child, "is-fixed-x") ? child->getAttrBool("is-fixed-x") : pointTemplate.isFixedX;
-            state.isFixedY = hasSetting(child, "is-fixed-y") ? child->getAttrBool("is-fixed-y") : pointTemplate.isFixedY;
+            state.isFixedX =
+                hasSetting(child, "is-fixed-x") ? child->getAttrBool("is-fixed-x") : pointTemplate.isFixedX;
+            state.isFixedY =
+                hasSetting(child, "is-fixed-y") ? child->getAttrBool("is-fixed-y") : pointTemplate.isFixedY;
             const CString &kind = child->getAttrString("kind");
             state.kind = kind == "anchor" ? 3 : (kind == "point" ? 0 : pointTemplate.kind);
             state.gx = hasSetting(child, "x") ? child->getAttrReal("x") : (isVertical && isBalanced ? v : 0.0);
@@ -328,8 +330,7 @@ CError *CControlSurfaceLayer::handleUIParamChange(CUIParam *param, int32_t first
             return withLocation(error, kUnit, __LINE__, getFullName());
         return withLocation(rebuildPoints(), kUnit, __LINE__, getFullName());
     }
-    return withLocation(surface->onPointParamChanged(layerIndex, param, first, count), kUnit, __LINE__,
-                        getFullName());
+    return withLocation(surface->onPointParamChanged(layerIndex, param, first, count), kUnit, __LINE__, getFullName());
 }
 
 } // namespace tarn

@@ -66,8 +66,8 @@ private:
     // A setting the surface keeps in its record of this layer: passed on once the layer has a surface.
     template <class T>
     CError *toSurface(void (CControlSurfaceBase::*set)(int32_t, T), std::type_identity_t<T> value);
-    CError *bindMinMax(CAttrValue &value, const char *attrName, CTarget<CMinMax *> CControlSurfaceStructs::LayerInfo::*link,
-                       bool listen, int32_t line);
+    CError *bindMinMax(CAttrValue &value, const char *attrName,
+                       CTarget<CMinMax *> CControlSurfaceStructs::LayerInfo::*link, bool listen, int32_t line);
 };
 
 } // namespace tarn

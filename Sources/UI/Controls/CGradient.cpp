@@ -60,7 +60,8 @@ void CGradient::rowAlphas(int32_t rows, uint8_t *alphas) {
 CError *CGradient::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
     TARN_PASS_ON(CPicture::handleViewAreaUpdate(total, clip));
     const double height = roundHalfAway(total.height);
-    const int32_t rows = std::isnan(height) || height < 0.0 ? 0 : (height > kMaxRows ? kMaxRows : static_cast<int32_t>(height));
+    const int32_t rows =
+        std::isnan(height) || height < 0.0 ? 0 : (height > kMaxRows ? kMaxRows : static_cast<int32_t>(height));
     // Small jitter of the height keeps the strip: it is regenerated only for two rows or more.
     if (std::abs(rows - m_rowsGenerated) <= 1 || m_layer == nullptr)
         return nullptr;

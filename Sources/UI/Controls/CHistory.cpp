@@ -64,8 +64,8 @@ CError *CHistory::updateButtons() {
     const int32_t position = currentPosition();
     const bool known = count != 0 && position != -1;
     TARN_PASS_ON(m_redoButton->setAttrInt("is-disabled", !known || position == count - 1 ? 1 : 0, true));
-    return withLocation(m_undoButton->setAttrInt("is-disabled", !known || position == 0 ? 1 : 0, true), kUnit,
-                        __LINE__, getFullName());
+    return withLocation(m_undoButton->setAttrInt("is-disabled", !known || position == 0 ? 1 : 0, true), kUnit, __LINE__,
+                        getFullName());
 }
 
 int32_t CHistory::currentPosition() const { return m_selectButton->getAttrInt("selected-item"); }

@@ -28,9 +28,7 @@ bool differs(double a, double b) { return std::fabs(a - b) > kEpsilon; }
 
 } // namespace
 
-int32_t CRuler::pixelOf(double value) {
-    return nearest(roundHalfAway(10.0 * value) * 0.1);
-}
+int32_t CRuler::pixelOf(double value) { return nearest(roundHalfAway(10.0 * value) * 0.1); }
 
 CObject *CRuler::create(CObjectClass *record) {
     auto *ruler = new CRuler();

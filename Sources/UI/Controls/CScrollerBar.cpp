@@ -25,12 +25,12 @@ constexpr int32_t kButtonLeft = 'L';
 constexpr int32_t kButtonRight = 'R';
 
 #define TARN_SCROLLER_EVENT(Operation)                                                                                 \
-    static_cast<CEventHandler>([](CObject *object) {                                                                  \
-        return withLocation(static_cast<CScrollerBar *>(object)->Operation(), kHeader, __LINE__);                     \
+    static_cast<CEventHandler>([](CObject *object) {                                                                   \
+        return withLocation(static_cast<CScrollerBar *>(object)->Operation(), kHeader, __LINE__);                      \
     })
 #define TARN_SCROLLER_PARAM_EVENT(Operation)                                                                           \
-    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                           \
-        return withLocation(static_cast<CScrollerBar *>(object)->Operation(params), kHeader, __LINE__);               \
+    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                            \
+        return withLocation(static_cast<CScrollerBar *>(object)->Operation(params), kHeader, __LINE__);                \
     })
 
 // A parameter the map lacks reads as 0 or false.
@@ -175,8 +175,7 @@ CError *CScrollerBar::onScroll(CAttrMap &params) {
 }
 
 CError *CScrollerBar::onScrollBy(CAttrMap &params) {
-    return withLocation(setOffset(m_offset + paramReal(params, "delta"), true, true), kUnit, __LINE__,
-                        getFullName());
+    return withLocation(setOffset(m_offset + paramReal(params, "delta"), true, true), kUnit, __LINE__, getFullName());
 }
 
 CError *CScrollerBar::onChangeRatioBy(CAttrMap &params) {
@@ -482,8 +481,7 @@ void CScrollerBar::draw() {
             colors->selectState(state);
     };
     select(m_hoverZone == kBody ? "Hilite" : "");
-    drawImage(0, true, m_pieceCoords[0].x, m_pieceCoords[0].y, m_drawSlots[0], 1.0, !m_isVertical, m_isVertical,
-              false);
+    drawImage(0, true, m_pieceCoords[0].x, m_pieceCoords[0].y, m_drawSlots[0], 1.0, !m_isVertical, m_isVertical, false);
     drawImage(1, true, m_pieceCoords[1].x, m_pieceCoords[1].y, m_drawSlots[1], 1.0, false, false, false);
     drawImage(2, true, m_pieceCoords[2].x, m_pieceCoords[2].y, m_drawSlots[2], 1.0, false, false, false);
     if (m_isResizeable) {
@@ -717,8 +715,8 @@ CError *CScrollerBar::onMouseWheel(CAttrMap &params) {
         invalidate();
     }
     const double delta = paramReal(params, "delta");
-    CError *error = m_isResizeable ? setRatio(m_ratio + 0.1 * delta, 0, true)
-                                   : setOffset(m_offset - 0.1 * delta, true, true);
+    CError *error =
+        m_isResizeable ? setRatio(m_ratio + 0.1 * delta, 0, true) : setOffset(m_offset - 0.1 * delta, true, true);
     if (error != nullptr)
         return withLocation(error, kUnit, __LINE__, getFullName());
     return withLocation(onMouseMove(params), kUnit, __LINE__, getFullName());

@@ -15,8 +15,8 @@ const char *const kUnit = "Sources/UI/Controls/CSelector";
 const char *const kHeader = "Sources/UI/Controls/CSelector";
 
 #define TARN_SELECTOR_PARAM_EVENT(Operation)                                                                           \
-    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                           \
-        return withLocation(static_cast<CSelector *>(object)->Operation(params), kHeader, __LINE__);                  \
+    static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {                                            \
+        return withLocation(static_cast<CSelector *>(object)->Operation(params), kHeader, __LINE__);                   \
     })
 
 struct ButtonCommand {
@@ -172,7 +172,8 @@ CError *CSelector::buildButtons() {
     // A row that shrank below the active index has lost the chosen value: that counts as a change.
     bool changed = true;
     if (CView *active = button(m_activeButton))
-        changed = valuePart(previous, m_separator).compare(valuePart(active->getAttrString("real-title"), m_separator)) != 0;
+        changed =
+            valuePart(previous, m_separator).compare(valuePart(active->getAttrString("real-title"), m_separator)) != 0;
     if (!changed)
         return nullptr;
     m_activeButton = kNotSet;
@@ -227,7 +228,9 @@ CError *CSelector::makeButton(int32_t index, const CAttrMap &buttonAttrs, const 
     return nullptr;
 }
 
-CError *CSelector::reapplyActiveButton() { return withLocation(selectButton(m_activeButton, false), kUnit, __LINE__, getFullName()); }
+CError *CSelector::reapplyActiveButton() {
+    return withLocation(selectButton(m_activeButton, false), kUnit, __LINE__, getFullName());
+}
 
 CError *CSelector::selectButton(int32_t index, bool commit) {
     const int32_t old = m_activeButton;

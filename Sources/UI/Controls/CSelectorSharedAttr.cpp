@@ -51,6 +51,8 @@ bool CSelectorSharedAttr::storedText(int32_t index, CString &text) const {
     return true;
 }
 
-CError *CSelectorSharedAttr::attrValue(CAttrValue &value) { return withLocation(showValue(value.getInt()), kUnit, __LINE__, getFullName()); }
+CError *CSelectorSharedAttr::attrValue(CAttrValue &value) {
+    return withLocation(showValue(value.getInt()), kUnit, __LINE__, getFullName());
+}
 
 } // namespace tarn

@@ -232,8 +232,8 @@ void CUIParamController::startGesture(int32_t mode, int32_t first, int32_t count
     // the leader restarts it) would make the leader's next step jump.
     const bool hide = mode != kModeAbsolute && leader == nullptr;
     logAndRelease(withLocation(
-        m_dragInfo.beginDrag(parentCView(), leader != nullptr ? &leader->m_dragInfo : nullptr, true, hide, hide),
-        kUnit, __LINE__, getFullName()));
+        m_dragInfo.beginDrag(parentCView(), leader != nullptr ? &leader->m_dragInfo : nullptr, true, hide, hide), kUnit,
+        __LINE__, getFullName()));
     m_isEditOpened = false;
     m_isDragging = true;
 }

@@ -464,7 +464,7 @@ TEST_F(CFFTKitTest, PartitionSweepEqualsOneCallPerPartitionBitForBit) {
     };
     // Pair counts below, at and past the vector steps; groups beyond one sweep's eight; every fresh split.
     const std::vector<SCase> cases = {
-        {1, 3, 0}, {2, 3, 2}, {3, 1, 1}, {5, 4, 1}, {8, 2, 1},  {9, 5, 4},   {16, 3, 2},
+        {1, 3, 0},  {2, 3, 2},  {3, 1, 1},   {5, 4, 1},   {8, 2, 1},   {9, 5, 4},    {16, 3, 2},
         {17, 6, 0}, {64, 5, 4}, {128, 3, 3}, {128, 8, 7}, {33, 11, 9}, {64, 20, 19}, {64, 17, 3},
     };
     for (ECodePath path : paths()) {

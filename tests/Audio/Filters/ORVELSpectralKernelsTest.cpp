@@ -187,7 +187,6 @@ TEST_F(SpectralKernelsTest, AcquireFillsBothHalvesAndRenewsThePreviousBlock) {
     EXPECT_EQ(f[15], frameBefore[15]);
 }
 
-
 TEST(ORVELSpectralKernelTableTest, RingProductsKernelIsInTheTable) {
     const CORVELKernel *k = CORVELKernelTable::global().find("ORVEL_convmacring");
     ASSERT_EQ(k, &ORVEL_convmacring);
@@ -212,8 +211,8 @@ TEST_F(SpectralKernelsTest, RingProductsEqualOneProductPerAccumulator) {
                     context->queueKernel(j < fresh ? ORVEL_convmultadd : ORVEL_convmult, arg, 0.0,
                                          orvelOffsetHandle(want, 8 * stride * ((head + j) % slots)), x,
                                          orvelOffsetHandle(impulses, 8 * stride * j));
-                context->queueKernel(ORVEL_convmacring, arg, partitions + 65536.0 * head + 4294967296.0 * fresh,
-                                     ring, x, impulses);
+                context->queueKernel(ORVEL_convmacring, arg, partitions + 65536.0 * head + 4294967296.0 * fresh, ring,
+                                     x, impulses);
                 EXPECT_EQ(read(ring, stride * slots), read(want, stride * slots));
                 for (int32_t h : {x, impulses, ring, want})
                     context->releaseBuffer(h);
@@ -230,8 +229,8 @@ TEST_F(SpectralKernelsTest, RingProductsRefuseArgumentsOutsideTheRing) {
         int32_t intArg;
         double packed;
     } refused[] = {
-        {pairs | (k << 24), 3.0},                         // not the whole spectrum
-        {(pairs + 1) | (k << 24), 3.0 + 65536.0 * 4},     // head past the ring
+        {pairs | (k << 24), 3.0},                          // not the whole spectrum
+        {(pairs + 1) | (k << 24), 3.0 + 65536.0 * 4},      // head past the ring
         {(pairs + 1) | (k << 24), 3.0 + 4294967296.0 * 4}, // fresh past the partitions
         {(pairs + 1) | (k << 24), -1.0},
         {(pairs + 1) | (k << 24), std::nan("")},

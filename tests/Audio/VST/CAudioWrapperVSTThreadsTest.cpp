@@ -56,7 +56,9 @@ intptr_t call(EffectRecord *effect, int32_t opcode, int32_t index = 0, intptr_t 
 class AudioThread {
 public:
     explicit AudioThread(EffectRecord *effect) : m_effect(effect) {}
-    void start() { m_thread = std::thread([this] { run(); }); }
+    void start() {
+        m_thread = std::thread([this] { run(); });
+    }
     void stop() {
         m_stop.store(true);
         if (m_thread.joinable())

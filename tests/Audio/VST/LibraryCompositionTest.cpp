@@ -41,11 +41,22 @@ TEST(LibraryComposition, EveryAreaBringsItsTypesOnceInRegistryOrder) {
     EXPECT_EQ(types.front(), "core:object");
     EXPECT_EQ(types.back(), "ui:window-shared-data");
     // One of each area, in the order of the areas.
-    const char *const order[] = {
-        "core:timer",          "audio:orvel-context",  "audio:fltgen-rbj",   "audio:param",    "audio:param-registry",
-        "audio:viz-collector", "audio:interface-base", "ui:viz-exchange",    "audio:cvt-gain", "audio:process-def",
-        "audio:modDedoz",      "audio:modResampler",   "ui:ui-event-bridge", "brushset",
-        "palette",             "ui:view"};
+    const char *const order[] = {"core:timer",
+                                 "audio:orvel-context",
+                                 "audio:fltgen-rbj",
+                                 "audio:param",
+                                 "audio:param-registry",
+                                 "audio:viz-collector",
+                                 "audio:interface-base",
+                                 "ui:viz-exchange",
+                                 "audio:cvt-gain",
+                                 "audio:process-def",
+                                 "audio:modDedoz",
+                                 "audio:modResampler",
+                                 "ui:ui-event-bridge",
+                                 "brushset",
+                                 "palette",
+                                 "ui:view"};
     for (std::size_t i = 1; i < std::size(order); ++i)
         EXPECT_LT(indexOf(types, order[i - 1]), indexOf(types, order[i])) << order[i - 1] << " / " << order[i];
     // The editor's visualisation exchange follows the editor channel's records directly.

@@ -75,12 +75,9 @@ TEST_F(Buttons, ThePressTakesThePushedLookAfterItsCommandsAndLeavingKeepsThePres
         const char *shadowHidden;
     };
     const Step steps[] = {
-        {"mouse-enter", "hover", false, ""},
-        {"mouse-press", "pushed hover", true, "1"},
-        {"mouse-exit", "", true, "0"},
-        {"mouse-enter", "pushed hover", true, "1"},
-        {"mouse-release", "hover", false, "0"},
-        {"mouse-press", "pushed hover", true, "1"},
+        {"mouse-enter", "hover", false, ""},    {"mouse-press", "pushed hover", true, "1"},
+        {"mouse-exit", "", true, "0"},          {"mouse-enter", "pushed hover", true, "1"},
+        {"mouse-release", "hover", false, "0"}, {"mouse-press", "pushed hover", true, "1"},
         {"mouse-cancel", "hover", false, "0"},
     };
     for (const Step &s : steps) {
@@ -100,10 +97,10 @@ TEST_F(Buttons, TheRightButtonActsOnlyWhereAllowed) {
             list.push_back(ping(event));
         return list;
     };
-    ASSERT_EQ(openViews({button("plain", {}, commands()),
-                         button("right", {{"is-right-click-allowed", "true"}}, commands())},
-                        recorders(events)),
-              "");
+    ASSERT_EQ(
+        openViews({button("plain", {}, commands()), button("right", {{"is-right-click-allowed", "true"}}, commands())},
+                  recorders(events)),
+        "");
     pings();
     for (const char *event : events) {
         ASSERT_EQ(at("plain", event), "");
@@ -149,9 +146,8 @@ TEST_F(Buttons, TheActiveFlagDrivesTheStateAndTheShadow) {
         const char *shadowHidden;
     };
     const Case cases[] = {
-        {"plain", "1", "active", "1"},        {"plain", "0", "", "0"},
-        {"inverse", "1", "", "1"},            {"inverse", "0", "active", "0"},
-        {"checkbox", "1", "active", "0"},     {"checkbox", "true", "active", "0"},
+        {"plain", "1", "active", "1"},   {"plain", "0", "", "0"},          {"inverse", "1", "", "1"},
+        {"inverse", "0", "active", "0"}, {"checkbox", "1", "active", "0"}, {"checkbox", "true", "active", "0"},
         {"checkbox", "0", "", "0"},
     };
     for (const Case &c : cases) {
@@ -187,13 +183,13 @@ TEST_F(Buttons, AnActivityValueSwitchesTheButtonWithoutBeingWrittenBack) {
 }
 
 TEST_F(Buttons, SwitchingWritesTheParameterInsideOneGesture) {
-    ASSERT_EQ(openViews({button("b", {{"is-x-button-allowed", "true"}},
-                                {uiParam("ui-param-activity", {{"bridge", "ui.gain"}}),
-                                 element("ui:view-command", "click",
-                                         {{"on-event", "mouse-release"}, {"toggle-attr", "is-active"}}),
-                                 element("ui:view-command", "x", {{"on-event", "mouse-xbutton-release"},
-                                                                  {"toggle-attr", "is-active"}})})}),
-              "");
+    ASSERT_EQ(
+        openViews({button(
+            "b", {{"is-x-button-allowed", "true"}},
+            {uiParam("ui-param-activity", {{"bridge", "ui.gain"}}),
+             element("ui:view-command", "click", {{"on-event", "mouse-release"}, {"toggle-attr", "is-active"}}),
+             element("ui:view-command", "x", {{"on-event", "mouse-xbutton-release"}, {"toggle-attr", "is-active"}})})}),
+        "");
     EXPECT_TRUE(b()->isActiveFlag()) << "the default 1 shows the button on";
     EXPECT_EQ(history(), Names{"Undo history start"});
     host.log.clear();
@@ -221,9 +217,10 @@ TEST_F(Buttons, SwitchingWritesTheParameterInsideOneGesture) {
 }
 
 TEST_F(Buttons, TheDisabledStateJoinsTheRequestTheActivityParameterAndTheValueState) {
-    ASSERT_EQ(openViews({button("b", {}), button("unbound", {}, {uiParam("ui-param-activity", {{"bridge", "ui.none"}})}),
-                         button("titled", {{"title", "?"}})}),
-              "");
+    ASSERT_EQ(
+        openViews({button("b", {}), button("unbound", {}, {uiParam("ui-param-activity", {{"bridge", "ui.none"}})}),
+                   button("titled", {{"title", "?"}})}),
+        "");
     EXPECT_FALSE(b()->isDisabled());
     ASSERT_EQ(errorMessage(b()->setAttr("is-disabled", "true", true)), "");
     EXPECT_TRUE(b()->isDisabled());
@@ -244,10 +241,12 @@ TEST_F(Buttons, TheDisabledStateJoinsTheRequestTheActivityParameterAndTheValueSt
 }
 
 TEST_F(Buttons, TheSettingToggleFlipsTheStoredSetting) {
-    ASSERT_EQ(openViews({button("b", {{"shared-attribute", "ui.setting"}}), button("loose", {{"shared-attribute", "ui.nothing"}})},
-                        {element("core:shared-attribute", "setting",
-                                 {{"attribute", "value"}, {"data-name", "button-test-setting"}, {"def-value", "false"}})}),
-              "");
+    ASSERT_EQ(
+        openViews(
+            {button("b", {{"shared-attribute", "ui.setting"}}), button("loose", {{"shared-attribute", "ui.nothing"}})},
+            {element("core:shared-attribute", "setting",
+                     {{"attribute", "value"}, {"data-name", "button-test-setting"}, {"def-value", "false"}})}),
+        "");
     auto *setting = dynamic_cast<CSharedAttribute *>(editor->findObject("ui.setting"));
     ASSERT_NE(setting, nullptr);
     for (const char *expected : {"true", "false", "true"}) {
@@ -346,12 +345,8 @@ TEST_F(ListButtons, AShortListCyclesOnReleaseAndALongerOneOpensThePopupOnPress) 
         bool toggles;
     };
     const Case cases[] = {
-        {"Off,On", "1", {"index=0;"}, false},
-        {"Off,On", "0", {"index=1;"}, false},
-        {"Off,[N/A]On", "0", {}, false},
-        {"Only", "0", {"index=0;"}, false},
-        {"Off,On", "-7", {"index=0;"}, false},
-        {"a,b,c", "0", {}, true},
+        {"Off,On", "1", {"index=0;"}, false}, {"Off,On", "0", {"index=1;"}, false},  {"Off,[N/A]On", "0", {}, false},
+        {"Only", "0", {"index=0;"}, false},   {"Off,On", "-7", {"index=0;"}, false}, {"a,b,c", "0", {}, true},
     };
     for (const Case &c : cases) {
         ASSERT_EQ(openList(c.items, {{"selected-item", c.selected}}), "") << c.items;
@@ -416,8 +411,8 @@ TEST_F(ListButtons, AnEmptyListDisablesTheButtonUntilTheListGetsItems) {
         const char *empty;
         bool disabled;
     };
-    for (const Step &s : {Step{"Off,On", "0", false}, Step{"", "1", true}, Step{"---,On", "0", false},
-                          Step{"?", "0", false}}) {
+    for (const Step &s :
+         {Step{"Off,On", "0", false}, Step{"", "1", true}, Step{"---,On", "0", false}, Step{"?", "0", false}}) {
         ASSERT_EQ(errorMessage(list()->setAttr("items", s.items, true)), "");
         ASSERT_EQ(errorMessage(list()->notifyListUpdated()), "");
         EXPECT_EQ(attr(b(), "is-item-list-empty"), s.empty) << s.items;

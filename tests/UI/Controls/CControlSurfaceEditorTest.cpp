@@ -138,15 +138,22 @@ protected:
         return element("ui:textview-p", "", {{"content", ""}}, {element("content", "", {{"value", text}})});
     }
 
-    std::string load(Attrs surfaceAttrs, std::vector<TestElement> layers, std::vector<const char *> groups = {";1", ";2"},
-                     std::vector<TestElement> views = {}) {
+    std::string load(Attrs surfaceAttrs, std::vector<TestElement> layers,
+                     std::vector<const char *> groups = {";1", ";2"}, std::vector<TestElement> views = {}) {
         std::vector<TestElement> items;
         for (const char *text : groups)
             items.push_back(paragraph(text));
         std::vector<TestElement> objects = {
-            bridge("cs-count", "cs-count"), bridge("cs-x", "cs-x"), bridge("cs-y", "cs-y"), bridge("cs-bw", "cs-bw"),
-            bridge("cs-filter", "cs-filter"), bridge("cs-prev", "cs-prev"), bridge("cs-reset", "cs-reset"), bridge("cs-xy", "cs-xy"),
-            bridge("cs-draw", "cs-draw"), element("test:dynamic-palette", "palette"),
+            bridge("cs-count", "cs-count"),
+            bridge("cs-x", "cs-x"),
+            bridge("cs-y", "cs-y"),
+            bridge("cs-bw", "cs-bw"),
+            bridge("cs-filter", "cs-filter"),
+            bridge("cs-prev", "cs-prev"),
+            bridge("cs-reset", "cs-reset"),
+            bridge("cs-xy", "cs-xy"),
+            bridge("cs-draw", "cs-draw"),
+            element("test:dynamic-palette", "palette"),
             element("ui:window-shared-data", "window-shared-data", {},
                     {element("test:closer", "window-closer"), element("test:opener", "window-opener")}),
             element("ui:global-settings", "global-settings",
@@ -156,8 +163,10 @@ protected:
                      element("core:object", "c1", {{"is-color", "true"}, {"index", "1"}, {"color", "CSPoint"}})}),
             element("imageset", "csurface", {{"file", imagePath}}),
             element("ui:value-list-manual", "sweep-groups", {}, std::move(items)),
-            element("core:object", "units-x", {{"title", "kHz"}}), element("core:object", "units-y", {{"title", "gain"}}),
-            element("test:spectrum", "spectrum"), element("test:min-max", "range", {{"min", "0"}, {"max", "0.5"}})};
+            element("core:object", "units-x", {{"title", "kHz"}}),
+            element("core:object", "units-y", {{"title", "gain"}}),
+            element("test:spectrum", "spectrum"),
+            element("test:min-max", "range", {{"min", "0"}, {"max", "0.5"}})};
         if (withBrushes) {
             CResourceReader::buildIndex();
             objects.push_back(element("brushset", "brushes", {{"file", "../../../Gfx/Brushes/brushes.bs"}}));
@@ -168,11 +177,13 @@ protected:
                             element("ui:view", "", {{"placement", "overlay"}},
                                     {element("ui:view", "ruler1"), element("ui:view", "ruler2")})),
             element("ui:control-surface", "cs", std::move(surfaceAttrs), std::move(layers)),
-            element("test:cs-window", "win", {{"actual-x", "100"}, {"actual-y", "200"}, {"is-blocked", "{*/^ is-blocked}"}})};
+            element("test:cs-window", "win",
+                    {{"actual-x", "100"}, {"actual-y", "200"}, {"is-blocked", "{*/^ is-blocked}"}})};
         for (TestElement &e : views)
             children.push_back(std::move(e));
-        objects.push_back(view("main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}, {"window", "ui.main.win"}},
-                               std::move(children)));
+        objects.push_back(
+            view("main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}, {"window", "ui.main.win"}},
+                 std::move(children)));
         if (std::string e = openEditor(std::move(objects)); !e.empty())
             return e;
         auto *main = dynamic_cast<CView *>(editor->findObject("ui.main"));
@@ -180,7 +191,9 @@ protected:
     }
 
     CControlSurface *cs() { return dynamic_cast<CControlSurface *>(editor->findObject("ui.main.cs")); }
-    CWindowSharedData *shared() { return dynamic_cast<CWindowSharedData *>(editor->findObject("ui.window-shared-data")); }
+    CWindowSharedData *shared() {
+        return dynamic_cast<CWindowSharedData *>(editor->findObject("ui.window-shared-data"));
+    }
     std::string title(const char *label) { return str(editor->findObject(label)->getAttrString("title")); }
 
     // One line of a gesture script: "press X Y", "move X Y", "release X Y", each with flags ("ctrl", "shift",
@@ -266,10 +279,8 @@ TEST_F(SurfaceEditors, EveryGestureIsOneTitledUndoEntry) {
         return script;
     };
     // Selects the first point, then adds the second with shift.
-    const std::vector<Step> selectBoth = {{"press", x0, 100},
-                                          {"release", x0, 100},
-                                          {"press", x1, 100, {"shift"}},
-                                          {"release", x1, 100, {"shift"}}};
+    const std::vector<Step> selectBoth = {
+        {"press", x0, 100}, {"release", x0, 100}, {"press", x1, 100, {"shift"}}, {"release", x1, 100, {"shift"}}};
     const Case cases[] = {
         {"Control point position change", drag({}, true), "cs-x", {0.35, 0.75}},
         {"Control points group position change", drag(selectBoth, true), "cs-y", {0.7, 0.7}},
@@ -308,7 +319,8 @@ TEST_F(SurfaceEditors, RemovingABandMovesTheLastIntoItsPlace) {
 }
 
 TEST_F(SurfaceEditors, SwitchingFreeformDrawingIsOneUndoEntry) {
-    ASSERT_EQ(load(editorAttrs({{"is-simple-xy-param-mode", "true"}, {"temp-point-filter-mode", "-1"}}), {curveLayer()}), "");
+    ASSERT_EQ(
+        load(editorAttrs({{"is-simple-xy-param-mode", "true"}, {"temp-point-filter-mode", "-1"}}), {curveLayer()}), "");
     ASSERT_EQ(cs()->model().layerAt(0)->pointCount, 3);
     const size_t before = history().size();
     CAttrMap params;
@@ -501,9 +513,7 @@ TEST_F(SurfaceEditors, PressesPickTheNearestPointAndSegmentsBelowSixPixels) {
         int32_t segment;
     };
     const double x0 = 0.25 * 259 + 20;
-    const Case cases[] = {{x0 + 3, 103, PointRef{0, 0}, -1},
-                          {150, 105.9, PointRef{}, 0},
-                          {150, 106, PointRef{}, -1}};
+    const Case cases[] = {{x0 + 3, 103, PointRef{0, 0}, -1}, {150, 105.9, PointRef{}, 0}, {150, 106, PointRef{}, -1}};
     for (const Case &c : cases) {
         ASSERT_EQ(run({{"press", c.x, c.y}}), "");
         EXPECT_EQ(s->draggedPoint(), c.point) << c.x << "," << c.y;
@@ -532,9 +542,9 @@ TEST_F(SurfaceEditors, ASelectionAreaReachesSevenPixelsBeyondItsEdges) {
 
 // Freeform drawing resamples the curve into at least two points, whatever the layer asks for.
 TEST_F(SurfaceEditors, FreeformDrawingKeepsAtLeastTwoPoints) {
-    ASSERT_EQ(load(editorAttrs({{"is-simple-xy-param-mode", "true"}, {"temp-point-filter-mode", "-1"}}),
-                   {curveLayer("1")}),
-              "");
+    ASSERT_EQ(
+        load(editorAttrs({{"is-simple-xy-param-mode", "true"}, {"temp-point-filter-mode", "-1"}}), {curveLayer("1")}),
+        "");
     CAttrMap params;
     ASSERT_EQ(errorMessage(cs()->runEvent("toggle-freeform-drawing", params)), "");
     ASSERT_EQ(cs()->model().layerAt(0)->pointCount, 2);

@@ -125,9 +125,9 @@ protected:
             children.push_back(std::move(e));
         children.push_back(element("test:cs-window", "win",
                                    {{"actual-x", "100"}, {"actual-y", "200"}, {"is-blocked", "{*/^ is-blocked}"}}));
-        description.children.push_back(view(
-            "main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}, {"window", "main.win"}},
-            std::move(children)));
+        description.children.push_back(
+            view("main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}, {"window", "main.win"}},
+                 std::move(children)));
         std::string result = errorMessage(loader.load(root, description));
         if (!result.empty())
             return result;
@@ -355,8 +355,12 @@ TEST_F(ControlSurfaces, TheWheelMovesTheSliderUnderThePointer) {
 TEST_F(ControlSurfaces, AVerticalSliderDragsAlongItsTrack) {
     TestElement layer = element(
         "ui:control-surface-layer", "level",
-        {{"kind", "point"}, {"is-balanced", "true"}, {"is-vertical", "true"}, {"is-fixed-x", "true"},
-         {"is-editable", "true"}, {"point-count", "1"}},
+        {{"kind", "point"},
+         {"is-balanced", "true"},
+         {"is-vertical", "true"},
+         {"is-fixed-x", "true"},
+         {"is-editable", "true"},
+         {"point-count", "1"}},
         {element("ui:ui-param", "ui-param-y",
                  {{"shared-attribute", "ui.precision"}, {"shared-attribute-value", "{*/ui.precision precision}"}})});
     ASSERT_EQ(loadSurface(sliderAttrs({{"height", "140"}}), {layer}), "");
@@ -413,8 +417,9 @@ TEST_F(ControlSurfaces, LayerPointsComeFromTheCountOrFromChildren) {
                           {"-2", "true", "false", {}, {}},
                           {"0", "true", "false", {}, {}}};
     for (const Case &c : cases) {
-        TestElement layer = element("ui:control-surface-layer", "plain",
-                                    {{"point-count", c.count}, {"is-balanced", c.balanced}, {"is-vertical", c.vertical}});
+        TestElement layer =
+            element("ui:control-surface-layer", "plain",
+                    {{"point-count", c.count}, {"is-balanced", c.balanced}, {"is-vertical", c.vertical}});
         ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}}), {layer}), "");
         auto *info = cs()->model().layerAt(0);
         std::vector<double> gx;
@@ -431,11 +436,10 @@ TEST_F(ControlSurfaces, LayerPointsComeFromTheCountOrFromChildren) {
 }
 
 TEST_F(ControlSurfaces, ChildPointsTakeTheirOwnSettingsOrTheLayers) {
-    TestElement layer =
-        element("ui:control-surface-layer", "plain", {{"color", "1"}, {"kind", "anchor"}, {"is-fixed-x", "true"}},
-                {element("ui:cs-point", "a", {{"x", "0.25"}, {"y", "0.75"}, {"color", "-1"}}),
-                 element("ui:cs-point", "b", {{"kind", "point"}, {"is-fixed-x", "0"}}),
-                 element("core:object", "not-a-point")});
+    TestElement layer = element(
+        "ui:control-surface-layer", "plain", {{"color", "1"}, {"kind", "anchor"}, {"is-fixed-x", "true"}},
+        {element("ui:cs-point", "a", {{"x", "0.25"}, {"y", "0.75"}, {"color", "-1"}}),
+         element("ui:cs-point", "b", {{"kind", "point"}, {"is-fixed-x", "0"}}), element("core:object", "not-a-point")});
     ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}}), {layer}), "");
     auto *info = cs()->model().layerAt(0);
     ASSERT_EQ(info->pointCount, 2);
@@ -453,11 +457,11 @@ TEST_F(ControlSurfaces, ChildPointsTakeTheirOwnSettingsOrTheLayers) {
 
 TEST_F(ControlSurfaces, ASortedLayerKeepsItsChildPointsWhereTheyStand) {
     for (const char *vertical : {"false", "true"}) {
-        TestElement layer = element("ui:control-surface-layer", "sorted",
-                                    {{"is-sorted", "true"}, {"is-vertical", vertical}},
-                                    {element("ui:cs-point", "a", {{"x", "0.7"}, {"y", "0.4"}}),
-                                     element("ui:cs-point", "b", {{"x", "0.2"}, {"y", "0.9"}}),
-                                     element("ui:cs-point", "c", {{"x", "0.5"}, {"y", "0.1"}})});
+        TestElement layer =
+            element("ui:control-surface-layer", "sorted", {{"is-sorted", "true"}, {"is-vertical", vertical}},
+                    {element("ui:cs-point", "a", {{"x", "0.7"}, {"y", "0.4"}}),
+                     element("ui:cs-point", "b", {{"x", "0.2"}, {"y", "0.9"}}),
+                     element("ui:cs-point", "c", {{"x", "0.5"}, {"y", "0.1"}})});
         ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"height", "200"}}), {layer}), "");
         const auto *info = cs()->model().layerAt(0);
         ASSERT_EQ(info->pointCount, 3);
@@ -468,7 +472,8 @@ TEST_F(ControlSurfaces, ASortedLayerKeepsItsChildPointsWhereTheyStand) {
         }
         EXPECT_EQ(positions, std::vector<double>({0.7, 0.4, 0.2, 0.9, 0.5, 0.1})) << vertical;
         std::vector<int32_t> order(info->sortedOrder.begin(), info->sortedOrder.end());
-        EXPECT_EQ(order, std::string(vertical) == "true" ? std::vector<int32_t>({2, 0, 1}) : std::vector<int32_t>({1, 2, 0}));
+        EXPECT_EQ(order,
+                  std::string(vertical) == "true" ? std::vector<int32_t>({2, 0, 1}) : std::vector<int32_t>({1, 2, 0}));
         // Drawn where they stand: a mark per point at its own x.
         std::vector<double> xs;
         for (const auto *mark : cs()->painter().marks())
@@ -485,8 +490,8 @@ TEST_F(ControlSurfaces, ASortedLayerKeepsItsChildPointsWhereTheyStand) {
 }
 
 TEST_F(ControlSurfaces, ALayerOutsideASurfaceFailsItsInit) {
-    const std::string message = loadSurface(sliderAttrs(), {sliderLayer()}, {},
-                                            {element("ui:control-surface-layer", "stray", {})});
+    const std::string message =
+        loadSurface(sliderAttrs(), {sliderLayer()}, {}, {element("ui:control-surface-layer", "stray", {})});
     EXPECT_NE(message.find("Incompatible type of object '^'"), std::string::npos) << message;
 }
 
@@ -541,8 +546,11 @@ TEST_F(ControlSurfaces, HalfPixelCentresTakeTheShiftedImages) {
         bool inside;
         double x; // view-relative centre
     };
-    const Case cases[] = {{0.104, 10, 1, true, -39.6},  {0.106, 10, 1, true, -39.4},   {0.108, 11, 0, true, -39.2},
-                          {1.00002, 100, 0, false, 50}, {1.000009, 100, 0, true, 50}};
+    const Case cases[] = {{0.104, 10, 1, true, -39.6},
+                          {0.106, 10, 1, true, -39.4},
+                          {0.108, 11, 0, true, -39.2},
+                          {1.00002, 100, 0, false, 50},
+                          {1.000009, 100, 0, true, 50}};
     for (const Case &c : cases) {
         auto &point = s->model().layerAt(0)->points[0];
         point.gx = c.gx;
@@ -726,8 +734,9 @@ TEST_F(ControlSurfaces, TheZoomLabelShowsFromEightPixelsOfWidth) {
 TEST_F(ControlSurfaces, InTheGraphEditorAPointDragsFreelyAndCtrlKeepsItsX) {
     const auto layer = [] {
         const auto own = [](const char *name) {
-            return element("ui:ui-param", name,
-                           {{"is-simple-attr", "true"}, {"shared-attribute-value", "0.5"}, {"simple-def-value", "0.5"}});
+            return element(
+                "ui:ui-param", name,
+                {{"is-simple-attr", "true"}, {"shared-attribute-value", "0.5"}, {"simple-def-value", "0.5"}});
         };
         return element("ui:control-surface-layer", "xy", {{"point-count", "1"}, {"is-editable", "true"}},
                        {own("ui-param-x"), own("ui-param-y")});
@@ -772,8 +781,9 @@ TEST_F(ControlSurfaces, ASelectionAreaSelectsThePointsItCovers) {
     TestElement layer = element("ui:control-surface-layer", "xy", {{"is-editable", "true"}},
                                 {element("ui:cs-point", "a", {{"x", "0.2"}, {"y", "0.5"}}),
                                  element("ui:cs-point", "b", {{"x", "0.8"}, {"y", "0.5"}})});
-    ASSERT_EQ(loadSurface(sliderAttrs({{"is-slider-mode", "false"}, {"height", "100"}, {"is-selection-area-enabled", "true"}}),
-                          {layer}),
+    ASSERT_EQ(loadSurface(
+                  sliderAttrs({{"is-slider-mode", "false"}, {"height", "100"}, {"is-selection-area-enabled", "true"}}),
+                  {layer}),
               "");
     CControlSurface *s = cs();
     ASSERT_EQ(s->painter().marks().count(), 2);
@@ -809,9 +819,9 @@ TEST(ControlSurfaceNotes, DisplayNumbersGiveNoteNamesAndDetune) {
         const char *note;
         const char *detune;
     };
-    const Case cases[] = {{440, "A4", "0"},     {880, "A5", "0"},    {220, "A3", "0"},   {1000, "B5", "21"},
-                          {100, "G2", "35"},    {20, "D#0", "49"},   {261.63, "C4", "0"}, {466.16, "A#4", "0"},
-                          {445, "A4", "20"},    {435, "A4", "-20"},  {0, "", ""},         {-5, "", ""},
+    const Case cases[] = {{440, "A4", "0"},       {880, "A5", "0"},   {220, "A3", "0"},    {1000, "B5", "21"},
+                          {100, "G2", "35"},      {20, "D#0", "49"},  {261.63, "C4", "0"}, {466.16, "A#4", "0"},
+                          {445, "A4", "20"},      {435, "A4", "-20"}, {0, "", ""},         {-5, "", ""},
                           {std::nan(""), "", ""}, {INFINITY, "", ""}};
     for (const Case &c : cases) {
         CString note = "stale";

@@ -41,10 +41,10 @@ protected:
         if (std::string written = set.writeTo(path); !written.empty())
             return written;
         TestElement description;
-        description.children.push_back(element(
-            "core:object", "ui", {},
-            {element("test:dynamic-palette", "palette"), element("ui:window-shared-data", "window-shared-data"),
-             element("imageset", "frame", {{"file", path}})}));
+        description.children.push_back(
+            element("core:object", "ui", {},
+                    {element("test:dynamic-palette", "palette"), element("ui:window-shared-data", "window-shared-data"),
+                     element("imageset", "frame", {{"file", path}})}));
         description.children.push_back(
             view("main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}}, std::move(children)));
         return errorMessage(loader.load(root, description));
@@ -69,7 +69,10 @@ protected:
 };
 
 Attrs frameAt(const char *border, const char *width, const char *height, Attrs more = {}) {
-    Attrs attrs = {{"placement", "overlay"}, {"outer-border", border}, {"width", width}, {"height", height},
+    Attrs attrs = {{"placement", "overlay"},
+                   {"outer-border", border},
+                   {"width", width},
+                   {"height", height},
                    {"image-set", "ui.frame"}};
     // Bordered unless the case says otherwise: without "has-borders" a frame is a plain fill.
     if (std::none_of(more.begin(), more.end(), [](const auto &a) { return a.first == "has-borders"; }))
@@ -147,7 +150,9 @@ TEST_F(Frames, WithoutBordersTheViewIsFilledAndAnotherSetOrRangeLaysThePiecesOut
 
 TEST_F(Frames, IgnoringColourOpacityDrawsThePiecesAtFullStrength) {
     ASSERT_EQ(loadFrames({view("black", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}}),
-                          element("ui:frame", "full", frameAt("L0 T0", "50", "50", {{"draw-opacity", "0.5"}, {"is-ignore-color-opacity", "true"}})),
+                          element("ui:frame", "full",
+                                  frameAt("L0 T0", "50", "50",
+                                          {{"draw-opacity", "0.5"}, {"is-ignore-color-opacity", "true"}})),
                           element("ui:frame", "half", frameAt("L60 T0", "50", "50", {{"draw-opacity", "0.5"}}))},
                          20, 10),
               "");
@@ -217,12 +222,18 @@ TEST_F(Frames, AFrameTooFlatToLayOutKeepsItsPiecesAndIsNotDrawn) {
 // Without "has-borders" a frame fills its view in the colour-table colour of image 5's layer (the base colour
 // in its colour state), has no piece slots, and without an image set has nothing to draw.
 TEST_F(Frames, ABorderlessFrameFillsItsViewInImageFivesColour) {
-    ASSERT_EQ(loadFrames({element("ui:frame", "plain", {{"placement", "overlay"}, {"outer-border", "L0 T0"}, {"width", "50"}, {"height", "40"},
-                                                        {"image-set", "ui.frame"}, {"color", "Fill"},
-                                                        {"color-slots", "Slot"}}),
-                          element("ui:frame", "bare", {{"placement", "overlay"}, {"outer-border", "L100 T0"},
-                                                       {"width", "50"}, {"height", "40"}})},
-                         20, 10),
+    ASSERT_EQ(loadFrames(
+                  {element("ui:frame", "plain",
+                           {{"placement", "overlay"},
+                            {"outer-border", "L0 T0"},
+                            {"width", "50"},
+                            {"height", "40"},
+                            {"image-set", "ui.frame"},
+                            {"color", "Fill"},
+                            {"color-slots", "Slot"}}),
+                   element("ui:frame", "bare",
+                           {{"placement", "overlay"}, {"outer-border", "L100 T0"}, {"width", "50"}, {"height", "40"}})},
+                  20, 10),
               "");
     addColour("Fill", 70);
     addColour("FillSlot", 140);
@@ -242,11 +253,12 @@ TEST_F(Frames, AFixedFrameLaysItsPiecesOverTheVisiblePart) {
     for (const char *fixed : {"true", "false"})
         frames.push_back(element("ui:frame", fixed[0] == 't' ? "fixed" : "loose",
                                  frameAt("L-20 T0", "140", "50", {{"is-fixed-frame", fixed}})));
-    ASSERT_EQ(loadFrames({view("box", {{"placement", "overlay"}, {"outer-border", "L0 T0"}, {"width", "100"},
-                                       {"height", "100"}},
-                               std::move(frames))},
-                         20, 10),
-              "");
+    ASSERT_EQ(
+        loadFrames(
+            {view("box", {{"placement", "overlay"}, {"outer-border", "L0 T0"}, {"width", "100"}, {"height", "100"}},
+                  std::move(frames))},
+            20, 10),
+        "");
     CFrame *fixed = frame("main.box.fixed");
     CFrame *loose = frame("main.box.loose");
     ASSERT_EQ(fixed->lastTotalRect().x, -20);
@@ -262,12 +274,14 @@ TEST_F(Frames, AFixedFrameLaysItsPiecesOverTheVisiblePart) {
 // A view state that gives the frame another range lays its pieces out for that range at the next frame,
 // without any area update; leaving the state lays them out for the old one again.
 TEST_F(Frames, AStateOfAnotherRangeLaysThePiecesOutAgain) {
-    ASSERT_EQ(loadFrames({element("ui:frame", "f", frameAt("L0 T0", "100", "100"),
-                                  {element("ui:view-state", "big",
-                                           {{"state-name", "big"}, {"state-attrs", "image-set-range"},
-                                            {"image-set-range", "Big"}})})},
-                         20, 10),
-              "");
+    ASSERT_EQ(
+        loadFrames(
+            {element(
+                "ui:frame", "f", frameAt("L0 T0", "100", "100"),
+                {element("ui:view-state", "big",
+                         {{"state-name", "big"}, {"state-attrs", "image-set-range"}, {"image-set-range", "Big"}})})},
+            20, 10),
+        "");
     CFrame *f = frame("main.f");
     ASSERT_TRUE(f->prepareDraw(1));
     EXPECT_EQ(piece(f, 0, 0)[2], 20);

@@ -53,12 +53,13 @@ protected:
         // An overlay at the top left unless the panel is placed otherwise.
         Attrs panelAttrs = panel;
         if (std::none_of(panel.begin(), panel.end(), [](const auto &a) { return a.first == "placement"; }))
-            panelAttrs.insert(panelAttrs.end(), {{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"}});
+            panelAttrs.insert(panelAttrs.end(),
+                              {{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"}});
         TestElement description;
-        description.children.push_back(element(
-            "core:object", "ui", {},
-            {element("test:dynamic-palette", "palette"), element("ui:window-shared-data", "window-shared-data"),
-             element("imageset", "light", {{"file", path}})}));
+        description.children.push_back(
+            element("core:object", "ui", {},
+                    {element("test:dynamic-palette", "palette"), element("ui:window-shared-data", "window-shared-data"),
+                     element("imageset", "light", {{"file", path}})}));
         description.children.push_back(
             view("main", {{"is-root-view", "true"}, {"width", "800"}, {"height", "600"}},
                  {view("panel", panelAttrs, {element("ui:overlay-global-light", "light", lightAttrs)})}));
@@ -118,9 +119,9 @@ TEST_F(GlobalLight, DrawsOnceInsideThePanel) {
 
 TEST_F(GlobalLight, FollowsThePanelWhenTheWindowSizeMovesIt) {
     // A panel docked at the window's right edge: 800 wide puts it at x 400.
-    ASSERT_EQ(loadLight({{"placement", "right"}, {"width", "400"}, {"height", "300"}},
-                        {{"pos-x", "0.3"}, {"pos-y", "0.2"}}),
-              "");
+    ASSERT_EQ(
+        loadLight({{"placement", "right"}, {"width", "400"}, {"height", "300"}}, {{"pos-x", "0.3"}, {"pos-y", "0.2"}}),
+        "");
     EXPECT_EQ(light()->imageX(), 40);
     ASSERT_EQ(set("main", "width", "1000"), "");
     ASSERT_EQ(errorMessage(at("main")->viewArea()->updateLayout()), "");

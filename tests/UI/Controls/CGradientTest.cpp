@@ -37,15 +37,19 @@ protected:
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         TestElement description;
-        description.children.push_back(element(
-            "core:object", "ui", {},
-            {element("test:dynamic-palette", "palette"), element("ui:window-shared-data", "window-shared-data"),
-             element("imageset", "other", {{"file", path}})}));
-        description.children.push_back(view(
-            "main", {{"is-root-view", "true"}, {"width", "200"}, {"height", "800"}},
-            {element("ui:overlay-gradient", "g",
-                     {{"placement", "overlay"}, {"alignment-h", "left"}, {"alignment-v", "top"}, {"width", "full"},
-                      {"height", height}, {"is-tiling-x", "true"}, {"is-tiling-y", "true"}})}));
+        description.children.push_back(
+            element("core:object", "ui", {},
+                    {element("test:dynamic-palette", "palette"), element("ui:window-shared-data", "window-shared-data"),
+                     element("imageset", "other", {{"file", path}})}));
+        description.children.push_back(view("main", {{"is-root-view", "true"}, {"width", "200"}, {"height", "800"}},
+                                            {element("ui:overlay-gradient", "g",
+                                                     {{"placement", "overlay"},
+                                                      {"alignment-h", "left"},
+                                                      {"alignment-v", "top"},
+                                                      {"width", "full"},
+                                                      {"height", height},
+                                                      {"is-tiling-x", "true"},
+                                                      {"is-tiling-y", "true"}})}));
         return errorMessage(loader.load(root, description));
     }
     CGradient *gradient() { return dynamic_cast<CGradient *>(root->findObject("main.g")); }

@@ -22,11 +22,12 @@ TestElement clickRuns(const char *name, const char *event, Attrs attrs = {}) {
 
 // The control as the main window's row of buttons holds it.
 TestElement historyControl() {
-    return element("ui:history", "history", {{"interface-client", "ui.interface-client"}},
-                   {element("ui:value-list-manual", "history-list"),
-                    clickRuns("button-undo", "undo-clicked", {{"image-set-index", "0"}}),
-                    element("ui:button-base", "button-select", {{"image-set-index", "1"}, {"popup-result-target", "^"}}),
-                    clickRuns("button-redo", "redo-clicked", {{"image-set-index", "2"}})});
+    return element(
+        "ui:history", "history", {{"interface-client", "ui.interface-client"}},
+        {element("ui:value-list-manual", "history-list"),
+         clickRuns("button-undo", "undo-clicked", {{"image-set-index", "0"}}),
+         element("ui:button-base", "button-select", {{"image-set-index", "1"}, {"popup-result-target", "^"}}),
+         clickRuns("button-redo", "redo-clicked", {{"image-set-index", "2"}})});
 }
 
 class History : public EngineViews {
@@ -39,7 +40,9 @@ protected:
     }
     CHistory *control() { return viewAt<CHistory>("ui.main.history"); }
     CValueList *list() { return viewAt<CValueList>("ui.main.history.history-list"); }
-    CButton *button(const char *name) { return viewAt<CButton>((std::string("ui.main.history.button-") + name).c_str()); }
+    CButton *button(const char *name) {
+        return viewAt<CButton>((std::string("ui.main.history.button-") + name).c_str());
+    }
     Names rows() {
         Names out;
         for (const CString *title : list()->titles)
@@ -167,8 +170,9 @@ TEST_F(History, MissingPartsFailTheLoad) {
          "Incompatible type of object '.history-list' ('ui.main.history.history-list')"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(openViews({element("ui:history", "history", {{"interface-client", "ui.interface-client"}}, c.children)}),
-                  c.message)
+        EXPECT_EQ(
+            openViews({element("ui:history", "history", {{"interface-client", "ui.interface-client"}}, c.children)}),
+            c.message)
             << c.name;
         releaseObject(editor);
         editor = nullptr;

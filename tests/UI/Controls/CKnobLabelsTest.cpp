@@ -27,16 +27,16 @@ class KnobLabels : public Views {
 protected:
     // A knob-labels view of 100 x 100 at (20, 30) in "main", with an empty list "scale".
     std::string loadLabels(const char *labelType = "ui:textview") {
-        std::string result = load(
-            {templateElement("ui:knob-labels-label", labelType,
-                             element(labelType, "", {{"is-read-only", "true"}, {"is-click-through", "true"}})),
-             element("ui:knob-labels", "knob-labels",
-                     {{"knob-labels-label-tag", "ui:knob-labels-label"},
-                      {"placement", "overlay"},
-                      {"outer-border", "L20 T30"},
-                      {"width", "100"},
-                      {"height", "100"}},
-                     {element("ui:value-list-manual", "scale", {{"separator-char", ";"}})})});
+        std::string result =
+            load({templateElement("ui:knob-labels-label", labelType,
+                                  element(labelType, "", {{"is-read-only", "true"}, {"is-click-through", "true"}})),
+                  element("ui:knob-labels", "knob-labels",
+                          {{"knob-labels-label-tag", "ui:knob-labels-label"},
+                           {"placement", "overlay"},
+                           {"outer-border", "L20 T30"},
+                           {"width", "100"},
+                           {"height", "100"}},
+                          {element("ui:value-list-manual", "scale", {{"separator-char", ";"}})})});
         if (!result.empty())
             return result;
         labels = dynamic_cast<CKnobLabels *>(root->findObject("main.knob-labels"));

@@ -47,24 +47,24 @@ protected:
     }
 
     static TestElement knob(const char *name, const char *bridgeName, Attrs more = {}) {
-        Attrs attrs = {{"width", "70"},         {"height", "74"},          {"center-x", "0.5"},
-                       {"center-y", "0.45"},    {"inner-radius", "0.27"},  {"outer-radius", "0.44"},
-                       {"zone-start", "0.89"},  {"zone-end", "0.60"},      {"image-set", "ui.pics"},
-                       {"active-audio-groups", "ui.active"}};
+        Attrs attrs = {{"width", "70"},          {"height", "74"},
+                       {"center-x", "0.5"},      {"center-y", "0.45"},
+                       {"inner-radius", "0.27"}, {"outer-radius", "0.44"},
+                       {"zone-start", "0.89"},   {"zone-end", "0.60"},
+                       {"image-set", "ui.pics"}, {"active-audio-groups", "ui.active"}};
         attrs.insert(attrs.end(), more.begin(), more.end());
-        return view(name, {{"placement", "inline"}, {"width", "70"}, {"height", "74"}},
-                    {element("ui:knob", "knob-base", attrs,
-                             {uiParam("ui-param", {{"bridge", std::string("ui.") + bridgeName}}),
-                              element("ui:ui-param-controller", "ui-param-controller",
-                                      {{"ui-param", "^ui-param"},
-                                       {"sensitivity", "1"},
-                                       {"active-audio-groups", "ui.active"}}),
-                              element("ui:knob-labels", "knob-labels",
-                                      {{"knob-labels-label-tag", "ui:knob-labels-label"},
-                                       {"placement", "overlay"},
-                                       {"width", "70"},
-                                       {"height", "74"}},
-                                      {element("ui:value-list-manual", "scale")})})});
+        return view(
+            name, {{"placement", "inline"}, {"width", "70"}, {"height", "74"}},
+            {element("ui:knob", "knob-base", attrs,
+                     {uiParam("ui-param", {{"bridge", std::string("ui.") + bridgeName}}),
+                      element("ui:ui-param-controller", "ui-param-controller",
+                              {{"ui-param", "^ui-param"}, {"sensitivity", "1"}, {"active-audio-groups", "ui.active"}}),
+                      element("ui:knob-labels", "knob-labels",
+                              {{"knob-labels-label-tag", "ui:knob-labels-label"},
+                               {"placement", "overlay"},
+                               {"width", "70"},
+                               {"height", "74"}},
+                              {element("ui:value-list-manual", "scale")})})});
     }
 
     // Two knobs side by side in "ui.main": "a" on the gain, "b" on the frequency.
@@ -302,10 +302,10 @@ TEST_F(Knob, CtrlOrTheRightButtonDrivesTheLinkedKnobs) {
 }
 
 TEST_F(Knob, AltShowsTheValuesOfTheActiveGroupsAndDragsThemAlong) {
-    std::vector<TestElement> extra = {
-        templateElement("multichange-item", "test:probe-view", view("")),
-        view("multi", {{"multichange-item-tag", "multichange-item"}, {"placement", "overlay"}},
-             {view("items", {{"placement", "inline"}})})};
+    std::vector<TestElement> extra = {templateElement("multichange-item", "test:probe-view", view("")),
+                                      view("multi",
+                                           {{"multichange-item-tag", "multichange-item"}, {"placement", "overlay"}},
+                                           {view("items", {{"placement", "inline"}})})};
     ASSERT_EQ(open({}, {{"knob-multichange", "ui.main.multi"}}, std::move(extra)), "");
     CStringList groups;
     for (const char *item : {"Main;1", "Side;3", "Odd;x", "One", "a;b;c"})
@@ -391,9 +391,9 @@ TEST_F(Knob, ADisabledKnobIgnoresPressesAndTheWheel) {
 
 TEST_F(Knob, AKnobWithoutItsControllerFailsToLoad) {
     TestElement lone = element("ui:knob", "lone", {}, {uiParam("ui-param", {{"bridge", "ui.gain"}})});
-    const std::string result = openEditor(
-        {element("test:dynamic-palette", "palette"), element("ui:window-shared-data", "window-shared-data"),
-         view("main", {{"is-root-view", "true"}}, {std::move(lone)})});
+    const std::string result =
+        openEditor({element("test:dynamic-palette", "palette"), element("ui:window-shared-data", "window-shared-data"),
+                    view("main", {{"is-root-view", "true"}}, {std::move(lone)})});
     EXPECT_NE(result.find("Unable to find object '.ui-param-controller'"), std::string::npos) << result;
 }
 

@@ -61,9 +61,9 @@ protected:
         std::vector<TestElement> children;
         if (withOpener)
             children.push_back(element("ui:url-opener", "url-opener", {{"url", kCheckAddress}}));
-        return load({element("ui:last-check-date", "last-check-date",
-                             {{"placement", "overlay"}, {"is-read-only", "true"}, {"title", title}},
-                             std::move(children))});
+        return load(
+            {element("ui:last-check-date", "last-check-date",
+                     {{"placement", "overlay"}, {"is-read-only", "true"}, {"title", title}}, std::move(children))});
     }
     CLastCheckDate *label() { return dynamic_cast<CLastCheckDate *>(root->findObject("main.last-check-date")); }
     std::string title() { return attr(label(), "title"); }

@@ -21,17 +21,17 @@ protected:
     std::string loadPictures(std::vector<TestElement> children, int32_t width, int32_t height) {
         // Image 0: its first pixel column opaque white, the rest transparent.
         DrawnImageSet set;
-        set.add(0, width, height, 0, 4,
-                [](int32_t x, int32_t) { return x == 0 ? Pixel{255, 255, 255, 255} : Pixel{0, 0, 0, 0}; });
+        set.add(0, width, height, 0, 4, [](int32_t x, int32_t) {
+            return x == 0 ? Pixel{255, 255, 255, 255} : Pixel{0, 0, 0, 0};
+        });
         const std::string path = (scratch / "pics.is").string();
         if (std::string written = set.writeTo(path); !written.empty())
             return written;
         TestElement description;
-        description.children.push_back(element(
-            "core:object", "ui",
-            {},
-            {element("test:dynamic-palette", "palette"), element("ui:window-shared-data", "window-shared-data"),
-             element("imageset", "pics", {{"file", path}})}));
+        description.children.push_back(
+            element("core:object", "ui", {},
+                    {element("test:dynamic-palette", "palette"), element("ui:window-shared-data", "window-shared-data"),
+                     element("imageset", "pics", {{"file", path}})}));
         description.children.push_back(
             view("main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}}, std::move(children)));
         return errorMessage(loader.load(root, description));
@@ -96,14 +96,17 @@ TEST_F(Pictures, AlignmentsPlaceTheImageInTheSlot) {
         const char *h;
         const char *v;
         int32_t x, y;
-    } cases[] = {{"left", "top", 10, 20}, {"center", "center", 40, 30}, {"right", "bottom", 70, 40}, {"Center", "x", 10, 20}};
+    } cases[] = {
+        {"left", "top", 10, 20}, {"center", "center", 40, 30}, {"right", "bottom", 70, 40}, {"Center", "x", 10, 20}};
 
     for (const Case &c : cases) {
         TearDown();
         SetUp();
         ASSERT_EQ(loadPictures({element("ui:picture", "p",
-                                        pictureAt("L10 T20", {{"width", "100"}, {"height", "40"},
-                                                              {"pic-alignment-h", c.h}, {"pic-alignment-v", c.v}}))},
+                                        pictureAt("L10 T20", {{"width", "100"},
+                                                              {"height", "40"},
+                                                              {"pic-alignment-h", c.h},
+                                                              {"pic-alignment-v", c.v}}))},
                                40, 20),
                   "");
         EXPECT_EQ(picture("main.p")->imageX(), c.x) << c.h;
@@ -113,8 +116,10 @@ TEST_F(Pictures, AlignmentsPlaceTheImageInTheSlot) {
     TearDown();
     SetUp();
     ASSERT_EQ(loadPictures({element("ui:picture", "p",
-                                    pictureAt("L0 T0", {{"width", "35"}, {"height", "15"}, {"pic-alignment-h", "center"},
-                                                          {"pic-alignment-v", "center"}}))},
+                                    pictureAt("L0 T0", {{"width", "35"},
+                                                        {"height", "15"},
+                                                        {"pic-alignment-h", "center"},
+                                                        {"pic-alignment-v", "center"}}))},
                            40, 20),
               "");
     EXPECT_EQ(picture("main.p")->imageX(), -3);
@@ -123,9 +128,10 @@ TEST_F(Pictures, AlignmentsPlaceTheImageInTheSlot) {
 
 TEST_F(Pictures, CropAndCompactSizeFollowTheUserInterfaceScale) {
     UIScaleOverride scale(1.25);
-    ASSERT_EQ(loadPictures({element("ui:picture", "p", pictureAt("L0 T0", {{"crop", "TB2"}, {"width", "80"}, {"height", "40"}})),
-                            element("ui:picture", "c", pictureAt("L0 T100", {{"width", "compact"}, {"height", "compact"}}))},
-                           40, 20),
+    ASSERT_EQ(loadPictures(
+                  {element("ui:picture", "p", pictureAt("L0 T0", {{"crop", "TB2"}, {"width", "80"}, {"height", "40"}})),
+                   element("ui:picture", "c", pictureAt("L0 T100", {{"width", "compact"}, {"height", "compact"}}))},
+                  40, 20),
               "");
     CPicture *p = picture("main.p");
     ASSERT_GT(p->drawSlot(), p->lastFixedDrawSlot());

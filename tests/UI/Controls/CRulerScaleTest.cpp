@@ -98,11 +98,11 @@ TEST(RulerScaleFormat, PrintsValuesThroughTheFormatAndTitlesByPosition) {
         const char *expected;
     };
     const Case cases[] = {
-        {-3.2, false, "%.0f", "-3"},    {-0.3, false, "%.0f", "0"},      {12.0, false, "%.0f", "12"},
-        {-0.4, false, "%.0f", "0"},     {-0.04, false, "%.1f", "-0.0"},  {2000.0, true, "%.0f", "2k"},
-        {1500.0, true, "%.1f", "1.5k"}, {999.9, true, "%.0f", "1000"},   {1500.0, false, "%.1f", "1500.0"},
-        {5.0, false, "%g dB", "5 dB"},  {5.0, false, "%s", "5"},         {5.0, false, "%f %f", "5"},
-        {5.0, false, "%*f", "5"},       {5.0, false, "%Lf", "5"},         {5.0, false, "100%%", "100%"},
+        {-3.2, false, "%.0f", "-3"},    {-0.3, false, "%.0f", "0"},     {12.0, false, "%.0f", "12"},
+        {-0.4, false, "%.0f", "0"},     {-0.04, false, "%.1f", "-0.0"}, {2000.0, true, "%.0f", "2k"},
+        {1500.0, true, "%.1f", "1.5k"}, {999.9, true, "%.0f", "1000"},  {1500.0, false, "%.1f", "1500.0"},
+        {5.0, false, "%g dB", "5 dB"},  {5.0, false, "%s", "5"},        {5.0, false, "%f %f", "5"},
+        {5.0, false, "%*f", "5"},       {5.0, false, "%Lf", "5"},       {5.0, false, "100%%", "100%"},
         {5.0, false, "", ""},
     };
     for (const Case &c : cases)
@@ -113,8 +113,8 @@ TEST(RulerScaleFormat, PrintsValuesThroughTheFormatAndTitlesByPosition) {
     CStringList titles;
     for (const char *title : {"L", "R", "C", "S"})
         titles.add(title);
-    const std::pair<double, const char *> picks[] = {{-5, "L"}, {0, "L"}, {1.4, "L"}, {1.6, "R"}, {4.9, "C"},
-                                                     {7.6, "S"}, {9, "S"}, {20, "S"}};
+    const std::pair<double, const char *> picks[] = {{-5, "L"},  {0, "L"},   {1.4, "L"}, {1.6, "R"},
+                                                     {4.9, "C"}, {7.6, "S"}, {9, "S"},   {20, "S"}};
     for (const auto &[value, title] : picks)
         EXPECT_EQ(std::string(CRulerScale::formatLabel(value, false, "%.0f", &titles, 0, 9).text8()), title) << value;
     // An empty range picks the first title.
@@ -199,7 +199,8 @@ TEST(RulerScaleLayout, WalksWithABrokenOrTooFineStepAreLeftOut) {
         scale.majorStep = c.majorStep;
         scale.layout(true);
         // The range ends always stand; walked lines come on top of them.
-        const size_t walked = linesOf(scale, CRulerScale::kMinorLine).size() + linesOf(scale, CRulerScale::kMajorLine).size();
+        const size_t walked =
+            linesOf(scale, CRulerScale::kMinorLine).size() + linesOf(scale, CRulerScale::kMajorLine).size();
         EXPECT_EQ(walked > 0, c.walks) << c.minorStep << " " << c.majorStep;
         EXPECT_EQ(linesOf(scale, CRulerScale::kEdgeLine), (std::vector<double>{0, 100000})) << c.minorStep;
     }
@@ -214,12 +215,8 @@ TEST(RulerScaleLayout, TheZeroLineLiesBetweenTheEndsOfAnAxisThatStartsAwayFromZe
         std::vector<double> edges;
     };
     const Case cases[] = {
-        {100, 200, -1, 1, {100, 200, 150}},
-        {100, 200, -1, 3, {100, 200, 175}},
-        {200, 100, -1, 1, {200, 100, 150}},
-        {100, 200, 1, 3, {100, 200}},
-        {100, 200, -3, -1, {100, 200}},
-        {0, 100, -1, 1, {0, 100, 50}},
+        {100, 200, -1, 1, {100, 200, 150}}, {100, 200, -1, 3, {100, 200, 175}}, {200, 100, -1, 1, {200, 100, 150}},
+        {100, 200, 1, 3, {100, 200}},       {100, 200, -3, -1, {100, 200}},     {0, 100, -1, 1, {0, 100, 50}},
     };
     for (const Case &c : cases) {
         CRulerScale scale;
@@ -309,13 +306,9 @@ TEST(RulerScaleLayout, WithoutPairsUsesTheAttributeStepsAndAZeroMinorStepWalksNo
     EXPECT_EQ(scale.steppingUsed, -1);
     EXPECT_EQ(linesOf(scale, CRulerScale::kMajorLine), (std::vector<double>{40, 200}));
     EXPECT_EQ(linesOf(scale, CRulerScale::kMinorLine), (std::vector<double>{80, 160}));
-    EXPECT_EQ(labelsOf(scale), (std::vector<Label>{{0, "12"},
-                                                   {240, "-12"},
-                                                   {120, "0"},
-                                                   {40, "8"},
-                                                   {200, "-8"},
-                                                   {80, "4"},
-                                                   {160, "-4"}}));
+    EXPECT_EQ(
+        labelsOf(scale),
+        (std::vector<Label>{{0, "12"}, {240, "-12"}, {120, "0"}, {40, "8"}, {200, "-8"}, {80, "4"}, {160, "-4"}}));
 }
 
 TEST(RulerScaleLayout, HorizontalScaleRunsFromTheRight) {
@@ -460,29 +453,22 @@ TEST(RulerScaleLayout, EvenlySpacedLabelsFillInFinerLevelsWhilePartIsVisible) {
     scale.visibleStart = 0;
     scale.visibleEnd = 240;
     scale.layout(true);
-    EXPECT_EQ(labelsOf(scale),
-              (std::vector<Label>{{240, "?"}, {180, "?"}, {120, "?"}, {60, "?"}, {0, "?"}}));
+    EXPECT_EQ(labelsOf(scale), (std::vector<Label>{{240, "?"}, {180, "?"}, {120, "?"}, {60, "?"}, {0, "?"}}));
     EXPECT_EQ(linesOf(scale, CRulerScale::kMajorLine), (std::vector<double>{240, 180, 120, 60, 0}));
 
     Source source;
     scale.lineCountParam = &source;
     scale.visibleEnd = 120;
     scale.layout(true);
-    EXPECT_EQ(labelsOf(scale), (std::vector<Label>{{120, "0.500"},
-                                                   {60, "0.750"},
-                                                   {0, "1.000"},
-                                                   {90, "0.625"},
-                                                   {30, "0.875"}}));
+    EXPECT_EQ(labelsOf(scale),
+              (std::vector<Label>{{120, "0.500"}, {60, "0.750"}, {0, "1.000"}, {90, "0.625"}, {30, "0.875"}}));
     EXPECT_EQ(linesOf(scale, CRulerScale::kMinorLine), (std::vector<double>{90, 30}));
 
     // A quarter visible: 2 labels, the midpoint level brings 1, the next level of 2 would pass 5: it stops.
     scale.visibleEnd = 60;
     scale.layout(true);
-    EXPECT_EQ(labelsOf(scale), (std::vector<Label>{{60, "0.750"},
-                                                   {0, "1.000"},
-                                                   {30, "0.875"},
-                                                   {45, "0.813"},
-                                                   {15, "0.938"}}));
+    EXPECT_EQ(labelsOf(scale),
+              (std::vector<Label>{{60, "0.750"}, {0, "1.000"}, {30, "0.875"}, {45, "0.813"}, {15, "0.938"}}));
 
     // A count beyond any axis is cut to a bounded one.
     scale.lineCountParam = nullptr;

@@ -31,9 +31,7 @@ public:
     bool isLogarithmic() const override { return getAttrBool("is-logarithmic"); }
     double getMinValue() const override { return getAttrReal("min"); }
     double getMaxValue() const override { return getAttrString("max").isEmpty() ? 1.0 : getAttrReal("max"); }
-    double getExponent() const override {
-        return getAttrString("exponent").isEmpty() ? 1.0 : getAttrReal("exponent");
-    }
+    double getExponent() const override { return getAttrString("exponent").isEmpty() ? 1.0 : getAttrReal("exponent"); }
 };
 
 // A list of texts: its attribute "values", split at commas.
@@ -109,20 +107,13 @@ protected:
 
     // A ruler at the given side of a ruled view "center" of 200 x 241, the range -12 .. 12 from "range".
     std::string loadRuler(const char *placement, Attrs extra = {}, Attrs rangeAttrs = {{"min", "-12"}, {"max", "12"}}) {
-        Attrs attrs = {{"placement", placement},
-                       {"ruled-view", "^center"},
-                       {"min-max", "^range"},
-                       {"ruler-stepping", "1/3 3/6 6/12"},
-                       {"step-minor", "1"},
-                       {"step-major", "6"},
-                       {"label-format", "%.0f"},
-                       {"label-size", "13.0"},
-                       {"label-shift", "3.0"},
-                       {"label-font-height", "14"},
-                       {"ruler-size", "10"},
-                       {"is-show-hairlines", "true"},
-                       {"is-show-labels", "true"},
-                       {"label-tag", "ui:ruler-label"},
+        Attrs attrs = {{"placement", placement},   {"ruled-view", "^center"},
+                       {"min-max", "^range"},      {"ruler-stepping", "1/3 3/6 6/12"},
+                       {"step-minor", "1"},        {"step-major", "6"},
+                       {"label-format", "%.0f"},   {"label-size", "13.0"},
+                       {"label-shift", "3.0"},     {"label-font-height", "14"},
+                       {"ruler-size", "10"},       {"is-show-hairlines", "true"},
+                       {"is-show-labels", "true"}, {"label-tag", "ui:ruler-label"},
                        {"tab-group", "axis"}};
         for (auto &attr : extra) {
             bool replaced = false;
@@ -137,8 +128,7 @@ protected:
         const bool vertical = std::string(placement) == "left" || std::string(placement) == "right";
         return load({labelTemplate("ui:ruler-label", "test:probe-view"), element("test:ruler-listener", "listener"),
                      element("test:ruler-min-max", "range", std::move(rangeAttrs)),
-                     element("test:titles", "titles", {{"values", "A,B,C,D"}}),
-                     element("ui:ruler", "ruler", attrs),
+                     element("test:titles", "titles", {{"values", "A,B,C,D"}}), element("ui:ruler", "ruler", attrs),
                      view("center", {{"placement", placement},
                                      {"width", vertical ? "200" : "241"},
                                      {"height", vertical ? "241" : "200"}})});
@@ -207,7 +197,7 @@ TEST_F(Rulers, LeftRulerTicksAtTheViewsEdgeAndLabelsBesideIt) {
 
 TEST(RulerPixels, RoundToTenthsThenToWholePixels) {
     const std::pair<double, int32_t> cases[] = {{69.45, 70}, {69.44, 69}, {69.5, 70}, {0.0, 0},
-                                                {-0.45, -1}, {-0.44, 0}, {-2.5, -3}, {12.049, 12}};
+                                                {-0.45, -1}, {-0.44, 0},  {-2.5, -3}, {12.049, 12}};
     for (const auto &[value, pixel] : cases)
         EXPECT_EQ(CRuler::pixelOf(value), pixel) << value;
 }
@@ -380,8 +370,11 @@ TEST_F(Rulers, WithoutHairlinesNothingIsDrawnButTicksAreComputed) {
 }
 
 TEST_F(Rulers, WithoutARangeSourceTheScaleRunsFromZeroToOne) {
-    ASSERT_EQ(loadRuler("left", {{"min-max", "^titles"}, {"ruler-stepping", ""}, {"step-minor", "0.25"},
-                                 {"step-major", "0.5"}, {"label-format", "%.2f"}}),
+    ASSERT_EQ(loadRuler("left", {{"min-max", "^titles"},
+                                 {"ruler-stepping", ""},
+                                 {"step-minor", "0.25"},
+                                 {"step-major", "0.5"},
+                                 {"label-format", "%.2f"}}),
               "");
     CRuler *r = ruler();
     EXPECT_EQ(r->scale().minValue, 0.0);
@@ -434,10 +427,10 @@ TEST_F(Rulers, HintListsTheRoutingLabels) {
 }
 
 TEST_F(Rulers, HintTakesRoutingLabelsWithBracesAsTheyStand) {
-    ASSERT_EQ(loadRuler("left", {{"is-export-channels-to-hint", "true"},
-                                 {"hint", "In %s"},
-                                 {"audio-routing-labels", "^titles"}}),
-              "");
+    ASSERT_EQ(
+        loadRuler("left",
+                  {{"is-export-channels-to-hint", "true"}, {"hint", "In %s"}, {"audio-routing-labels", "^titles"}}),
+        "");
     CRuler *r = ruler();
     CObject *titles = root->findObject("main.titles");
     ASSERT_EQ(errorMessage(titles->setAttrText("values", "{hint},{/^ min-max}", true)), "");
@@ -456,23 +449,24 @@ TEST_F(Rulers, AFailedLabelLeavesOnlyTheViewsMade) {
     TearDown();
     SetUp();
     TestElement description;
-    description.children.push_back(element("core:object", "ui", {},
-                                           {element("test:dynamic-palette", "palette"),
-                                            element("ui:window-shared-data", "window-shared-data")}));
+    description.children.push_back(
+        element("core:object", "ui", {},
+                {element("test:dynamic-palette", "palette"), element("ui:window-shared-data", "window-shared-data")}));
     description.children.push_back(notView);
-    description.children.push_back(view("main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}},
-                                        {element("test:ruler-min-max", "range", {{"min", "0"}, {"max", "0"}}),
-                                         element("ui:ruler", "ruler",
-                                                 {{"placement", "left"},
-                                                  {"ruled-view", "^center"},
-                                                  {"min-max", "^range"},
-                                                  {"step-minor", "3"},
-                                                  {"step-major", "6"},
-                                                  {"label-format", "%.0f"},
-                                                  {"is-show-labels", "true"},
-                                                  {"ruler-size", "10"},
-                                                  {"label-tag", "ui:not-a-view"}}),
-                                         view("center", {{"placement", "left"}, {"width", "200"}, {"height", "241"}})}));
+    description.children.push_back(
+        view("main", {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}},
+             {element("test:ruler-min-max", "range", {{"min", "0"}, {"max", "0"}}),
+              element("ui:ruler", "ruler",
+                      {{"placement", "left"},
+                       {"ruled-view", "^center"},
+                       {"min-max", "^range"},
+                       {"step-minor", "3"},
+                       {"step-major", "6"},
+                       {"label-format", "%.0f"},
+                       {"is-show-labels", "true"},
+                       {"ruler-size", "10"},
+                       {"label-tag", "ui:not-a-view"}}),
+              view("center", {{"placement", "left"}, {"width", "200"}, {"height", "241"}})}));
     // No labels while the range is 0 .. 0; the first update with labels fails.
     ASSERT_EQ(errorMessage(loader.load(root, description)), "");
     CRuler *r = ruler();

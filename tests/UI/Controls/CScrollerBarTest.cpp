@@ -67,13 +67,14 @@ protected:
                 barChildren.push_back(element("ui:ui-param", "ui-param-ratio",
                                               {{"is-simple-attr", "true"}, {"shared-attribute-value", "1"}}));
         }
-        std::string result =
-            load({runTimeTemplate("core:timer", "core:timer"),
-                  view("list", {{"is-scrollable", "true"}, {"width", "100"}, {"height", "100"}}),
-                  view("holder", {{"scrolled-view", "^list"}, {"width", setup.isVertical ? "22" : length},
-                                  {"height", setup.isVertical ? length : "22"}},
-                       {element("ui:scroller-bar", "bar", barAttrs, std::move(barChildren))})},
-                 setup.isPopup ? Attrs{{"is-popup-window", "true"}} : Attrs{});
+        std::string result = load({runTimeTemplate("core:timer", "core:timer"),
+                                   view("list", {{"is-scrollable", "true"}, {"width", "100"}, {"height", "100"}}),
+                                   view("holder",
+                                        {{"scrolled-view", "^list"},
+                                         {"width", setup.isVertical ? "22" : length},
+                                         {"height", setup.isVertical ? length : "22"}},
+                                        {element("ui:scroller-bar", "bar", barAttrs, std::move(barChildren))})},
+                                  setup.isPopup ? Attrs{{"is-popup-window", "true"}} : Attrs{});
         if (!result.empty())
             return result;
         return errorMessage(at("main")->viewArea()->updateLayout());
@@ -402,8 +403,9 @@ TEST_F(ScrollerBars, ScrollAndScrollByStopAtTheEnds) {
         double offset;
     };
     const Case cases[] = {
-        {"scroll", {{"offset", "5"}}, 0.75}, {"scroll", {}, 0.0},           {"scroll-by", {{"delta", "0.5"}}, 0.5},
-        {"scroll-by", {{"delta", "2"}}, 0.75}, {"scroll-by", {{"delta", "-9"}}, 0.0},
+        {"scroll", {{"offset", "5"}}, 0.75},    {"scroll", {}, 0.0},
+        {"scroll-by", {{"delta", "0.5"}}, 0.5}, {"scroll-by", {{"delta", "2"}}, 0.75},
+        {"scroll-by", {{"delta", "-9"}}, 0.0},
     };
     for (const Case &c : cases) {
         ASSERT_EQ(run(c.event, c.params), "");

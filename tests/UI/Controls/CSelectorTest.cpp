@@ -110,8 +110,8 @@ TEST_F(SelectorRow, WithoutTitlesTheCountGivesUntitledButtons) {
     } cases[] = {{"two", "2", 2}, {"none", "0", 0}, {"negative", "-3", 0}, {"word", "many", 0}};
     std::vector<TestElement> rows;
     for (const Case &c : cases)
-        rows.push_back(row({{"button-count", c.count}, {"button-title-list", ".missing"}, {"active-button", "0"}}, {},
-                           c.name));
+        rows.push_back(
+            row({{"button-count", c.count}, {"button-title-list", ".missing"}, {"active-button", "0"}}, {}, c.name));
     ASSERT_EQ(loadRow(std::move(rows)), "");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

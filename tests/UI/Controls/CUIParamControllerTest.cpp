@@ -223,9 +223,8 @@ TEST_F(UIParamController, AWheelStepOfADiscreteParameterIsOnePlainUnitFromTheCur
         double expected;
     };
     const std::vector<Case> cases = {
-        {"steps", 0.5, 1.0, 0.75},   {"steps", 0.5, -1.0, 0.25}, {"steps", 0.5, 0.005, 0.25},
-        {"steps", 0.5, 0.02, 0.75},  {"steps", 1.0, 1.0, 1.0},   {"octave", 0.25, 1.0, 0.5},
-        {"octave", 0.75, -3.0, 0.5}, {"octave", 0.0, -1.0, 0.0},
+        {"steps", 0.5, 1.0, 0.75}, {"steps", 0.5, -1.0, 0.25}, {"steps", 0.5, 0.005, 0.25}, {"steps", 0.5, 0.02, 0.75},
+        {"steps", 1.0, 1.0, 1.0},  {"octave", 0.25, 1.0, 0.5}, {"octave", 0.75, -3.0, 0.5}, {"octave", 0.0, -1.0, 0.0},
     };
     for (const Case &c : cases) {
         ASSERT_EQ(open(c.bridge), "");

@@ -68,11 +68,20 @@ protected:
 
     // Every run-time template the object names exists; the names go to named.
     static void checkTemplates(CObject *object, std::set<std::string> &named) {
-        const char *const templateAttrs[] = {"object-tag",        "popup-tag",           "ui-param-tag",
-                                             "ui-param-controller-tag", "knob-labels-label-tag",
-                                             "dynlist-value-list-tag", "editbox-popup-tag", "win-error-message-tag",
-                                             "timer-tag",         "multichange-item-tag", "virtual-keyboard-tag",
-                                             "point-num-tag",     "hairlines-tag",       "popup-list-tag"};
+        const char *const templateAttrs[] = {"object-tag",
+                                             "popup-tag",
+                                             "ui-param-tag",
+                                             "ui-param-controller-tag",
+                                             "knob-labels-label-tag",
+                                             "dynlist-value-list-tag",
+                                             "editbox-popup-tag",
+                                             "win-error-message-tag",
+                                             "timer-tag",
+                                             "multichange-item-tag",
+                                             "virtual-keyboard-tag",
+                                             "point-num-tag",
+                                             "hairlines-tag",
+                                             "popup-list-tag"};
         for (const char *attr : templateAttrs) {
             const std::string name = str(object->getAttrString(attr));
             if (name.empty())
@@ -85,18 +94,18 @@ protected:
 
     // The links the object holds resolve from it; how many it holds.
     static int32_t checkLinks(CObject *object) {
-        const char *const pathAttrs[] = {"group-selector",    "interface-client", "ui-param",
-                                         "copy-button-path",  "object-value-list", "popup-text-source",
-                                         "color-swatch",      "popup-result-target", "item-list",
-                                         "text-source",       "scrolled-view",    "shared-attribute"};
+        const char *const pathAttrs[] = {"group-selector",   "interface-client",    "ui-param",
+                                         "copy-button-path", "object-value-list",   "popup-text-source",
+                                         "color-swatch",     "popup-result-target", "item-list",
+                                         "text-source",      "scrolled-view",       "shared-attribute"};
         int32_t links = 0;
         for (const char *attr : pathAttrs) {
             const CString &path = object->getAttrString(attr);
             if (path.isEmpty() || str(path)[0] == '{')
                 continue;
             ++links;
-            EXPECT_NE(object->findObject(path), nullptr) << str(object->getFullName()) << " " << attr << "="
-                                                         << str(path);
+            EXPECT_NE(object->findObject(path), nullptr)
+                << str(object->getFullName()) << " " << attr << "=" << str(path);
         }
         return links;
     }
@@ -218,8 +227,12 @@ TEST_F(ShippedUserInterface, EveryWindowTemplateIsMadeAndResolvesItsTemplatesLin
         {"ui:win-global-settings", {}},
         {"ui:win-preset-manager", {}},
         {"ui:win-error-message", {{"title-message", "Message"}}},
-        {"ui:win-confirmation", {{"opener", opener}, {"title", "T"}, {"title-message", "M"},
-                                 {"title-confirm", "OK"}, {"title-cancel", "Cancel"}}},
+        {"ui:win-confirmation",
+         {{"opener", opener},
+          {"title", "T"},
+          {"title-message", "M"},
+          {"title-confirm", "OK"},
+          {"title-cancel", "Cancel"}}},
         {"ui:win-message", {{"opener", opener}, {"title", "T"}, {"title-message", "M"}}},
         {"ui:window-app-popup-list",
          {{"opener", opener}, {"popup-text-source", "ui.main-window.panel.title.preset.dynlist-presets"}}},
@@ -333,7 +346,8 @@ TEST_F(ShippedUserInterface, EveryWindowsCloseCommandClosesThatWindow) {
     for (const char *name : {"ui:win-settings", "ui:win-whatsnew", "ui:win-global-settings", "ui:win-preset-manager",
                              "ui:win-error-message", "ui:win-confirmation", "ui:win-message"}) {
         CObject *window = nullptr;
-        CError *error = opener->createChild(&window, CString(name), CString("window-under-test"), true, nullptr, nullptr);
+        CError *error =
+            opener->createChild(&window, CString(name), CString("window-under-test"), true, nullptr, nullptr);
         ASSERT_EQ(error, nullptr) << name << ": " << test::errorMessage(error);
         ASSERT_NE(window, nullptr) << name;
         int32_t closers = 0;
@@ -360,8 +374,7 @@ TEST_F(ShippedUserInterface, EveryControlThatDragsHoldsThePointerUntilTheRelease
         const char *kind = dynamic_cast<CKnob *>(object) != nullptr             ? "knob"
                            : dynamic_cast<CControlSurface *>(object) != nullptr ? "control surface"
                            : dynamic_cast<CScrollerBar *>(object) != nullptr    ? "scroll bar"
-                           : dynamic_cast<CWinDrag *>(object) != nullptr &&
-                                   str(object->getName()) == "window-title"
+                           : dynamic_cast<CWinDrag *>(object) != nullptr && str(object->getName()) == "window-title"
                                ? "title bar"
                                : nullptr;
         if (kind == nullptr)
@@ -375,7 +388,8 @@ TEST_F(ShippedUserInterface, EveryControlThatDragsHoldsThePointerUntilTheRelease
     for (const char *name : {"ui:win-settings", "ui:win-whatsnew", "ui:win-global-settings", "ui:win-preset-manager",
                              "ui:win-error-message", "ui:win-confirmation", "ui:win-message"}) {
         CObject *window = nullptr;
-        CError *error = opener->createChild(&window, CString(name), CString("window-under-test"), true, nullptr, nullptr);
+        CError *error =
+            opener->createChild(&window, CString(name), CString("window-under-test"), true, nullptr, nullptr);
         ASSERT_EQ(error, nullptr) << name << ": " << test::errorMessage(error);
         walk(window, check);
         releaseObject(window);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test of both builds on a Debian 12 machine: installs what is missing, builds the native
-# Linux tree (tests under AddressSanitizer and UBSan) and the Windows x64 tree (mingw-w64), and runs
+# Runs every test of both builds on a Debian 12 machine: installs what is missing, checks the formatting,
+# builds the native Linux tree (tests under AddressSanitizer and UBSan, the benchmarks compiled) and the Windows
+# x64 tree (mingw-w64), and runs
 # both test sets in one ctest run, the Windows one under wine. Then the Windows editor end to end under wine
 # on a virtual screen, the fuzz targets (clang's libFuzzer, a short fixed time each after replaying their
 # corpora) and the threaded suites under ThreadSanitizer.
@@ -10,7 +11,7 @@ cd "$(dirname "$0")"
 packages=(cmake ninja-build g++ python3 zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
           libxml2-dev libfftw3-dev g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
           pkg-config libsndfile1-dev libpng-dev libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra ardour zam-plugins python3-numpy
-          clang libclang-rt-dev xvfb xauth x11-apps x11-utils xdotool imagemagick openbox)
+          clang clang-format libclang-rt-dev xvfb xauth x11-apps x11-utils xdotool imagemagick openbox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -21,6 +22,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# Formatting first: every C++ source as clang-format writes it (.clang-format); a difference fails the run.
+find Sources tools tests benchmarks -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run -Werror
 
 jobs=$(nproc)
 # The native tree builds the benchmark program too (compiled, not run: speed is measured by hand), so it

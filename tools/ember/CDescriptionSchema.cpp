@@ -77,7 +77,12 @@ public:
             error = cursor.readChild(m_strings, childTag, childName);
             if (error != nullptr)
                 break;
-            std::string segment = childName->isEmpty() ? "<" + utf8(*childTag) + ">" : utf8(*childName);
+            // A child without a name shows as its tag in angle brackets.
+            std::string segment = utf8(childName->isEmpty() ? *childTag : *childName);
+            if (childName->isEmpty()) {
+                segment.insert(segment.begin(), '<');
+                segment.push_back('>');
+            }
             std::string childPath = path.empty() ? segment : path + "." + segment;
             error = cursor.enterNode();
             if (error == nullptr)

@@ -58,7 +58,11 @@ protected:
     }
 
     std::string location(int step) const {
-        return std::string(kUnit) + "( " + std::to_string(passing->lines[step]) + " ) // ui.passing";
+        std::string text(kUnit);
+        text += "( ";
+        text += std::to_string(passing->lines[step]);
+        text += " ) // ui.passing";
+        return text;
     }
 
     CPassing *passing = nullptr;

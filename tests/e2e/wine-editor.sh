@@ -24,7 +24,7 @@
 #                              line of the host's output (host callbacks: "host automate 3 0.5", ...; the
 #                              host's reads of every parameter, printed when they change: "host params 0.5 ...")
 #   render OUT WINDOW [OPT]    `ember ui render` (Linux) of a window ("main-window", "ui:win-settings") into OUT,
-#                              its settings in the maker's store under $XDG_CONFIG_HOME (linux_store),
+#                              its settings under $XDG_CONFIG_HOME (the application-data folder),
 #                              with its options (--input SCRIPT: client pixels, --state NAME=VALUE, --scale S);
 #                              what it prints (host calls, attributes of the script) goes to $WORK/render.txt
 #   share_settings             copies the settings the Linux renders of the check stored (--state ui.…) into
@@ -271,13 +271,12 @@ focus_window() {
 
 # --- the editor description ---
 
-# The Linux tool keeps its settings in a scratch folder unless told: the renders use the maker's store under
-# $XDG_CONFIG_HOME, which share_settings copies into the prefix.
-linux_store() { printf '%s' "$XDG_CONFIG_HOME/$MAKER_STORE"; }
+# The Linux tool keeps its settings in a scratch folder unless told: the renders use $XDG_CONFIG_HOME as the
+# application-data folder, whose maker's store share_settings copies into the prefix.
 render() {
   local out=$1 window=$2
   shift 2
-  "$EMBER" ui render --settings "$(linux_store)" "$@" "$window" "$out" >"$WORK/render.txt" ||
+  "$EMBER" ui render --settings "$XDG_CONFIG_HOME" "$@" "$window" "$out" >"$WORK/render.txt" ||
     fail "ember ui render $* $window failed"
 }
 

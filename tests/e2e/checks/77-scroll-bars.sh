@@ -15,7 +15,7 @@ sb_render() {
   cp -r "$XDG_CONFIG_HOME" "$WORK/config-$1"
   printf 'click %s %s\n%bmove %s %s\nattr %s offset-y\n' "$SB_BANK_X" "$SB_BANK_Y" "$2" "$SB_REST_X" "$SB_REST_Y" \
     "$SB_LIST" >"$WORK/$1.txt"
-  XDG_CONFIG_HOME=$WORK/config-$1 "$EMBER" ui render --settings "$WORK/config-$1/$MAKER_STORE" \
+  XDG_CONFIG_HOME=$WORK/config-$1 "$EMBER" ui render --settings "$WORK/config-$1" \
     --input "$WORK/$1.txt" ui:win-preset-manager "$WORK/$1.png" \
     >"$WORK/$1.out" || { fail "ember ui render of $1 failed"; return 1; }
   sed -n 's/^attr .* offset-y=//p' "$WORK/$1.out" >"$WORK/$1.offset"

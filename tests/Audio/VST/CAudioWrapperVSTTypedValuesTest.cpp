@@ -9,6 +9,7 @@
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CResourceReader.h"
+#include "Support/ObjectTreeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,11 @@ protected:
     void SetUp() override {
         CClassRegistry &classes = CClassRegistry::global();
         if (classes.classCount() == 0) {
-            ASSERT_EQ(text(classes.fill()), "");
+            ASSERT_EQ(errorMessage(classes.fill()), "");
         }
         CResourceReader::buildIndex();
         ASSERT_EQ(CObject::getSharedRoot(), nullptr);
-        ASSERT_EQ(text(CApplication::initSharedObject(CString("SharedData.xml"))), "");
+        ASSERT_EQ(errorMessage(CApplication::initSharedObject(CString("SharedData.xml"))), "");
         m_previousApp = application;
         application = &m_app;
         m_effect = CAudioWrapperVST::create(hostCallback);
@@ -60,16 +61,6 @@ protected:
             CObject::setSharedRoot(nullptr);
             releaseObject(shared);
         }
-    }
-
-    static std::string text(CError *error) {
-        if (error == nullptr)
-            return "";
-        CString message;
-        getErrorText(error, message, true);
-        if (message.isWide())
-            message.narrow();
-        return std::string(message.text8(), static_cast<size_t>(message.length()));
     }
 
     std::string name(int32_t index) {

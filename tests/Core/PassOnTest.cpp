@@ -1,5 +1,6 @@
 // TARN_PASS_ON: a failed step ends the operation and is passed on with the unit, the line of the step and the
-// object's full name; a step that succeeds lets the operation go on.
+// object's full name; a step that succeeds lets the operation go on. TARN_PASS_ON_AT does the same with the
+// fixed line it is given.
 #include "Core/PassOn.h"
 #include "Support/ObjectTreeFixture.h"
 
@@ -9,6 +10,8 @@ namespace tarn::test {
 namespace {
 
 const char *const kUnit = "tests/Core/PassOn";
+// A fixed line far from any line of this file.
+constexpr int32_t kFixedLine = 4321;
 
 // Runs up to three steps, each returning the error it is given; the second stands alone in an if/else.
 class CPassing : public CObject {
@@ -29,6 +32,13 @@ public:
             ++elseRuns;
         lines[2] = __LINE__ + 1;
         TARN_PASS_ON(step(third));
+        return nullptr;
+    }
+
+    // Two steps with fixed lines: a named one, and one handed in as a helper's parameter is.
+    CError *runAt(CError *first, CError *second, int32_t secondLine) {
+        TARN_PASS_ON_AT(step(first), kFixedLine);
+        TARN_PASS_ON_AT(step(second), secondLine);
         return nullptr;
     }
 
@@ -87,6 +97,32 @@ TEST_F(PassOn, AFailedStepEndsTheOperationWithTheLocationOfTheStep) {
         std::vector<std::string> entries = errorEntries(passing->run(errors[0], errors[1], errors[2]));
         EXPECT_EQ(passing->steps, c.stepsRun);
         EXPECT_EQ(entries, (std::vector<std::string>{"step failed", "tests/Core/Step( 1 )", location(c.failing)}));
+    }
+}
+
+TEST_F(PassOn, AFixedLineStandsForTheLineOfTheStep) {
+    struct Case {
+        bool firstFails;
+        bool secondFails;
+        int stepsRun;
+        const char *location; // null: the operation succeeds
+    };
+    for (const Case &c :
+         {Case{false, false, 2, nullptr}, Case{true, false, 1, "tests/Core/PassOn( 4321 ) // ui.passing"},
+          Case{false, true, 2, "tests/Core/PassOn( 77 ) // ui.passing"}}) {
+        SCOPED_TRACE(c.location == nullptr ? "no step fails" : c.location);
+        passing->steps = 0;
+        CError *result = passing->runAt(c.firstFails ? failure("first failed") : nullptr,
+                                        c.secondFails ? failure("second failed") : nullptr, 77);
+        EXPECT_EQ(passing->steps, c.stepsRun);
+        if (c.location == nullptr) {
+            EXPECT_EQ(result, nullptr);
+            continue;
+        }
+        std::vector<std::string> entries = errorEntries(result);
+        ASSERT_EQ(entries.size(), 3U);
+        EXPECT_EQ(entries[0], c.firstFails ? "first failed" : "second failed");
+        EXPECT_EQ(entries[2], c.location);
     }
 }
 

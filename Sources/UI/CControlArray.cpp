@@ -167,10 +167,8 @@ CError *CControlArray::changeObjectCount(int32_t count) {
             if (list != nullptr)
                 attrs.findOrInsert("object-value-list")->value.setFromText(list->getFullName());
             CObject *made = nullptr;
-            CError *error = createChild(&made, m_objectTag, objectName(i), true, &attrs, nullptr);
             // A failed creation has released its child already; objects keeps only the children made.
-            if (error != nullptr)
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(createChild(&made, m_objectTag, objectName(i), true, &attrs, nullptr));
             auto *child = dynamic_cast<CView *>(made);
             if (child == nullptr) {
                 releaseObject(made);

@@ -368,8 +368,7 @@ CError *CPresetManager::readBankStore(bool forceReread) {
             return withLocation(error, kUnit, __LINE__, getFullName());
     }
     m_userBanks = std::move(banks);
-    if (error != nullptr)
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(error);
     return withLocation(onPresetUpdate(), kUnit, __LINE__, getFullName());
 }
 

@@ -17,6 +17,10 @@ namespace tarn {
 namespace {
 const char *const kUnit = "Sources/UI/CViewBaseState";
 const char *const kTableUnit = "Sources/UI/Controls/../CViewBaseState";
+// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kSetStateLine = 103;
+constexpr int32_t kTimerLine = 112;
+constexpr int32_t kUnsetStateLine = 122;
 
 // A morph's number: a trailing "%" dropped, then the number grammar; anything else reads as 0.
 double morphNumber(const CString &text) {
@@ -51,14 +55,14 @@ void CViewBaseState::buildAttrTable(CObjectClass *record) {
     CViewBasePlacement::buildAttrTable(record);
     record->addEvent("set-state", static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {
                          return withLocation(static_cast<CViewBaseState *>(object)->onSetState(params), kTableUnit,
-                                             103);
+                                             kSetStateLine);
                      }));
     record->addEvent("timer", static_cast<CEventHandler>([](CObject *object) {
-                         return withLocation(static_cast<CViewBaseState *>(object)->onTimer(), kTableUnit, 112);
+                         return withLocation(static_cast<CViewBaseState *>(object)->onTimer(), kTableUnit, kTimerLine);
                      }));
     record->addEvent("unset-state", static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {
                          return withLocation(static_cast<CViewBaseState *>(object)->onUnsetState(params), kTableUnit,
-                                             122);
+                                             kUnsetStateLine);
                      }));
     // Read by name at initialisation or by the operations that use them.
     record->declareAttr("color-state", CAttrType::text);
@@ -363,8 +367,7 @@ CError *CViewBaseState::applyStates(bool immediate) {
         } else {
             error = setAttr(entry.key, text, true);
         }
-        if (error)
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(error);
     }
     if (lookTakesPart)
         TARN_PASS_ON(startLookMorph(target, morphDuration));

@@ -233,8 +233,7 @@ CError *CWindowSharedData::setHoverView(CView *view) {
     send(entered, "mouse-enter", 0);
     send(chain, "mouse-top-exit", 1);
     m_isHoverBusy = false;
-    if (error != nullptr)
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(error);
     if (m_isHoverPending) {
         m_isHoverPending = false;
         return withLocation(setHoverView(dynamic_cast<CView *>(resolve(m_deferredHoverView))), kUnit, __LINE__,

@@ -477,9 +477,7 @@ CError *CKnob::setMultichangeShown(bool shown) {
     CView *view = m_multichangeView.find();
     if (view == nullptr)
         return nullptr;
-    CError *error = shown ? view->setState("show", false) : view->unsetState("show", false);
-    if (error != nullptr)
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(shown ? view->setState("show", false) : view->unsetState("show", false));
     m_isMultichangeShown = shown;
     if (m_controller != nullptr)
         m_controller->isMultichange = shown;

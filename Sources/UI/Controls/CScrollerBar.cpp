@@ -1,6 +1,7 @@
 #include "UI/Controls/CScrollerBar.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 #include "UI/CUIParam.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaSolver.h"
@@ -95,8 +96,7 @@ void CScrollerBar::buildAttrTable(CObjectClass *record) {
 // --- lifecycle ---
 
 CError *CScrollerBar::init() {
-    if (CError *error = CView::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::init());
 
     // A bar without UI parameters is not disabled; one whose UI parameters are inactive is.
     m_disableWhenUnlinked = false;
@@ -117,9 +117,7 @@ CError *CScrollerBar::init() {
     CAttrMap timerAttrs;
     const double fps = getAttrReal("scroll-fps");
     timerAttrs.findOrInsert("fps")->value.setReal(std::isfinite(fps) ? fps : 0.0);
-    if (CError *error =
-            createChild(&m_scrollTimer, getAttrString("timer-tag"), "scroll-timer", true, &timerAttrs, nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(createChild(&m_scrollTimer, getAttrString("timer-tag"), "scroll-timer", true, &timerAttrs, nullptr));
 
     if (colorSet() != nullptr && !isColorSetBorrowed()) {
         colorSet()->setSlotName(0, emptyString);
@@ -128,8 +126,7 @@ CError *CScrollerBar::init() {
 
     CObject *parent = getParent();
     if (m_isResizeable && parentCView() != nullptr)
-        if (CError *error = parentCView()->setState("shown", true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(parentCView()->setState("shown", true));
 
     if (parent != nullptr) {
         m_scrolledView.bind(parent, emptyString, "scrolled-view-changed", this, "scrolled-view");
@@ -150,10 +147,8 @@ CError *CScrollerBar::handleRegisteredUIParamChange(CUIParamChangeInfo *info) {
         return nullptr;
     const double r = ratioParam()->getNormalizedValue(0).value[0];
     const double o = offsetParam()->getNormalizedValue(0).value[0];
-    if (CError *error = view->setAttrReal(viewAttr("ratio-x", "ratio-y"), r, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = view->setAttrReal(viewAttr("offset-x", "offset-y"), o, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(view->setAttrReal(viewAttr("ratio-x", "ratio-y"), r, true));
+    TARN_PASS_ON(view->setAttrReal(viewAttr("offset-x", "offset-y"), o, true));
     return withLocation(refresh(), kUnit, __LINE__, getFullName());
 }
 
@@ -195,8 +190,7 @@ CError *CScrollerBar::onUpdateScroller() {
 
 CError *CScrollerBar::onScrollStart(CAttrMap &params) {
     m_scrollStep = paramReal(params, "delta") * 0.1;
-    if (CError *error = onScrollTimer())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(onScrollTimer());
     m_scrollDelay = 4;
     // A second start while one runs keeps the one subscription (listeners are kept per sender and event), so
     // a single stop ends the repetition.
@@ -252,20 +246,16 @@ CError *CScrollerBar::refresh() {
     if (view == nullptr)
         return nullptr;
     const Position position = viewPosition(view);
-    if (CError *error = setOffset(position.offset, false, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = setRatio(position.ratio, 0, false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setOffset(position.offset, false, true));
+    TARN_PASS_ON(setRatio(position.ratio, 0, false));
     // Again, now clamped against the new ratio.
-    if (CError *error = setOffset(position.offset, false, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setOffset(position.offset, false, true));
     layoutThumb();
     return nullptr;
 }
 
 CError *CScrollerBar::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
-    if (CError *error = CView::handleViewAreaUpdate(total, clip))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::handleViewAreaUpdate(total, clip));
     layoutThumb();
     return nullptr;
 }
@@ -287,8 +277,7 @@ double CScrollerBar::barThickness() const {
 }
 
 CError *CScrollerBar::writeBack(CView *view, const char *attrX, const char *attrY, CUIParam *param, double value) {
-    if (CError *error = view->setAttrReal(viewAttr(attrX, attrY), value, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(view->setAttrReal(viewAttr(attrX, attrY), value, true));
     writeUIParam(param, value);
     return nullptr;
 }
@@ -325,8 +314,7 @@ CError *CScrollerBar::setOffset(double value, bool doWriteBack, bool moveThumb) 
     }
 
     if (doWriteBack)
-        if (CError *error = writeBack(view, "offset-x", "offset-y", offsetParam(), m_offset))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(writeBack(view, "offset-x", "offset-y", offsetParam(), m_offset));
     layoutThumb();
     redraw(view);
     return nullptr;
@@ -367,8 +355,7 @@ CError *CScrollerBar::setRatio(double value, int32_t anchor, bool doWriteBack) {
     } else if (anchor == 0) {
         m_ratio = f;
         const double target = t > 1.01 - f ? 1.0 - f : t - delta / 2.0;
-        if (CError *error = setOffset(target, doWriteBack, false))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setOffset(target, doWriteBack, false));
         if (m > m_ratio) {
             // The minimum thumb is centred on the range.
             thumbRatio = m;
@@ -394,23 +381,19 @@ CError *CScrollerBar::setRatio(double value, int32_t anchor, bool doWriteBack) {
             else
                 thumbOffset = oldThumbOffset + oldThumbRatio - m;
         }
-        if (CError *error = setOffset(nextOffset, doWriteBack, false))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setOffset(nextOffset, doWriteBack, false));
     }
     m_thumbOffset = thumbOffset;
     m_thumbRatio = thumbRatio;
 
     if (doWriteBack)
-        if (CError *error = writeBack(view, "ratio-x", "ratio-y", ratioParam(), m_ratio))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(writeBack(view, "ratio-x", "ratio-y", ratioParam(), m_ratio));
 
     if (!m_isResizeable && parentCView() != nullptr) {
         // Right after opening the bar takes its place at once; later it morphs.
         const bool immediate = renderClock() - m_initTime < 1.0;
-        CError *error = std::fabs(m_ratio - 1.0) <= kEpsilon ? parentCView()->unsetState("shown", immediate)
-                                                             : parentCView()->setState("shown", immediate);
-        if (error != nullptr)
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(std::fabs(m_ratio - 1.0) <= kEpsilon ? parentCView()->unsetState("shown", immediate)
+                                                          : parentCView()->setState("shown", immediate));
     }
     layoutThumb();
     redraw(view);
@@ -507,12 +490,9 @@ CError *CScrollerBar::switchSnapshot() {
     m_snapshotIndex = 1 - o;
     m_snapshots[o] = current;
     const Position restored = m_snapshots[1 - o];
-    if (CError *error = view->setAttrReal(viewAttr("offset-x", "offset-y"), restored.offset, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = view->setAttrReal(viewAttr("ratio-x", "ratio-y"), restored.ratio, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = view->updateScroller())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(view->setAttrReal(viewAttr("offset-x", "offset-y"), restored.offset, true));
+    TARN_PASS_ON(view->setAttrReal(viewAttr("ratio-x", "ratio-y"), restored.ratio, true));
+    TARN_PASS_ON(view->updateScroller());
     writeUIParam(offsetParam(), restored.offset);
     writeUIParam(ratioParam(), restored.ratio);
     m_hoverZone = -1;
@@ -539,8 +519,7 @@ CError *CScrollerBar::beginThumbDrag(double x, double y, bool alwaysHideCursor, 
         } else {
             m_isCursorHidden = hide;
         }
-        if (CError *error = m_dragInfo.beginDrag(this, nullptr, m_isVertical, hide, false))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(m_dragInfo.beginDrag(this, nullptr, m_isVertical, hide, false));
         if (!m_isResizeable) {
             // The drag cannot push the offset below 0 or beyond 1 - ratio.
             const double length = barLength();
@@ -569,15 +548,13 @@ CError *CScrollerBar::beginThumbDrag(double x, double y, bool alwaysHideCursor, 
         const double direction = along < bodyStart ? -1.0 : 1.0;
         CAttrMap params;
         params.findOrInsert("delta")->value.setReal(direction * 10.0 * m_ratio);
-        if (CError *error = runEvent("scroll-start", params))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(runEvent("scroll-start", params));
     }
     return nullptr;
 }
 
 CError *CScrollerBar::onMouseMove(CAttrMap &params) {
-    if (CError *error = CView::onMouseMove(params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::onMouseMove(params));
     const double length = barLength();
     if (length < 0.1)
         return nullptr;
@@ -590,8 +567,7 @@ CError *CScrollerBar::onMouseMove(CAttrMap &params) {
         rootCView()->getAttrBool("is-popup-window")) {
         // A popup list is dragged while the button that opened it is still held.
         m_isDragFromMove = true;
-        if (CError *error = beginThumbDrag(x, y, false, isPan, false))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(beginThumbDrag(x, y, false, isPan, false));
     }
 
     bool hovers = false;
@@ -629,8 +605,7 @@ CError *CScrollerBar::onMouseMove(CAttrMap &params) {
             error = setRatio(m_isVertical ? m_ratio - d : m_ratio + d, 0, true);
         else
             error = setOffset(m_offset + d, true, true);
-        if (error != nullptr)
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(error);
     }
 
     if (!hovers && m_activeZone == -1) {
@@ -643,8 +618,7 @@ CError *CScrollerBar::onMouseMove(CAttrMap &params) {
 }
 
 CError *CScrollerBar::onMousePress(CAttrMap &params) {
-    if (CError *error = CView::onMousePress(params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::onMousePress(params));
     if (m_isDragFromMove)
         endMoveDrag();
     m_isPressed = true;
@@ -653,8 +627,7 @@ CError *CScrollerBar::onMousePress(CAttrMap &params) {
     const bool isPan = paramBool(params, "is-pan");
     if (paramBool(params, "is-double-click") && !isPan && m_isSnapshotsEnabled)
         return withLocation(switchSnapshot(), kUnit, __LINE__, getFullName());
-    if (CError *error = beginThumbDrag(paramReal(params, "x"), paramReal(params, "y"), false, isPan, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(beginThumbDrag(paramReal(params, "x"), paramReal(params, "y"), false, isPan, true));
     if (isPan) {
         m_hoverZone = kBody;
         invalidate();
@@ -663,11 +636,9 @@ CError *CScrollerBar::onMousePress(CAttrMap &params) {
 }
 
 CError *CScrollerBar::onMousePressR(CAttrMap &params) {
-    if (CError *error = CView::onMousePressR(params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::onMousePressR(params));
     const bool isPan = paramBool(params, "is-pan");
-    if (CError *error = beginThumbDrag(paramReal(params, "x"), paramReal(params, "y"), true, isPan, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(beginThumbDrag(paramReal(params, "x"), paramReal(params, "y"), true, isPan, true));
     if (isPan) {
         m_hoverZone = kBody;
         invalidate();
@@ -676,8 +647,7 @@ CError *CScrollerBar::onMousePressR(CAttrMap &params) {
 }
 
 CError *CScrollerBar::onMouseRelease(CAttrMap &params) {
-    if (CError *error = CView::onMouseRelease(params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::onMouseRelease(params));
     m_isPressed = false;
     CWindowSharedData *shared = windowSharedData().isBound() ? windowSharedData().find() : nullptr;
     if (shared != nullptr && !shared->hid.isCursorShown && m_activeZone >= 0)
@@ -692,8 +662,7 @@ CError *CScrollerBar::onMouseRelease(CAttrMap &params) {
 }
 
 CError *CScrollerBar::onMouseReleaseR(CAttrMap &params) {
-    if (CError *error = CView::onMouseReleaseR(params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::onMouseReleaseR(params));
     if (m_activeZone >= 0) {
         if (!paramBool(params, "is-pan")) {
             m_dragInfo.centerCursor(m_zones[m_activeZone]);
@@ -715,10 +684,8 @@ CError *CScrollerBar::onMouseWheel(CAttrMap &params) {
         invalidate();
     }
     const double delta = paramReal(params, "delta");
-    CError *error =
-        m_isResizeable ? setRatio(m_ratio + 0.1 * delta, 0, true) : setOffset(m_offset - 0.1 * delta, true, true);
-    if (error != nullptr)
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(m_isResizeable ? setRatio(m_ratio + 0.1 * delta, 0, true)
+                                : setOffset(m_offset - 0.1 * delta, true, true));
     return withLocation(onMouseMove(params), kUnit, __LINE__, getFullName());
 }
 

@@ -99,8 +99,7 @@ void CAudioInterfaceBase::endParamEdit(CAudioParam *param, int32_t group, int32_
 }
 
 CError *CAudioInterfaceBase::readClientId(int32_t &clientId, int32_t line) {
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, clientId))
-        return withLocation(error, kUnit, line, getFullName());
+    TARN_PASS_ON_AT(CInterfaceMessage::readInt32(messageReader, clientId), line);
     return nullptr;
 }
 

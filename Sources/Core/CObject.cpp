@@ -9,6 +9,7 @@
 #include "Core/CStringList.h"
 #include "Core/CTemplateRecord.h"
 #include "Core/DebugLog.h"
+#include "Core/PassOn.h"
 
 #include <climits>
 
@@ -240,8 +241,7 @@ CError *CObject::addChild(CObject **child, const CString &tagOrTemplate, const C
 
     appendChild(made);
 
-    if (CError *error = onAddChild(made))
-        return withLocation(error, kUnit, __LINE__, m_fullName);
+    TARN_PASS_ON(onAddChild(made));
     return nullptr;
 }
 
@@ -290,8 +290,7 @@ void CObject::releaseBridged() {
 
 CError *CObject::init() {
     if (m_sourceTemplate != nullptr) {
-        if (CError *error = readTemplate(true))
-            return withLocation(error, kUnit, __LINE__, m_fullName);
+        TARN_PASS_ON(readTemplate(true));
     }
     if (m_creationAttrs != nullptr && !m_readOnly) {
         for (auto &entry : *m_creationAttrs) {
@@ -312,8 +311,7 @@ CError *CObject::initAttrs() {
     }
     m_state = kAttrsApplied;
     if (m_sourceTemplate != nullptr) {
-        if (CError *error = readTemplate(false))
-            return withLocation(error, kUnit, __LINE__, m_fullName);
+        TARN_PASS_ON(readTemplate(false));
     }
     return nullptr;
 }
@@ -382,10 +380,8 @@ const CString &CObject::getAttrString(const CString &name) const {
 }
 
 CError *CObject::storeAttr(const CString &name, CAttrValue &entry, bool runNow) {
-    if (CError *error = invokeAttrHandler(name, entry, runNow))
-        return withLocation(error, kUnit, __LINE__, m_fullName);
-    if (CError *error = notifyAttrWatchers(name, entry))
-        return withLocation(error, kUnit, __LINE__, m_fullName);
+    TARN_PASS_ON(invokeAttrHandler(name, entry, runNow));
+    TARN_PASS_ON(notifyAttrWatchers(name, entry));
     return nullptr;
 }
 
@@ -450,8 +446,7 @@ CError *CObject::setAttrs(const CAttrMap &attrs, bool runDeferredHandlers) {
     if (m_readOnly)
         return nullptr;
     for (auto &entry : attrs) {
-        if (CError *error = setAttrValue(entry.key, entry.value, false))
-            return withLocation(error, kUnit, __LINE__, m_fullName);
+        TARN_PASS_ON(setAttrValue(entry.key, entry.value, false));
     }
     if (runDeferredHandlers && !m_readOnly) {
         CAttrValue *list = m_deferred;
@@ -469,8 +464,7 @@ CError *CObject::invokeAttrHandler(const CString &name, CAttrValue &value, bool 
     if (handler == nullptr)
         return nullptr;
     if (runNow) {
-        if (CError *error = handler(this, value))
-            return withLocation(error, kUnit, __LINE__, m_fullName);
+        TARN_PASS_ON(handler(this, value));
         return nullptr;
     }
     if (!value.isQueued()) {
@@ -757,8 +751,7 @@ CError *CObject::runEvent(const CString &eventName, CAttrMap &params) {
     if (node == nullptr)
         return addError(nullptr, kUnit, __LINE__, m_fullName,
                         "@tarnstr_CObject_runEvent_UnknownEvent Unknown event '%1'.", eventName);
-    if (CError *error = node->value.run(this, params))
-        return withLocation(error, kUnit, __LINE__, m_fullName);
+    TARN_PASS_ON(node->value.run(this, params));
     return nullptr;
 }
 
@@ -797,8 +790,7 @@ CError *CObject::notify(const CString &eventName, bool post) {
 CError *CObject::notifyWithParams(const CString &eventName, CAttrMap &params, bool post) {
     if (m_notifyServer == nullptr)
         return nullptr;
-    if (CError *error = m_notifyServer->notify(m_fullName, eventName, params, post))
-        return withLocation(error, kUnit, __LINE__, m_fullName);
+    TARN_PASS_ON(m_notifyServer->notify(m_fullName, eventName, params, post));
     return nullptr;
 }
 
@@ -882,8 +874,7 @@ void CObject::detachFromParent() {
 CError *CObject::onWatchedAttr(CObject *, const CString &name, const CAttrValue &value) {
     // The source expanded its text when it was set; what arrives here is a value, never text to interpret, so
     // braces that a source holds (a settings item, say) cannot reach further objects or bind them.
-    if (CError *error = storeValue(name, value, true, false))
-        return withLocation(error, kUnit, __LINE__, m_fullName);
+    TARN_PASS_ON(storeValue(name, value, true, false));
     return nullptr;
 }
 
@@ -898,27 +889,22 @@ CError *CObject::releaseChildBridged(CAttrMap &params) {
 
 CError *CObject::loadDescription(const CString &resourceName, bool runInit) {
     CResourceReader reader;
-    if (CError *error = reader.open(resourceName))
-        return withLocation(error, kUnit, __LINE__, m_fullName);
+    TARN_PASS_ON(reader.open(resourceName));
 
     int64_t size = 0;
-    if (CError *error = reader.getSize(size))
-        return withLocation(error, kUnit, __LINE__, m_fullName);
+    TARN_PASS_ON(reader.getSize(size));
     if (size > INT32_MAX)
         return addError(nullptr, kUnit, __LINE__, m_fullName,
                         "@tarnstr_CObject_loadDescription_TooLarge Description '%1' is too large.", resourceName);
 
     CDescriptionStringTable *strings = nullptr;
     if (const uint8_t *inPlace = reader.getData()) {
-        if (CError *error = CDescriptionStringTable::create(strings, inPlace, static_cast<int32_t>(size)))
-            return withLocation(error, kUnit, __LINE__, m_fullName);
+        TARN_PASS_ON(CDescriptionStringTable::create(strings, inPlace, static_cast<int32_t>(size)));
     } else {
         // A description read from a file: the table keeps the bytes, and every template copies its body.
         CMemoryBlock copy;
-        if (CError *error = reader.read(copy.allocate(static_cast<int32_t>(size)), static_cast<int32_t>(size)))
-            return withLocation(error, kUnit, __LINE__, m_fullName);
-        if (CError *error = CDescriptionStringTable::create(strings, copy))
-            return withLocation(error, kUnit, __LINE__, m_fullName);
+        TARN_PASS_ON(reader.read(copy.allocate(static_cast<int32_t>(size)), static_cast<int32_t>(size)));
+        TARN_PASS_ON(CDescriptionStringTable::create(strings, copy));
     }
 
     CDescriptionCursor cursor = strings->rootCursor();
@@ -930,12 +916,10 @@ CError *CObject::loadDescription(const CString &resourceName, bool runInit) {
 CError *CObject::readNode(CDescriptionCursor &cursor, CDescriptionStringTable *strings, bool borrowed, bool runInit,
                           bool isRoot, bool skipAttrs, bool skipChildren) {
     if (isRoot) {
-        if (CError *error = cursor.skipTypeIndex())
-            return withLocation(error, kUnit, __LINE__, m_fullName);
+        TARN_PASS_ON(cursor.skipTypeIndex());
     }
     uint8_t kind = 0;
-    if (CError *error = cursor.readKind(kind))
-        return withLocation(error, kUnit, __LINE__, m_fullName);
+    TARN_PASS_ON(cursor.readKind(kind));
 
     if (kind != 0) {
         // The root element of a template body must be an element: a template there would make every instance
@@ -950,50 +934,40 @@ CError *CObject::readNode(CDescriptionCursor &cursor, CDescriptionStringTable *s
         }
         delete m_templateData;
         m_templateData = record;
-        if (CError *error = initAttrs())
-            return withLocation(error, kUnit, __LINE__, m_fullName);
-        if (CError *error = initChilds())
-            return withLocation(error, kUnit, __LINE__, m_fullName);
+        TARN_PASS_ON(initAttrs());
+        TARN_PASS_ON(initChilds());
         m_state = kLoaded;
         return nullptr;
     }
 
     int32_t attrCount = 0;
-    if (CError *error = cursor.readCount(attrCount))
-        return withLocation(error, kUnit, __LINE__, m_fullName);
+    TARN_PASS_ON(cursor.readCount(attrCount));
     if (skipAttrs) {
-        if (CError *error = cursor.skipAttributes(attrCount))
-            return withLocation(error, kUnit, __LINE__, m_fullName);
+        TARN_PASS_ON(cursor.skipAttributes(attrCount));
     } else {
         for (int32_t i = 0; i < attrCount; ++i) {
             const CString *name = nullptr;
             const CString *value = nullptr;
-            if (CError *error = cursor.readAttribute(*strings, name, value))
-                return withLocation(error, kUnit, __LINE__, m_fullName);
+            TARN_PASS_ON(cursor.readAttribute(*strings, name, value));
             // Empty and "false" values only matter for an attribute the object holds already.
             if ((value->isEmpty() || value->equals("false")) && !hasAttr(*name))
                 continue;
-            if (CError *error = setAttr(*name, *value, false))
-                return withLocation(error, kUnit, __LINE__, m_fullName);
+            TARN_PASS_ON(setAttr(*name, *value, false));
         }
     }
 
     if (runInit) {
-        if (CError *error = init())
-            return withLocation(error, kUnit, __LINE__, m_fullName);
-        if (CError *error = initAttrs())
-            return withLocation(error, kUnit, __LINE__, m_fullName);
+        TARN_PASS_ON(init());
+        TARN_PASS_ON(initAttrs());
     }
 
     if (!skipChildren) {
         int32_t childCount = 0;
-        if (CError *error = cursor.readCount(childCount))
-            return withLocation(error, kUnit, __LINE__, m_fullName);
+        TARN_PASS_ON(cursor.readCount(childCount));
         for (int32_t i = 0; i < childCount; ++i) {
             const CString *tag = nullptr;
             const CString *name = nullptr;
-            if (CError *error = cursor.readChild(*strings, tag, name))
-                return withLocation(error, kUnit, __LINE__, m_fullName);
+            TARN_PASS_ON(cursor.readChild(*strings, tag, name));
             CObject *child = nullptr;
             if (CError *error = addChild(&child, *tag, *name, false)) {
                 if (child != nullptr)
@@ -1017,8 +991,7 @@ CError *CObject::readNode(CDescriptionCursor &cursor, CDescriptionStringTable *s
     }
 
     if (runInit) {
-        if (CError *error = initChilds())
-            return withLocation(error, kUnit, __LINE__, m_fullName);
+        TARN_PASS_ON(initChilds());
         m_state = kLoaded;
     }
     return nullptr;
@@ -1062,10 +1035,8 @@ CError *CObject::createFromTemplate(CObject **child, const CString &templateName
     made->m_creationAttrs = nullptr;
     if (error != nullptr)
         return withLocation(error, kUnit, __LINE__, m_fullName);
-    if (CError *error = made->initAttrs())
-        return withLocation(error, kUnit, __LINE__, m_fullName);
-    if (CError *error = made->initChilds())
-        return withLocation(error, kUnit, __LINE__, m_fullName);
+    TARN_PASS_ON(made->initAttrs());
+    TARN_PASS_ON(made->initChilds());
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Core/Application.h"
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 #include "Platform/CFloatControlGuard.h"
 
 #include <cmath>
@@ -110,8 +111,7 @@ CError *CTimer::changePeriod(double period, int line) {
     if (near(period, m_period))
         return nullptr;
     m_period = period;
-    if (CError *error = initTimer())
-        return withLocation(error, kUnit, line, getFullName());
+    TARN_PASS_ON_AT(initTimer(), line);
     return nullptr;
 }
 

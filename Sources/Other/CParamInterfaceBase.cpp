@@ -513,12 +513,10 @@ CError *CParamInterfaceBase::getRegistry(int32_t listenerId, CAudioParamRegistry
 
 CError *CParamInterfaceBase::openRegistry(int32_t line, CAudioParamRegistry **registry, int32_t *listenerIdOut) {
     int32_t listenerId = 0;
-    if (CError *error = CInterfaceMessage::readInt32(messageReader, listenerId))
-        return withLocation(error, kUnit, line, getFullName());
+    TARN_PASS_ON_AT(CInterfaceMessage::readInt32(messageReader, listenerId), line);
     if (listenerIdOut != nullptr)
         *listenerIdOut = listenerId;
-    if (CError *error = getRegistry(listenerId, registry))
-        return withLocation(error, kUnit, line, getFullName());
+    TARN_PASS_ON_AT(getRegistry(listenerId, registry), line);
     return nullptr;
 }
 

@@ -5,12 +5,16 @@
 #include "Audio/CAudioPresetStore.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Core/CError.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 
+namespace {
+const char kUnit[] = "Sources/Audio/Converters/CAudioParamConverterPreset";
+}
+
 CError *CAudioParamConverterPreset::init() {
-    if (CError *error = CAudioParamConverter::init())
-        return withLocation(error, "Sources/Audio/Converters/CAudioParamConverterPreset", __LINE__, getFullName());
+    TARN_PASS_ON(CAudioParamConverter::init());
     const CString &storeName = getAttrString("store-name");
     if (storeName.isEmpty())
         return nullptr;

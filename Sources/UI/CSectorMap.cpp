@@ -14,6 +14,10 @@ namespace tarn {
 namespace {
 
 const char *const kUnit = "Sources/UI/CSectorMap";
+// Fixed locations of the steps below: stored error texts carry them.
+constexpr int32_t kSectorBitmapLine = 55;
+constexpr int32_t kSectorCacheLine = 56;
+constexpr int32_t kRebuildGridLine = 440;
 
 constexpr double kEmpty = 1e-5;
 
@@ -232,15 +236,15 @@ CError *CSectorMap::resize(CView *root, double width, double height) {
                 sector = new CSector();
                 CError *error = sector->bitmap.resize(kSectorSize, kSectorSize);
                 if (error == nullptr && (error = sector->cache.resize(kSectorSize, kSectorSize)) != nullptr)
-                    error = withLocation(error, kUnit, 56);
+                    error = withLocation(error, kUnit, kSectorCacheLine);
                 else if (error != nullptr)
-                    error = withLocation(error, kUnit, 55);
+                    error = withLocation(error, kUnit, kSectorBitmapLine);
                 if (error != nullptr) {
                     // A grid that cannot be completed is no grid: the window stays drawable by the next resize.
                     delete sector;
                     clearGrid();
                     m_isRebuilding = false;
-                    return withLocation(error, kUnit, 440);
+                    return withLocation(error, kUnit, kRebuildGridLine);
                 }
             }
             m_sectors[c + r * newColumns] = sector;

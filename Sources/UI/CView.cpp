@@ -35,6 +35,8 @@ namespace {
 const char *const kUnit = "Sources/UI/CView";
 const char *const kTableUnit = "Sources/UI/Controls/../CView";
 const char *const kPlacementHeader = "Sources/UI/CViewBasePlacement";
+// The layout pass of the view area, as the placement reports it.
+constexpr int32_t kPlacementLayoutLine = 438;
 constexpr double kEpsilon = 2.220446049250313e-16;
 
 #define TARN_VIEW_EVENT(Operation, Line)                                                                               \
@@ -65,7 +67,8 @@ CObject *CView::create(CObjectClass *record) {
 
 namespace {
 
-// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+// Fixed locations of the handler entries and of the steps below: stored error texts carry them (see
+// TARN_ATTR_WRAPPER_AT and TARN_PASS_ON_AT).
 constexpr int32_t kBrushSetLine = 288;
 constexpr int32_t kColorLine = 296;
 constexpr int32_t kImageSetLine = 305;
@@ -81,6 +84,34 @@ constexpr int32_t kPopupCreatedLine = 390;
 constexpr int32_t kPopupResultLine = 422;
 constexpr int32_t kPopupToggleLine = 413;
 constexpr int32_t kRequestViewAreaUpdatesLine = 429;
+// init
+constexpr int32_t kBaseInitLine = 17;
+constexpr int32_t kNoSharedColorLine = 42;
+constexpr int32_t kNoRootViewLine = 58;
+constexpr int32_t kFindPaletteLine = 69;
+constexpr int32_t kUpdatePaletteLine = 78;
+constexpr int32_t kNoSectorMapLine = 90;
+// initAttrs, initChilds
+constexpr int32_t kBaseInitAttrsLine = 130;
+constexpr int32_t kContentSizeLine = 132;
+constexpr int32_t kBaseInitChildsLine = 141;
+constexpr int32_t kInitLayoutLine = 153;
+constexpr int32_t kContentReadyLine = 162;
+constexpr int32_t kViewReadyLine = 166;
+// handleViewAreaUpdate
+constexpr int32_t kBaseAreaUpdateLine = 299;
+constexpr int32_t kWindowBoundsLine = 329;
+constexpr int32_t kViewAreaUpdateLine = 335;
+constexpr int32_t kRatioXLine = 372;
+constexpr int32_t kRatioYLine = 373;
+constexpr int32_t kOffsetXLine = 379;
+constexpr int32_t kOffsetYLine = 386;
+constexpr int32_t kUpdateScrollerLine = 390;
+// relayout, updateScroller, forwardMouseWheel
+constexpr int32_t kRelayoutLine = 400;
+constexpr int32_t kHoverViewLine = 411;
+constexpr int32_t kNotifyScrollerLine = 251;
+constexpr int32_t kForwardMouseWheelLine = 1616;
 
 } // namespace
 
@@ -147,8 +178,7 @@ void CView::buildAttrTable(CObjectClass *record) {
 // --- lifecycle ---
 
 CError *CView::init() {
-    if (CError *error = CViewBaseCtlEvents::init())
-        return withLocation(error, kUnit, 17, getFullName());
+    TARN_PASS_ON_AT(CViewBaseCtlEvents::init(), kBaseInitLine);
     m_redirectGetViewAt.bind(this, emptyString, emptyString, this, "redirect-get-view-at");
     m_windowSharedData.bind(this, "ui.window-shared-data", emptyString, nullptr, emptyString);
     m_windowSharedData.setReportMissing(true);
@@ -164,7 +194,7 @@ CError *CView::init() {
     if (parentView() != nullptr && !sharedColor.isEmpty()) {
         auto *lender = dynamic_cast<CView *>(findObject(sharedColor));
         if (lender == nullptr || lender->m_colorSet == nullptr)
-            return addError(nullptr, kUnit, 42, getFullName(),
+            return addError(nullptr, kUnit, kNoSharedColorLine, getFullName(),
                             "@tarnstr_CView_init_NoSharedColor Unable to find shared color.");
         m_colorSet = lender->m_colorSet;
         m_isColorSetBorrowed = true;
@@ -176,16 +206,15 @@ CError *CView::init() {
 
     m_rootCView = dynamic_cast<CView *>(rootView());
     if (m_rootCView == nullptr)
-        return addError(nullptr, kUnit, 58, getFullName(), "@tarnstr_CView_init_NoRootView Unable to find root view.");
+        return addError(nullptr, kUnit, kNoRootViewLine, getFullName(),
+                        "@tarnstr_CView_init_NoRootView Unable to find root view.");
 
     if (parentView() == nullptr) {
         if (!getAttrString("palette").isEmpty()) {
-            if (CError *error = updatePalette())
-                return withLocation(error, kUnit, 78, getFullName());
+            TARN_PASS_ON_AT(updatePalette(), kUpdatePaletteLine);
         } else {
             CDynamicPalette *dynamicPalette = nullptr;
-            if (CError *error = findObjectChecked(&dynamicPalette, "ui.palette"))
-                return withLocation(error, kUnit, 69, getFullName());
+            TARN_PASS_ON_AT(findObjectChecked(&dynamicPalette, "ui.palette"), kFindPaletteLine);
             if (m_colorSet->dynamicPalette() != dynamicPalette) {
                 m_colorSet->setDynamicPalette(dynamicPalette);
                 m_colorSet->markDirty();
@@ -197,7 +226,7 @@ CError *CView::init() {
     } else {
         m_parentCView = dynamic_cast<CView *>(getParent());
         if (m_parentCView == nullptr)
-            return addError(nullptr, kUnit, 90, getFullName(),
+            return addError(nullptr, kUnit, kNoSectorMapLine, getFullName(),
                             "@tarnstr_CView_init_NoSectorMap Unable to find sector map.");
     }
 
@@ -234,29 +263,24 @@ CError *CView::init() {
 }
 
 CError *CView::initAttrs() {
-    if (CError *error = CObject::initAttrs())
-        return withLocation(error, kUnit, 130, getFullName());
-    if (CError *error = updateContentSize())
-        return withLocation(error, kUnit, 132, getFullName());
+    TARN_PASS_ON_AT(CObject::initAttrs(), kBaseInitAttrsLine);
+    TARN_PASS_ON_AT(updateContentSize(), kContentSizeLine);
     return nullptr;
 }
 
 CError *CView::initChilds() {
-    if (CError *error = CViewBaseState::initChilds())
-        return withLocation(error, kUnit, 141, getFullName());
+    TARN_PASS_ON_AT(CViewBaseState::initChilds(), kBaseInitChildsLine);
     if (isScrollable()) {
         m_horizontalScrollBar.bind(this, ".scroller-h.bar", emptyString, nullptr, emptyString);
         m_verticalScrollBar.bind(this, ".scroller-v.bar", emptyString, nullptr, emptyString);
     }
     if (parentView() == nullptr) {
-        if (CError *error = viewArea()->updateLayout())
-            return withLocation(withLocation(error, kPlacementHeader, 438), kUnit, 153, getFullName());
+        TARN_PASS_ON_AT(withLocation(viewArea()->updateLayout(), kPlacementHeader, kPlacementLayoutLine),
+                        kInitLayoutLine);
         if (CObject *window = findObject(getAttrString("window")))
-            if (CError *error = window->runEvent("content-ready"))
-                return withLocation(error, kUnit, 162, getFullName());
+            TARN_PASS_ON_AT(window->runEvent("content-ready"), kContentReadyLine);
     }
-    if (CError *error = notify("view-ready"))
-        return withLocation(error, kUnit, 166, getFullName());
+    TARN_PASS_ON_AT(notify("view-ready"), kViewReadyLine);
     return nullptr;
 }
 
@@ -273,7 +297,7 @@ CError *CView::forwardMouseWheel(CAttrMap &params) {
     CView *bar = m_verticalScrollBar.isBound() ? m_verticalScrollBar.find() : nullptr;
     if (bar == nullptr)
         return nullptr;
-    return withLocation(bar->runEvent("mouse-wheel", params), kUnit, 1616, getFullName());
+    return withLocation(bar->runEvent("mouse-wheel", params), kUnit, kForwardMouseWheelLine, getFullName());
 }
 
 // --- area binding ---
@@ -286,8 +310,7 @@ CObject *CView::findWindow() const {
 }
 
 CError *CView::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
-    if (CError *error = CViewAreaUpdateHandler::handleViewAreaUpdate(total, clip))
-        return withLocation(error, kUnit, 299, getFullName());
+    TARN_PASS_ON_AT(CViewAreaUpdateHandler::handleViewAreaUpdate(total, clip), kBaseAreaUpdateLine);
     if (m_drawSlots.count() > m_lastFixedDrawSlot) {
         m_drawSlots[0]->requested = clip;
         m_drawSlots[m_lastFixedDrawSlot]->requested = total;
@@ -306,12 +329,10 @@ CError *CView::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
         CObject *window = findWindow();
         if (window != nullptr && window->getClassRecord() != nullptr &&
             window->getClassRecord()->findEvent("update-window-bounds") != nullptr)
-            if (CError *error = window->runEvent("update-window-bounds"))
-                return withLocation(error, kUnit, 329, getFullName());
+            TARN_PASS_ON_AT(window->runEvent("update-window-bounds"), kWindowBoundsLine);
     }
     if (changed && m_isViewAreaUpdateRequested)
-        if (CError *error = notify("view-area-update"))
-            return withLocation(error, kUnit, 335, getFullName());
+        TARN_PASS_ON_AT(notify("view-area-update"), kViewAreaUpdateLine);
     if (isScrollable()) {
         if (m_isAutoRatio) {
             const CViewArea *area = viewArea();
@@ -324,33 +345,26 @@ CError *CView::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
             const double ry = ratio(clip.height, area->cell(CViewArea::kCompactHeight));
             const double offsetX = getAttrReal("offset-x");
             const double offsetY = getAttrReal("offset-y");
-            if (CError *error = setAttrReal("ratio-x", rx, true))
-                return withLocation(error, kUnit, 372, getFullName());
-            if (CError *error = setAttrReal("ratio-y", ry, true))
-                return withLocation(error, kUnit, 373, getFullName());
+            TARN_PASS_ON_AT(setAttrReal("ratio-x", rx, true), kRatioXLine);
+            TARN_PASS_ON_AT(setAttrReal("ratio-y", ry, true), kRatioYLine);
             if (offsetX > 1.0 - rx)
-                if (CError *error = setAttrReal("offset-x", 1.0 - rx, true))
-                    return withLocation(error, kUnit, 379, getFullName());
+                TARN_PASS_ON_AT(setAttrReal("offset-x", 1.0 - rx, true), kOffsetXLine);
             if (offsetY > 1.0 - ry)
-                if (CError *error = setAttrReal("offset-y", 1.0 - ry, true))
-                    return withLocation(error, kUnit, 386, getFullName());
+                TARN_PASS_ON_AT(setAttrReal("offset-y", 1.0 - ry, true), kOffsetYLine);
         }
-        if (CError *error = updateScroller())
-            return withLocation(error, kUnit, 390, getFullName());
+        TARN_PASS_ON_AT(updateScroller(), kUpdateScrollerLine);
     }
     return nullptr;
 }
 
 CError *CView::relayout() {
-    if (CError *error = viewArea()->updateLayout())
-        return withLocation(withLocation(error, kPlacementHeader, 438), kUnit, 400, getFullName());
+    TARN_PASS_ON_AT(withLocation(viewArea()->updateLayout(), kPlacementHeader, kPlacementLayoutLine), kRelayoutLine);
     // A view outside a window has no hover to re-evaluate.
     CWindowSharedData *shared = m_windowSharedData.isBound() ? m_windowSharedData.find() : nullptr;
     if (shared == nullptr)
         return nullptr;
     if (shared->findViewAtPoint(shared->hid.x, shared->hid.y, 0) == this)
-        if (CError *error = shared->setHoverView(this))
-            return withLocation(error, kUnit, 411, getFullName());
+        TARN_PASS_ON_AT(shared->setHoverView(this), kHoverViewLine);
     return nullptr;
 }
 
@@ -593,8 +607,7 @@ CError *CView::onPopupResult(CAttrMap &params) {
         m_isPassingPopupResult = true;
         CError *error = target->runEvent("popup-result", copy);
         m_isPassingPopupResult = false;
-        if (error)
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(error);
     }
     CObject *window = findWindow();
     if (window != nullptr && window->getClassRecord() != nullptr &&
@@ -768,7 +781,9 @@ void CView::showCursor(bool show) {
     platform::showCursor(show);
 }
 
-CError *CView::updateScroller() { return withLocation(notify("update-scroller"), kUnit, 251, getFullName()); }
+CError *CView::updateScroller() {
+    return withLocation(notify("update-scroller"), kUnit, kNotifyScrollerLine, getFullName());
+}
 
 bool CView::prepareDrawOnce(int32_t frame) {
     if (frame > m_prepareDrawFrame) {

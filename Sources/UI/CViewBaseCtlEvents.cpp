@@ -1,6 +1,7 @@
 #include "UI/CViewBaseCtlEvents.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 
@@ -23,7 +24,8 @@ CViewBaseCtlEvents::~CViewBaseCtlEvents() = default;
 
 namespace {
 
-// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+// Fixed locations of the handler entries and of the steps below: stored error texts carry them (see
+// TARN_ATTR_WRAPPER_AT and TARN_PASS_ON_AT).
 constexpr int32_t kIsClickThroughLine = 105;
 constexpr int32_t kBlurLine = 113;
 constexpr int32_t kFocusLine = 121;
@@ -42,6 +44,20 @@ constexpr int32_t kMouseReleaseRLine = 252;
 constexpr int32_t kMouseWheelLine = 262;
 constexpr int32_t kMouseXButtonPressLine = 274;
 constexpr int32_t kMouseXButtonReleaseLine = 286;
+constexpr int32_t kBaseInitLine = 13;
+constexpr int32_t kFocusLostLine = 33;
+// The commands of the mouse events, and the hover state around them.
+constexpr int32_t kMouseCancelCommandsLine = 80;
+constexpr int32_t kMouseCancelRCommandsLine = 88;
+constexpr int32_t kMouseEnterCommandsLine = 96;
+constexpr int32_t kHoverLine = 97;
+constexpr int32_t kMouseExitCommandsLine = 105;
+constexpr int32_t kUnhoverLine = 106;
+constexpr int32_t kMouseMoveCommandsLine = 121;
+constexpr int32_t kMousePressCommandsLine = 129;
+constexpr int32_t kMousePressRCommandsLine = 137;
+constexpr int32_t kMouseReleaseCommandsLine = 145;
+constexpr int32_t kMouseReleaseRCommandsLine = 153;
 
 } // namespace
 
@@ -76,8 +92,7 @@ void CViewBaseCtlEvents::buildAttrTable(CObjectClass *record) {
 #undef TARN_VIEW_PARAM_EVENT
 
 CError *CViewBaseCtlEvents::init() {
-    if (CError *error = CViewBaseState::init())
-        return withLocation(error, kUnit, 13, getFullName());
+    TARN_PASS_ON_AT(CViewBaseState::init(), kBaseInitLine);
     m_isClickThrough = getAttrBool("is-click-through");
     m_isFocusable = getAttrBool("is-focusable");
     m_isIntercepting = getAttrBool("is-intercepting");
@@ -98,28 +113,38 @@ CError *CViewBaseCtlEvents::onBlur() { return nullptr; }
 CError *CViewBaseCtlEvents::onFocus(CAttrMap &) { return nullptr; }
 CError *CViewBaseCtlEvents::onKeyPress(CAttrMap &) { return nullptr; }
 CError *CViewBaseCtlEvents::onKeyRelease(CAttrMap &) { return nullptr; }
-CError *CViewBaseCtlEvents::onMouseCancel() { return commands("mouse-cancel", nullptr, 80); }
-CError *CViewBaseCtlEvents::onMouseCancelR() { return commands("mouse-cancel-r", nullptr, 88); }
+CError *CViewBaseCtlEvents::onMouseCancel() { return commands("mouse-cancel", nullptr, kMouseCancelCommandsLine); }
+CError *CViewBaseCtlEvents::onMouseCancelR() { return commands("mouse-cancel-r", nullptr, kMouseCancelRCommandsLine); }
 
 CError *CViewBaseCtlEvents::onMouseEnter() {
     // The commands see the view as it was before the pointer came.
-    if (CError *error = commands("mouse-enter", nullptr, 96))
+    if (CError *error = commands("mouse-enter", nullptr, kMouseEnterCommandsLine))
         return error;
-    return withLocation(setState("hover", false), kUnit, 97, getFullName());
+    return withLocation(setState("hover", false), kUnit, kHoverLine, getFullName());
 }
 
 CError *CViewBaseCtlEvents::onMouseExit() {
-    if (CError *error = commands("mouse-exit", nullptr, 105))
+    if (CError *error = commands("mouse-exit", nullptr, kMouseExitCommandsLine))
         return error;
-    return withLocation(unsetState("hover", false), kUnit, 106, getFullName());
+    return withLocation(unsetState("hover", false), kUnit, kUnhoverLine, getFullName());
 }
 
 CError *CViewBaseCtlEvents::onMouseTopExit() { return nullptr; }
-CError *CViewBaseCtlEvents::onMouseMove(CAttrMap &params) { return commands("mouse-move", &params, 121); }
-CError *CViewBaseCtlEvents::onMousePress(CAttrMap &params) { return commands("mouse-press", &params, 129); }
-CError *CViewBaseCtlEvents::onMousePressR(CAttrMap &params) { return commands("mouse-press-r", &params, 137); }
-CError *CViewBaseCtlEvents::onMouseRelease(CAttrMap &params) { return commands("mouse-release", &params, 145); }
-CError *CViewBaseCtlEvents::onMouseReleaseR(CAttrMap &params) { return commands("mouse-release-r", &params, 153); }
+CError *CViewBaseCtlEvents::onMouseMove(CAttrMap &params) {
+    return commands("mouse-move", &params, kMouseMoveCommandsLine);
+}
+CError *CViewBaseCtlEvents::onMousePress(CAttrMap &params) {
+    return commands("mouse-press", &params, kMousePressCommandsLine);
+}
+CError *CViewBaseCtlEvents::onMousePressR(CAttrMap &params) {
+    return commands("mouse-press-r", &params, kMousePressRCommandsLine);
+}
+CError *CViewBaseCtlEvents::onMouseRelease(CAttrMap &params) {
+    return commands("mouse-release", &params, kMouseReleaseCommandsLine);
+}
+CError *CViewBaseCtlEvents::onMouseReleaseR(CAttrMap &params) {
+    return commands("mouse-release-r", &params, kMouseReleaseRCommandsLine);
+}
 CError *CViewBaseCtlEvents::onMouseWheel(CAttrMap &) { return nullptr; }
 CError *CViewBaseCtlEvents::onMouseXButtonPress(CAttrMap &) { return nullptr; }
 CError *CViewBaseCtlEvents::onMouseXButtonRelease(CAttrMap &) { return nullptr; }
@@ -130,7 +155,7 @@ CError *CViewBaseCtlEvents::releaseFocus() {
     CObject *window = findObject(rootView()->getAttrString("window"));
     if (window == nullptr)
         return nullptr;
-    return withLocation(window->runEvent("focus-lost"), kUnit, 33, getFullName());
+    return withLocation(window->runEvent("focus-lost"), kUnit, kFocusLostLine, getFullName());
 }
 
 } // namespace tarn

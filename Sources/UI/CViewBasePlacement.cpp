@@ -66,7 +66,8 @@ CViewBasePlacement::~CViewBasePlacement() {
 
 namespace {
 
-// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+// Fixed locations of the handler entries and of the steps below: stored error texts carry them (see
+// TARN_ATTR_WRAPPER_AT and TARN_PASS_ON_AT).
 constexpr int32_t kAlignmentHLine = 447;
 constexpr int32_t kAlignmentVLine = 448;
 constexpr int32_t kCompactWidthLine = 449;
@@ -99,6 +100,10 @@ constexpr int32_t kScrollerHeightLine = 475;
 constexpr int32_t kSpreadLine = 476;
 constexpr int32_t kWidthLine = 477;
 constexpr int32_t kHeightLine = 478;
+constexpr int32_t kBaseInitLine = 13;
+constexpr int32_t kNoParentViewLine = 45;
+constexpr int32_t kNoRootViewLine = 53;
+constexpr int32_t kDisabledExitLine = 231;
 
 } // namespace
 
@@ -156,8 +161,7 @@ void CViewBasePlacement::buildAttrTable(CObjectClass *record) {
 // --- init ---
 
 CError *CViewBasePlacement::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, 13, getFullName());
+    TARN_PASS_ON_AT(CObject::init(), kBaseInitLine);
     m_drawOpacity = m_totalDrawOpacity = m_opacity = m_totalOpacity = 1.0;
     CViewAreaUpdateHandler *handler = areaHandler();
     handler->isLogOn = getAttrBool("debug");
@@ -175,11 +179,11 @@ CError *CViewBasePlacement::init() {
     } else {
         m_parentView = dynamic_cast<CViewBasePlacement *>(getParent());
         if (m_parentView == nullptr)
-            return addError(nullptr, kUnit, 45, getFullName(),
+            return addError(nullptr, kUnit, kNoParentViewLine, getFullName(),
                             "@tarnstr_CViewBasePlacement_init_NoParentView Unable to locate parent view.");
         m_rootView = m_parentView->m_rootView;
         if (m_rootView == nullptr)
-            return addError(nullptr, kUnit, 53, getFullName(),
+            return addError(nullptr, kUnit, kNoRootViewLine, getFullName(),
                             "@tarnstr_CViewBasePlacement_init_NoRootView Unable to locate root view.");
         m_isScrollable = getAttrBool("is-scrollable");
         delete m_viewArea;
@@ -638,9 +642,7 @@ CError *CViewBasePlacement::setDisabled(bool disabled) {
     // The look changed whether or not an exit handler failed: the marks go out before the error does.
     invalidate();
     invalidateDescendants();
-    if (error)
-        return withLocation(error, kUnit, 231, getFullName());
-    return nullptr;
+    return withLocation(error, kUnit, kDisabledExitLine, getFullName());
 }
 
 void CViewBasePlacement::setOpacity(double value) {

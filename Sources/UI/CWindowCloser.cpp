@@ -1,6 +1,7 @@
 #include "UI/CWindowCloser.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 #include "UI/CView.h"
 
 namespace tarn {
@@ -8,6 +9,16 @@ namespace tarn {
 namespace {
 
 const char *const kUnit = "Sources/UI/CWindowCloser";
+// Fixed locations of the handler entries and of the steps below: stored error texts carry them (see
+// TARN_PASS_ON_AT).
+constexpr int32_t kConfirmCloseWindowLine = 36;
+constexpr int32_t kDenyCloseWindowLine = 37;
+constexpr int32_t kFindViewLine = 41;
+constexpr int32_t kQueueCloseLine = 69;
+constexpr int32_t kConfirmCloseLine = 83;
+constexpr int32_t kDenyCloseLine = 104;
+constexpr int32_t kFindWindowLine = 156;
+constexpr int32_t kPerformCloseWindowLine = 160;
 
 int32_t queueIdOf(CAttrMap &params) { return params.findOrInsert("queue-id")->value.getInt(); }
 const CString &viewNameOf(CAttrMap &params) { return params.findOrInsert("window")->value.getText(); }
@@ -27,11 +38,11 @@ void CWindowCloser::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
     record->addEvent("confirm-close-window", static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {
                          return withLocation(static_cast<CWindowCloser *>(object)->onConfirmCloseWindow(params), kUnit,
-                                             36);
+                                             kConfirmCloseWindowLine);
                      }));
     record->addEvent("deny-close-window", static_cast<CEventParamHandler>([](CObject *object, CAttrMap &params) {
                          return withLocation(static_cast<CWindowCloser *>(object)->onDenyCloseWindow(params), kUnit,
-                                             37);
+                                             kDenyCloseWindowLine);
                      }));
 }
 
@@ -67,8 +78,7 @@ CError *CWindowCloser::queueClose(int32_t id) {
             break;
         const CString viewName = *node->value->views[i];
         CView *view = nullptr;
-        if (CError *error = findObjectChecked(&view, viewName))
-            return withLocation(error, kUnit, 41, getFullName());
+        TARN_PASS_ON_AT(findObjectChecked(&view, viewName), kFindViewLine);
         CAttrMap params;
         params.findOrInsert("queue-id")->value.setInt(id);
         params.findOrInsert("window-closer")->value.setFromText(closerName);
@@ -78,7 +88,7 @@ CError *CWindowCloser::queueClose(int32_t id) {
             return withLocation(error, kUnit, __LINE__, getFullName());
         }
     }
-    return withLocation(performClose(id), kUnit, 69, getFullName());
+    return withLocation(performClose(id), kUnit, kQueueCloseLine, getFullName());
 }
 
 // A confirmation never cancels: a view that denied while an earlier one had not answered yet keeps the request
@@ -86,7 +96,7 @@ CError *CWindowCloser::queueClose(int32_t id) {
 CError *CWindowCloser::onConfirmCloseWindow(CAttrMap &params) {
     const int32_t id = queueIdOf(params);
     setAnswer(id, viewNameOf(params), true);
-    return withLocation(performClose(id), kUnit, 83, getFullName());
+    return withLocation(performClose(id), kUnit, kConfirmCloseLine, getFullName());
 }
 
 // A denial cancels once every view before it has confirmed; otherwise the request waits for the earlier views.
@@ -97,7 +107,7 @@ CError *CWindowCloser::onDenyCloseWindow(CAttrMap &params) {
         m_queue.remove(id);
         return nullptr;
     }
-    return withLocation(performClose(id), kUnit, 104, getFullName());
+    return withLocation(performClose(id), kUnit, kDenyCloseLine, getFullName());
 }
 
 void CWindowCloser::setAnswer(int32_t id, const CString &viewName, bool confirmed) {
@@ -136,10 +146,9 @@ CError *CWindowCloser::performClose(int32_t id) {
         if (!target->answered[i] || !target->confirmed[i])
             return nullptr;
     CObject *window = nullptr;
-    if (CError *error = findObjectChecked(&window, target->window))
-        return withLocation(error, kUnit, 156, getFullName());
+    TARN_PASS_ON_AT(findObjectChecked(&window, target->window), kFindWindowLine);
     m_queue.remove(id);
-    return withLocation(window->runEvent("perform-close-window"), kUnit, 160, getFullName());
+    return withLocation(window->runEvent("perform-close-window"), kUnit, kPerformCloseWindowLine, getFullName());
 }
 
 } // namespace tarn

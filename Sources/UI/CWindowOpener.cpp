@@ -1,6 +1,7 @@
 #include "UI/CWindowOpener.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 #include "UI/CView.h"
 #include "UI/RenderClock.h"
 
@@ -9,6 +10,16 @@ namespace tarn {
 namespace {
 
 const char *const kUnit = "Sources/UI/CWindowOpener";
+// Fixed locations of the handler entry and of the steps below: stored error texts carry them (see
+// TARN_PASS_ON_AT).
+constexpr int32_t kQueueUpdateLine = 46;
+constexpr int32_t kUpdateTimerLine = 57;
+constexpr int32_t kCreatePopupLine = 64;
+constexpr int32_t kManageTimerLine = 81;
+constexpr int32_t kCreateTimerLine = 97;
+constexpr int32_t kCreateChildLine = 137;
+constexpr int32_t kPopupChangedLine = 158;
+constexpr int32_t kPopupCreatedLine = 167;
 
 // The window renderer of a view's window: named by the "window" of its root view.
 CObject *windowOfView(const CView *view) {
@@ -31,7 +42,8 @@ CObject *CWindowOpener::create(CObjectClass *record) {
 void CWindowOpener::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
     record->addEvent("update-timer", static_cast<CEventHandler>([](CObject *object) {
-                         return withLocation(static_cast<CWindowOpener *>(object)->onUpdateTimer(), kUnit, 57);
+                         return withLocation(static_cast<CWindowOpener *>(object)->onUpdateTimer(), kUnit,
+                                             kUpdateTimerLine);
                      }));
     // Read by name at initialisation or by the operations that use them.
     record->declareAttr("timer-tag", CAttrType::text);
@@ -57,7 +69,7 @@ CError *CWindowOpener::queuePopup(const CString &opener, const CString &template
     request->replaced = replaced;
     request->queuedAt = renderClock();
     request->waitTimeout = getAttrReal("wait-timeout");
-    return withLocation(onUpdateTimer(), kUnit, 46, getFullName());
+    return withLocation(onUpdateTimer(), kUnit, kQueueUpdateLine, getFullName());
 }
 
 CError *CWindowOpener::onUpdateTimer() {
@@ -73,7 +85,7 @@ CError *CWindowOpener::onUpdateTimer() {
             // A popup that cannot be created is dropped after its error: it must not hold up the others.
             if (error == nullptr)
                 continue;
-            error = withLocation(error, kUnit, 64, getFullName());
+            error = withLocation(error, kUnit, kCreatePopupLine, getFullName());
             if (firstError == nullptr)
                 firstError = error;
             else
@@ -85,7 +97,7 @@ CError *CWindowOpener::onUpdateTimer() {
         else
             ++i;
     }
-    CError *timerError = withLocation(manageTimer(), kUnit, 81, getFullName());
+    CError *timerError = withLocation(manageTimer(), kUnit, kManageTimerLine, getFullName());
     if (firstError == nullptr)
         return timerError;
     logAndRelease(timerError);
@@ -107,7 +119,7 @@ CError *CWindowOpener::createPopup(const CRequest &request) {
         if (view->showErrorMessage(error, emptyString, true))
             return nullptr;
     } else if (error != nullptr) {
-        return withLocation(error, kUnit, 137, getFullName());
+        return withLocation(error, kUnit, kCreateChildLine, getFullName());
     }
     const bool isPopupWindow = popup->getAttrBool("is-popup-window");
     const CString popupName = popup->getFullName();
@@ -117,13 +129,12 @@ CError *CWindowOpener::createPopup(const CRequest &request) {
             CAttrMap params;
             params.findOrInsert("opener")->value.setFromText(view->getFullName());
             params.findOrInsert("popup")->value.setFromText(popupName);
-            if (CError *error = owner->runEvent("popup-changed", params))
-                return withLocation(error, kUnit, 158, getFullName());
+            TARN_PASS_ON_AT(owner->runEvent("popup-changed", params), kPopupChangedLine);
         }
     CAttrMap params;
     params.findOrInsert("is-popup")->value.setInt(isPopupWindow ? 1 : 0);
     params.findOrInsert("window")->value.setFromText(window);
-    return withLocation(view->runEvent("popup-created", params), kUnit, 167, getFullName());
+    return withLocation(view->runEvent("popup-created", params), kUnit, kPopupCreatedLine, getFullName());
 }
 
 CError *CWindowOpener::manageTimer() {
@@ -134,7 +145,7 @@ CError *CWindowOpener::manageTimer() {
         if (CError *error = createChild(&timer, getAttrString("timer-tag"), "update-timer", true, &attrs, nullptr)) {
             if (timer != nullptr)
                 releaseObject(timer);
-            return withLocation(error, kUnit, 97, getFullName());
+            return withLocation(error, kUnit, kCreateTimerLine, getFullName());
         }
         m_updateTimer = timer;
         listenObject(timer->getFullName(), "tick", "update-timer");

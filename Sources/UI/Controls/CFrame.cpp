@@ -10,6 +10,9 @@ namespace tarn {
 namespace {
 
 const char *const kUnit = "Sources/UI/Controls/CFrame";
+// Fixed locations of the steps below: stored error texts carry them (see TARN_PASS_ON_AT).
+constexpr int32_t kBaseInitLine = 13;
+constexpr int32_t kBaseAreaUpdateLine = 40;
 
 } // namespace
 
@@ -21,8 +24,7 @@ CObject *CFrame::create(CObjectClass *record) {
 }
 
 CError *CFrame::init() {
-    if (CError *error = CView::init())
-        return withLocation(error, kUnit, 13, getFullName());
+    TARN_PASS_ON_AT(CView::init(), kBaseInitLine);
     // Borders only when the description asks for them: a frame without "has-borders" is a plain fill.
     m_hasBorders = getAttrBool("has-borders");
     m_isFixedFrame = getAttrBool("is-fixed-frame");
@@ -36,8 +38,7 @@ CError *CFrame::init() {
 }
 
 CError *CFrame::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
-    if (CError *error = CView::handleViewAreaUpdate(total, clip))
-        return withLocation(error, kUnit, 40, getFullName());
+    TARN_PASS_ON_AT(CView::handleViewAreaUpdate(total, clip), kBaseAreaUpdateLine);
     m_isLayoutDirty = true;
     return nullptr;
 }

@@ -8,6 +8,8 @@ namespace tarn {
 namespace {
 
 const char *const kUnit = "Sources/UI/Controls/CWinErrorMessage";
+// Fixed location of the handler entry below: stored error texts carry it (see TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kCopyToClipboardLine = 21;
 
 } // namespace
 
@@ -21,7 +23,8 @@ CObject *CWinErrorMessage::create(CObjectClass *record) {
 void CWinErrorMessage::buildAttrTable(CObjectClass *record) {
     CFrame::buildAttrTable(record);
     record->addEvent("copy-to-clipboard", static_cast<CEventHandler>([](CObject *object) {
-                         return withLocation(static_cast<CWinErrorMessage *>(object)->onCopyToClipboard(), kUnit, 21);
+                         return withLocation(static_cast<CWinErrorMessage *>(object)->onCopyToClipboard(), kUnit,
+                                             kCopyToClipboardLine);
                      }));
     // Read by name at initialisation or by the operations that use them.
     record->declareAttr("title-message", CAttrType::text);

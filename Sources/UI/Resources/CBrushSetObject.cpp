@@ -19,7 +19,9 @@ CObject *CBrushSetObject::create(CObjectClass *record) {
 
 namespace {
 
-// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+// Fixed locations of the handler entry and of the loading below: stored error texts carry them (see
+// TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kLoadFileLine = 22;
 constexpr int32_t kFileLine = 42;
 
 } // namespace
@@ -29,6 +31,6 @@ void CBrushSetObject::buildAttrTable(CObjectClass *record) {
     record->addAttr("file", TARN_ATTR_WRAPPER_AT(CBrushSetObject, attrFile, kTableUnit, kFileLine));
 }
 
-CError *CBrushSetObject::attrFile(CAttrValue &value) { return loadFile(value, makeSet, kUnit, 22); }
+CError *CBrushSetObject::attrFile(CAttrValue &value) { return loadFile(value, makeSet, kUnit, kLoadFileLine); }
 
 } // namespace tarn

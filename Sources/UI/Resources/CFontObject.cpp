@@ -1,11 +1,16 @@
 #include "UI/Resources/CFontObject.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 
 namespace tarn {
 
 namespace {
 const char *const kUnit = "Sources/UI/Resources/CFontObject";
+// Fixed locations of the steps below: stored error texts carry them (see TARN_PASS_ON_AT).
+constexpr int32_t kBaseInitChildsLine = 11;
+constexpr int32_t kUnknownStyleLine = 55;
+constexpr int32_t kLoadFaceLine = 61;
 const char *const kStyleNames[CFontObject::kFaceCount] = {"bold", "bold-italic", "italic", "regular", "superscript"};
 } // namespace
 
@@ -34,8 +39,7 @@ int32_t CFontObject::faceOfStyle(const CString &style) {
 }
 
 CError *CFontObject::initChilds() {
-    if (CError *error = CObject::initChilds())
-        return withLocation(error, kUnit, 11, getFullName());
+    TARN_PASS_ON_AT(CObject::initChilds(), kBaseInitChildsLine);
     while (m_faces.count() < kFaceCount)
         m_faces.append(nullptr);
 
@@ -46,7 +50,7 @@ CError *CFontObject::initChilds() {
         const CString &style = child->getAttrString("name");
         const int32_t face = faceOfStyle(style);
         if (face < 0)
-            return addError(nullptr, kUnit, 55, getFullName(),
+            return addError(nullptr, kUnit, kUnknownStyleLine, getFullName(),
                             "@tarnstr_CFontObject_initChilds_UnknownFontStyle Unknown font style '%1'.", style);
         CFont *font = new CFont;
         if (!font)
@@ -54,8 +58,7 @@ CError *CFontObject::initChilds() {
                             "@tarnstr_CFontObject_initChilds_NoMemory Out of memory.");
         delete m_faces[face];
         m_faces[face] = font;
-        if (CError *error = font->load(child->getAttrString("file")))
-            return withLocation(error, kUnit, 61, getFullName());
+        TARN_PASS_ON_AT(font->load(child->getAttrString("file")), kLoadFaceLine);
     }
     return nullptr;
 }

@@ -21,7 +21,9 @@ CObject *CImageSetObject::create(CObjectClass *record) {
 
 namespace {
 
-// Fixed locations of the handler entries below: stored error texts carry them (see TARN_ATTR_WRAPPER_AT).
+// Fixed locations of the handler entry and of the loading below: stored error texts carry them (see
+// TARN_ATTR_WRAPPER_AT).
+constexpr int32_t kLoadFileLine = 53;
 constexpr int32_t kFileLine = 54;
 
 } // namespace
@@ -31,7 +33,7 @@ void CImageSetObject::buildAttrTable(CObjectClass *record) {
     record->addAttr("file", TARN_ATTR_WRAPPER_AT(CImageSetObject, attrFile, kTableUnit, kFileLine));
 }
 
-CError *CImageSetObject::attrFile(CAttrValue &value) { return loadFile(value, makeSet, kUnit, 53); }
+CError *CImageSetObject::attrFile(CAttrValue &value) { return loadFile(value, makeSet, kUnit, kLoadFileLine); }
 
 CImage *findImageSetRange(const CString &path, const CString &rangeName, bool fallbackToFirst) {
     CObject *root = CObject::getSharedRoot();

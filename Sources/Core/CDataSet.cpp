@@ -9,14 +9,17 @@ namespace tarn {
 
 namespace {
 const char *const kUnit = "Sources/Core/CDataSet";
-}
+// Fixed locations of the steps below: stored error texts carry them.
+constexpr int32_t kOpenLine = 14;
+constexpr int32_t kReadLine = 16;
+} // namespace
 
 CError *CDataSet::load(const CString &name) {
     CResourceReader reader;
     if (CError *error = reader.open(name))
-        return withLocation(error, kUnit, 14);
+        return withLocation(error, kUnit, kOpenLine);
     if (CError *error = read(reader))
-        return withLocation(error, kUnit, 16);
+        return withLocation(error, kUnit, kReadLine);
     return nullptr;
 }
 

@@ -12,7 +12,13 @@ namespace tarn {
 
 namespace {
 const char *const kUnit = "Sources/Other/CColor";
-}
+// Fixed locations of the steps below: stored error texts carry them.
+constexpr int32_t kReadOpacityLine = 90;
+constexpr int32_t kConsumeRampLine = 104;
+constexpr int32_t kReadRampLine = 115;
+constexpr int32_t kWriteOpacityLine = 125;
+constexpr int32_t kWriteRampLine = 126;
+} // namespace
 
 CColor::CColor(const CColor &other) { *this = other; }
 
@@ -53,11 +59,11 @@ void CColor::makeGrey() {
 
 CError *CColor::read(CInputStream &stream, bool copy) {
     if (CError *error = stream.readDouble(opacity))
-        return withLocation(error, kUnit, 90);
+        return withLocation(error, kUnit, kReadOpacityLine);
     const uint8_t *inPlace = stream.getData();
     if (inPlace == nullptr || copy) {
         if (CError *error = stream.read(ownRamp(), kRampBytes))
-            return withLocation(error, kUnit, 115);
+            return withLocation(error, kUnit, kReadRampLine);
         return nullptr;
     }
     std::free(m_ownedRamp);
@@ -66,19 +72,19 @@ CError *CColor::read(CInputStream &stream, bool copy) {
     // that reaches past its end.
     m_resourceRamp = nullptr;
     if (CError *error = stream.consume(kRampBytes))
-        return withLocation(error, kUnit, 104);
+        return withLocation(error, kUnit, kConsumeRampLine);
     m_resourceRamp = inPlace;
     return nullptr;
 }
 
 CError *CColor::write(COutputStream &stream) const {
     if (CError *error = stream.writeDouble(opacity))
-        return withLocation(error, kUnit, 125);
+        return withLocation(error, kUnit, kWriteOpacityLine);
     // A colour without a ramp writes black shades, so the record keeps its fixed length.
     static const uint8_t kNoRamp[kRampBytes] = {};
     const uint8_t *shades = ramp() ? ramp() : kNoRamp;
     if (CError *error = stream.write(shades, kRampBytes))
-        return withLocation(error, kUnit, 126);
+        return withLocation(error, kUnit, kWriteRampLine);
     return nullptr;
 }
 

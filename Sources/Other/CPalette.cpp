@@ -11,6 +11,21 @@ namespace tarn {
 namespace {
 
 const char *const kUnit = "Sources/Other/CPalette";
+// Fixed locations of the steps below: stored error texts carry them.
+constexpr int32_t kReadVersionLine = 23;
+constexpr int32_t kReadColorCountLine = 28;
+constexpr int32_t kReadColorNameLine = 36;
+constexpr int32_t kReadColorLine = 37;
+constexpr int32_t kReadGradientCountLine = 46;
+constexpr int32_t kReadGradientNameLine = 53;
+constexpr int32_t kReadGradientStepsLine = 54;
+constexpr int32_t kWriteVersionLine = 67;
+constexpr int32_t kWriteColorCountLine = 68;
+constexpr int32_t kWriteColorNameLine = 74;
+constexpr int32_t kWriteColorLine = 75;
+constexpr int32_t kWriteGradientCountLine = 78;
+constexpr int32_t kWriteGradientNameLine = 84;
+constexpr int32_t kWriteGradientStepsLine = 85;
 
 } // namespace
 
@@ -22,7 +37,7 @@ CError *CPalette::read(CInputStream &stream) {
 
     uint32_t version = 0;
     if (CError *error = stream.readUInt32(version))
-        return withLocation(error, kUnit, 23);
+        return withLocation(error, kUnit, kReadVersionLine);
     if (version != 1)
         return nullptr;
 
@@ -30,15 +45,15 @@ CError *CPalette::read(CInputStream &stream) {
     // end-of-data error and never sizes anything.
     uint32_t colorCount = 0;
     if (CError *error = stream.readUInt32(colorCount))
-        return withLocation(error, kUnit, 28);
+        return withLocation(error, kUnit, kReadColorCountLine);
     CColor record;
     record.ownRamp();
     CString name;
     for (uint32_t i = 0; i < colorCount; ++i) {
         if (CError *error = stream.readString(name))
-            return withLocation(error, kUnit, 36);
+            return withLocation(error, kUnit, kReadColorNameLine);
         if (CError *error = record.read(stream, false))
-            return withLocation(error, kUnit, 37);
+            return withLocation(error, kUnit, kReadColorLine);
         auto *entry = m_colors.findOrInsert(name);
         delete entry->value;
         entry->value = new CColor(record);
@@ -55,13 +70,13 @@ CError *CPalette::read(CInputStream &stream) {
 
     uint32_t gradientCount = 0;
     if (CError *error = stream.readUInt32(gradientCount))
-        return withLocation(error, kUnit, 46);
+        return withLocation(error, kUnit, kReadGradientCountLine);
     for (uint32_t i = 0; i < gradientCount; ++i) {
         if (CError *error = stream.readString(name))
-            return withLocation(error, kUnit, 53);
+            return withLocation(error, kUnit, kReadGradientNameLine);
         uint32_t steps = 0;
         if (CError *error = stream.readUInt32(steps))
-            return withLocation(error, kUnit, 54);
+            return withLocation(error, kUnit, kReadGradientStepsLine);
         m_gradients.findOrInsert(name)->value = static_cast<int32_t>(steps);
     }
     return nullptr;
@@ -69,22 +84,22 @@ CError *CPalette::read(CInputStream &stream) {
 
 CError *CPalette::write(COutputStream &stream) const {
     if (CError *error = stream.writeUInt32(1))
-        return withLocation(error, kUnit, 67);
+        return withLocation(error, kUnit, kWriteVersionLine);
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(m_colors.count())))
-        return withLocation(error, kUnit, 68);
+        return withLocation(error, kUnit, kWriteColorCountLine);
     for (const auto &entry : m_colors) {
         if (CError *error = stream.writeString(entry.key))
-            return withLocation(error, kUnit, 74);
+            return withLocation(error, kUnit, kWriteColorNameLine);
         if (CError *error = entry.value->write(stream))
-            return withLocation(error, kUnit, 75);
+            return withLocation(error, kUnit, kWriteColorLine);
     }
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(m_gradients.count())))
-        return withLocation(error, kUnit, 78);
+        return withLocation(error, kUnit, kWriteGradientCountLine);
     for (const auto &entry : m_gradients) {
         if (CError *error = stream.writeString(entry.key))
-            return withLocation(error, kUnit, 84);
+            return withLocation(error, kUnit, kWriteGradientNameLine);
         if (CError *error = stream.writeUInt32(static_cast<uint32_t>(entry.value)))
-            return withLocation(error, kUnit, 85);
+            return withLocation(error, kUnit, kWriteGradientStepsLine);
     }
     return nullptr;
 }

@@ -773,11 +773,10 @@ CError *CTextView::onBlur() {
         unlistenObject(timer, "tick");
     const bool cancelled = m_wrapper->isEditCancelled();
     TARN_PASS_ON(runCommand("blur", nullptr));
-    if (cancelled) {
+    if (cancelled)
         TARN_PASS_ON(restoreSavedTexts());
-    } else if (CError *error = onTextChanged()) {
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    }
+    else
+        TARN_PASS_ON(onTextChanged());
     CAttrMap result;
     result.findOrInsert("text")->value.setFromText(m_wrapper->getParagraph(0).text);
     result.findOrInsert("is-cancelled")->value.setBool(cancelled);

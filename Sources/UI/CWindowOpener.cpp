@@ -118,8 +118,8 @@ CError *CWindowOpener::createPopup(const CRequest &request) {
     if (request.showErrors) {
         if (view->showErrorMessage(error, emptyString, true))
             return nullptr;
-    } else if (error != nullptr) {
-        return withLocation(error, kUnit, kCreateChildLine, getFullName());
+    } else {
+        TARN_PASS_ON_AT(error, kCreateChildLine);
     }
     const bool isPopupWindow = popup->getAttrBool("is-popup-window");
     const CString popupName = popup->getFullName();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,34 @@ TEST_F(WindowCloser, IdsAreFreshAndStrayAnswersAreIgnored) {
     EXPECT_EQ(errorMessage(closer()->queueClose(2)), "");
     EXPECT_EQ(journal(), std::vector<std::string>({"ask main.a", "close win"}));
     EXPECT_EQ(request({}), 3);
+}
+
+// A failure passed on by the closer carries the closer's fixed location of the failed step, with its name:
+// the look-up of a view to ask, the look-up of the window, and the window's close.
+TEST_F(WindowCloser, FailuresCarryTheFixedLocationsOfTheirSteps) {
+    struct Case {
+        std::vector<std::string> views;
+        const char *window;
+        bool failClose;
+        const char *location;
+    };
+    const Case cases[] = {
+        {{"a", "gone"}, "win", false, "Sources/UI/CWindowCloser( 41 ) // ui.window-closer"},
+        {{"a"}, "nowhere", false, "Sources/UI/CWindowCloser( 156 ) // ui.window-closer"},
+        {{}, "win", true, "Sources/UI/CWindowCloser( 160 ) // ui.window-closer"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.location);
+        ASSERT_EQ(loadViews({"confirm"}), "");
+        ASSERT_EQ(errorMessage(root->findObject("win")->setAttr("fail-close", c.failClose ? "true" : "false", true)),
+                  "");
+        const std::vector<std::string> entries = errorEntries(closer()->queueClose(request(c.views, c.window)));
+        EXPECT_NE(std::find(entries.begin(), entries.end(), c.location), entries.end())
+            << ::testing::PrintToString(entries);
+        releaseObject(root->findObject("main"));
+        releaseObject(root->findObject("win"));
+        releaseObject(root->findObject("ui"));
+    }
 }
 
 } // namespace

@@ -197,6 +197,24 @@ TEST_F(WindowOpener, APopupThatCannotBeMadeNeverHoldsUpTheOthers) {
     EXPECT_EQ(opener()->updateTimer(), nullptr);
 }
 
+// A popup that cannot be made is passed on with the opener's fixed locations: its creation, the update that
+// tried it, and the request that ran the update.
+TEST_F(WindowOpener, AFailedPopupCarriesTheFixedLocationsOfItsSteps) {
+    ASSERT_EQ(loadOpener(), "");
+    CAttrMap params;
+    const std::vector<std::string> entries =
+        errorEntries(shared()->openPopup("main.a", "missing", "popup-1", params, emptyString, false));
+    std::vector<std::string> opener;
+    for (const std::string &entry : entries)
+        if (entry.starts_with("Sources/UI/CWindowOpener( "))
+            opener.push_back(entry);
+    EXPECT_EQ(opener,
+              std::vector<std::string>({"Sources/UI/CWindowOpener( 137 ) // ui.window-shared-data.window-opener",
+                                        "Sources/UI/CWindowOpener( 64 ) // ui.window-shared-data.window-opener",
+                                        "Sources/UI/CWindowOpener( 46 ) // ui.window-shared-data.window-opener"}))
+        << ::testing::PrintToString(entries);
+}
+
 // With show-errors the asking view shows the failure in its error window instead.
 TEST_F(WindowOpener, AFailureToShowGoesToTheErrorWindowOfTheAskingView) {
     ASSERT_EQ(loadOpener(), "");

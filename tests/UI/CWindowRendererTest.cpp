@@ -606,6 +606,10 @@ TEST_F(WindowRenderer, AutoClickReachesTheTextViewUnderTheRestingPointerAtItsInt
     CWindowRenderer *w = window();
     CObject *timer = root->findObject("main.window-renderer.auto-click-timer");
     ASSERT_NE(timer, nullptr);
+    // The render clock counts from the process's first frame, and a due time below 1 s means not armed: take
+    // the clock past its first seconds, whether or not an earlier test has drawn a frame.
+    ASSERT_EQ(errorMessage(w->renderFrame()), "");
+    clock.advance(2000);
     auto pointAt = [&](int32_t x, int32_t y) {
         shared()->hid.x = kHostX + x;
         shared()->hid.y = kHostY + y;

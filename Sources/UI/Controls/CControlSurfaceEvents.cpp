@@ -3,14 +3,15 @@
 #include "Core/Application.h"
 #include "Core/EventParams.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CEditorSettings.h"
 #include "UI/CGlobalSettings.h"
-#include "UI/Controls/CSpectrumContainer.h"
 #include "UI/CTextView.h"
 #include "UI/CValueList.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaSolver.h"
 #include "UI/CWindowSharedData.h"
+#include "UI/Controls/CSpectrumContainer.h"
 
 #include <cmath>
 
@@ -48,8 +49,7 @@ CError *CControlSurfaceEvents::onMouseExit() {
     invalidate();
     hoverSegment = -1;
     mouseOutside = true;
-    if (CError *error = updateCursorReadout())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateCursorReadout());
     invalidateChangedPoints();
     return nullptr;
 }
@@ -57,8 +57,7 @@ CError *CControlSurfaceEvents::onMouseExit() {
 // --- press ---
 
 CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
-    if (CError *error = runCommand("mouse-press", &params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runCommand("mouse-press", &params));
     Press press;
     press.isDouble = readParamBool(params, "is-double-click");
     press.alt = readParamBool(params, "is-alt");
@@ -78,19 +77,16 @@ CError *CControlSurfaceEvents::onMousePress(CAttrMap &params) {
     }
     if (press.isDouble) {
         bool handled = false;
-        if (CError *error = pressDoubleClick(press, handled))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(pressDoubleClick(press, handled));
         if (handled)
             return nullptr;
     }
-    if (CError *error = pressSelect(press))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(pressSelect(press));
     holdParamUpdates();
     isDragArmed = true;
     shiftAtPress = press.shift;
     if (model().selection().isEmpty())
-        if (CError *error = pressEmptyGround(press))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(pressEmptyGround(press));
 
     selectionArea = CRect{};
     selectionAnchor = CPoint{press.x, press.y};
@@ -144,12 +140,10 @@ CError *CControlSurfaceEvents::pressDoubleClick(const Press &press, bool &handle
     if (mark < 0 && isDblclickAddPoint && model().layerCount() > 0) {
         int32_t count = 0;
         int32_t max = 0;
-        if (CError *error = getPointCount(model().currentLayer(), count, max, -1))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(getPointCount(model().currentLayer(), count, max, -1));
         if (count >= max)
             return nullptr;
-        if (CError *error = addPoint(model().currentLayer(), x, y, false, -1))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(addPoint(model().currentLayer(), x, y, false, -1));
         if (lastAddedPoint.isValid())
             return nullptr;
     }
@@ -181,8 +175,7 @@ CError *CControlSurfaceEvents::pressSelect(const Press &press) {
     if (segment >= 0 && model().selection().count() == 1)
         clearSelection(true);
     const int32_t before = model().selection().count();
-    if (CError *error = selectAt(x, y, press.shift, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(selectAt(x, y, press.shift, true));
     if (press.shift && model().selection().count() == before)
         selectionAreaActive = true;
     return nullptr;
@@ -200,8 +193,7 @@ CError *CControlSurfaceEvents::pressEmptyGround(const Press &press) {
 CError *CControlSurfaceEvents::beginDrag(const Press &press) {
     const double x = press.x;
     const double y = press.y;
-    if (CError *error = dragTracker.beginDrag(this, nullptr, marksVertical, true, false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(dragTracker.beginDrag(this, nullptr, marksVertical, true, false));
     isDragMoved = false;
     segmentMismatch = false;
 
@@ -268,8 +260,7 @@ void CControlSurfaceEvents::captureDragStart() {
 // --- move ---
 
 CError *CControlSurfaceEvents::onMouseMove(CAttrMap &params) {
-    if (CError *error = runCommand("mouse-move", &params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runCommand("mouse-move", &params));
     const int32_t button = readParamInt(params, "button");
     const bool left = readParamBool(params, "is-button-l");
     const bool right = readParamBool(params, "is-button-r");
@@ -298,16 +289,14 @@ CError *CControlSurfaceEvents::onMouseMove(CAttrMap &params) {
     }
     bool stroked = false;
     if (!isSliderMode && (u || v) && !highlightedPoints.isEmpty()) {
-        if (CError *error = dragBandwidth(shift))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(dragBandwidth(shift));
     } else if (!isBandwidthDrag) {
         if (isFreeformStroke) {
             strokeFreeform(x, y, ctrl);
             stroked = true;
             invalidate();
         } else if (selectionAreaActive) {
-            if (CError *error = updateSelectionArea(x, y))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(updateSelectionArea(x, y));
         } else if (isDragArmed) {
             dragPoints(isSliderMode && ctrl, fine, isPointerOutside());
         } else {
@@ -347,8 +336,7 @@ void CControlSurfaceEvents::lockDragAxes(bool ctrl, bool alt) {
 
 CError *CControlSurfaceEvents::dragBandwidth(bool fine) {
     if (!isBandwidthDrag)
-        if (CError *error = beginBandwidthDrag())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(beginBandwidthDrag());
     bandwidthTracker.update(fine);
     bandwidthTracker.confineCursor(false);
     const double d = bandwidthTracker.posX / graphRect.width;
@@ -369,8 +357,7 @@ CError *CControlSurfaceEvents::beginBandwidthDrag() {
     if (isBandwidthDrag)
         return nullptr;
     isBandwidthDrag = true;
-    if (CError *error = bandwidthTracker.beginDrag(this, nullptr, false, true, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(bandwidthTracker.beginDrag(this, nullptr, false, true, true));
     bandwidthStart.clear();
     for (const PointRef &ref : model().selection()) {
         const PointState *state = getPointState(ref);
@@ -571,23 +558,17 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
 
     bool sweepEnded = false;
     if (sweep.isRunning()) {
-        if (CError *error = sweep.end())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(sweep.end());
         sweepEnded = true;
     }
 
-    if (CError *error = releaseClick(x, y, alt))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = releaseArea(x, y))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = commitGesture(sweepEnded))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = finishDrag(hasTarget ? &target : nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(releaseClick(x, y, alt));
+    TARN_PASS_ON(releaseArea(x, y));
+    TARN_PASS_ON(commitGesture(sweepEnded));
+    TARN_PASS_ON(finishDrag(hasTarget ? &target : nullptr));
     if (simpleXYMode)
         for (int32_t layer = 0; layer < model().layerCount(); ++layer)
-            if (CError *error = sortLayerPoints(layer, true, -1, nullptr))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(sortLayerPoints(layer, true, -1, nullptr));
     lastAddedPoint = PointRef{};
     if (sweepEnded) {
         model().restoreSelection(savedSelection);
@@ -604,8 +585,7 @@ CError *CControlSurfaceEvents::releaseClick(double x, double y, bool alt) {
         if (mark < 0 || !contains(model().selection(), painter().marks()[mark]->ref))
             clearSelection(true);
         if (!(simpleXYMode && lastAddedPoint.isValid()))
-            if (CError *error = selectAt(x, y, false, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(selectAt(x, y, false, true));
         if (!alt && !hadSelectionAtPress && (selectionArea.width < 0.00001 || selectionArea.height < 0.00001) &&
             model().selection().isEmpty() && model().layerCount() > 0) {
             if (const LayerInfo *info = layerAt(model().currentLayer()))
@@ -624,8 +604,7 @@ CError *CControlSurfaceEvents::releaseClick(double x, double y, bool alt) {
 CError *CControlSurfaceEvents::releaseArea(double x, double y) {
     if (selectionAreaActive) {
         if (zoomAreaActive) {
-            if (CError *error = zoomToRect(clamp01(x / graphRect.width), clamp01(y / graphRect.height)))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(zoomToRect(clamp01(x / graphRect.width), clamp01(y / graphRect.height)));
         } else {
             model().clearSelection();
             for (const PointMark *mark : painter().marks()) {
@@ -646,8 +625,7 @@ CError *CControlSurfaceEvents::releaseArea(double x, double y) {
 
 CError *CControlSurfaceEvents::commitGesture(bool sweepEnded) {
     // Moves the update timer has not sent yet belong to this gesture's entry: a quick drag is undoable too.
-    if (CError *error = flushChanges())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(flushChanges());
     const int32_t n = model().selection().count();
     if (isSliderMode)
         clearSelection(true);
@@ -674,13 +652,10 @@ CError *CControlSurfaceEvents::finishDrag(const CPoint *target) {
     if (zoomAreaActive) {
         zoomAreaActive = false;
         if (CTextView *label = zoomInLabelLink.find())
-            if (CError *error = label->setAttrInt("is-hidden", 1, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(label->setAttrInt("is-hidden", 1, true));
     }
-    if (CError *error = releaseFocus())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = flushChanges())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(releaseFocus());
+    TARN_PASS_ON(flushChanges());
     if (isPointDrag) {
         isPointDrag = false;
         if (target != nullptr)
@@ -690,10 +665,8 @@ CError *CControlSurfaceEvents::finishDrag(const CPoint *target) {
     }
     if (CObject *timer = updateTimerLink.find())
         unlistenObject(timer->getFullName(), "tick");
-    if (CError *error = startHoldTimer())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = updateCursorReadout())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(startHoldTimer());
+    TARN_PASS_ON(updateCursorReadout());
     invalidateChangedPoints();
     return nullptr;
 }
@@ -721,8 +694,7 @@ CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
                 continue;
             state->bw = clamp01(state->bw + d);
             markPointDirty(ref);
-            if (CError *error = flushChanges())
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(flushChanges());
             if (first && !isDragArmed) {
                 clearSelection(true);
                 requestCurrentPoint(ref);
@@ -753,8 +725,7 @@ CError *CControlSurfaceEvents::onMouseWheel(CAttrMap &params) {
         else
             state->gy = clamp01(state->gy + d);
         markPointDirty(target);
-        if (CError *error = flushChanges())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(flushChanges());
         invalidateChangedPoints();
         model().undoGroup().commit();
     }
@@ -770,11 +741,9 @@ CError *CControlSurfaceEvents::onMousePressR(CAttrMap &params) {
     const double y = readParamReal(params, "y");
     const bool alt = readParamBool(params, "is-alt");
     const bool ctrl = readParamBool(params, "is-ctrl");
-    if (CError *error = runCommand("mouse-press-r", &params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(runCommand("mouse-press-r", &params));
     if (alt && isZoomingEnabled) {
-        if (CError *error = dragTracker.beginDrag(this, nullptr, marksVertical, true, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(dragTracker.beginDrag(this, nullptr, marksVertical, true, true));
         isRightDrag = true;
         return nullptr;
     }
@@ -790,10 +759,8 @@ CError *CControlSurfaceEvents::onMousePressR(CAttrMap &params) {
     } else {
         if (CWindowSharedData *shared = windowSharedData().isBound() ? windowSharedData().find() : nullptr)
             shared->setPressedView(nullptr);
-        if (CError *error = startHoldTimer())
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = openPointPopup(x, y))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(startHoldTimer());
+        TARN_PASS_ON(openPointPopup(x, y));
     }
     if (CObject *timer = updateTimerLink.find())
         listenObject(timer->getFullName(), "tick", "update-timer");
@@ -809,16 +776,14 @@ CError *CControlSurfaceEvents::onMouseReleaseR(CAttrMap &params) {
         isRightDrag = false;
         return nullptr;
     }
-    if (CError *error = flushChanges())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(flushChanges());
     model().undoGroup().commitTitled("Filter position change");
     gestureParams.clear();
     isFreeformStroke = false;
     queueRectUpdate();
     if (CObject *timer = updateTimerLink.find())
         unlistenObject(timer->getFullName(), "tick");
-    if (CError *error = startHoldTimer())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(startHoldTimer());
     if (isBandwidthDrag) {
         isBandwidthDrag = false;
         bandwidthTracker.endDrag();
@@ -862,8 +827,7 @@ CError *CControlSurfaceEvents::onMouseXButtonRelease(CAttrMap &params) {
 }
 
 CError *CControlSurfaceEvents::onPopupResult(CAttrMap &params) {
-    if (CError *error = CView::onPopupResult(params))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::onPopupResult(params));
     // A popup is opened only for a point it selects; with the selection gone meanwhile there is nothing to set.
     const PointRefs targets = model().selection();
     for (const PointRef &ref : targets) {
@@ -914,8 +878,7 @@ CError *CControlSurfaceEvents::applyScrollRequest() {
         if (std::fabs(view->getAttrReal(axis.attr) - b) > kEpsilon) {
             moved = true;
             if (!view->isReadOnly())
-                if (CError *error = view->setAttrReal(axis.attr, b, true))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(view->setAttrReal(axis.attr, b, true));
         }
     }
     if (!moved)
@@ -939,8 +902,7 @@ CError *CControlSurfaceEvents::updateSelectionArea(double x, double y) {
             const double w = selectionArea.width;
             const bool hidden = std::sqrt(w * 2.0 * w) < 10.0;
             if (!label->isReadOnly())
-                if (CError *error = label->setAttrInt("is-hidden", hidden ? 1 : 0, true))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(label->setAttrInt("is-hidden", hidden ? 1 : 0, true));
             if (!hidden && label->viewArea() != nullptr) {
                 const double scale = uiScale > 0.0 ? uiScale : 1.0;
                 label->viewArea()->setOuterBorderLeft(selectionArea.x + 4.0 * scale);
@@ -966,24 +928,19 @@ CError *CControlSurfaceEvents::panView(double dx, double dy) {
         double next = std::fmax(0.0, state.offset + axis.delta);
         if (state.ratio + next > 1.0)
             next = 1.0 - state.ratio;
-        if (CError *error = axis.view->setAttrReal(axis.attr, next, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(axis.view->setAttrReal(axis.attr, next, true));
     }
     return nullptr;
 }
 
 CError *CControlSurfaceEvents::resetZoom() {
     if (CView *view = scrollerBaseViewXLink.find()) {
-        if (CError *error = view->setAttrReal("offset-x", 0.0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = view->setAttrReal("ratio-x", 1.0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(view->setAttrReal("offset-x", 0.0, true));
+        TARN_PASS_ON(view->setAttrReal("ratio-x", 1.0, true));
     }
     if (CView *view = scrollerBaseViewYAltLink.find()) {
-        if (CError *error = view->setAttrReal("offset-y", 0.0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = view->setAttrReal("ratio-y", 1.0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(view->setAttrReal("offset-y", 0.0, true));
+        TARN_PASS_ON(view->setAttrReal("ratio-y", 1.0, true));
     }
     return nullptr;
 }
@@ -1011,11 +968,9 @@ CError *CControlSurfaceEvents::zoomToRect(double x, double y) {
         const double minRatio = area != nullptr ? (axis.vertical ? area->minRatioY() : area->minRatioX()) : 0.0;
         if (w < minRatio)
             w = minRatio;
-        if (CError *error = axis.view->setAttrReal(axis.ratio, w, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(axis.view->setAttrReal(axis.ratio, w, true));
         const double start = std::fmin(axis.from, axis.to);
-        if (CError *error = axis.view->setAttrReal(axis.offset, w + start > 1.0 ? 1.0 - w : start, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(axis.view->setAttrReal(axis.offset, w + start > 1.0 ? 1.0 - w : start, true));
     }
     return nullptr;
 }

@@ -264,99 +264,24 @@ void CControlSurfaceBase::clearHover() {
 
 void CControlSurfaceBase::markPointDirty(const PointRef &ref) { m_model.markPointDirty(ref); }
 
-void CControlSurfaceBase::collectPointValues(int32_t layer, int32_t point,
-                                             CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> &values,
-                                             CTreeMap<int32_t, bool> &xChanged) {
-    LayerInfo *info = m_model.layers()[layer];
-    const PointState ps = info->pointAt(point);
-    const double x = mapAxis(0, layer, ps.gx, true);
-    const double y = mapAxis(1, layer, ps.gy, true);
-    if (info->xyParam != nullptr) {
-        CUIParamValue &record = values.findOrInsert(info->xyParam)->value.findOrInsert(point)->value;
-        record.value[0] = x;
-        record.value[1] = y;
-        xChanged.findOrInsert(layer);
-    }
-    if (info->xParam != nullptr) {
-        values.findOrInsert(info->xParam)->value.findOrInsert(point)->value.value[0] = x;
-        xChanged.findOrInsert(layer);
-    }
-    if (info->yParam != nullptr)
-        values.findOrInsert(info->yParam)->value.findOrInsert(point)->value.value[0] = y;
-    if (info->bwParam != nullptr)
-        values.findOrInsert(info->bwParam)->value.findOrInsert(point)->value.value[0] = ps.bw;
-
-    if (sweep.sweptPoint().layer == layer && sweep.sweptPoint().point == point) {
-        const int32_t ownGroup = getLayerGroup(layer);
-        for (const auto &entry : sweep.groupPoints()) {
-            if (entry.key == ownGroup)
-                continue;
-            const int32_t p = entry.value.point;
-            CUIParamValue xy;
-            xy.value[0] = x;
-            xy.value[1] = y;
-            CUIParamValue one;
-            if (info->xyParam != nullptr) {
-                info->xyParam->setNormalizedValue(p, &xy, entry.key);
-                xChanged.findOrInsert(layer);
-            }
-            if (info->xParam != nullptr) {
-                one.value[0] = x;
-                info->xParam->setNormalizedValue(p, &one, entry.key);
-                xChanged.findOrInsert(layer);
-            }
-            if (info->yParam != nullptr) {
-                one.value[0] = y;
-                info->yParam->setNormalizedValue(p, &one, entry.key);
-            }
-            if (info->bwParam != nullptr) {
-                one.value[0] = ps.bw;
-                info->bwParam->setNormalizedValue(p, &one, entry.key);
-            }
-        }
-    }
-}
-
 CError *CControlSurfaceBase::flushChanges() {
-    CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> values;
+    // The view's side of the collection: the graph-to-value mapping and the group sweep's points.
+    struct Map final : CControlSurfaceModel::AxisMap {
+        explicit Map(CControlSurfaceBase &owner) : surface(owner) {}
+        double toValue(int32_t axis, int32_t layer, double g) override { return surface.mapAxis(axis, layer, g, true); }
+        CControlSurfaceBase &surface;
+    } map(*this);
+    CControlSurfaceModel::SweptPoints swept;
+    swept.point = PointRef{sweep.sweptPoint().layer, sweep.sweptPoint().point};
+    if (sweep.isRunning()) {
+        const int32_t ownGroup = getLayerGroup(swept.point.layer);
+        for (const auto &entry : sweep.groupPoints())
+            if (entry.key != ownGroup)
+                swept.groups.findOrInsert(entry.key)->value = entry.value.point;
+    }
+    CControlSurfaceModel::ParamValues values;
     CTreeMap<int32_t, bool> xChanged;
-
-    for (const PointMove &move : m_model.pendingMoves()) {
-        LayerInfo *info = layerAt(move.layer);
-        if (info == nullptr || move.point < 0 || move.point >= info->pointCount || (!move.moveX && !move.moveY))
-            continue;
-        if (info->xyParam != nullptr) {
-            CUIParamValue record = info->xyParam->getNormalizedValue(move.point);
-            record.value[0] = clamp01(record.value[0] + move.dx);
-            record.value[1] = clamp01(record.value[1] + move.dy);
-            values.findOrInsert(info->xyParam)->value.findOrInsert(move.point)->value = record;
-        }
-        if (move.moveX && info->xParam != nullptr)
-            values.findOrInsert(info->xParam)->value.findOrInsert(move.point)->value.value[0] =
-                clamp01(info->xParam->getNormalizedValue(move.point).value[0] + move.dx);
-        if (move.moveY && info->yParam != nullptr)
-            values.findOrInsert(info->yParam)->value.findOrInsert(move.point)->value.value[0] =
-                clamp01(info->yParam->getNormalizedValue(move.point).value[0] + move.dy);
-    }
-    m_model.clearPendingMoves();
-
-    for (const auto &entry : m_model.dirtyLayers()) {
-        LayerInfo *info = layerAt(entry.key);
-        if (info == nullptr)
-            continue;
-        for (int32_t p = 0; p < info->pointCount; ++p)
-            collectPointValues(entry.key, p, values, xChanged);
-    }
-    m_model.clearDirtyLayers();
-
-    for (const auto &entry : m_model.dirtyPoints()) {
-        if (layerAt(entry.key) == nullptr)
-            continue;
-        for (const auto &point : entry.value)
-            if (point.key >= 0)
-                collectPointValues(entry.key, point.key, values, xChanged);
-    }
-    m_model.clearDirtyPoints();
+    m_model.collectValues(map, swept, values, xChanged);
 
     m_model.writeValues(values);
 

@@ -313,11 +313,6 @@ private:
 
     CControlSurfaceModel m_model;
     CControlSurfacePainter m_painter;
-
-protected:
-    void collectPointValues(int32_t layer, int32_t point,
-                            CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> &values,
-                            CTreeMap<int32_t, bool> &xChanged);
 };
 
 } // namespace tarn

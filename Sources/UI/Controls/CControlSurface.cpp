@@ -152,12 +152,12 @@ CError *CControlSurface::attrUpdateFps(CAttrValue &value) {
 // --- auto-scroll ---
 
 CError *CControlSurface::onAutoScrollTimer() {
-    if (isSliderMode || isBandwidthDrag || isFreeformStroke)
+    if (isSliderMode || bandwidthGesture().isActive() || strokeGesture().isActive())
         return nullptr;
     const CViewArea *own = viewArea();
     if (own == nullptr || own->totalRect().width < 0.1 || own->totalRect().height < 0.1)
         return nullptr;
-    if (selectionAreaActive) {
+    if (areaGesture().isActive()) {
         CPoint cursor;
         cursorInView(cursor);
         syncScrollRequest();

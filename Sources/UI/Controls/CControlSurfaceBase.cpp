@@ -340,7 +340,7 @@ CError *CControlSurfaceBase::sortLayerPoints(int32_t layer, bool force, int32_t 
         if (c != -1 && c != n) {
             const PointRef from{layer, c};
             const PointRef to{layer, n};
-            if (dragTracker.isActive) {
+            if (isDragTracking()) {
                 if (dragPoint == from)
                     drag = to;
                 if (hoverPoint == from)
@@ -861,7 +861,7 @@ bool CControlSurfaceBase::isSelectedMarkAt(double x, double y) const {
 }
 
 bool CControlSurfaceBase::isInSelectionArea(double x, double y) const {
-    return CControlSurfacePainter::isInArea(selectionArea, x, y);
+    return CControlSurfacePainter::isInArea(selectionRect(), x, y);
 }
 
 void CControlSurfaceBase::updateHover(double x, double y) {
@@ -1022,8 +1022,7 @@ CError *CControlSurfaceBase::selectAt(double x, double y, bool toggle, bool edit
     selectedSegment = findSegmentAt(x, y, editableOnly);
     if (selectedSegment >= 0) {
         const Segment *segment = m_painter.segments()[selectedSegment];
-        dragTracker.isLockX = true;
-        dragTracker.lockPosX = dragTracker.posX;
+        lockDragX();
         addToSelection(segment->from, false);
         addToSelection(segment->to, false);
         segmentPoints.clear();
@@ -1346,9 +1345,14 @@ bool CControlSurfaceBase::cursorInView(CPoint &point) {
            cy < clip.y + clip.height + 0.01;
 }
 
+const CRect &CControlSurfaceBase::selectionRect() const {
+    static const CRect none;
+    return none;
+}
+
 bool CControlSurfaceBase::isCursorAway() {
     CPoint point;
-    return mouseOutside || !cursorInView(point) || isRightDrag;
+    return mouseOutside || !cursorInView(point) || isPanning();
 }
 
 void CControlSurfaceBase::noteOf(double number, CString &note, CString &detune) {
@@ -1409,7 +1413,7 @@ CError *CControlSurfaceBase::updateCursorReadout() {
         r = PointRef{sweep.sweptPoint().layer, sweep.sweptPoint().point};
     else if (hoverPoint.isValid())
         r = hoverPoint;
-    else if (m_model.currentPoint().isValid() && dragTracker.isActive)
+    else if (m_model.currentPoint().isValid() && isDragTracking())
         r = m_model.currentPoint();
     ReadoutPoint point;
     point.layer = r.isValid() ? r.layer : m_model.currentLayer();

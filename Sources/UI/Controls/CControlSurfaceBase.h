@@ -54,6 +54,12 @@ public:
 
     virtual void syncScrollRequest() {}
     virtual CError *rebuildMarks() { return nullptr; }
+    // What the model level asks of the input level's gestures: whether a drag's tracker runs, whether the view
+    // pans, the selection area's rectangle, and the lock of a drag to its x position (a segment pick).
+    virtual bool isDragTracking() const { return false; }
+    virtual bool isPanning() const { return false; }
+    virtual const CRect &selectionRect() const;
+    virtual void lockDragX() {}
 
     // --- set-up and selection memory ---
     void restoreGroupSelection();
@@ -254,12 +260,6 @@ protected:
     bool isSliderMode = false;
     bool isShadowHidden = true;
     bool mouseOutside = true;
-    bool selectionAreaActive = false;
-    bool zoomAreaActive = false;
-    CPoint selectionAnchor;
-    CPoint selectionEnd;
-    CRect selectionArea;
-    int32_t selectionCornerImages[4][2] = {};
     double scrollRequestX = 0.0;
     double scrollRequestY = 0.0;
     bool scrollRequestPending = false;
@@ -280,31 +280,9 @@ protected:
     bool marksDirty = true;
     bool skipGraphPointUpdate = false;
 
-    // --- gestures ---
-    PointRef savedCurrentPoint;
-    CDragInfo dragTracker;
-    CPoint dragOffset;
-    CArray<CPoint> dragStartPositions;
+    // --- the point a drag holds (kept on its point while sorting renumbers the points) ---
     double dragSegmentPosition = 0.0;
-    double strokeLastX = 0.0;
-    double strokeLastY = 0.0;
-    double strokeLength = 0.0;
-    bool isBandwidthDrag = false;
-    bool isReleaseSuppressed = false;
-    bool isDragMoved = false;
-    bool isFreeformStroke = false;
-    bool isRightDrag = false;
-    bool isPointDrag = false;
-    PointRefs savedSelectionNoShift;
-    PointRefs savedSelection;
     int32_t selectedSegment = -1;
-    bool hadSelectionAtPress = false;
-    CPoint zoomAnchor;
-    CDragInfo bandwidthTracker;
-    CArray<double> bandwidthStart;
-    CArray<CUIParam *> gestureParams;
-    bool isDragArmed = false;
-    bool shiftAtPress = false;
 
     CControlSurfaceSweep sweep;
 

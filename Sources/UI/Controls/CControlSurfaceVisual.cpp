@@ -338,7 +338,7 @@ bool CControlSurfaceVisual::prepareDraw(int32_t) {
         logAndRelease(updateCurrentGraphPoint(false));
         model().setPendingCurrentPoint(PointRef{});
     }
-    return isSliderMode || selectionAreaActive || painter().hasContent() || simpleXYMode || isCrosshairShown;
+    return isSliderMode || areaGesture().isActive() || painter().hasContent() || simpleXYMode || isCrosshairShown;
 }
 
 void CControlSurfaceVisual::draw() {
@@ -349,8 +349,8 @@ void CControlSurfaceVisual::draw() {
     scene.highlighted = &highlightedPoints;
     scene.swept = PointRef{sweep.sweptPoint().layer, sweep.sweptPoint().point};
     scene.graphRect = graphRect;
-    scene.selectionArea = selectionArea;
-    scene.selectionCornerImages = selectionCornerImages;
+    scene.selectionArea = areaGesture().rect();
+    scene.selectionCornerImages = areaGesture().cornerImages();
     scene.selectionAreaSlot = selectionAreaSlot;
     scene.crosshairSlotA = crosshairSlotA;
     scene.crosshairSlotB = crosshairSlotB;
@@ -359,13 +359,13 @@ void CControlSurfaceVisual::draw() {
     scene.isSliderMode = isSliderMode;
     scene.isSimpleXY = simpleXYMode;
     scene.isCrosshairShown = isCrosshairShown;
-    scene.isRightDrag = isRightDrag;
+    scene.isRightDrag = panGesture().isActive();
     scene.isDrawSegments = isDrawSegments;
     scene.isSegmentMismatch = segmentMismatch;
-    scene.isFreeformStroke = isFreeformStroke;
+    scene.isFreeformStroke = strokeGesture().isActive();
     scene.isShadowHidden = isShadowHidden;
-    scene.isSelectionAreaActive = selectionAreaActive;
-    scene.isZoomAreaActive = zoomAreaActive;
+    scene.isSelectionAreaActive = areaGesture().isActive();
+    scene.isZoomAreaActive = areaGesture().isZoom();
     painter().paint(*this, scene);
 }
 

@@ -354,7 +354,7 @@ TEST_F(SurfaceEditors, ACtrlDoubleClickResetsAndItsReleaseIsSilent) {
     ASSERT_EQ(run({{"release", 5, 5}}), "");
     EXPECT_EQ(history().size(), afterReset);
     EXPECT_EQ(cs()->model().selection().count(), 1);
-    EXPECT_FALSE(probe(cs()).isReleaseSuppressed());
+    EXPECT_FALSE(cs()->clickGesture().isReleaseSuppressed());
     // The next release is an ordinary one again.
     ASSERT_EQ(run({{"press", 5, 5}, {"release", 5, 5}}), "");
     EXPECT_TRUE(cs()->model().selection().isEmpty());
@@ -571,7 +571,7 @@ TEST_F(SurfaceEditors, AnAltDragZoomsAndAnAltDoubleClickResets) {
     // The span over the graph's width: from 80 / 260 to 210 / 260.
     EXPECT_NEAR(scroller->getAttrReal("ratio-x"), 130.0 / 260, 1e-6);
     EXPECT_NEAR(scroller->getAttrReal("offset-x"), 80.0 / 260, 1e-6);
-    EXPECT_FALSE(probe(cs()).zoomAreaActive());
+    EXPECT_FALSE(cs()->areaGesture().isZoom());
     ASSERT_EQ(run({{"press", 100, 100, {"alt", "double"}}, {"release", 100, 100, {"alt"}}}), "");
     EXPECT_NEAR(scroller->getAttrReal("ratio-x"), 1.0, 1e-9);
     EXPECT_NEAR(scroller->getAttrReal("offset-x"), 0.0, 1e-9);

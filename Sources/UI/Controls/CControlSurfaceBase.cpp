@@ -1345,6 +1345,38 @@ bool CControlSurfaceBase::cursorInView(CPoint &point) {
            cy < clip.y + clip.height + 0.01;
 }
 
+void CControlSurfaceBase::holdAt(double x, double y) {
+    const int32_t mark = sweep.isRunning() ? -1 : findMarkAt(x, y, true, false);
+    if (sweep.isRunning()) {
+        dragPoint = PointRef{sweep.sweptPoint().layer, sweep.sweptPoint().point};
+        dragSegment = -1;
+    } else if (mark >= 0) {
+        dragPoint = m_painter.marks()[mark]->ref;
+        dragSegment = -1;
+    } else {
+        dragPoint = PointRef{};
+        dragSegment = findSegmentAt(x, y, true);
+        dragSegmentPosition = 0.0;
+        if (dragSegment >= 0) {
+            CPoint projected{x, y};
+            dragSegmentPosition = projectOnSegment(x, y, dragSegment, projected);
+        }
+    }
+}
+
+void CControlSurfaceBase::releaseHold() {
+    dragPoint = PointRef{};
+    dragSegment = -1;
+}
+
+bool CControlSurfaceBase::endSegmentPick() {
+    if (selectedSegment == -1)
+        return false;
+    selectedSegment = -1;
+    segmentPoints.clear();
+    return true;
+}
+
 const CRect &CControlSurfaceBase::selectionRect() const {
     static const CRect none;
     return none;

@@ -207,6 +207,19 @@ public:
     const PointRef &lastAdded() const { return lastAddedPoint; }
     // The point a drag holds; none between drags.
     const PointRef &draggedPoint() const { return dragPoint; }
+    // The drag segment a drag holds; -1 when it holds none.
+    int32_t draggedSegment() const { return dragSegment; }
+    // Takes hold of what a press at (x, y) drags: the swept point of a running sweep, else the editable point
+    // there, else the drag segment there with the press's place along it.
+    void holdAt(double x, double y);
+    // Lets go of the held point or segment.
+    void releaseHold();
+    // Whether the held segment's ends are no longer the segment's (the points were renumbered under it).
+    bool isSegmentMismatch() const { return segmentMismatch; }
+    void clearSegmentMismatch() { segmentMismatch = false; }
+    // Ends a segment pick of the press; false when the press picked none.
+    bool endSegmentPick();
+    void forgetLastAdded() { lastAddedPoint = PointRef{}; }
     // The display lists and their drawing.
     CControlSurfacePainter &painter() { return m_painter; }
     const CControlSurfacePainter &painter() const { return m_painter; }
@@ -249,10 +262,6 @@ protected:
     // --- pointer state over the model ---
     PointRef hoverPoint;
     PointRefs highlightedPoints;
-    PointRef dragPoint;
-    int32_t dragSegment = -1;
-    PointRefs segmentPoints;
-    bool segmentMismatch = false;
     bool geometryDirty = false;
 
     // --- switches, view state ---
@@ -263,7 +272,6 @@ protected:
     double scrollRequestX = 0.0;
     double scrollRequestY = 0.0;
     bool scrollRequestPending = false;
-    PointRef lastAddedPoint;
     int32_t selectionAreaSlot = -1;
     int32_t crosshairSlotA = -1;
     int32_t crosshairSlotB = -1;
@@ -280,10 +288,6 @@ protected:
     bool marksDirty = true;
     bool skipGraphPointUpdate = false;
 
-    // --- the point a drag holds (kept on its point while sorting renumbers the points) ---
-    double dragSegmentPosition = 0.0;
-    int32_t selectedSegment = -1;
-
     CControlSurfaceSweep sweep;
 
 private:
@@ -291,6 +295,17 @@ private:
 
     CControlSurfaceModel m_model;
     CControlSurfacePainter m_painter;
+
+    // --- what a drag holds: a point, or a drag segment with its two ends and the place of the press along it
+    // (sorting keeps them on their points when it renumbers them); the segment a press picked; the point the
+    // last addition made ---
+    PointRef dragPoint;
+    int32_t dragSegment = -1;
+    double dragSegmentPosition = 0.0;
+    PointRefs segmentPoints;
+    bool segmentMismatch = false;
+    int32_t selectedSegment = -1;
+    PointRef lastAddedPoint;
 };
 
 } // namespace tarn

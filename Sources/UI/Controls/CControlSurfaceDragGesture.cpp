@@ -24,25 +24,8 @@ CError *CControlSurfaceDragGesture::begin(const Pointer &pointer) {
     const double y = pointer.y;
     TARN_PASS_ON(m_tracker.beginDrag(&view, nullptr, view.marksVertical, true, false));
     m_moved = false;
-    view.segmentMismatch = false;
-
-    const CControlSurfaceSweep &sweep = view.sweep;
-    const int32_t mark = sweep.isRunning() ? -1 : view.findMarkAt(x, y, true, false);
-    if (sweep.isRunning()) {
-        view.dragPoint = PointRef{sweep.sweptPoint().layer, sweep.sweptPoint().point};
-        view.dragSegment = -1;
-    } else if (mark >= 0) {
-        view.dragPoint = view.painter().marks()[mark]->ref;
-        view.dragSegment = -1;
-    } else {
-        view.dragPoint = PointRef{};
-        view.dragSegment = view.findSegmentAt(x, y, true);
-        view.dragSegmentPosition = 0.0;
-        if (view.dragSegment >= 0) {
-            CPoint projected{x, y};
-            view.dragSegmentPosition = view.projectOnSegment(x, y, view.dragSegment, projected);
-        }
-    }
+    view.clearSegmentMismatch();
+    view.holdAt(x, y);
 
     double ax = 0.0;
     double ay = 0.0;
@@ -126,7 +109,7 @@ void CControlSurfaceDragGesture::lockAxes(bool ctrl, bool alt) {
     }
     if (!m_tracker.isActive)
         return;
-    if (view.dragSegment >= 0) {
+    if (view.draggedSegment() >= 0) {
         m_tracker.isLockX = !ctrl;
         m_tracker.lockPosX = 0.0;
     } else if (view.simpleXYMode && view.isDrawSegments && view.model().selection().count() >= 2) {
@@ -159,7 +142,7 @@ void CControlSurfaceDragGesture::dragPoints(bool recordPartnerMoves, bool fine, 
         return;
     if (confine)
         m_tracker.confineCursor(false);
-    if (!m_moved && (view.isExistingPoint(view.dragPoint) || view.dragSegment >= 0))
+    if (!m_moved && (view.isExistingPoint(view.draggedPoint()) || view.draggedSegment() >= 0))
         beginPointMove();
     const double dX = m_tracker.posX / graph.width;
     const double dY = m_tracker.posY / graph.height;
@@ -187,9 +170,9 @@ void CControlSurfaceDragGesture::beginPointMove() {
     for (int32_t i = 0; i < selection.count(); ++i)
         if (view.isExistingPoint(selection[i]))
             view.toggleFilterType(selection[i], true, i == selection.count() - 1);
-    const int32_t layer = view.dragSegment >= 0 && view.dragSegment < view.painter().segments().count()
-                              ? view.painter().segments()[view.dragSegment]->from.layer
-                              : view.dragPoint.layer;
+    const int32_t layer = view.draggedSegment() >= 0 && view.draggedSegment() < view.painter().segments().count()
+                              ? view.painter().segments()[view.draggedSegment()]->from.layer
+                              : view.draggedPoint().layer;
     if (LayerInfo *info = view.layerAt(layer)) {
         view.strokeGesture().forgetParams();
         for (CUIParam *param : {info->xyParam, info->xParam, info->yParam, info->bwParam, info->dynParam})

@@ -200,17 +200,15 @@ CError *CControlSurfaceEvents::onMouseRelease(CAttrMap &params) {
     TARN_PASS_ON(m_click.release(pointer));
     if (m_area.isActive()) {
         TARN_PASS_ON(m_area.release(pointer));
-    } else if (selectedSegment != -1) {
+    } else if (endSegmentPick()) {
         m_click.restoreBeforeSegment();
-        selectedSegment = -1;
-        segmentPoints.clear();
     }
     TARN_PASS_ON(commitGesture(sweepEnded));
     TARN_PASS_ON(finishDrag(hasTarget ? &target : nullptr));
     if (simpleXYMode)
         for (int32_t layer = 0; layer < model().layerCount(); ++layer)
             TARN_PASS_ON(sortLayerPoints(layer, true, -1, nullptr));
-    lastAddedPoint = PointRef{};
+    forgetLastAdded();
     if (sweepEnded)
         m_click.restoreAfterSweep();
     return withLocation(runCommand("mouse-release", &params), kUnit, __LINE__, getFullName());
@@ -235,15 +233,14 @@ CError *CControlSurfaceEvents::finishDrag(const CPoint *target) {
     TARN_PASS_ON(m_drag.release(CControlSurfaceGesture::Pointer{}));
     m_bandwidth.cancel();
     m_drag.disarm();
-    segmentMismatch = false;
+    clearSegmentMismatch();
     TARN_PASS_ON(m_area.end());
     TARN_PASS_ON(releaseFocus());
     TARN_PASS_ON(flushChanges());
     if (m_drag.takePointDrag()) {
         if (target != nullptr)
             setCursorPos(*target, true);
-        dragPoint = PointRef{};
-        dragSegment = -1;
+        releaseHold();
     }
     if (CObject *timer = updateTimerLink.find())
         unlistenObject(timer->getFullName(), "tick");

@@ -361,7 +361,7 @@ void CControlSurfaceVisual::draw() {
     scene.isCrosshairShown = isCrosshairShown;
     scene.isRightDrag = panGesture().isActive();
     scene.isDrawSegments = isDrawSegments;
-    scene.isSegmentMismatch = segmentMismatch;
+    scene.isSegmentMismatch = isSegmentMismatch();
     scene.isFreeformStroke = strokeGesture().isActive();
     scene.isShadowHidden = isShadowHidden;
     scene.isSelectionAreaActive = areaGesture().isActive();

@@ -307,6 +307,23 @@ TEST_F(SurfaceEditors, EveryGestureIsOneTitledUndoEntry) {
     }
 }
 
+// With Alt held, a drag of a point widens its band by the pointer's travel from where Alt took over, over the
+// graph's width, and leaves the point where it is; the release files it as the drag's one entry.
+TEST_F(SurfaceEditors, AnAltDragWidensTheBandInsteadOfMovingThePoint) {
+    ASSERT_EQ(load(editorAttrs(), {bandLayer()}), "");
+    const double x0 = 0.25 * 259 + 20;
+    const size_t before = history().size();
+    ASSERT_EQ(run({{"press", x0, 100}, {"move", x0, 100, {"alt"}}, {"move", x0 + 26, 100, {"alt"}}}), "");
+    EXPECT_TRUE(cs()->bandwidthGesture().isActive());
+    ASSERT_EQ(run({{"release", x0 + 26, 100}}), "");
+    EXPECT_FALSE(cs()->bandwidthGesture().isActive());
+    EXPECT_NEAR(engineValues("cs-bw", 0)[0], 0.3 + 26.0 / 260, 5e-5);
+    EXPECT_NEAR(engineValues("cs-x", 0)[0], 0.25, 5e-5) << "the point stays";
+    const std::vector<std::string> names = history();
+    ASSERT_EQ(names.size(), before + 1);
+    EXPECT_EQ(names.back(), "Control point position change (1)");
+}
+
 TEST_F(SurfaceEditors, RemovingABandMovesTheLastIntoItsPlace) {
     ASSERT_EQ(load(editorAttrs(), {bandLayer()}), "");
     const size_t before = history().size();

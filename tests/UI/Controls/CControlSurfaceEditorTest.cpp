@@ -594,6 +594,30 @@ TEST_F(SurfaceEditors, AnAltDragZoomsAndAnAltDoubleClickResets) {
     EXPECT_NEAR(scroller->getAttrReal("offset-x"), 0.0, 1e-9);
 }
 
+// On a zoomed surface an Alt drag with the right button pans: the visible part moves by the pointer's travel over
+// the graph's width, the zoom stays, and the points stay where they are.
+TEST_F(SurfaceEditors, AnAltRightDragPansTheZoomedGraph) {
+    ASSERT_EQ(load(editorAttrs({{"is-zooming-enabled", "true"}, {"scroller-base-view-x", "ui.main.scroller"}}),
+                   {bandLayer()}, {";1"},
+                   {view("scroller", {{"placement", "overlay"},
+                                      {"outer-border", "L0 T250"},
+                                      {"width", "300"},
+                                      {"height", "40"},
+                                      {"is-scrollable", "true"},
+                                      {"ratio-x", "0.5"},
+                                      {"offset-x", "0.25"}})}),
+              "");
+    CObject *scroller = editor->findObject("ui.main.scroller");
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_EQ(run({{"press-r", 150, 150, {"alt"}}, {"move", 124, 150, {"alt"}}}), "");
+    EXPECT_TRUE(cs()->panGesture().isActive());
+    ASSERT_EQ(run({{"release-r", 124, 150}}), "");
+    EXPECT_FALSE(cs()->panGesture().isActive());
+    EXPECT_NEAR(scroller->getAttrReal("offset-x"), 0.25 - 26.0 / 260, 1e-6);
+    EXPECT_NEAR(scroller->getAttrReal("ratio-x"), 0.5, 1e-9);
+    EXPECT_NEAR(engineValues("cs-x", 0)[0], 0.25, 5e-5) << "the point stays";
+}
+
 // A scaling drag of a controller tied to the surface moves only the gains of the selected bands, each as far as
 // a drag with nothing selected moves it; the others keep theirs.
 TEST_F(SurfaceEditors, AScalingDragOfATiedControllerMovesOnlyTheSelectedPoints) {

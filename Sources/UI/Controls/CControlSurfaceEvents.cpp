@@ -1,17 +1,14 @@
 #include "UI/Controls/CControlSurfaceEvents.h"
 
-#include "Core/Application.h"
 #include "Core/EventParams.h"
 #include "Core/Nearest.h"
 #include "Core/PassOn.h"
 #include "UI/CEditorSettings.h"
 #include "UI/CGlobalSettings.h"
-#include "UI/CTextView.h"
 #include "UI/CValueList.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaSolver.h"
 #include "UI/CWindowSharedData.h"
-#include "UI/Controls/CSpectrumContainer.h"
 
 #include <cmath>
 

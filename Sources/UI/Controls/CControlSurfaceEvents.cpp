@@ -328,8 +328,7 @@ CError *CControlSurfaceEvents::onMousePressR(CAttrMap &params) {
         TARN_PASS_ON(startHoldTimer());
         TARN_PASS_ON(openPointPopup(press.x, press.y));
     }
-    if (CObject *timer = updateTimerLink.find())
-        listenObject(timer->getFullName(), "tick", "update-timer");
+    listenToUpdateTimer();
     queueRectUpdate();
     return nullptr;
 }

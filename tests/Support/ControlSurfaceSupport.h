@@ -83,15 +83,11 @@ public:
 struct SurfaceProbe {
     CControlSurfaceBase &surface;
     CRect &graphRect() { return surface.graphRect; }
-    CRect &selectionArea() { return surface.selectionArea; }
     CControlSurfaceSweep &sweep() { return surface.sweep; }
     CArray<CTarget<CView *> *, 32, true> &hairlineViews() { return surface.hairlineViews; }
-    bool &selectionAreaActive() { return surface.selectionAreaActive; }
     bool &scrollRequestPending() { return surface.scrollRequestPending; }
     CArray<CTarget<CRuler *> *, 32, true> &rulerLinks() { return surface.rulerLinks; }
     int32_t &crosshairSlotB() { return surface.crosshairSlotB; }
-    bool &zoomAreaActive() { return surface.zoomAreaActive; }
-    CPoint &selectionAnchor() { return surface.selectionAnchor; }
     bool &segmentMismatch() { return surface.segmentMismatch; }
     double &scrollRequestX() { return surface.scrollRequestX; }
     bool &isSliderMode() { return surface.isSliderMode; }
@@ -99,9 +95,7 @@ struct SurfaceProbe {
     CTarget<CObject *> &updateTimerLink() { return surface.updateTimerLink; }
     CArray<CControlSurfaceStructs::AutoBandType *, 32, true> &autoBandTypes() { return surface.autoBandTypes; }
     bool &isFreehandModeAllowed() { return surface.isFreehandModeAllowed; }
-    bool &isDragArmed() { return surface.isDragArmed; }
     CControlSurfaceStructs::PointRef &sliderPointUnderCursor() { return surface.sliderPointUnderCursor; }
-    bool &isReleaseSuppressed() { return surface.isReleaseSuppressed; }
     int32_t &dragSegment() { return surface.dragSegment; }
 };
 

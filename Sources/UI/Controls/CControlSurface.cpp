@@ -3,8 +3,9 @@
 #include "Audio/CAudioInterfaceClient.h"
 #include "Core/CObjectClass.h"
 #include "Core/EventParams.h"
-#include "UI/Controls/CMinMax.h"
+#include "Core/PassOn.h"
 #include "UI/CViewArea.h"
+#include "UI/Controls/CMinMax.h"
 
 #include <cmath>
 
@@ -151,12 +152,12 @@ CError *CControlSurface::attrUpdateFps(CAttrValue &value) {
 // --- auto-scroll ---
 
 CError *CControlSurface::onAutoScrollTimer() {
-    if (isSliderMode || isBandwidthDrag || isFreeformStroke)
+    if (isSliderMode || bandwidthGesture().isActive() || strokeGesture().isActive())
         return nullptr;
     const CViewArea *own = viewArea();
     if (own == nullptr || own->totalRect().width < 0.1 || own->totalRect().height < 0.1)
         return nullptr;
-    if (selectionAreaActive) {
+    if (areaGesture().isActive()) {
         CPoint cursor;
         cursorInView(cursor);
         syncScrollRequest();
@@ -164,8 +165,7 @@ CError *CControlSurface::onAutoScrollTimer() {
         const double fy = 1.0 - (1.0 - cursor.y / own->totalRect().height);
         keepInView(scrollerBaseViewXLink.find(), false, true, fx, scrollRequestX);
         keepInView(scrollerBaseViewYLink.find(), true, true, fy, scrollRequestY);
-        if (CError *error = applyScrollRequest())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(applyScrollRequest());
         return withLocation(updateSelectionArea(cursor.x, cursor.y), kUnit, __LINE__, getFullName());
     }
     if (!scrollRequestPending)
@@ -238,14 +238,11 @@ CError *CControlSurface::onMinMaxUpdate(CAttrMap &params) {
         const bool x = matches(info->minMaxXLink);
         const bool y = matches(info->minMaxYLink);
         if (info->xyParam != nullptr && (x || y))
-            if (CError *error = onPointParamChanged(layer, info->xyParam, 0, 0))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(onPointParamChanged(layer, info->xyParam, 0, 0));
         if (x && info->xParam != nullptr)
-            if (CError *error = onPointParamChanged(layer, info->xParam, 0, 0))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(onPointParamChanged(layer, info->xParam, 0, 0));
         if (y && info->yParam != nullptr)
-            if (CError *error = onPointParamChanged(layer, info->yParam, 0, 0))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(onPointParamChanged(layer, info->yParam, 0, 0));
     }
     return nullptr;
 }

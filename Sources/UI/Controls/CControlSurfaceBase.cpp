@@ -1,12 +1,13 @@
 #include "UI/Controls/CControlSurfaceBase.h"
 
 #include "Audio/CAudioInterfaceClient.h"
+#include "Core/Application.h"
 #include "Core/CStringList.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CColorSwatch.h"
 #include "UI/CGlobalSettings.h"
 #include "UI/CParamBridge.h"
-#include "Core/Application.h"
 #include "UI/CTextView.h"
 #include "UI/CValueList.h"
 #include "UI/CViewArea.h"
@@ -14,8 +15,8 @@
 #include "UI/CViewColorSet.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CMinMax.h"
-#include "UI/Controls/CSpectrumContainer.h"
 #include "UI/Controls/CRuler.h"
+#include "UI/Controls/CSpectrumContainer.h"
 #include "UI/Controls/CSplineSampler.h"
 
 #include <cmath>
@@ -42,8 +43,7 @@ CControlSurfaceBase::CControlSurfaceBase() {
 CControlSurfaceBase::~CControlSurfaceBase() = default;
 
 CError *CControlSurfaceBase::init() {
-    if (CError *error = CView::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::init());
 
     globalSettingsLink.bind(this, "ui.global-settings", emptyString, this, emptyString);
     globalSettingsLink.setReportMissing(true);
@@ -78,15 +78,12 @@ CError *CControlSurfaceBase::init() {
         isFreehandModeAllowed = true;
     geometryDirty = true;
 
-    if (CError *error = setAttr("curpos-active-color", "Default", true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = setAttr("curpos-alignment", "bottom", true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttr("curpos-active-color", "Default", true));
+    TARN_PASS_ON(setAttr("curpos-alignment", "bottom", true));
     static const char *const kReadoutInts[] = {"curpos-band-sel", "curpos-hide-labels", "curpos-hide-spectrum",
                                                "curpos-hide-values", "curpos-hide-td-values"};
     for (const char *name : kReadoutInts)
-        if (CError *error = setAttrInt(name, name == kReadoutInts[0] ? -1 : 1, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrInt(name, name == kReadoutInts[0] ? -1 : 1, true));
 
     graphRect.width = 0.001;
     graphRect.height = 0.001;
@@ -132,18 +129,14 @@ CError *CControlSurfaceBase::init() {
 }
 
 CError *CControlSurfaceBase::initChilds() {
-    if (CError *error = CView::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = sweep.init(this))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = updateCursorReadout())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::initChilds());
+    TARN_PASS_ON(sweep.init(this));
+    TARN_PASS_ON(updateCursorReadout());
     if (isZoomingEnabled) {
         zoomInLabelLink.bind(this, emptyString, emptyString, this, "zoom-in-label");
         zoomInLabelLink.setReportMissing(true);
     }
-    if (CError *error = notify("control-surface-ready"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(notify("control-surface-ready"));
     return nullptr;
 }
 
@@ -271,106 +264,30 @@ void CControlSurfaceBase::clearHover() {
 
 void CControlSurfaceBase::markPointDirty(const PointRef &ref) { m_model.markPointDirty(ref); }
 
-void CControlSurfaceBase::collectPointValues(int32_t layer, int32_t point,
-                                             CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> &values,
-                                             CTreeMap<int32_t, bool> &xChanged) {
-    LayerInfo *info = m_model.layers()[layer];
-    const PointState ps = info->pointAt(point);
-    const double x = mapAxis(0, layer, ps.gx, true);
-    const double y = mapAxis(1, layer, ps.gy, true);
-    if (info->xyParam != nullptr) {
-        CUIParamValue &record = values.findOrInsert(info->xyParam)->value.findOrInsert(point)->value;
-        record.value[0] = x;
-        record.value[1] = y;
-        xChanged.findOrInsert(layer);
-    }
-    if (info->xParam != nullptr) {
-        values.findOrInsert(info->xParam)->value.findOrInsert(point)->value.value[0] = x;
-        xChanged.findOrInsert(layer);
-    }
-    if (info->yParam != nullptr)
-        values.findOrInsert(info->yParam)->value.findOrInsert(point)->value.value[0] = y;
-    if (info->bwParam != nullptr)
-        values.findOrInsert(info->bwParam)->value.findOrInsert(point)->value.value[0] = ps.bw;
-
-    if (sweep.sweptPoint().layer == layer && sweep.sweptPoint().point == point) {
-        const int32_t ownGroup = getLayerGroup(layer);
-        for (const auto &entry : sweep.groupPoints()) {
-            if (entry.key == ownGroup)
-                continue;
-            const int32_t p = entry.value.point;
-            CUIParamValue xy;
-            xy.value[0] = x;
-            xy.value[1] = y;
-            CUIParamValue one;
-            if (info->xyParam != nullptr) {
-                info->xyParam->setNormalizedValue(p, &xy, entry.key);
-                xChanged.findOrInsert(layer);
-            }
-            if (info->xParam != nullptr) {
-                one.value[0] = x;
-                info->xParam->setNormalizedValue(p, &one, entry.key);
-                xChanged.findOrInsert(layer);
-            }
-            if (info->yParam != nullptr) {
-                one.value[0] = y;
-                info->yParam->setNormalizedValue(p, &one, entry.key);
-            }
-            if (info->bwParam != nullptr) {
-                one.value[0] = ps.bw;
-                info->bwParam->setNormalizedValue(p, &one, entry.key);
-            }
-        }
-    }
-}
-
 CError *CControlSurfaceBase::flushChanges() {
-    CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> values;
+    // The view's side of the collection: the graph-to-value mapping and the group sweep's points.
+    struct Map final : CControlSurfaceModel::AxisMap {
+        explicit Map(CControlSurfaceBase &owner) : surface(owner) {}
+        double toValue(int32_t axis, int32_t layer, double g) override { return surface.mapAxis(axis, layer, g, true); }
+        CControlSurfaceBase &surface;
+    } map(*this);
+    CControlSurfaceModel::SweptPoints swept;
+    swept.point = PointRef{sweep.sweptPoint().layer, sweep.sweptPoint().point};
+    if (sweep.isRunning()) {
+        const int32_t ownGroup = getLayerGroup(swept.point.layer);
+        for (const auto &entry : sweep.groupPoints())
+            if (entry.key != ownGroup)
+                swept.groups.findOrInsert(entry.key)->value = entry.value.point;
+    }
+    CControlSurfaceModel::ParamValues values;
     CTreeMap<int32_t, bool> xChanged;
-
-    for (const PointMove &move : m_model.pendingMoves()) {
-        LayerInfo *info = layerAt(move.layer);
-        if (info == nullptr || move.point < 0 || move.point >= info->pointCount || (!move.moveX && !move.moveY))
-            continue;
-        if (info->xyParam != nullptr) {
-            CUIParamValue record = info->xyParam->getNormalizedValue(move.point);
-            record.value[0] = clamp01(record.value[0] + move.dx);
-            record.value[1] = clamp01(record.value[1] + move.dy);
-            values.findOrInsert(info->xyParam)->value.findOrInsert(move.point)->value = record;
-        }
-        if (move.moveX && info->xParam != nullptr)
-            values.findOrInsert(info->xParam)->value.findOrInsert(move.point)->value.value[0] =
-                clamp01(info->xParam->getNormalizedValue(move.point).value[0] + move.dx);
-        if (move.moveY && info->yParam != nullptr)
-            values.findOrInsert(info->yParam)->value.findOrInsert(move.point)->value.value[0] =
-                clamp01(info->yParam->getNormalizedValue(move.point).value[0] + move.dy);
-    }
-    m_model.clearPendingMoves();
-
-    for (const auto &entry : m_model.dirtyLayers()) {
-        LayerInfo *info = layerAt(entry.key);
-        if (info == nullptr)
-            continue;
-        for (int32_t p = 0; p < info->pointCount; ++p)
-            collectPointValues(entry.key, p, values, xChanged);
-    }
-    m_model.clearDirtyLayers();
-
-    for (const auto &entry : m_model.dirtyPoints()) {
-        if (layerAt(entry.key) == nullptr)
-            continue;
-        for (const auto &point : entry.value)
-            if (point.key >= 0)
-                collectPointValues(entry.key, point.key, values, xChanged);
-    }
-    m_model.clearDirtyPoints();
+    m_model.collectValues(map, swept, values, xChanged);
 
     m_model.writeValues(values);
 
     if (simpleXYMode)
         for (const auto &entry : xChanged)
-            if (CError *error = sortLayerPoints(entry.key, true, -1, nullptr))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(sortLayerPoints(entry.key, true, -1, nullptr));
     return nullptr;
 }
 
@@ -380,8 +297,7 @@ CError *CControlSurfaceBase::sortLayerPoints(int32_t layer, bool force, int32_t 
         return nullptr;
     int32_t count = 0;
     int32_t max = 0;
-    if (CError *error = getPointCount(layer, count, max, group))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(getPointCount(layer, count, max, group));
     struct Entry {
         int32_t old;
         double x;
@@ -424,7 +340,7 @@ CError *CControlSurfaceBase::sortLayerPoints(int32_t layer, bool force, int32_t 
         if (c != -1 && c != n) {
             const PointRef from{layer, c};
             const PointRef to{layer, n};
-            if (dragTracker.isActive) {
+            if (isDragTracking()) {
                 if (dragPoint == from)
                     drag = to;
                 if (hoverPoint == from)
@@ -465,16 +381,14 @@ CError *CControlSurfaceBase::removePoint(const PointRef &ref, bool silent, int32
         return nullptr;
     const bool simplePath = simpleXYMode && ref.layer != sweep.tempLayer();
     if (m_model.markLayerDirtyIfWhole(ref.layer)) {
-        if (CError *error = flushChanges())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(flushChanges());
     }
     int32_t count = 0;
     if (simplePath) {
         if (ref.point == 0 || ref.point == info->pointCount - 1)
             return withLocation(resetEndPoint(ref), kUnit, __LINE__, getFullName());
         int32_t max = 0;
-        if (CError *error = getPointCount(ref.layer, count, max, group))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(getPointCount(ref.layer, count, max, group));
     } else {
         if (info->countParam == nullptr)
             return nullptr;
@@ -522,8 +436,7 @@ CError *CControlSurfaceBase::resetEndPoint(const PointRef &ref) {
     info->pointAt(ref.point).gy =
         clamp01(mapAxis(1, ref.layer, info->xyParam->getNormalizedComponent(ref.point, 1), false));
     markPointDirty(ref);
-    if (CError *error = flushChanges())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(flushChanges());
     clearSelection(true);
     highlightedPoints.clear();
     hoverPoint = PointRef{};
@@ -581,10 +494,8 @@ CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param,
     if (simpleXYMode) {
         int32_t n = 0;
         int32_t max = 0;
-        if (CError *error = getPointCount(layer, n, max, -1))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = setLayerPointCount(layer, n))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(getPointCount(layer, n, max, -1));
+        TARN_PASS_ON(setLayerPointCount(layer, n));
     }
     if (param == info->selParam) {
         const int32_t n = nearest(param->getValue(0).value[0]) - 1;
@@ -609,13 +520,11 @@ CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param,
     }
 
     if (param == info->filterModeParam) {
-        if (CError *error = updateCurrentGraphPoint(false))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(updateCurrentGraphPoint(false));
         for (int32_t i = first; i <= last; ++i) {
             CAttrMap params;
             params.findOrInsert("index")->value.setInt(i);
-            if (CError *error = notifyWithParams("band-mode-changed", params))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(notifyWithParams("band-mode-changed", params));
         }
     }
 
@@ -625,8 +534,7 @@ CError *CControlSurfaceBase::onPointParamChanged(int32_t layer, CUIParam *param,
     }
     readPointValues(layer, param, first, last);
 
-    if (CError *error = updateCursorReadout())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(updateCursorReadout());
     invalidateChangedPoints();
     rebuildSortedOrder(layer);
     queueRectUpdate();
@@ -773,12 +681,10 @@ CError *CControlSurfaceBase::setCurrentPoint(const PointRef &point) {
     const PointRef old = m_model.currentPoint();
     if (isExistingPoint(point)) {
         m_model.setCurrentPoint(point);
-        if (CError *error = setAttrInt("curpos-band-sel", point.point, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrInt("curpos-band-sel", point.point, true));
         addToSelection(point, false);
     } else {
-        if (CError *error = setAttrInt("curpos-band-sel", -1, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrInt("curpos-band-sel", -1, true));
         m_model.setCurrentPoint(PointRef{});
     }
     if (m_model.currentPoint() != old)
@@ -855,8 +761,7 @@ CError *CControlSurfaceBase::setLayerPointCount(int32_t layer, int32_t count) {
     if (count > old)
         for (CUIParam *param : {info->xyParam, info->xParam, info->yParam, info->bwParam, info->dynParam})
             if (param != nullptr)
-                if (CError *error = onPointParamChanged(layer, param, old, count - old))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(onPointParamChanged(layer, param, old, count - old));
     rebuildSortedOrder(layer);
     queueRectUpdate();
     return nullptr;
@@ -956,7 +861,7 @@ bool CControlSurfaceBase::isSelectedMarkAt(double x, double y) const {
 }
 
 bool CControlSurfaceBase::isInSelectionArea(double x, double y) const {
-    return CControlSurfacePainter::isInArea(selectionArea, x, y);
+    return CControlSurfacePainter::isInArea(selectionRect(), x, y);
 }
 
 void CControlSurfaceBase::updateHover(double x, double y) {
@@ -1070,8 +975,7 @@ CError *CControlSurfaceBase::openPointPopup(double x, double y) {
     requestCurrentPoint(PointRef{});
     geometryDirty = true;
     invalidate();
-    if (CError *error = selectAt(x, y, false, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(selectAt(x, y, false, true));
     skipGraphPointUpdate = true;
 
     const double scale = uiScale > 0.0 ? uiScale : 1.0;
@@ -1118,8 +1022,7 @@ CError *CControlSurfaceBase::selectAt(double x, double y, bool toggle, bool edit
     selectedSegment = findSegmentAt(x, y, editableOnly);
     if (selectedSegment >= 0) {
         const Segment *segment = m_painter.segments()[selectedSegment];
-        dragTracker.isLockX = true;
-        dragTracker.lockPosX = dragTracker.posX;
+        lockDragX();
         addToSelection(segment->from, false);
         addToSelection(segment->to, false);
         segmentPoints.clear();
@@ -1181,8 +1084,7 @@ CError *CControlSurfaceBase::updateCurrentGraphPoint(bool force) {
 
 CError *CControlSurfaceBase::startHoldTimer() {
     if (holdTimerLink.find() != nullptr)
-        if (CError *error = endHold())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(endHold());
     CAttrMap attrs;
     attrs.findOrInsert("interval")->value.setReal(0.2);
     return withLocation(createTimer(holdTimerLink, "unhold-timer", attrs, "unhold-timer"), kUnit, __LINE__,
@@ -1192,8 +1094,7 @@ CError *CControlSurfaceBase::startHoldTimer() {
 CError *CControlSurfaceBase::createTimer(CTarget<CObject *> &link, const char *name, CAttrMap &attrs,
                                          const char *tickHandler) {
     CObject *timer = nullptr;
-    if (CError *error = createChild(&timer, getAttrString("timer-tag"), name, true, &attrs, nullptr))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(createChild(&timer, getAttrString("timer-tag"), name, true, &attrs, nullptr));
     if (timer == nullptr)
         return nullptr;
     link.bind(this, timer->getFullName(), emptyString, this, emptyString);
@@ -1287,8 +1188,7 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
     hoverPoint = PointRef{};
     clearSelection(true);
     if (m_model.markLayerDirtyIfWhole(layer)) {
-        if (CError *error = flushChanges())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(flushChanges());
     }
     const double gx = (x - graphRect.x) / graphRect.width;
     const double gy = 1.0 - (y - graphRect.y) / graphRect.height;
@@ -1302,13 +1202,11 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
                 return nullptr;
         }
         int32_t max = 0;
-        if (CError *error = getPointCount(layer, n, max, group))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(getPointCount(layer, n, max, group));
         const CPoint extra{clamp01(mapAxis(0, layer, gx, true)), clamp01(mapAxis(1, layer, gy, true))};
         if (info->xyParam != nullptr)
             m_model.undoGroup().addParam(info->xyParam);
-        if (CError *error = sortLayerPoints(layer, true, group, &extra))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(sortLayerPoints(layer, true, group, &extra));
     } else {
         if (info->countParam == nullptr)
             return nullptr;
@@ -1357,8 +1255,7 @@ CError *CControlSurfaceBase::addPoint(int32_t layer, double x, double y, bool by
     reloadLayer(layer);
     if (!simpleXYMode)
         requestCurrentPoint(PointRef{layer, n});
-    if (CError *error = rebuildMarks())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(rebuildMarks());
     lastAddedPoint = PointRef{layer, n};
     return nullptr;
 }
@@ -1380,8 +1277,7 @@ CError *CControlSurfaceBase::setFreeformDrawing(int32_t layer, bool on) {
     info->freeformDrawingParam->setValue(0, &flag);
     int32_t count = 0;
     int32_t max = 0;
-    if (CError *error = getPointCount(layer, count, max, -1))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(getPointCount(layer, count, max, -1));
     CArray<double> xs;
     CArray<double> ys;
     for (int32_t j = 0; j < count; ++j) {
@@ -1449,9 +1345,46 @@ bool CControlSurfaceBase::cursorInView(CPoint &point) {
            cy < clip.y + clip.height + 0.01;
 }
 
+void CControlSurfaceBase::holdAt(double x, double y) {
+    const int32_t mark = sweep.isRunning() ? -1 : findMarkAt(x, y, true, false);
+    if (sweep.isRunning()) {
+        dragPoint = PointRef{sweep.sweptPoint().layer, sweep.sweptPoint().point};
+        dragSegment = -1;
+    } else if (mark >= 0) {
+        dragPoint = m_painter.marks()[mark]->ref;
+        dragSegment = -1;
+    } else {
+        dragPoint = PointRef{};
+        dragSegment = findSegmentAt(x, y, true);
+        dragSegmentPosition = 0.0;
+        if (dragSegment >= 0) {
+            CPoint projected{x, y};
+            dragSegmentPosition = projectOnSegment(x, y, dragSegment, projected);
+        }
+    }
+}
+
+void CControlSurfaceBase::releaseHold() {
+    dragPoint = PointRef{};
+    dragSegment = -1;
+}
+
+bool CControlSurfaceBase::endSegmentPick() {
+    if (selectedSegment == -1)
+        return false;
+    selectedSegment = -1;
+    segmentPoints.clear();
+    return true;
+}
+
+const CRect &CControlSurfaceBase::selectionRect() const {
+    static const CRect none;
+    return none;
+}
+
 bool CControlSurfaceBase::isCursorAway() {
     CPoint point;
-    return mouseOutside || !cursorInView(point) || isRightDrag;
+    return mouseOutside || !cursorInView(point) || isPanning();
 }
 
 void CControlSurfaceBase::noteOf(double number, CString &note, CString &detune) {
@@ -1512,7 +1445,7 @@ CError *CControlSurfaceBase::updateCursorReadout() {
         r = PointRef{sweep.sweptPoint().layer, sweep.sweptPoint().point};
     else if (hoverPoint.isValid())
         r = hoverPoint;
-    else if (m_model.currentPoint().isValid() && dragTracker.isActive)
+    else if (m_model.currentPoint().isValid() && isDragTracking())
         r = m_model.currentPoint();
     ReadoutPoint point;
     point.layer = r.isValid() ? r.layer : m_model.currentLayer();
@@ -1524,26 +1457,20 @@ CError *CControlSurfaceBase::updateCursorReadout() {
     CArray<double> heights;
 
     if (isExportX && !away)
-        if (CError *error = exportCursorX(point, vertical))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(exportCursorX(point, vertical));
 
     if (isExportY && !away)
-        if (CError *error = exportCursorY(point, horizontal, heights))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(exportCursorY(point, horizontal, heights));
 
     if (isExportBw && !away)
-        if (CError *error = exportCursorBw(point))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(exportCursorBw(point));
 
-    if (CError *error = alignCursorReadout(heights, total, clip))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(alignCursorReadout(heights, total, clip));
 
     for (const char *name : {"curpos-hide-labels", "curpos-hide-spectrum"})
-        if (CError *error = setAttrInt(name, away ? 1 : 0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrInt(name, away ? 1 : 0, true));
 
-    if (CError *error = exportCurrentPointState())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(exportCurrentPointState());
 
     setDrawSlotRect(crosshairSlotA, horizontal);
     setDrawSlotRect(crosshairSlotB, vertical);
@@ -1573,12 +1500,9 @@ CError *CControlSurfaceBase::exportCursorX(const ReadoutPoint &point, CRect &ver
     CString note;
     CString detune;
     noteOf(number, note, detune);
-    if (CError *error = setAttr("curpos-x", text, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = setAttr("curpos-note", note, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = setAttr("curpos-detone", detune, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttr("curpos-x", text, true));
+    TARN_PASS_ON(setAttr("curpos-note", note, true));
+    TARN_PASS_ON(setAttr("curpos-detone", detune, true));
     return nullptr;
 }
 
@@ -1606,12 +1530,9 @@ CError *CControlSurfaceBase::exportCursorY(const ReadoutPoint &point, CRect &hor
     CWindowSharedData *shared = windowSharedData().isBound() ? windowSharedData().find() : nullptr;
     const bool ctrl = shared != nullptr && shared->hid.isCtrl;
     const bool show = isGainShown || ctrl;
-    if (CError *error = setAttr("curpos-y", show ? text : CString(), true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = setAttrReal("curpos-y-opacity", show && !text.isEmpty() ? 1.0 : 0.0, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = setAttr("curpos-y-alt", CString(), true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttr("curpos-y", show ? text : CString(), true));
+    TARN_PASS_ON(setAttrReal("curpos-y-opacity", show && !text.isEmpty() ? 1.0 : 0.0, true));
+    TARN_PASS_ON(setAttr("curpos-y-alt", CString(), true));
     return nullptr;
 }
 
@@ -1622,10 +1543,8 @@ CError *CControlSurfaceBase::exportCursorBw(const ReadoutPoint &point) {
     CString text;
     if (hasPoint && info != nullptr && info->bwParam != nullptr && info->bwParam->getBridge() != nullptr)
         info->bwParam->getBridge()->formatNormalizedValue(text, state->bw, 0, -1);
-    if (CError *error = setAttr("curpos-bw", text, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = setAttrReal("curpos-bw-opacity", text.isEmpty() ? 0.0 : 1.0, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttr("curpos-bw", text, true));
+    TARN_PASS_ON(setAttrReal("curpos-bw-opacity", text.isEmpty() ? 0.0 : 1.0, true));
     return nullptr;
 }
 
@@ -1640,8 +1559,7 @@ CError *CControlSurfaceBase::alignCursorReadout(const CArray<double> &heights, c
             bottom = true;
     }
     if (bottom != wasBottom)
-        if (CError *error = setAttr("curpos-alignment", bottom ? "bottom" : "top", true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttr("curpos-alignment", bottom ? "bottom" : "top", true));
     return nullptr;
 }
 
@@ -1650,21 +1568,17 @@ CError *CControlSurfaceBase::exportCurrentPointState() {
     if (m_model.currentPoint().isValid()) {
         int32_t count = 0;
         int32_t max = 0;
-        if (CError *error = getPointCount(m_model.currentPoint().layer, count, max, -1))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(getPointCount(m_model.currentPoint().layer, count, max, -1));
         counts = m_model.currentPoint().point < count;
     }
     const bool on = counts && m_model.currentPoint().layer == m_model.currentLayer();
     const bool other = counts && m_model.currentPoint().layer != m_model.currentLayer();
-    if (CError *error = setAttrInt("curpos-hide-values", on ? 0 : 1, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
-    if (CError *error = setAttrInt("curpos-hide-td-values", other ? 0 : 1, true))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(setAttrInt("curpos-hide-values", on ? 0 : 1, true));
+    TARN_PASS_ON(setAttrInt("curpos-hide-td-values", other ? 0 : 1, true));
     if (on || other)
         for (const PointMark *mark : m_painter.marks())
             if (mark->ref == m_model.currentPoint()) {
-                if (CError *error = setAttr("curpos-active-color", mark->colorName, true))
-                    return withLocation(error, kUnit, __LINE__, getFullName());
+                TARN_PASS_ON(setAttr("curpos-active-color", mark->colorName, true));
                 break;
             }
     return nullptr;

@@ -54,6 +54,12 @@ public:
 
     virtual void syncScrollRequest() {}
     virtual CError *rebuildMarks() { return nullptr; }
+    // What the model level asks of the input level's gestures: whether a drag's tracker runs, whether the view
+    // pans, the selection area's rectangle, and the lock of a drag to its x position (a segment pick).
+    virtual bool isDragTracking() const { return false; }
+    virtual bool isPanning() const { return false; }
+    virtual const CRect &selectionRect() const;
+    virtual void lockDragX() {}
 
     // --- set-up and selection memory ---
     void restoreGroupSelection();
@@ -201,6 +207,19 @@ public:
     const PointRef &lastAdded() const { return lastAddedPoint; }
     // The point a drag holds; none between drags.
     const PointRef &draggedPoint() const { return dragPoint; }
+    // The drag segment a drag holds; -1 when it holds none.
+    int32_t draggedSegment() const { return dragSegment; }
+    // Takes hold of what a press at (x, y) drags: the swept point of a running sweep, else the editable point
+    // there, else the drag segment there with the press's place along it.
+    void holdAt(double x, double y);
+    // Lets go of the held point or segment.
+    void releaseHold();
+    // Whether the held segment's ends are no longer the segment's (the points were renumbered under it).
+    bool isSegmentMismatch() const { return segmentMismatch; }
+    void clearSegmentMismatch() { segmentMismatch = false; }
+    // Ends a segment pick of the press; false when the press picked none.
+    bool endSegmentPick();
+    void forgetLastAdded() { lastAddedPoint = PointRef{}; }
     // The display lists and their drawing.
     CControlSurfacePainter &painter() { return m_painter; }
     const CControlSurfacePainter &painter() const { return m_painter; }
@@ -243,10 +262,6 @@ protected:
     // --- pointer state over the model ---
     PointRef hoverPoint;
     PointRefs highlightedPoints;
-    PointRef dragPoint;
-    int32_t dragSegment = -1;
-    PointRefs segmentPoints;
-    bool segmentMismatch = false;
     bool geometryDirty = false;
 
     // --- switches, view state ---
@@ -254,16 +269,9 @@ protected:
     bool isSliderMode = false;
     bool isShadowHidden = true;
     bool mouseOutside = true;
-    bool selectionAreaActive = false;
-    bool zoomAreaActive = false;
-    CPoint selectionAnchor;
-    CPoint selectionEnd;
-    CRect selectionArea;
-    int32_t selectionCornerImages[4][2] = {};
     double scrollRequestX = 0.0;
     double scrollRequestY = 0.0;
     bool scrollRequestPending = false;
-    PointRef lastAddedPoint;
     int32_t selectionAreaSlot = -1;
     int32_t crosshairSlotA = -1;
     int32_t crosshairSlotB = -1;
@@ -280,32 +288,6 @@ protected:
     bool marksDirty = true;
     bool skipGraphPointUpdate = false;
 
-    // --- gestures ---
-    PointRef savedCurrentPoint;
-    CDragInfo dragTracker;
-    CPoint dragOffset;
-    CArray<CPoint> dragStartPositions;
-    double dragSegmentPosition = 0.0;
-    double strokeLastX = 0.0;
-    double strokeLastY = 0.0;
-    double strokeLength = 0.0;
-    bool isBandwidthDrag = false;
-    bool isReleaseSuppressed = false;
-    bool isDragMoved = false;
-    bool isFreeformStroke = false;
-    bool isRightDrag = false;
-    bool isPointDrag = false;
-    PointRefs savedSelectionNoShift;
-    PointRefs savedSelection;
-    int32_t selectedSegment = -1;
-    bool hadSelectionAtPress = false;
-    CPoint zoomAnchor;
-    CDragInfo bandwidthTracker;
-    CArray<double> bandwidthStart;
-    CArray<CUIParam *> gestureParams;
-    bool isDragArmed = false;
-    bool shiftAtPress = false;
-
     CControlSurfaceSweep sweep;
 
 private:
@@ -314,10 +296,16 @@ private:
     CControlSurfaceModel m_model;
     CControlSurfacePainter m_painter;
 
-protected:
-    void collectPointValues(int32_t layer, int32_t point,
-                            CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>> &values,
-                            CTreeMap<int32_t, bool> &xChanged);
+    // --- what a drag holds: a point, or a drag segment with its two ends and the place of the press along it
+    // (sorting keeps them on their points when it renumbers them); the segment a press picked; the point the
+    // last addition made ---
+    PointRef dragPoint;
+    int32_t dragSegment = -1;
+    double dragSegmentPosition = 0.0;
+    PointRefs segmentPoints;
+    bool segmentMismatch = false;
+    int32_t selectedSegment = -1;
+    PointRef lastAddedPoint;
 };
 
 } // namespace tarn

@@ -1,6 +1,7 @@
 #include "UI/Controls/CControlSurfaceLayer.h"
 
 #include "Core/CObjectClass.h"
+#include "Core/PassOn.h"
 #include "UI/CColorSwatch.h"
 #include "UI/CUIParam.h"
 #include "UI/Controls/CControlSurface.h"
@@ -71,11 +72,9 @@ CControlSurfaceStructs::LayerInfo *CControlSurfaceLayer::info() const {
 // --- lifecycle ---
 
 CError *CControlSurfaceLayer::init() {
-    if (CError *error = CObject::init())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::init());
     CControlSurface *parent = nullptr;
-    if (CError *error = findObjectChecked(&parent, "^"))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(findObjectChecked(&parent, "^"));
     surface = parent;
     layerIndex = surface->model().addLayer(getAttrString("name"));
     if (CControlSurfaceStructs::LayerInfo *record = info())
@@ -84,8 +83,7 @@ CError *CControlSurfaceLayer::init() {
 }
 
 CError *CControlSurfaceLayer::initChilds() {
-    if (CError *error = CObject::initChilds())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CObject::initChilds());
     return withLocation(rebuildPoints(), kUnit, __LINE__, getFullName());
 }
 
@@ -138,8 +136,7 @@ CError *CControlSurfaceLayer::rebuildPoints() {
         }
     }
     record->defaultPoint = pointTemplate;
-    if (CError *error = surface->setLayerPointCount(layerIndex, points.count()))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(surface->setLayerPointCount(layerIndex, points.count()));
     surface->setLayerPoints(layerIndex, points);
     return nullptr;
 }
@@ -174,8 +171,7 @@ CError *CControlSurfaceLayer::attrColor(CAttrValue &value) {
 
 CError *CControlSurfaceLayer::attrColorSwatch(CAttrValue &) {
     CColorSwatch *swatch = nullptr;
-    if (CError *error = findObjectByAttr(&swatch, "color-swatch", false))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(findObjectByAttr(&swatch, "color-swatch", false));
     return toSurface(&CControlSurfaceBase::setLayerColorSwatch, swatch);
 }
 
@@ -326,8 +322,7 @@ CError *CControlSurfaceLayer::handleUIParamChange(CUIParam *param, int32_t first
         return nullptr;
     if (param != nullptr && param == pointCountParam) {
         const double v = param->getValue(0).value[0];
-        if (CError *error = setAttrReal("point-count", v, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(setAttrReal("point-count", v, true));
         return withLocation(rebuildPoints(), kUnit, __LINE__, getFullName());
     }
     return withLocation(surface->onPointParamChanged(layerIndex, param, first, count), kUnit, __LINE__, getFullName());

@@ -1,5 +1,7 @@
 #include "UI/Controls/CControlSurfaceModel.h"
 
+#include <algorithm>
+
 namespace tarn {
 
 namespace {
@@ -129,6 +131,96 @@ CControlSurfaceStructs::PointMove &CControlSurfaceModel::moveFor(int32_t layer, 
     fresh.layer = layer;
     fresh.point = point;
     return *m_pendingMoves.append(fresh);
+}
+
+void CControlSurfaceModel::collectValues(AxisMap &map, const SweptPoints &swept, ParamValues &values,
+                                         CTreeMap<int32_t, bool> &xChanged) {
+    const auto clamp01 = [](double v) { return std::clamp(v, 0.0, 1.0); };
+    for (const PointMove &move : m_pendingMoves) {
+        LayerInfo *info = layerAt(move.layer);
+        if (info == nullptr || move.point < 0 || move.point >= info->pointCount || (!move.moveX && !move.moveY))
+            continue;
+        if (info->xyParam != nullptr) {
+            CUIParamValue record = info->xyParam->getNormalizedValue(move.point);
+            record.value[0] = clamp01(record.value[0] + move.dx);
+            record.value[1] = clamp01(record.value[1] + move.dy);
+            values.findOrInsert(info->xyParam)->value.findOrInsert(move.point)->value = record;
+        }
+        if (move.moveX && info->xParam != nullptr)
+            values.findOrInsert(info->xParam)->value.findOrInsert(move.point)->value.value[0] =
+                clamp01(info->xParam->getNormalizedValue(move.point).value[0] + move.dx);
+        if (move.moveY && info->yParam != nullptr)
+            values.findOrInsert(info->yParam)->value.findOrInsert(move.point)->value.value[0] =
+                clamp01(info->yParam->getNormalizedValue(move.point).value[0] + move.dy);
+    }
+    m_pendingMoves.clear();
+
+    for (const auto &entry : m_dirtyLayers) {
+        const LayerInfo *info = layerAt(entry.key);
+        if (info == nullptr)
+            continue;
+        for (int32_t p = 0; p < info->pointCount; ++p)
+            collectPoint(map, swept, entry.key, p, values, xChanged);
+    }
+    m_dirtyLayers.clear();
+
+    for (const auto &entry : m_dirtyPoints) {
+        if (layerAt(entry.key) == nullptr)
+            continue;
+        for (const auto &point : entry.value)
+            if (point.key >= 0)
+                collectPoint(map, swept, entry.key, point.key, values, xChanged);
+    }
+    m_dirtyPoints.clear();
+}
+
+void CControlSurfaceModel::collectPoint(AxisMap &map, const SweptPoints &swept, int32_t layer, int32_t point,
+                                        ParamValues &values, CTreeMap<int32_t, bool> &xChanged) {
+    LayerInfo *info = m_layers[layer];
+    const PointState ps = info->pointAt(point);
+    const double x = map.toValue(0, layer, ps.gx);
+    const double y = map.toValue(1, layer, ps.gy);
+    if (info->xyParam != nullptr) {
+        CUIParamValue &record = values.findOrInsert(info->xyParam)->value.findOrInsert(point)->value;
+        record.value[0] = x;
+        record.value[1] = y;
+        xChanged.findOrInsert(layer);
+    }
+    if (info->xParam != nullptr) {
+        values.findOrInsert(info->xParam)->value.findOrInsert(point)->value.value[0] = x;
+        xChanged.findOrInsert(layer);
+    }
+    if (info->yParam != nullptr)
+        values.findOrInsert(info->yParam)->value.findOrInsert(point)->value.value[0] = y;
+    if (info->bwParam != nullptr)
+        values.findOrInsert(info->bwParam)->value.findOrInsert(point)->value.value[0] = ps.bw;
+
+    if (swept.point.layer != layer || swept.point.point != point)
+        return;
+    for (const auto &entry : swept.groups) {
+        const int32_t p = entry.value;
+        CUIParamValue xy;
+        xy.value[0] = x;
+        xy.value[1] = y;
+        CUIParamValue one;
+        if (info->xyParam != nullptr) {
+            info->xyParam->setNormalizedValue(p, &xy, entry.key);
+            xChanged.findOrInsert(layer);
+        }
+        if (info->xParam != nullptr) {
+            one.value[0] = x;
+            info->xParam->setNormalizedValue(p, &one, entry.key);
+            xChanged.findOrInsert(layer);
+        }
+        if (info->yParam != nullptr) {
+            one.value[0] = y;
+            info->yParam->setNormalizedValue(p, &one, entry.key);
+        }
+        if (info->bwParam != nullptr) {
+            one.value[0] = ps.bw;
+            info->bwParam->setNormalizedValue(p, &one, entry.key);
+        }
+    }
 }
 
 void CControlSurfaceModel::writeValues(const ParamValues &values) {

@@ -89,6 +89,23 @@ public:
     void clearDirtyPoints() { m_dirtyPoints.clear(); }
     // New normalised values per parameter and element, as a flush collects them.
     using ParamValues = CTreeMap<CUIParam *, CTreeMap<int32_t, CUIParamValue>>;
+    // A point's graph coordinate (axis 0 x, 1 y) as the normalised value of its parameter: the view's mapping
+    // through the layer's range.
+    class AxisMap {
+    public:
+        virtual ~AxisMap() = default;
+        virtual double toValue(int32_t axis, int32_t layer, double g) = 0;
+    };
+    // The point a group sweep drags and, per other parameter group, the point it stands for there.
+    struct SweptPoints {
+        PointRef point;
+        CTreeMap<int32_t, int32_t> groups;
+    };
+    // Collects what a flush writes and forgets it: the filed relative moves (from the parameters' own values),
+    // then every point of the changed layers and the changed points (their positions mapped through map, their
+    // band widths as they are). The swept point's values go straight to the other groups' points. xChanged
+    // files each layer whose x values changed.
+    void collectValues(AxisMap &map, const SweptPoints &swept, ParamValues &values, CTreeMap<int32_t, bool> &xChanged);
     // Writes the values through their parameters, one write per run of consecutive elements, each parameter
     // filed in the undo group first.
     void writeValues(const ParamValues &values);
@@ -96,6 +113,10 @@ public:
     CUIParamUndoGroup &undoGroup() { return m_undoGroup; }
 
 private:
+    // The values of one point: its x-y, x, y and band-width parameters.
+    void collectPoint(AxisMap &map, const SweptPoints &swept, int32_t layer, int32_t point, ParamValues &values,
+                      CTreeMap<int32_t, bool> &xChanged);
+
     Layers m_layers;
     int32_t m_currentLayer = 0;
     PointRef m_currentPoint;

@@ -3,6 +3,7 @@
 #include "Core/Application.h"
 #include "Core/CNotifyServer.h"
 #include "Core/Nearest.h"
+#include "Core/PassOn.h"
 #include "UI/CColorSwatch.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSet.h"
@@ -44,8 +45,7 @@ void CControlSurfaceVisual::updateRulerSpans() {
 }
 
 CError *CControlSurfaceVisual::handleViewAreaUpdate(const CRect &total, const CRect &clip) {
-    if (CError *error = CView::handleViewAreaUpdate(total, clip))
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(CView::handleViewAreaUpdate(total, clip));
     double mx = 0.0;
     double my = 0.0;
     bool flagX = false;
@@ -87,8 +87,7 @@ CError *CControlSurfaceVisual::handleViewAreaUpdate(const CRect &total, const CR
     graphRect = next;
     if (changed)
         updateRulerSpans();
-    if (CError *error = rebuildMarks())
-        return withLocation(error, kUnit, __LINE__, getFullName());
+    TARN_PASS_ON(rebuildMarks());
     return withLocation(updateHairlines(), kUnit, __LINE__, getFullName());
 }
 
@@ -174,12 +173,10 @@ CError *CControlSurfaceVisual::rebuildMarks() {
     }
 
     if (maxPointNumberShown > 0)
-        if (CError *error = updatePointNumbers())
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(updatePointNumbers());
 
     if (painter().sliderCount() != oldSliderCount)
-        if (CError *error = notify("slider-count-changed"))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(notify("slider-count-changed"));
     return withLocation(updateCursorReadout(), kUnit, __LINE__, getFullName());
 }
 
@@ -243,8 +240,7 @@ void CControlSurfaceVisual::addSegment(LayerInfo &info, int32_t layer, int32_t p
 CError *CControlSurfaceVisual::updatePointNumbers() {
     while (pointNumViews.count() < painter().marks().count()) {
         CObject *child = nullptr;
-        if (CError *error = createChild(&child, getAttrString("point-num-tag"), "point-num", true, nullptr, nullptr))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(createChild(&child, getAttrString("point-num-tag"), "point-num", true, nullptr, nullptr));
         CTarget<CView *> *link = addViewLink(pointNumViews);
         link->bind(this, child->getFullName(), emptyString, this, emptyString);
         link->listenEvent("view-area-update", "request-view-area-updates");
@@ -255,14 +251,11 @@ CError *CControlSurfaceVisual::updatePointNumbers() {
             continue;
         const CString text = i < painter().marks().count() ? getPointLabel(painter().marks()[i]->ref) : CString();
         if (text.isEmpty()) {
-            if (CError *error = label->setAttrInt("is-hidden", 1, true))
-                return withLocation(error, kUnit, __LINE__, getFullName());
+            TARN_PASS_ON(label->setAttrInt("is-hidden", 1, true));
             continue;
         }
-        if (CError *error = label->setAttr("title", text, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
-        if (CError *error = label->setAttrInt("is-hidden", 0, true))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(label->setAttr("title", text, true));
+        TARN_PASS_ON(label->setAttrInt("is-hidden", 0, true));
         if (label->viewArea() != nullptr) {
             label->viewArea()->setOuterBorderLeft(painter().marks()[i]->x - 10.0 * scale());
             label->viewArea()->setOuterBorderTop(painter().marks()[i]->y - 10.0 * scale());
@@ -283,8 +276,7 @@ CError *CControlSurfaceVisual::updateHairlines() {
         attrs.findOrInsert("min-max")->value.setFromText(getAttrString("min-max"));
         attrs.findOrInsert("width")->value.setReal(painter().slider(i).trackRect.width / scale());
         CObject *child = nullptr;
-        if (CError *error = createChild(&child, getAttrString("hairlines-tag"), "hairlines", true, &attrs, nullptr))
-            return withLocation(error, kUnit, __LINE__, getFullName());
+        TARN_PASS_ON(createChild(&child, getAttrString("hairlines-tag"), "hairlines", true, &attrs, nullptr));
         CTarget<CView *> *link = addViewLink(hairlineViews);
         link->bind(this, child->getFullName(), emptyString, this, emptyString);
         link->listenEvent("view-area-update", "request-view-area-updates");
@@ -346,7 +338,7 @@ bool CControlSurfaceVisual::prepareDraw(int32_t) {
         logAndRelease(updateCurrentGraphPoint(false));
         model().setPendingCurrentPoint(PointRef{});
     }
-    return isSliderMode || selectionAreaActive || painter().hasContent() || simpleXYMode || isCrosshairShown;
+    return isSliderMode || areaGesture().isActive() || painter().hasContent() || simpleXYMode || isCrosshairShown;
 }
 
 void CControlSurfaceVisual::draw() {
@@ -357,8 +349,8 @@ void CControlSurfaceVisual::draw() {
     scene.highlighted = &highlightedPoints;
     scene.swept = PointRef{sweep.sweptPoint().layer, sweep.sweptPoint().point};
     scene.graphRect = graphRect;
-    scene.selectionArea = selectionArea;
-    scene.selectionCornerImages = selectionCornerImages;
+    scene.selectionArea = areaGesture().rect();
+    scene.selectionCornerImages = areaGesture().cornerImages();
     scene.selectionAreaSlot = selectionAreaSlot;
     scene.crosshairSlotA = crosshairSlotA;
     scene.crosshairSlotB = crosshairSlotB;
@@ -367,13 +359,13 @@ void CControlSurfaceVisual::draw() {
     scene.isSliderMode = isSliderMode;
     scene.isSimpleXY = simpleXYMode;
     scene.isCrosshairShown = isCrosshairShown;
-    scene.isRightDrag = isRightDrag;
+    scene.isRightDrag = panGesture().isActive();
     scene.isDrawSegments = isDrawSegments;
-    scene.isSegmentMismatch = segmentMismatch;
-    scene.isFreeformStroke = isFreeformStroke;
+    scene.isSegmentMismatch = isSegmentMismatch();
+    scene.isFreeformStroke = strokeGesture().isActive();
     scene.isShadowHidden = isShadowHidden;
-    scene.isSelectionAreaActive = selectionAreaActive;
-    scene.isZoomAreaActive = zoomAreaActive;
+    scene.isSelectionAreaActive = areaGesture().isActive();
+    scene.isZoomAreaActive = areaGesture().isZoom();
     painter().paint(*this, scene);
 }
 

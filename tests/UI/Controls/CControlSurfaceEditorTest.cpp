@@ -307,6 +307,23 @@ TEST_F(SurfaceEditors, EveryGestureIsOneTitledUndoEntry) {
     }
 }
 
+// With Alt held, a drag of a point widens its band by the pointer's travel from where Alt took over, over the
+// graph's width, and leaves the point where it is; the release files it as the drag's one entry.
+TEST_F(SurfaceEditors, AnAltDragWidensTheBandInsteadOfMovingThePoint) {
+    ASSERT_EQ(load(editorAttrs(), {bandLayer()}), "");
+    const double x0 = 0.25 * 259 + 20;
+    const size_t before = history().size();
+    ASSERT_EQ(run({{"press", x0, 100}, {"move", x0, 100, {"alt"}}, {"move", x0 + 26, 100, {"alt"}}}), "");
+    EXPECT_TRUE(cs()->bandwidthGesture().isActive());
+    ASSERT_EQ(run({{"release", x0 + 26, 100}}), "");
+    EXPECT_FALSE(cs()->bandwidthGesture().isActive());
+    EXPECT_NEAR(engineValues("cs-bw", 0)[0], 0.3 + 26.0 / 260, 5e-5);
+    EXPECT_NEAR(engineValues("cs-x", 0)[0], 0.25, 5e-5) << "the point stays";
+    const std::vector<std::string> names = history();
+    ASSERT_EQ(names.size(), before + 1);
+    EXPECT_EQ(names.back(), "Control point position change (1)");
+}
+
 TEST_F(SurfaceEditors, RemovingABandMovesTheLastIntoItsPlace) {
     ASSERT_EQ(load(editorAttrs(), {bandLayer()}), "");
     const size_t before = history().size();
@@ -354,7 +371,7 @@ TEST_F(SurfaceEditors, ACtrlDoubleClickResetsAndItsReleaseIsSilent) {
     ASSERT_EQ(run({{"release", 5, 5}}), "");
     EXPECT_EQ(history().size(), afterReset);
     EXPECT_EQ(cs()->model().selection().count(), 1);
-    EXPECT_FALSE(probe(cs()).isReleaseSuppressed());
+    EXPECT_FALSE(cs()->clickGesture().isReleaseSuppressed());
     // The next release is an ordinary one again.
     ASSERT_EQ(run({{"press", 5, 5}, {"release", 5, 5}}), "");
     EXPECT_TRUE(cs()->model().selection().isEmpty());
@@ -571,10 +588,34 @@ TEST_F(SurfaceEditors, AnAltDragZoomsAndAnAltDoubleClickResets) {
     // The span over the graph's width: from 80 / 260 to 210 / 260.
     EXPECT_NEAR(scroller->getAttrReal("ratio-x"), 130.0 / 260, 1e-6);
     EXPECT_NEAR(scroller->getAttrReal("offset-x"), 80.0 / 260, 1e-6);
-    EXPECT_FALSE(probe(cs()).zoomAreaActive());
+    EXPECT_FALSE(cs()->areaGesture().isZoom());
     ASSERT_EQ(run({{"press", 100, 100, {"alt", "double"}}, {"release", 100, 100, {"alt"}}}), "");
     EXPECT_NEAR(scroller->getAttrReal("ratio-x"), 1.0, 1e-9);
     EXPECT_NEAR(scroller->getAttrReal("offset-x"), 0.0, 1e-9);
+}
+
+// On a zoomed surface an Alt drag with the right button pans: the visible part moves by the pointer's travel over
+// the graph's width, the zoom stays, and the points stay where they are.
+TEST_F(SurfaceEditors, AnAltRightDragPansTheZoomedGraph) {
+    ASSERT_EQ(load(editorAttrs({{"is-zooming-enabled", "true"}, {"scroller-base-view-x", "ui.main.scroller"}}),
+                   {bandLayer()}, {";1"},
+                   {view("scroller", {{"placement", "overlay"},
+                                      {"outer-border", "L0 T250"},
+                                      {"width", "300"},
+                                      {"height", "40"},
+                                      {"is-scrollable", "true"},
+                                      {"ratio-x", "0.5"},
+                                      {"offset-x", "0.25"}})}),
+              "");
+    CObject *scroller = editor->findObject("ui.main.scroller");
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_EQ(run({{"press-r", 150, 150, {"alt"}}, {"move", 124, 150, {"alt"}}}), "");
+    EXPECT_TRUE(cs()->panGesture().isActive());
+    ASSERT_EQ(run({{"release-r", 124, 150}}), "");
+    EXPECT_FALSE(cs()->panGesture().isActive());
+    EXPECT_NEAR(scroller->getAttrReal("offset-x"), 0.25 - 26.0 / 260, 1e-6);
+    EXPECT_NEAR(scroller->getAttrReal("ratio-x"), 0.5, 1e-9);
+    EXPECT_NEAR(engineValues("cs-x", 0)[0], 0.25, 5e-5) << "the point stays";
 }
 
 // A scaling drag of a controller tied to the surface moves only the gains of the selected bands, each as far as

@@ -1,9 +1,11 @@
 // The control surface's point model on its own: which points a selection takes, the selection memory per
-// parameter group, and how edits wait for a flush (point by point, or whole layers for an adopted curve).
+// parameter group, how edits wait for a flush (point by point, or whole layers for an adopted curve) and how a
+// flush collects them.
 #include "UI/Controls/CControlSurfaceModel.h"
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace tarn::test {
@@ -106,6 +108,46 @@ TEST_F(ControlSurfaceModel, MovesOfOnePointAddUpInOneRecord) {
     EXPECT_DOUBLE_EQ(model.moveFor(1, 2).dx, 0.5);
     model.clearPendingMoves();
     EXPECT_TRUE(model.pendingMoves().isEmpty());
+}
+
+// A flush's collection maps both coordinates of every point of a changed layer, then of each changed point of
+// the other layers, skips negative points and layers that do not exist, and leaves nothing waiting for the next
+// flush.
+TEST_F(ControlSurfaceModel, AFlushCollectsEachChangedPointOnceAndForgetsTheEdits) {
+    using Call = std::tuple<int32_t, int32_t, double>;
+    struct Recorder final : CControlSurfaceModel::AxisMap {
+        double toValue(int32_t axis, int32_t layer, double g) override {
+            calls.emplace_back(axis, layer, g);
+            return g;
+        }
+        std::vector<Call> calls;
+    } map;
+    for (int32_t layer = 0; layer < 2; ++layer)
+        for (int32_t point = 0; point < 3; ++point) {
+            model.layerAt(layer)->pointAt(point).gx = layer + point / 10.0;
+            model.layerAt(layer)->pointAt(point).gy = -(layer + point / 10.0);
+        }
+    model.layerAt(1)->pointCount = 2;
+    model.markPointDirty({1, 2});
+    model.markPointDirty({1, 1});
+    model.markPointDirty({1, -1});
+    model.markPointDirty({4, 0});
+    model.setWholeLayerEdits(true);
+    model.setPointsAdopted(true);
+    model.markPointDirty({0, 1});
+    model.moveFor(1, 0).dx = 0.5;
+
+    CControlSurfaceModel::ParamValues values;
+    CTreeMap<int32_t, bool> xChanged;
+    model.collectValues(map, CControlSurfaceModel::SweptPoints{}, values, xChanged);
+    const std::vector<Call> expected = {{0, 0, 0.0},  {1, 0, -0.0}, {0, 0, 0.1},  {1, 0, -0.1}, {0, 0, 0.2},
+                                        {1, 0, -0.2}, {0, 1, 1.1},  {1, 1, -1.1}, {0, 1, 1.2},  {1, 1, -1.2}};
+    EXPECT_EQ(map.calls, expected) << "layer 0 whole, then layer 1's points 1 and 2";
+    EXPECT_TRUE(values.isEmpty()) << "no parameters, no values";
+    EXPECT_TRUE(xChanged.isEmpty());
+    EXPECT_TRUE(model.pendingMoves().isEmpty());
+    EXPECT_TRUE(model.dirtyLayers().isEmpty());
+    EXPECT_TRUE(model.dirtyPoints().isEmpty());
 }
 
 } // namespace

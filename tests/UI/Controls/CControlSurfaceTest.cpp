@@ -278,7 +278,7 @@ TEST_F(ControlSurfaces, DraggingTheThumbMovesTheSettingByThePixelsOverTheTrack) 
         EXPECT_EQ(sx, static_cast<int32_t>(std::floor(150 + gx * 260 + 20 - 0.8 + 0.5)));
         EXPECT_EQ(sy, 253);
         EXPECT_TRUE(cs()->model().selection().isEmpty()) << "a slider keeps no selection";
-        EXPECT_FALSE(probe(cs()).isDragArmed());
+        EXPECT_FALSE(cs()->dragGesture().isActive());
         // The held change arrives with the hold timer and the thumb follows the setting.
         EXPECT_NE(probe(cs()).holdTimerLink().find(), nullptr);
         ASSERT_EQ(tickUnhold(), "");
@@ -617,11 +617,13 @@ TEST_F(ControlSurfaces, HitTestsBreakTiesAndGrowTheSelectionArea) {
     EXPECT_EQ(s->findMarkAt(130, 10, false, false), -1) << "outside both hit rectangles";
     EXPECT_EQ(s->findMarkAt(300, 10, false, true), 1) << "x only: no rectangle";
 
-    probe(s).selectionArea() = CRect{50, 50, 10, 10};
+    // A band from (50, 50) to the pointer at (59, 59) covers 10 by 10 pixels.
+    s->areaGesture().anchorAt(50, 50);
+    ASSERT_EQ(errorMessage(s->updateSelectionArea(59, 59)), "");
     EXPECT_TRUE(s->isInSelectionArea(43, 43));
     EXPECT_FALSE(s->isInSelectionArea(42.9, 50));
     EXPECT_FALSE(s->isInSelectionArea(67, 50)) << "right edge exclusive";
-    probe(s).selectionArea() = CRect{50, 50, 0, 10};
+    ASSERT_EQ(errorMessage(s->updateSelectionArea(50, 59)), "");
     EXPECT_FALSE(s->isInSelectionArea(49, 55)) << "an empty area is not widened";
 }
 
@@ -715,19 +717,18 @@ TEST_F(ControlSurfaces, TheZoomLabelShowsFromEightPixelsOfWidth) {
     CControlSurface *s = cs();
     CObject *label = root->findObject("main.zoom-label");
     ASSERT_NE(label, nullptr);
-    probe(s).zoomAreaActive() = true;
-    probe(s).selectionAnchor() = CPoint{10, 10};
+    s->areaGesture().anchorAt(10, 10);
+    s->areaGesture().startZoom(10, 10);
     // Moving right of the anchor adds the pixel under the pointer: 16 gives 7 pixels, 17 gives 8.
     ASSERT_EQ(errorMessage(s->updateSelectionArea(16, 20)), "");
-    EXPECT_EQ(probe(s).selectionArea().width, 7);
+    EXPECT_EQ(s->areaGesture().rect().width, 7);
     EXPECT_EQ(label->getAttrInt("is-hidden"), 1);
     ASSERT_EQ(errorMessage(s->updateSelectionArea(17, 20)), "");
     EXPECT_EQ(label->getAttrInt("is-hidden"), 0);
     // Left of and above the anchor the area starts at the pointer.
     ASSERT_EQ(errorMessage(s->updateSelectionArea(4, 6)), "");
-    EXPECT_EQ(std::vector<double>({probe(s).selectionArea().x, probe(s).selectionArea().y,
-                                   probe(s).selectionArea().width, probe(s).selectionArea().height}),
-              std::vector<double>({4, 6, 6, 4}));
+    const CRect &area = s->areaGesture().rect();
+    EXPECT_EQ(std::vector<double>({area.x, area.y, area.width, area.height}), std::vector<double>({4, 6, 6, 4}));
 }
 
 // An x-y editor of one free point whose x and y are the UI parameters' own values.
@@ -789,13 +790,13 @@ TEST_F(ControlSurfaces, ASelectionAreaSelectsThePointsItCovers) {
     ASSERT_EQ(s->painter().marks().count(), 2);
     pointerAt(10, 10);
     ASSERT_EQ(mouse("mouse-press", 10, 10), "");
-    EXPECT_TRUE(probe(s).selectionAreaActive());
+    EXPECT_TRUE(s->areaGesture().isActive());
     pointerAt(120, 80);
     ASSERT_EQ(mouse("mouse-move", 120, 80, {{"button", "76"}, {"is-button-l", "true"}}), "");
     ASSERT_EQ(mouse("mouse-release", 120, 80), "");
     ASSERT_EQ(s->model().selection().count(), 1);
     EXPECT_EQ(s->model().selection()[0].point, 0) << "the point at x 59.8, inside the area";
-    EXPECT_FALSE(probe(s).selectionAreaActive());
+    EXPECT_FALSE(s->areaGesture().isActive());
 }
 
 TEST_F(ControlSurfaces, SliderModeDoesNotAutoScroll) {

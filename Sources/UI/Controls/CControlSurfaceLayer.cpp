@@ -243,8 +243,7 @@ CError *CControlSurfaceLayer::bindMinMax(CAttrValue &, const char *attrName,
                                          int32_t line) {
     CControlSurfaceStructs::LayerInfo *record = info();
     CMinMax *range = nullptr;
-    if (CError *error = findObjectByAttr(&range, attrName, false))
-        return withLocation(error, kUnit, line, getFullName());
+    TARN_PASS_ON_AT(findObjectByAttr(&range, attrName, false), line);
     if (record == nullptr)
         return nullptr;
     CTarget<CMinMax *> &target = record->*link;

@@ -48,15 +48,15 @@ void COptionParser::repeated(const char *name, const char *valueName, const char
     declare(name, valueName, help, Kind::Repeated, false, valueCount(valueName));
 }
 
-void COptionParser::positional(const char *name, const char *help) {
+void COptionParser::argument(const char *name, const char *help) {
     declare(name, nullptr, help, Kind::Positional, true, 1);
 }
 
-void COptionParser::optionalPositional(const char *name, const char *help) {
+void COptionParser::optionalArgument(const char *name, const char *help) {
     declare(name, nullptr, help, Kind::OptionalPositional, false, 1);
 }
 
-void COptionParser::restPositionals(const char *name, int32_t least, const char *help) {
+void COptionParser::restArguments(const char *name, int32_t least, const char *help) {
     declare(name, nullptr, help, Kind::Rest, least > 0, least);
 }
 
@@ -280,13 +280,13 @@ int COptionParser::fail(const std::string &message) const {
     return kExitFailure;
 }
 
-int COptionParser::fail(tarn::CError *error) const { return fail(errorText(error, true)); }
+int COptionParser::fail(tarn::CError *error, bool full) const { return fail(errorText(error, full)); }
 
-int COptionParser::operationError(const std::string &problem, const COptionParser *const *operations,
-                                  int32_t count) {
-    std::string out = problem + "\n";
-    for (int32_t i = 0; i < count; ++i)
-        out += operations[i]->synopsis();
+int COptionParser::operationError(const char *command, const std::string &problem,
+                                  std::initializer_list<const COptionParser *> operations) {
+    std::string out = std::string(command) + ": " + problem + "\n";
+    for (const COptionParser *operation : operations)
+        out += operation->synopsis();
     std::fputs(out.c_str(), stderr);
     return kExitUsage;
 }

@@ -6,7 +6,7 @@
 //
 //     COptionParser options("ember ui list");
 //     options.option("--list-id", "ID", "the list's id (else the one the list names)");
-//     options.positional("LIST");
+//     options.argument("LIST");
 //     if (!options.parse(argc - 2, argv + 2))
 //         return options.exitCode();
 //
@@ -16,6 +16,7 @@
 #include "Core/CArray.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace tarn {
@@ -45,10 +46,10 @@ public:
     // An option that may be given any number of times; every value is kept, in order.
     void repeated(const char *name, const char *valueName, const char *help = nullptr);
     // The positional arguments, in order: the required ones first, then the optional ones or one rest.
-    void positional(const char *name, const char *help = nullptr);
-    void optionalPositional(const char *name, const char *help = nullptr);
+    void argument(const char *name, const char *help = nullptr);
+    void optionalArgument(const char *name, const char *help = nullptr);
     // Any number of arguments, least of them at least.
-    void restPositionals(const char *name, int32_t least, const char *help = nullptr);
+    void restArguments(const char *name, int32_t least, const char *help = nullptr);
     // A paragraph after the list of options.
     void note(const char *text);
     // Options only before the first positional argument, which starts the arguments of another command
@@ -83,12 +84,14 @@ public:
     int usageError(const std::string &problem) const;
     // Prints "<command>: <message>" on standard error; kExitFailure.
     int fail(const std::string &message) const;
-    // Prints "<command>: " and the error's messages (consumed) on standard error; kExitFailure.
-    int fail(tarn::CError *error) const;
+    // Prints "<command>: " and the error's messages (consumed; all of them, or with full false the first) on
+    // standard error; kExitFailure.
+    int fail(tarn::CError *error, bool full = true) const;
 
-    // A command of several operations ("ember block pack|unpack"): prints "<problem>" and the synopsis of each
-    // operation's parser on standard error; kExitUsage.
-    static int operationError(const std::string &problem, const COptionParser *const *operations, int32_t count);
+    // A command of several operations ("ember block pack|unpack"), none of which was named: prints
+    // "<command>: <problem>" and the synopsis of each operation's parser on standard error; kExitUsage.
+    static int operationError(const char *command, const std::string &problem,
+                              std::initializer_list<const COptionParser *> operations);
 
 private:
     enum class Kind : uint8_t { Flag, Option, Repeated, Positional, OptionalPositional, Rest };

@@ -26,18 +26,18 @@ expect("${OUT}" " panel-color=Panel panel-gradient-color=PanelGradient\n")
 set(PANEL 363723)
 
 # The defaults: the gradient darkens the middle of the panel and the texture covers it.
-ember(0 "" ui render --desc "${WORK}/overlays.desc" main "${WORK}/default.png")
+ember(0 "" ui desc-render "${WORK}/overlays.desc" main "${WORK}/default.png")
 probe("${WORK}/default.png" 400 200 388,100!=${PANEL} 388,188!=${PANEL})
 
 # Flat panels without textures: no gradient and no texture; the light alone brightens the panel near its
 # centre at (122, 42) and leaves the far corner (outside its 300-pixel radius) in the panel colour.
-ember(0 "" ui render --desc "${WORK}/overlays.desc" --set style.ui-flat-panels=true --set style.ui-textures=false
+ember(0 "" ui desc-render "${WORK}/overlays.desc" --set style.ui-flat-panels=true --set style.ui-textures=false
       --report main "${WORK}/flat.png")
 # The bound views follow the style in the second frame: all eight sectors of the panel are drawn again.
 expect("${OUT}" "frame 2: 8 redrawn\n")
 probe("${WORK}/flat.png" 400 200 388,188=${PANEL} 388,100=${PANEL} 122,50!=${PANEL})
 
 # The spotlight off as well: the light is hidden.
-ember(0 "" ui render --desc "${WORK}/overlays.desc" --set style.ui-flat-panels=true --set style.ui-textures=false
+ember(0 "" ui desc-render "${WORK}/overlays.desc" --set style.ui-flat-panels=true --set style.ui-textures=false
       --set style.ui-spotlight=false main "${WORK}/plain.png")
 probe("${WORK}/plain.png" 400 200 388,188=${PANEL} 388,100=${PANEL} 122,50=${PANEL} 200,120=${PANEL})

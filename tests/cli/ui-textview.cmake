@@ -11,7 +11,7 @@ fresh_work()
 set(DATA "${CMAKE_CURRENT_LIST_DIR}/../data/ui")
 
 ember(0 "" desc compile "${DATA}/textview.xml" "${WORK}/textview.desc")
-ember(0 "" ui render --desc "${WORK}/textview.desc" main "${WORK}/textview.png")
+ember(0 "" ui desc-render "${WORK}/textview.desc" main "${WORK}/textview.png")
 # The panel; the rule past the first sector column (x 200); the selected row's band: Selection (A27122 at 0.75)
 # over the panel; the brightest ink of the unavailable row: PanelText at 0.33 over the panel.
 probe("${WORK}/textview.png" 320 216 5,5=1D1F12 200,140=AA7B2D 300,164=805C1D 20,170=805C1D 24,148=626051)

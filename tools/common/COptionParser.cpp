@@ -194,6 +194,11 @@ tarn::CArray<const char *> COptionParser::values(const char *name) const {
     return out;
 }
 
+const char *COptionParser::givenValue(int32_t index) const {
+    const Use &use = uses[index];
+    return declarations[use.declaration].kind == Kind::Flag ? nullptr : givenValues[use.firstValue];
+}
+
 const char *COptionParser::positional(int32_t index) const {
     return index >= 0 && index < positionals.count() ? positionals[index] : nullptr;
 }

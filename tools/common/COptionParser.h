@@ -70,6 +70,10 @@ public:
     const char *value(const char *name, const char *fallback = nullptr) const;
     // Every value of a repeated option, or of an option of several values, in the order given.
     tarn::CArray<const char *> values(const char *name) const;
+    // The options as they were given, in order: each one's name and (first) value, null for a flag.
+    int32_t givenCount() const { return uses.count(); }
+    const char *givenName(int32_t index) const { return declarations[uses[index].declaration].name; }
+    const char *givenValue(int32_t index) const;
     int32_t positionalCount() const { return positionals.count(); }
     // The positional argument at index, or null past the last.
     const char *positional(int32_t index) const;

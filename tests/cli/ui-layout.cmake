@@ -12,7 +12,7 @@ ember(2 "usage: ember ui desc-layout" ui desc-layout --size 300 "${DATA}/layout.
 ember(2 "usage: ember ui desc-layout" ui desc-layout --state main "${DATA}/layout.desc")
 ember(1 "no view 'nowhere'" ui desc-layout "${DATA}/layout.desc" nowhere)
 # ui layout lays out the editor's windows (--window); a description of its own is desc-layout's.
-ember(2 "missing --window WINDOW [^\n]*ember ui desc-layout" ui layout "${DATA}/layout.desc")
+ember(2 "missing --window WINDOW\n.*ember ui desc-layout" ui layout "${DATA}/layout.desc")
 
 function(expect_line path pattern)
   string(REGEX MATCH "(^|\n)${path} [^\n]*" line "${OUT}")

@@ -1,5 +1,5 @@
-# ember ui render and ember ui layout over a panel with the global light, the gradient overlay, a texture and
-# shadows, whose colours and opacities are bound to a style, beside a colour swatch: the listing of the swatch
+# ember ui desc-render and ember ui desc-layout over a panel with the global light, the gradient overlay, a
+# texture and shadows, whose colours and opacities are bound to a style, beside a colour swatch: the listing of the swatch
 # and the style, and pixels read back after the style's switches change between the two frames.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 set(DATA "${CMAKE_CURRENT_LIST_DIR}/../data/ui")
@@ -15,7 +15,7 @@ ember(0 "" desc compile "${DATA}/overlays.xml" "${WORK}/overlays.desc")
 
 # The listing: the overlays laid over the panel, the swatch's entries (the later index 1 wins, a child that is
 # no colour is left out) and the style's switches with the attributes they give.
-ember(0 "" ui layout "${WORK}/overlays.desc")
+ember(0 "" ui desc-layout "${WORK}/overlays.desc")
 expect("${OUT}" "\nmain\\.panel\\.gradient class=ui:overlay-gradient placement=[0-9]+ total=\\(8\\.00 8\\.00; 384\\.00 x 184\\.00\\)")
 expect("${OUT}" "\nmain\\.panel\\.light class=ui:overlay-global-light [^\n]* draw-opacity=0\\.3300/0\\.3300")
 expect("${OUT}" "\nswatch class=ui:color-swatch colors=0:Custom1\\|1:CustomSpec1\n")

@@ -1,4 +1,4 @@
-# ember ui render of text views (tests/data/ui/textview.xml) with the shipped font and palette: the four
+# ember ui desc-render of text views (tests/data/ui/textview.xml) with the shipped font and palette: the four
 # alignments, mark-up with an inline image, the rule of a separator paragraph reaching across sectors, an
 # unavailable paragraph at a third of its opacity and the selected paragraph's band; and ember ui text of an
 # edited text, whose selection and caret are its plain picture inverted (red and green XOR 255, blue XOR 64).

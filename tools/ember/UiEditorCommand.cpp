@@ -874,17 +874,14 @@ int runUiRenderEditor(int argc, char **argv) {
 
 int runUiLayoutEditor(int argc, char **argv) {
     COptionParser parsed("ember ui layout");
-    parsed.option("--window", "WINDOW", "a root view of the description (\"main-window\") or a window template\n"
-                                        "(\"ui:win-settings\"); required");
+    parsed.requiredOption("--window", "WINDOW", "a root view of the description (\"main-window\") or a window\n"
+                                                "template (\"ui:win-settings\")");
     declareEditorOptions(parsed);
     parsed.optionalArgument("VIEW", "the view whose subtree is listed (else the whole window)");
     parsed.note("Lists each view's rectangle and click point. The views of a compiled description of their own\n"
                 "are laid out by: ember ui desc-layout [options] DESC [VIEW]");
     if (!parsed.parse(argc - 2, argv + 2))
         return parsed.exitCode();
-    if (!parsed.has("--window"))
-        return parsed.usageError("missing --window WINDOW (the form DESC [VIEW], a compiled description's own views, "
-                                 "is ember ui desc-layout's)");
     EditorOptions options;
     std::string problem;
     if (!readEditorOptions(parsed, options, problem))

@@ -10,6 +10,8 @@ namespace {
 
 // The usage's first line wraps before this column; its continuation lines start under the first option.
 constexpr size_t kUsageColumns = 116;
+// Terms ("--state PATH=NAMES") longer than this do not set the width of the column they stand in.
+constexpr size_t kTermColumns = 24;
 
 // Values an option takes: one per blank-separated word of its value name.
 int32_t valueCount(const char *valueName) {
@@ -25,6 +27,34 @@ bool looksLikeOption(const char *argument) {
     if (argument[0] != '-' || argument[1] == '\0')
         return false;
     return !((argument[1] >= '0' && argument[1] <= '9') || argument[1] == '.');
+}
+
+// Appends text to out in lines of at most kUsageColumns, broken at blanks (a line end in text reads as one),
+// the first line after line (its start), the others indented as far.
+void appendWrapped(std::string &out, std::string line, const char *text) {
+    const size_t indent = line.size();
+    bool first = true;
+    for (const char *c = text; *c != '\0';) {
+        while (*c == ' ' || *c == '\n')
+            ++c;
+        const char *end = c;
+        while (*end != '\0' && *end != ' ' && *end != '\n')
+            ++end;
+        if (end == c)
+            break;
+        const size_t length = static_cast<size_t>(end - c);
+        if (!first && line.size() + 1 + length > kUsageColumns) {
+            out += line + "\n";
+            line.assign(indent, ' ');
+            first = true;
+        }
+        if (!first)
+            line += ' ';
+        line.append(c, length);
+        first = false;
+        c = end;
+    }
+    out += line + "\n";
 }
 
 } // namespace
@@ -132,7 +162,8 @@ bool COptionParser::parse(int argc, char *const *argv, std::string &problem) {
             continue;
         }
         if (argc - 1 - i < d.count) {
-            problem = std::string(d.name) + (d.count == 1 ? " needs a value (" : " needs its values (") + d.valueName + ")";
+            problem =
+                std::string(d.name) + (d.count == 1 ? " needs a value (" : " needs its values (") + d.valueName + ")";
             return false;
         }
         for (int32_t v = 0; v < d.count; ++v)
@@ -245,43 +276,43 @@ std::string COptionParser::synopsis() const {
 
 std::string COptionParser::usage() const {
     std::string out = synopsis();
+    // The terms in a column of their own, as wide as the widest short one; a longer term puts its help on the
+    // next line.
     size_t width = 0;
-    for (const Declaration &d : declarations)
-        if (d.help != nullptr) {
-            const size_t length = std::strlen(d.name) + (d.valueName != nullptr ? 1 + std::strlen(d.valueName) : 0);
+    for (const Declaration &d : declarations) {
+        const size_t length = std::strlen(d.name) + (d.valueName != nullptr ? 1 + std::strlen(d.valueName) : 0);
+        if (d.help != nullptr && length <= kTermColumns)
             width = length > width ? length : width;
-        }
+    }
+    const size_t helpColumn = 2 + width + 2;
     for (const Declaration &d : declarations) {
         if (d.help == nullptr)
             continue;
-        std::string left = d.name;
+        std::string line = "  ";
+        line += d.name;
         if (d.valueName != nullptr) {
-            left += ' ';
-            left += d.valueName;
+            line += ' ';
+            line += d.valueName;
         }
-        left.resize(width, ' ');
-        out += "  " + left + "  ";
-        for (const char *c = d.help; *c != '\0'; ++c) {
-            out += *c;
-            if (*c == '\n')
-                out.append(width + 4, ' ');
+        if (line.size() + 2 > helpColumn) {
+            out += line + "\n";
+            line.clear();
         }
-        out += '\n';
+        line.resize(helpColumn, ' ');
+        appendWrapped(out, line, d.help);
     }
-    for (const char *text : notes) {
-        out += text;
-        out += '\n';
-    }
+    for (const char *text : notes)
+        appendWrapped(out, std::string(), text);
     return out;
 }
 
 int COptionParser::usageError(const std::string &problem) const {
-    std::fprintf(stderr, "%s: %s\n%s", commandName, problem.c_str(), usage().c_str());
+    std::fprintf(stderr, "%s: %s\n%s", commandName.c_str(), problem.c_str(), usage().c_str());
     return kExitUsage;
 }
 
 int COptionParser::fail(const std::string &message) const {
-    std::fprintf(stderr, "%s: %s\n", commandName, message.c_str());
+    std::fprintf(stderr, "%s: %s\n", commandName.c_str(), message.c_str());
     return kExitFailure;
 }
 

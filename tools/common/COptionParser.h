@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace tarn {
 class CError;
@@ -32,7 +33,7 @@ inline constexpr int kExitUsage = 2;
 class COptionParser {
 public:
     // command: the words a user types to run it ("descc", "ember ui render"); it starts every message.
-    explicit COptionParser(const char *command) : commandName(command) {}
+    explicit COptionParser(std::string command) : commandName(std::move(command)) {}
 
     // The declarations, listed by the usage in this order. A name is "--word"; valueName names the value in the
     // usage ("S", "PATH=NAMES"), its blank-separated words the values of an option that takes several
@@ -78,7 +79,7 @@ public:
     // The positional argument at index, or null past the last.
     const char *positional(int32_t index) const;
 
-    const char *command() const { return commandName; }
+    const char *command() const { return commandName.c_str(); }
     // "usage: <command> [--option VALUE]... ARGUMENTS", then a line per declaration with help, then the notes.
     std::string usage() const;
     // The first line (or lines, when it is wrapped) of the usage.
@@ -119,7 +120,7 @@ private:
     int32_t findDeclaration(const char *name) const;
     std::string term(const Declaration &declaration) const;
 
-    const char *commandName;
+    std::string commandName;
     tarn::CArray<Declaration, 0> declarations;
     tarn::CArray<const char *, 0> notes;
     tarn::CArray<Use, 0> uses;

@@ -70,10 +70,12 @@ int runBench(int argc, char **argv) {
 #endif
     COptionParser options("ember bench");
     options.option("--plugin", "PATH", "the plug-in to measure (else the one built beside this tool)");
-    options.option("--peer", "PATH|none", "the plug-in measured for comparison (default\n"
-                                                "/usr/lib/vst/ZamTube-vst.so when it exists)");
+    options.option("--peer", "PATH|none",
+                   "the plug-in measured for comparison (default "
+                   "/usr/lib/vst/ZamTube-vst.so when it exists)");
     options.option("--seconds", "S", "the length of the test signal, 0 to 3600 (default 60)");
-    options.option("--settings", "LIST", "values of the parameter Oversmp to measure, comma-separated\n"
+    options.option("--settings", "LIST",
+                   "values of the parameter Oversmp to measure, comma-separated "
                    "(default Auto,1x,2x,4x,8x)");
     if (!options.parse(argc - 1, argv + 1))
         return options.exitCode();

@@ -100,7 +100,7 @@ int runHostEditor(const COptionParser &options, double seconds);
 
 int runHostTest(int argc, char **argv) {
     COptionParser options("ember host-test");
-    options.flag("--editor", "opens the plug-in's editor in a window of the tool's own, as a host does, and\n"
+    options.flag("--editor", "opens the plug-in's editor in a window of the tool's own, as a host does, and "
                              "prints what it reports (the plug-in defaults to the one built beside this tool)");
     options.option("--seconds", "S", "with --editor: closes the editor after S seconds (else when its window closes)");
     options.optionalArgument("PLUGIN-LIBRARY", "the plug-in to check");

@@ -27,8 +27,8 @@ using namespace tarn;
 
 COptionParser dumpOptions() {
     COptionParser options("ember preset dump");
-    options.argument("FILE-OR-RESOURCE", "a preset (\"aprs\"), bank (\"abnk\") or preset list (\"alst\") block:\n"
-                                           "the embedded resource of that name, else the file");
+    options.argument("FILE-OR-RESOURCE", "a preset (\"aprs\"), bank (\"abnk\") or preset list (\"alst\") block: "
+                                         "the embedded resource of that name, else the file");
     options.note("Lists the banks, presets and entries the block holds.");
     return options;
 }

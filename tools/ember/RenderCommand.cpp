@@ -31,29 +31,31 @@ COptionParser renderOptions() {
     COptionParser options("ember render");
     options.option("--plugin", "PATH", "the plug-in library (default: the one built beside this tool)");
     options.option("--in", "IN.wav", "the audio to process (else the tool's test signal)");
-    options.option("--out", "OUT.wav", "with --in the output file (default IN-rendered.wav); without --in, with\n"
-                                       "--program, the one file the test signal renders to (nothing else is written)");
+    options.option("--out", "OUT.wav",
+                   "with --in the output file (default IN-rendered.wav); without --in, with "
+                   "--program, the one file the test signal renders to (nothing else is written)");
     options.option("--out-dir", "DIR", "the folder of the test signal's renders (default render-out)");
     options.option("--program", "N|NAME", "the factory program to render through (else every one)");
-    options.repeated("--param", "NAME=VALUE", "a host parameter by name, with a normalised value (0..1) or a display\n"
-                                              "text (\"OutGain=-3 dB\")");
+    options.repeated("--param", "NAME=VALUE",
+                     "a host parameter by name, with a normalised value (0..1) or a display "
+                     "text (\"OutGain=-3 dB\")");
     options.option("--oversampling", "VALUE", "the same as --param Oversmp=VALUE");
     options.option("--block", "N", "frames per process call (default 1024)");
     options.option("--rate", "HZ", "the sample rate without --in (default 48000)");
     options.flag("--double", "64-bit processing");
     options.flag("--raw", "keeps the plug-in's latency in the output");
     options.flag("--no-preroll", "renders from the first sample after loading");
-    options.flag("--check-state", "saves the instance's state after the settings, loads it into a fresh instance,\n"
-                                  "renders again and requires both outputs to be bit-identical while the maker-wide\n"
-                                  "setting \"denorm-enable\" is 0; while it is on, each instance's anti-denormal\n"
-                                  "noise (seeded per instance) may part them by 1e-08 + 2^-23 of each sample's\n"
+    options.flag("--check-state", "saves the instance's state after the settings, loads it into a fresh instance, "
+                                  "renders again and requires both outputs to be bit-identical while the maker-wide "
+                                  "setting \"denorm-enable\" is 0; while it is on, each instance's anti-denormal "
+                                  "noise (seeded per instance) may part them by 1e-08 + 2^-23 of each sample's "
                                   "magnitude, no more");
-    options.note("Loads the plug-in library through VSTPluginMain, as a host does, and processes audio through it\n"
-                 "offline. Without --in it renders a test signal (a sine sweep and a chord) through every factory\n"
-                 "program, or through the program chosen, into DIR. A fresh instance first processes 0.5 s of\n"
-                 "silence (dropped), so that its filters have settled as in a host's running instance. Each render\n"
-                 "prints the lag of the output behind the input, by cross-correlation over a stretch of the signal\n"
-                 "(the test signal's low sweep): with the latency compensated, the phase delay of the plug-in's\n"
+    options.note("Loads the plug-in library through VSTPluginMain, as a host does, and processes audio through it "
+                 "offline. Without --in it renders a test signal (a sine sweep and a chord) through every factory "
+                 "program, or through the program chosen, into DIR. A fresh instance first processes 0.5 s of "
+                 "silence (dropped), so that its filters have settled as in a host's running instance. Each render "
+                 "prints the lag of the output behind the input, by cross-correlation over a stretch of the signal "
+                 "(the test signal's low sweep): with the latency compensated, the phase delay of the plug-in's "
                  "filters there.");
     return options;
 }

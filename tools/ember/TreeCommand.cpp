@@ -66,8 +66,8 @@ int runTree(int argc, char **argv) {
     // to see how a description fails there.
     options.repeated("--make", "TEMPLATE NAME", "makes an object from a run-time template after the load");
     options.repeated("--without-class", "TYPE", "loads as a build without that type's class would");
-    options.argument("DESCRIPTION", "a compiled description: a file, else the embedded one of that name\n"
-                                      "(\"SharedData.xml\"); the data files it names are the embedded copies");
+    options.argument("DESCRIPTION", "a compiled description: a file, else the embedded one of that name "
+                                    "(\"SharedData.xml\"); the data files it names are the embedded copies");
     if (!options.parse(argc - 1, argv + 1))
         return options.exitCode();
     const CArray<const char *> makes = options.values("--make");
@@ -87,8 +87,9 @@ int runTree(int argc, char **argv) {
     CResourceReader::buildIndex();
     std::error_code noFile;
     const std::filesystem::path named(options.positional(0));
-    const std::string description =
-        std::filesystem::is_regular_file(named, noFile) ? std::filesystem::absolute(named, noFile).string() : options.positional(0);
+    const std::string description = std::filesystem::is_regular_file(named, noFile)
+                                        ? std::filesystem::absolute(named, noFile).string()
+                                        : options.positional(0);
     CError *error = root->loadDescription(fromUtf8(description), true);
     for (int32_t i = 0; error == nullptr && i + 1 < makes.count(); i += 2) {
         CObject *made = nullptr;

@@ -325,7 +325,7 @@ COptionParser renderOptions() {
     options.argument("DESC", "a compiled description");
     options.argument("VIEW", "the root view to draw");
     options.argument("OUT.png", "the picture of the second frame");
-    options.note("--report and --window exclude each other. The editor's own windows are rendered by:\n"
+    options.note("--report and --window exclude each other. The editor's own windows are rendered by: "
                  "ember ui render [options] WINDOW OUT.png");
     return options;
 }
@@ -586,9 +586,15 @@ int runUi(int argc, char **argv) {
         const char *name;
         int (*run)(int, char **);
     } subcommands[] = {
-        {"layout", runUiLayoutEditor}, {"render", runUiRenderEditor}, {"desc-layout", runLayout},
-        {"desc-render", runDescRender}, {"text", runUiText},          {"ruler", runUiRuler},
-        {"if", runUiIf},               {"file-dialog", runUiFileDialog}, {"list", runUiList},
+        {"layout", runUiLayoutEditor},
+        {"render", runUiRenderEditor},
+        {"desc-layout", runLayout},
+        {"desc-render", runDescRender},
+        {"text", runUiText},
+        {"ruler", runUiRuler},
+        {"if", runUiIf},
+        {"file-dialog", runUiFileDialog},
+        {"list", runUiList},
     };
     if (argc >= 2)
         for (const auto &subcommand : subcommands)

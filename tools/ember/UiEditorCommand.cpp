@@ -115,14 +115,17 @@ bool parseEditorOption(const char *name, const char *value, EditorOptions &optio
 // The options both commands take.
 void declareEditorOptions(ember::COptionParser &options) {
     options.option("--editor", "FILE", "the compiled editor description (else the shipped one)");
-    options.option("--settings", "DIR", "the settings folder the editor's stores read and write (else a scratch\n"
-                                        "folder of the command's own: the user's settings are neither read nor changed)");
+    options.option("--settings", "DIR",
+                   "the settings folder the editor's stores read and write (else a scratch "
+                   "folder of the command's own: the user's settings are neither read nor changed)");
     options.option("--scale", "S", "the UI scale");
-    options.repeated("--state", "READING=VALUE|ui.SETTING=TEXT", "a reading of the engine, or a setting of the\n"
-                                                                 "editor tree stored before the window opens");
+    options.repeated("--state", "READING=VALUE|ui.SETTING=TEXT",
+                     "a reading of the engine, or a setting of the "
+                     "editor tree stored before the window opens");
     options.repeated("--param", "HOST-PARAM=VALUE", "a host parameter (by name or index) set to a normalised value");
-    options.repeated("--attr", "NAME=VALUE", "an attribute the window template is made with, as a popup request\n"
-                                             "passes it");
+    options.repeated("--attr", "NAME=VALUE",
+                     "an attribute the window template is made with, as a popup request "
+                     "passes it");
 }
 
 // The given options into options; false with the problem when one does not read.
@@ -803,13 +806,14 @@ namespace ember {
 int runUiRenderEditor(int argc, char **argv) {
     COptionParser parsed("ember ui render");
     declareEditorOptions(parsed);
-    parsed.option("--input", "SCRIPT", "mouse and key input, events and queries, a frame rendered after each line\n"
-                                       "(the verbs are listed in tools/ember/UiEditorCommand.cpp)");
+    parsed.option("--input", "SCRIPT",
+                  "mouse and key input, events and queries, a frame rendered after each line "
+                  "(the verbs are listed in tools/ember/UiEditorCommand.cpp)");
     parsed.option("--popups", "DIR", "where the popup windows open after the script are written, one PNG each");
-    parsed.argument("WINDOW", "a root view of the description (\"main-window\") or a window template\n"
+    parsed.argument("WINDOW", "a root view of the description (\"main-window\") or a window template "
                               "(\"ui:win-settings\")");
     parsed.argument("OUT.png", "the picture of the window's client area");
-    parsed.note("The views of a compiled description of their own are rendered by:\n"
+    parsed.note("The views of a compiled description of their own are rendered by: "
                 "ember ui desc-render [options] DESC VIEW OUT.png");
     // The form that took a description of views of its own is desc-render's now.
     for (int i = 2; i < argc; ++i)
@@ -874,11 +878,12 @@ int runUiRenderEditor(int argc, char **argv) {
 
 int runUiLayoutEditor(int argc, char **argv) {
     COptionParser parsed("ember ui layout");
-    parsed.requiredOption("--window", "WINDOW", "a root view of the description (\"main-window\") or a window\n"
-                                                "template (\"ui:win-settings\")");
+    parsed.requiredOption("--window", "WINDOW",
+                          "a root view of the description (\"main-window\") or a window "
+                          "template (\"ui:win-settings\")");
     declareEditorOptions(parsed);
     parsed.optionalArgument("VIEW", "the view whose subtree is listed (else the whole window)");
-    parsed.note("Lists each view's rectangle and click point. The views of a compiled description of their own\n"
+    parsed.note("Lists each view's rectangle and click point. The views of a compiled description of their own "
                 "are laid out by: ember ui desc-layout [options] DESC [VIEW]");
     if (!parsed.parse(argc - 2, argv + 2))
         return parsed.exitCode();

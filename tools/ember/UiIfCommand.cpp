@@ -77,8 +77,9 @@ namespace ember {
 int runUiIf(int argc, char **argv) {
     COptionParser options("ember ui if");
     options.option("--bridge", "DEFAULT", "the bridge of the readings that name none");
-    options.repeated("--reading", "NAME[OFFSET]=VALUE|inactive", "a reading's value (a number), or a UI parameter\n"
-                                                                 "that is not active");
+    options.repeated("--reading", "NAME[OFFSET]=VALUE|inactive",
+                     "a reading's value (a number), or a UI parameter "
+                     "that is not active");
     options.argument("TEXT", "the state expression");
     // argv[0] "ui", argv[1] "if"
     if (!options.parse(argc - 2, argv + 2))

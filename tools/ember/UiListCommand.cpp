@@ -39,12 +39,14 @@ struct ListOptions {
 ember::COptionParser listOptions() {
     ember::COptionParser options("ember ui list");
     options.option("--list-id", "N", "the list of a dynamic list (0, the top-level list, unless given)");
-    options.option("--settings", "DIR", "the settings folder the stores read and write (else a scratch folder of\n"
-                                        "the command's own: the user's settings are neither read nor changed)");
-    options.option("--window", "TEMPLATE", "a window template opened first (\"ui:win-settings\"), below the main\n"
-                                           "window as \"ui.main-window.popup\"");
+    options.option("--settings", "DIR",
+                   "the settings folder the stores read and write (else a scratch folder of "
+                   "the command's own: the user's settings are neither read nor changed)");
+    options.option("--window", "TEMPLATE",
+                   "a window template opened first (\"ui:win-settings\"), below the main "
+                   "window as \"ui.main-window.popup\"");
     options.option("--editor", "FILE", "the compiled editor description (else the shipped one)");
-    options.argument("PATH", "a dynamic list or value list of the editor tree (\"ui....\"), or a view whose\n"
+    options.argument("PATH", "a dynamic list or value list of the editor tree (\"ui....\"), or a view whose "
                              "\"item-list\" names one");
     options.note("Prints one line per item: index, unavailable (0 or 1), value, text.");
     return options;

@@ -60,9 +60,9 @@ int runUiRuler(int argc, char **argv) {
         const char *name;
         const char *valueName;
         double *value;
-    } numbers[] = {{"--min", "A", &scale.minValue},         {"--max", "B", &scale.maxValue},
-                   {"--start", "S", &scale.start},          {"--end", "E", &scale.end},
-                   {"--exponent", "X", &scale.exponent},    {"--step-minor", "m", &scale.minorStep},
+    } numbers[] = {{"--min", "A", &scale.minValue},        {"--max", "B", &scale.maxValue},
+                   {"--start", "S", &scale.start},         {"--end", "E", &scale.end},
+                   {"--exponent", "X", &scale.exponent},   {"--step-minor", "m", &scale.minorStep},
                    {"--step-major", "M", &scale.majorStep}};
     for (const auto &number : numbers)
         options.option(number.name, number.valueName);
@@ -102,8 +102,8 @@ int runUiRuler(int argc, char **argv) {
     }
     if (options.has("--visible")) {
         const CArray<const char *> visible = options.values("--visible");
-        if (!parseFiniteNumber(visible.last(), scale.visibleEnd) || !parseFiniteNumber(visible[visible.count() - 2],
-                                                                                        scale.visibleStart))
+        if (!parseFiniteNumber(visible.last(), scale.visibleEnd) ||
+            !parseFiniteNumber(visible[visible.count() - 2], scale.visibleStart))
             return options.usageError("--visible needs two finite numbers");
         hasVisible = true;
     }

@@ -43,18 +43,22 @@ COptionParser textOptions() {
     options.option("--scale", "S", "the UI scale");
     options.option("--width", "W", "the width the text wraps at");
     options.option("--size", "WxH", "gives the view that size in layout units (the text wraps at its width)");
-    options.repeated("--attr", "NAME=VALUE", "font-name, text-alignment, text-alignment-v, is-text-wrapped, height,\n"
-                     "line-height-modifier, paragraph-spacing, is-password, max-paragraph-length,\n"
-                     "active-paragraph, active-paragraph-prefix; for a view (--png or --keys) any text view\n"
+    options.repeated("--attr", "NAME=VALUE",
+                     "font-name, text-alignment, text-alignment-v, is-text-wrapped, height, "
+                     "line-height-modifier, paragraph-spacing, is-password, max-paragraph-length, "
+                     "active-paragraph, active-paragraph-prefix; for a view (--png or --keys) any text view "
                      "attribute (text-color, is-read-only, paragraph-select-color...) goes to the view as well");
-    options.option("--png", "OUT.png", "renders a text view of the paragraphs on black (palette Default, text\n"
+    options.option("--png", "OUT.png",
+                   "renders a text view of the paragraphs on black (palette Default, text "
                    "colour Text, which the base colour Panel makes PanelText, unless given)");
     options.option("--palette", "NAME", "the palette of the picture");
-    options.option("--keys", "KEYS", "focuses the view and types KEYS: characters and {left} {right} {up} {down}\n"
-                   "{home} {end} {bs} {del} {enter} {esc} {tab} {shift-left} {shift-right} {all} {cut} {copy}\n"
-                   "{paste} {undo} {redo}; then it lists the view's paragraphs, its attributes, its undo\n"
+    options.option("--keys", "KEYS",
+                   "focuses the view and types KEYS: characters and {left} {right} {up} {down} "
+                   "{home} {end} {bs} {del} {enter} {esc} {tab} {shift-left} {shift-right} {all} {cut} {copy} "
+                   "{paste} {undo} {redo}; then it lists the view's paragraphs, its attributes, its undo "
                    "position and the clipboard; a picture shows the caret in its visible phase");
-    options.option("--focus", "click|tab", "with --keys: a click at the end of the text (the default), or as the\n"
+    options.option("--focus", "click|tab",
+                   "with --keys: a click at the end of the text (the default), or as the "
                    "Tab key gives it, the whole text selected");
     options.option("--clipboard", "TEXT", "with --keys: fills the clipboard before the keys");
     options.restArguments("PARAGRAPH", 1);

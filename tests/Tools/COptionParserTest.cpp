@@ -156,13 +156,15 @@ TEST(COptionParser, HelpAsksForTheUsageAndEndsWithSuccess) {
 TEST(COptionParser, TheUsageIsMadeFromTheDeclarations) {
     COptionParser options = renderLike();
     options.note("A note.");
+    options.note("  an indented one");
     EXPECT_EQ(options.usage(), "usage: tool draw [--scale S] [--report] [--state PATH=NAMES]... "
                                "[--make TEMPLATE NAME]... DESC VIEW [OUT.png]\n"
                                "  --scale S             the UI scale\n"
                                "  --report              lists the redrawn sectors\n"
                                "  --state PATH=NAMES    the states of a view\n"
                                "  --make TEMPLATE NAME  makes an object\n"
-                               "A note.\n");
+                               "A note.\n"
+                               "  an indented one\n");
 }
 
 TEST(COptionParser, TheUsageWrapsLongLinesAndLongTerms) {

@@ -301,8 +301,11 @@ std::string COptionParser::usage() const {
         line.resize(helpColumn, ' ');
         appendWrapped(out, line, d.help);
     }
-    for (const char *text : notes)
-        appendWrapped(out, std::string(), text);
+    // A note keeps the blanks it starts with, its further lines too.
+    for (const char *text : notes) {
+        const size_t indent = std::strspn(text, " ");
+        appendWrapped(out, std::string(indent, ' '), text + indent);
+    }
     return out;
 }
 

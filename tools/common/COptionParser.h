@@ -51,7 +51,7 @@ public:
     void optionalArgument(const char *name, const char *help = nullptr);
     // Any number of arguments, least of them at least.
     void restArguments(const char *name, int32_t least, const char *help = nullptr);
-    // A paragraph after the list of options.
+    // A paragraph after the list of options, wrapped as the help is and indented as far as it starts.
     void note(const char *text);
     // Options only before the first positional argument, which starts the arguments of another command
     // ("ember --verbose ui render --scale 2 ...").

@@ -61,7 +61,8 @@ COptionParser layoutOptions() {
     options.flag("--sectors", "lists the pieces of each view's first draw slot per sector");
     options.argument("DESC", "a compiled description");
     options.optionalArgument("VIEW", "the view whose subtree is listed (else the whole tree and its looks)");
-    options.note("The editor's own windows are laid out by: ember ui layout --window WINDOW [VIEW]");
+    options.note("The editor's own windows are laid out by:");
+    options.note("  ember ui layout --window WINDOW [options] [VIEW]");
     return options;
 }
 
@@ -325,8 +326,8 @@ COptionParser renderOptions() {
     options.argument("DESC", "a compiled description");
     options.argument("VIEW", "the root view to draw");
     options.argument("OUT.png", "the picture of the second frame");
-    options.note("--report and --window exclude each other. The editor's own windows are rendered by: "
-                 "ember ui render [options] WINDOW OUT.png");
+    options.note("--report and --window exclude each other. The editor's own windows are rendered by:");
+    options.note("  ember ui render [options] WINDOW OUT.png");
     return options;
 }
 

@@ -813,8 +813,8 @@ int runUiRenderEditor(int argc, char **argv) {
     parsed.argument("WINDOW", "a root view of the description (\"main-window\") or a window template "
                               "(\"ui:win-settings\")");
     parsed.argument("OUT.png", "the picture of the window's client area");
-    parsed.note("The views of a compiled description of their own are rendered by: "
-                "ember ui desc-render [options] DESC VIEW OUT.png");
+    parsed.note("The views of a compiled description of their own are rendered by:");
+    parsed.note("  ember ui desc-render [options] DESC VIEW OUT.png");
     // The form that took a description of views of its own is desc-render's now.
     for (int i = 2; i < argc; ++i)
         if (!std::strcmp(argv[i], "--desc") || !std::strncmp(argv[i], "--desc=", 7))
@@ -884,7 +884,8 @@ int runUiLayoutEditor(int argc, char **argv) {
     declareEditorOptions(parsed);
     parsed.optionalArgument("VIEW", "the view whose subtree is listed (else the whole window)");
     parsed.note("Lists each view's rectangle and click point. The views of a compiled description of their own "
-                "are laid out by: ember ui desc-layout [options] DESC [VIEW]");
+                "are laid out by:");
+    parsed.note("  ember ui desc-layout [options] DESC [VIEW]");
     if (!parsed.parse(argc - 2, argv + 2))
         return parsed.exitCode();
     EditorOptions options;

@@ -12,7 +12,8 @@
 //
 // Options start with "--" and may come anywhere among the positional arguments; a valued option takes the
 // next argument whatever it looks like ("--min -12") or its value after "=" ("--min=-12"). An argument after
-// "--", and one starting with "-" and a digit, is positional. The values are the caller's argv strings.
+// "--", and one starting with "-" and a digit, is positional. The values are the caller's argv strings. The help
+// texts are wrapped at word boundaries to the usage's width.
 #include "Core/CArray.h"
 
 #include <cstdint>
@@ -37,7 +38,8 @@ public:
 
     // The declarations, listed by the usage in this order. A name is "--word"; valueName names the value in the
     // usage ("S", "PATH=NAMES"), its blank-separated words the values of an option that takes several
-    // ("TEMPLATE NAME"). help may hold line ends.
+    // ("TEMPLATE NAME"). help is wrapped at blanks (a line end in it reads as one). The texts are kept, not
+    // copied: they live as long as the parser (literals).
     // An option without a value.
     void flag(const char *name, const char *help = nullptr);
     // An option with a value; given more than once, the last counts.

@@ -249,10 +249,13 @@ int runRender(int argc, char **argv) {
     settings.hasOutDir = options.has("--out-dir");
     settings.outDir = options.value("--out-dir", settings.outDir.c_str());
     settings.program = options.value("--program", "");
-    for (const char *param : options.values("--param"))
-        settings.params.push_back(param);
-    if (const char *oversampling = options.value("--oversampling"))
-        settings.params.push_back(std::string("Oversmp=") + oversampling);
+    // The parameter settings in the order given: a later one of the same parameter wins.
+    for (int32_t i = 0; i < options.givenCount(); ++i) {
+        if (!std::strcmp(options.givenName(i), "--param"))
+            settings.params.push_back(options.givenValue(i));
+        else if (!std::strcmp(options.givenName(i), "--oversampling"))
+            settings.params.push_back(std::string("Oversmp=") + options.givenValue(i));
+    }
     if (const char *block = options.value("--block")) {
         int32_t n = 0;
         if (!parseInt32(block, n) || n < 1 || n > 65536)

@@ -1,16 +1,18 @@
-# ember ui layout: a window's views laid out headless. Docking in a 300 x 200 panel, one inline row in a
-# content box at (10, 20) of 200 x 100, a child clipped by its parent's inner border, the view columns, the
-# sector pieces, the ui-scale and size options, and the usage errors.
+# ember ui desc-layout: a compiled description's views laid out headless. Docking in a 300 x 200 panel, one
+# inline row in a content box at (10, 20) of 200 x 100, a child clipped by its parent's inner border, the view
+# columns, the sector pieces, the ui-scale and size options, and the usage errors.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 set(DATA "${CMAKE_CURRENT_LIST_DIR}/ui")
 fresh_work()
 
 ember(2 "usage: ember ui layout" ui)
-ember(2 "usage: ember ui layout" ui layout)
-ember(2 "usage: ember ui layout" ui layout --scale 0 "${DATA}/layout.desc")
-ember(2 "usage: ember ui layout" ui layout --size 300 "${DATA}/layout.desc")
-ember(2 "usage: ember ui layout" ui layout --state main "${DATA}/layout.desc")
-ember(1 "no view 'nowhere'" ui layout "${DATA}/layout.desc" nowhere)
+ember(2 "usage: ember ui desc-layout" ui desc-layout)
+ember(2 "usage: ember ui desc-layout" ui desc-layout --scale 0 "${DATA}/layout.desc")
+ember(2 "usage: ember ui desc-layout" ui desc-layout --size 300 "${DATA}/layout.desc")
+ember(2 "usage: ember ui desc-layout" ui desc-layout --state main "${DATA}/layout.desc")
+ember(1 "no view 'nowhere'" ui desc-layout "${DATA}/layout.desc" nowhere)
+# ui layout lays out the editor's windows (--window); a description of its own is desc-layout's.
+ember(2 "missing --window WINDOW\n.*ember ui desc-layout" ui layout "${DATA}/layout.desc")
 
 function(expect_line path pattern)
   string(REGEX MATCH "(^|\n)${path} [^\n]*" line "${OUT}")
@@ -20,7 +22,7 @@ function(expect_line path pattern)
 endfunction()
 
 function(check_listing compiled)
-  ember(0 "" ui layout "${compiled}")
+  ember(0 "" ui desc-layout "${compiled}")
   # Docking: top at y 0 leaves 40 to 200; left at (0, 40); bottom at y 170; right of 20.4 at x 280.
   expect_line("main\\.dock\\.t" "total=\\(0\\.00 0\\.00; 300\\.00 x 40\\.00\\)")
   expect_line("main\\.dock\\.l" "total=\\(0\\.00 40\\.00; 50\\.00 x 60\\.00\\)")
@@ -42,18 +44,18 @@ if(rc EQUAL 0)
 endif()
 
 # One subtree; the clip slot's pieces per sector, in each sector's own pixels.
-ember(0 "" ui layout --sectors "${DATA}/layout.desc" main.rows)
+ember(0 "" ui desc-layout --sectors "${DATA}/layout.desc" main.rows)
 if(OUT MATCHES "main\\.dock")
   message(FATAL_ERROR "the listing leaves the named view:\n${OUT}")
 endif()
 expect_line("main\\.rows\\.b" "sectors=\\[0,0:100 20 28x20\\]\\[1,0:0 20 22x20\\]")
 
 # At ui-scale 1.25 lengths grow and borders round: 10 and 20 become 13 and 25.
-ember(0 "" ui layout --scale 1.25 --size 640x480 --state main.rows.a=hover --time 0.1 "${DATA}/layout.desc" main.rows)
+ember(0 "" ui desc-layout --scale 1.25 --size 640x480 --state main.rows.a=hover --time 0.1 "${DATA}/layout.desc" main.rows)
 expect_line("main\\.rows" "total=\\(13\\.00 25\\.00; 250\\.00 x 125\\.00\\)")
 
 # A state's opacity morph from 0 to 1 over 0.1 s, driven by frames of the render clock: half way at 0.05 s.
-ember(0 "" ui layout --state main.rows.h=shown --time 0.05 "${DATA}/layout.desc" main.rows.h)
+ember(0 "" ui desc-layout --state main.rows.h=shown --time 0.05 "${DATA}/layout.desc" main.rows.h)
 expect_line("main\\.rows\\.h" "opacity=0\\.5000/0\\.5000")
-ember(0 "" ui layout --state main.rows.h=shown --time 0.2 "${DATA}/layout.desc" main.rows.h)
+ember(0 "" ui desc-layout --state main.rows.h=shown --time 0.2 "${DATA}/layout.desc" main.rows.h)
 expect_line("main\\.rows\\.h" "opacity=1\\.0000/1\\.0000")

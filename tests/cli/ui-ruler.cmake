@@ -73,6 +73,6 @@ endif()
 find_program(PYTHON3 python3 REQUIRED)
 fresh_work()
 ember(0 "" desc compile "${CMAKE_CURRENT_LIST_DIR}/../data/ui/ruler.xml" "${WORK}/ruler.desc")
-ember(0 "" ui render --desc "${WORK}/ruler.desc" main "${WORK}/ruler.png")
+ember(0 "" ui desc-render "${WORK}/ruler.desc" main "${WORK}/ruler.png")
 probe("${WORK}/ruler.png" 200 141 9,35!=363723 7,35!=363723 6,35=363723 9,105!=363723 6,105=363723
       9,70!=363723 4,70!=363723 3,70=363723 10,70=363723 12,35=363723 5,50=363723)

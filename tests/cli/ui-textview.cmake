@@ -1,4 +1,4 @@
-# ember ui render of text views (tests/data/ui/textview.xml) with the shipped font and palette: the four
+# ember ui desc-render of text views (tests/data/ui/textview.xml) with the shipped font and palette: the four
 # alignments, mark-up with an inline image, the rule of a separator paragraph reaching across sectors, an
 # unavailable paragraph at a third of its opacity and the selected paragraph's band; and ember ui text of an
 # edited text, whose selection and caret are its plain picture inverted (red and green XOR 255, blue XOR 64).
@@ -11,7 +11,7 @@ fresh_work()
 set(DATA "${CMAKE_CURRENT_LIST_DIR}/../data/ui")
 
 ember(0 "" desc compile "${DATA}/textview.xml" "${WORK}/textview.desc")
-ember(0 "" ui render --desc "${WORK}/textview.desc" main "${WORK}/textview.png")
+ember(0 "" ui desc-render "${WORK}/textview.desc" main "${WORK}/textview.png")
 # The panel; the rule past the first sector column (x 200); the selected row's band: Selection (A27122 at 0.75)
 # over the panel; the brightest ink of the unavailable row: PanelText at 0.33 over the panel.
 probe("${WORK}/textview.png" 320 216 5,5=1D1F12 200,140=AA7B2D 300,164=805C1D 20,170=805C1D 24,148=626051)

@@ -7,6 +7,7 @@
 // Exit code 0 on success, 1 when the source is wrong or the output cannot be written, 2 for wrong usage. The
 // output is replaced in one step and only when its bytes change, so an unchanged description relinks nothing.
 #include "CDescriptionCompiler.h"
+#include "COptionParser.h"
 #include "ToolOutput.h"
 #include "ToolText.h"
 
@@ -21,25 +22,17 @@
 
 using namespace tarn;
 
-namespace {
-
-int fail(const std::string &message) {
-    std::fprintf(stderr, "descc: %s\n", message.c_str());
-    return 1;
-}
-
-} // namespace
-
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: descc SOURCE OUTPUT\n");
-        return 2;
-    }
+    ember::COptionParser options("descc");
+    options.argument("SOURCE", "the description's XML source");
+    options.argument("OUTPUT", "the compiled description to write");
+    if (!options.parse(argc - 1, argv + 1))
+        return options.exitCode();
+    const char *source = options.positional(0);
     CMemoryWriteBuffer compiled;
-    if (CError *error = ember::CDescriptionCompiler::compile(argv[1], compiled)) {
-        return fail(std::string(argv[1]) + ": " + ember::errorText(error, true));
-    }
+    if (CError *error = ember::CDescriptionCompiler::compile(source, compiled))
+        return options.fail(std::string(source) + ": " + ember::errorText(error, true));
     CMemoryBlock bytes;
     compiled.getContents(bytes, true);
-    return ember::writeToolOutput("descc", argv[2], bytes);
+    return ember::writeToolOutput("descc", options.positional(1), bytes);
 }

@@ -2,7 +2,9 @@
 // 44.1 kHz audio in blocks of 512 frames, once per oversampling setting, and the same signal through a peer
 // plug-in (by default the triode stage of Debian's zam-plugins, when installed) in the same run. Prints CPU
 // seconds per second of audio and the ratio to the peer.
+#include "COptionParser.h"
 #include "EmberCommands.h"
+#include "ToolText.h"
 #include "PluginHost.h"
 #include "PluginRun.h"
 
@@ -17,10 +19,6 @@
 namespace ember {
 
 namespace {
-
-const char kUsage[] = "usage: ember bench [--plugin PATH] [--peer PATH|none] [--seconds S] [--settings LIST]\n"
-                      "  LIST: values of the parameter Oversmp to measure, comma-separated (default Auto,1x,2x,4x,8x)\n"
-                      "  PATH of the peer defaults to /usr/lib/vst/ZamTube-vst.so when it exists\n";
 
 struct Row {
     std::string name;
@@ -70,30 +68,25 @@ int runBench(int argc, char **argv) {
 #if defined(EMBER_DEFAULT_PLUGIN)
     pluginPath = EMBER_DEFAULT_PLUGIN;
 #endif
+    COptionParser options("ember bench");
+    options.option("--plugin", "PATH", "the plug-in to measure (else the one built beside this tool)");
+    options.option("--peer", "PATH|none",
+                   "the plug-in measured for comparison (default "
+                   "/usr/lib/vst/ZamTube-vst.so when it exists)");
+    options.option("--seconds", "S", "the length of the test signal, 0 to 3600 (default 60)");
+    options.option("--settings", "LIST",
+                   "values of the parameter Oversmp to measure, comma-separated "
+                   "(default Auto,1x,2x,4x,8x)");
+    if (!options.parse(argc - 1, argv + 1))
+        return options.exitCode();
+    pluginPath = options.value("--plugin", pluginPath.c_str());
+    peerPath = options.value("--peer", peerPath.c_str());
+    settingList = options.value("--settings", settingList.c_str());
     double seconds = 60.0;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "ember bench: %s needs a value\n%s", arg.c_str(), kUsage);
-            return 2;
-        }
-        if (arg == "--plugin")
-            pluginPath = argv[++i];
-        else if (arg == "--peer")
-            peerPath = argv[++i];
-        else if (arg == "--settings")
-            settingList = argv[++i];
-        else if (arg == "--seconds") {
-            seconds = std::strtod(argv[++i], nullptr);
-            if (!(seconds > 0.0 && seconds <= 3600.0)) {
-                std::fprintf(stderr, "ember bench: --seconds takes 0 to 3600\n");
-                return 2;
-            }
-        } else {
-            std::fprintf(stderr, "ember bench: unknown argument '%s'\n%s", arg.c_str(), kUsage);
-            return 2;
-        }
-    }
+    if (const char *text = options.value("--seconds"); text != nullptr && !parseNumber(text, seconds))
+        seconds = 0.0;
+    if (!(seconds > 0.0 && seconds <= 3600.0))
+        return options.usageError("--seconds takes 0 to 3600");
     std::string error;
     std::unique_ptr<PluginLibrary> library = PluginLibrary::load(pluginPath, error);
     if (!library) {

@@ -1,5 +1,6 @@
 // ember block: packs a file into a compressed block and unpacks one, through the core runtime's streams, so
 // that blocks made by other tools can be checked and blocks for tests can be made.
+#include "COptionParser.h"
 #include "EmberCommands.h"
 #include "ToolText.h"
 
@@ -20,20 +21,28 @@ namespace {
 
 using namespace tarn;
 
-const char kUsage[] = "usage: ember block pack --id XXXX IN OUT\n"
-                      "       ember block unpack [--expect XXXX] IN OUT\n"
-                      "  pack     compresses the file IN into one block with the four-letter identifier XXXX\n"
-                      "  unpack   inflates the block in the file IN into the file OUT; with --expect the block\n"
-                      "           must carry that identifier, else it is taken from the block\n";
-
-int usage(const char *problem) {
-    std::fprintf(stderr, "ember block: %s\n%s", problem, kUsage);
-    return 2;
-}
-
+// The operations' failures name the command, as its other messages do.
 int fail(CError *error) {
     std::fprintf(stderr, "ember block: %s\n", errorText(error, false).c_str());
-    return 1;
+    return kExitFailure;
+}
+
+COptionParser packOptions() {
+    COptionParser options("ember block pack");
+    options.requiredOption("--id", "XXXX", "the block's four-letter identifier (printable ASCII)");
+    options.argument("IN");
+    options.argument("OUT");
+    options.note("Compresses the file IN into one block in the file OUT.");
+    return options;
+}
+
+COptionParser unpackOptions() {
+    COptionParser options("ember block unpack");
+    options.option("--expect", "XXXX", "the identifier the block must carry (else it is taken from the block)");
+    options.argument("IN");
+    options.argument("OUT");
+    options.note("Inflates the block in the file IN into the file OUT.");
+    return options;
 }
 
 bool parseId(const char *text, uint32_t &id) {
@@ -84,31 +93,18 @@ CError *writeWholeFile(const CString &path, const CMemoryBlock &content) {
 }
 
 int pack(int argc, char **argv) {
+    COptionParser options = packOptions();
+    if (!options.parse(argc, argv))
+        return options.exitCode();
     uint32_t id = 0;
-    bool haveId = false;
-    const char *paths[2] = {nullptr, nullptr};
-    int pathCount = 0;
-    for (int i = 0; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--id")) {
-            if (i + 1 >= argc || !parseId(argv[++i], id))
-                return usage("--id needs four printable ASCII letters");
-            haveId = true;
-        } else if (pathCount < 2) {
-            paths[pathCount++] = argv[i];
-        } else {
-            return usage("too many arguments");
-        }
-    }
-    if (!haveId)
-        return usage("pack needs --id");
-    if (pathCount != 2)
-        return usage("pack needs IN and OUT");
+    if (!parseId(options.value("--id"), id))
+        return options.usageError("--id needs four printable ASCII letters");
 
     CMemoryBlock content;
-    if (CError *error = readWholeFile(CString(paths[0]), content))
+    if (CError *error = readWholeFile(CString(options.positional(0)), content))
         return fail(error);
     CFileWriter writer;
-    if (CError *error = writer.open(CString(paths[1]), 0, false))
+    if (CError *error = writer.open(CString(options.positional(1)), 0, false))
         return fail(error);
     if (CError *error = writer.writeCompressedData(content, id))
         return fail(error);
@@ -119,26 +115,16 @@ int pack(int argc, char **argv) {
 }
 
 int unpack(int argc, char **argv) {
+    COptionParser options = unpackOptions();
+    if (!options.parse(argc, argv))
+        return options.exitCode();
     uint32_t expected = 0;
-    bool haveExpected = false;
-    const char *paths[2] = {nullptr, nullptr};
-    int pathCount = 0;
-    for (int i = 0; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--expect")) {
-            if (i + 1 >= argc || !parseId(argv[++i], expected))
-                return usage("--expect needs four printable ASCII letters");
-            haveExpected = true;
-        } else if (pathCount < 2) {
-            paths[pathCount++] = argv[i];
-        } else {
-            return usage("too many arguments");
-        }
-    }
-    if (pathCount != 2)
-        return usage("unpack needs IN and OUT");
+    const bool haveExpected = options.has("--expect");
+    if (haveExpected && !parseId(options.value("--expect"), expected))
+        return options.usageError("--expect needs four printable ASCII letters");
 
     CFileReader reader;
-    if (CError *error = reader.open(CString(paths[0]), 0))
+    if (CError *error = reader.open(CString(options.positional(0)), 0))
         return fail(error);
     if (!haveExpected) {
         // The block names itself: its identifier is taken as the one expected.
@@ -150,7 +136,7 @@ int unpack(int argc, char **argv) {
     CMemoryBlock content;
     if (CError *error = reader.readCompressedData(content, expected))
         return fail(error);
-    if (CError *error = writeWholeFile(CString(paths[1]), content))
+    if (CError *error = writeWholeFile(CString(options.positional(1)), content))
         return fail(error);
     std::printf("unpacked '%s' block: %d bytes\n", idText(expected).c_str(), content.size());
     return 0;
@@ -159,13 +145,13 @@ int unpack(int argc, char **argv) {
 } // namespace
 
 int runBlock(int argc, char **argv) {
-    if (argc < 2)
-        return usage("missing pack or unpack");
-    if (!std::strcmp(argv[1], "pack"))
+    if (argc >= 2 && !std::strcmp(argv[1], "pack"))
         return pack(argc - 2, argv + 2);
-    if (!std::strcmp(argv[1], "unpack"))
+    if (argc >= 2 && !std::strcmp(argv[1], "unpack"))
         return unpack(argc - 2, argv + 2);
-    return usage("unknown operation");
+    const COptionParser operations[] = {packOptions(), unpackOptions()};
+    return COptionParser::operationError("ember block", argc < 2 ? "missing pack or unpack" : "unknown operation",
+                                         {&operations[0], &operations[1]});
 }
 
 } // namespace ember

@@ -1,6 +1,7 @@
 // ember desc: compiles the XML source of a description and shows compiled descriptions as a tree.
 #include "CDescriptionCompiler.h"
 #include "CDescriptionSchema.h"
+#include "COptionParser.h"
 #include "EmberCommands.h"
 #include "ToolText.h"
 
@@ -26,10 +27,17 @@ namespace {
 
 const char kUnit[] = "tools/ember/DescCommand";
 
-int usage() {
-    std::fprintf(stderr, "usage: ember desc compile <source.xml> <output>\n"
-                         "       ember desc dump <compiled description>\n");
-    return 2;
+ember::COptionParser compileOptions() {
+    ember::COptionParser options("ember desc compile");
+    options.argument("SOURCE.xml", "the description's XML source");
+    options.argument("OUTPUT", "the compiled description to write");
+    return options;
+}
+
+ember::COptionParser dumpOptions() {
+    ember::COptionParser options("ember desc dump");
+    options.argument("COMPILED", "a compiled description, listed as a tree");
+    return options;
 }
 
 // Prints the error's text (every entry) and deletes it.
@@ -222,11 +230,19 @@ int dumpCommand(const char *path) {
 namespace ember {
 
 int runDesc(int argc, char **argv) {
-    if (argc == 4 && std::strcmp(argv[1], "compile") == 0)
-        return compileCommand(argv[2], argv[3]);
-    if (argc == 3 && std::strcmp(argv[1], "dump") == 0)
-        return dumpCommand(argv[2]);
-    return usage();
+    if (argc >= 2 && std::strcmp(argv[1], "compile") == 0) {
+        COptionParser options = compileOptions();
+        return options.parse(argc - 2, argv + 2) ? compileCommand(options.positional(0), options.positional(1))
+                                                 : options.exitCode();
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "dump") == 0) {
+        COptionParser options = dumpOptions();
+        return options.parse(argc - 2, argv + 2) ? dumpCommand(options.positional(0)) : options.exitCode();
+    }
+    const COptionParser compile = compileOptions();
+    const COptionParser dump = dumpOptions();
+    return COptionParser::operationError("ember desc", argc < 2 ? "missing compile or dump" : "unknown operation",
+                                         {&compile, &dump});
 }
 
 } // namespace ember

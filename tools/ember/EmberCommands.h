@@ -24,15 +24,13 @@ int runBench(int argc, char **argv);
 // ember ui layout --window WINDOW [--editor FILE] [--settings DIR] [--scale S] [--state READING=VALUE]... [VIEW]
 // ember ui render [--editor FILE] [--settings DIR] [--scale S] [--state READING=VALUE]...
 //                 [--param HOST-PARAM=VALUE]... [--input SCRIPT] WINDOW OUT.png
-// ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] [--sectors] DESC [VIEW]
-// ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... [--set PATH.ATTR=VALUE]...
-//     [--invalidate VIEW:X,Y,W,H]... [--report] VIEW OUT.png
+// ember ui desc-layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] [--sectors] DESC [VIEW]
+// ember ui desc-render [--scale S] [--size WxH] [--state PATH=NAMES]... [--set PATH.ATTR=VALUE]...
+//     [--invalidate VIEW:X,Y,W,H]... [--report | --window] DESC VIEW OUT.png
 int runUi(int argc, char **argv);
 // ember ui text [--scale S] [--width W] [--attr NAME=VALUE]... PARAGRAPH...
 int runUiText(int argc, char **argv);
-// The editor description's windows (see UiEditorCommand.cpp); kEditorUsage when the arguments do not read, for the
-// caller to print its usage.
-inline constexpr int kEditorUsage = -1;
+// The editor description's windows (see UiEditorCommand.cpp): ember ui render and ember ui layout.
 int runUiRenderEditor(int argc, char **argv);
 int runUiLayoutEditor(int argc, char **argv);
 // ember ui if TEXT [--bridge DEFAULT] [--reading NAME[OFFSET]=VALUE|inactive]...

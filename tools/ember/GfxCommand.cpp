@@ -1,6 +1,7 @@
 // ember gfx: makes the editor's graphic data sets (image sets, fonts, palettes, brush sets) visible from
 // outside: what a set holds, whether it reads whole, and a contact sheet drawn with the frame buffer's own
 // primitives.
+#include "COptionParser.h"
 #include "EmberCommands.h"
 #include "GfxDemo.h"
 #include "PngWriter.h"
@@ -38,24 +39,37 @@ namespace {
 
 using namespace tarn;
 
-const char kUsage[] =
-    "usage: ember gfx info NAME|FILE [--scale S]\n"
-    "       ember gfx check [NAME|FILE...] [--scale S]\n"
-    "       ember gfx sheet NAME|FILE OUT.png [--scale S] [--font FILE] [--palette FILE] [--colors C0,C1,C2,C3]\n"
-    "                 [--background RRGGBB]\n"
-    "       ember gfx demo FOLDER\n"
-    "  NAME is an embedded resource, else a file; the kind comes from the extension (.is image set, .fnt font,\n"
-    "  .pal palette, .bs brush set), else from the bytes. --scale sets the UI scale that picks the variants.\n"
-    "  info   lists the set: images and layers, glyphs and metrics, colours and gradients, or brushes\n"
-    "  check  reads each set (with no names: every embedded one) and fails unless it has version 1, reads\n"
-    "         without error and ends at its last byte\n"
-    "  sheet  draws the set as a PNG contact sheet and prints the legend; --font labels the items, --colors\n"
-    "         gives the colours of layer slots 0 to 3 (RRGGBB, or colour names of --palette)\n"
-    "  demo   writes demo.is, demo.fnt, demo.pal and demo.bs into FOLDER (made when missing)\n";
+const char *const kOperations[] = {"info", "check", "sheet", "demo"};
 
-int usage(const char *problem) {
-    std::fprintf(stderr, "ember gfx: %s\n%s", problem, kUsage);
-    return 2;
+// The options and arguments of one operation.
+COptionParser gfxOptions(const char *operation) {
+    COptionParser options(std::string("ember gfx ") + operation);
+    const bool isDemo = !std::strcmp(operation, "demo");
+    if (!isDemo)
+        options.option("--scale", "S", "the UI scale that picks the variants");
+    if (!std::strcmp(operation, "info")) {
+        options.argument("NAME|FILE", "lists the set: images and layers, glyphs and metrics, colours and gradients, "
+                                      "or brushes");
+    } else if (!std::strcmp(operation, "check")) {
+        options.restArguments("NAME|FILE", 0,
+                              "reads each set (with no names: every embedded one) and fails unless "
+                              "it has version 1, reads without error and ends at its last byte");
+    } else if (!std::strcmp(operation, "sheet")) {
+        options.option("--font", "FILE", "labels the items");
+        options.option("--palette", "FILE", "the palette whose colour names --colors may give");
+        options.option("--colors", "C0,C1,C2,C3",
+                       "the colours of layer slots 0 to 3 (RRGGBB, or colour names of "
+                       "--palette)");
+        options.option("--background", "RRGGBB", "the sheet's background");
+        options.argument("NAME|FILE", "the set drawn as a PNG contact sheet, with its legend printed");
+        options.argument("OUT.png");
+    } else {
+        options.argument("FOLDER", "where demo.is, demo.fnt, demo.pal and demo.bs are written (made when missing)");
+    }
+    if (!isDemo)
+        options.note("NAME is an embedded resource, else a file; the kind comes from the extension (.is image set, "
+                     ".fnt font, .pal palette, .bs brush set), else from the bytes.");
+    return options;
 }
 
 int fail(CError *error) {
@@ -315,6 +329,8 @@ struct Options {
     std::string palette;
     std::string colors;
     uint32_t background = 0x24262A;
+    // The operation's command line, for its usage errors.
+    const COptionParser *parser = nullptr;
 };
 
 bool parseHex(const char *text, uint32_t &value) {
@@ -330,41 +346,28 @@ bool parseHex(const char *text, uint32_t &value) {
     return true;
 }
 
-// Parses the options; returns 0 or the exit code of a usage error.
-int parseOptions(int argc, char **argv, Options &options) {
-    for (int i = 0; i < argc; ++i) {
-        const char *arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (!std::strcmp(arg, "--scale")) {
-            char *end = nullptr;
-            if (!hasValue)
-                return usage("--scale needs a number");
-            options.scale = std::strtod(argv[++i], &end);
-            if (*end != 0 || !(options.scale > 0.0 && options.scale < 100.0))
-                return usage("--scale needs a positive number");
-            options.haveScale = true;
-        } else if (!std::strcmp(arg, "--font") || !std::strcmp(arg, "--palette") || !std::strcmp(arg, "--colors")) {
-            if (!hasValue)
-                return usage("an option lacks its value");
-            std::string &target = arg[2] == 'f' ? options.font : (arg[2] == 'p' ? options.palette : options.colors);
-            target = argv[++i];
-        } else if (!std::strcmp(arg, "--background")) {
-            if (!hasValue || !parseHex(argv[++i], options.background))
-                return usage("--background needs a colour RRGGBB");
-        } else if (arg[0] == '-' && arg[1] == '-') {
-            return usage((std::string("unknown option ") + arg).c_str());
-        } else {
-            options.names.push_back(arg);
-        }
+// The parsed options; returns 0 or the exit code of a usage error.
+int readOptions(const COptionParser &parsed, Options &options) {
+    options.parser = &parsed;
+    if (const char *scale = parsed.value("--scale")) {
+        if (!parseNumber(scale, options.scale) || !(options.scale > 0.0 && options.scale < 100.0))
+            return parsed.usageError("--scale needs a positive number");
+        options.haveScale = true;
     }
+    options.font = parsed.value("--font", "");
+    options.palette = parsed.value("--palette", "");
+    options.colors = parsed.value("--colors", "");
+    if (const char *background = parsed.value("--background"))
+        if (!parseHex(background, options.background))
+            return parsed.usageError("--background needs a colour RRGGBB");
+    for (int32_t i = 0; i < parsed.positionalCount(); ++i)
+        options.names.push_back(parsed.positional(i));
     // Variants are chosen while reading, so the scale is set before anything is read.
     tarn::uiScale = options.scale;
     return 0;
 }
 
 int runInfo(const Options &options) {
-    if (options.names.size() != 1)
-        return usage("info needs one NAME|FILE");
     Loaded loaded;
     if (CError *error = load(options.names[0], loaded))
         return fail(error);
@@ -624,12 +627,12 @@ int makeSlotColours(const Options &options, SlotColours &colours) {
         start = comma + 1;
     }
     if (given.size() > 4)
-        return usage("--colors gives at most four colours");
+        return options.parser->usageError("--colors gives at most four colours");
     if (options.palette.empty()) {
         for (size_t i = 0; i < given.size(); ++i) {
             uint32_t rgb;
             if (!parseHex(given[i].c_str(), rgb))
-                return usage("--colors needs RRGGBB values, or colour names with --palette");
+                return options.parser->usageError("--colors needs RRGGBB values, or colour names with --palette");
             makeRamp(colours.own[i], scaled(rgb, 0.2), rgb);
             colours.names[i] = std::string("#").append(given[i]);
         }
@@ -915,8 +918,6 @@ void drawBrushSet(Sheet &sheet, const Flow &flow, const CBrushSet &set, const Sl
 }
 
 int runSheet(const Options &options) {
-    if (options.names.size() != 2)
-        return usage("sheet needs NAME|FILE and OUT.png");
     if (!pngAvailable()) {
         std::fprintf(stderr, "ember gfx: sheet is not available in this build (it has no PNG writer)\n");
         return 2;
@@ -1008,8 +1009,6 @@ int runSheet(const Options &options) {
 }
 
 int runDemo(const Options &options) {
-    if (options.names.size() != 1)
-        return usage("demo needs one FOLDER");
     // The folder is an output path: made when it does not exist yet.
     const CString folder = ember::fromUtf8(options.names[0]);
     if (!CSystem::createDirectories(folder)) {
@@ -1025,22 +1024,23 @@ int runDemo(const Options &options) {
 } // namespace
 
 int runGfx(int argc, char **argv) {
-    if (argc < 2)
-        return usage("missing operation");
-    Options options;
-    if (int rc = parseOptions(argc - 2, argv + 2, options))
-        return rc;
-    CResourceReader::buildIndex();
-    const char *operation = argv[1];
-    if (!std::strcmp(operation, "info"))
-        return runInfo(options);
-    if (!std::strcmp(operation, "check"))
-        return runCheck(options);
-    if (!std::strcmp(operation, "sheet"))
-        return runSheet(options);
-    if (!std::strcmp(operation, "demo"))
-        return runDemo(options);
-    return usage("unknown operation");
+    int (*const runs[])(const Options &) = {runInfo, runCheck, runSheet, runDemo};
+    for (size_t i = 0; argc >= 2 && i < std::size(kOperations); ++i) {
+        if (std::strcmp(argv[1], kOperations[i]) != 0)
+            continue;
+        COptionParser parsed = gfxOptions(kOperations[i]);
+        if (!parsed.parse(argc - 2, argv + 2))
+            return parsed.exitCode();
+        Options options;
+        if (int rc = readOptions(parsed, options))
+            return rc;
+        CResourceReader::buildIndex();
+        return runs[i](options);
+    }
+    const COptionParser info = gfxOptions("info"), check = gfxOptions("check"), sheet = gfxOptions("sheet"),
+                        demo = gfxOptions("demo");
+    return COptionParser::operationError("ember gfx", argc < 2 ? "missing operation" : "unknown operation",
+                                         {&info, &check, &sheet, &demo});
 }
 
 } // namespace ember

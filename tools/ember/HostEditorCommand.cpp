@@ -10,6 +10,7 @@
 //
 // Where windows cannot be seen (the headless backend of the Linux build) there is no window to give: the
 // editor opens on its own in the plug-in's headless desktop and is idled the same way.
+#include "COptionParser.h"
 #include "EmberCommands.h"
 #include "PluginHost.h"
 #include "PluginRun.h"
@@ -97,32 +98,16 @@ void printParamsWhenChanged(PluginInstance &plugin, PrintedParams &printed) {
     std::fflush(stdout);
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: ember host-test --editor [--seconds S] [PLUGIN-LIBRARY]\n");
-    return 2;
-}
-
 } // namespace
 
-int runHostEditor(int argc, char **argv) {
-    double seconds = -1.0;
-    const char *path = nullptr;
-    for (int i = 2; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
-            if (!parseNumber(argv[++i], seconds) || !(seconds >= 0.0))
-                return usage();
-        } else if (argv[i][0] == '-' || path != nullptr) {
-            return usage();
-        } else {
-            path = argv[i];
-        }
-    }
+int runHostEditor(const COptionParser &options, double seconds) {
+    const char *path = options.positional(0);
 #ifdef EMBER_DEFAULT_PLUGIN
     if (path == nullptr)
         path = EMBER_DEFAULT_PLUGIN;
 #endif
     if (path == nullptr)
-        return usage();
+        return options.usageError("missing PLUGIN-LIBRARY");
 
     std::string error;
     std::unique_ptr<PluginLibrary> library = PluginLibrary::load(path, error);

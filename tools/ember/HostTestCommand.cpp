@@ -2,7 +2,9 @@
 // LoadLibrary and GetProcAddress("VSTPluginMain")), processes generated audio in both precisions and in
 // uneven blocks, automates every parameter, switches every program and round-trips the state blobs; each
 // check prints one line, and the exit code is 0 only when all passed.
+#include "COptionParser.h"
 #include "EmberCommands.h"
+#include "ToolText.h"
 #include "PluginHost.h"
 #include "PluginRun.h"
 #include "StateMatch.h"
@@ -94,18 +96,29 @@ Channels processUneven(PluginInstance &plugin, const Channels &input, bool doubl
 
 } // namespace
 
-int runHostEditor(int argc, char **argv);
+int runHostEditor(const COptionParser &options, double seconds);
 
 int runHostTest(int argc, char **argv) {
-    if (argc >= 2 && !std::strcmp(argv[1], "--editor"))
-        return runHostEditor(argc, argv);
-    if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: ember host-test PLUGIN-LIBRARY | --editor [--seconds S] [PLUGIN-LIBRARY]\n");
-        return 2;
-    }
+    COptionParser options("ember host-test");
+    options.flag("--editor", "opens the plug-in's editor in a window of the tool's own, as a host does, and "
+                             "prints what it reports (the plug-in defaults to the one built beside this tool)");
+    options.option("--seconds", "S", "with --editor: closes the editor after S seconds (else when its window closes)");
+    options.optionalArgument("PLUGIN-LIBRARY", "the plug-in to check");
+    if (!options.parse(argc - 1, argv + 1))
+        return options.exitCode();
+    double seconds = -1.0;
+    if (const char *text = options.value("--seconds"))
+        if (!parseNumber(text, seconds) || !(seconds >= 0.0))
+            return options.usageError("--seconds takes a number of seconds from 0");
+    if (options.has("--editor"))
+        return runHostEditor(options, seconds);
+    if (options.has("--seconds"))
+        return options.usageError("--seconds goes with --editor");
+    if (options.positional(0) == nullptr)
+        return options.usageError("missing PLUGIN-LIBRARY");
     failures = 0;
     std::string error;
-    std::unique_ptr<PluginLibrary> library = PluginLibrary::load(argv[1], error);
+    std::unique_ptr<PluginLibrary> library = PluginLibrary::load(options.positional(0), error);
     check(library != nullptr, "library loads and exports an entry point" +
                                   (library ? std::string(" (") + library->entryName() + ")" : ": " + error));
     if (!library)

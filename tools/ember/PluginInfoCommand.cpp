@@ -1,5 +1,6 @@
 // ember plugin-info: loads a VST 2 plug-in as a host does and prints what a host learns of it: the effect
 // record, its names and capabilities, every parameter with its label and display text, and the programs.
+#include "COptionParser.h"
 #include "EmberCommands.h"
 #include "PluginHost.h"
 
@@ -12,9 +13,6 @@ namespace ember {
 namespace {
 
 using namespace tarn::vst;
-
-const char kUsage[] = "usage: ember plugin-info [PATH]\n"
-                      "  PATH defaults to the plug-in built beside this tool.\n";
 
 std::string fourCCText(int32_t code) {
     std::string text;
@@ -67,16 +65,13 @@ int runPluginInfo(int argc, char **argv) {
 #if defined(EMBER_DEFAULT_PLUGIN)
     path = EMBER_DEFAULT_PLUGIN;
 #endif
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-        std::fprintf(stderr, "%s", kUsage);
-        return 2;
-    }
-    if (argc == 2)
-        path = argv[1];
-    if (path.empty()) {
-        std::fprintf(stderr, "ember plugin-info: no plug-in given\n%s", kUsage);
-        return 2;
-    }
+    COptionParser options("ember plugin-info");
+    options.optionalArgument("PATH", "the plug-in (else the one built beside this tool)");
+    if (!options.parse(argc - 1, argv + 1))
+        return options.exitCode();
+    path = options.positional(0) != nullptr ? options.positional(0) : path;
+    if (path.empty())
+        return options.usageError("no plug-in given");
     std::string error;
     std::unique_ptr<PluginLibrary> library = PluginLibrary::load(path, error);
     std::unique_ptr<PluginInstance> plugin;

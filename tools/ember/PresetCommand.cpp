@@ -1,5 +1,6 @@
 // ember preset: lists what a preset file, bank file or stored preset list holds (an embedded resource of that
 // name first, else the file), through the framework's own readers.
+#include "COptionParser.h"
 #include "EmberCommands.h"
 #include "ToolText.h"
 
@@ -24,13 +25,12 @@ namespace {
 
 using namespace tarn;
 
-const char kUsage[] = "usage: ember preset dump FILE-OR-RESOURCE\n"
-                      "  dump   lists the banks, presets and entries of a preset (\"aprs\"), bank (\"abnk\") or\n"
-                      "         preset list (\"alst\") block: the embedded resource of that name, else the file\n";
-
-int usage(const char *problem) {
-    std::fprintf(stderr, "ember preset: %s\n%s", problem, kUsage);
-    return 2;
+COptionParser dumpOptions() {
+    COptionParser options("ember preset dump");
+    options.argument("FILE-OR-RESOURCE", "a preset (\"aprs\"), bank (\"abnk\") or preset list (\"alst\") block: "
+                                         "the embedded resource of that name, else the file");
+    options.note("Lists the banks, presets and entries the block holds.");
+    return options;
 }
 
 int fail(CError *error) {
@@ -185,14 +185,13 @@ int dump(const char *name) {
 } // namespace
 
 int runPreset(int argc, char **argv) {
-    if (argc < 2)
-        return usage("missing dump");
-    if (!std::strcmp(argv[1], "dump")) {
-        if (argc != 3)
-            return usage("dump needs one FILE-OR-RESOURCE");
-        return dump(argv[2]);
-    }
-    return usage("unknown operation");
+    COptionParser options = dumpOptions();
+    if (argc < 2 || std::strcmp(argv[1], "dump") != 0)
+        return COptionParser::operationError("ember preset", argc < 2 ? "missing dump" : "unknown operation",
+                                             {&options});
+    if (!options.parse(argc - 2, argv + 2))
+        return options.exitCode();
+    return dump(options.positional(0));
 }
 
 } // namespace ember

@@ -1,6 +1,8 @@
 // ember render: hosts the plug-in through its VST 2 entry point, exactly as a host loads it, and renders
 // audio through it: a WAV file, or without one the tool's test signal through every factory program.
+#include "COptionParser.h"
 #include "EmberCommands.h"
+#include "ToolText.h"
 #include "PluginHost.h"
 #include "PluginRun.h"
 #include "StateMatch.h"
@@ -25,32 +27,37 @@ namespace ember {
 
 namespace {
 
-const char kUsage[] =
-    "usage: ember render [--plugin PATH] [--in IN.wav] [--out OUT.wav] [--out-dir DIR] [--program N|NAME]\n"
-    "                    [--param NAME=VALUE]... [--oversampling VALUE] [--block N] [--rate HZ] [--double]\n"
-    "                    [--raw] [--no-preroll] [--check-state]\n"
-    "  Loads the plug-in library (default: the one built beside this tool) through VSTPluginMain, as a host\n"
-    "  does, and processes audio through it offline. Without --in it renders a test signal (a sine sweep and a\n"
-    "  chord) through every factory program, or through the program chosen, into DIR (default render-out).\n"
-    "  --param        a host parameter by name, with a normalised value (0..1) or a display text (\"OutGain=-3 dB\")\n"
-    "  --oversampling the same as --param Oversmp=VALUE\n"
-    "  --block        frames per process call (default 1024); --rate the sample rate without --in (48000)\n"
-    "  --double       64-bit processing; --raw keeps the plug-in's latency in the output\n"
-    "  A fresh instance first processes 0.5 s of silence (dropped), so that its filters have settled as in a\n"
-    "  host's running instance; --no-preroll renders from the first sample after loading\n"
-    "  --out          with --in the output file (default IN-rendered.wav); without --in, with --program, the\n"
-    "                 one file the test signal renders to (nothing else is written)\n"
-    "  --check-state  saves the instance's state after the settings, loads it into a fresh instance, renders\n"
-    "                 again and requires both outputs to be bit-identical while the maker-wide setting\n"
-    "                 \"denorm-enable\" is 0; while it is on, each instance's anti-denormal noise (seeded per\n"
-    "                 instance) may part them by 1e-08 + 2^-23 of each sample's magnitude, no more\n"
-    "  Each render prints the lag of the output behind the input, by cross-correlation over a stretch of the\n"
-    "  signal (the test signal's low sweep): with the latency compensated, the phase delay of the plug-in's\n"
-    "  filters there\n";
-
-int usage(const char *problem) {
-    std::fprintf(stderr, "ember render: %s\n%s", problem, kUsage);
-    return 2;
+COptionParser renderOptions() {
+    COptionParser options("ember render");
+    options.option("--plugin", "PATH", "the plug-in library (default: the one built beside this tool)");
+    options.option("--in", "IN.wav", "the audio to process (else the tool's test signal)");
+    options.option("--out", "OUT.wav",
+                   "with --in the output file (default IN-rendered.wav); without --in, with "
+                   "--program, the one file the test signal renders to (nothing else is written)");
+    options.option("--out-dir", "DIR", "the folder of the test signal's renders (default render-out)");
+    options.option("--program", "N|NAME", "the factory program to render through (else every one)");
+    options.repeated("--param", "NAME=VALUE",
+                     "a host parameter by name, with a normalised value (0..1) or a display "
+                     "text (\"OutGain=-3 dB\")");
+    options.option("--oversampling", "VALUE", "the same as --param Oversmp=VALUE");
+    options.option("--block", "N", "frames per process call (default 1024)");
+    options.option("--rate", "HZ", "the sample rate without --in (default 48000)");
+    options.flag("--double", "64-bit processing");
+    options.flag("--raw", "keeps the plug-in's latency in the output");
+    options.flag("--no-preroll", "renders from the first sample after loading");
+    options.flag("--check-state", "saves the instance's state after the settings, loads it into a fresh instance, "
+                                  "renders again and requires both outputs to be bit-identical while the maker-wide "
+                                  "setting \"denorm-enable\" is 0; while it is on, each instance's anti-denormal "
+                                  "noise (seeded per instance) may part them by 1e-08 + 2^-23 of each sample's "
+                                  "magnitude, no more");
+    options.note("Loads the plug-in library through VSTPluginMain, as a host does, and processes audio through it "
+                 "offline. Without --in it renders a test signal (a sine sweep and a chord) through every factory "
+                 "program, or through the program chosen, into DIR. A fresh instance first processes 0.5 s of "
+                 "silence (dropped), so that its filters have settled as in a host's running instance. Each render "
+                 "prints the lag of the output behind the input, by cross-correlation over a stretch of the signal "
+                 "(the test signal's low sweep): with the latency compensated, the phase delay of the plug-in's "
+                 "filters there.");
+    return options;
 }
 
 int fail(const std::string &message) {
@@ -232,53 +239,39 @@ int runRender(int argc, char **argv) {
 #if defined(EMBER_DEFAULT_PLUGIN)
     settings.plugin = EMBER_DEFAULT_PLUGIN;
 #endif
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](const char *name) -> const char * {
-            if (i + 1 >= argc) {
-                usage((std::string(name) + " needs a value").c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (arg == "--plugin")
-            settings.plugin = value("--plugin");
-        else if (arg == "--in")
-            settings.in = value("--in");
-        else if (arg == "--out")
-            settings.out = value("--out");
-        else if (arg == "--out-dir") {
-            settings.outDir = value("--out-dir");
-            settings.hasOutDir = true;
-        } else if (arg == "--program")
-            settings.program = value("--program");
-        else if (arg == "--param")
-            settings.params.push_back(value("--param"));
-        else if (arg == "--oversampling")
-            settings.params.push_back(std::string("Oversmp=") + value("--oversampling"));
-        else if (arg == "--block") {
-            char *end = nullptr;
-            long n = std::strtol(value("--block"), &end, 10);
-            if (*end != 0 || n < 1 || n > 65536)
-                return usage("--block takes a frame count from 1 to 65536");
-            settings.run.blockSize = static_cast<int32_t>(n);
-        } else if (arg == "--rate") {
-            char *end = nullptr;
-            double r = std::strtod(value("--rate"), &end);
-            if (*end != 0 || !(r >= 8000.0 && r <= 768000.0))
-                return usage("--rate takes a sample rate from 8000 to 768000");
-            settings.rate = r;
-        } else if (arg == "--double")
-            settings.run.doublePrecision = true;
-        else if (arg == "--raw")
-            settings.run.compensate = false;
-        else if (arg == "--no-preroll")
-            settings.prerollSeconds = 0.0;
-        else if (arg == "--check-state")
-            settings.checkState = true;
-        else
-            return usage(("unknown argument '" + arg + "'").c_str());
+    COptionParser options = renderOptions();
+    if (!options.parse(argc - 1, argv + 1))
+        return options.exitCode();
+    const auto usage = [&options](const char *problem) { return options.usageError(problem); };
+    settings.plugin = options.value("--plugin", settings.plugin.c_str());
+    settings.in = options.value("--in", "");
+    settings.out = options.value("--out", "");
+    settings.hasOutDir = options.has("--out-dir");
+    settings.outDir = options.value("--out-dir", settings.outDir.c_str());
+    settings.program = options.value("--program", "");
+    // The parameter settings in the order given: a later one of the same parameter wins.
+    for (int32_t i = 0; i < options.givenCount(); ++i) {
+        if (!std::strcmp(options.givenName(i), "--param"))
+            settings.params.push_back(options.givenValue(i));
+        else if (!std::strcmp(options.givenName(i), "--oversampling"))
+            settings.params.push_back(std::string("Oversmp=") + options.givenValue(i));
     }
+    if (const char *block = options.value("--block")) {
+        int32_t n = 0;
+        if (!parseInt32(block, n) || n < 1 || n > 65536)
+            return usage("--block takes a frame count from 1 to 65536");
+        settings.run.blockSize = n;
+    }
+    if (const char *rate = options.value("--rate")) {
+        double r = 0.0;
+        if (!parseNumber(rate, r) || !(r >= 8000.0 && r <= 768000.0))
+            return usage("--rate takes a sample rate from 8000 to 768000");
+        settings.rate = r;
+    }
+    settings.run.doublePrecision = settings.run.doublePrecision || options.has("--double");
+    settings.run.compensate = settings.run.compensate && !options.has("--raw");
+    settings.prerollSeconds = options.has("--no-preroll") ? 0.0 : settings.prerollSeconds;
+    settings.checkState = options.has("--check-state");
     if (settings.plugin.empty())
         return usage("no plug-in given (--plugin PATH)");
     if (settings.hasOutDir && (!settings.in.empty() || !settings.out.empty()))

@@ -1,5 +1,6 @@
 // ember tree: loads a compiled description into an object tree, as the library loads its shared description,
 // and lists the objects it made; optionally makes objects from its run-time templates too.
+#include "COptionParser.h"
 #include "EmberCommands.h"
 #include "ToolText.h"
 
@@ -20,19 +21,10 @@
 namespace {
 
 using namespace tarn;
-using ember::errorText;
+using ember::COptionParser;
 using ember::escaped;
 using ember::fromUtf8;
 using ember::quoted;
-
-int usage() {
-    std::fprintf(stderr,
-                 "usage: ember tree <compiled description> [--make <template> <name>]... "
-                 "[--without-class <type>]...\n"
-                 "  the description is a file, else the embedded one of that name (\"SharedData.xml\"); the data\n"
-                 "  files it names are the embedded copies\n");
-    return 2;
-}
 
 // One line per object: its tag and name (the root shows as "(root)"), then its attributes in name order;
 // "name" and "full-name" are left out, the tree shows them. A template holder shows its template's type.
@@ -64,36 +56,25 @@ void list(const CObject *object, int depth) {
         list(child, depth + 1);
 }
 
-int fail(CError *error) {
-    std::fprintf(stderr, "ember tree: %s\n", errorText(error, true).c_str());
-    return 1;
-}
-
 } // namespace
 
 namespace ember {
 
 int runTree(int argc, char **argv) {
-    if (argc < 2)
-        return usage();
+    COptionParser options("ember tree");
     // --make runs a template after the load; --without-class loads as a build lacking that type's class would,
     // to see how a description fails there.
-    std::vector<std::pair<const char *, const char *>> makes;
-    std::vector<const char *> withoutClasses;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--make") == 0 && i + 2 < argc) {
-            makes.emplace_back(argv[i + 1], argv[i + 2]);
-            i += 2;
-        } else if (std::strcmp(argv[i], "--without-class") == 0 && i + 1 < argc) {
-            withoutClasses.push_back(argv[++i]);
-        } else {
-            return usage();
-        }
-    }
+    options.repeated("--make", "TEMPLATE NAME", "makes an object from a run-time template after the load");
+    options.repeated("--without-class", "TYPE", "loads as a build without that type's class would");
+    options.argument("DESCRIPTION", "a compiled description: a file, else the embedded one of that name "
+                                    "(\"SharedData.xml\"); the data files it names are the embedded copies");
+    if (!options.parse(argc - 1, argv + 1))
+        return options.exitCode();
+    const CArray<const char *> makes = options.values("--make");
 
     if (CError *error = CClassRegistry::global().fill())
-        return fail(error);
-    for (const char *type : withoutClasses)
+        return options.fail(error);
+    for (const char *type : options.values("--without-class"))
         CClassRegistry::global().removeCreator(CString(type));
     CObject *root = new CObject();
     root->initRoot();
@@ -105,15 +86,16 @@ int runTree(int argc, char **argv) {
     // (by its full path, which no embedded name is), else the embedded description of that name.
     CResourceReader::buildIndex();
     std::error_code noFile;
-    const std::filesystem::path named(argv[1]);
-    const std::string description =
-        std::filesystem::is_regular_file(named, noFile) ? std::filesystem::absolute(named, noFile).string() : argv[1];
+    const std::filesystem::path named(options.positional(0));
+    const std::string description = std::filesystem::is_regular_file(named, noFile)
+                                        ? std::filesystem::absolute(named, noFile).string()
+                                        : options.positional(0);
     CError *error = root->loadDescription(fromUtf8(description), true);
-    for (size_t i = 0; error == nullptr && i < makes.size(); ++i) {
+    for (int32_t i = 0; error == nullptr && i + 1 < makes.count(); i += 2) {
         CObject *made = nullptr;
-        error = root->createChild(&made, makes[i].first, makes[i].second, true, nullptr, nullptr);
+        error = root->createChild(&made, makes[i], makes[i + 1], true, nullptr, nullptr);
     }
-    int result = error != nullptr ? fail(error) : 0;
+    int result = error != nullptr ? options.fail(error) : 0;
     if (result == 0)
         list(root, 0);
 

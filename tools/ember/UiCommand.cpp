@@ -1,6 +1,8 @@
-// ember ui layout: lays a window's views out headless, as the window renderer would before its first frame,
-// and lists per view its rectangles and the view data that layout and drawing start from, then the colour
-// swatches and styles of the tree.
+// ember ui desc-layout: lays the views of a compiled description out headless, as the window renderer would
+// before its first frame, and lists per view its rectangles and the view data that layout and drawing start
+// from, then the colour swatches and styles of the tree. ember ui desc-render draws one of its root views.
+// Also the dispatch of the "ember ui" subcommands.
+#include "COptionParser.h"
 #include "EmberCommands.h"
 #include "HeadlessUi.h"
 #include "SettingsFolder.h"
@@ -41,18 +43,28 @@ using ember::parseNumber;
 
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: ember ui layout [--scale S] [--size WxH] [--state PATH=NAMES]... [--time SECONDS] "
-                 "[--sectors] <compiled description> [view]\n"
-                 "       ember ui layout --window WINDOW [--editor FILE] [--settings DIR] [--scale S] "
-                 "[--state READING=VALUE|ui.SETTING=TEXT]... [--param HOST-PARAM=VALUE]... [view]\n"
-                 "  --settings  the settings folder the editor's stores read and write (else a scratch folder of\n"
-                 "              the command's own: the user's settings are neither read nor changed)\n");
-    return 2;
+using ember::COptionParser;
+
+// The options desc-layout and desc-render share.
+void declareSharedOptions(COptionParser &options) {
+    options.option("--scale", "S", "the UI scale");
+    options.option("--size", "WxH", "the root view's size in layout units");
+    options.repeated("--state", "PATH=NAMES", "the states of a view");
 }
 
-int fail(CError *error) { return ember::failWith("ember ui layout", error); }
+int fail(CError *error) { return ember::failWith("ember ui desc-layout", error); }
+
+COptionParser layoutOptions() {
+    COptionParser options("ember ui desc-layout");
+    declareSharedOptions(options);
+    options.option("--time", "SECONDS", "frames of the render clock up to that time drive the morphs");
+    options.flag("--sectors", "lists the pieces of each view's first draw slot per sector");
+    options.argument("DESC", "a compiled description");
+    options.optionalArgument("VIEW", "the view whose subtree is listed (else the whole tree and its looks)");
+    options.note("The editor's own windows are laid out by:");
+    options.note("  ember ui layout --window WINDOW [options] [VIEW]");
+    return options;
+}
 
 struct Options {
     double scale = 1.0;
@@ -91,28 +103,21 @@ bool parseSharedOption(const char *name, const char *value, Options &options) {
     return false;
 }
 
-bool parseOptions(int argc, char **argv, Options &options) {
-    int i = 2;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
-        const char *name = argv[i];
+bool parseOptions(const COptionParser &parsed, Options &options) {
+    for (int32_t i = 0; i < parsed.givenCount(); ++i) {
+        const char *name = parsed.givenName(i);
+        const char *value = parsed.givenValue(i);
         if (!std::strcmp(name, "--sectors")) {
             options.sectors = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return false;
-        const char *value = argv[++i];
-        if (!std::strcmp(name, "--time")) {
+        } else if (!std::strcmp(name, "--time")) {
             if (!parseNumber(value, options.time) || options.time < 0.0)
                 return false;
         } else if (!parseSharedOption(name, value, options)) {
             return false;
         }
     }
-    if (i >= argc || argc - i > 2)
-        return false;
-    options.description = argv[i];
-    options.view = i + 1 < argc ? argv[i + 1] : nullptr;
+    options.description = parsed.positional(0);
+    options.view = parsed.positional(1);
     return true;
 }
 
@@ -274,29 +279,21 @@ CError *layout(CObject *root, const Options &options, CView *&rootView) {
     return nullptr;
 }
 
-bool hasArgument(int argc, char **argv, const char *name) {
-    for (int i = 2; i < argc; ++i)
-        if (!std::strcmp(argv[i], name))
-            return true;
-    return false;
-}
-
 int runLayout(int argc, char **argv) {
-    if (hasArgument(argc, argv, "--window")) {
-        const int result = ember::runUiLayoutEditor(argc, argv);
-        return result == ember::kEditorUsage ? usage() : result;
-    }
+    COptionParser parsed = layoutOptions();
+    if (!parsed.parse(argc - 2, argv + 2))
+        return parsed.exitCode();
     Options options;
-    if (!parseOptions(argc, argv, options))
-        return usage();
+    if (!parseOptions(parsed, options))
+        return parsed.usageError("a value does not read");
     const ember::SettingsFolder settings(nullptr);
-    return ember::runHeadless("ember ui layout", options.scale, [&options](CObject *root) {
+    return ember::runHeadless("ember ui desc-layout", options.scale, [&options](CObject *root) {
         CView *rootView = nullptr;
         if (CError *error = layout(root, options, rootView))
             return fail(error);
         const CObject *from = options.view != nullptr ? rootView->findObject(options.view) : rootView;
         if (from == nullptr) {
-            std::fprintf(stderr, "ember ui layout: no view '%s'\n", options.view);
+            std::fprintf(stderr, "ember ui desc-layout: no view '%s'\n", options.view);
             return 1;
         }
         listTree(from, options.sectors);
@@ -306,7 +303,7 @@ int runLayout(int argc, char **argv) {
     });
 }
 
-// --- ember ui render ---
+// --- ember ui desc-render ---
 
 struct RenderOptions {
     Options layout;
@@ -319,37 +316,31 @@ struct RenderOptions {
     const char *out = nullptr;
 };
 
-int renderUsage() {
-    std::fprintf(stderr,
-                 "usage: ember ui render --desc FILE [--scale S] [--size WxH] [--state PATH=NAMES]... "
-                 "[--set PATH.ATTR=VALUE]... [--invalidate VIEW:X,Y,W,H]... [--report | --window] VIEW OUT.png\n"
-                 "       ember ui render [--editor FILE] [--settings DIR] [--scale S] "
-                 "[--state READING=VALUE|ui.SETTING=TEXT]... [--param HOST-PARAM=VALUE]... [--attr NAME=VALUE]... "
-                 "[--input SCRIPT] [--popups DIR] WINDOW OUT.png\n"
-                 "  --settings  the settings folder the editor's stores read and write (else a scratch folder of\n"
-                 "              the command's own: the user's settings are neither read nor changed)\n");
-    return 2;
+COptionParser renderOptions() {
+    COptionParser options("ember ui desc-render");
+    declareSharedOptions(options);
+    options.repeated("--set", "PATH.ATTR=VALUE", "an attribute set after the first frame");
+    options.repeated("--invalidate", "VIEW:X,Y,W,H", "a rectangle of a view invalidated after the first frame");
+    options.flag("--report", "lists the sectors each frame redraws");
+    options.flag("--window", "renders through a window renderer into a headless window");
+    options.argument("DESC", "a compiled description");
+    options.argument("VIEW", "the root view to draw");
+    options.argument("OUT.png", "the picture of the second frame");
+    options.note("--report and --window exclude each other. The editor's own windows are rendered by:");
+    options.note("  ember ui render [options] WINDOW OUT.png");
+    return options;
 }
 
-int renderFail(CError *error) { return ember::failWith("ember ui render", error); }
+int renderFail(CError *error) { return ember::failWith("ember ui desc-render", error); }
 
-bool parseRenderOptions(int argc, char **argv, RenderOptions &options) {
-    int i = 2;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
-        const char *name = argv[i];
+bool parseRenderOptions(const COptionParser &parsed, RenderOptions &options) {
+    for (int32_t i = 0; i < parsed.givenCount(); ++i) {
+        const char *name = parsed.givenName(i);
+        const char *value = parsed.givenValue(i);
         if (!std::strcmp(name, "--report")) {
             options.report = true;
-            continue;
-        }
-        if (!std::strcmp(name, "--window")) {
+        } else if (!std::strcmp(name, "--window")) {
             options.window = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return false;
-        const char *value = argv[++i];
-        if (!std::strcmp(name, "--desc")) {
-            options.layout.description = value;
         } else if (!std::strcmp(name, "--set")) {
             const char *equals = std::strchr(value, '=');
             if (equals == nullptr || equals == value)
@@ -366,10 +357,11 @@ bool parseRenderOptions(int argc, char **argv, RenderOptions &options) {
             return false;
         }
     }
-    if (options.layout.description == nullptr || argc - i != 2 || (options.report && options.window))
+    if (options.report && options.window)
         return false;
-    options.view = argv[i];
-    options.out = argv[i + 1];
+    options.layout.description = parsed.positional(0);
+    options.view = parsed.positional(1);
+    options.out = parsed.positional(2);
     return true;
 }
 
@@ -548,32 +540,30 @@ bool composeWindow(CView *rootView, CLinearBitmap &out) {
 #endif
 }
 
-int runUiRender(int argc, char **argv) {
-    // Without a description of its own: a window of the editor description.
-    if (!hasArgument(argc, argv, "--desc")) {
-        const int result = ember::runUiRenderEditor(argc, argv);
-        return result == ember::kEditorUsage ? renderUsage() : result;
-    }
+int runDescRender(int argc, char **argv) {
+    COptionParser parsed = renderOptions();
+    if (!parsed.parse(argc - 2, argv + 2))
+        return parsed.exitCode();
     RenderOptions options;
-    if (!parseRenderOptions(argc, argv, options))
-        return renderUsage();
+    if (!parseRenderOptions(parsed, options))
+        return parsed.usageError("a value does not read, or --report comes with --window");
     if (!ember::pngAvailable()) {
-        std::fprintf(stderr, "ember ui render: not available in this build (it has no PNG writer)\n");
+        std::fprintf(stderr, "ember ui desc-render: not available in this build (it has no PNG writer)\n");
         return 2;
     }
     const ember::SettingsFolder settings(nullptr);
-    const int result = ember::runHeadless("ember ui render", options.layout.scale, [&options](CObject *root) {
+    const int result = ember::runHeadless("ember ui desc-render", options.layout.scale, [&options](CObject *root) {
         CView *rootView = nullptr;
         if (CError *error = render(root, options, rootView))
             return renderFail(error);
         CLinearBitmap image;
         std::string problem;
         if (!(options.window ? composeWindow(rootView, image) : compose(rootView, image))) {
-            std::fprintf(stderr, "ember ui render: no memory for the picture\n");
+            std::fprintf(stderr, "ember ui desc-render: no memory for the picture\n");
             return 1;
         }
         if (!ember::writePng(image, options.out, problem)) {
-            std::fprintf(stderr, "ember ui render: %s\n", problem.c_str());
+            std::fprintf(stderr, "ember ui desc-render: %s\n", problem.c_str());
             return 1;
         }
         return 0;
@@ -597,14 +587,22 @@ int runUi(int argc, char **argv) {
         const char *name;
         int (*run)(int, char **);
     } subcommands[] = {
-        {"layout", runLayout}, {"render", runUiRender},          {"text", runUiText}, {"ruler", runUiRuler},
-        {"if", runUiIf},       {"file-dialog", runUiFileDialog}, {"list", runUiList},
+        {"layout", runUiLayoutEditor},
+        {"render", runUiRenderEditor},
+        {"desc-layout", runLayout},
+        {"desc-render", runDescRender},
+        {"text", runUiText},
+        {"ruler", runUiRuler},
+        {"if", runUiIf},
+        {"file-dialog", runUiFileDialog},
+        {"list", runUiList},
     };
     if (argc >= 2)
         for (const auto &subcommand : subcommands)
             if (std::strcmp(argv[1], subcommand.name) == 0)
                 return subcommand.run(argc, argv);
-    std::fprintf(stderr, "usage: ember ui layout|render|text|ruler|if|file-dialog|list ...\n");
+    std::fprintf(stderr, "usage: ember ui layout|render|desc-layout|desc-render|text|ruler|if|file-dialog|list ...\n"
+                         "  (ember ui SUBCOMMAND --help describes each)\n");
     return 2;
 }
 

@@ -5,6 +5,7 @@
 // headless system input and the window's message pump, a frame rendered after each line. The script also runs
 // named events and prints attributes, list items and the undo history; the host calls of the engine (begin
 // and end of an edit, automation) are printed as they happen.
+#include "COptionParser.h"
 #include "EditorSession.h"
 #include "EmberCommands.h"
 #include "HeadlessUi.h"
@@ -111,21 +112,37 @@ bool parseEditorOption(const char *name, const char *value, EditorOptions &optio
     return false;
 }
 
-// The options from argv[2] on: the shared ones and the command's own one (ownName), whose value goes to
-// ownValue. The index of the first argument after them, or -1 when they do not read.
-int parseEditorOptions(int argc, char **argv, const char *ownName, const char *&ownValue, EditorOptions &options) {
-    int i = 2;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
-        if (i + 1 >= argc)
-            return -1;
-        const char *name = argv[i];
-        const char *value = argv[++i];
-        if (!std::strcmp(name, ownName))
-            ownValue = value;
-        else if (!parseEditorOption(name, value, options))
-            return -1;
+// The options both commands take.
+void declareEditorOptions(ember::COptionParser &options) {
+    options.option("--editor", "FILE", "the compiled editor description (else the shipped one)");
+    options.option("--settings", "DIR",
+                   "the settings folder the editor's stores read and write (else a scratch "
+                   "folder of the command's own: the user's settings are neither read nor changed)");
+    options.option("--scale", "S", "the UI scale");
+    options.repeated("--state", "READING=VALUE|ui.SETTING=TEXT",
+                     "a reading of the engine, or a setting of the "
+                     "editor tree stored before the window opens");
+    options.repeated("--param", "HOST-PARAM=VALUE", "a host parameter (by name or index) set to a normalised value");
+    options.repeated("--attr", "NAME=VALUE",
+                     "an attribute the window template is made with, as a popup request "
+                     "passes it");
+}
+
+// The given options into options; false with the problem when one does not read.
+bool readEditorOptions(const ember::COptionParser &parsed, EditorOptions &options, std::string &problem) {
+    for (int32_t i = 0; i < parsed.givenCount(); ++i) {
+        const char *name = parsed.givenName(i);
+        const char *value = parsed.givenValue(i);
+        if (!std::strcmp(name, "--input")) {
+            options.input = value;
+        } else if (!std::strcmp(name, "--window")) {
+            options.window = value;
+        } else if (!parseEditorOption(name, value, options)) {
+            problem = std::string(name) + " '" + value + "' does not read";
+            return false;
+        }
     }
-    return i;
+    return true;
 }
 
 #ifndef _WIN32
@@ -787,14 +804,30 @@ void listClickPositions(const CView *view) {
 namespace ember {
 
 int runUiRenderEditor(int argc, char **argv) {
+    COptionParser parsed("ember ui render");
+    declareEditorOptions(parsed);
+    parsed.option("--input", "SCRIPT",
+                  "mouse and key input, events and queries, a frame rendered after each line "
+                  "(the verbs are listed in tools/ember/UiEditorCommand.cpp)");
+    parsed.option("--popups", "DIR", "where the popup windows open after the script are written, one PNG each");
+    parsed.argument("WINDOW", "a root view of the description (\"main-window\") or a window template "
+                              "(\"ui:win-settings\")");
+    parsed.argument("OUT.png", "the picture of the window's client area");
+    parsed.note("The views of a compiled description of their own are rendered by:");
+    parsed.note("  ember ui desc-render [options] DESC VIEW OUT.png");
+    // The form that took a description of views of its own is desc-render's now.
+    for (int i = 2; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--desc") || !std::strncmp(argv[i], "--desc=", 7))
+            return parsed.usageError("--desc is not an option of ember ui render; a root view of a compiled "
+                                     "description renders with: ember ui desc-render [options] DESC VIEW OUT.png");
+    if (!parsed.parse(argc - 2, argv + 2))
+        return parsed.exitCode();
     EditorOptions options;
-    const int i = parseEditorOptions(argc, argv, "--input", options.input, options);
-    if (i < 0)
-        return kEditorUsage;
-    if (argc - i != 2)
-        return kEditorUsage;
-    options.window = argv[i];
-    options.out = argv[i + 1];
+    std::string problem;
+    if (!readEditorOptions(parsed, options, problem))
+        return parsed.usageError(problem);
+    options.window = parsed.positional(0);
+    options.out = parsed.positional(1);
     if (!pngAvailable()) {
         std::fprintf(stderr, "ember ui render: not available in this build (it has no PNG writer)\n");
         return 2;
@@ -844,13 +877,22 @@ int runUiRenderEditor(int argc, char **argv) {
 }
 
 int runUiLayoutEditor(int argc, char **argv) {
+    COptionParser parsed("ember ui layout");
+    parsed.requiredOption("--window", "WINDOW",
+                          "a root view of the description (\"main-window\") or a window "
+                          "template (\"ui:win-settings\")");
+    declareEditorOptions(parsed);
+    parsed.optionalArgument("VIEW", "the view whose subtree is listed (else the whole window)");
+    parsed.note("Lists each view's rectangle and click point. The views of a compiled description of their own "
+                "are laid out by:");
+    parsed.note("  ember ui desc-layout [options] DESC [VIEW]");
+    if (!parsed.parse(argc - 2, argv + 2))
+        return parsed.exitCode();
     EditorOptions options;
-    const int i = parseEditorOptions(argc, argv, "--window", options.window, options);
-    if (i < 0)
-        return kEditorUsage;
-    if (options.window == nullptr || argc - i > 1 || options.popups != nullptr)
-        return kEditorUsage;
-    options.view = i < argc ? argv[i] : nullptr;
+    std::string problem;
+    if (!readEditorOptions(parsed, options, problem))
+        return parsed.usageError(problem);
+    options.view = parsed.positional(0);
 #ifdef _WIN32
     std::fprintf(stderr, "ember ui layout: not available in this build (it has no headless windows)\n");
     return 2;

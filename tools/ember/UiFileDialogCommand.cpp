@@ -2,6 +2,7 @@
 // event the view's listeners would hear. The user's answer is given on the command line (a choice, a cancel or
 // a failure); without one, a build with real windows (Windows) shows the system's dialog to a user, and the
 // headless build takes it as a cancel.
+#include "COptionParser.h"
 #include "EmberCommands.h"
 #include "HeadlessUi.h"
 #include "ToolText.h"
@@ -31,12 +32,21 @@ using namespace tarn;
 using ember::fromUtf8;
 using ember::utf8;
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: ember ui file-dialog --mode open|save|folder [--folder F] [--name N] [--filter EXT=DESC]... "
-                 "[--default-ext E] [--multi] [--folder-item NAME --settings DIR] [--answer TEXT]... [--cancel] "
-                 "[--fail CODE] [--show-request]\n");
-    return 2;
+ember::COptionParser dialogOptions() {
+    ember::COptionParser options("ember ui file-dialog");
+    options.requiredOption("--mode", "open|save|folder", "the kind of dialog");
+    options.option("--folder", "F", "the folder it starts in");
+    options.option("--name", "N", "the file name it offers");
+    options.repeated("--filter", "EXT=DESC", "a file type it offers");
+    options.option("--default-ext", "E", "the extension a name without one gets");
+    options.flag("--multi", "several files may be chosen");
+    options.option("--folder-item", "NAME", "the stored item that remembers the folder (with --settings)");
+    options.option("--settings", "DIR", "the settings folder the remembered folder is read from and written to");
+    options.repeated("--answer", "TEXT", "what the headless dialog answers");
+    options.flag("--cancel", "the headless dialog is cancelled");
+    options.option("--fail", "CODE", "the headless dialog fails with that code");
+    options.flag("--show-request", "prints the request the dialog got");
+    return options;
 }
 
 int fail(CError *error) { return ember::failWith("ember ui file-dialog", error); }
@@ -109,10 +119,10 @@ struct Options {
     const char *settings = nullptr;
 };
 
-bool parseOptions(int argc, char **argv, Options &options) {
-    for (int i = 2; i < argc; ++i) {
-        const char *name = argv[i];
-        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+bool parseOptions(const ember::COptionParser &parsed, Options &options) {
+    for (int32_t i = 0; i < parsed.givenCount(); ++i) {
+        const char *name = parsed.givenName(i);
+        const char *value = parsed.givenValue(i);
         if (std::strcmp(name, "--multi") == 0) {
             options.request.isMultiSelect = true;
             continue;
@@ -125,9 +135,6 @@ bool parseOptions(int argc, char **argv, Options &options) {
             options.cancels = true;
             continue;
         }
-        if (value == nullptr)
-            return false;
-        ++i;
         if (std::strcmp(name, "--mode") == 0) {
             options.hasMode = true;
             if (std::strcmp(value, "open") == 0)
@@ -203,9 +210,12 @@ CError *run(CObject *root, Options &options) {
 namespace ember {
 
 int runUiFileDialog(int argc, char **argv) {
+    COptionParser parsed = dialogOptions();
+    if (!parsed.parse(argc - 2, argv + 2))
+        return parsed.exitCode();
     Options options;
-    if (!parseOptions(argc, argv, options))
-        return usage();
+    if (!parseOptions(parsed, options))
+        return parsed.usageError("a value does not read, or --folder-item comes without --settings");
     if (CError *error = CClassRegistry::global().fill())
         return fail(error);
     // The class exists when the library's start-up has run; registering it again is accepted.

@@ -1,5 +1,6 @@
 // ember ui if: reads a state condition as a state switch would, lists its groups and tells whether it holds
 // for the bridge readings given on the command line.
+#include "COptionParser.h"
 #include "EmberCommands.h"
 #include "ToolText.h"
 
@@ -19,11 +20,6 @@ using namespace tarn;
 using ember::errorText;
 using ember::fromUtf8;
 using ember::utf8;
-
-int usage() {
-    std::fprintf(stderr, "usage: ember ui if TEXT [--bridge DEFAULT] [--reading NAME[OFFSET]=VALUE|inactive]...\n");
-    return 2;
-}
 
 // NAME[OFFSET]=VALUE: the value a number ("nan" and "inf" too) or "inactive" for a UI parameter that is not.
 bool addReading(const char *text, CStateReadings &readings) {
@@ -79,28 +75,21 @@ void printGroups(const CStateExpression &expression) {
 namespace ember {
 
 int runUiIf(int argc, char **argv) {
+    COptionParser options("ember ui if");
+    options.option("--bridge", "DEFAULT", "the bridge of the readings that name none");
+    options.repeated("--reading", "NAME[OFFSET]=VALUE|inactive",
+                     "a reading's value (a number), or a UI parameter "
+                     "that is not active");
+    options.argument("TEXT", "the state expression");
     // argv[0] "ui", argv[1] "if"
-    if (argc < 3)
-        return usage();
-    const char *text = nullptr;
-    CString defaultBridge;
+    if (!options.parse(argc - 2, argv + 2))
+        return options.exitCode();
+    const char *text = options.positional(0);
+    const CString defaultBridge = fromUtf8(options.value("--bridge", ""));
     CStateReadings readings;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--bridge") == 0 && i + 1 < argc) {
-            defaultBridge = fromUtf8(argv[++i]);
-        } else if (std::strcmp(argv[i], "--reading") == 0 && i + 1 < argc) {
-            if (!addReading(argv[++i], readings))
-                return usage();
-        } else if (argv[i][0] == '-' && argv[i][1] == '-') {
-            return usage();
-        } else if (text == nullptr) {
-            text = argv[i];
-        } else {
-            return usage();
-        }
-    }
-    if (text == nullptr)
-        return usage();
+    for (const char *reading : options.values("--reading"))
+        if (!addReading(reading, readings))
+            return options.usageError(std::string("--reading '") + reading + "' does not read");
     CStateExpression expression;
     if (CError *error = expression.parse(fromUtf8(text), defaultBridge, nullptr, emptyString)) {
         std::fprintf(stderr, "ember ui if: %s\n", errorText(error, false).c_str());

@@ -3,6 +3,7 @@
 // or a plain value list, one line per item with its index, its unavailable mark, its value and its text.
 // Lists inside a window template are reached by opening that window first; the settings the lists read come
 // from a folder of the caller's choosing.
+#include "COptionParser.h"
 #include "EditorSession.h"
 #include "EmberCommands.h"
 #include "HeadlessUi.h"
@@ -27,20 +28,6 @@ using namespace tarn;
 
 const char kUnit[] = "tools/ember/UiListCommand";
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: ember ui list [--list-id N] [--settings DIR] [--window TEMPLATE] [--editor FILE] PATH\n"
-                 "  PATH      a dynamic list or value list of the editor tree (\"ui....\"), or a view whose\n"
-                 "            \"item-list\" names one\n"
-                 "  --list-id the list of a dynamic list (0, the top-level list, unless given)\n"
-                 "  --settings the settings folder the stores read and write (else a scratch folder of the\n"
-                 "            command's own: the user's settings are neither read nor changed)\n"
-                 "  --window  a window template opened first (\"ui:win-settings\"), below the main window as\n"
-                 "            \"ui.main-window.popup\"\n"
-                 "  prints one line per item: index, unavailable (0 or 1), value, text\n");
-    return 2;
-}
-
 struct ListOptions {
     int32_t listId = 0;
     const char *settings = nullptr;
@@ -49,30 +36,20 @@ struct ListOptions {
     const char *path = nullptr;
 };
 
-bool parseOptions(int argc, char **argv, ListOptions &options) {
-    int i = 2;
-    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
-        if (i + 1 >= argc)
-            return false;
-        const char *name = argv[i];
-        const char *value = argv[i + 1];
-        if (!std::strcmp(name, "--list-id")) {
-            if (!ember::parseInt32(value, options.listId))
-                return false;
-        } else if (!std::strcmp(name, "--settings")) {
-            options.settings = value;
-        } else if (!std::strcmp(name, "--window")) {
-            options.window = value;
-        } else if (!std::strcmp(name, "--editor")) {
-            options.description = value;
-        } else {
-            return false;
-        }
-    }
-    if (argc - i != 1)
-        return false;
-    options.path = argv[i];
-    return true;
+ember::COptionParser listOptions() {
+    ember::COptionParser options("ember ui list");
+    options.option("--list-id", "N", "the list of a dynamic list (0, the top-level list, unless given)");
+    options.option("--settings", "DIR",
+                   "the settings folder the stores read and write (else a scratch folder of "
+                   "the command's own: the user's settings are neither read nor changed)");
+    options.option("--window", "TEMPLATE",
+                   "a window template opened first (\"ui:win-settings\"), below the main "
+                   "window as \"ui.main-window.popup\"");
+    options.option("--editor", "FILE", "the compiled editor description (else the shipped one)");
+    options.argument("PATH", "a dynamic list or value list of the editor tree (\"ui....\"), or a view whose "
+                             "\"item-list\" names one");
+    options.note("Prints one line per item: index, unavailable (0 or 1), value, text.");
+    return options;
 }
 
 void printItem(int32_t index, bool unavailable, int32_t value, const CString &text) {
@@ -136,9 +113,16 @@ int list(ember::EditorSession &session, const ListOptions &options) {
 namespace ember {
 
 int runUiList(int argc, char **argv) {
+    COptionParser parsed = listOptions();
+    if (!parsed.parse(argc - 2, argv + 2))
+        return parsed.exitCode();
     ListOptions options;
-    if (!parseOptions(argc, argv, options))
-        return usage();
+    if (parsed.has("--list-id") && !parseInt32(parsed.value("--list-id"), options.listId))
+        return parsed.usageError("--list-id needs a whole number");
+    options.settings = parsed.value("--settings");
+    options.window = parsed.value("--window");
+    options.description = parsed.value("--editor", options.description);
+    options.path = parsed.positional(0);
     // The stores look their folders up once: the folder is set before anything reads them.
     const SettingsFolder settings(options.settings);
     return runHeadless("ember ui list", 1.0, [&options](CObject *) {

@@ -1,6 +1,7 @@
 // ember ui ruler: the label layout of a ruler for a value range and a pixel extent, as the ruler computes it
 // on each layout pass: the step pair chosen, the labels with their positions, texts and values, and the line
 // positions by kind.
+#include "COptionParser.h"
 #include "ToolText.h"
 
 #include "Core/CStringList.h"
@@ -20,14 +21,6 @@ using ember::fromUtf8;
 
 // More evenly spaced labels than this are no ruler; it also bounds the work of one level.
 constexpr int32_t kMaxLineCount = 10000;
-
-int usage() {
-    std::fprintf(stderr,
-                 "usage: ember ui ruler [--min A] [--max B] [--start S] [--end E] [--vertical] [--log] [--waveform] "
-                 "[--exponent X] [--format F] [--stepping T] [--step-minor m] [--step-major M] [--label-size N] "
-                 "[--line-count n] [--visible a b] [--labels-linear --titles A,B,...]\n");
-    return 2;
-}
 
 bool parseFiniteNumber(const char *text, double &value) {
     return ember::parseNumber(text, value) && std::isfinite(value);
@@ -62,70 +55,68 @@ int runUiRuler(int argc, char **argv) {
     bool isVertical = false;
     bool hasVisible = false;
     CStringList titles;
-    for (int i = 2; i < argc; ++i) {
-        const char *name = argv[i];
-        if (!std::strcmp(name, "--vertical")) {
-            isVertical = true;
-            continue;
+    COptionParser options("ember ui ruler");
+    const struct {
+        const char *name;
+        const char *valueName;
+        double *value;
+    } numbers[] = {{"--min", "A", &scale.minValue},        {"--max", "B", &scale.maxValue},
+                   {"--start", "S", &scale.start},         {"--end", "E", &scale.end},
+                   {"--exponent", "X", &scale.exponent},   {"--step-minor", "m", &scale.minorStep},
+                   {"--step-major", "M", &scale.majorStep}};
+    for (const auto &number : numbers)
+        options.option(number.name, number.valueName);
+    options.flag("--vertical");
+    options.flag("--log");
+    options.flag("--waveform");
+    options.option("--format", "F");
+    options.option("--stepping", "T");
+    options.option("--label-size", "N");
+    options.option("--line-count", "n");
+    options.option("--visible", "a b");
+    options.flag("--labels-linear");
+    options.option("--titles", "A,B,...");
+    if (!options.parse(argc - 2, argv + 2))
+        return options.exitCode();
+    const auto numberOf = [&options](const char *name, double &value) {
+        const char *text = options.value(name);
+        return text == nullptr || parseFiniteNumber(text, value);
+    };
+    for (const auto &number : numbers)
+        if (!numberOf(number.name, *number.value))
+            return options.usageError(std::string(number.name) + " needs a finite number");
+    isVertical = options.has("--vertical");
+    scale.isLogarithmic = scale.isLogarithmic || options.has("--log");
+    scale.isWaveform = scale.isWaveform || options.has("--waveform");
+    scale.isLabelsLinear = scale.isLabelsLinear || options.has("--labels-linear");
+    if (const char *format = options.value("--format"))
+        scale.labelFormat = fromUtf8(format);
+    if (const char *stepping = options.value("--stepping"))
+        if (!scale.setSteppings(fromUtf8(stepping))) {
+            std::fprintf(stderr, "ember ui ruler: invalid stepping '%s'\n", stepping);
+            return kExitUsage;
         }
-        if (!std::strcmp(name, "--log")) {
-            scale.isLogarithmic = true;
-            continue;
-        }
-        if (!std::strcmp(name, "--waveform")) {
-            scale.isWaveform = true;
-            continue;
-        }
-        if (!std::strcmp(name, "--labels-linear")) {
-            scale.isLabelsLinear = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return usage();
-        const char *value = argv[++i];
-        double number = 0.0;
-        if (!std::strcmp(name, "--format")) {
-            scale.labelFormat = fromUtf8(value);
-        } else if (!std::strcmp(name, "--stepping")) {
-            if (!scale.setSteppings(fromUtf8(value))) {
-                std::fprintf(stderr, "ember ui ruler: invalid stepping '%s'\n", value);
-                return 2;
-            }
-        } else if (!std::strcmp(name, "--titles")) {
-            fromUtf8(value).split(titles, ',', false);
-            scale.titles = &titles;
-        } else if (!std::strcmp(name, "--visible")) {
-            double last = 0.0;
-            if (i + 1 >= argc || !parseFiniteNumber(value, number) || !parseFiniteNumber(argv[++i], last))
-                return usage();
-            scale.visibleStart = number;
-            scale.visibleEnd = last;
-            hasVisible = true;
-        } else if (!parseFiniteNumber(value, number)) {
-            return usage();
-        } else if (!std::strcmp(name, "--min")) {
-            scale.minValue = number;
-        } else if (!std::strcmp(name, "--max")) {
-            scale.maxValue = number;
-        } else if (!std::strcmp(name, "--start")) {
-            scale.start = number;
-        } else if (!std::strcmp(name, "--end")) {
-            scale.end = number;
-        } else if (!std::strcmp(name, "--exponent")) {
-            scale.exponent = number;
-        } else if (!std::strcmp(name, "--step-minor")) {
-            scale.minorStep = number;
-        } else if (!std::strcmp(name, "--step-major")) {
-            scale.majorStep = number;
-        } else if (!std::strcmp(name, "--label-size")) {
-            scale.labelSize = roundHalfAway(number);
-        } else if (!std::strcmp(name, "--line-count")) {
-            if (number != std::floor(number) || number < 0 || number > kMaxLineCount)
-                return usage();
-            scale.lineCount = static_cast<int32_t>(number);
-        } else {
-            return usage();
-        }
+    if (const char *text = options.value("--titles")) {
+        fromUtf8(text).split(titles, ',', false);
+        scale.titles = &titles;
+    }
+    if (options.has("--visible")) {
+        const CArray<const char *> visible = options.values("--visible");
+        if (!parseFiniteNumber(visible.last(), scale.visibleEnd) ||
+            !parseFiniteNumber(visible[visible.count() - 2], scale.visibleStart))
+            return options.usageError("--visible needs two finite numbers");
+        hasVisible = true;
+    }
+    double number = 0.0;
+    if (options.has("--label-size")) {
+        if (!numberOf("--label-size", number))
+            return options.usageError("--label-size needs a finite number");
+        scale.labelSize = roundHalfAway(number);
+    }
+    if (options.has("--line-count")) {
+        if (!numberOf("--line-count", number) || number != std::floor(number) || number < 0 || number > kMaxLineCount)
+            return options.usageError("--line-count needs a whole number from 0 to " + std::to_string(kMaxLineCount));
+        scale.lineCount = static_cast<int32_t>(number);
     }
     // As a ruler sets it: the room one minor step needs, and the whole axis visible unless told.
     scale.minStepSpacing = 1.2 * scale.labelSize;

@@ -3,6 +3,7 @@
 // builds a headless text view over the same paragraphs; --keys focuses it (by a click or as Tab does), types
 // into it with the clipboard --clipboard gives, and lists what the keys left: paragraphs, focus, undo position,
 // clipboard and the view's attributes. --png writes its pixels.
+#include "COptionParser.h"
 #include "EmberCommands.h"
 #include "HeadlessUi.h"
 #include "ToolText.h"
@@ -33,28 +34,37 @@
 namespace {
 
 using namespace tarn;
+using ember::COptionParser;
 using ember::escaped;
 using ember::parseNumber;
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: ember ui text [--scale S] [--width W | --size WxH] [--attr NAME=VALUE]... [--png OUT.png]\n"
-                 "                    [--palette NAME] [--keys KEYS] [--focus click|tab] [--clipboard TEXT]\n"
-                 "                    PARAGRAPH...\n"
-                 "  attributes: font-name, text-alignment, text-alignment-v, is-text-wrapped, height,\n"
-                 "  line-height-modifier, paragraph-spacing, is-password, max-paragraph-length,\n"
-                 "  active-paragraph, active-paragraph-prefix; for a view (--png or --keys) any text view\n"
-                 "  attribute (text-color, is-read-only, paragraph-select-color...) goes to the view as well\n"
-                 "  --size WxH gives the view that size in layout units (the text wraps at its width)\n"
-                 "  --png renders a text view of the paragraphs on black (palette Default, text colour\n"
-                 "  Text, which the base colour Panel makes PanelText, unless given)\n"
-                 "  --keys focuses the view (--focus click: a click at the end of the text, the default;\n"
-                 "  --focus tab: as the Tab key gives it, the whole text selected) and types KEYS: characters\n"
-                 "  and {left} {right} {up} {down} {home} {end} {bs} {del} {enter} {esc} {tab} {shift-left}\n"
-                 "  {shift-right} {all} {cut} {copy} {paste} {undo} {redo}; then it lists the view's\n"
-                 "  paragraphs, its attributes, its undo position and the clipboard, which --clipboard\n"
-                 "  fills before the keys; a picture shows the caret in its visible phase\n");
-    return 2;
+COptionParser textOptions() {
+    COptionParser options("ember ui text");
+    options.option("--scale", "S", "the UI scale");
+    options.option("--width", "W", "the width the text wraps at");
+    options.option("--size", "WxH", "gives the view that size in layout units (the text wraps at its width)");
+    options.repeated("--attr", "NAME=VALUE",
+                     "font-name, text-alignment, text-alignment-v, is-text-wrapped, height, "
+                     "line-height-modifier, paragraph-spacing, is-password, max-paragraph-length, "
+                     "active-paragraph, active-paragraph-prefix; for a view (--png or --keys) any text view "
+                     "attribute (text-color, is-read-only, paragraph-select-color...) goes to the view as well");
+    options.option("--png", "OUT.png",
+                   "renders a text view of the paragraphs on black (palette Default, text "
+                   "colour Text, which the base colour Panel makes PanelText, unless given)");
+    options.option("--palette", "NAME", "the palette of the picture");
+    options.option("--keys", "KEYS",
+                   "focuses the view and types KEYS: characters and {left} {right} {up} {down} "
+                   "{home} {end} {bs} {del} {enter} {esc} {tab} {shift-left} {shift-right} {all} {cut} {copy} "
+                   "{paste} {undo} {redo}; then it lists the view's paragraphs, its attributes, its undo "
+                   "position and the clipboard; a picture shows the caret in its visible phase");
+    options.option("--focus", "click|tab",
+                   "with --keys: a click at the end of the text (the default), or as the "
+                   "Tab key gives it, the whole text selected");
+    options.option("--clipboard", "TEXT", "with --keys: fills the clipboard before the keys");
+    options.restArguments("PARAGRAPH", 1);
+    options.note("--width and --size exclude each other. Options come before the paragraphs.");
+    options.endOptionsAtPositional();
+    return options;
 }
 
 // Stands in for the text view's window. The view's keys ask its window to take the focus away ("focus-lost",
@@ -229,13 +239,10 @@ bool parseAttr(const char *item, Options &options) {
     return true;
 }
 
-bool parseOptions(int argc, char **argv, Options &options) {
-    int i = 2;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
-        if (i + 1 >= argc)
-            return false;
-        const char *name = argv[i];
-        const char *value = argv[++i];
+bool parseOptions(const COptionParser &parsed, Options &options) {
+    for (int32_t i = 0; i < parsed.givenCount(); ++i) {
+        const char *name = parsed.givenName(i);
+        const char *value = parsed.givenValue(i);
         if (!std::strcmp(name, "--scale")) {
             if (!parseNumber(value, options.scale) || options.scale <= 0.0)
                 return false;
@@ -267,8 +274,8 @@ bool parseOptions(int argc, char **argv, Options &options) {
             return false;
         }
     }
-    for (; i < argc; ++i)
-        options.paragraphs.push_back(argv[i]);
+    for (int32_t i = 0; i < parsed.positionalCount(); ++i)
+        options.paragraphs.push_back(parsed.positional(i));
     // The view's size is given one way; the clipboard and the focus only matter to typed keys.
     if (options.sizeWidth > 0.0 && options.hasWidth)
         return false;
@@ -636,9 +643,12 @@ int renderView(CObject *root, const Options &options) {
 namespace ember {
 
 int runUiText(int argc, char **argv) {
+    COptionParser parsed = textOptions();
+    if (!parsed.parse(argc - 2, argv + 2))
+        return parsed.exitCode();
     Options options;
-    if (!parseOptions(argc, argv, options))
-        return usage();
+    if (!parseOptions(parsed, options))
+        return parsed.usageError("a value does not read, or the options do not go together");
     return runHeadless("ember ui text", options.scale, [&options](CObject *root) {
         return options.png.empty() && !options.hasKeys ? layOut(options) : renderView(root, options);
     });

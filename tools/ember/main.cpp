@@ -1,5 +1,6 @@
 // ember: the developers' command-line tool. Each subcommand inspects one of the system's formats or hosts
 // the plug-in; run without arguments for the list.
+#include "COptionParser.h"
 #include "EmberCommands.h"
 #include "ToolText.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -31,12 +33,25 @@ const Command commands[] = {
     {"ui", "lay a window's views out or render them headless", ember::runUi},
 };
 
-int usage(FILE *to) {
-    std::fprintf(to, "usage: ember [--verbose] <command> [arguments]\n"
-                     "  --verbose  error messages name the source locations they passed through\n\ncommands:\n");
-    for (const Command &c : commands)
-        std::fprintf(to, "  %-12s %s\n", c.name, c.summary);
-    return to == stdout ? 0 : 2;
+ember::COptionParser toolOptions() {
+    ember::COptionParser options("ember");
+    options.flag("--verbose", "error messages name the source locations they passed through");
+    options.argument("COMMAND");
+    options.restArguments("ARGUMENTS", 0);
+    // The options after the command are the command's own.
+    options.endOptionsAtPositional();
+    return options;
+}
+
+// The usage, then the commands.
+std::string usageText(const ember::COptionParser &options) {
+    std::string text = options.usage() + "\ncommands:\n";
+    for (const Command &c : commands) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-12s %s\n", c.name, c.summary);
+        text += line;
+    }
+    return text;
 }
 
 } // namespace
@@ -44,18 +59,23 @@ int usage(FILE *to) {
 int main(int argc, char **argv) {
     // "tree" fills the class registry with every area's classes.
     tarn::composeLibrary();
-    if (argc >= 2 && !std::strcmp(argv[1], "--verbose")) {
-        ember::verbose = true;
-        --argc;
-        ++argv;
+    ember::COptionParser options = toolOptions();
+    std::string problem;
+    if (!options.parse(argc - 1, argv + 1, problem)) {
+        if (!problem.empty())
+            problem = "ember: " + problem + "\n";
+        std::fputs((problem + usageText(options)).c_str(), problem.empty() ? stdout : stderr);
+        return options.exitCode();
     }
-    if (argc < 2)
-        return usage(stderr);
-    if (!std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))
-        return usage(stdout);
+    ember::verbose = options.has("--verbose");
+    // The command's words: its name and its arguments, as the command reads them.
+    const int first = argc - options.positionalCount();
+    const char *name = argv[first];
+    if (!std::strcmp(name, "help"))
+        return std::fputs(usageText(options).c_str(), stdout), 0;
     for (const Command &c : commands)
-        if (c.run && !std::strcmp(argv[1], c.name))
-            return c.run(argc - 1, argv + 1);
-    std::fprintf(stderr, "ember: unknown command '%s'\n", argv[1]);
-    return usage(stderr);
+        if (c.run && !std::strcmp(name, c.name))
+            return c.run(argc - first, argv + first);
+    std::fprintf(stderr, "ember: unknown command '%s'\n%s", name, usageText(options).c_str());
+    return ember::kExitUsage;
 }

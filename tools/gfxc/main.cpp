@@ -7,6 +7,7 @@
 //
 // Exit code 0 on success, 1 when the source is wrong or the output cannot be written, 2 for wrong usage. The
 // output is replaced in one step and only when its bytes change.
+#include "COptionParser.h"
 #include "Generator.h"
 #include "SourceText.h"
 #include "ToolOutput.h"
@@ -52,18 +53,20 @@ Generator findGenerator(const std::string &sourcePath) {
 } // namespace gfxc
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: gfxc SOURCE OUTPUT\n");
-        return 2;
-    }
-    const gfxc::Generator generator = gfxc::findGenerator(argv[1]);
+    ember::COptionParser options("gfxc");
+    options.argument("SOURCE", "a palette, brush set, font or image set source");
+    options.argument("OUTPUT", "the data set file to write");
+    if (!options.parse(argc - 1, argv + 1))
+        return options.exitCode();
+    const char *sourcePath = options.positional(0);
+    const gfxc::Generator generator = gfxc::findGenerator(sourcePath);
     if (generator == nullptr) {
-        std::fprintf(stderr, "gfxc: %s: no generator for this kind of source\n", argv[1]);
+        std::fprintf(stderr, "gfxc: %s: no generator for this kind of source\n", sourcePath);
         return 1;
     }
     ember::SourceText source;
     tarn::CMemoryWriteBuffer out;
-    tarn::CError *error = ember::SourceText::load(argv[1], source);
+    tarn::CError *error = ember::SourceText::load(sourcePath, source);
     if (error == nullptr)
         error = generator(source, out);
     if (error != nullptr) {
@@ -72,5 +75,5 @@ int main(int argc, char **argv) {
     }
     tarn::CMemoryBlock bytes;
     out.getContents(bytes, true);
-    return ember::writeToolOutput("gfxc", argv[2], bytes);
+    return ember::writeToolOutput("gfxc", options.positional(1), bytes);
 }

@@ -16,6 +16,7 @@
 #include "Core/CError.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CString.h"
+#include "COptionParser.h"
 #include "SourceText.h"
 #include "ToolOutput.h"
 #include "ToolText.h"
@@ -282,12 +283,13 @@ int run(const char *sourcePath, const char *outputPath) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: presetc SOURCE OUTPUT\n");
-        return 2;
-    }
+    ember::COptionParser options("presetc");
+    options.argument("SOURCE", "a preset source");
+    options.argument("OUTPUT", "the compressed block to write");
+    if (!options.parse(argc - 1, argv + 1))
+        return options.exitCode();
     try {
-        return run(argv[1], argv[2]);
+        return run(options.positional(0), options.positional(1));
     } catch (const Failure &failure) {
         std::fprintf(stderr, "presetc: %s\n", failure.message.c_str());
         return 1;

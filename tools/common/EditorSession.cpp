@@ -29,7 +29,7 @@ using namespace tarn;
 
 namespace {
 
-const char kUnit[] = "tools/ember/EditorSession";
+const char kUnit[] = "tools/common/EditorSession";
 
 // The core without a host: nothing is redrawn; the edits a host would hear go to the log when there is one.
 class CHostlessWrapper : public CAudioWrapper {

@@ -5,7 +5,7 @@
 #include "Core/CString.h"
 
 namespace {
-const char kUnit[] = "tools/ember/CDescriptionCompiler";
+const char kUnit[] = "tools/common/CDescriptionCompiler";
 }
 
 #ifndef EMBER_WITH_LIBXML2

@@ -14,7 +14,7 @@ namespace ember {
 
 namespace {
 
-const char kUnit[] = "tools/ember/SourceText";
+const char kUnit[] = "tools/common/SourceText";
 
 tarn::CError *failure(int32_t line, const std::string &text) {
     return tarn::addError(nullptr, kUnit, line, tarn::emptyString, "@tarnstr_tools_source %1", fromUtf8(text));

@@ -1,6 +1,7 @@
 // The arithmetic kernels queued through a kernel context, per block length, against the plain loop that they
 // must equal; the difference shows what the grouped loops and the queue cost or save. Also one block of an
-// FFT-partitioned convolution as the FIR filters run it.
+// FFT-partitioned convolution as the FIR filters run it, and short impulses in the time domain against the
+// transform stages, which sets the convolver's direct-form limit.
 
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELConvolver.h"
@@ -106,6 +107,40 @@ void BM_ConvolverBlock(benchmark::State &state) {
     delete context;
 }
 
+// One block of 1024 samples at block length 128 through a convolver of a short impulse of range(0) taps, in the
+// time domain (range(1) = 1) or in transform stages (0).
+void BM_ConvolverShortImpulse(benchmark::State &state) {
+    const int32_t taps = static_cast<int32_t>(state.range(0));
+    const bool direct = state.range(1) != 0;
+    const int32_t n = 1024;
+    CORVELContext *context = new CORVELContext();
+    std::vector<double> h(taps);
+    for (size_t i = 0; i < h.size(); ++i)
+        h[i] = std::cos(0.3 * double(i)) / double(taps);
+    CORVELConvolver *convolver = nullptr;
+    {
+        CORVELImpulseSource source;
+        source.upload(context, h.data(), taps);
+        CORVELConvolver::create(&convolver, context, 128, true, source, direct ? 1 << 20 : 0);
+    }
+    int32_t in = context->acquireBuffer(8 * n), out = context->acquireBuffer(8 * n);
+    context->queueKernel(ORVEL_fillc, n, 0.1, in);
+    for (auto _ : state) {
+        convolver->queueBlock(in, out, n);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    delete convolver;
+    delete context;
+}
+
+void shortImpulses(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"taps", "direct"});
+    for (int taps : {8, 16, 30, 48, 64, 96, 128, 192, 256})
+        for (int direct : {0, 1})
+            b->Args({taps, direct});
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainAdd2)->Apply(blockLengths);
@@ -121,3 +156,4 @@ BENCHMARK(BM_Fill0)->Apply(blockLengths);
 BENCHMARK(BM_Fillc)->Apply(blockLengths);
 BENCHMARK(BM_Xfade)->Apply(blockLengths);
 BENCHMARK(BM_ConvolverBlock)->Apply(blockLengths);
+BENCHMARK(BM_ConvolverShortImpulse)->Apply(shortImpulses);

@@ -1,0 +1,52 @@
+#pragma once
+// The direct FIR's sample loop over a vector type V (ORVELVectorSSE2.h, ORVELVectorAVX2.h), included by the SSE2
+// and AVX2 units, which each instantiate it once.
+#include <cstdint>
+
+namespace tarn {
+
+struct SORVELDirectFIRPath {
+    void (*process)(double *y, const double *x, const double *h, std::int32_t taps, std::int32_t count);
+};
+
+template <class V>
+struct TORVELDirectFIRRun {
+    using T = typename V::T;
+
+    // Outputs per sweep over the taps: K vectors, each its own chain of additions, so that the adder's latency
+    // is hidden and every tap is read once per K vectors.
+    static constexpr int kVectors = 8;
+
+    template <int K>
+    static inline void sweep(double *y, const double *x, const double *h, std::int32_t taps) {
+        T acc[K];
+        for (int k = 0; k < K; ++k)
+            acc[k] = V::set1(0.0);
+        for (std::int32_t j = 0; j < taps; ++j) {
+            const T g = V::set1(h[taps - 1 - j]);
+            for (int k = 0; k < K; ++k)
+                acc[k] = V::add(acc[k], V::mul(g, V::load(x + j + k * V::N)));
+        }
+        for (int k = 0; k < K; ++k)
+            V::store(y + k * V::N, acc[k]);
+    }
+
+    static void process(double *y, const double *x, const double *h, std::int32_t taps, std::int32_t count) {
+        std::int32_t i = 0;
+        for (; i + kVectors * V::N <= count; i += kVectors * V::N)
+            sweep<kVectors>(y + i, x + i, h, taps);
+        for (; i + V::N <= count; i += V::N)
+            sweep<1>(y + i, x + i, h, taps);
+        // The last outputs one by one, through the same operations in the same order as a lane.
+        for (; i < count; ++i) {
+            double sum = 0.0;
+            for (std::int32_t j = 0; j < taps; ++j)
+                sum = sum + h[taps - 1 - j] * x[i + j];
+            y[i] = sum;
+        }
+    }
+
+    static constexpr SORVELDirectFIRPath kPath = {process};
+};
+
+} // namespace tarn

@@ -5,8 +5,9 @@
 
 namespace tarn {
 
+// y[i] = sum over j < taps of g[j] * x[i + j] for i below count, summed in order of j.
 struct SORVELDirectFIRPath {
-    void (*process)(double *y, const double *x, const double *h, std::int32_t taps, std::int32_t count);
+    void (*process)(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count);
 };
 
 template <class V>
@@ -18,30 +19,30 @@ struct TORVELDirectFIRRun {
     static constexpr int kVectors = 8;
 
     template <int K>
-    static inline void sweep(double *y, const double *x, const double *h, std::int32_t taps) {
+    static inline void sweep(double *y, const double *x, const double *g, std::int32_t taps) {
         T acc[K];
         for (int k = 0; k < K; ++k)
             acc[k] = V::set1(0.0);
         for (std::int32_t j = 0; j < taps; ++j) {
-            const T g = V::set1(h[taps - 1 - j]);
+            const T tap = V::set1(g[j]);
             for (int k = 0; k < K; ++k)
-                acc[k] = V::add(acc[k], V::mul(g, V::load(x + j + k * V::N)));
+                acc[k] = V::add(acc[k], V::mul(tap, V::load(x + j + k * V::N)));
         }
         for (int k = 0; k < K; ++k)
             V::store(y + k * V::N, acc[k]);
     }
 
-    static void process(double *y, const double *x, const double *h, std::int32_t taps, std::int32_t count) {
+    static void process(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count) {
         std::int32_t i = 0;
         for (; i + kVectors * V::N <= count; i += kVectors * V::N)
-            sweep<kVectors>(y + i, x + i, h, taps);
+            sweep<kVectors>(y + i, x + i, g, taps);
         for (; i + V::N <= count; i += V::N)
-            sweep<1>(y + i, x + i, h, taps);
+            sweep<1>(y + i, x + i, g, taps);
         // The last outputs one by one, through the same operations in the same order as a lane.
         for (; i < count; ++i) {
             double sum = 0.0;
             for (std::int32_t j = 0; j < taps; ++j)
-                sum = sum + h[taps - 1 - j] * x[i + j];
+                sum = sum + g[j] * x[i + j];
             y[i] = sum;
         }
     }

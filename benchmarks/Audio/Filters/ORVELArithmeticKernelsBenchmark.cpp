@@ -107,8 +107,8 @@ void BM_ConvolverBlock(benchmark::State &state) {
     delete context;
 }
 
-// One block of 1024 samples at block length 128 through a convolver of a short impulse of range(0) taps, in the
-// time domain (range(1) = 1) or in transform stages (0).
+// One block of 1024 samples at block length 128 through a convolver of a short impulse of range(0) taps, in
+// transform stages (range(1) = 0), in the time domain (1), or in the time domain with zero-stuffed input (2).
 void BM_ConvolverShortImpulse(benchmark::State &state) {
     const int32_t taps = static_cast<int32_t>(state.range(0));
     const bool direct = state.range(1) != 0;
@@ -125,6 +125,10 @@ void BM_ConvolverShortImpulse(benchmark::State &state) {
     }
     int32_t in = context->acquireBuffer(8 * n), out = context->acquireBuffer(8 * n);
     context->queueKernel(ORVEL_fillc, n, 0.1, in);
+    if (state.range(1) == 2)
+        for (int32_t i = 1; i < n; i += 2)
+            context->bufferSamples(in)[i] = 0.0;
+    convolver->setSilentPriming(true);
     for (auto _ : state) {
         convolver->queueBlock(in, out, n);
         benchmark::ClobberMemory();
@@ -135,10 +139,10 @@ void BM_ConvolverShortImpulse(benchmark::State &state) {
 }
 
 void shortImpulses(benchmark::internal::Benchmark *b) {
-    b->ArgNames({"taps", "direct"});
-    for (int taps : {8, 16, 30, 48, 64, 96, 128, 192, 256})
-        for (int direct : {0, 1})
-            b->Args({taps, direct});
+    b->ArgNames({"taps", "form"});
+    for (int taps : {8, 16, 30, 48, 54, 64, 96, 128, 192, 256})
+        for (int form : {0, 1, 2})
+            b->Args({taps, form});
 }
 
 } // namespace

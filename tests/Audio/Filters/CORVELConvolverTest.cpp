@@ -511,7 +511,8 @@ TEST_F(ConvolverTest, ShortImpulsesRunInTheTimeDomainAtTheSameLatency) {
 }
 
 // The time-domain form against the transform stages on the same impulse: random blocks of any length (one
-// sample, odd lengths, longer than a kernel call takes), both primings, and input requested again mid-stream.
+// sample, odd lengths, longer than a kernel call takes), both primings, input requested again mid-stream,
+// and zero-stuffed input.
 TEST_F(ConvolverTest, DirectFormEqualsTheTransformStages) {
     std::mt19937 rng(4646);
     std::uniform_real_distribution<double> dist(-1.0, 1.0);
@@ -535,9 +536,10 @@ TEST_F(ConvolverTest, DirectFormEqualsTheTransformStages) {
                 std::vector<int32_t> steps = {1, 2 * CORVELConvolverDirectStage::kMaxChunk + 7};
                 for (int k = 0; k < 6; ++k)
                     steps.push_back(stepOf(rng));
+                // Zero-stuffed input (every odd sample zero) at block length 128.
                 std::vector<double> x(6000);
-                for (double &v : x)
-                    v = 0.3 + dist(rng);
+                for (size_t t = 0; t < x.size(); ++t)
+                    x[t] = block == 128 && t % 2 == 1 ? 0.0 : 0.3 + dist(rng);
                 for (int round = 0; round < 2; ++round) {
                     const std::vector<double> a = run(*direct, x, steps), b = run(*fft, x, steps);
                     const double tolerance = 1e-12 * (1.0 + maxAbs(b));

@@ -25,35 +25,47 @@ std::vector<double> randomSamples(std::mt19937_64 &rng, int32_t count) {
     return v;
 }
 
-// Every count around the vector and sweep widths, tap counts from one to past the default limit: within a
-// few ulps of long double, and the same bits on both code paths.
-TEST(CORVELDirectFIRKernels, SumsEveryTapAndEveryCodePathGivesTheSameSamples) {
+// The sum in the order that the kernel promises, oldest sample first.
+double orderedSum(const std::vector<double> &h, const std::vector<double> &x, int32_t i) {
+    const int32_t taps = static_cast<int32_t>(h.size());
+    double sum = 0.0;
+    for (int32_t j = 0; j < taps; ++j)
+        sum = sum + h[taps - 1 - j] * x[i + j];
+    return sum;
+}
+
+// Every count around the vector and sweep widths and the zero-stuffed form's pieces, tap counts from one to past
+// the default limit, dense input and input with every other sample zero (either parity): the ordered sum bit
+// for bit on both code paths, and within a few ulps of long double.
+TEST(CORVELDirectFIRKernels, SumsEveryTapInOrderOnEveryCodePathAndForZeroStuffedInput) {
     const CFFTKit::ECodePath saved = CFFTKit::codePath();
     const bool both = CFFTKit::isAvailable(CFFTKit::ECodePath::avx2);
     std::mt19937_64 rng(46);
-    for (int32_t taps : {1, 2, 3, 5, 8, 30, 31, 64, 65, 253}) {
+    for (int32_t taps : {1, 2, 3, 5, 8, 30, 31, 54, 64, 65, 253}) {
         const std::vector<double> h = randomSamples(rng, taps);
-        for (int32_t count : {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 32, 33, 63, 100, 128}) {
-            const std::vector<double> x = randomSamples(rng, count + taps - 1);
-            std::vector<double> y[2];
-            for (int pass = 0; pass < (both ? 2 : 1); ++pass) {
-                ASSERT_EQ(CFFTKit::selectCodePath(pass ? CFFTKit::ECodePath::avx2 : CFFTKit::ECodePath::sse2),
-                          CFFTKit::EStatus::ok);
-                // A guard sample past the end stays as it is.
-                y[pass].assign(count + 1, 7.0);
-                K::process(y[pass].data(), x.data(), h.data(), taps, count);
-                EXPECT_EQ(y[pass][count], 7.0);
-            }
-            for (int32_t i = 0; i < count; ++i) {
-                long double sum = 0.0L, magnitude = 0.0L;
-                for (int32_t k = 0; k < taps; ++k) {
-                    sum += static_cast<long double>(h[k]) * x[i + taps - 1 - k];
-                    magnitude += std::fabs(static_cast<long double>(h[k]) * x[i + taps - 1 - k]);
-                }
-                ASSERT_NEAR(y[0][i], static_cast<double>(sum), 1e-15 * taps * static_cast<double>(magnitude))
-                    << taps << " taps, count " << count << ", i " << i;
-                if (both) {
-                    ASSERT_EQ(y[0][i], y[1][i]) << taps << " taps, count " << count << ", i " << i;
+        for (int32_t count : {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 32, 33, 63, 100, 128, 1100}) {
+            for (int zeros : {-1, 0, 1}) {
+                std::vector<double> x = randomSamples(rng, count + taps - 1);
+                for (size_t i = 0; zeros >= 0 && i < x.size(); ++i)
+                    if (int(i % 2) == zeros)
+                        x[i] = i % 4 < 2 ? 0.0 : -0.0;
+                for (int pass = 0; pass < (both ? 2 : 1); ++pass) {
+                    ASSERT_EQ(CFFTKit::selectCodePath(pass ? CFFTKit::ECodePath::avx2 : CFFTKit::ECodePath::sse2),
+                              CFFTKit::EStatus::ok);
+                    // A guard sample past the end stays as it is.
+                    std::vector<double> y(count + 1, 7.0);
+                    K::process(y.data(), x.data(), h.data(), taps, count);
+                    EXPECT_EQ(y[count], 7.0);
+                    for (int32_t i = 0; i < count; ++i) {
+                        ASSERT_EQ(y[i], orderedSum(h, x, i)) << taps << " taps, count " << count << ", zeros " << zeros
+                                                             << ", pass " << pass << ", i " << i;
+                        long double sum = 0.0L, magnitude = 0.0L;
+                        for (int32_t k = 0; k < taps; ++k) {
+                            sum += static_cast<long double>(h[k]) * x[i + taps - 1 - k];
+                            magnitude += std::fabs(static_cast<long double>(h[k]) * x[i + taps - 1 - k]);
+                        }
+                        ASSERT_NEAR(y[i], static_cast<double>(sum), 1e-15 * taps * static_cast<double>(magnitude));
+                    }
                 }
             }
         }

@@ -5,6 +5,8 @@
 
 namespace tarn {
 
-const SORVELDirectFIRPath &CORVELDirectFIRKernelsSSE2::path() { return TORVELDirectFIRRun<SORVELVectorSSE2>::kPath; }
+const SORVELDirectFIRPath &CORVELDirectFIRKernelsSSE2::path() {
+    return TORVELDirectFIRRun<SORVELVectorSSE2, SORVELMultiplyThenAdd<SORVELVectorSSE2>>::kPath;
+}
 
 } // namespace tarn

@@ -1,8 +1,8 @@
 #pragma once
 // Four doubles per AVX2 vector, in the shape that the vectorised kernels are written over (see
 // ORVELVectorMath.h). A unit includes this header only between its AVX2 target switch (and after every other
-// header), so that these functions are compiled for AVX2 and nothing else is; FMA stays off in those units, so
-// the lanes round as the SSE2 vectors' do.
+// header), so that these functions are compiled for AVX2 and nothing else is. None of them fuses a multiply and
+// an add: where a unit keeps FMA off (the triode's), its lanes round as the SSE2 vectors' do.
 #include <immintrin.h>
 
 namespace tarn {

@@ -25,18 +25,20 @@ std::vector<double> randomSamples(std::mt19937_64 &rng, int32_t count) {
     return v;
 }
 
-// The sum in the order that the kernel promises, oldest sample first.
-double orderedSum(const std::vector<double> &h, const std::vector<double> &x, int32_t i) {
+// The sum in the order that the kernel promises, oldest sample first: each product rounded and then added, or
+// (fused) each multiply and add rounded once.
+double orderedSum(const std::vector<double> &h, const std::vector<double> &x, int32_t i, bool fused) {
     const int32_t taps = static_cast<int32_t>(h.size());
     double sum = 0.0;
     for (int32_t j = 0; j < taps; ++j)
-        sum = sum + h[taps - 1 - j] * x[i + j];
+        sum = fused ? std::fma(h[taps - 1 - j], x[i + j], sum) : sum + h[taps - 1 - j] * x[i + j];
     return sum;
 }
 
 // Every count around the vector and sweep widths and the zero-stuffed form's pieces, tap counts from one to past
-// the default limit, dense input and input with every other sample zero (either parity): the ordered sum bit
-// for bit on both code paths, and within a few ulps of long double.
+// the default limit, dense input and input with every other sample zero (either parity): each code path bit for
+// bit its own ordered sum (SSE2 separate multiply and add, AVX2 fused), and both within 1e-15 * taps of the sum
+// of magnitudes of the long double sum.
 TEST(CORVELDirectFIRKernels, SumsEveryTapInOrderOnEveryCodePathAndForZeroStuffedInput) {
     const CFFTKit::ECodePath saved = CFFTKit::codePath();
     const bool both = CFFTKit::isAvailable(CFFTKit::ECodePath::avx2);
@@ -57,8 +59,9 @@ TEST(CORVELDirectFIRKernels, SumsEveryTapInOrderOnEveryCodePathAndForZeroStuffed
                     K::process(y.data(), x.data(), h.data(), taps, count);
                     EXPECT_EQ(y[count], 7.0);
                     for (int32_t i = 0; i < count; ++i) {
-                        ASSERT_EQ(y[i], orderedSum(h, x, i)) << taps << " taps, count " << count << ", zeros " << zeros
-                                                             << ", pass " << pass << ", i " << i;
+                        ASSERT_EQ(y[i], orderedSum(h, x, i, pass == 1))
+                            << taps << " taps, count " << count << ", zeros " << zeros << ", pass " << pass << ", i "
+                            << i;
                         long double sum = 0.0L, magnitude = 0.0L;
                         for (int32_t k = 0; k < taps; ++k) {
                             sum += static_cast<long double>(h[k]) * x[i + taps - 1 - k];

@@ -249,26 +249,38 @@ TEST_F(ConvolverTest, KernelTraceOfOneBlockOfATwoPartitionStage) {
     test::KernelTrace trace(*context);
     convolver->queueBlock(in, out, 64);
     const std::vector<std::string> expected = {
-        "ORVEL_mulc",        "ORVEL_mul2",     "ORVEL_filld",    "ORVEL_filld",    // priming
-        "ORVEL_convacquire", "ORVEL_copy",                                         // the block
-        "ORVEL_rdftf",       "ORVEL_convmult", "ORVEL_convmult", "ORVEL_mul2addi", // full frame
-        "ORVEL_rdfti",                                                             // next output block
+        "ORVEL_mulc",      "ORVEL_mul2",     "ORVEL_filld",    "ORVEL_filld",    // priming
+        "ORVEL_copy",      "ORVEL_copy",                                         // the block
+        "ORVEL_rdftfring", "ORVEL_convmult", "ORVEL_convmult", "ORVEL_mul2addi", // full frame
+        "ORVEL_rdfti",                                                           // next output block
     };
     EXPECT_EQ(trace.names(), expected);
-    const test::RecordedKernel &acquire = trace.kernels()[4];
-    EXPECT_EQ(acquire.intArg, 64 | (6 << 24));
-    EXPECT_EQ(acquire.realArg, 1.0);
-    EXPECT_EQ(acquire.handles[2], in);
+    // The block goes into the first half of the input ring, whose other half the priming filled; the frame is
+    // transformed from the ring with that half first.
+    const test::RecordedKernel acquire = trace.kernels()[4];
+    const test::RecordedKernel frame = trace.kernels()[6];
+    EXPECT_EQ(acquire.intArg, 64);
+    EXPECT_EQ(acquire.handles[1], in);
+    EXPECT_EQ(acquire.handles[0], frame.handles[1]);
+    EXPECT_EQ(trace.kernels()[2].handles[0], orvelOffsetHandle(frame.handles[1], 8 * 64));
+    EXPECT_EQ(trace.kernels()[2].handles[1], in);
+    EXPECT_EQ(frame.intArg, 128);
+    EXPECT_EQ(frame.realArg, 0.0);
     EXPECT_EQ(trace.kernels()[0].realArg, 128.0);
     EXPECT_EQ(trace.kernels()[7].intArg, 65 | (6 << 24));
     EXPECT_EQ(trace.kernels()[7].realArg, 0.0);
+    EXPECT_EQ(trace.kernels()[7].handles[1], frame.handles[0]);
     EXPECT_EQ(trace.kernels()[5].handles[0], out);
-    // The second block multiplies and adds into the accumulator that was not played yet.
+    // The second block multiplies and adds into the accumulator that was not played yet; its input goes into
+    // the ring's other half, which comes first in its frame.
     trace.clear();
     convolver->queueBlock(in, out, 64);
-    const std::vector<std::string> second = {"ORVEL_convacquire", "ORVEL_copy",     "ORVEL_rdftf",
+    const std::vector<std::string> second = {"ORVEL_copy",        "ORVEL_copy",     "ORVEL_rdftfring",
                                              "ORVEL_convmultadd", "ORVEL_convmult", "ORVEL_rdfti"};
     EXPECT_EQ(trace.names(), second);
+    EXPECT_EQ(trace.kernels()[0].handles[0], orvelOffsetHandle(frame.handles[1], 8 * 64));
+    EXPECT_EQ(trace.kernels()[2].handles[1], frame.handles[1]);
+    EXPECT_EQ(trace.kernels()[2].realArg, 1.0);
 }
 
 TEST_F(ConvolverTest, StagesOfThreeOrMorePartitionsMultiplyInOneRing) {

@@ -1,7 +1,7 @@
 // The arithmetic kernels queued through a kernel context, per block length, against the plain loop that they
 // must equal; the difference shows what the grouped loops and the queue cost or save. Also one block of an
 // FFT-partitioned convolution as the FIR filters run it, and short impulses in the time domain against the
-// transform stages, which sets the convolver's direct-form limit.
+// transform stages, which sets the convolver's direct-form limit, and a long impulse split over its stages.
 
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELConvolver.h"
@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using namespace tarn;
@@ -138,6 +139,56 @@ void BM_ConvolverShortImpulse(benchmark::State &state) {
     delete context;
 }
 
+// One block of 1024 samples at block length range(1) through a convolver of 17,651 taps (the length of the
+// 50 ms Hilbert filter at the 8x rate): range(0) = -1 runs every stage, k >= 0 stage k alone, to show how the
+// time splits over the plan. The label gives the stage's partition length and count, or the whole plan.
+void BM_ConvolverLongImpulse(benchmark::State &state) {
+    const int32_t only = static_cast<int32_t>(state.range(0));
+    const int32_t block = static_cast<int32_t>(state.range(1));
+    const int32_t taps = 17651, n = 1024;
+    CORVELContext *context = new CORVELContext();
+    std::vector<double> h(taps);
+    for (size_t i = 0; i < h.size(); ++i)
+        h[i] = std::exp(-0.0005 * double(i)) * std::sin(0.7 * double(i));
+    CORVELConvolver *convolver = nullptr;
+    {
+        CORVELImpulseSource source;
+        source.upload(context, h.data(), taps);
+        CORVELConvolver::create(&convolver, context, block, true, source);
+    }
+    if (only >= convolver->stageCount()) {
+        state.SkipWithError("no such stage");
+        delete convolver;
+        delete context;
+        return;
+    }
+    std::string label;
+    for (int32_t s = 0; s < convolver->stageCount(); ++s) {
+        if (only >= 0 && only != s)
+            continue;
+        if (!label.empty())
+            label.push_back(' ');
+        label.append(std::to_string(convolver->stage(s)->partitionLength()));
+        label.push_back('x');
+        label.append(std::to_string(convolver->stage(s)->partitionCount()));
+    }
+    state.SetLabel(label);
+    int32_t in = context->acquireBuffer(8 * n), out = context->acquireBuffer(8 * n);
+    context->queueKernel(ORVEL_fillc, n, 0.1, in);
+    for (auto _ : state) {
+        if (only < 0) {
+            convolver->queueBlock(in, out, n);
+        } else {
+            convolver->queueInput(convolver->stage(only), in);
+            convolver->queueConvolution(convolver->stage(only), in, out, n);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    delete convolver;
+    delete context;
+}
+
 void shortImpulses(benchmark::internal::Benchmark *b) {
     b->ArgNames({"taps", "form"});
     for (int taps : {8, 16, 30, 48, 54, 64, 96, 128, 192, 256})
@@ -161,3 +212,4 @@ BENCHMARK(BM_Fillc)->Apply(blockLengths);
 BENCHMARK(BM_Xfade)->Apply(blockLengths);
 BENCHMARK(BM_ConvolverBlock)->Apply(blockLengths);
 BENCHMARK(BM_ConvolverShortImpulse)->Apply(shortImpulses);
+BENCHMARK(BM_ConvolverLongImpulse)->ArgNames({"stage", "block"})->ArgsProduct({{-1, 0, 1, 2, 3}, {128, 1024}});

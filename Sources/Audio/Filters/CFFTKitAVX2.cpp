@@ -123,8 +123,7 @@ namespace {
 // Half lengths up to this one keep their passes in the first-level cache.
 constexpr int kCachedHalf = 512;
 
-void forwardAVX2(double *data, const double *lower, const double *upper, const SFFTKitDescription *d,
-                 double *work) {
+void forwardAVX2(double *data, const double *lower, const double *upper, const SFFTKitDescription *d, double *work) {
     if (d->halfLength <= kCachedHalf)
         CFFTKitKernels<VAVX2Halves>::forwardReal(data, lower, upper, d, work);
     else

@@ -243,8 +243,8 @@ void CORVELConvolverStage::completeFrame() {
     const int32_t l = 2 * m_partitionLength;
     CORVELSpectrumNode *spectrum = m_frame;
     m_frame = takeNode();
-    m_context->queueKernel(ORVEL_rdftfring, l, double(m_ringHalf), handleOf(spectrum), m_inputRing,
-                           m_setup->specHandle, m_setup->workBuffer);
+    m_context->queueKernel(ORVEL_rdftfring, l, double(m_ringHalf), handleOf(spectrum), m_inputRing, m_setup->specHandle,
+                           m_setup->workBuffer);
     m_ringHalf = 1 - m_ringHalf;
     const int32_t productArg = m_binCount | (m_order << 24);
     if (usesRing()) {

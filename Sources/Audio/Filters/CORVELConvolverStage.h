@@ -97,9 +97,9 @@ private:
     int32_t m_binCount; // N + 1
     CORVELRealDFTSetup *m_setup;
     CORVELRealDFTWorkspace *m_workspace;
-    int32_t m_inputScalar;   // c = x0 * L
-    int32_t m_steadyScalar;  // f = x0 * (sum of this stage's impulse samples)
-    int32_t m_dcSum;         // Z: the sum of the impulse spectra's DC bins
+    int32_t m_inputScalar;  // c = x0 * L
+    int32_t m_steadyScalar; // f = x0 * (sum of this stage's impulse samples)
+    int32_t m_dcSum;        // Z: the sum of the impulse spectra's DC bins
     // The input ring of 2N doubles: the block being filled in half m_ringHalf, the one before it in the other
     // half, so that a full frame is transformed from the ring as it stands (current block first) without a copy.
     int32_t m_inputRing;

@@ -195,8 +195,8 @@ constinit const CORVELKernel ORVEL_rdftfring = {rdftfringRoutine, 4, 0xD, "ORVEL
 namespace {
 
 const CORVELKernel *const kSpectralKernels[] = {
-    &ORVEL_convacquire, &ORVEL_convmacring, &ORVEL_convmult, &ORVEL_convmultadd, &ORVEL_rdftf, &ORVEL_rdfti,
-    &ORVEL_rdftfring,
+    &ORVEL_convacquire, &ORVEL_convmacring, &ORVEL_convmult,  &ORVEL_convmultadd,
+    &ORVEL_rdftf,       &ORVEL_rdfti,       &ORVEL_rdftfring,
 };
 
 } // namespace

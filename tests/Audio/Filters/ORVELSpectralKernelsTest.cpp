@@ -48,7 +48,7 @@ TEST(ORVELSpectralKernelTableTest, DescriptorsMatchTheKernelTable) {
     };
     const Row rows[] = {
         {"ORVEL_convacquire", 3, 0x3}, {"ORVEL_convmult", 3, 0x1}, {"ORVEL_convmultadd", 3, 0x1},
-        {"ORVEL_rdftf", 3, 0x7},       {"ORVEL_rdfti", 3, 0x7},        {"ORVEL_rdftfring", 4, 0xD},
+        {"ORVEL_rdftf", 3, 0x7},       {"ORVEL_rdfti", 3, 0x7},    {"ORVEL_rdftfring", 4, 0xD},
     };
     for (const Row &row : rows) {
         const CORVELKernel *k = CORVELKernelTable::global().find(row.name);
@@ -103,8 +103,7 @@ TEST_F(SpectralKernelsTest, RingFrameTransformEqualsTheTransformOfTheJoinedFrame
             std::copy_n(before.begin() + (1 - h) * n, n, context->bufferSamples(joined) + n);
             context->queueKernel(ORVEL_rdftf, l, 0.0, joined, setup->specHandle, setup->workBuffer);
             const int32_t spectrum = randomBuffer(l);
-            context->queueKernel(ORVEL_rdftfring, l, double(h), spectrum, ring, setup->specHandle,
-                                 setup->workBuffer);
+            context->queueKernel(ORVEL_rdftfring, l, double(h), spectrum, ring, setup->specHandle, setup->workBuffer);
             EXPECT_EQ(read(spectrum, l), read(joined, l)) << order << " half " << h;
             EXPECT_EQ(read(ring, l), before);
             context->releaseBuffer(joined);
@@ -112,8 +111,7 @@ TEST_F(SpectralKernelsTest, RingFrameTransformEqualsTheTransformOfTheJoinedFrame
         }
         for (const auto &[length, half] : {std::pair{l, 0.5}, std::pair{l, -1.0}, std::pair{l / 2, 0.0}}) {
             const int32_t spectrum = randomBuffer(l);
-            context->queueKernel(ORVEL_rdftfring, length, half, spectrum, ring, setup->specHandle,
-                                 setup->workBuffer);
+            context->queueKernel(ORVEL_rdftfring, length, half, spectrum, ring, setup->specHandle, setup->workBuffer);
             EXPECT_EQ(read(spectrum, length), std::vector<double>(length, 0.0)) << length << " " << half;
             context->releaseBuffer(spectrum);
         }

@@ -306,7 +306,19 @@ CFFTKit::EStatus CFFTKit::forward(double *data, const SFFTKitDescription *descri
         return s;
     if (!data || !work)
         return EStatus::badArgument;
-    currentPath().forward(data, description, alignUp(static_cast<double *>(work)));
+    currentPath().forward(data, data, data + description->halfLength, description,
+                          alignUp(static_cast<double *>(work)));
+    return EStatus::ok;
+}
+
+CFFTKit::EStatus CFFTKit::forwardHalves(double *spectrum, const double *lower, const double *upper,
+                                        const SFFTKitDescription *description, void *work) {
+    const EStatus s = checkDescription(description);
+    if (s != EStatus::ok)
+        return s;
+    if (!spectrum || !lower || !upper || !work)
+        return EStatus::badArgument;
+    currentPath().forward(spectrum, lower, upper, description, alignUp(static_cast<double *>(work)));
     return EStatus::ok;
 }
 

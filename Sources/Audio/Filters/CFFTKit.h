@@ -35,7 +35,9 @@ constexpr int kFFTKitWorkStagger = 40;
 // One code path of the kit: the routines that differ by instruction set.
 struct SFFTKitPath {
     int path; // CFFTKit::ECodePath
-    void (*forward)(double *data, const SFFTKitDescription *description, double *work);
+    // The signal's first L/2 samples from lower, the others from upper; the spectrum to data.
+    void (*forward)(double *data, const double *lower, const double *upper, const SFFTKitDescription *description,
+                    double *work);
     void (*inverse)(double *data, const SFFTKitDescription *description, double *work);
     void (*multiply)(double *dst, const double *a, const double *b, int pairs);
     void (*multiplyAdd)(double *dst, const double *a, const double *b, int pairs);
@@ -84,6 +86,12 @@ public:
     // In-place transforms of description->length doubles; `work` is a work buffer of the work size.
     static EStatus forward(double *data, const SFFTKitDescription *description, void *work);
     static EStatus inverse(double *data, const SFFTKitDescription *description, void *work);
+    // The forward transform of the signal whose first L/2 samples are at `lower` and the others at `upper`,
+    // written to `spectrum` (L doubles); the halves are left as they are. The result is the same, bit for bit, as
+    // that of forward over the two halves copied one after the other. The halves may lie anywhere but must not
+    // overlap the spectrum.
+    static EStatus forwardHalves(double *spectrum, const double *lower, const double *upper,
+                                 const SFFTKitDescription *description, void *work);
 
     // Plain complex products of `pairs` interleaved (re, im) pairs: dst = a * b and dst = dst + a * b.
     // dst may be a or b itself, but must not overlap them otherwise.

@@ -123,11 +123,11 @@ namespace {
 // Half lengths up to this one keep their passes in the first-level cache.
 constexpr int kCachedHalf = 512;
 
-void forwardAVX2(double *data, const SFFTKitDescription *d, double *work) {
+void forwardAVX2(double *data, const double *lower, const double *upper, const SFFTKitDescription *d, double *work) {
     if (d->halfLength <= kCachedHalf)
-        CFFTKitKernels<VAVX2Halves>::forwardReal(data, d, work);
+        CFFTKitKernels<VAVX2Halves>::forwardReal(data, lower, upper, d, work);
     else
-        CFFTKitKernels<VAVX2>::forwardReal(data, d, work);
+        CFFTKitKernels<VAVX2>::forwardReal(data, lower, upper, d, work);
     _mm256_zeroupper();
 }
 

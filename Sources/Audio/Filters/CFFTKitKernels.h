@@ -215,13 +215,17 @@ inline void splitInverseEnds(const double *data, double *zr, double *zi, int m) 
 }
 
 // Whole transforms without vectors, for lengths too short for the vector passes.
-inline void scalarForwardReal(double *data, const SFFTKitDescription *d, double *work) {
+// The forward transforms read the signal's lower and upper halves from `lower` and `upper` (data and
+// data + L/2 for a transform in place) and write the packed spectrum to data.
+inline void scalarForwardReal(double *data, const double *lower, const double *upper, const SFFTKitDescription *d,
+                              double *work) {
     const int m = d->halfLength;
     double *re[2] = {workArray(work, m, 0), workArray(work, m, 2)};
     double *im[2] = {workArray(work, m, 1), workArray(work, m, 3)};
+    // Pairs may straddle the halves only when L = 2.
     for (int k = 0; k < m; ++k) {
-        re[0][k] = data[2 * k];
-        im[0][k] = data[2 * k + 1];
+        re[0][k] = 2 * k < m ? lower[2 * k] : upper[2 * k - m];
+        im[0][k] = 2 * k + 1 < m ? lower[2 * k + 1] : upper[2 * k + 1 - m];
     }
     const int r = scalarComplexForward(re, im, m, d);
     splitForwardEnds(re[r], im[r], data, m);
@@ -311,18 +315,19 @@ struct CFFTKitKernels {
         yi = i;
     }
 
-    // First pass: sub-length n = M, stride 1, input interleaved (x) or split (xr, xi).
+    // First pass: sub-length n = M, stride 1, input interleaved (the first n points from x, the others from
+    // xUpper) or split (xr, xi).
     template <bool kInterleaved>
-    static void firstPass(const double *x, const double *xr, const double *xi, double *yr, double *yi, int n,
-                          const double *tw) {
+    static void firstPass(const double *x, const double *xUpper, const double *xr, const double *xi, double *yr,
+                          double *yi, int n, const double *tw) {
         const int m = n / 4;
         for (int p = 0; p < m; p += N) {
             T ar, ai, br, bi, cr, ci, dr, di;
             if constexpr (kInterleaved) {
                 V::loadInterleaved(x + 2 * p, ar, ai);
                 V::loadInterleaved(x + 2 * (p + m), br, bi);
-                V::loadInterleaved(x + 2 * (p + 2 * m), cr, ci);
-                V::loadInterleaved(x + 2 * (p + 3 * m), dr, di);
+                V::loadInterleaved(xUpper + 2 * p, cr, ci);
+                V::loadInterleaved(xUpper + 2 * (p + m), dr, di);
             } else {
                 ar = V::load(xr + p);
                 ai = V::load(xi + p);
@@ -602,15 +607,16 @@ struct CFFTKitKernels {
         scalarSplitInverse(data, zr, zi, d, k);
     }
 
-    static void forwardReal(double *data, const SFFTKitDescription *d, double *work) {
+    static void forwardReal(double *data, const double *lower, const double *upper, const SFFTKitDescription *d,
+                            double *work) {
         const int m = d->halfLength;
         if (m < kMinVectorHalf) {
-            scalarForwardReal(data, d, work);
+            scalarForwardReal(data, lower, upper, d, work);
             return;
         }
         double *re[2] = {workArray(work, m, 0), workArray(work, m, 2)};
         double *im[2] = {workArray(work, m, 1), workArray(work, m, 3)};
-        firstPass<true>(data, nullptr, nullptr, re[0], im[0], m, kitTwiddles(d, 0));
+        firstPass<true>(lower, upper, nullptr, nullptr, re[0], im[0], m, kitTwiddles(d, 0));
         // As in the inverse, the joined split pays only with wide vectors beyond the first-level cache; those
         // transforms end in a radix-8 pass.
         if (N >= 4 && m >= 2048) {
@@ -705,7 +711,7 @@ struct CFFTKitKernels {
             splitFirstInverse(data, re[1], im[1], d);
         } else {
             splitInverse(data, im[0], re[0], d);
-            firstPass<false>(nullptr, re[0], im[0], re[1], im[1], m, kitTwiddles(d, 0));
+            firstPass<false>(nullptr, nullptr, re[0], im[0], re[1], im[1], m, kitTwiddles(d, 0));
         }
         remainingPasses<true>(re, im, 1, data, m, d);
     }

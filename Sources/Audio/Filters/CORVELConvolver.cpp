@@ -1,6 +1,7 @@
 #include "Audio/Filters/CORVELConvolver.h"
 
 #include "Audio/CORVELContext.h"
+#include "Audio/Filters/CORVELDirectFIRKernels.h"
 #include "Audio/Filters/CORVELImpulseSource.h"
 #include "Audio/Filters/ORVELArithmeticKernels.h"
 #include "Core/DebugLog.h"
@@ -75,6 +76,7 @@ CORVELConvolver::CORVELConvolver(CORVELContext *context, int32_t blockLength)
     : m_context(context), m_blockLength(blockLength) {}
 
 CORVELConvolver::~CORVELConvolver() {
+    delete m_direct;
     // Last stage first.
     while (!m_stages.isEmpty())
         m_stages.remove(m_stages.count() - 1);
@@ -101,7 +103,7 @@ void CORVELConvolver::plan(int32_t blockLength, int32_t impulseLength, Plan &pla
 }
 
 CError *CORVELConvolver::create(CORVELConvolver **convolver, CORVELContext *context, int32_t blockLength, bool direct,
-                                const CORVELImpulseSource &source) {
+                                const CORVELImpulseSource &source, int32_t directTapLimit) {
     *convolver = nullptr;
     if (context == nullptr)
         return addError(nullptr, kUnit, __LINE__, emptyString,
@@ -113,7 +115,22 @@ CError *CORVELConvolver::create(CORVELConvolver **convolver, CORVELContext *cont
     if (made == nullptr)
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CORVELConvolver_create_NoMemory Out of memory for a convolver.");
-    plan(clamped, source.length(), made->m_plan);
+    (void)direct;
+    const int32_t taps = source.length();
+    if (taps >= 1 && taps <= directTapLimit && taps <= CORVELDirectFIRKernels::kMaxTaps) {
+        made->m_direct = new CORVELConvolverDirectStage(context, made->latency());
+        CError *error = made->m_direct == nullptr
+                            ? addError(nullptr, kUnit, __LINE__, emptyString,
+                                       "@tarnstr_CORVELConvolver_create_NoMemory Out of memory for a convolver.")
+                            : made->m_direct->init(source);
+        if (error != nullptr) {
+            delete made;
+            return withLocation(error, kUnit, __LINE__);
+        }
+        *convolver = made;
+        return nullptr;
+    }
+    plan(clamped, taps, made->m_plan);
     int32_t start = 0;
     for (int32_t s = 0; s < made->m_plan.count(); ++s) {
         const PlanEntry entry = made->m_plan[s];
@@ -132,7 +149,6 @@ CError *CORVELConvolver::create(CORVELConvolver **convolver, CORVELContext *cont
         }
         start += entry.partitions * stage->partitionLength();
     }
-    (void)direct;
     *convolver = made;
     return nullptr;
 }
@@ -150,6 +166,11 @@ void CORVELConvolver::queueConvolution(CORVELConvolverStage *stage, int32_t inpu
 void CORVELConvolver::queueBlock(int32_t input, int32_t output, int32_t n) {
     if (n <= 0)
         return;
+    if (m_direct != nullptr) {
+        m_direct->queueInput(input);
+        m_direct->queueConvolution(input, output, n);
+        return;
+    }
     if (m_stages.isEmpty()) {
         m_context->queueKernel(ORVEL_fill0, n, 0.0, output);
         return;
@@ -161,12 +182,16 @@ void CORVELConvolver::queueBlock(int32_t input, int32_t output, int32_t n) {
 }
 
 void CORVELConvolver::requestInput() {
+    if (m_direct != nullptr)
+        m_direct->requestInput();
     for (CORVELConvolverStage *stage : m_stages)
         stage->requestInput();
 }
 
 void CORVELConvolver::setSilentPriming(bool silent) {
     m_silentPriming = silent;
+    if (m_direct != nullptr)
+        m_direct->setSilentPriming(silent);
     for (CORVELConvolverStage *stage : m_stages)
         stage->setSilentPriming(silent);
 }

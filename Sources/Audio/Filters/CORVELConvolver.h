@@ -1,7 +1,9 @@
 #pragma once
 // FFT-partitioned convolution of a block stream with a long impulse at a fixed latency: the first partition
 // length, the smallest power of two not below the block length. Partitions grow along the impulse in stages
-// chosen by a cost model, each stage starting where its own latency lines up with the first stage's.
+// chosen by a cost model, each stage starting where its own latency lines up with the first stage's. A short
+// impulse runs in the time domain instead, at the same latency.
+#include "Audio/Filters/CORVELConvolverDirectStage.h"
 #include "Audio/Filters/CORVELConvolverStage.h"
 #include "Core/CArray.h"
 #include "Core/CCheckedObject.h"
@@ -31,13 +33,20 @@ public:
     };
     using Plan = CArray<PlanEntry, 32>;
 
+    // Impulses of at most this many taps are convolved in the time domain by default: below it the direct sum
+    // costs less than the transforms of the first partition.
+    static constexpr int32_t kDirectTapLimit = 64;
+
     ~CORVELConvolver() override;
 
     // Plans and builds a convolver of the source's impulse (read now; the source may go afterwards). An empty
     // impulse gives a convolver without stages. `direct` is accepted for the callers' sake; every convolver
-    // runs its stages directly. On an error nothing is kept and *convolver is null.
+    // runs its stages directly. An impulse of at most directTapLimit taps (and at most
+    // CORVELDirectFIRKernels::kMaxTaps) is convolved in the time domain, by one direct stage instead of
+    // transform stages; 0 keeps every impulse in the transform stages. On an error nothing is kept and
+    // *convolver is null.
     static CError *create(CORVELConvolver **convolver, CORVELContext *context, int32_t blockLength, bool direct,
-                          const CORVELImpulseSource &source);
+                          const CORVELImpulseSource &source, int32_t directTapLimit = kDirectTapLimit);
 
     // The cheapest partitioning of an impulse for a block length (clamped as by create); empty for an impulse
     // of no samples.
@@ -48,15 +57,20 @@ public:
 
     int32_t latency() const { return latencyFor(m_blockLength); }
     int32_t blockLength() const { return m_blockLength; }
+    // The transform stages' plan and stages; empty in the time-domain form.
     const Plan &currentPlan() const { return m_plan; }
     int32_t stageCount() const { return m_stages.count(); }
+    // The time-domain stage, or null when the impulse runs in transform stages (or is empty).
+    CORVELConvolverDirectStage *directStage() const { return m_direct; }
+    bool isDirect() const { return m_direct != nullptr; }
     CORVELConvolverStage *stage(int32_t index) const { return m_stages[index]; }
 
     // Per block, in stage order: queueInput on every stage, then queueConvolution on every stage. After the
     // last stage the output holds the input convolved with the impulse, latency() samples late.
     void queueInput(CORVELConvolverStage *stage, int32_t input);
     void queueConvolution(CORVELConvolverStage *stage, int32_t input, int32_t output, int32_t n);
-    // Both passes over all stages for one block; a convolver without stages writes n zeros.
+    // Both passes over all stages (or the direct stage) for one block; a convolver without stages writes n
+    // zeros.
     void queueBlock(int32_t input, int32_t output, int32_t n);
     // Makes every stage prime itself again from the first sample of the next block (the owner's reset).
     void requestInput();
@@ -71,6 +85,7 @@ private:
     CORVELContext *m_context;
     int32_t m_blockLength;
     COwningArray<CORVELConvolverStage> m_stages;
+    CORVELConvolverDirectStage *m_direct = nullptr;
     Plan m_plan;
     bool m_silentPriming = false;
 };

@@ -23,7 +23,7 @@ CORVELConvolverStage::CORVELConvolverStage(CORVELContext *context, int32_t order
     : m_needsInput(1), m_context(context), m_outputKernel(firstStage ? &ORVEL_copy : &ORVEL_add2i), m_order(order),
       m_partitionLength(int32_t{1} << order), m_partitionCount(partitions), m_firstStage(firstStage ? 1 : 0),
       m_binCount((int32_t{1} << order) + 1), m_setup(nullptr), m_workspace(nullptr), m_inputScalar(kORVELNoBuffer),
-      m_steadyScalar(kORVELNoBuffer), m_dcSum(kORVELNoBuffer), m_previousBlock(kORVELNoBuffer), m_frame(nullptr),
+      m_steadyScalar(kORVELNoBuffer), m_dcSum(kORVELNoBuffer), m_inputRing(kORVELNoBuffer), m_frame(nullptr),
       m_outputNode(nullptr), m_leftToFill(int32_t{1} << order), m_leftInBlock(int32_t{1} << order),
       m_priming(0), m_accumulators{}, m_impulseSpectra{}, m_free{}, m_nodesMade(0) {}
 
@@ -33,7 +33,7 @@ CORVELConvolverStage::~CORVELConvolverStage() {
     for (CORVELSpectrumList *list : {&m_free, &m_impulseSpectra, &m_accumulators})
         while (CORVELSpectrumNode *node = popFront(*list))
             deleteNode(node);
-    for (int32_t handle : {m_ring, m_impulseBlock, m_previousBlock, m_dcSum, m_steadyScalar, m_inputScalar})
+    for (int32_t handle : {m_ring, m_impulseBlock, m_inputRing, m_dcSum, m_steadyScalar, m_inputScalar})
         m_context->releaseBuffer(handle);
     if (m_workspace != nullptr)
         m_workspace->returnSetup(m_setup);
@@ -82,6 +82,8 @@ int32_t CORVELConvolverStage::impulseSpectrum(int32_t p) const {
     return at(m_impulseBlock, (2 * m_partitionLength + kORVELSpectrumStagger) * p);
 }
 
+int32_t CORVELConvolverStage::previousHalf() const { return at(m_inputRing, (1 - m_ringHalf) * m_partitionLength); }
+
 int32_t CORVELConvolverStage::outputHandle() const {
     return usesRing() ? accumulatorSpectrum(m_partitionCount) : handleOf(m_outputNode);
 }
@@ -117,7 +119,7 @@ CError *CORVELConvolverStage::init(const CORVELImpulseSource &source, int32_t st
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_CORVELConvolverStage_init_NoTransform No transform of %1 samples could be set up.",
                         CString::fromInt(l));
-    m_previousBlock = m_context->acquireBuffer(8 * n);
+    m_inputRing = m_context->acquireBuffer(8 * l);
     m_dcSum = m_context->acquireBuffer(8);
     m_inputScalar = m_context->acquireBuffer(8);
     m_steadyScalar = m_context->acquireBuffer(8);
@@ -131,7 +133,7 @@ CError *CORVELConvolverStage::init(const CORVELImpulseSource &source, int32_t st
     } else {
         m_outputNode = takeNode();
     }
-    bool ready = m_previousBlock != kORVELNoBuffer && m_dcSum != kORVELNoBuffer && m_inputScalar != kORVELNoBuffer &&
+    bool ready = m_inputRing != kORVELNoBuffer && m_dcSum != kORVELNoBuffer && m_inputScalar != kORVELNoBuffer &&
                  m_steadyScalar != kORVELNoBuffer && m_frame != nullptr &&
                  (ring ? m_impulseBlock != kORVELNoBuffer && m_ring != kORVELNoBuffer : m_outputNode != nullptr);
     for (int32_t p = 0; ready && !ring && p < m_partitionCount; ++p) {
@@ -156,7 +158,7 @@ CError *CORVELConvolverStage::init(const CORVELImpulseSource &source, int32_t st
     m_context->queueKernel(ORVEL_fill0, 1, 0.0, m_dcSum);
     m_context->queueKernel(ORVEL_fill0, 1, 0.0, m_inputScalar);
     m_context->queueKernel(ORVEL_fill0, 1, 0.0, m_steadyScalar);
-    m_context->queueKernel(ORVEL_fill0, n, 0.0, m_previousBlock);
+    m_context->queueKernel(ORVEL_fill0, l, 0.0, m_inputRing);
     m_context->queueKernel(ORVEL_fill0, n, 0.0, outputHandle());
 
     int32_t position = start;
@@ -202,13 +204,13 @@ void CORVELConvolverStage::queueInput(int32_t input) {
         m_context->queueKernel(ORVEL_fill0, 1, 0.0, m_inputScalar);
         m_context->queueKernel(ORVEL_fill0, 1, 0.0, m_steadyScalar);
         m_priming = 0;
-        m_context->queueKernel(ORVEL_fill0, n, 0.0, m_previousBlock);
+        m_context->queueKernel(ORVEL_fill0, n, 0.0, previousHalf());
         m_context->queueKernel(ORVEL_fill0, n, 0.0, outputHandle());
     } else {
         m_context->queueKernel(ORVEL_mulc, 1, 2.0 * n, m_inputScalar, input);
         m_context->queueKernel(ORVEL_mul2, 1, 0.0, m_steadyScalar, m_inputScalar, m_dcSum);
         m_priming = 1;
-        m_context->queueKernel(ORVEL_filld, n, 0.0, m_previousBlock, input);
+        m_context->queueKernel(ORVEL_filld, n, 0.0, previousHalf(), input);
         m_context->queueKernel(ORVEL_filld, n, 0.0, outputHandle(), m_steadyScalar);
     }
     for (CORVELSpectrumNode *node = m_accumulators.head; node != nullptr; node = node->next)
@@ -223,8 +225,7 @@ void CORVELConvolverStage::queueConvolution(int32_t input, int32_t output, int32
         int32_t m = n < m_leftToFill ? n : m_leftToFill;
         m = m < m_leftInBlock ? m : m_leftInBlock;
         const int32_t fill = size - m_leftToFill;
-        m_context->queueKernel(ORVEL_convacquire, m | (m_order << 24), 1.0, at(handleOf(m_frame), fill),
-                               at(m_previousBlock, fill), input);
+        m_context->queueKernel(ORVEL_copy, m, 0.0, at(m_inputRing, m_ringHalf * size + fill), input);
         m_context->queueKernel(*m_outputKernel, m, 0.0, output, at(outputHandle(), size - m_leftInBlock));
         m_leftToFill -= m;
         m_leftInBlock -= m;
@@ -242,7 +243,9 @@ void CORVELConvolverStage::completeFrame() {
     const int32_t l = 2 * m_partitionLength;
     CORVELSpectrumNode *spectrum = m_frame;
     m_frame = takeNode();
-    m_context->queueKernel(ORVEL_rdftf, l, 0.0, handleOf(spectrum), m_setup->specHandle, m_setup->workBuffer);
+    m_context->queueKernel(ORVEL_rdftfring, l, double(m_ringHalf), handleOf(spectrum), m_inputRing, m_setup->specHandle,
+                           m_setup->workBuffer);
+    m_ringHalf = 1 - m_ringHalf;
     const int32_t productArg = m_binCount | (m_order << 24);
     if (usesRing()) {
         const double packed = double(m_partitionCount) + 65536.0 * m_ringHead + 4294967296.0 * m_ringFresh;

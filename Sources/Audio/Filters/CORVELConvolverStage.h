@@ -84,6 +84,8 @@ private:
     int32_t accumulatorSpectrum(int32_t j) const;
     int32_t impulseSpectrum(int32_t p) const;
     int32_t outputHandle() const;
+    // The ring half that holds the block before the one being filled.
+    int32_t previousHalf() const;
 
     uint8_t m_needsInput;
     CORVELContext *m_context;
@@ -95,10 +97,13 @@ private:
     int32_t m_binCount; // N + 1
     CORVELRealDFTSetup *m_setup;
     CORVELRealDFTWorkspace *m_workspace;
-    int32_t m_inputScalar;   // c = x0 * L
-    int32_t m_steadyScalar;  // f = x0 * (sum of this stage's impulse samples)
-    int32_t m_dcSum;         // Z: the sum of the impulse spectra's DC bins
-    int32_t m_previousBlock; // N doubles
+    int32_t m_inputScalar;  // c = x0 * L
+    int32_t m_steadyScalar; // f = x0 * (sum of this stage's impulse samples)
+    int32_t m_dcSum;        // Z: the sum of the impulse spectra's DC bins
+    // The input ring of 2N doubles: the block being filled in half m_ringHalf, the one before it in the other
+    // half, so that a full frame is transformed from the ring as it stands (current block first) without a copy.
+    int32_t m_inputRing;
+    int32_t m_ringHalf = 0;
     CORVELSpectrumNode *m_frame;
     CORVELSpectrumNode *m_outputNode;
     int32_t m_leftToFill;

@@ -3,6 +3,7 @@
 #include "Audio/Filters/CORVELBiquadKernels.h"
 #include "Audio/Filters/CORVELDedozKernels.h"
 #include "Audio/Filters/CORVELDenormalKernels.h"
+#include "Audio/Filters/CORVELDirectFIRKernels.h"
 #include "Audio/Filters/CORVELNoiseKernels.h"
 #include "Audio/Filters/CORVELOnePoleKernels.h"
 #include "Audio/Filters/CORVELOscillatorKernels.h"
@@ -20,11 +21,17 @@ namespace {
 const char *const kUnit = "Sources/Audio/Filters/CORVELKernelTable";
 
 const CORVELKernelArea *const kCompiledAreas[] = {
-    &ORVELArithmeticKernelArea, &ORVELOnePoleKernelArea,
-    &ORVELBiquadKernelArea,     &ORVELOscillatorKernelArea,
-    &ORVELNoiseKernelArea,      &ORVELDenormalKernelArea,
-    &ORVELRateKernelArea,       &ORVELSpectralKernelArea,
-    &ORVELDedozKernelArea,      nullptr,
+    &ORVELArithmeticKernelArea,
+    &ORVELOnePoleKernelArea,
+    &ORVELBiquadKernelArea,
+    &ORVELOscillatorKernelArea,
+    &ORVELNoiseKernelArea,
+    &ORVELDenormalKernelArea,
+    &ORVELRateKernelArea,
+    &ORVELSpectralKernelArea,
+    &ORVELDedozKernelArea,
+    &ORVELDirectFIRKernelArea,
+    nullptr,
 };
 
 } // namespace

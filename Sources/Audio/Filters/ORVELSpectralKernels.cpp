@@ -21,6 +21,23 @@ void rdftfRoutine(const CORVELTask &task) {
     CFFTKit::forward(task.samples(0), static_cast<const SFFTKitDescription *>(task.data[1]), task.data[2]);
 }
 
+// The frame of an input ring: the lower half from ring half h (the real argument, 0 or 1), the upper half from
+// the other one. A frame of other arguments is silenced, as a frame whose ring is missing.
+void rdftfringRoutine(const CORVELTask &task) {
+    const auto *description = static_cast<const SFFTKitDescription *>(task.data[2]);
+    const double h = task.realArg;
+    if (description == nullptr || description->length != task.intArg || !(h == 0.0 || h == 1.0)) {
+        orvelSilenceFirstBuffer(task);
+        return;
+    }
+    const double *ring = task.samples(1);
+    const int32_t half = task.intArg / 2;
+    const double *lower = h == 0.0 ? ring : ring + half;
+    const double *upper = h == 0.0 ? ring + half : ring;
+    if (CFFTKit::forwardHalves(task.samples(0), lower, upper, description, task.data[3]) != CFFTKit::EStatus::ok)
+        orvelSilenceFirstBuffer(task);
+}
+
 void rdftiRoutine(const CORVELTask &task) {
     CFFTKit::inverse(task.samples(0), static_cast<const SFFTKitDescription *>(task.data[1]), task.data[2]);
 }
@@ -173,11 +190,13 @@ constinit const CORVELKernel ORVEL_convmultadd = {convmultaddRoutine, 3, 0x1, "O
 // A frame that cannot be transformed is silenced over the L doubles that the integer argument carries.
 constinit const CORVELKernel ORVEL_rdftf = {rdftfRoutine, 3, 0x7, "ORVEL_rdftf", orvelSilenceFirstBuffer};
 constinit const CORVELKernel ORVEL_rdfti = {rdftiRoutine, 3, 0x7, "ORVEL_rdfti", orvelSilenceFirstBuffer};
+constinit const CORVELKernel ORVEL_rdftfring = {rdftfringRoutine, 4, 0xD, "ORVEL_rdftfring", orvelSilenceFirstBuffer};
 
 namespace {
 
 const CORVELKernel *const kSpectralKernels[] = {
-    &ORVEL_convacquire, &ORVEL_convmacring, &ORVEL_convmult, &ORVEL_convmultadd, &ORVEL_rdftf, &ORVEL_rdfti,
+    &ORVEL_convacquire, &ORVEL_convmacring, &ORVEL_convmult,  &ORVEL_convmultadd,
+    &ORVEL_rdftf,       &ORVEL_rdfti,       &ORVEL_rdftfring,
 };
 
 } // namespace

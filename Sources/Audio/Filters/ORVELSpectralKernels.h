@@ -4,6 +4,9 @@
 //   rdftf        b0 frame of L doubles -> its packed spectrum, in place; b1 the set-up's transform description
 //                (its spec handle), b2 its work buffer. The integer argument carries L and is not read.
 //   rdfti        the same in the inverse direction.
+//   rdftfring    the spectrum of a frame held in an input ring of L doubles: b0 the spectrum (L doubles), b1 the
+//                ring, b2 and b3 as b1 and b2 of rdftf; integer argument L, real argument h (0 or 1): the frame's
+//                first L/2 samples are ring half h, the others the other half. The ring is left as it is.
 //   convacquire  integer argument count | (k << 24), real argument gain g; for i below count:
 //                b0[i + 2^k] = b1[i]; b1[i] = b2[i] * g; b0[i] = b2[i] * g.
 //   convmult     b0 = b1 * b2 over a range of bins, convmultadd b0 = b0 + b1 * b2; integer argument
@@ -30,6 +33,7 @@ extern const CORVELKernel ORVEL_convmult;
 extern const CORVELKernel ORVEL_convmultadd;
 extern const CORVELKernel ORVEL_rdftf;
 extern const CORVELKernel ORVEL_rdfti;
+extern const CORVELKernel ORVEL_rdftfring;
 
 extern const CORVELKernelArea ORVELSpectralKernelArea;
 

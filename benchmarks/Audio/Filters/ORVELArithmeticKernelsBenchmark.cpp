@@ -1,6 +1,7 @@
 // The arithmetic kernels queued through a kernel context, per block length, against the plain loop that they
 // must equal; the difference shows what the grouped loops and the queue cost or save. Also one block of an
-// FFT-partitioned convolution as the FIR filters run it.
+// FFT-partitioned convolution as the FIR filters run it, and short impulses in the time domain against the
+// transform stages, which sets the convolver's direct-form limit, and a long impulse split over its stages.
 
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELConvolver.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using namespace tarn;
@@ -106,6 +108,94 @@ void BM_ConvolverBlock(benchmark::State &state) {
     delete context;
 }
 
+// One block of 1024 samples at block length 128 through a convolver of a short impulse of range(0) taps, in
+// transform stages (range(1) = 0), in the time domain (1), or in the time domain with zero-stuffed input (2).
+void BM_ConvolverShortImpulse(benchmark::State &state) {
+    const int32_t taps = static_cast<int32_t>(state.range(0));
+    const bool direct = state.range(1) != 0;
+    const int32_t n = 1024;
+    CORVELContext *context = new CORVELContext();
+    std::vector<double> h(taps);
+    for (size_t i = 0; i < h.size(); ++i)
+        h[i] = std::cos(0.3 * double(i)) / double(taps);
+    CORVELConvolver *convolver = nullptr;
+    {
+        CORVELImpulseSource source;
+        source.upload(context, h.data(), taps);
+        CORVELConvolver::create(&convolver, context, 128, true, source, direct ? 1 << 20 : 0);
+    }
+    int32_t in = context->acquireBuffer(8 * n), out = context->acquireBuffer(8 * n);
+    context->queueKernel(ORVEL_fillc, n, 0.1, in);
+    if (state.range(1) == 2)
+        for (int32_t i = 1; i < n; i += 2)
+            context->bufferSamples(in)[i] = 0.0;
+    convolver->setSilentPriming(true);
+    for (auto _ : state) {
+        convolver->queueBlock(in, out, n);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    delete convolver;
+    delete context;
+}
+
+// One block of 1024 samples at block length range(1) through a convolver of 17,651 taps (the length of the
+// 50 ms Hilbert filter at the 8x rate): range(0) = -1 runs every stage, k >= 0 stage k alone, to show how the
+// time splits over the plan. The label gives the stage's partition length and count, or the whole plan.
+void BM_ConvolverLongImpulse(benchmark::State &state) {
+    const int32_t only = static_cast<int32_t>(state.range(0));
+    const int32_t block = static_cast<int32_t>(state.range(1));
+    const int32_t taps = 17651, n = 1024;
+    CORVELContext *context = new CORVELContext();
+    std::vector<double> h(taps);
+    for (size_t i = 0; i < h.size(); ++i)
+        h[i] = std::exp(-0.0005 * double(i)) * std::sin(0.7 * double(i));
+    CORVELConvolver *convolver = nullptr;
+    {
+        CORVELImpulseSource source;
+        source.upload(context, h.data(), taps);
+        CORVELConvolver::create(&convolver, context, block, true, source);
+    }
+    if (only >= convolver->stageCount()) {
+        state.SkipWithError("no such stage");
+        delete convolver;
+        delete context;
+        return;
+    }
+    std::string label;
+    for (int32_t s = 0; s < convolver->stageCount(); ++s) {
+        if (only >= 0 && only != s)
+            continue;
+        if (!label.empty())
+            label.push_back(' ');
+        label.append(std::to_string(convolver->stage(s)->partitionLength()));
+        label.push_back('x');
+        label.append(std::to_string(convolver->stage(s)->partitionCount()));
+    }
+    state.SetLabel(label);
+    int32_t in = context->acquireBuffer(8 * n), out = context->acquireBuffer(8 * n);
+    context->queueKernel(ORVEL_fillc, n, 0.1, in);
+    for (auto _ : state) {
+        if (only < 0) {
+            convolver->queueBlock(in, out, n);
+        } else {
+            convolver->queueInput(convolver->stage(only), in);
+            convolver->queueConvolution(convolver->stage(only), in, out, n);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    delete convolver;
+    delete context;
+}
+
+void shortImpulses(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"taps", "form"});
+    for (int taps : {8, 16, 30, 48, 54, 64, 96, 128, 192, 256})
+        for (int form : {0, 1, 2})
+            b->Args({taps, form});
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainAdd2)->Apply(blockLengths);
@@ -121,3 +211,5 @@ BENCHMARK(BM_Fill0)->Apply(blockLengths);
 BENCHMARK(BM_Fillc)->Apply(blockLengths);
 BENCHMARK(BM_Xfade)->Apply(blockLengths);
 BENCHMARK(BM_ConvolverBlock)->Apply(blockLengths);
+BENCHMARK(BM_ConvolverShortImpulse)->Apply(shortImpulses);
+BENCHMARK(BM_ConvolverLongImpulse)->ArgNames({"stage", "block"})->ArgsProduct({{-1, 0, 1, 2, 3}, {128, 1024}});

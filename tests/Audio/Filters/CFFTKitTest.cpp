@@ -243,6 +243,40 @@ TEST_F(CFFTKitTest, CodePathsAgree) {
     }
 }
 
+// Halves apart, in reverse order in memory and misaligned by one double: the spectrum must equal the in-place
+// transform of the joined signal bit for bit on every path, and the halves must stay as they were.
+TEST_F(CFFTKitTest, ForwardFromHalvesEqualsForwardInPlaceBitForBit) {
+    for (ECodePath path : paths()) {
+        CFFTKit::selectCodePath(path);
+        for (int order = 1; order <= 16; ++order) {
+            SCOPED_TRACE(name(path) + " order " + std::to_string(order));
+            SKit kit(order);
+            const int length = 1 << order, half = length / 2;
+            const std::vector<double> x = randomSignal(length, 700 + order);
+            const std::vector<double> want = transformed(kit, x, true);
+            std::vector<double> halves(length + 40);
+            double *upper = SKit::misaligned(halves), *lower = upper + half + 3;
+            std::copy(x.begin(), x.begin() + half, lower);
+            std::copy(x.begin() + half, x.end(), upper);
+            const std::vector<double> before = halves;
+            std::vector<double> out(length + 16, -1.0);
+            ASSERT_EQ(CFFTKit::forwardHalves(out.data() + 1, lower, upper, kit.description, kit.work), EStatus::ok);
+            EXPECT_EQ(std::memcmp(out.data() + 1, want.data(), sizeof(double) * length), 0);
+            EXPECT_EQ(out[0], -1.0);
+            EXPECT_EQ(out[length + 1], -1.0);
+            EXPECT_EQ(halves, before);
+        }
+    }
+    SKit kit(6);
+    std::vector<double> a(32, 1.0), b(32, 1.0), out(64, 2.0);
+    EXPECT_EQ(CFFTKit::forwardHalves(out.data(), nullptr, b.data(), kit.description, kit.work), EStatus::badArgument);
+    EXPECT_EQ(CFFTKit::forwardHalves(out.data(), a.data(), nullptr, kit.description, kit.work), EStatus::badArgument);
+    EXPECT_EQ(CFFTKit::forwardHalves(nullptr, a.data(), b.data(), kit.description, kit.work), EStatus::badArgument);
+    EXPECT_EQ(CFFTKit::forwardHalves(out.data(), a.data(), b.data(), nullptr, kit.work), EStatus::badArgument);
+    EXPECT_EQ(CFFTKit::forwardHalves(out.data(), a.data(), b.data(), kit.description, nullptr), EStatus::badArgument);
+    EXPECT_EQ(out, std::vector<double>(64, 2.0));
+}
+
 TEST_F(CFFTKitTest, KnownSpectraOfLengthEight) {
     const double kHalfRoot = std::sqrt(0.5);
     struct SCase {

@@ -1,6 +1,7 @@
 #include "Audio/Filters/CORVELConvolver.h"
 
 #include "Audio/CORVELContext.h"
+#include "Audio/Filters/CORVELDirectFIRKernels.h"
 #include "Audio/Filters/CORVELImpulseSource.h"
 #include "Audio/Filters/CORVELRealDFTWorkspace.h"
 #include "Support/ContextPtr.h"
@@ -88,11 +89,12 @@ class ConvolverTest : public ::testing::Test {
 protected:
     ContextPtr context{new CORVELContext()};
 
-    ConvolverPtr make(int32_t block, const std::vector<double> &impulse) {
+    ConvolverPtr make(int32_t block, const std::vector<double> &impulse,
+                      int32_t directTapLimit = CORVELConvolver::kDirectTapLimit) {
         CORVELImpulseSource source;
         EXPECT_EQ(source.upload(context.get(), impulse.data(), int32_t(impulse.size())), nullptr);
         CORVELConvolver *convolver = nullptr;
-        CError *error = CORVELConvolver::create(&convolver, context.get(), block, true, source);
+        CError *error = CORVELConvolver::create(&convolver, context.get(), block, true, source, directTapLimit);
         EXPECT_EQ(error, nullptr);
         delete error;
         return ConvolverPtr(convolver);
@@ -107,10 +109,7 @@ protected:
             const int32_t n = int32_t(std::min<size_t>(steps[s % steps.size()], signal.size() - done));
             int32_t in = context->acquireBuffer(8 * n), o = context->acquireBuffer(8 * n);
             std::copy(signal.begin() + done, signal.begin() + done + n, context->bufferSamples(in));
-            for (int32_t k = 0; k < convolver.stageCount(); ++k)
-                convolver.queueInput(convolver.stage(k), in);
-            for (int32_t k = 0; k < convolver.stageCount(); ++k)
-                convolver.queueConvolution(convolver.stage(k), in, o, n);
+            convolver.queueBlock(in, o, n);
             std::copy(context->bufferSamples(o), context->bufferSamples(o) + n, out.begin() + done);
             context->releaseBuffer(in);
             context->releaseBuffer(o);
@@ -243,33 +242,45 @@ TEST_F(ConvolverTest, SilentPrimingStartsFromNothingAtFirstAndAfterRequestedInpu
 }
 
 TEST_F(ConvolverTest, KernelTraceOfOneBlockOfATwoPartitionStage) {
-    ConvolverPtr convolver = make(64, std::vector<double>(65, 0.5));
+    ConvolverPtr convolver = make(64, std::vector<double>(65, 0.5), 0);
     ASSERT_EQ(convolver->stageCount(), 1);
     int32_t in = context->acquireBuffer(8 * 64), out = context->acquireBuffer(8 * 64);
     std::fill_n(context->bufferSamples(in), 64, 1.0);
     test::KernelTrace trace(*context);
     convolver->queueBlock(in, out, 64);
     const std::vector<std::string> expected = {
-        "ORVEL_mulc",        "ORVEL_mul2",     "ORVEL_filld",    "ORVEL_filld",    // priming
-        "ORVEL_convacquire", "ORVEL_copy",                                         // the block
-        "ORVEL_rdftf",       "ORVEL_convmult", "ORVEL_convmult", "ORVEL_mul2addi", // full frame
-        "ORVEL_rdfti",                                                             // next output block
+        "ORVEL_mulc",      "ORVEL_mul2",     "ORVEL_filld",    "ORVEL_filld",    // priming
+        "ORVEL_copy",      "ORVEL_copy",                                         // the block
+        "ORVEL_rdftfring", "ORVEL_convmult", "ORVEL_convmult", "ORVEL_mul2addi", // full frame
+        "ORVEL_rdfti",                                                           // next output block
     };
     EXPECT_EQ(trace.names(), expected);
-    const test::RecordedKernel &acquire = trace.kernels()[4];
-    EXPECT_EQ(acquire.intArg, 64 | (6 << 24));
-    EXPECT_EQ(acquire.realArg, 1.0);
-    EXPECT_EQ(acquire.handles[2], in);
+    // The block goes into the first half of the input ring, whose other half the priming filled; the frame is
+    // transformed from the ring with that half first.
+    const test::RecordedKernel acquire = trace.kernels()[4];
+    const test::RecordedKernel frame = trace.kernels()[6];
+    EXPECT_EQ(acquire.intArg, 64);
+    EXPECT_EQ(acquire.handles[1], in);
+    EXPECT_EQ(acquire.handles[0], frame.handles[1]);
+    EXPECT_EQ(trace.kernels()[2].handles[0], orvelOffsetHandle(frame.handles[1], 8 * 64));
+    EXPECT_EQ(trace.kernels()[2].handles[1], in);
+    EXPECT_EQ(frame.intArg, 128);
+    EXPECT_EQ(frame.realArg, 0.0);
     EXPECT_EQ(trace.kernels()[0].realArg, 128.0);
     EXPECT_EQ(trace.kernels()[7].intArg, 65 | (6 << 24));
     EXPECT_EQ(trace.kernels()[7].realArg, 0.0);
+    EXPECT_EQ(trace.kernels()[7].handles[1], frame.handles[0]);
     EXPECT_EQ(trace.kernels()[5].handles[0], out);
-    // The second block multiplies and adds into the accumulator that was not played yet.
+    // The second block multiplies and adds into the accumulator that was not played yet; its input goes into
+    // the ring's other half, which comes first in its frame.
     trace.clear();
     convolver->queueBlock(in, out, 64);
-    const std::vector<std::string> second = {"ORVEL_convacquire", "ORVEL_copy",     "ORVEL_rdftf",
+    const std::vector<std::string> second = {"ORVEL_copy",        "ORVEL_copy",     "ORVEL_rdftfring",
                                              "ORVEL_convmultadd", "ORVEL_convmult", "ORVEL_rdfti"};
     EXPECT_EQ(trace.names(), second);
+    EXPECT_EQ(trace.kernels()[0].handles[0], orvelOffsetHandle(frame.handles[1], 8 * 64));
+    EXPECT_EQ(trace.kernels()[2].handles[1], frame.handles[1]);
+    EXPECT_EQ(trace.kernels()[2].realArg, 1.0);
 }
 
 TEST_F(ConvolverTest, StagesOfThreeOrMorePartitionsMultiplyInOneRing) {
@@ -477,6 +488,127 @@ TEST_F(ConvolverTest, ExhaustedPoolFailsCreationCleanly) {
     EXPECT_EQ(context->statistics().buffersInUse, inUse + kept);
     for (int32_t h2 : held)
         context->releaseBuffer(h2);
+}
+
+TEST_F(ConvolverTest, ShortImpulsesRunInTheTimeDomainAtTheSameLatency) {
+    struct Case {
+        int32_t taps;
+        int32_t limit;
+        bool direct;
+    };
+    const int32_t d = CORVELConvolver::kDirectTapLimit;
+    const Case cases[] = {
+        {1, d, true},
+        {d - 1, d, true},
+        {d, d, true},
+        {d + 1, d, false},
+        {d, 0, false},
+        {CORVELDirectFIRKernels::kMaxTaps, 1 << 20, true},
+        {CORVELDirectFIRKernels::kMaxTaps + 1, 1 << 20, false},
+    };
+    for (const Case &c : cases) {
+        for (int32_t block : {17, 128, 16384}) {
+            ConvolverPtr convolver = make(block, std::vector<double>(c.taps, 0.01), c.limit);
+            ASSERT_NE(convolver, nullptr);
+            EXPECT_EQ(convolver->isDirect(), c.direct) << c.taps << " / " << c.limit;
+            EXPECT_EQ(convolver->stageCount() == 0, c.direct) << c.taps << " / " << c.limit;
+            EXPECT_EQ(convolver->currentPlan().isEmpty(), c.direct) << c.taps << " / " << c.limit;
+            EXPECT_EQ(convolver->latency(), CORVELConvolver::latencyFor(block));
+            if (c.direct) {
+                EXPECT_EQ(convolver->directStage()->latency(), convolver->latency());
+                EXPECT_EQ(convolver->directStage()->taps(), c.taps);
+            }
+        }
+    }
+}
+
+// The time-domain form against the transform stages on the same impulse: random blocks of any length (one
+// sample, odd lengths, longer than a kernel call takes), both primings, input requested again mid-stream,
+// and zero-stuffed input.
+TEST_F(ConvolverTest, DirectFormEqualsTheTransformStages) {
+    std::mt19937 rng(4646);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    const int32_t d = CORVELConvolver::kDirectTapLimit;
+    const int32_t tapCounts[] = {1, 2, 3, 7, 30, d / 2 + 1, d - 1, d, d + 1, 2 * d + 3};
+    const int32_t blocks[] = {17, 128, 1000};
+    for (int32_t taps : tapCounts) {
+        for (int32_t block : blocks) {
+            for (bool silent : {false, true}) {
+                std::vector<double> h(taps);
+                for (double &v : h)
+                    v = dist(rng);
+                ConvolverPtr direct = make(block, h, CORVELDirectFIRKernels::kMaxTaps);
+                ConvolverPtr fft = make(block, h, 0);
+                ASSERT_TRUE(direct->isDirect());
+                ASSERT_FALSE(fft->isDirect());
+                direct->setSilentPriming(silent);
+                fft->setSilentPriming(silent);
+                EXPECT_EQ(direct->directStage()->primesFromSilence(), silent);
+                std::uniform_int_distribution<int32_t> stepOf(1, 3 * block);
+                std::vector<int32_t> steps = {1, 2 * CORVELConvolverDirectStage::kMaxChunk + 7};
+                for (int k = 0; k < 6; ++k)
+                    steps.push_back(stepOf(rng));
+                // Zero-stuffed input (every odd sample zero) at block length 128.
+                std::vector<double> x(6000);
+                for (size_t t = 0; t < x.size(); ++t)
+                    x[t] = block == 128 && t % 2 == 1 ? 0.0 : 0.3 + dist(rng);
+                for (int round = 0; round < 2; ++round) {
+                    const std::vector<double> a = run(*direct, x, steps), b = run(*fft, x, steps);
+                    const double tolerance = 1e-12 * (1.0 + maxAbs(b));
+                    for (size_t t = 0; t < a.size(); ++t)
+                        ASSERT_NEAR(a[t], b[t], tolerance) << "taps " << taps << " block " << block << " silent "
+                                                           << silent << " round " << round << " t " << t;
+                    // The first round checks the direct form against the definition as well.
+                    if (round == 0) {
+                        const std::vector<double> y = directConvolution(h, x, direct->latency(), silent);
+                        for (size_t t = 0; t < a.size(); ++t)
+                            ASSERT_NEAR(a[t], y[t], tolerance) << "taps " << taps << " block " << block << " t " << t;
+                    }
+                    std::rotate(steps.begin(), steps.begin() + 3, steps.end());
+                    direct->requestInput();
+                    fft->requestInput();
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ConvolverTest, DirectFormKernelsAndSteadyState) {
+    std::vector<double> h(30, 0.03);
+    ConvolverPtr convolver = make(128, h);
+    ASSERT_TRUE(convolver->isDirect());
+    const int32_t chunk = CORVELConvolverDirectStage::kMaxChunk;
+    int32_t in = context->acquireBuffer(8 * 3 * chunk), out = context->acquireBuffer(8 * 3 * chunk);
+    std::fill_n(context->bufferSamples(in), 3 * chunk, 1.0);
+    test::KernelTrace trace(*context);
+    // Primed from the first sample, then one kernel call per chunk.
+    convolver->queueBlock(in, out, 128);
+    EXPECT_EQ(trace.names(), (std::vector<std::string>{"ORVEL_filld", "ORVEL_firdirect"}));
+    EXPECT_EQ(trace.kernels()[0].intArg, 128 + 30 - 1);
+    EXPECT_EQ(trace.kernels()[1].intArg, 128);
+    EXPECT_EQ(trace.kernels()[1].realArg, 30.0 + 65536.0 * (128 + 30 - 1));
+    EXPECT_EQ(trace.kernels()[1].handles[0], out);
+    EXPECT_EQ(trace.kernels()[1].handles[2], in);
+    trace.clear();
+    convolver->queueBlock(in, out, 2 * chunk + 1);
+    // The window fills up on the second chunk: its last samples move to the front first.
+    EXPECT_EQ(trace.names(),
+              (std::vector<std::string>{"ORVEL_firdirect", "ORVEL_copy", "ORVEL_firdirect", "ORVEL_firdirect"}));
+    EXPECT_EQ(trace.kernels()[0].intArg, chunk);
+    EXPECT_EQ(trace.kernels()[1].intArg, 128 + 30 - 1);
+    EXPECT_EQ(trace.kernels()[3].intArg, 1);
+    for (int i = 0; i < 2 * chunk + 1; ++i)
+        ASSERT_NEAR(context->bufferSamples(out)[i], 0.9, 1e-14) << i;
+    // Warm blocks take no buffer, no block and no task.
+    const CORVELContext::Statistics before = context->statistics();
+    for (int32_t n : {128, 77, 500, 1, 3 * chunk})
+        for (int k = 0; k < 20; ++k)
+            convolver->queueBlock(in, out, n);
+    EXPECT_EQ(context->statistics().blockAllocations, before.blockAllocations);
+    EXPECT_EQ(context->statistics().taskAllocations, before.taskAllocations);
+    EXPECT_EQ(context->statistics().buffersInUse, before.buffersInUse);
+    context->releaseBuffer(in);
+    context->releaseBuffer(out);
 }
 
 } // namespace

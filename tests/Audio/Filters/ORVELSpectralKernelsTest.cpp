@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace tarn {
@@ -47,7 +48,7 @@ TEST(ORVELSpectralKernelTableTest, DescriptorsMatchTheKernelTable) {
     };
     const Row rows[] = {
         {"ORVEL_convacquire", 3, 0x3}, {"ORVEL_convmult", 3, 0x1}, {"ORVEL_convmultadd", 3, 0x1},
-        {"ORVEL_rdftf", 3, 0x7},       {"ORVEL_rdfti", 3, 0x7},
+        {"ORVEL_rdftf", 3, 0x7},       {"ORVEL_rdfti", 3, 0x7},    {"ORVEL_rdftfring", 4, 0xD},
     };
     for (const Row &row : rows) {
         const CORVELKernel *k = CORVELKernelTable::global().find(row.name);
@@ -80,6 +81,41 @@ TEST_F(SpectralKernelsTest, ForwardThenInverseScalesTheFrameByItsLength) {
         for (int32_t i = 0; i < l; ++i)
             ASSERT_NEAR(back[i], original[i] * l, 1e-9 * l) << order << " " << i;
         context->releaseBuffer(frame);
+        workspace->returnSetup(setup);
+    }
+}
+
+// Either half of the ring first: the spectrum of the frame the ring holds in that order, bit for bit as rdftf
+// gives it from a joined copy, and the ring unchanged. A half other than 0 or 1, or a length that is not the
+// description's, silences the spectrum.
+TEST_F(SpectralKernelsTest, RingFrameTransformEqualsTheTransformOfTheJoinedFrame) {
+    CORVELRealDFTWorkspace *workspace = CORVELRealDFTWorkspace::get(context.get());
+    ASSERT_NE(workspace, nullptr);
+    for (int32_t order : {6, 8, 12}) {
+        CORVELRealDFTSetup *setup = workspace->takeSetup(order);
+        ASSERT_NE(setup, nullptr);
+        const int32_t l = 1 << order, n = l / 2;
+        const int32_t ring = randomBuffer(l);
+        const std::vector<double> before = read(ring, l);
+        for (int32_t h : {0, 1}) {
+            const int32_t joined = context->acquireBuffer(8 * l);
+            std::copy_n(before.begin() + h * n, n, context->bufferSamples(joined));
+            std::copy_n(before.begin() + (1 - h) * n, n, context->bufferSamples(joined) + n);
+            context->queueKernel(ORVEL_rdftf, l, 0.0, joined, setup->specHandle, setup->workBuffer);
+            const int32_t spectrum = randomBuffer(l);
+            context->queueKernel(ORVEL_rdftfring, l, double(h), spectrum, ring, setup->specHandle, setup->workBuffer);
+            EXPECT_EQ(read(spectrum, l), read(joined, l)) << order << " half " << h;
+            EXPECT_EQ(read(ring, l), before);
+            context->releaseBuffer(joined);
+            context->releaseBuffer(spectrum);
+        }
+        for (const auto &[length, half] : {std::pair{l, 0.5}, std::pair{l, -1.0}, std::pair{l / 2, 0.0}}) {
+            const int32_t spectrum = randomBuffer(l);
+            context->queueKernel(ORVEL_rdftfring, length, half, spectrum, ring, setup->specHandle, setup->workBuffer);
+            EXPECT_EQ(read(spectrum, length), std::vector<double>(length, 0.0)) << length << " " << half;
+            context->releaseBuffer(spectrum);
+        }
+        context->releaseBuffer(ring);
         workspace->returnSetup(setup);
     }
 }

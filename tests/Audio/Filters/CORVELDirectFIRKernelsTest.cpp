@@ -1,0 +1,149 @@
+#include "Audio/Filters/CORVELDirectFIRKernels.h"
+
+#include "Audio/CORVELContext.h"
+#include "Audio/Filters/CFFTKit.h"
+#include "Support/ContextPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace tarn {
+namespace {
+
+using K = CORVELDirectFIRKernels;
+
+std::vector<double> randomSamples(std::mt19937_64 &rng, int32_t count) {
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    std::vector<double> v(count);
+    for (double &x : v)
+        x = dist(rng);
+    return v;
+}
+
+// a * b + c rounded once, by the processor's own instruction (only called where the AVX2 path runs, which
+// needs FMA): some C libraries' fma rounds twice.
+__attribute__((target("fma"))) double fusedMultiplyAdd(double a, double b, double c) { return __builtin_fma(a, b, c); }
+
+// The sum in the order that the kernel promises, oldest sample first: each product rounded and then added, or
+// (fused) each multiply and add rounded once.
+double orderedSum(const std::vector<double> &h, const std::vector<double> &x, int32_t i, bool fused) {
+    const int32_t taps = static_cast<int32_t>(h.size());
+    double sum = 0.0;
+    for (int32_t j = 0; j < taps; ++j)
+        sum = fused ? fusedMultiplyAdd(h[taps - 1 - j], x[i + j], sum) : sum + h[taps - 1 - j] * x[i + j];
+    return sum;
+}
+
+// Every count around the vector and sweep widths and the zero-stuffed form's pieces, tap counts from one to past
+// the default limit, dense input and input with every other sample zero (either parity): each code path bit for
+// bit its own ordered sum (SSE2 separate multiply and add, AVX2 fused), and both within 1e-15 * taps of the sum
+// of magnitudes of the long double sum.
+TEST(CORVELDirectFIRKernels, SumsEveryTapInOrderOnEveryCodePathAndForZeroStuffedInput) {
+    const CFFTKit::ECodePath saved = CFFTKit::codePath();
+    const bool both = CFFTKit::isAvailable(CFFTKit::ECodePath::avx2);
+    std::mt19937_64 rng(46);
+    for (int32_t taps : {1, 2, 3, 5, 8, 30, 31, 54, 64, 65, 253}) {
+        const std::vector<double> h = randomSamples(rng, taps);
+        for (int32_t count : {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 32, 33, 63, 100, 128, 1100}) {
+            for (int zeros : {-1, 0, 1}) {
+                std::vector<double> x = randomSamples(rng, count + taps - 1);
+                for (size_t i = 0; zeros >= 0 && i < x.size(); ++i)
+                    if (int(i % 2) == zeros)
+                        x[i] = i % 4 < 2 ? 0.0 : -0.0;
+                for (int pass = 0; pass < (both ? 2 : 1); ++pass) {
+                    ASSERT_EQ(CFFTKit::selectCodePath(pass ? CFFTKit::ECodePath::avx2 : CFFTKit::ECodePath::sse2),
+                              CFFTKit::EStatus::ok);
+                    // A guard sample past the end stays as it is.
+                    std::vector<double> y(count + 1, 7.0);
+                    K::process(y.data(), x.data(), h.data(), taps, count);
+                    EXPECT_EQ(y[count], 7.0);
+                    for (int32_t i = 0; i < count; ++i) {
+                        ASSERT_EQ(y[i], orderedSum(h, x, i, pass == 1))
+                            << taps << " taps, count " << count << ", zeros " << zeros << ", pass " << pass << ", i "
+                            << i;
+                        long double sum = 0.0L, magnitude = 0.0L;
+                        for (int32_t k = 0; k < taps; ++k) {
+                            sum += static_cast<long double>(h[k]) * x[i + taps - 1 - k];
+                            magnitude += std::fabs(static_cast<long double>(h[k]) * x[i + taps - 1 - k]);
+                        }
+                        ASSERT_NEAR(y[i], static_cast<double>(sum), 1e-15 * taps * static_cast<double>(magnitude));
+                    }
+                }
+            }
+        }
+    }
+    CFFTKit::selectCodePath(saved);
+}
+
+class DirectFIRKernelTest : public ::testing::Test {
+protected:
+    test::ContextPtr context{new CORVELContext()};
+};
+
+TEST_F(DirectFIRKernelTest, AppendsTheInputToTheWindowAndConvolvesItLate) {
+    const int32_t taps = 3, history = 6, n = 5;
+    const int32_t out = context->acquireBuffer(8 * n), window = context->acquireBuffer(8 * (history + n));
+    const int32_t in = context->acquireBuffer(8 * n), h = context->acquireBuffer(8 * taps);
+    const double impulse[taps] = {1.0, 10.0, 100.0};
+    for (int32_t k = 0; k < taps; ++k)
+        context->bufferSamples(h)[k] = impulse[k];
+    for (int32_t i = 0; i < history; ++i)
+        context->bufferSamples(window)[i] = double(i + 1);
+    for (int32_t i = 0; i < n; ++i)
+        context->bufferSamples(in)[i] = double(history + i + 1);
+    context->queueKernel(ORVEL_firdirect, n, taps + 65536.0 * history, out, window, in, h);
+    // Window samples 1 .. 11; output i is sum h[k] * w[i + 2 - k], history - taps + 1 = 4 samples behind the
+    // first new sample (7).
+    for (int32_t i = 0; i < n; ++i) {
+        EXPECT_EQ(context->bufferSamples(window)[history + i], double(history + i + 1));
+        EXPECT_EQ(context->bufferSamples(out)[i], 1.0 * (i + 3) + 10.0 * (i + 2) + 100.0 * (i + 1)) << i;
+    }
+}
+
+TEST_F(DirectFIRKernelTest, ArgumentsOutsideTheirRangesAndMissingBuffers) {
+    const int32_t out = context->acquireBuffer(8 * 8), window = context->acquireBuffer(8 * 64);
+    const int32_t in = context->acquireBuffer(8 * 8), h = context->acquireBuffer(8 * 8);
+    for (int32_t i = 0; i < 8; ++i)
+        context->bufferSamples(in)[i] = context->bufferSamples(h)[i] = 1.0;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        int32_t count;
+        double shape;
+    };
+    // No taps, too many taps, a history shorter than the impulse, a history past the limit, not an integer,
+    // negative, NaN, no samples.
+    const Case refused[] = {
+        {4, 0.0 + 65536.0 * 4},
+        {4, double(K::kMaxTaps + 1) + 65536.0 * 2000},
+        {4, 5.0 + 65536.0 * 3},
+        {4, 1.0 + 65536.0 * (K::kMaxHistory + 1)},
+        {4, 2.5 + 65536.0 * 4},
+        {4, -1.0},
+        {4, nan},
+        {0, 2.0 + 65536.0 * 4},
+    };
+    for (const Case &c : refused) {
+        for (int32_t i = 0; i < 8; ++i)
+            context->bufferSamples(out)[i] = 9.0;
+        context->queueKernel(ORVEL_firdirect, c.count, c.shape, out, window, in, h);
+        for (int32_t i = 0; i < 8; ++i)
+            ASSERT_EQ(context->bufferSamples(out)[i], 9.0) << c.shape;
+    }
+    // A missing input gives silence and silent history.
+    for (int32_t i = 0; i < 12; ++i)
+        context->bufferSamples(window)[i] = 1.0;
+    context->queueKernel(ORVEL_firdirect, 4, 2.0 + 65536.0 * 4, out, window, kORVELNoBuffer, h);
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(context->bufferSamples(out)[i], 0.0) << i;
+        EXPECT_EQ(context->bufferSamples(window)[4 + i], 0.0) << i;
+    }
+    EXPECT_EQ(context->bufferSamples(window)[3], 1.0);
+}
+
+} // namespace
+} // namespace tarn

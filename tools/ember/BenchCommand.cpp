@@ -1,13 +1,16 @@
 // ember bench: the plug-in's processing cost through its VST 2 interface, as a host pays it: 60 s of stereo
 // 44.1 kHz audio in blocks of 512 frames, once per oversampling setting, and the same signal through a peer
-// plug-in (by default the triode stage of Debian's zam-plugins, when installed) in the same run. Prints CPU
-// seconds per second of audio and the ratio to the peer.
+// plug-in (by default the triode stage of Debian's zam-plugins, when installed) in the same run. The rows are
+// measured in turn, round after round (5 by default), and each row reports its median round, so that a burst
+// of load on the machine lands in one round of one row instead of in the ratio. Prints CPU seconds per second
+// of audio and the ratio to the peer.
 #include "COptionParser.h"
 #include "EmberCommands.h"
 #include "ToolText.h"
 #include "PluginHost.h"
 #include "PluginRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +25,17 @@ namespace {
 
 struct Row {
     std::string name;
+    std::string setting;
     double cpuSeconds = 0.0;
+    std::vector<double> rounds;
+
+    // The median round: the middle one, or the mean of the two middle ones.
+    void settle() {
+        std::vector<double> sorted = rounds;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        cpuSeconds = n == 0 ? 0.0 : n % 2 == 1 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
+    }
 };
 
 // CPU time of this process; the plug-in runs on the calling thread and starts none of its own.
@@ -57,7 +70,7 @@ bool measure(const PluginLibrary &library, const Channels &signal, const std::st
     options.compensate = false;
     double start = cpuNow();
     RunResult result = runPlugin(*plugin, signal, options);
-    row.cpuSeconds = cpuNow() - start;
+    row.rounds.push_back(cpuNow() - start);
     return !result.output.empty();
 }
 
@@ -77,6 +90,9 @@ int runBench(int argc, char **argv) {
     options.option("--settings", "LIST",
                    "values of the parameter Oversmp to measure, comma-separated "
                    "(default Auto,1x,2x,4x,8x)");
+    options.option("--rounds", "N",
+                   "how often each row is measured, in turn; it reports its median (1 to 100, "
+                   "default 5)");
     if (!options.parse(argc - 1, argv + 1))
         return options.exitCode();
     pluginPath = options.value("--plugin", pluginPath.c_str());
@@ -87,6 +103,13 @@ int runBench(int argc, char **argv) {
         seconds = 0.0;
     if (!(seconds > 0.0 && seconds <= 3600.0))
         return options.usageError("--seconds takes 0 to 3600");
+    double roundCount = 5.0;
+    if (const char *text = options.value("--rounds");
+        text != nullptr && (!parseNumber(text, roundCount) || roundCount != std::floor(roundCount)))
+        roundCount = 0.0;
+    if (!(roundCount >= 1.0 && roundCount <= 100.0))
+        return options.usageError("--rounds takes a whole number from 1 to 100");
+    const int rounds = static_cast<int>(roundCount);
     std::string error;
     std::unique_ptr<PluginLibrary> library = PluginLibrary::load(pluginPath, error);
     if (!library) {
@@ -121,29 +144,40 @@ int runBench(int argc, char **argv) {
         for (const std::string &setting : settings) {
             Row row;
             row.name = name + (setting.empty() ? "" : " " + setting.substr(8));
-            if (!measure(*library, signal, setting, row, error)) {
-                std::fprintf(stderr, "ember bench: %s: %s\n", row.name.c_str(), error.c_str());
-                return 1;
-            }
+            row.setting = setting;
             rows.push_back(row);
         }
     }
     Row peer;
     bool havePeer = false;
-    if (peerPath != "none" && std::ifstream(peerPath).good()) {
-        std::unique_ptr<PluginLibrary> peerLibrary = PluginLibrary::load(peerPath, error);
+    std::unique_ptr<PluginLibrary> peerLibrary;
+    const bool peerWanted = peerPath != "none" && std::ifstream(peerPath).good();
+    if (peerWanted) {
+        peerLibrary = PluginLibrary::load(peerPath, error);
         std::unique_ptr<PluginInstance> probe =
             peerLibrary ? PluginInstance::create(*peerLibrary, HostSettings{}, error) : nullptr;
         if (probe) {
             peer.name = "peer " + probe->effectName();
-            probe.reset();
-            havePeer = measure(*peerLibrary, signal, "", peer, error);
+            havePeer = true;
         }
-        if (!havePeer)
-            std::fprintf(stderr, "ember bench: peer '%s' not measured: %s\n", peerPath.c_str(), error.c_str());
     }
-    std::printf("%.0f s of stereo 44.1 kHz audio, blocks of 512 frames, 32-bit, through the VST 2 interface\n",
-                seconds);
+    for (int round = 0; round < rounds; ++round) {
+        for (Row &row : rows)
+            if (!measure(*library, signal, row.setting, row, error)) {
+                std::fprintf(stderr, "ember bench: %s: %s\n", row.name.c_str(), error.c_str());
+                return 1;
+            }
+        if (havePeer && !measure(*peerLibrary, signal, "", peer, error))
+            havePeer = false;
+    }
+    if (peerWanted && !havePeer)
+        std::fprintf(stderr, "ember bench: peer '%s' not measured: %s\n", peerPath.c_str(), error.c_str());
+    for (Row &row : rows)
+        row.settle();
+    peer.settle();
+    std::printf("%.0f s of stereo 44.1 kHz audio, blocks of 512 frames, 32-bit, through the VST 2 interface; "
+                "the median of %d rounds\n",
+                seconds, rounds);
     std::printf("| %-24s | %10s | %14s | %9s | %8s |\n", "plug-in / setting", "CPU s", "CPU s per s", "% of core",
                 "vs peer");
     std::printf("|--------------------------|------------|----------------|-----------|----------|\n");

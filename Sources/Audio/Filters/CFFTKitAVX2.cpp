@@ -12,19 +12,14 @@
 #pragma GCC target("avx2,fma")
 #endif
 
+#include "Audio/Filters/ORVELVectorAVX2.h"
+
 namespace tarn {
 namespace {
 
-struct VAVX2 {
-    using T = __m256d;
-    static constexpr int N = 4;
-
-    static inline T load(const double *p) { return _mm256_loadu_pd(p); }
-    static inline void store(double *p, T v) { _mm256_storeu_pd(p, v); }
-    static inline T set1(double v) { return _mm256_set1_pd(v); }
-    static inline T add(T a, T b) { return _mm256_add_pd(a, b); }
-    static inline T sub(T a, T b) { return _mm256_sub_pd(a, b); }
-    static inline T mul(T a, T b) { return _mm256_mul_pd(a, b); }
+// The shared vector with the transforms' own steps: fused multiply-adds, lane reversal, interleaving loads and
+// stores and the complex products.
+struct VAVX2 : SORVELVectorAVX2 {
     static inline T mulAdd(T a, T b, T c) { return _mm256_fmadd_pd(a, b, c); }
     static inline T mulSub(T a, T b, T c) { return _mm256_fmsub_pd(a, b, c); }
     static inline T reverse(T v) { return _mm256_permute4x64_pd(v, 0x1B); }

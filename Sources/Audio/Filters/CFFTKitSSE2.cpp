@@ -1,20 +1,15 @@
 #include "Audio/Filters/CFFTKitSSE2.h"
 
+#include "Audio/Filters/ORVELVectorSSE2.h"
+
 #include <emmintrin.h>
 
 namespace tarn {
 namespace {
 
-struct VSSE2 {
-    using T = __m128d;
-    static constexpr int N = 2;
-
-    static inline T load(const double *p) { return _mm_loadu_pd(p); }
-    static inline void store(double *p, T v) { _mm_storeu_pd(p, v); }
-    static inline T set1(double v) { return _mm_set1_pd(v); }
-    static inline T add(T a, T b) { return _mm_add_pd(a, b); }
-    static inline T sub(T a, T b) { return _mm_sub_pd(a, b); }
-    static inline T mul(T a, T b) { return _mm_mul_pd(a, b); }
+// The shared vector with the transforms' own steps: multiply-adds (a multiply, then an add), lane reversal,
+// interleaving loads and stores and the complex products.
+struct VSSE2 : SORVELVectorSSE2 {
     static inline T mulAdd(T a, T b, T c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
     static inline T mulSub(T a, T b, T c) { return _mm_sub_pd(_mm_mul_pd(a, b), c); }
     static inline T reverse(T v) { return _mm_shuffle_pd(v, v, 1); }

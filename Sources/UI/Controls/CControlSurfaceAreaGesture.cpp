@@ -17,7 +17,7 @@ const char *const kUnit = "Sources/UI/Controls/CControlSurfaceAreaGesture";
 } // namespace
 
 CError *CControlSurfaceAreaGesture::begin(const Pointer &) {
-    m_active = true;
+    setActive(true);
     return nullptr;
 }
 
@@ -86,7 +86,7 @@ CError *CControlSurfaceAreaGesture::release(const Pointer &pointer) {
 }
 
 CError *CControlSurfaceAreaGesture::end() {
-    m_active = false;
+    setActive(false);
     if (!m_zoom)
         return nullptr;
     m_zoom = false;

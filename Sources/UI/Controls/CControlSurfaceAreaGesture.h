@@ -13,14 +13,13 @@ class CControlSurfaceAreaGesture : public CControlSurfaceGesture {
 public:
     using CControlSurfaceGesture::CControlSurfaceGesture;
 
-    bool isActive() const override { return m_active; }
     // Arms the band: the press's moves stretch it.
     CError *begin(const Pointer &pointer) override;
     // Stretches the band from its anchor to the pointer.
     CError *move(const Pointer &pointer) override;
     // Selects what the band holds, or zooms to it.
     CError *release(const Pointer &pointer) override;
-    void cancel() override { m_active = false; }
+    void cancel() override { setActive(false); }
 
     // Puts the anchor of the next band at the press and forgets the last band's rectangle.
     void anchorAt(double x, double y);
@@ -38,7 +37,6 @@ public:
     const int32_t (*cornerImages() const)[2] { return m_cornerImages; }
 
 private:
-    bool m_active = false;
     bool m_zoom = false;
     CPoint m_anchor;
     CPoint m_end;

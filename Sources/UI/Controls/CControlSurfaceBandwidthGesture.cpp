@@ -12,9 +12,9 @@ const char *const kUnit = "Sources/UI/Controls/CControlSurfaceBandwidthGesture";
 } // namespace
 
 CError *CControlSurfaceBandwidthGesture::begin(const Pointer &) {
-    if (m_active)
+    if (isActive())
         return nullptr;
-    m_active = true;
+    setActive(true);
     TARN_PASS_ON(m_tracker.beginDrag(&surface(), nullptr, false, true, true));
     m_start.clear();
     for (const CControlSurfaceStructs::PointRef &ref : surface().model().selection()) {
@@ -26,7 +26,7 @@ CError *CControlSurfaceBandwidthGesture::begin(const Pointer &) {
 
 CError *CControlSurfaceBandwidthGesture::move(const Pointer &pointer) {
     CControlSurfaceEvents &view = surface();
-    if (!m_active)
+    if (!isActive())
         TARN_PASS_ON(begin(pointer));
     m_tracker.update(pointer.shift);
     m_tracker.confineCursor(false);
@@ -50,9 +50,9 @@ CError *CControlSurfaceBandwidthGesture::release(const Pointer &) {
 }
 
 void CControlSurfaceBandwidthGesture::cancel() {
-    if (!m_active)
+    if (!isActive())
         return;
-    m_active = false;
+    setActive(false);
     m_tracker.endDrag();
     surface().confineDragCursor();
 }

@@ -12,7 +12,6 @@ class CControlSurfaceBandwidthGesture : public CControlSurfaceGesture {
 public:
     using CControlSurfaceGesture::CControlSurfaceGesture;
 
-    bool isActive() const override { return m_active; }
     // Takes the selected points' band widths as the start; nothing when it already runs.
     CError *begin(const Pointer &pointer) override;
     // One step over the selected points (begun first where it does not run yet).
@@ -22,7 +21,6 @@ public:
     void cancel() override;
 
 private:
-    bool m_active = false;
     CDragInfo m_tracker;
     CArray<double> m_start;
 };

@@ -65,7 +65,7 @@ CError *CControlSurfaceClickGesture::begin(const Pointer &pointer) {
     CControlSurfaceEvents &view = surface();
     const double x = pointer.x;
     const double y = pointer.y;
-    m_pressed = true;
+    setActive(true);
     m_savedCurrentPoint = view.model().currentPoint();
     m_savedSelection = view.model().selection();
     m_hadSelection = !view.model().selection().isEmpty();
@@ -106,7 +106,7 @@ CError *CControlSurfaceClickGesture::release(const Pointer &pointer) {
     CControlSurfaceEvents &view = surface();
     const double x = pointer.x;
     const double y = pointer.y;
-    m_pressed = false;
+    setActive(false);
     if (view.dragGesture().isClick() && !view.bandwidthGesture().isActive()) {
         const int32_t mark = view.findMarkAt(x, y, true, false);
         if (mark < 0 || !CControlSurfaceBase::contains(view.model().selection(), view.painter().marks()[mark]->ref))

@@ -13,15 +13,13 @@ class CControlSurfaceClickGesture : public CControlSurfaceGesture {
 public:
     using CControlSurfaceGesture::CControlSurfaceGesture;
 
-    // From a press to its release.
-    bool isActive() const override { return m_pressed; }
-    // The selection by the press.
+    // The selection by the press; active from the press to its release.
     CError *begin(const Pointer &pointer) override;
     // Nothing: the press's moves belong to the drag or the selection area.
     CError *move(const Pointer &) override { return nullptr; }
     // A release that ends a click (the drag saw no travel, no band-width drag ran) selects or resets.
     CError *release(const Pointer &pointer) override;
-    void cancel() override { m_pressed = false; }
+    void cancel() override { setActive(false); }
 
     // The double-click actions; handled when nothing more is to happen with the press.
     CError *doubleClick(const Pointer &pointer, bool &handled);
@@ -34,7 +32,6 @@ public:
     void restoreBeforeSegment();
 
 private:
-    bool m_pressed = false;
     bool m_releaseSuppressed = false;
     bool m_hadSelection = false;
     CControlSurfaceStructs::PointRef m_savedCurrentPoint;

@@ -16,8 +16,6 @@ class CControlSurfaceDragGesture : public CControlSurfaceGesture {
 public:
     using CControlSurfaceGesture::CControlSurfaceGesture;
 
-    // Armed from the press to the release.
-    bool isActive() const override { return m_armed; }
     // Starts the tracker and takes what the press holds: the point (or the swept one), else the segment under
     // it, with the grab offset and the selected points' start positions.
     CError *begin(const Pointer &pointer) override;
@@ -27,13 +25,13 @@ public:
     CError *release(const Pointer &pointer) override;
     void cancel() override;
 
-    // Arms the drag for the press (shift: Shift was down).
+    // Arms the drag for the press, active to the release (shift: Shift was down).
     void arm(bool shift) {
-        m_armed = true;
+        setActive(true);
         m_shiftAtPress = shift;
     }
     void disarm() {
-        m_armed = false;
+        setActive(false);
         m_shiftAtPress = false;
     }
     // The axis locks a move asks for (Ctrl, Ctrl+Alt; a segment keeps its x, a simple x-y curve its y).
@@ -56,7 +54,6 @@ private:
     CControlSurfaceStructs::PointState *placeOnAxis(const CControlSurfaceStructs::PointRef &ref, int32_t axis,
                                                     double g);
 
-    bool m_armed = false;
     bool m_shiftAtPress = false;
     bool m_moved = false;
     bool m_pointDrag = false;

@@ -32,7 +32,8 @@ public:
     CControlSurfaceGesture(const CControlSurfaceGesture &) = delete;
     CControlSurfaceGesture &operator=(const CControlSurfaceGesture &) = delete;
 
-    virtual bool isActive() const = 0;
+    // Whether the gesture runs: from the message that starts it to its release or cancel.
+    bool isActive() const { return m_active; }
     virtual CError *begin(const Pointer &pointer) = 0;
     virtual CError *move(const Pointer &pointer) = 0;
     virtual CError *release(const Pointer &pointer) = 0;
@@ -43,9 +44,11 @@ protected:
     CControlSurfaceEvents &surface() const { return m_surface; }
     // The surface's name: the steps of a gesture pass their errors on as the surface's own.
     const CString &getFullName() const;
+    void setActive(bool active) { m_active = active; }
 
 private:
     CControlSurfaceEvents &m_surface;
+    bool m_active = false;
 };
 
 } // namespace tarn

@@ -13,7 +13,7 @@ const char *const kUnit = "Sources/UI/Controls/CControlSurfacePanGesture";
 
 CError *CControlSurfacePanGesture::begin(const Pointer &) {
     TARN_PASS_ON(m_tracker.beginDrag(&surface(), nullptr, surface().marksVertical, true, true));
-    m_active = true;
+    setActive(true);
     return nullptr;
 }
 
@@ -33,7 +33,7 @@ CError *CControlSurfacePanGesture::release(const Pointer &) {
 
 void CControlSurfacePanGesture::cancel() {
     m_tracker.endDrag();
-    m_active = false;
+    setActive(false);
 }
 
 } // namespace tarn

@@ -10,14 +10,12 @@ class CControlSurfacePanGesture : public CControlSurfaceGesture {
 public:
     using CControlSurfaceGesture::CControlSurfaceGesture;
 
-    bool isActive() const override { return m_active; }
     CError *begin(const Pointer &pointer) override;
     CError *move(const Pointer &pointer) override;
     CError *release(const Pointer &pointer) override;
     void cancel() override;
 
 private:
-    bool m_active = false;
     CDragInfo m_tracker;
 };
 

@@ -11,7 +11,7 @@ CError *CControlSurfaceStrokeGesture::begin(const Pointer &pointer) {
     m_lastY = pointer.y;
     m_length = 0.0;
     surface().clearHover();
-    m_active = true;
+    setActive(true);
     m_params.clear();
     strokeTo(pointer.x, pointer.y, pointer.ctrl);
     return nullptr;
@@ -24,13 +24,13 @@ CError *CControlSurfaceStrokeGesture::move(const Pointer &pointer) {
 }
 
 CError *CControlSurfaceStrokeGesture::release(const Pointer &) {
-    m_active = false;
+    setActive(false);
     return nullptr;
 }
 
 void CControlSurfaceStrokeGesture::cancel() {
     m_params.clear();
-    m_active = false;
+    setActive(false);
 }
 
 void CControlSurfaceStrokeGesture::strokeTo(double x, double y, bool ctrl) {

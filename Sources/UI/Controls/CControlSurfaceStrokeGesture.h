@@ -13,7 +13,6 @@ class CControlSurfaceStrokeGesture : public CControlSurfaceGesture {
 public:
     using CControlSurfaceGesture::CControlSurfaceGesture;
 
-    bool isActive() const override { return m_active; }
     // Starts the stroke at the press, which takes part in it.
     CError *begin(const Pointer &pointer) override;
     // Draws the stroke on to the pointer.
@@ -30,7 +29,6 @@ private:
     // One stroke step from the last position to (x, y).
     void strokeTo(double x, double y, bool ctrl);
 
-    bool m_active = false;
     double m_lastX = 0.0;
     double m_lastY = 0.0;
     double m_length = 0.0;

@@ -190,6 +190,19 @@ protected:
         return errorMessage(main->viewArea()->updateLayout());
     }
 
+    // A zoomable editor of one band whose x axis a scroller below it (at the given ratio and offset) scrolls.
+    std::string loadZoomable(const char *ratio, const char *offset) {
+        return load(editorAttrs({{"is-zooming-enabled", "true"}, {"scroller-base-view-x", "ui.main.scroller"}}),
+                    {bandLayer()}, {";1"},
+                    {view("scroller", {{"placement", "overlay"},
+                                       {"outer-border", "L0 T250"},
+                                       {"width", "300"},
+                                       {"height", "40"},
+                                       {"is-scrollable", "true"},
+                                       {"ratio-x", ratio},
+                                       {"offset-x", offset}})});
+    }
+
     CControlSurface *cs() { return dynamic_cast<CControlSurface *>(editor->findObject("ui.main.cs")); }
     CWindowSharedData *shared() {
         return dynamic_cast<CWindowSharedData *>(editor->findObject("ui.window-shared-data"));
@@ -572,16 +585,7 @@ TEST_F(SurfaceEditors, FreeformDrawingKeepsAtLeastTwoPoints) {
 
 // An Alt drag zooms the scrolled view to the dragged span; an Alt double-click shows everything again.
 TEST_F(SurfaceEditors, AnAltDragZoomsAndAnAltDoubleClickResets) {
-    ASSERT_EQ(load(editorAttrs({{"is-zooming-enabled", "true"}, {"scroller-base-view-x", "ui.main.scroller"}}),
-                   {bandLayer()}, {";1"},
-                   {view("scroller", {{"placement", "overlay"},
-                                      {"outer-border", "L0 T250"},
-                                      {"width", "300"},
-                                      {"height", "40"},
-                                      {"is-scrollable", "true"},
-                                      {"ratio-x", "1"},
-                                      {"offset-x", "0"}})}),
-              "");
+    ASSERT_EQ(loadZoomable("1", "0"), "");
     CObject *scroller = editor->findObject("ui.main.scroller");
     ASSERT_NE(scroller, nullptr);
     ASSERT_EQ(run({{"press", 80, 50, {"alt"}}, {"move", 210, 150, {"alt"}}, {"release", 210, 150, {"alt"}}}), "");
@@ -597,16 +601,7 @@ TEST_F(SurfaceEditors, AnAltDragZoomsAndAnAltDoubleClickResets) {
 // On a zoomed surface an Alt drag with the right button pans: the visible part moves by the pointer's travel over
 // the graph's width, the zoom stays, and the points stay where they are.
 TEST_F(SurfaceEditors, AnAltRightDragPansTheZoomedGraph) {
-    ASSERT_EQ(load(editorAttrs({{"is-zooming-enabled", "true"}, {"scroller-base-view-x", "ui.main.scroller"}}),
-                   {bandLayer()}, {";1"},
-                   {view("scroller", {{"placement", "overlay"},
-                                      {"outer-border", "L0 T250"},
-                                      {"width", "300"},
-                                      {"height", "40"},
-                                      {"is-scrollable", "true"},
-                                      {"ratio-x", "0.5"},
-                                      {"offset-x", "0.25"}})}),
-              "");
+    ASSERT_EQ(loadZoomable("0.5", "0.25"), "");
     CObject *scroller = editor->findObject("ui.main.scroller");
     ASSERT_NE(scroller, nullptr);
     ASSERT_EQ(run({{"press-r", 150, 150, {"alt"}}, {"move", 124, 150, {"alt"}}}), "");

@@ -2,6 +2,7 @@
 
 #include "Core/CError.h"
 #include "Core/CObjectClass.h"
+#include "Core/CaseFold.h"
 #include "Core/DebugLog.h"
 #include "Platform/WebPage.h"
 
@@ -13,17 +14,8 @@ const char *const kUnit = "Sources/UI/CURLOpener";
 const char *const kHeader = "Sources/UI/CURLOpener";
 
 bool startsWithNoCase(const CString &text, const char *prefix) {
-    int32_t i = 0;
-    for (; prefix[i] != '\0'; ++i) {
-        if (i >= text.length())
-            return false;
-        uint32_t c = text.charAt(i);
-        if (c >= 'A' && c <= 'Z')
-            c += 'a' - 'A';
-        if (c != static_cast<uint32_t>(prefix[i]))
-            return false;
-    }
-    return true;
+    const CString start(prefix);
+    return text.length() >= start.length() && equalsIgnoringCase(text.substring(0, start.length()), start);
 }
 
 void appendEscaped(std::u16string &out, uint32_t byte) {

@@ -721,6 +721,12 @@ TEST_F(PresetManagerTest, AStoreThatIsNoBlockIsKeptAsideAndAMissingOneIsNot) {
     EXPECT_FALSE(fs::exists(storeFile("shared-banks.damaged")));
 }
 
+// How many of the messages begin with the prefix.
+int64_t countStartingWith(const std::vector<std::string> &messages, const std::string &prefix) {
+    return std::count_if(messages.begin(), messages.end(),
+                         [&](const std::string &m) { return m.rfind(prefix, 0) == 0; });
+}
+
 TEST_F(PresetManagerTest, TheDefaultPresetGoesToTheProductStoreAndReachesEveryEditor) {
     storeBanks(storedList(twoBanks()));
     CGlobalData::get()->write("shared-banks", block(storedList(twoBanks())), nullptr, CApplicationData::kTypeList);
@@ -728,14 +734,8 @@ TEST_F(PresetManagerTest, TheDefaultPresetGoesToTheProductStoreAndReachesEveryEd
     CPresetManager *manager = open({{"is-global-data", "true"}});
     open();
     std::vector<std::string> opened = takeSent();
-    EXPECT_EQ(std::count_if(opened.begin(), opened.end(),
-                            [](const std::string &m) { return m.rfind("listen-registry", 0) == 0; }),
-              4)
-        << "the control and the window of each editor";
-    EXPECT_EQ(std::count_if(opened.begin(), opened.end(),
-                            [](const std::string &m) { return m.rfind("set-default-preset", 0) == 0; }),
-              0)
-        << "nothing stored";
+    EXPECT_EQ(countStartingWith(opened, "listen-registry"), 4) << "the control and the window of each editor";
+    EXPECT_EQ(countStartingWith(opened, "set-default-preset"), 0) << "nothing stored";
 
     selectBank(manager, 2);
     select(manager->presetList(), 0);
@@ -751,10 +751,7 @@ TEST_F(PresetManagerTest, TheDefaultPresetGoesToTheProductStoreAndReachesEveryEd
     EXPECT_TRUE(takeSent().empty()) << "one event later";
     deliver();
     const std::vector<std::string> pushed = takeSent();
-    EXPECT_EQ(std::count_if(pushed.begin(), pushed.end(),
-                            [](const std::string &m) { return m.rfind("set-default-preset", 0) == 0; }),
-              2)
-        << "the control of each editor";
+    EXPECT_EQ(countStartingWith(pushed, "set-default-preset"), 2) << "the control of each editor";
 
     // A session program is stored when the engine's answer arrives.
     selectBank(manager, 0);
@@ -771,10 +768,7 @@ TEST_F(PresetManagerTest, TheDefaultPresetGoesToTheProductStoreAndReachesEveryEd
     while (!windows.empty())
         close(0);
     std::vector<std::string> closed = takeSent();
-    EXPECT_EQ(std::count_if(closed.begin(), closed.end(),
-                            [](const std::string &m) { return m.rfind("unlisten-registry", 0) == 0; }),
-              4)
-        << "once per listener";
+    EXPECT_EQ(countStartingWith(closed, "unlisten-registry"), 4) << "once per listener";
 }
 
 TEST_F(PresetManagerTest, WithoutAPresetListTheWindowDoesNotOpen) {

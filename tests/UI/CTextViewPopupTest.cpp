@@ -148,6 +148,8 @@ TestElement popupListTemplate() {
                  element("ui:textview", "list", listAttrs, {scroller})}));
 }
 
+const std::string kFirst = "main.opener.popup-1";
+
 class PopupLists : public HostedViews {
 protected:
     void SetUp() override {
@@ -232,6 +234,19 @@ protected:
         platform::clickMouse(up, x, y, 0, 0);
         platform::pumpMessages();
     }
+    // The editor with a 20-item menu list in a popup at most five rows high, drawn until its layout settles.
+    void openLongList() {
+        ASSERT_EQ(openEditor(), "");
+        auto *menu = dynamic_cast<CMenuList *>(root->findObject("main.list"));
+        menu->items.clear();
+        for (int i = 0; i < 20; ++i)
+            menu->items.push_back("Item " + std::to_string(i));
+        ASSERT_EQ(openPopup({{"popup-max-item-count", "5"}}), "");
+        CWindowRenderer *r = renderer(kFirst);
+        ASSERT_NE(r, nullptr);
+        for (int frame = 0; frame < 3; ++frame)
+            ASSERT_EQ(errorMessage(r->renderFrame()), "");
+    }
     void watchSelection(const std::string &window) {
         root->findObject("main.opener")
             ->listenObject(list(window)->getFullName(), "selected-paragraph-changed", "noted");
@@ -240,8 +255,6 @@ protected:
     CDeliveringBridge delivering;
     bool hadIndex = false;
 };
-
-const std::string kFirst = "main.opener.popup-1";
 
 TEST_F(PopupLists, TheListWindowOpensBelowItsViewWithTheItems) {
     ASSERT_EQ(openEditor(), "");
@@ -350,16 +363,8 @@ TEST_F(PopupLists, AnotherRowClosesTheSubList) {
 // A list longer than "popup-max-item-count" is that many rows high, shows its scroll bar and scrolls with the
 // wheel.
 TEST_F(PopupLists, ALongListScrolls) {
-    ASSERT_EQ(openEditor(), "");
-    auto *menu = dynamic_cast<CMenuList *>(root->findObject("main.list"));
-    menu->items.clear();
-    for (int i = 0; i < 20; ++i)
-        menu->items.push_back("Item " + std::to_string(i));
-    ASSERT_EQ(openPopup({{"popup-max-item-count", "5"}}), "");
+    ASSERT_NO_FATAL_FAILURE(openLongList());
     CWindowRenderer *r = renderer(kFirst);
-    ASSERT_NE(r, nullptr);
-    for (int frame = 0; frame < 3; ++frame)
-        ASSERT_EQ(errorMessage(r->renderFrame()), "");
     CTextView *view = list(kFirst);
     const CTextWrapper *wrapper = view->wrapper();
     const double rows = 5 * (wrapper->ascent() + wrapper->descent()) + 4 * wrapper->paragraphSpacing();
@@ -380,16 +385,8 @@ TEST_F(PopupLists, ALongListScrolls) {
 // A wheel notch scrolls the list under the resting pointer: the hover band moves to the row now under the
 // pointer, the one a move to the same place shows.
 TEST_F(PopupLists, AfterAWheelNotchTheHoverBandIsUnderThePointer) {
-    ASSERT_EQ(openEditor(), "");
-    auto *menu = dynamic_cast<CMenuList *>(root->findObject("main.list"));
-    menu->items.clear();
-    for (int i = 0; i < 20; ++i)
-        menu->items.push_back("Item " + std::to_string(i));
-    ASSERT_EQ(openPopup({{"popup-max-item-count", "5"}}), "");
+    ASSERT_NO_FATAL_FAILURE(openLongList());
     CWindowRenderer *r = renderer(kFirst);
-    ASSERT_NE(r, nullptr);
-    for (int frame = 0; frame < 3; ++frame)
-        ASSERT_EQ(errorMessage(r->renderFrame()), "");
     CTextView *view = list(kFirst);
     const CTextWrapper::CParagraph &second = view->wrapper()->getParagraph(1);
     const CRect &area = view->viewArea()->totalRect();

@@ -96,6 +96,7 @@ protected:
     void SetUp() override {
         InterfaceEngine::SetUp();
         const CRegistryRecord types[] = {{"test:viz-watch", CVizWatch::create, CVizWatch::buildAttrTable},
+                                         {"test:wrapper-number", CDecimalConverter<2>::create, CObject::buildAttrTable},
                                          {"", nullptr, nullptr}};
         registerTestTypes(types);
         TestElement definitions;
@@ -103,7 +104,6 @@ protected:
             element("core:object", "audio", {},
                     {element("core:object", "paramcvt", {}, {element("test:wrapper-number", "num")}),
                      numberDefinition("param-enable-viz", "0", "1", "0")}));
-        registerNumberConverter();
         ASSERT_NO_FATAL_FAILURE(startEngine(definitions, {}, std::vector<std::string>{}, host));
     }
     void TearDown() override {
@@ -112,8 +112,6 @@ protected:
         editor = nullptr;
         InterfaceEngine::TearDown();
     }
-
-    static void registerNumberConverter();
 
     // The editor tree: the client, the exchange at that rate and a watcher of its announcements.
     void openEditor(const char *fps = "30.0") {
@@ -199,15 +197,6 @@ protected:
     CVizWatch *watch = nullptr;
     Heard log;
 };
-
-void VizExchange::registerNumberConverter() {
-    CClassRegistry &registry = CClassRegistry::global();
-    if (registry.findCreator("test:wrapper-number") == nullptr) {
-        auto *record = new CObjectClass();
-        CObject::buildAttrTable(record);
-        ASSERT_EQ(CObject::registerCreator("test:wrapper-number", CDecimalConverter<2>::create, record), nullptr);
-    }
-}
 
 // A record whose time the packet reached goes out at once; a later one waits for the first packet at or after
 // its time and goes out before that packet's own records, in arrival order among records of one time.

@@ -6,6 +6,7 @@
 #include "Core/Nearest.h"
 #include "Support/FrameBufferTestSupport.h"
 #include "Support/NotifyProbe.h"
+#include "Support/ObjectTreeFixture.h"
 #include "Support/ScratchStores.h"
 #include "Support/HostWindowViews.h"
 #include "Support/TemplateElement.h"
@@ -90,11 +91,11 @@ public:
 };
 
 void registerPaintView() {
-    if (CClassRegistry::global().findCreator("test:paint-view") != nullptr)
-        return;
-    auto *record = new CObjectClass();
-    CView::buildAttrTable(record);
-    EXPECT_EQ(CObject::registerCreator("test:paint-view", CPaintView::create, record), nullptr);
+    static const CRegistryRecord types[] = {
+        {"test:paint-view", CPaintView::create, CView::buildAttrTable},
+        {"", nullptr, nullptr},
+    };
+    registerTestTypes(types);
 }
 
 // A text view that notes each "auto-click" with its view-local point.
@@ -114,11 +115,11 @@ public:
 };
 
 void registerClickedText() {
-    if (CClassRegistry::global().findCreator("test:clicked-text") != nullptr)
-        return;
-    auto *record = new CObjectClass();
-    CTextView::buildAttrTable(record);
-    EXPECT_EQ(CObject::registerCreator("test:clicked-text", CClickedText::create, record), nullptr);
+    static const CRegistryRecord types[] = {
+        {"test:clicked-text", CClickedText::create, CTextView::buildAttrTable},
+        {"", nullptr, nullptr},
+    };
+    registerTestTypes(types);
 }
 
 TestElement paintView(const char *name, Attrs attrs, std::vector<TestElement> children = {}) {

@@ -111,6 +111,14 @@ void checkLeave(std::int32_t x, std::int32_t y) {
     postWindowMessage(tracked, windowMessageMouseLeave, 0, 0);
 }
 
+// The leave check at the screen point (x, y), then a mouse move with the keys to the window under it, if any.
+void postMouseMove(std::int32_t x, std::int32_t y, std::uintptr_t keys) {
+    checkLeave(x, y);
+    std::int32_t clientX = 0, clientY = 0;
+    if (WindowHandle window = mouseWindow(x, y, clientX, clientY))
+        postWindowMessage(window, windowMessageMouseMove, keys, packPoint(clientX, clientY));
+}
+
 // The US layout: the character of a key under the shift states, 0 for none.
 char16_t usCharacter(std::uint32_t key, bool shift, bool capsLock) {
     if (key >= 'A' && key <= 'Z')
@@ -400,7 +408,6 @@ void resetHeadlessInput() {
 }
 
 void tellCursorMove(std::int32_t x, std::int32_t y) {
-    checkLeave(x, y);
     std::uintptr_t keys = 0;
     {
         InputState &s = input();
@@ -417,17 +424,12 @@ void tellCursorMove(std::int32_t x, std::int32_t y) {
             if (isDown(s.asyncKeys, h.key))
                 keys |= h.flag;
     }
-    std::int32_t clientX = 0, clientY = 0;
-    if (WindowHandle window = mouseWindow(x, y, clientX, clientY))
-        postWindowMessage(window, windowMessageMouseMove, keys, packPoint(clientX, clientY));
+    postMouseMove(x, y, keys);
 }
 
 void moveMouse(std::int32_t screenX, std::int32_t screenY, std::uintptr_t mouseKeys) {
     storeCursorPos(screenX, screenY);
-    checkLeave(screenX, screenY);
-    std::int32_t x = 0, y = 0;
-    if (WindowHandle window = mouseWindow(screenX, screenY, x, y))
-        postWindowMessage(window, windowMessageMouseMove, mouseKeys, packPoint(x, y));
+    postMouseMove(screenX, screenY, mouseKeys);
 }
 
 void clickMouse(std::uint32_t message, std::int32_t screenX, std::int32_t screenY, std::uintptr_t mouseKeys,

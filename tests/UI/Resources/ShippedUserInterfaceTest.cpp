@@ -138,6 +138,24 @@ protected:
         return 1;
     }
 
+    // Makes each of the seven dialog windows under the settings button as its opener makes it, hands it to
+    // visit and releases it.
+    void forEachDialog(const std::function<void(const char *name, CObject *window)> &visit) {
+        CObject *opener = editor->findObject(CString("ui.main-window.panel.title.settings"));
+        ASSERT_NE(opener, nullptr);
+        for (const char *name :
+             {"ui:win-settings", "ui:win-whatsnew", "ui:win-global-settings", "ui:win-preset-manager",
+              "ui:win-error-message", "ui:win-confirmation", "ui:win-message"}) {
+            CObject *window = nullptr;
+            CError *error =
+                opener->createChild(&window, CString(name), CString("window-under-test"), true, nullptr, nullptr);
+            ASSERT_EQ(error, nullptr) << name << ": " << test::errorMessage(error);
+            ASSERT_NE(window, nullptr) << name;
+            visit(name, window);
+            releaseObject(window);
+        }
+    }
+
     test::EngineHarness harness;
     CObject *engineRoot = nullptr;
     CObject *editor = nullptr;
@@ -341,15 +359,7 @@ TEST_F(ShippedUserInterface, EveryScrollBarSitsInItsViewsHolderBetweenItsArrows)
 // A window's own close command closes that window: its target, from the view that holds it, is the window's
 // root view, never the view that opened it (whose window, the editor's, would close instead).
 TEST_F(ShippedUserInterface, EveryWindowsCloseCommandClosesThatWindow) {
-    CObject *opener = editor->findObject(CString("ui.main-window.panel.title.settings"));
-    ASSERT_NE(opener, nullptr);
-    for (const char *name : {"ui:win-settings", "ui:win-whatsnew", "ui:win-global-settings", "ui:win-preset-manager",
-                             "ui:win-error-message", "ui:win-confirmation", "ui:win-message"}) {
-        CObject *window = nullptr;
-        CError *error =
-            opener->createChild(&window, CString(name), CString("window-under-test"), true, nullptr, nullptr);
-        ASSERT_EQ(error, nullptr) << name << ": " << test::errorMessage(error);
-        ASSERT_NE(window, nullptr) << name;
+    forEachDialog([](const char *name, CObject *window) {
         int32_t closers = 0;
         walk(window, [&](CObject *object) {
             if (dynamic_cast<CViewCommand *>(object) == nullptr ||
@@ -361,8 +371,7 @@ TEST_F(ShippedUserInterface, EveryWindowsCloseCommandClosesThatWindow) {
                 << str(object->getAttrString("run-event-target"));
         });
         EXPECT_GE(closers, 1) << name;
-        releaseObject(window);
-    }
+    });
 }
 
 // Every control that follows a drag (knob, slider, scroll bar, title bar) holds the pointer from its press to
@@ -383,17 +392,7 @@ TEST_F(ShippedUserInterface, EveryControlThatDragsHoldsThePointerUntilTheRelease
         EXPECT_TRUE(static_cast<CView *>(object)->isIntercepting()) << kind << " " << str(object->getFullName());
     };
     walk(mainWindow, check);
-    CObject *opener = editor->findObject(CString("ui.main-window.panel.title.settings"));
-    ASSERT_NE(opener, nullptr);
-    for (const char *name : {"ui:win-settings", "ui:win-whatsnew", "ui:win-global-settings", "ui:win-preset-manager",
-                             "ui:win-error-message", "ui:win-confirmation", "ui:win-message"}) {
-        CObject *window = nullptr;
-        CError *error =
-            opener->createChild(&window, CString(name), CString("window-under-test"), true, nullptr, nullptr);
-        ASSERT_EQ(error, nullptr) << name << ": " << test::errorMessage(error);
-        walk(window, check);
-        releaseObject(window);
-    }
+    ASSERT_NO_FATAL_FAILURE(forEachDialog([&](const char *, CObject *window) { walk(window, check); }));
     EXPECT_EQ(counts["knob"], 7);
     EXPECT_EQ(counts["control surface"], 3);
     EXPECT_GE(counts["scroll bar"], 3);

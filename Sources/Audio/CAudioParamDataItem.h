@@ -27,6 +27,8 @@ public:
     // Replaces the content by a payload read from the stream.
     virtual CError *load(CInputStream &stream) = 0;
     virtual int32_t getType() const = 0;
+    // Whether the other item, of the same type, holds the same text or bytes.
+    virtual bool sameContent(const CAudioParamDataItem &other) const = 0;
 };
 
 } // namespace tarn

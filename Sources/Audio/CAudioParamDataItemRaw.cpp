@@ -12,6 +12,10 @@ const char kUnit[] = "Sources/Audio/CAudioParamDataItemRaw";
 
 CAudioParamDataItem *CAudioParamDataItemRaw::clone() const { return new CAudioParamDataItemRaw(data); }
 
+bool CAudioParamDataItemRaw::sameContent(const CAudioParamDataItem &other) const {
+    return other.getType() == kTypeRaw && static_cast<const CAudioParamDataItemRaw &>(other).data == data;
+}
+
 CError *CAudioParamDataItemRaw::save(COutputStream &stream) const {
     if (CError *error = stream.writeUInt32(static_cast<uint32_t>(data.size())))
         return withLocation(error, kUnit, __LINE__);

@@ -17,6 +17,7 @@ public:
     // for it is taken.
     CError *load(CInputStream &stream) override;
     int32_t getType() const override { return kTypeRaw; }
+    bool sameContent(const CAudioParamDataItem &other) const override;
 
     CMemoryBlock data;
 };

@@ -12,6 +12,10 @@ const char kUnit[] = "Sources/Audio/CAudioParamDataItemString";
 
 CAudioParamDataItem *CAudioParamDataItemString::clone() const { return new CAudioParamDataItemString(text); }
 
+bool CAudioParamDataItemString::sameContent(const CAudioParamDataItem &other) const {
+    return other.getType() == kTypeString && static_cast<const CAudioParamDataItemString &>(other).text == text;
+}
+
 CError *CAudioParamDataItemString::save(COutputStream &stream) const {
     if (CError *error = stream.writeString(text))
         return withLocation(error, kUnit, __LINE__);

@@ -15,6 +15,7 @@ public:
     CError *save(COutputStream &stream) const override;
     CError *load(CInputStream &stream) override;
     int32_t getType() const override { return kTypeString; }
+    bool sameContent(const CAudioParamDataItem &other) const override;
 
     CString text;
 };

@@ -1,7 +1,6 @@
 #include "Audio/CAudioParamUndoEntry.h"
 
-#include "Audio/CAudioParamDataItemRaw.h"
-#include "Audio/CAudioParamDataItemString.h"
+#include "Audio/CAudioParamDataItem.h"
 #include "Audio/CAudioParamStorage.h"
 #include "Core/CString.h"
 #include "Core/PoolAlloc.h"
@@ -83,17 +82,7 @@ bool sameItem(const CAudioParamData &set, double first, double second) {
     const CAudioParamDataItem *b = hasSecond ? set.findItem(secondKey) : nullptr;
     if (a == nullptr || b == nullptr)
         return a == b;
-    if (a->getType() != b->getType())
-        return false;
-    if (const auto *text = dynamic_cast<const CAudioParamDataItemString *>(a))
-        return text->text == static_cast<const CAudioParamDataItemString *>(b)->text;
-    const auto *bytes = dynamic_cast<const CAudioParamDataItemRaw *>(a);
-    const auto *other = dynamic_cast<const CAudioParamDataItemRaw *>(b);
-    if (bytes == nullptr || other == nullptr)
-        return false;
-    return bytes->data.size() == other->data.size() &&
-           (bytes->data.size() == 0 ||
-            std::memcmp(bytes->data.data(), other->data.data(), static_cast<size_t>(bytes->data.size())) == 0);
+    return a->sameContent(*b);
 }
 
 // Two values by what they are worth: steps that add up back to the start (a wheel turned there and back)

@@ -4,12 +4,7 @@
 // failure and gives the current value.
 #include "Audio/VST/CAudioWrapperVST.h"
 
-#include "Core/CApplication.h"
-#include "Core/CClassRegistry.h"
-#include "Core/CError.h"
-#include "Core/CObject.h"
-#include "Core/CResourceReader.h"
-#include "Support/ObjectTreeFixture.h"
+#include "Support/PluginInstances.h"
 
 #include <gtest/gtest.h>
 
@@ -41,26 +36,9 @@ constexpr intptr_t kHandled = 0xBEEF;
 class AudioWrapperVSTTypedValues : public testing::Test {
 protected:
     void SetUp() override {
-        CClassRegistry &classes = CClassRegistry::global();
-        if (classes.classCount() == 0) {
-            ASSERT_EQ(errorMessage(classes.fill()), "");
-        }
-        CResourceReader::buildIndex();
-        ASSERT_EQ(CObject::getSharedRoot(), nullptr);
-        ASSERT_EQ(errorMessage(CApplication::initSharedObject(CString("SharedData.xml"))), "");
-        m_previousApp = application;
-        application = &m_app;
-        m_effect = CAudioWrapperVST::create(hostCallback);
+        ASSERT_EQ(m_instances.start(), "");
+        m_effect = m_instances.make(hostCallback);
         ASSERT_NE(m_effect, nullptr);
-    }
-    void TearDown() override {
-        if (m_effect != nullptr)
-            m_effect->dispatcher(m_effect, kEffClose, 0, 0, nullptr, 0.0f);
-        application = m_previousApp;
-        if (CObject *shared = CObject::getSharedRoot(); shared != nullptr) {
-            CObject::setSharedRoot(nullptr);
-            releaseObject(shared);
-        }
     }
 
     std::string name(int32_t index) {
@@ -85,8 +63,7 @@ protected:
         return answer;
     }
 
-    CApplication m_app;
-    CApplication *m_previousApp = nullptr;
+    PluginInstances m_instances;
     EffectRecord *m_effect = nullptr;
 };
 

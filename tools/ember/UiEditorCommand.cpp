@@ -535,12 +535,11 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
         if (!(in >> path >> name))
             return bad();
         CAttrMap params;
+        std::string key, text;
         while (in >> param) {
-            const size_t equals = param.find('=');
-            if (equals == std::string::npos || equals == 0)
+            if (!splitAssignment(param.c_str(), key, text))
                 return bad();
-            params.findOrInsert(CString(param.substr(0, equals).c_str()))
-                ->value.setFromText(CString(param.substr(equals + 1).c_str()));
+            params.findOrInsert(CString(key.c_str()))->value.setFromText(CString(text.c_str()));
         }
         CObject *object = nullptr;
         if (CError *error = findScriptObject(root, path, object))

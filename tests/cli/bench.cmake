@@ -4,12 +4,9 @@
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 fresh_work()
 set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config")
-get_filename_component(build_dir "${EMBER}" DIRECTORY)
-get_filename_component(build_dir "${build_dir}" DIRECTORY)
 if(EMULATOR)
   return()
 endif()
-set(PLUGIN "${build_dir}/Emberline.so")
 
 ember(0 "" bench --plugin "${PLUGIN}" --peer "${PLUGIN}" --seconds 1 --settings 1x --rounds 3)
 expect("${OUT}" "^1 s of stereo 44\\.1 kHz audio[^\n]*; the median of 3 rounds\n")

@@ -6,14 +6,6 @@ include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 find_program(PYTHON3 python3 REQUIRED)
 fresh_work()
 
-get_filename_component(tools_dir "${EMBER}" DIRECTORY)
-get_filename_component(build_dir "${tools_dir}" DIRECTORY)
-if(EMBER MATCHES "\\.exe$")
-  set(PLUGIN "${build_dir}/Emberline.dll")
-else()
-  set(PLUGIN "${build_dir}/Emberline.so")
-endif()
-
 # The tool runs with a settings folder of its own (the user's settings are neither read nor changed).
 set(config "${WORK}/config")
 set(EMBER_ENV "XDG_CONFIG_HOME=${config}")

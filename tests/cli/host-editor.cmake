@@ -4,8 +4,6 @@
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 fresh_work()
 
-get_filename_component(tools_dir "${EMBER}" DIRECTORY)
-get_filename_component(build_dir "${tools_dir}" DIRECTORY)
 set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config")
 
 ember(2 "usage: ember host-test" host-test --editor --seconds)
@@ -17,7 +15,7 @@ if(EMULATOR)
   return()
 endif()
 
-ember(0 "" host-test --editor --seconds 0.3 "${build_dir}/Emberline.so")
+ember(0 "" host-test --editor --seconds 0.3 "${PLUGIN}")
 # The host's reads of the eleven parameters follow at once; nothing changes them here, so they come once.
 string(REPEAT " [01]\\.[0-9]+" 11 values)
 expect("${OUT}" "^editor size 594x215\neditor origin headless\nhost params${values}\n")

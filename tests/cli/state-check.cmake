@@ -6,13 +6,6 @@
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 find_program(PYTHON3 python3 REQUIRED)
 fresh_work()
-get_filename_component(tools_dir "${EMBER}" DIRECTORY)
-get_filename_component(build_dir "${tools_dir}" DIRECTORY)
-if(EMBER MATCHES "\\.exe$")
-  set(PLUGIN "${build_dir}/Emberline.dll")
-else()
-  set(PLUGIN "${build_dir}/Emberline.so")
-endif()
 set(noise_rule "within 1e-08 \\+ 2\\^-23 of each sample \\(the anti-denormal noise is on, seeded per instance: \"denorm-enable\" is 1\\)")
 set(exact_rule "bit for bit \\(the anti-denormal noise is off: \"denorm-enable\" is 0\\)")
 

@@ -1,6 +1,7 @@
 #pragma once
 // The framework's texts as UTF-8 for the tools' messages and listings: through the encoder of stored strings,
-// so a tool writes exactly the bytes the framework would store. Also the reading of numbers in arguments.
+// so a tool writes exactly the bytes the framework would store. Also the reading of numbers, sizes and
+// NAME=VALUE items in arguments.
 #include "Core/CError.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CString.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace ember {
@@ -144,6 +146,26 @@ inline bool parseInt32(const char *text, int32_t &value) {
     if (end == text || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX)
         return false;
     value = static_cast<int32_t>(parsed);
+    return true;
+}
+
+// A whole argument "WxH" as two numbers (each as parseNumber reads it); false without the 'x' or when either is
+// not a number. The caller checks the range.
+inline bool parseSize(const char *text, double &width, double &height) {
+    const char *x = std::strchr(text, 'x');
+    if (x == nullptr)
+        return false;
+    const std::string first(text, x);
+    return parseNumber(first.c_str(), width) && parseNumber(x + 1, height);
+}
+
+// An argument "NAME=VALUE" split at its first '='; false without one or when the name is empty.
+inline bool splitAssignment(const char *text, std::string &name, std::string &value) {
+    const char *equals = std::strchr(text, '=');
+    if (equals == nullptr || equals == text)
+        return false;
+    name.assign(text, equals);
+    value.assign(equals + 1);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "PluginRun.h"
+#include "ToolText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,12 +192,11 @@ Channels testSignal(double sampleRate) {
 }
 
 bool applyParamSetting(PluginInstance &plugin, const std::string &setting, std::string &error) {
-    std::size_t eq = setting.find('=');
-    if (eq == std::string::npos || eq == 0) {
+    std::string name, value;
+    if (!splitAssignment(setting.c_str(), name, value)) {
         error = "'" + setting + "' is not NAME=VALUE";
         return false;
     }
-    std::string name = setting.substr(0, eq), value = setting.substr(eq + 1);
     int32_t index = plugin.findParam(name);
     if (index < 0) {
         error = "the plug-in has no parameter '" + name + "'";

@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,6 +41,8 @@ namespace {
 using namespace tarn;
 using ember::escaped;
 using ember::parseNumber;
+using ember::parseSize;
+using ember::splitAssignment;
 
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
@@ -84,20 +87,17 @@ bool parseSharedOption(const char *name, const char *value, Options &options) {
     if (!std::strcmp(name, "--scale"))
         return parseNumber(value, options.scale) && options.scale > 0.0;
     if (!std::strcmp(name, "--size")) {
-        const char *x = std::strchr(value, 'x');
-        if (x == nullptr)
-            return false;
-        const std::string w(value, x);
-        if (!parseNumber(w.c_str(), options.width) || !parseNumber(x + 1, options.height))
+        if (!parseSize(value, options.width, options.height))
             return false;
         options.hasSize = true;
         return true;
     }
     if (!std::strcmp(name, "--state")) {
-        const char *equals = std::strchr(value, '=');
-        if (equals == nullptr || equals == value)
+        std::string path;
+        std::string names;
+        if (!splitAssignment(value, path, names))
             return false;
-        options.states.emplace_back(std::string(value, equals), std::string(equals + 1));
+        options.states.emplace_back(std::move(path), std::move(names));
         return true;
     }
     return false;
@@ -342,10 +342,11 @@ bool parseRenderOptions(const COptionParser &parsed, RenderOptions &options) {
         } else if (!std::strcmp(name, "--window")) {
             options.window = true;
         } else if (!std::strcmp(name, "--set")) {
-            const char *equals = std::strchr(value, '=');
-            if (equals == nullptr || equals == value)
+            std::string target;
+            std::string text;
+            if (!splitAssignment(value, target, text))
                 return false;
-            options.sets.emplace_back(std::string(value, equals), std::string(equals + 1));
+            options.sets.emplace_back(std::move(target), std::move(text));
         } else if (!std::strcmp(name, "--invalidate")) {
             const char *colon = std::strrchr(value, ':');
             CRect rect;

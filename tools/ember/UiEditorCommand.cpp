@@ -46,12 +46,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using namespace tarn;
 using ember::parseNumber;
+using ember::splitAssignment;
 
 const char kUnit[] = "tools/ember/UiEditorCommand";
 
@@ -83,15 +85,18 @@ bool parseEditorOption(const char *name, const char *value, EditorOptions &optio
         return true;
     }
     if (!std::strcmp(name, "--state") || !std::strcmp(name, "--param")) {
-        const char *equals = std::strchr(value, '=');
-        if (name[2] == 's' && equals != nullptr && std::strncmp(value, "ui.", 3) == 0) {
-            options.settings.emplace_back(std::string(value, equals), std::string(equals + 1));
+        std::string target;
+        std::string text;
+        if (!splitAssignment(value, target, text))
+            return false;
+        if (name[2] == 's' && target.starts_with("ui.")) {
+            options.settings.emplace_back(std::move(target), std::move(text));
             return true;
         }
         double number = 0.0;
-        if (equals == nullptr || equals == value || !parseNumber(equals + 1, number))
+        if (!parseNumber(text.c_str(), number))
             return false;
-        (name[2] == 's' ? options.readings : options.params).emplace_back(std::string(value, equals), number);
+        (name[2] == 's' ? options.readings : options.params).emplace_back(std::move(target), number);
         return true;
     }
     if (!std::strcmp(name, "--settings")) {
@@ -103,10 +108,11 @@ bool parseEditorOption(const char *name, const char *value, EditorOptions &optio
         return true;
     }
     if (!std::strcmp(name, "--attr")) {
-        const char *equals = std::strchr(value, '=');
-        if (equals == nullptr || equals == value)
+        std::string attr;
+        std::string text;
+        if (!splitAssignment(value, attr, text))
             return false;
-        options.attrs.emplace_back(std::string(value, equals), std::string(equals + 1));
+        options.attrs.emplace_back(std::move(attr), std::move(text));
         return true;
     }
     return false;
@@ -529,12 +535,11 @@ CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *r
         if (!(in >> path >> name))
             return bad();
         CAttrMap params;
+        std::string key, text;
         while (in >> param) {
-            const size_t equals = param.find('=');
-            if (equals == std::string::npos || equals == 0)
+            if (!splitAssignment(param.c_str(), key, text))
                 return bad();
-            params.findOrInsert(CString(param.substr(0, equals).c_str()))
-                ->value.setFromText(CString(param.substr(equals + 1).c_str()));
+            params.findOrInsert(CString(key.c_str()))->value.setFromText(CString(text.c_str()));
         }
         CObject *object = nullptr;
         if (CError *error = findScriptObject(root, path, object))

@@ -37,6 +37,7 @@ using namespace tarn;
 using ember::COptionParser;
 using ember::escaped;
 using ember::parseNumber;
+using ember::parseSize;
 
 COptionParser textOptions() {
     COptionParser options("ember ui text");
@@ -168,15 +169,6 @@ struct Options {
     bool hasClipboard = false;
 };
 
-// "WxH" with two positive numbers.
-bool parseSize(const char *text, double &width, double &height) {
-    const char *x = std::strchr(text, 'x');
-    if (x == nullptr)
-        return false;
-    const std::string first(text, x);
-    return parseNumber(first.c_str(), width) && parseNumber(x + 1, height) && width > 0.0 && height > 0.0;
-}
-
 // The attribute names and values of a text view, read as the view reads them.
 bool parseAttr(const char *item, Options &options) {
     const char *equals = std::strchr(item, '=');
@@ -261,7 +253,8 @@ bool parseOptions(const COptionParser &parsed, Options &options) {
             options.keys = value;
             options.hasKeys = true;
         } else if (!std::strcmp(name, "--size")) {
-            if (!parseSize(value, options.sizeWidth, options.sizeHeight))
+            if (!parseSize(value, options.sizeWidth, options.sizeHeight) || options.sizeWidth <= 0.0 ||
+                options.sizeHeight <= 0.0)
                 return false;
         } else if (!std::strcmp(name, "--focus")) {
             if (std::strcmp(value, "click") != 0 && std::strcmp(value, "tab") != 0)

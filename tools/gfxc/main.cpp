@@ -11,12 +11,10 @@
 #include "Generator.h"
 #include "SourceText.h"
 #include "ToolOutput.h"
-#include "ToolText.h"
 
 #include "Core/CMemoryBlock.h"
 #include "Core/CMemoryWriteBuffer.h"
 
-#include <cstdio>
 #include <map>
 #include <string>
 
@@ -60,19 +58,15 @@ int main(int argc, char **argv) {
         return options.exitCode();
     const char *sourcePath = options.positional(0);
     const gfxc::Generator generator = gfxc::findGenerator(sourcePath);
-    if (generator == nullptr) {
-        std::fprintf(stderr, "gfxc: %s: no generator for this kind of source\n", sourcePath);
-        return 1;
-    }
+    if (generator == nullptr)
+        return options.fail(std::string(sourcePath) + ": no generator for this kind of source");
     ember::SourceText source;
     tarn::CMemoryWriteBuffer out;
     tarn::CError *error = ember::SourceText::load(sourcePath, source);
     if (error == nullptr)
         error = generator(source, out);
-    if (error != nullptr) {
-        std::fprintf(stderr, "gfxc: %s\n", ember::errorText(error, true).c_str());
-        return 1;
-    }
+    if (error != nullptr)
+        return options.fail(error);
     tarn::CMemoryBlock bytes;
     out.getContents(bytes, true);
     return ember::writeToolOutput("gfxc", options.positional(1), bytes);

@@ -38,8 +38,10 @@ struct TORVELDedozRun {
             T e = V::add(V::sqrt(V::add(V::mul(h, h), V::mul(s, s))), V::set1(1e-20));
             e = V::maxOf(v.floor, e);
             V::store(env + i, e);
-            const T ia = V::add(V::div(V::mul(v.currentSwing, h), e), v.i0);
-            V::store(ep + i, V::add(V::div(V::mul(v.voltageSwing, s), e), v.vBias));
+            // One division serves both swings: the divider is the busiest unit of this loop.
+            const T re = V::div(V::set1(1.0), e);
+            const T ia = V::add(V::mul(V::mul(v.currentSwing, h), re), v.i0);
+            V::store(ep + i, V::add(V::mul(V::mul(v.voltageSwing, s), re), v.vBias));
             V::store(t + i, M::log(V::mul(ia, v.kG1)));
         }
         for (int i = 0; i < n; i += V::N) {

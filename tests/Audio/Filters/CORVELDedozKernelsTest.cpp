@@ -98,8 +98,9 @@ double unguardedSample(const Record &r, double s, double h) {
     double env = std::sqrt(h * h + s * s) + 1e-20;
     if (tarn::readRecordInt32(r.data(), K::kMode) != 0)
         env = std::max(1.0, env);
-    const double ia = (r[K::kCurrentSwing] * h) / env + r[K::kI0];
-    const double ep = (r[K::kVoltageSwing] * s) / env + r[K::kVBias];
+    const double inverse = 1.0 / env;
+    const double ia = (r[K::kCurrentSwing] * h) * inverse + r[K::kI0];
+    const double ep = (r[K::kVoltageSwing] * s) * inverse + r[K::kVBias];
     const double e1 = ownExp(ownLog(ia * r[K::kKG1]) * r[K::kInvX]);
     const double eg =
         (ownLog(ownExp(e1 * r[K::kKP] / ep) - 1.0) * r[K::kInvKP] - r[K::kInvMu]) * std::sqrt(ep * ep + r[K::kKVB]);
@@ -111,8 +112,9 @@ std::array<double, 4> lnExpArguments(const Record &r, double s, double h) {
     double env = std::sqrt(h * h + s * s) + 1e-20;
     if (tarn::readRecordInt32(r.data(), K::kMode) != 0)
         env = std::max(1.0, env);
-    const double ia = (r[K::kCurrentSwing] * h) / env + r[K::kI0];
-    const double ep = (r[K::kVoltageSwing] * s) / env + r[K::kVBias];
+    const double inverse = 1.0 / env;
+    const double ia = (r[K::kCurrentSwing] * h) * inverse + r[K::kI0];
+    const double ep = (r[K::kVoltageSwing] * s) * inverse + r[K::kVBias];
     const double a0 = ia * r[K::kKG1];
     const double a1 = ownLog(a0) * r[K::kInvX];
     const double a2 = ownExp(a1) * r[K::kKP] / ep;

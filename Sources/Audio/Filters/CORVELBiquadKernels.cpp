@@ -127,10 +127,12 @@ void run(double *out, double *state, const double *in, int count) {
         state[CORVELBiquadKernels::kZ2] = z2;
     }
 
+    // The recurrence adds the term of w1 last: the rest is ready a sample early, so that only one product and
+    // one sum lie between one w and the next.
     const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3], c4 = c[4];
     for (; i < count; ++i) {
         const double x = in[i];
-        const double w = (w1 * c3 + c4 * w2) + x;
+        const double w = (x + c4 * w2) + w1 * c3;
         out[i] = F::out(c0, c1, c2, w, w1, w2);
         w2 = w1;
         w1 = w;
@@ -151,7 +153,7 @@ void runPair(double *outL, double *outR, double *stateL, double *stateR, const d
     V w2 = {stateL[CORVELBiquadKernels::kW2], stateR[CORVELBiquadKernels::kW2]};
     for (int i = 0; i < count; ++i) {
         const V x = {inL[i], inR[i]};
-        const V w = (w1 * c3 + c4 * w2) + x;
+        const V w = (x + c4 * w2) + w1 * c3;
         const V y = F::out(c0, c1, c2, w, w1, w2);
         outL[i] = y[0];
         outR[i] = y[1];

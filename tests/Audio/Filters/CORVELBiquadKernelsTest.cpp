@@ -185,7 +185,7 @@ struct SModel {
             }
             return out;
         }
-        const double w = (w1 * c[3] + c[4] * w2) + x;
+        const double w = (x + c[4] * w2) + w1 * c[3];
         const double out = y(c, w, w1, w2);
         w2 = w1;
         w1 = w;
@@ -349,7 +349,7 @@ TEST(CORVELBiquadKernels, AFadeStartsOnTheOldFilterAndEndsOnTheTargetAfterExactl
     double w1 = fading.r[CORVELBiquadKernels::kW1], w2 = fading.r[CORVELBiquadKernels::kW2];
     CORVELBiquadKernels::process(EForm::common, a.data() + 1603, fading.data(), x.data() + 1603, 200);
     for (int i = 1603; i < 1803; ++i) {
-        const double w = (w1 * -newC[3] + -newC[4] * w2) + x[i];
+        const double w = (x[i] + -newC[4] * w2) + w1 * -newC[3];
         ASSERT_EQ(a[i], (newC[0] * w + newC[1] * w1) + newC[2] * w2) << i;
         w2 = w1;
         w1 = w;

@@ -26,6 +26,7 @@ struct SORVELVectorAVX2 {
     static inline T bitAnd(T a, T b) { return _mm256_and_pd(a, b); }
     static inline T bitOr(T a, T b) { return _mm256_or_pd(a, b); }
     static inline T select(T mask, T a, T b) { return _mm256_blendv_pd(b, a, mask); }
+    static inline bool allOf(T mask) { return _mm256_movemask_pd(mask) == 0xF; }
     static inline T addBits(T a, T b) {
         return _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(a), _mm256_castpd_si256(b)));
     }

@@ -24,6 +24,7 @@ struct SORVELVectorSSE2 {
     static inline T bitAnd(T a, T b) { return _mm_and_pd(a, b); }
     static inline T bitOr(T a, T b) { return _mm_or_pd(a, b); }
     static inline T select(T mask, T a, T b) { return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b)); }
+    static inline bool allOf(T mask) { return _mm_movemask_pd(mask) == 0x3; }
     static inline T addBits(T a, T b) {
         return _mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(a), _mm_castpd_si128(b)));
     }

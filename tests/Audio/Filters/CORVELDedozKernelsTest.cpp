@@ -559,6 +559,53 @@ TEST(CORVELDedozKernels, EveryCodePathGivesTheSameSamples) {
     }
 }
 
+// ln and exp take a shorter way through vectors whose lanes all lie in the plain ranges: it gives the bits of the
+// full way, which runs wherever a lane holds another value. Lanes 1 and 3 of every group of four hold such a
+// value here, so every vector of either code path takes the full way for lanes 0 and 2; alone, they take the
+// short one. The values span the plain ranges up to their edges.
+TEST(CORVELDedozKernels, PlainVectorsOfLnAndExpGiveTheBitsOfTheFullWay) {
+    using tarn::CFFTKit;
+    const CFFTKit::ECodePath saved = CFFTKit::codePath();
+    const double nan = std::numeric_limits<double>::quiet_NaN(), minNormal = std::numeric_limits<double>::min();
+    std::mt19937_64 rng(47);
+    std::uniform_real_distribution<double> mantissa(1.0, 2.0), range(-708.0, 709.0);
+    std::vector<double> lnPlain, expPlain;
+    for (int e = -1022; e <= 1023; ++e)
+        lnPlain.push_back(std::ldexp(mantissa(rng), e));
+    for (double edge : {minNormal, std::nextafter(minNormal, 1.0), std::numeric_limits<double>::max(), 1.0,
+                        std::nextafter(1.0, 0.0), std::sqrt(0.5), std::sqrt(2.0), 0.5})
+        lnPlain.push_back(edge);
+    for (int j = 0; j < 4000; ++j)
+        expPlain.push_back(j % 5 == 0 ? std::ldexp(range(rng), -(j % 60)) : range(rng));
+    for (double edge : {std::nextafter(-708.0, 0.0), std::nextafter(709.0, 0.0), 0.0, -0.0, 1e-300, -1e-300})
+        expPlain.push_back(edge);
+    const auto check = [](void (*f)(double *, const double *, int), std::vector<double> plain, const double *others,
+                          const char *what) {
+        plain.resize((plain.size() + 3) / 4 * 4, 1.0);
+        std::vector<double> mixed = plain;
+        for (std::size_t i = 0; i < mixed.size(); i += 4) {
+            mixed[i + 1] = others[(i / 4) % 3];
+            mixed[i + 3] = others[(i / 4 + 1) % 3];
+        }
+        const int n = static_cast<int>(plain.size());
+        std::vector<double> shortWay(n), fullWay(n);
+        f(shortWay.data(), plain.data(), n);
+        f(fullWay.data(), mixed.data(), n);
+        for (int i = 0; i < n; i += 2)
+            ASSERT_EQ(std::memcmp(&shortWay[i], &fullWay[i], sizeof(double)), 0)
+                << what << " of " << plain[i] << ": " << shortWay[i] << " against " << fullWay[i];
+    };
+    const double lnOthers[] = {nan, 0.0, 1e-310}, expOthers[] = {nan, 800.0, -740.0};
+    for (CFFTKit::ECodePath path : {CFFTKit::ECodePath::sse2, CFFTKit::ECodePath::avx2}) {
+        if (!CFFTKit::isAvailable(path))
+            continue;
+        ASSERT_EQ(CFFTKit::selectCodePath(path), CFFTKit::EStatus::ok);
+        check(K::log, lnPlain, lnOthers, "ln");
+        check(K::exp, expPlain, expOthers, "exp");
+    }
+    CFFTKit::selectCodePath(saved);
+}
+
 TEST(CORVELDedozKernels, NonFiniteAndExtremeInputsGiveFiniteOutput) {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<double> s{nan, inf, -inf, 1e300, -1e300, 1e-300, 0.5, nan, 0.0};

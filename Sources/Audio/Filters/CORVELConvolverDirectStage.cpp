@@ -65,8 +65,11 @@ void CORVELConvolverDirectStage::queueInput(int32_t input) {
     m_needsInput = 0;
 }
 
-void CORVELConvolverDirectStage::queueConvolution(int32_t input, int32_t output, int32_t n) {
+void CORVELConvolverDirectStage::queueConvolution(int32_t input, int32_t output, int32_t n, int32_t keep) {
     const double shape = double(m_taps) + 65536.0 * double(m_history);
+    // The chunks are even, so the parity holds in each; the odd form also computes each chunk's first output.
+    static_assert(kMaxChunk % 2 == 0);
+    const CORVELKernel &kernel = keep < 0 ? ORVEL_firdirect : keep == 0 ? ORVEL_firdirecteven : ORVEL_firdirectodd;
     while (n > 0) {
         const int32_t m = n < kMaxChunk ? n : kMaxChunk;
         if (m_position + m > m_capacity) {
@@ -75,8 +78,7 @@ void CORVELConvolverDirectStage::queueConvolution(int32_t input, int32_t output,
             m_context->queueKernel(ORVEL_copy, m_history, 0.0, m_window, at(m_window, m_position - m_history));
             m_position = m_history;
         }
-        m_context->queueKernel(ORVEL_firdirect, m, shape, output, at(m_window, m_position - m_history), input,
-                               m_impulse);
+        m_context->queueKernel(kernel, m, shape, output, at(m_window, m_position - m_history), input, m_impulse);
         m_position += m;
         input = at(input, m);
         output = at(output, m);

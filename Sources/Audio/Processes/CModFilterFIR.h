@@ -24,8 +24,29 @@ public:
     void setSilentStart(bool silent) { m_silentStart = silent; }
     bool startsSilent() const { return m_silentStart; }
 
+    // A low-pass whose output goes straight into a two-times decimator that is reset with it (a down-sampling
+    // stage of a resampler): its direct-form convolvers compute only the outputs that the decimator reads. The
+    // decimator keeps the samples at even positions of its input stream, counted from the reset, after a
+    // one-sample delay when its input latency (this filter's output latency) is odd; a delay made fresh reads
+    // the first sample it is given as well, which can only be the first of a step here.
+    void setFeedsDecimator(bool feeds) { m_feedsDecimator = feeds; }
+    bool feedsDecimator() const { return m_feedsDecimator; }
+    // For this step: -1 when every output is needed, else the parity of the step positions (counted from the
+    // step's first sample) that the decimator reads; it reads the first one too. Every output when the output
+    // channels differ in latency (the decimator would see them aligned).
+    int32_t keptParity() const {
+        if (!m_feedsDecimator || outputChannelCount() < 1)
+            return -1;
+        const int32_t latency = outputChannel(0).latency;
+        for (int32_t c = 1; c < outputChannelCount(); ++c)
+            if (outputChannel(c).latency != latency)
+                return -1;
+        return static_cast<int32_t>((samplesHanded + latency) & 1);
+    }
+
 private:
     bool m_silentStart = false;
+    bool m_feedsDecimator = false;
 };
 
 using CModFilterFIRDef = CAudioModuleDef<CModFilterFIR>;

@@ -65,7 +65,7 @@ void firdirectRoutine(const CORVELTask &task) {
     CORVELDirectFIRKernels::process(task.samples(0), window, task.samples(3), taps, count);
 }
 
-// The same with only the outputs that a decimator after it keeps: those of one parity (and the first).
+// The same with only the outputs of one parity, those that a decimator after it keeps.
 template <int32_t Parity>
 void firdirectKeptRoutine(const CORVELTask &task) {
     int32_t taps = 0, history = 0;
@@ -118,10 +118,7 @@ void processStuffed(const SORVELDirectFIRPath &path, double *y, const double *x,
         for (int32_t q = 0; q < compacted; ++q)
             u[q] = in[2 * q];
         for (int32_t c = 0; c < 2; ++c) {
-            int32_t outputs = (n - c + 1) / 2;
-            if (keep >= 0 && c != keep)
-                // Of the other phase only the block's first output, and only when the kept phase is the odd one.
-                outputs = c == 0 && i0 == 0 ? 1 : 0;
+            const int32_t outputs = keep < 0 || c == keep ? (n - c + 1) / 2 : 0;
             if (phaseTaps[c] > 0)
                 path.process(phaseOut[c], u + skip[c], phaseG[c], phaseTaps[c], outputs);
             else
@@ -141,37 +138,47 @@ void processStuffed(const SORVELDirectFIRPath &path, double *y, const double *x,
         const double *kept = phaseOut[keep];
         for (int32_t i = 0; i < n; ++i)
             out[i] = (i & 1) == keep ? kept[i / 2] : 0.0;
-        if (keep == 1 && i0 == 0)
-            out[0] = even[0];
     }
 }
 
-// The kept outputs of dense input (keep 0 or 1, as for CORVELDirectFIRKernels::processKept): x from the first
+// The kept outputs of dense input (Keep 0 or 1, as for CORVELDirectFIRKernels::processKept): x from the first
 // kept output's first sample on, split into its even and odd samples, so that the path sums contiguous vectors.
+// The loops that split and merge keep to pairs of samples, which the compiler vectorises.
+template <int32_t Keep>
 void processSplit(const SORVELDirectFIRPath &path, double *y, const double *x, const double *g, int32_t taps,
-                  int32_t count, int32_t keep) {
+                  int32_t count) {
     double xe[kPiece / 2 + CORVELDirectFIRKernels::kMaxTaps / 2 + 1];
     double xo[kPiece / 2 + CORVELDirectFIRKernels::kMaxTaps / 2 + 1];
-    double kept[kPiece / 2];
+    double kept[kPiece / 2 + 1];
     for (int32_t i0 = 0; i0 < count; i0 += kPiece) {
         const int32_t n = count - i0 < kPiece ? count - i0 : kPiece;
-        const int32_t outputs = (n - keep + 1) / 2;
-        const double *in = x + i0 + keep;
-        const int32_t evens = outputs > 0 ? outputs + (taps - 1) / 2 : 0;
-        const int32_t odds = outputs > 0 && taps > 1 ? outputs + (taps - 2) / 2 : 0;
-        for (int32_t q = 0; q < evens; ++q)
+        const int32_t outputs = (n - Keep + 1) / 2;
+        if (outputs <= 0) {
+            y[i0] = 0.0;
+            continue;
+        }
+        const double *in = x + i0 + Keep;
+        // The sums read in[2 r + j] for r below outputs and j below taps: the even samples up to the last one
+        // that the last tap of even index meets, the odd ones up to what the last tap of odd index meets.
+        const int32_t evens = outputs + (taps - 1) / 2;
+        const int32_t odds = taps > 1 ? outputs + (taps - 2) / 2 : 0;
+        int32_t q = 0;
+        for (; q < odds; ++q) {
             xe[q] = in[2 * q];
-        for (int32_t q = 0; q < odds; ++q)
             xo[q] = in[2 * q + 1];
-        if (outputs > 0)
-            path.processSplit(kept, xe, xo, g, taps, outputs);
+        }
+        for (; q < evens; ++q)
+            xe[q] = in[2 * q];
+        path.processSplit(kept, xe, xo, g, taps, outputs);
         double *out = y + i0;
-        for (int32_t i = 0; i < n; ++i)
-            out[i] = (i & 1) == keep ? kept[i / 2] : 0.0;
+        const int32_t whole = n / 2;
+        for (int32_t r = 0; r < whole; ++r) {
+            out[2 * r + Keep] = kept[r];
+            out[2 * r + 1 - Keep] = 0.0;
+        }
+        if ((n & 1) != 0)
+            out[n - 1] = Keep == 0 ? kept[whole] : 0.0;
     }
-    // The odd half keeps the first output as well.
-    if (keep == 1)
-        path.process(y, x, g, taps, 1);
 }
 
 // The sums of a path over the reversed impulse g, after the form the input takes.
@@ -189,8 +196,10 @@ void processOutputs(double *y, const double *x, const double *h, int32_t taps, i
     }
     if (keep < 0)
         path.process(y, x, g, taps, count);
+    else if (keep == 0)
+        processSplit<0>(path, y, x, g, taps, count);
     else
-        processSplit(path, y, x, g, taps, count, keep);
+        processSplit<1>(path, y, x, g, taps, count);
 }
 
 } // namespace

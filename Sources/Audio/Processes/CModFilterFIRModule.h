@@ -48,7 +48,7 @@ private:
     uint8_t m_ownChanged[kOwnParams] = {};
     CModUtilConvolver *m_holder = nullptr;
     // The process when it is an FIR filter process (attach): it tells which outputs are read.
-    const CModFilterFIR *m_owner = nullptr;
+    CModFilterFIR *m_owner = nullptr;
     int32_t m_pointPositions[3] = {-1, -1, -1};
     int32_t m_pointValueCount = 0;
     // Positions of "element-size", "element-count", "element-count2", "element-count3" (-1: none).

@@ -84,7 +84,7 @@ TEST(CORVELDirectFIRKernels, SumsEveryTapInOrderOnEveryCodePathAndForZeroStuffed
 
 // The half-output form against the full one, on both code paths, for tap counts around the pairing of the taps
 // (odd and even), counts around the vector and sweep widths and the 512-output pieces, both parities, dense and
-// zero-stuffed input: output 0 and the kept parity carry the full form's bits, every other output is 0.0, and
+// zero-stuffed input: the outputs of the kept parity carry the full form's bits, every other one is 0.0, and
 // nothing past the count is written.
 TEST(CORVELDirectFIRKernels, TheKeptOutputsOfTheHalfFormHaveTheFullFormsBits) {
     const CFFTKit::ECodePath saved = CFFTKit::codePath();
@@ -108,7 +108,7 @@ TEST(CORVELDirectFIRKernels, TheKeptOutputsOfTheHalfFormHaveTheFullFormsBits) {
                         K::processKept(y.data(), x.data(), h.data(), taps, count, parity);
                         EXPECT_EQ(y[count], 7.0);
                         for (int32_t i = 0; i < count; ++i) {
-                            const bool kept = i == 0 || i % 2 == parity;
+                            const bool kept = i % 2 == parity;
                             const double expected = kept ? full[i] : 0.0;
                             ASSERT_EQ(std::bit_cast<uint64_t>(y[i]), std::bit_cast<uint64_t>(expected))
                                 << taps << " taps, count " << count << ", zeros " << zeros << ", pass " << pass
@@ -214,7 +214,7 @@ TEST_F(DirectFIRKernelTest, TheHalfOutputKernelsFillTheWindowAndKeepOneParity) {
         const CORVELKernel &kernel = parity == 0 ? ORVEL_firdirecteven : ORVEL_firdirectodd;
         const std::vector<double> half = run(kernel, in);
         for (int32_t i = 0; i < n; ++i)
-            EXPECT_EQ(half[i], i == 0 || i % 2 == parity ? full[i] : 0.0) << kernel.name << " " << i;
+            EXPECT_EQ(half[i], i % 2 == parity ? full[i] : 0.0) << kernel.name << " " << i;
         // The window as firdirect leaves it.
         EXPECT_EQ(std::vector<double>(half.begin() + n, half.end()), std::vector<double>(full.begin() + n, full.end()));
         const std::vector<double> silent = run(kernel, kORVELNoBuffer);

@@ -442,7 +442,8 @@ protected:
     struct Result {
         std::vector<uint64_t> bits[2];
         int32_t halfKernels[2] = {0, 0}; // the even and the odd one
-        int32_t fullKernels = 0;
+        int32_t fullKernels = 0;  // of more than one sample
+        int32_t firstOutputs = 0; // the full kernel on one sample
     };
 
     // Channel k's sample i: a fixed pseudo-random value in -1 .. 1.
@@ -478,7 +479,8 @@ protected:
             for (const RecordedKernel &k : trace.kernels()) {
                 result.halfKernels[0] += k.name == "ORVEL_firdirecteven";
                 result.halfKernels[1] += k.name == "ORVEL_firdirectodd";
-                result.fullKernels += k.name == "ORVEL_firdirect";
+                result.fullKernels += k.name == "ORVEL_firdirect" && k.intArg > 1;
+                result.firstOutputs += k.name == "ORVEL_firdirect" && k.intArg == 1;
             }
             trace.clear();
         };
@@ -529,11 +531,13 @@ protected:
 TEST_P(ResamplerKeptOutputs, TheOutputIsBitForBitTheSameAsWithEveryOutputFiltered) {
     const Result reference = scenario(true);
     const Result kept = scenario(false);
-    // The reference filters every output; the other run only what the decimators keep, at both parities.
+    // The reference filters every output; the other run only what the decimators keep, at both parities, and
+    // the first output of a step alone where a fresh alignment delay may read it.
     EXPECT_EQ(reference.halfKernels[0] + reference.halfKernels[1], 0);
     EXPECT_GT(kept.halfKernels[0], 0);
     EXPECT_GT(kept.halfKernels[1], 0);
     EXPECT_EQ(kept.fullKernels, 0);
+    EXPECT_GT(kept.firstOutputs, 0);
     for (int32_t c = 0; c < 2; ++c) {
         ASSERT_GT(reference.bits[c].size(), 2000u);
         ASSERT_EQ(kept.bits[c].size(), reference.bits[c].size()) << c;

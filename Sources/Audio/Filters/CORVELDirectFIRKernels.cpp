@@ -141,46 +141,6 @@ void processStuffed(const SORVELDirectFIRPath &path, double *y, const double *x,
     }
 }
 
-// The kept outputs of dense input (Keep 0 or 1, as for CORVELDirectFIRKernels::processKept): x from the first
-// kept output's first sample on, split into its even and odd samples, so that the path sums contiguous vectors.
-// The loops that split and merge keep to pairs of samples, which the compiler vectorises.
-template <int32_t Keep>
-void processSplit(const SORVELDirectFIRPath &path, double *y, const double *x, const double *g, int32_t taps,
-                  int32_t count) {
-    double xe[kPiece / 2 + CORVELDirectFIRKernels::kMaxTaps / 2 + 1];
-    double xo[kPiece / 2 + CORVELDirectFIRKernels::kMaxTaps / 2 + 1];
-    double kept[kPiece / 2 + 1];
-    for (int32_t i0 = 0; i0 < count; i0 += kPiece) {
-        const int32_t n = count - i0 < kPiece ? count - i0 : kPiece;
-        const int32_t outputs = (n - Keep + 1) / 2;
-        if (outputs <= 0) {
-            y[i0] = 0.0;
-            continue;
-        }
-        const double *in = x + i0 + Keep;
-        // The sums read in[2 r + j] for r below outputs and j below taps: the even samples up to the last one
-        // that the last tap of even index meets, the odd ones up to what the last tap of odd index meets.
-        const int32_t evens = outputs + (taps - 1) / 2;
-        const int32_t odds = taps > 1 ? outputs + (taps - 2) / 2 : 0;
-        int32_t q = 0;
-        for (; q < odds; ++q) {
-            xe[q] = in[2 * q];
-            xo[q] = in[2 * q + 1];
-        }
-        for (; q < evens; ++q)
-            xe[q] = in[2 * q];
-        path.processSplit(kept, xe, xo, g, taps, outputs);
-        double *out = y + i0;
-        const int32_t whole = n / 2;
-        for (int32_t r = 0; r < whole; ++r) {
-            out[2 * r + Keep] = kept[r];
-            out[2 * r + 1 - Keep] = 0.0;
-        }
-        if ((n & 1) != 0)
-            out[n - 1] = Keep == 0 ? kept[whole] : 0.0;
-    }
-}
-
 // The sums of a path over the reversed impulse g, after the form the input takes.
 void processOutputs(double *y, const double *x, const double *h, int32_t taps, int32_t count, int32_t keep) {
     const SORVELDirectFIRPath &path = currentPath();
@@ -194,12 +154,16 @@ void processOutputs(double *y, const double *x, const double *h, int32_t taps, i
         processStuffed(path, y, x, g, taps, count, zeros, keep);
         return;
     }
-    if (keep < 0)
+    if (keep < 0) {
         path.process(y, x, g, taps, count);
-    else if (keep == 0)
-        processSplit<0>(path, y, x, g, taps, count);
-    else
-        processSplit<1>(path, y, x, g, taps, count);
+        return;
+    }
+    // The kept outputs of dense input: the path splits x into its even and odd samples, piece by piece, so
+    // that it sums contiguous vectors.
+    constexpr int32_t piece = SORVELDirectFIRPath::kKeptPiece;
+    double scratch[SORVELDirectFIRPath::kKeptScratch + CORVELDirectFIRKernels::kMaxTaps];
+    for (int32_t i0 = 0; i0 < count; i0 += piece)
+        path.processKept(y + i0, x + i0, g, taps, count - i0 < piece ? count - i0 : piece, keep, scratch);
 }
 
 } // namespace

@@ -11,10 +11,18 @@ namespace tarn {
 // processSplit: the same sums at every second position of x, with x given as its two halves: y[r] = sum over
 // j < taps of g[j] * (j even ? xe[r + j / 2] : xo[r + j / 2]), in order of j. With xe[q] = x[2 q] and
 // xo[q] = x[2 q + 1], y[r] holds the bits of process's output 2 r.
+// processKept: process's outputs at the positions of one parity (keep 0 or 1) for count up to kKeptPiece,
+// every other output 0.0; x is split into its even and odd samples in `scratch` (at least kKeptScratch +
+// taps doubles) and the halves run through processSplit.
 struct SORVELDirectFIRPath {
+    static constexpr std::int32_t kKeptPiece = 512;
+    static constexpr std::int32_t kKeptScratch = 3 * (kKeptPiece / 2 + 2);
+
     void (*process)(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count);
     void (*processSplit)(double *y, const double *xe, const double *xo, const double *g, std::int32_t taps,
                          std::int32_t count);
+    void (*processKept)(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count,
+                        std::int32_t keep, double *scratch);
 };
 
 // The step acc + tap * x with the product rounded before the sum: on vectors and on single samples.
@@ -103,7 +111,49 @@ struct TORVELDirectFIRRun {
         }
     }
 
-    static constexpr SORVELDirectFIRPath kPath = {process, processSplit};
+    // The loops that split and merge keep to pairs of samples at fixed offsets, which the compiler vectorises.
+    template <std::int32_t Keep>
+    static inline void keptOf(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count,
+                              double *scratch) {
+        const std::int32_t outputs = (count - Keep + 1) / 2;
+        if (outputs <= 0) {
+            y[0] = 0.0;
+            return;
+        }
+        // The sums read in[2 r + j] for r below outputs and j below taps: the even samples up to what the last
+        // tap of even index meets, the odd ones up to what the last tap of odd index meets.
+        const double *in = x + Keep;
+        const std::int32_t evens = outputs + (taps - 1) / 2;
+        const std::int32_t odds = taps > 1 ? outputs + (taps - 2) / 2 : 0;
+        double *xe = scratch;
+        double *xo = scratch + evens;
+        double *kept = xo + odds;
+        std::int32_t q = 0;
+        for (; q < odds; ++q) {
+            xe[q] = in[2 * q];
+            xo[q] = in[2 * q + 1];
+        }
+        for (; q < evens; ++q)
+            xe[q] = in[2 * q];
+        processSplit(kept, xe, xo, g, taps, outputs);
+        const std::int32_t whole = count / 2;
+        for (std::int32_t r = 0; r < whole; ++r) {
+            y[2 * r + Keep] = kept[r];
+            y[2 * r + 1 - Keep] = 0.0;
+        }
+        if ((count & 1) != 0)
+            y[count - 1] = Keep == 0 ? kept[whole] : 0.0;
+    }
+
+    static void processKept(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count,
+                            std::int32_t keep, double *scratch) {
+        if (keep == 0)
+            keptOf<0>(y, x, g, taps, count, scratch);
+        else
+            keptOf<1>(y, x, g, taps, count, scratch);
+    }
+
+    static constexpr SORVELDirectFIRPath kPath = {process, processSplit, processKept};
 };
 
 } // namespace tarn

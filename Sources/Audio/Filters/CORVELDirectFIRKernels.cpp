@@ -183,9 +183,9 @@ void CORVELDirectFIRKernels::processKept(double *y, const double *x, const doubl
 
 constinit const CORVELKernel ORVEL_firdirect = {firdirectRoutine, 4, 0x3, "ORVEL_firdirect", firdirectSilence};
 constinit const CORVELKernel ORVEL_firdirecteven = {firdirectKeptRoutine<0>, 4, 0x3, "ORVEL_firdirecteven",
-                                                     firdirectSilence};
-constinit const CORVELKernel ORVEL_firdirectodd = {firdirectKeptRoutine<1>, 4, 0x3, "ORVEL_firdirectodd",
                                                     firdirectSilence};
+constinit const CORVELKernel ORVEL_firdirectodd = {firdirectKeptRoutine<1>, 4, 0x3, "ORVEL_firdirectodd",
+                                                   firdirectSilence};
 
 namespace {
 const CORVELKernel *const kDirectFIRKernels[] = {&ORVEL_firdirect, &ORVEL_firdirecteven, &ORVEL_firdirectodd};

@@ -24,8 +24,7 @@ public:
     // The outputs of process that a two-times decimator after the filter reads: every y[i] with i % 2 == parity
     // (0 or 1), each with the bits that process gives it; every other y[i] is written 0.0. Half the work for the
     // same kept samples.
-    static void processKept(double *y, const double *x, const double *h, int32_t taps, int32_t count,
-                            int32_t parity);
+    static void processKept(double *y, const double *x, const double *h, int32_t taps, int32_t count, int32_t parity);
 };
 
 // firdirect: integer argument the count n, real argument T + 65536 D with T the taps (1 to kMaxTaps) and D the

@@ -72,8 +72,7 @@ struct TORVELDirectFIRRun {
 
     // The sweep of processSplit: the taps in pairs, the even one on the even half, the odd one on the odd half.
     template <int K>
-    static inline void sweepSplit(double *y, const double *xe, const double *xo, const double *g,
-                                  std::int32_t taps) {
+    static inline void sweepSplit(double *y, const double *xe, const double *xo, const double *g, std::int32_t taps) {
         T acc[K];
         for (int k = 0; k < K; ++k)
             acc[k] = V::set1(0.0);

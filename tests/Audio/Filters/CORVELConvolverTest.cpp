@@ -648,8 +648,8 @@ TEST_F(ConvolverTest, TheDirectFormComputesTheKeptOutputsWithTheFullFormsBits) {
                 }
             }
             for (int32_t i = 0; i < n; ++i) {
-                const bool read = keep == Stage::kKeepEven ? i % 2 == 0
-                                                           : i % 2 == 1 || (keep == Stage::kKeepOddAndFirst && i == 0);
+                const bool read =
+                    keep == Stage::kKeepEven ? i % 2 == 0 : i % 2 == 1 || (keep == Stage::kKeepOddAndFirst && i == 0);
                 ASSERT_EQ(context->bufferSamples(b)[i], read ? context->bufferSamples(a)[i] : 0.0)
                     << n << " keep " << keep << " i " << i;
             }

@@ -436,14 +436,13 @@ TEST_F(Resampler, AResetKeepsTheChainAndResetsTheParts) {
 // A down-sampler between the feeder and the sink, with the real low-passes: its output for one scenario of
 // block lengths, stage-count changes, resets and changes of the input latency, with the low-passes computing
 // only what the decimators keep or (the reference) every output.
-class ResamplerKeptOutputs : public Resampler,
-                             public ::testing::WithParamInterface<std::tuple<int32_t, const char *>> {
+class ResamplerKeptOutputs : public Resampler, public ::testing::WithParamInterface<std::tuple<int32_t, const char *>> {
 protected:
     struct Result {
         std::vector<uint64_t> bits[2];
         int32_t halfKernels[2] = {0, 0}; // the even and the odd one
-        int32_t fullKernels = 0;  // of more than one sample
-        int32_t firstOutputs = 0; // the full kernel on one sample
+        int32_t fullKernels = 0;         // of more than one sample
+        int32_t firstOutputs = 0;        // the full kernel on one sample
     };
 
     // Channel k's sample i: a fixed pseudo-random value in -1 .. 1.
@@ -459,10 +458,10 @@ protected:
         const auto [latency, steepLength] = GetParam();
         Result result;
         std::vector<TestElement> definitions = realStageDefinitions(steepLength);
-        definitions.push_back(element("audio:process-def", "main", {{"is-auto-links", "true"}},
-                                      {realParam("oversampling", "1", {{"is-global", "true"}}),
-                                       realParam("host-oversampling-mode", "0", {{"is-global", "true"}}),
-                                       resampler("down", "false")}));
+        definitions.push_back(
+            element("audio:process-def", "main", {{"is-auto-links", "true"}},
+                    {realParam("oversampling", "1", {{"is-global", "true"}}),
+                     realParam("host-oversampling-mode", "0", {{"is-global", "true"}}), resampler("down", "false")}));
         EXPECT_EQ(load(std::move(definitions)), "");
         EXPECT_EQ(create("main", "modMain", {{0, 0, latency}, {1, 0, latency}}), "");
         if (process == nullptr)

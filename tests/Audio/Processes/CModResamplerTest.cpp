@@ -536,7 +536,9 @@ TEST_P(ResamplerKeptOutputs, TheOutputIsBitForBitTheSameAsWithEveryOutputFiltere
     EXPECT_GT(kept.halfKernels[0], 0);
     EXPECT_GT(kept.halfKernels[1], 0);
     EXPECT_EQ(kept.fullKernels, 0);
+    // Only the first steps after resets and new layouts (measured 6 to 18 of 300 odd and even blocks).
     EXPECT_GT(kept.firstOutputs, 0);
+    EXPECT_LT(kept.firstOutputs * 4, kept.halfKernels[1]);
     for (int32_t c = 0; c < 2; ++c) {
         ASSERT_GT(reference.bits[c].size(), 2000u);
         ASSERT_EQ(kept.bits[c].size(), reference.bits[c].size()) << c;

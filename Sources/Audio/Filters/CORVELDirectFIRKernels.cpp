@@ -158,12 +158,12 @@ void processOutputs(double *y, const double *x, const double *h, int32_t taps, i
         path.process(y, x, g, taps, count);
         return;
     }
-    // The kept outputs of dense input: the path splits x into its even and odd samples, piece by piece, so
+    // The kept outputs of dense input: the path splits x into its even and odd samples, run by run, so
     // that it sums contiguous vectors.
-    constexpr int32_t piece = SORVELDirectFIRPath::kKeptPiece;
+    constexpr int32_t run = SORVELDirectFIRPath::kKeptRun;
     double scratch[SORVELDirectFIRPath::kKeptScratch + CORVELDirectFIRKernels::kMaxTaps];
-    for (int32_t i0 = 0; i0 < count; i0 += piece)
-        path.processKept(y + i0, x + i0, g, taps, count - i0 < piece ? count - i0 : piece, keep, scratch);
+    for (int32_t i0 = 0; i0 < count; i0 += run)
+        path.processKept(y + i0, x + i0, g, taps, count - i0 < run ? count - i0 : run, keep, scratch);
 }
 
 } // namespace

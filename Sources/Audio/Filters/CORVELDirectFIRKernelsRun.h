@@ -11,12 +11,12 @@ namespace tarn {
 // processSplit: the same sums at every second position of x, with x given as its two halves: y[r] = sum over
 // j < taps of g[j] * (j even ? xe[r + j / 2] : xo[r + j / 2]), in order of j. With xe[q] = x[2 q] and
 // xo[q] = x[2 q + 1], y[r] holds the bits of process's output 2 r.
-// processKept: process's outputs at the positions of one parity (keep 0 or 1) for count up to kKeptPiece,
+// processKept: process's outputs at the positions of one parity (keep 0 or 1) for count up to kKeptRun,
 // every other output 0.0; x is split into its even and odd samples in `scratch` (at least kKeptScratch +
 // taps doubles) and the halves run through processSplit.
 struct SORVELDirectFIRPath {
-    static constexpr std::int32_t kKeptPiece = 512;
-    static constexpr std::int32_t kKeptScratch = 3 * (kKeptPiece / 2 + 2);
+    static constexpr std::int32_t kKeptRun = 512;
+    static constexpr std::int32_t kKeptScratch = 3 * (kKeptRun / 2 + 2);
 
     void (*process)(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count);
     void (*processSplit)(double *y, const double *xe, const double *xo, const double *g, std::int32_t taps,

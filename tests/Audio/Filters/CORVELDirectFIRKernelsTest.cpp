@@ -83,7 +83,7 @@ TEST(CORVELDirectFIRKernels, SumsEveryTapInOrderOnEveryCodePathAndForZeroStuffed
 }
 
 // The half-output form against the full one, on both code paths, for tap counts around the pairing of the taps
-// (odd and even), counts around the vector and sweep widths and the 512-output pieces, both parities, dense and
+// (odd and even), counts around the vector and sweep widths and the 512-output runs, both parities, dense and
 // zero-stuffed input: the outputs of the kept parity carry the full form's bits, every other one is 0.0, and
 // nothing past the count is written.
 TEST(CORVELDirectFIRKernels, TheKeptOutputsOfTheHalfFormHaveTheFullFormsBits) {

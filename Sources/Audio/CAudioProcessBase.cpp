@@ -160,6 +160,7 @@ void CAudioProcessBase::setOutputChannels(const CAudioChannelRecord *channels, i
 }
 
 void CAudioProcessBase::restartOutputs() {
+    ++m_outputSetStarts;
     for (int32_t i = 0; i < m_outputLinks.count(); ++i)
         m_destinations[i] = startBlockSet(m_outputLinks[i].queue, m_outputRate, m_outputChannels, m_outputChannelCount);
 }

@@ -184,6 +184,9 @@ public:
     // Starts a new block set on every output link at the output rate, with one channel per output channel,
     // and records the sets as the output destinations.
     void restartOutputs();
+    // Counts the block sets started on the output links (restartOutputs, a new link): a process after this one
+    // sees a new layout at most where the count changed.
+    int32_t outputSetStarts() const { return m_outputSetStarts; }
     // Hands a step's block of one output channel on: every output link gets it (one reference each); the
     // caller's reference is consumed in any case.
     void handOutput(int32_t key, int32_t handle, int32_t length);
@@ -360,6 +363,7 @@ private:
     double m_outputRate = kDefaultRate;
     CAudioChannelRecord m_outputChannels[kMaxOutputChannels] = {};
     int32_t m_outputChannelCount = 0;
+    int32_t m_outputSetStarts = 0;
     int32_t m_timeBaseChanges = 0;
     int32_t m_layoutChanges = 0;
     // Flat lists for an unchanged layout, rebuilt by the layout update.

@@ -155,6 +155,7 @@ CError *CAudioProcessBase::addLink(CAudioProcessBase *destination, int32_t desti
     input->links.append(link);
     destination->m_fastPathValid = false;
     m_outputLinks[index].queue = &link->queue;
+    ++m_outputSetStarts;
     m_destinations[index] = startBlockSet(&link->queue, m_outputRate, m_outputChannels, m_outputChannelCount);
     return nullptr;
 }

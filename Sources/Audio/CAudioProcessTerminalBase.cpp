@@ -200,12 +200,14 @@ void CAudioProcessTerminalBase::handOutputs() {
         handOutput(source->key, source->handle, step());
         source->handle = -1;
     }
+    samplesHanded += step();
 }
 
 void CAudioProcessTerminalBase::reset() {
     CAudioProcessBase::reset();
     dropTimedFlags();
     endAllFades();
+    samplesHanded = 0;
     if (instancesChanged) {
         instancesChanged = 0;
         rebuildInstanceTable();

@@ -40,7 +40,7 @@ public:
     // Initialisation: one parameter-table entry per allocation, in index order, each bound; the cross-fade length.
     CError *init() override;
     // Reset: the base's reset, the timed flags dropped, every cross-fade ended at once (the previous modules
-    // become spares), the instance table rebuilt when it changed.
+    // become spares), the instance table rebuilt when it changed, the stream position back to 0.
     void reset() override;
     // Parameter update: layout changes rebuild the instances and update every module in place with all parameters;
     // parameter changes update in place or, for smooth ones once the process has started (see isStarting),
@@ -71,7 +71,8 @@ public:
     void rebuildOutputSources();
     // Rebuilds the flat module table: per instance its module and, while it fades, its previous module.
     void rebuildInstanceTable();
-    // Hands this step's block of every output source on to the output links.
+    // Hands this step's block of every output source on to the output links and counts the step in
+    // samplesHanded.
     void handOutputs();
 
     // A module object for an instance: the last spare one, else a new one set up for this process (its
@@ -95,6 +96,8 @@ public:
     // Null-terminated while not empty.
     CArray<CAudioModule *, 4 * sizeof(void *)> instanceTable;
     int32_t instanceTableCount = 0;
+    // Samples per output handed on since the last reset: the stream position of the next output sample.
+    int64_t samplesHanded = 0;
     COwningArray<CAudioModule, 4 * sizeof(void *)> spareModules;
     CArray<CAudioModuleInstance *, 4 * sizeof(void *)> fadingInstances;
     int32_t crossfadeSamples = 0;

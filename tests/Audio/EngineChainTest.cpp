@@ -7,10 +7,15 @@
 #include "Audio/CAudioProcess.h"
 #include "Audio/CAudioProcessStack.h"
 #include "Audio/Processes/CModResampler.h"
+#include "Support/KernelTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <iterator>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -298,6 +303,65 @@ TEST_F(EngineChain, SwitchingOversamplingRestartsTheChainAndThenGivesTheDelayedS
                     c.from, c.to, zeros, upstream, filling, kLatency44k + 400, after);
         engine.stop();
     }
+}
+
+TEST_F(EngineChain, TheDownSamplersLowPassesComputingOnlyTheKeptOutputsChangeNoBit) {
+    // The same stereo signal through the whole chain twice, once with the down-sampler's low-passes computing
+    // every output and once only those its decimators keep: host blocks of many lengths, the oversampling
+    // switched while running (stages removed and added in front of those that stay, the latency reaching the
+    // down-sampler changing with it) and a suspend and resume in between. The outputs agree bit for bit.
+    const std::vector<double> left = sine(997.0, 0.4, 44100.0, 40000), right = sine(3001.0, 0.3, 44100.0, 40000);
+    const size_t lengths[] = {1, 17, 128, 1000, 333, 4096, 7, 2, 512, 1531, 64, 3};
+    int32_t halfKernels[2] = {0, 0};
+    auto render = [&](bool every) {
+        std::vector<uint64_t> bits;
+        EXPECT_EQ(engine.start(), "");
+        CModResampler *down = resampler("modDownsampler");
+        EXPECT_NE(down, nullptr);
+        if (down == nullptr)
+            return bits;
+        down->setFiltersEveryOutput(every);
+        std::optional<KernelTrace> trace(std::in_place, *engine.context);
+        const int32_t settings[] = {4, 4, 3, 3, 4, 4, 2, 4, 4, 4};
+        size_t at = 0, block = 0;
+        for (int32_t round = 0; round < 10; ++round) {
+            setOversampling(settings[round]);
+            if (round == 6) {
+                engine.suspend();
+                EXPECT_EQ(engine.resume(), "");
+            }
+            for (size_t end = at + 4000; at < end; ++block) {
+                const size_t n = std::min(lengths[block % std::size(lengths)], end - at);
+                const auto from = static_cast<long>(at);
+                const EngineHarness::Channels out =
+                    engine.process(EngineHarness::Channels{{left.begin() + from, left.begin() + from + long(n)},
+                                                           {right.begin() + from, right.begin() + from + long(n)}});
+                for (size_t i = 0; i < n; ++i)
+                    for (const std::vector<double> &channel : out)
+                        bits.push_back(std::bit_cast<uint64_t>(channel[i]));
+                at += n;
+                halfKernels[every] += static_cast<int32_t>(trace->named("ORVEL_firdirecteven").size() +
+                                                           trace->named("ORVEL_firdirectodd").size());
+                trace->clear();
+            }
+        }
+        trace.reset();
+        engine.stop();
+        return bits;
+    };
+    const std::vector<uint64_t> reference = render(true);
+    const std::vector<uint64_t> kept = render(false);
+    EXPECT_EQ(halfKernels[1], 0);
+    EXPECT_GT(halfKernels[0], 0);
+    ASSERT_EQ(reference.size(), 2u * 40000u);
+    ASSERT_EQ(kept.size(), reference.size());
+    size_t differing = 0, first = reference.size();
+    for (size_t i = 0; i < reference.size(); ++i)
+        if (kept[i] != reference[i]) {
+            ++differing;
+            first = std::min(first, i);
+        }
+    EXPECT_EQ(differing, 0u) << "first at frame " << first / 2;
 }
 
 TEST_F(EngineChain, TheEqualiserShelvesSitAt143And2830Hz) {

@@ -163,12 +163,12 @@ void CORVELConvolver::queueConvolution(CORVELConvolverStage *stage, int32_t inpu
         stage->queueConvolution(input, output, n);
 }
 
-void CORVELConvolver::queueBlock(int32_t input, int32_t output, int32_t n) {
+void CORVELConvolver::queueBlock(int32_t input, int32_t output, int32_t n, int32_t keep) {
     if (n <= 0)
         return;
     if (m_direct != nullptr) {
         m_direct->queueInput(input);
-        m_direct->queueConvolution(input, output, n);
+        m_direct->queueConvolution(input, output, n, keep);
         return;
     }
     if (m_stages.isEmpty()) {

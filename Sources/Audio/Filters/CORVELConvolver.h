@@ -70,8 +70,10 @@ public:
     void queueInput(CORVELConvolverStage *stage, int32_t input);
     void queueConvolution(CORVELConvolverStage *stage, int32_t input, int32_t output, int32_t n);
     // Both passes over all stages (or the direct stage) for one block; a convolver without stages writes n
-    // zeros.
-    void queueBlock(int32_t input, int32_t output, int32_t n);
+    // zeros. With keep other than CORVELConvolverDirectStage::kKeepAll only the outputs that a two-times
+    // decimator reads are needed (see CORVELConvolverDirectStage::EKeep): the direct stage then writes the
+    // others as 0.0, the transform stages compute them all the same.
+    void queueBlock(int32_t input, int32_t output, int32_t n, int32_t keep = CORVELConvolverDirectStage::kKeepAll);
     // Makes every stage prime itself again from the first sample of the next block (the owner's reset).
     void requestInput();
     // With silent priming every stage primes as if its input had been silent forever, at the first block and

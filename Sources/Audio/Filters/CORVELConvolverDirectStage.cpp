@@ -65,22 +65,33 @@ void CORVELConvolverDirectStage::queueInput(int32_t input) {
     m_needsInput = 0;
 }
 
-void CORVELConvolverDirectStage::queueConvolution(int32_t input, int32_t output, int32_t n) {
+void CORVELConvolverDirectStage::queueConvolution(int32_t input, int32_t output, int32_t n, int32_t keep) {
     const double shape = double(m_taps) + 65536.0 * double(m_history);
+    // The chunks are even, so the parity holds in each.
+    static_assert(kMaxChunk % 2 == 0);
     while (n > 0) {
-        const int32_t m = n < kMaxChunk ? n : kMaxChunk;
+        int32_t m = n < kMaxChunk ? n : kMaxChunk;
+        const CORVELKernel *kernel = &ORVEL_firdirect;
+        if (keep == kKeepEven)
+            kernel = &ORVEL_firdirecteven;
+        else if (keep == kKeepOdd)
+            kernel = &ORVEL_firdirectodd;
+        else if (keep == kKeepOddAndFirst)
+            // The first output alone; the odd positions of the call are the even ones of the rest.
+            m = 1;
         if (m_position + m > m_capacity) {
             // The window is full: its last D samples move to the front (the two ranges never overlap, as the
             // position is past 2 D here).
             m_context->queueKernel(ORVEL_copy, m_history, 0.0, m_window, at(m_window, m_position - m_history));
             m_position = m_history;
         }
-        m_context->queueKernel(ORVEL_firdirect, m, shape, output, at(m_window, m_position - m_history), input,
-                               m_impulse);
+        m_context->queueKernel(*kernel, m, shape, output, at(m_window, m_position - m_history), input, m_impulse);
         m_position += m;
         input = at(input, m);
         output = at(output, m);
         n -= m;
+        if (keep == kKeepOddAndFirst)
+            keep = kKeepEven;
     }
 }
 

@@ -29,8 +29,13 @@ public:
     // While the stage needs input: primes it from the first sample x0 of the block, as if the input had been x0
     // forever, or with silent priming as if it had been silent forever. Otherwise nothing.
     void queueInput(int32_t input);
-    // Consumes n input samples and writes n output samples.
-    void queueConvolution(int32_t input, int32_t output, int32_t n);
+    // The outputs that queueConvolution computes: all, or those that a two-times decimator after the stage reads,
+    // at the even or the odd positions of the call (the odd ones with or without the first output); the others
+    // are written as 0.0.
+    enum EKeep : int32_t { kKeepAll = -1, kKeepEven = 0, kKeepOdd = 1, kKeepOddAndFirst = 2 };
+
+    // Consumes n input samples and writes n output samples, of which it computes those that keep names.
+    void queueConvolution(int32_t input, int32_t output, int32_t n, int32_t keep = kKeepAll);
     void requestInput() { m_needsInput = 1; }
     void setSilentPriming(bool silent) { m_silentPriming = silent ? 1 : 0; }
     bool primesFromSilence() const { return m_silentPriming != 0; }

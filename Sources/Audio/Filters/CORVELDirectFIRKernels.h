@@ -21,6 +21,10 @@ public:
     // those zeros are left out, which for finite taps gives the same bits at half the work. A count below 1,
     // or taps outside 1 to kMaxTaps, does nothing.
     static void process(double *y, const double *x, const double *h, int32_t taps, int32_t count);
+    // The outputs of process that a two-times decimator after the filter reads: every y[i] with i % 2 == parity
+    // (0 or 1), each with the bits that process gives it; every other y[i] is written 0.0. Half the work for the
+    // same kept samples.
+    static void processKept(double *y, const double *x, const double *h, int32_t taps, int32_t count, int32_t parity);
 };
 
 // firdirect: integer argument the count n, real argument T + 65536 D with T the taps (1 to kMaxTaps) and D the
@@ -29,6 +33,10 @@ public:
 // It copies the input to b1[D + i], then writes b0 = process(b1, b3): the input convolved with the impulse,
 // D - T + 1 samples late.
 extern const CORVELKernel ORVEL_firdirect;
+// firdirecteven, firdirectodd: firdirect with the outputs of processKept at parity 0 or 1 (the outputs at even
+// or odd positions; the others 0.0). The window takes the whole input as with firdirect.
+extern const CORVELKernel ORVEL_firdirecteven;
+extern const CORVELKernel ORVEL_firdirectodd;
 
 extern const CORVELKernelArea ORVELDirectFIRKernelArea;
 

@@ -36,6 +36,18 @@ void processAVX2(double *y, const double *x, const double *h, std::int32_t taps,
     _mm256_zeroupper();
 }
 
+void processSplitAVX2(double *y, const double *xe, const double *xo, const double *g, std::int32_t taps,
+                      std::int32_t count) {
+    TORVELDirectFIRRun<SORVELVectorAVX2, SFusedStep>::processSplit(y, xe, xo, g, taps, count);
+    _mm256_zeroupper();
+}
+
+void processKeptAVX2(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count,
+                     std::int32_t keep, double *scratch) {
+    TORVELDirectFIRRun<SORVELVectorAVX2, SFusedStep>::processKept(y, x, g, taps, count, keep, scratch);
+    _mm256_zeroupper();
+}
+
 } // namespace
 } // namespace tarn
 
@@ -48,7 +60,7 @@ void processAVX2(double *y, const double *x, const double *h, std::int32_t taps,
 namespace tarn {
 
 const SORVELDirectFIRPath &CORVELDirectFIRKernelsAVX2::path() {
-    static const SORVELDirectFIRPath kPath = {&processAVX2};
+    static const SORVELDirectFIRPath kPath = {&processAVX2, &processSplitAVX2, &processKeptAVX2};
     return kPath;
 }
 

@@ -38,6 +38,7 @@ double CModFilterFIRModule::own(int32_t index, double fallback, int32_t offset) 
 }
 
 void CModFilterFIRModule::attach() {
+    m_owner = dynamic_cast<CModFilterFIR *>(process);
     if (!bindGenArray({"count", "index", "latency", "fixsr"}))
         return;
     bool found[3] = {false, false, false};
@@ -197,7 +198,8 @@ void CModFilterFIRModule::processStep() {
         return;
     CORVELConvolver *convolver = m_holder->takeCurrent();
     if (convolver != nullptr)
-        convolver->queueBlock(in, out, step);
+        convolver->queueBlock(in, out, step,
+                              m_owner != nullptr ? m_owner->keptOutputs() : CORVELConvolverDirectStage::kKeepAll);
 }
 
 void CModFilterFIRModule::requestInput() {

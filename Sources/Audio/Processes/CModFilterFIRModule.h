@@ -9,6 +9,7 @@
 
 namespace tarn {
 
+class CModFilterFIR;
 class CModUtilConvolver;
 
 class CModFilterFIRModule : public CModFilterGenModule {
@@ -46,6 +47,8 @@ private:
     CAudioProcessParam *m_own[kOwnParams] = {};
     uint8_t m_ownChanged[kOwnParams] = {};
     CModUtilConvolver *m_holder = nullptr;
+    // The process when it is an FIR filter process (attach): it tells which outputs are read.
+    CModFilterFIR *m_owner = nullptr;
     int32_t m_pointPositions[3] = {-1, -1, -1};
     int32_t m_pointValueCount = 0;
     // Positions of "element-size", "element-count", "element-count2", "element-count3" (-1: none).

@@ -101,9 +101,22 @@ bool CModResampler::addStage() {
     }
     // A new stage starts from nothing: its low-pass primes from silence, not from the first sample of a stream
     // that only begins now (the interpolator's zero-stuffed one would stand for twice its level).
-    if (auto *lowPass = dynamic_cast<CModFilterFIR *>(part(second).process))
+    // A down-sampling stage's low-pass computes only what its decimator keeps: the two are made, reset and fed
+    // together, so the filter's own output position is the decimator's input position.
+    if (auto *lowPass = dynamic_cast<CModFilterFIR *>(part(second).process)) {
         lowPass->setSilentStart(true);
+        lowPass->setFeedsDecimator(!m_isUpsampler && !m_filtersEveryOutput);
+    }
     return true;
+}
+
+void CModResampler::setFiltersEveryOutput(bool every) {
+    m_filtersEveryOutput = every;
+    if (m_isUpsampler)
+        return;
+    for (int32_t i = 0; i < partCount(); ++i)
+        if (auto *lowPass = dynamic_cast<CModFilterFIR *>(part(i).process))
+            lowPass->setFeedsDecimator(!every);
 }
 
 void CModResampler::process() {

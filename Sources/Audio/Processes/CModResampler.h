@@ -40,6 +40,11 @@ public:
     static int32_t stageCount(double mode, double hostMode);
 
     bool isUpsampler() const { return m_isUpsampler; }
+    // A down-sampler's low-passes compute only the outputs that their decimators keep (CModFilterFIR::
+    // setFeedsDecimator). With `every` they compute all of them, as the reference that the result must match
+    // bit for bit; for the stages there are and those made later.
+    void setFiltersEveryOutput(bool every);
+    bool filtersEveryOutput() const { return m_filtersEveryOutput; }
     int32_t stages() const { return partCount() / 2; }
 
 private:
@@ -51,6 +56,7 @@ private:
     CAudioProcessParam *m_hostMode = nullptr;
     int32_t m_hostModeChanged = 0;
     bool m_isUpsampler = false;
+    bool m_filtersEveryOutput = false;
     CAudioProcessDefBase *m_stageDefinition = nullptr;
     CAudioProcessDefBase *m_steepDefinition = nullptr;
     CAudioProcessDefBase *m_softDefinition = nullptr;

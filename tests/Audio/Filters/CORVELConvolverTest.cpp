@@ -611,5 +611,54 @@ TEST_F(ConvolverTest, DirectFormKernelsAndSteadyState) {
     context->releaseBuffer(out);
 }
 
+// Two direct convolvers of one impulse over the same blocks (odd and even lengths, one past two chunks), one
+// computing every output and one a kept set per block: the kept outputs carry the same bits, the others are 0.0,
+// and the windows stay in step (the next block agrees too). Odd-and-first runs the first output through the
+// full kernel and the rest through the even one.
+TEST_F(ConvolverTest, TheDirectFormComputesTheKeptOutputsWithTheFullFormsBits) {
+    using Stage = CORVELConvolverDirectStage;
+    std::mt19937_64 rng(53);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    std::vector<double> h(54);
+    for (double &v : h)
+        v = dist(rng);
+    ConvolverPtr full = make(128, h), kept = make(128, h);
+    ASSERT_TRUE(full->isDirect() && kept->isDirect());
+    const int32_t chunk = Stage::kMaxChunk;
+    const int32_t in = context->acquireBuffer(8 * 3 * chunk), a = context->acquireBuffer(8 * 3 * chunk),
+                  b = context->acquireBuffer(8 * 3 * chunk);
+    const int32_t keeps[] = {Stage::kKeepEven, Stage::kKeepOdd, Stage::kKeepOddAndFirst};
+    const int32_t lengths[] = {1, 2, 17, 128, 2 * chunk + 1, 1000, 3, 64};
+    for (int32_t n : lengths) {
+        for (int32_t keep : keeps) {
+            for (int32_t i = 0; i < n; ++i)
+                context->bufferSamples(in)[i] = dist(rng);
+            std::fill_n(context->bufferSamples(b), n, 9.0);
+            full->queueBlock(in, a, n);
+            test::KernelTrace trace(*context);
+            kept->queueBlock(in, b, n, keep);
+            // Only the odd-and-first block's first kernel computes every output, and that for one sample.
+            const std::vector<test::RecordedKernel> &kernels = trace.kernels();
+            for (size_t k = 0; k < kernels.size(); ++k) {
+                if (keep == Stage::kKeepOddAndFirst && k == 0) {
+                    EXPECT_EQ(kernels[k].name, "ORVEL_firdirect") << n;
+                    EXPECT_EQ(kernels[k].intArg, 1) << n;
+                } else {
+                    EXPECT_NE(kernels[k].name, "ORVEL_firdirect") << n << " keep " << keep << " kernel " << k;
+                }
+            }
+            for (int32_t i = 0; i < n; ++i) {
+                const bool read =
+                    keep == Stage::kKeepEven ? i % 2 == 0 : i % 2 == 1 || (keep == Stage::kKeepOddAndFirst && i == 0);
+                ASSERT_EQ(context->bufferSamples(b)[i], read ? context->bufferSamples(a)[i] : 0.0)
+                    << n << " keep " << keep << " i " << i;
+            }
+        }
+    }
+    context->releaseBuffer(in);
+    context->releaseBuffer(a);
+    context->releaseBuffer(b);
+}
+
 } // namespace
 } // namespace tarn

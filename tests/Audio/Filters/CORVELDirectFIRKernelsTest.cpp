@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -80,6 +82,46 @@ TEST(CORVELDirectFIRKernels, SumsEveryTapInOrderOnEveryCodePathAndForZeroStuffed
     CFFTKit::selectCodePath(saved);
 }
 
+// The half-output form against the full one, on both code paths, for tap counts around the pairing of the taps
+// (odd and even), counts around the vector and sweep widths and the 512-output runs, both parities, dense and
+// zero-stuffed input: the outputs of the kept parity carry the full form's bits, every other one is 0.0, and
+// nothing past the count is written.
+TEST(CORVELDirectFIRKernels, TheKeptOutputsOfTheHalfFormHaveTheFullFormsBits) {
+    const CFFTKit::ECodePath saved = CFFTKit::codePath();
+    const bool both = CFFTKit::isAvailable(CFFTKit::ECodePath::avx2);
+    std::mt19937_64 rng(47);
+    for (int32_t taps : {1, 2, 3, 4, 7, 30, 53, 54, 255}) {
+        const std::vector<double> h = randomSamples(rng, taps);
+        for (int32_t count : {1, 2, 3, 5, 8, 9, 16, 17, 33, 63, 64, 65, 127, 511, 512, 513, 1025, 2048}) {
+            for (int zeros : {-1, 0, 1}) {
+                std::vector<double> x = randomSamples(rng, count + taps - 1);
+                for (size_t i = 0; zeros >= 0 && i < x.size(); ++i)
+                    if (int(i % 2) == zeros)
+                        x[i] = i % 4 < 2 ? 0.0 : -0.0;
+                for (int pass = 0; pass < (both ? 2 : 1); ++pass) {
+                    ASSERT_EQ(CFFTKit::selectCodePath(pass ? CFFTKit::ECodePath::avx2 : CFFTKit::ECodePath::sse2),
+                              CFFTKit::EStatus::ok);
+                    std::vector<double> full(count);
+                    K::process(full.data(), x.data(), h.data(), taps, count);
+                    for (int32_t parity : {0, 1}) {
+                        std::vector<double> y(count + 1, 7.0);
+                        K::processKept(y.data(), x.data(), h.data(), taps, count, parity);
+                        EXPECT_EQ(y[count], 7.0);
+                        for (int32_t i = 0; i < count; ++i) {
+                            const bool kept = i % 2 == parity;
+                            const double expected = kept ? full[i] : 0.0;
+                            ASSERT_EQ(std::bit_cast<uint64_t>(y[i]), std::bit_cast<uint64_t>(expected))
+                                << taps << " taps, count " << count << ", zeros " << zeros << ", pass " << pass
+                                << ", parity " << parity << ", i " << i;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    CFFTKit::selectCodePath(saved);
+}
+
 class DirectFIRKernelTest : public ::testing::Test {
 protected:
     test::ContextPtr context{new CORVELContext()};
@@ -143,6 +185,44 @@ TEST_F(DirectFIRKernelTest, ArgumentsOutsideTheirRangesAndMissingBuffers) {
         EXPECT_EQ(context->bufferSamples(window)[4 + i], 0.0) << i;
     }
     EXPECT_EQ(context->bufferSamples(window)[3], 1.0);
+}
+
+// The half-output kernels take the window as firdirect does and write the kept outputs of its sums; a missing
+// input gives silence there too.
+TEST_F(DirectFIRKernelTest, TheHalfOutputKernelsFillTheWindowAndKeepOneParity) {
+    const int32_t taps = 5, history = 9, n = 11;
+    const int32_t h = context->acquireBuffer(8 * taps), in = context->acquireBuffer(8 * n);
+    std::mt19937_64 rng(48);
+    const std::vector<double> impulse = randomSamples(rng, taps), input = randomSamples(rng, n),
+                              past = randomSamples(rng, history);
+    std::copy(impulse.begin(), impulse.end(), context->bufferSamples(h));
+    std::copy(input.begin(), input.end(), context->bufferSamples(in));
+    auto run = [&](const CORVELKernel &kernel, int32_t input) {
+        const int32_t out = context->acquireBuffer(8 * n), window = context->acquireBuffer(8 * (history + n));
+        std::copy(past.begin(), past.end(), context->bufferSamples(window));
+        std::fill_n(context->bufferSamples(window) + history, n, 5.0);
+        std::fill_n(context->bufferSamples(out), n, 9.0);
+        context->queueKernel(kernel, n, taps + 65536.0 * history, out, window, input, h);
+        std::vector<double> result(context->bufferSamples(out), context->bufferSamples(out) + n);
+        result.insert(result.end(), context->bufferSamples(window), context->bufferSamples(window) + history + n);
+        context->releaseBuffer(out);
+        context->releaseBuffer(window);
+        return result;
+    };
+    const std::vector<double> full = run(ORVEL_firdirect, in);
+    for (int32_t parity : {0, 1}) {
+        const CORVELKernel &kernel = parity == 0 ? ORVEL_firdirecteven : ORVEL_firdirectodd;
+        const std::vector<double> half = run(kernel, in);
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(half[i], i % 2 == parity ? full[i] : 0.0) << kernel.name << " " << i;
+        // The window as firdirect leaves it.
+        EXPECT_EQ(std::vector<double>(half.begin() + n, half.end()), std::vector<double>(full.begin() + n, full.end()));
+        const std::vector<double> silent = run(kernel, kORVELNoBuffer);
+        for (int32_t i = 0; i < n; ++i) {
+            EXPECT_EQ(silent[i], 0.0) << kernel.name << " " << i;
+            EXPECT_EQ(silent[n + history + i], 0.0) << kernel.name << " " << i;
+        }
+    }
 }
 
 } // namespace

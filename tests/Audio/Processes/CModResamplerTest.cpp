@@ -6,10 +6,15 @@
 #include "Support/ProcessTestSupport.h"
 #include "Audio/Processes/CModFilterFIR.h"
 #include "Support/DebugLogCapture.h"
+#include "Support/KernelTrace.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -53,8 +58,10 @@ std::vector<TestElement> stageDefinitions(bool withSoft = true) {
     return list;
 }
 
-// The same with the real low-passes: FIR filters of the low-pass design with the steep and soft shapes.
-std::vector<TestElement> realStageDefinitions() {
+// The same with the real low-passes: FIR filters of the low-pass design with the steep and soft shapes (their
+// lengths in seconds at 44100 Hz: 253 and 30 taps, the steep one in transform stages, unless given).
+std::vector<TestElement> realStageDefinitions(const char *steepLength = "0.005736961451247166",
+                                              const char *softLength = "0.00068027210884354") {
     auto param = [](const char *name, const char *def) {
         return element("audio:param", name,
                        {{"element-size", "1"},
@@ -84,8 +91,8 @@ std::vector<TestElement> realStageDefinitions() {
                            {element("audio:fltgen-array", "firlp", {},
                                     {element("audio:fltgen-array-item", "lowpass",
                                              {{"index", "0"}, {"fltgen", "shared::audio.flt.firlp"}})})}));
-    list.push_back(lowPass("modResamplerFilterSteep", "0.005736961451247166"));
-    list.push_back(lowPass("modResamplerFilterSoft", "0.00068027210884354"));
+    list.push_back(lowPass("modResamplerFilterSteep", steepLength));
+    list.push_back(lowPass("modResamplerFilterSoft", softLength));
     return list;
 }
 
@@ -425,6 +432,126 @@ TEST_F(Resampler, AResetKeepsTheChainAndResetsTheParts) {
     run(64);
     EXPECT_EQ(sink->samples(0, 0).size(), 67u);
 }
+
+// A down-sampler between the feeder and the sink, with the real low-passes: its output for one scenario of
+// block lengths, stage-count changes, resets and changes of the input latency, with the low-passes computing
+// only what the decimators keep or (the reference) every output.
+class ResamplerKeptOutputs : public Resampler, public ::testing::WithParamInterface<std::tuple<int32_t, const char *>> {
+protected:
+    struct Result {
+        std::vector<uint64_t> bits[2];
+        int32_t halfKernels[2] = {0, 0}; // the even and the odd one
+        int32_t fullKernels = 0;         // of more than one sample
+        int32_t firstOutputs = 0;        // the full kernel on one sample
+    };
+
+    // Channel k's sample i: a fixed pseudo-random value in -1 .. 1.
+    static double sample(int32_t channel, int64_t i) {
+        uint64_t v = static_cast<uint64_t>(i) * 2 + static_cast<uint64_t>(channel) + 0x9E3779B97F4A7C15ULL;
+        v = (v ^ (v >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        v = (v ^ (v >> 27)) * 0x94D049BB133111EBULL;
+        v ^= v >> 31;
+        return static_cast<double>(v >> 11) / static_cast<double>(1ULL << 52) - 1.0;
+    }
+
+    Result scenario(bool every) {
+        const auto [latency, steepLength] = GetParam();
+        Result result;
+        std::vector<TestElement> definitions = realStageDefinitions(steepLength);
+        definitions.push_back(
+            element("audio:process-def", "main", {{"is-auto-links", "true"}},
+                    {realParam("oversampling", "1", {{"is-global", "true"}}),
+                     realParam("host-oversampling-mode", "0", {{"is-global", "true"}}), resampler("down", "false")}));
+        EXPECT_EQ(load(std::move(definitions)), "");
+        EXPECT_EQ(create("main", "modMain", {{0, 0, latency}, {1, 0, latency}}), "");
+        if (process == nullptr)
+            return result;
+        KernelTrace trace(context);
+        std::mt19937_64 rng(51);
+        int64_t written = 0;
+        auto feed = [&](int32_t n) {
+            feeder->append(n, [&](int32_t channel, int32_t i) { return sample(channel, written + i); });
+            written += n;
+            collector->handOverChanges(process->time());
+            process->process();
+            sink->process();
+            for (const RecordedKernel &k : trace.kernels()) {
+                result.halfKernels[0] += k.name == "ORVEL_firdirecteven";
+                result.halfKernels[1] += k.name == "ORVEL_firdirectodd";
+                result.fullKernels += k.name == "ORVEL_firdirect" && k.intArg > 1;
+                result.firstOutputs += k.name == "ORVEL_firdirect" && k.intArg == 1;
+            }
+            trace.clear();
+        };
+        // Fixed lengths (one, odd, 17, a power of two, long) and random ones from 1 to 300.
+        auto blocks = [&](int32_t count) {
+            const int32_t fixed[] = {1, 1, 3, 17, 128, 1000, 5, 64, 2, 255};
+            for (int32_t b = 0; b < count; ++b)
+                feed(b < 10 ? fixed[b] : 1 + static_cast<int32_t>(rng() % 300));
+        };
+        // The container makes its children with its first step: at 1x, before any stage.
+        feed(5);
+        CModResampler *down = part("down");
+        EXPECT_NE(down, nullptr);
+        if (down == nullptr)
+            return result;
+        down->setFiltersEveryOutput(every);
+        mode(4); // 8x
+        blocks(24);
+        mode(3); // 4x
+        blocks(16);
+        process->reset();
+        blocks(12);
+        // The input latency changes parity: every stage sees a new layout.
+        feeder->startSet({{0, 0, latency + 1}, {1, 0, latency + 1}});
+        blocks(14);
+        mode(2); // 2x
+        blocks(8);
+        mode(4); // 8x again: new stages in front of the old one
+        blocks(12);
+        feeder->startSet({{0, 0, latency + 4}, {1, 0, latency + 4}});
+        blocks(12);
+        process->reset();
+        mode(1);
+        blocks(4);
+        mode(4);
+        blocks(16);
+        for (int32_t c = 0; c < 2; ++c)
+            for (double v : sink->samples(0, c))
+                result.bits[c].push_back(std::bit_cast<uint64_t>(v));
+        process->disconnect();
+        sink.reset();
+        delete process;
+        process = nullptr;
+        return result;
+    }
+};
+
+TEST_P(ResamplerKeptOutputs, TheOutputIsBitForBitTheSameAsWithEveryOutputFiltered) {
+    const Result reference = scenario(true);
+    const Result kept = scenario(false);
+    // The reference filters every output; the other run only what the decimators keep, at both parities, and
+    // the first output of a step alone where a fresh alignment delay may read it.
+    EXPECT_EQ(reference.halfKernels[0] + reference.halfKernels[1], 0);
+    EXPECT_GT(kept.halfKernels[0], 0);
+    EXPECT_GT(kept.halfKernels[1], 0);
+    EXPECT_EQ(kept.fullKernels, 0);
+    // Only the first steps after resets and new layouts (measured 6 to 18 of 300 odd and even blocks).
+    EXPECT_GT(kept.firstOutputs, 0);
+    EXPECT_LT(kept.firstOutputs * 4, kept.halfKernels[1]);
+    for (int32_t c = 0; c < 2; ++c) {
+        ASSERT_GT(reference.bits[c].size(), 2000u);
+        ASSERT_EQ(kept.bits[c].size(), reference.bits[c].size()) << c;
+        for (size_t i = 0; i < reference.bits[c].size(); ++i)
+            ASSERT_EQ(kept.bits[c][i], reference.bits[c][i]) << "channel " << c << " sample " << i;
+    }
+}
+
+// Even and odd input latencies; the steep low-pass in transform stages (253 taps) or also direct (44 taps), so
+// that the stage next to the base rate, alone at 2x, runs in both forms.
+INSTANTIATE_TEST_SUITE_P(LatenciesAndSteepForms, ResamplerKeptOutputs,
+                         ::testing::Combine(::testing::Values(0, 1, 6, 7),
+                                            ::testing::Values("0.005736961451247166", "0.001")));
 
 } // namespace
 } // namespace tarn::test

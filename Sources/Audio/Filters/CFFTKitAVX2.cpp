@@ -88,8 +88,8 @@ struct VAVX2 : SORVELVectorAVX2 {
 
 // The same with the lane-crossing half of the interleaving stores and transposes left to 128-bit stores and
 // extracts to memory as well. Where a transform stays in the first-level cache, the shuffles bound the passes
-// that interleave and the stores have room; once the passes stream from the next cache, twice the stores cost
-// more than the shuffles they spare.
+// that interleave and the stores have room. Once the passes stream from the next cache, the forward
+// transform's joined split, with its sixteen output streams, does better with the shuffles; the inverse does not.
 struct VAVX2Halves : VAVX2 {
     static inline void storeHalves(double *lo, double *hi, T v) {
         _mm_storeu_pd(lo, _mm256_castpd256_pd128(v));
@@ -133,7 +133,8 @@ struct VAVX2Halves : VAVX2 {
 namespace tarn {
 namespace {
 
-// Half lengths up to this one keep their passes in the first-level cache.
+// Half lengths up to this one keep their passes in the first-level cache; beyond it the forward transform, whose
+// last pass joins the split, takes the shuffles.
 constexpr int kCachedHalf = 512;
 
 void forwardAVX2(double *data, const double *lower, const double *upper, const SFFTKitDescription *d, double *work) {
@@ -144,11 +145,10 @@ void forwardAVX2(double *data, const double *lower, const double *upper, const S
     _mm256_zeroupper();
 }
 
+// The inverse takes the half-width stores at every length: its joined split and first pass transpose with few
+// other stores, and its last pass interleaves into the spectrum's own array.
 void inverseAVX2(double *data, const SFFTKitDescription *d, double *work) {
-    if (d->halfLength <= kCachedHalf)
-        CFFTKitKernels<VAVX2Halves>::inverseReal(data, d, work);
-    else
-        CFFTKitKernels<VAVX2>::inverseReal(data, d, work);
+    CFFTKitKernels<VAVX2Halves>::inverseReal(data, d, work);
     _mm256_zeroupper();
 }
 

@@ -16,7 +16,8 @@
 // ping-ponging between two halves: radix-4 passes with a radix-8 one at the end when log2 M is odd, or for the
 // long transforms radix-4 passes for what radix 8 leaves, then radix-8 passes. From 2048 points on, the AVX2
 // code joins the split of the real transform to the last pass of the forward and to the first of the inverse,
-// and from 8192 points on the forward runs its first two passes (both radix 4) as one sweep.
+// runs two consecutive twiddled radix-8 passes as one sweep, and from 8192 points on the forward runs its first
+// two passes (both radix 4) as one sweep.
 // The first pass (stride 1) is vectorised over the butterfly index, the others over the stride. The inverse
 // transform reuses the forward passes by exchanging the re and im arrays: conj(F(conj z)) = swap(F(swap z)).
 
@@ -500,6 +501,57 @@ struct CFFTKitKernels {
         }
     }
 
+    // Two radix-8 middle passes in one sweep: sub-length n with stride s, then n/8 with stride 8s. Butterfly
+    // (p, q + ks) of the second pass takes output k of the first pass's butterflies (p + j n/64, q), j < 8, which
+    // wait on the stack between the two. The arithmetic is that of the two passes one after the other.
+    static void middlePass8Pair(const double *xr, const double *xi, double *yr, double *yi, int n, int s,
+                                const double *twA, const double *twB) {
+        const int mA = n / 8, mB = n / 64;
+        const std::ptrdiff_t smA = static_cast<std::ptrdiff_t>(s) * mA;
+        alignas(64) double stage[8][8][2][N];
+        for (int pb = 0; pb < mB; ++pb) {
+            for (int q = 0; q < s; q += N) {
+                for (int j = 0; j < 8; ++j) {
+                    const int p = pb + j * mB;
+                    const double *inR = xr + static_cast<std::ptrdiff_t>(s) * p + q;
+                    const double *inI = xi + static_cast<std::ptrdiff_t>(s) * p + q;
+                    T r[8], i[8];
+                    for (int t = 0; t < 8; ++t) {
+                        r[t] = V::load(inR + t * smA);
+                        i[t] = V::load(inI + t * smA);
+                    }
+                    butterfly8(r, i);
+                    V::store(stage[j][0][0], r[0]);
+                    V::store(stage[j][0][1], i[0]);
+                    for (int k = 1; k < 8; ++k) {
+                        twiddle(r[k], i[k], V::set1(twA[(2 * k - 2) * mA + p]), V::set1(twA[(2 * k - 1) * mA + p]));
+                        V::store(stage[j][k][0], r[k]);
+                        V::store(stage[j][k][1], i[k]);
+                    }
+                }
+                for (int k = 0; k < 8; ++k) {
+                    T r[8], i[8];
+                    for (int j = 0; j < 8; ++j) {
+                        r[j] = V::load(stage[j][k][0]);
+                        i[j] = V::load(stage[j][k][1]);
+                    }
+                    butterfly8(r, i);
+                    // Second-pass point q + ks of butterfly pb, output k2, goes to q + ks + 8s (8 pb + k2).
+                    double *outR = yr + q + static_cast<std::ptrdiff_t>(s) * (k + 64 * pb);
+                    double *outI = yi + q + static_cast<std::ptrdiff_t>(s) * (k + 64 * pb);
+                    V::store(outR, r[0]);
+                    V::store(outI, i[0]);
+                    for (int k2 = 1; k2 < 8; ++k2) {
+                        twiddle(r[k2], i[k2], V::set1(twB[(2 * k2 - 2) * mB + pb]),
+                                V::set1(twB[(2 * k2 - 1) * mB + pb]));
+                        V::store(outR + static_cast<std::ptrdiff_t>(8 * s) * k2, r[k2]);
+                        V::store(outI + static_cast<std::ptrdiff_t>(8 * s) * k2, i[k2]);
+                    }
+                }
+            }
+        }
+    }
+
     // Stores the output of a last pass: split, or interleaved with re and im exchanged (the inverse).
     template <bool kInterleaved>
     static inline void storeOut(double *yr, double *yi, double *out, std::ptrdiff_t at, T vr, T vi) {
@@ -552,7 +604,14 @@ struct CFFTKitKernels {
         }
         const int last = d->passCount - 1;
         for (int pass = start; pass < last; ++pass) {
-            if (d->passRadix[pass] == 8) {
+            // Consecutive twiddled radix-8 passes go in pairs, one sweep through the work buffer for each pair.
+            if (N >= 4 && d->passRadix[pass] == 8 && pass + 1 < last && d->passRadix[pass + 1] == 8 && n >= 64) {
+                middlePass8Pair(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass),
+                                kitTwiddles(d, pass + 1));
+                n /= 64;
+                s *= 64;
+                ++pass;
+            } else if (d->passRadix[pass] == 8) {
                 middlePass8(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass));
                 n /= 8;
                 s *= 8;

@@ -592,16 +592,14 @@ struct CFFTKitKernels {
         }
     }
 
-    // Runs the twiddled passes after the first one; returns the buffer holding their result and, through s, the
-    // stride of the last pass.
+    // Runs the twiddled passes from pass `start` (1 or 2) on; returns the buffer holding their result and, through
+    // s, the stride of the last pass.
     static int middlePasses(double *const re[2], double *const im[2], int src, int m, const SFFTKitDescription *d,
                             int &s, int start) {
-        int n = m;
-        s = 1;
-        for (int pass = 0; pass < start; ++pass) {
-            n /= d->passRadix[pass];
-            s *= d->passRadix[pass];
-        }
+        // The passes before `start` are radix 4: the first pass of the vector code always is, and so is the second
+        // where firstPassPair took it.
+        int n = m >> (2 * start);
+        s = 1 << (2 * start);
         const int last = d->passCount - 1;
         for (int pass = start; pass < last; ++pass) {
             // Consecutive twiddled radix-8 passes go in pairs, one sweep through the work buffer for each pair.

@@ -63,6 +63,15 @@ struct VAVX2 : SORVELVectorAVX2 {
         _mm256_storeu_pd(p + 12, _mm256_permute2f128_pd(t1, t3, 0x31));
     }
 
+    static inline void storeTransposedStrided(double *p, std::ptrdiff_t stride, T y0, T y1, T y2, T y3) {
+        const T t0 = _mm256_unpacklo_pd(y0, y1), t1 = _mm256_unpackhi_pd(y0, y1);
+        const T t2 = _mm256_unpacklo_pd(y2, y3), t3 = _mm256_unpackhi_pd(y2, y3);
+        _mm256_storeu_pd(p, _mm256_permute2f128_pd(t0, t2, 0x20));
+        _mm256_storeu_pd(p + stride, _mm256_permute2f128_pd(t1, t3, 0x20));
+        _mm256_storeu_pd(p + 2 * stride, _mm256_permute2f128_pd(t0, t2, 0x31));
+        _mm256_storeu_pd(p + 3 * stride, _mm256_permute2f128_pd(t1, t3, 0x31));
+    }
+
     // Two complex products of (re, im) pairs.
     static inline T cmul(T a, T b) {
         const T bre = _mm256_movedup_pd(b), bim = _mm256_permute_pd(b, 0xF);
@@ -79,8 +88,8 @@ struct VAVX2 : SORVELVectorAVX2 {
 
 // The same with the lane-crossing half of the interleaving stores and transposes left to 128-bit stores and
 // extracts to memory as well. Where a transform stays in the first-level cache, the shuffles bound the passes
-// that interleave and the stores have room; once the passes stream from the next cache, twice the stores cost
-// more than the shuffles they spare.
+// that interleave and the stores have room. Once the passes stream from the next cache, the forward
+// transform's joined split, with its sixteen output streams, does better with the shuffles; the inverse does not.
 struct VAVX2Halves : VAVX2 {
     static inline void storeHalves(double *lo, double *hi, T v) {
         _mm_storeu_pd(lo, _mm256_castpd256_pd128(v));
@@ -105,6 +114,15 @@ struct VAVX2Halves : VAVX2 {
         storeHalves(p + 4, p + 12, t1);
         storeHalves(p + 6, p + 14, t3);
     }
+
+    static inline void storeTransposedStrided(double *p, std::ptrdiff_t stride, T y0, T y1, T y2, T y3) {
+        const T t0 = _mm256_unpacklo_pd(y0, y1), t1 = _mm256_unpackhi_pd(y0, y1);
+        const T t2 = _mm256_unpacklo_pd(y2, y3), t3 = _mm256_unpackhi_pd(y2, y3);
+        storeHalves(p, p + 2 * stride, t0);
+        storeHalves(p + 2, p + 2 * stride + 2, t2);
+        storeHalves(p + stride, p + 3 * stride, t1);
+        storeHalves(p + stride + 2, p + 3 * stride + 2, t3);
+    }
 };
 
 } // namespace
@@ -115,7 +133,8 @@ struct VAVX2Halves : VAVX2 {
 namespace tarn {
 namespace {
 
-// Half lengths up to this one keep their passes in the first-level cache.
+// Half lengths up to this one keep their passes in the first-level cache; beyond it the forward transform, whose
+// last pass joins the split, takes the shuffles.
 constexpr int kCachedHalf = 512;
 
 void forwardAVX2(double *data, const double *lower, const double *upper, const SFFTKitDescription *d, double *work) {
@@ -126,11 +145,10 @@ void forwardAVX2(double *data, const double *lower, const double *upper, const S
     _mm256_zeroupper();
 }
 
+// The inverse takes the half-width stores at every length: its joined split and first pass transpose with few
+// other stores, and its last pass interleaves into the spectrum's own array.
 void inverseAVX2(double *data, const SFFTKitDescription *d, double *work) {
-    if (d->halfLength <= kCachedHalf)
-        CFFTKitKernels<VAVX2Halves>::inverseReal(data, d, work);
-    else
-        CFFTKitKernels<VAVX2>::inverseReal(data, d, work);
+    CFFTKitKernels<VAVX2Halves>::inverseReal(data, d, work);
     _mm256_zeroupper();
 }
 

@@ -8,14 +8,16 @@
 // V provides: type T holding N doubles; load/store (unaligned), set1, add, sub, mul, mulAdd (a*b+c),
 // mulSub (a*b-c), reverse (lanes in reverse order), loadInterleaved / storeInterleaved (N complex numbers as
 // (re, im) pairs <-> separate re and im vectors) and their Reversed forms (the pairs in memory in the opposite
-// order to the lanes), storeTransposed (p[4*l + r] = y_r[l]) and cmul (complex products of the N/2 interleaved
-// pairs held in two vectors) with multiplyPair (one pair, rounded exactly as a lane of cmul, so that a product
-// does not depend on where a range of pairs starts).
+// order to the lanes), storeTransposed (p[4*l + r] = y_r[l]), storeTransposedStrided (p[stride*l + r] = y_r[l])
+// and cmul (complex products of the N/2 interleaved pairs held in two vectors) with multiplyPair (one pair,
+// rounded exactly as a lane of cmul, so that a product does not depend on where a range of pairs starts).
 //
 // The complex transform of length M = L/2 is a Stockham pass sequence on split re/im arrays in the work buffer,
 // ping-ponging between two halves: radix-4 passes with a radix-8 one at the end when log2 M is odd, or for the
 // long transforms radix-4 passes for what radix 8 leaves, then radix-8 passes. From 2048 points on, the AVX2
-// code joins the split of the real transform to the last pass of the forward and to the first of the inverse.
+// code joins the split of the real transform to the last pass of the forward and to the first of the inverse,
+// runs two consecutive twiddled radix-8 passes as one sweep, and from 8192 points on the forward runs its first
+// two passes (both radix 4) as one sweep.
 // The first pass (stride 1) is vectorised over the butterfly index, the others over the stride. The inverse
 // transform reuses the forward passes by exchanging the re and im arrays: conj(F(conj z)) = swap(F(swap z)).
 
@@ -252,6 +254,8 @@ struct CFFTKitKernels {
     static constexpr int N = V::N;
     // Shortest half length that every vector pass of the sequence can take.
     static constexpr int kMinVectorHalf = 4 * N < 16 ? 16 : 4 * N;
+    // Shortest half length whose forward transform runs its first two passes as one sweep.
+    static constexpr int kPairedFirstHalf = 8192;
 
     struct SQuad {
         T y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
@@ -347,6 +351,75 @@ struct CFFTKitKernels {
         }
     }
 
+    // The first two passes, both radix 4, in one sweep: the pass over the whole length n = M (stride 1) and the
+    // one after it (stride 4). Butterflies p .. p+N-1 of the second pass take the outputs of the first pass's
+    // butterflies p + j M/16, j < 4, which stay in registers and on the stack between the two instead of going
+    // through the work buffer. The arithmetic is that of the two passes one after the other, bit for bit.
+    // Needs M/16 to be a multiple of N.
+    static void firstPassPair(const double *lower, const double *upper, double *yr, double *yi, int n,
+                              const double *tw1, const double *tw2) {
+        const int m1 = n / 4, m2 = m1 / 4;
+        for (int p = 0; p < m2; p += N) {
+            // [j][k]: output k of first-pass butterfly j, then output j of second-pass butterfly k.
+            T zr[4][4], zi[4][4];
+            for (int j = 0; j < 4; ++j) {
+                const int b = p + j * m2;
+                T ar, ai, br, bi, cr, ci, dr, di;
+                V::loadInterleaved(lower + 2 * b, ar, ai);
+                V::loadInterleaved(lower + 2 * (b + m1), br, bi);
+                V::loadInterleaved(upper + 2 * b, cr, ci);
+                V::loadInterleaved(upper + 2 * (b + m1), dr, di);
+                SQuad y = butterfly(ar, ai, br, bi, cr, ci, dr, di);
+                twiddle(y.y1r, y.y1i, V::load(tw1 + b), V::load(tw1 + m1 + b));
+                twiddle(y.y2r, y.y2i, V::load(tw1 + 2 * m1 + b), V::load(tw1 + 3 * m1 + b));
+                twiddle(y.y3r, y.y3i, V::load(tw1 + 4 * m1 + b), V::load(tw1 + 5 * m1 + b));
+                zr[j][0] = y.y0r;
+                zi[j][0] = y.y0i;
+                zr[j][1] = y.y1r;
+                zi[j][1] = y.y1i;
+                zr[j][2] = y.y2r;
+                zi[j][2] = y.y2i;
+                zr[j][3] = y.y3r;
+                zi[j][3] = y.y3i;
+            }
+            for (int q = 0; q < 4; ++q) {
+                SQuad y = butterfly(zr[0][q], zi[0][q], zr[1][q], zi[1][q], zr[2][q], zi[2][q], zr[3][q], zi[3][q]);
+                twiddle(y.y1r, y.y1i, V::load(tw2 + p), V::load(tw2 + m2 + p));
+                twiddle(y.y2r, y.y2i, V::load(tw2 + 2 * m2 + p), V::load(tw2 + 3 * m2 + p));
+                twiddle(y.y3r, y.y3i, V::load(tw2 + 4 * m2 + p), V::load(tw2 + 5 * m2 + p));
+                zr[0][q] = y.y0r;
+                zi[0][q] = y.y0i;
+                zr[1][q] = y.y1r;
+                zi[1][q] = y.y1i;
+                zr[2][q] = y.y2r;
+                zi[2][q] = y.y2i;
+                zr[3][q] = y.y3r;
+                zi[3][q] = y.y3i;
+            }
+            // Point q + 4k of second-pass butterfly p + l goes to 16 (p + l) + 4k + q.
+            for (int k = 0; k < 4; ++k) {
+                double *outR = yr + static_cast<std::ptrdiff_t>(16) * p + 4 * k;
+                double *outI = yi + static_cast<std::ptrdiff_t>(16) * p + 4 * k;
+                V::storeTransposedStrided(outR, 16, zr[k][0], zr[k][1], zr[k][2], zr[k][3]);
+                V::storeTransposedStrided(outI, 16, zi[k][0], zi[k][1], zi[k][2], zi[k][3]);
+            }
+        }
+    }
+
+    // The first pass of the forward transform, or the first two as one sweep where that pays: for the long
+    // transforms, whose passes stream from the second-level cache, when both are radix 4. Shorter ones run
+    // faster pass by pass. Returns the index of the next pass.
+    static int forwardLeadingPasses(const double *lower, const double *upper, double *yr, double *yi,
+                                    const SFFTKitDescription *d) {
+        const int m = d->halfLength;
+        if (m >= kPairedFirstHalf && d->passCount >= 3 && d->passRadix[0] == 4 && d->passRadix[1] == 4 && m / 16 >= N) {
+            firstPassPair(lower, upper, yr, yi, m, kitTwiddles(d, 0), kitTwiddles(d, 1));
+            return 2;
+        }
+        firstPass<true>(lower, upper, nullptr, nullptr, yr, yi, m, kitTwiddles(d, 0));
+        return 1;
+    }
+
     // Middle pass: sub-length n >= 8 with twiddles, stride s >= N. The second pass of every transform has
     // stride 4, a butterfly of a vector or two: its own copy, with the stride known, runs without the inner loop.
     static void middlePass(const double *xr, const double *xi, double *yr, double *yi, int n, int s, const double *tw) {
@@ -428,6 +501,57 @@ struct CFFTKitKernels {
         }
     }
 
+    // Two radix-8 middle passes in one sweep: sub-length n with stride s, then n/8 with stride 8s. Butterfly
+    // (p, q + ks) of the second pass takes output k of the first pass's butterflies (p + j n/64, q), j < 8, which
+    // wait on the stack between the two. The arithmetic is that of the two passes one after the other.
+    static void middlePass8Pair(const double *xr, const double *xi, double *yr, double *yi, int n, int s,
+                                const double *twA, const double *twB) {
+        const int mA = n / 8, mB = n / 64;
+        const std::ptrdiff_t smA = static_cast<std::ptrdiff_t>(s) * mA;
+        alignas(64) double stage[8][8][2][N];
+        for (int pb = 0; pb < mB; ++pb) {
+            for (int q = 0; q < s; q += N) {
+                for (int j = 0; j < 8; ++j) {
+                    const int p = pb + j * mB;
+                    const double *inR = xr + static_cast<std::ptrdiff_t>(s) * p + q;
+                    const double *inI = xi + static_cast<std::ptrdiff_t>(s) * p + q;
+                    T r[8], i[8];
+                    for (int t = 0; t < 8; ++t) {
+                        r[t] = V::load(inR + t * smA);
+                        i[t] = V::load(inI + t * smA);
+                    }
+                    butterfly8(r, i);
+                    V::store(stage[j][0][0], r[0]);
+                    V::store(stage[j][0][1], i[0]);
+                    for (int k = 1; k < 8; ++k) {
+                        twiddle(r[k], i[k], V::set1(twA[(2 * k - 2) * mA + p]), V::set1(twA[(2 * k - 1) * mA + p]));
+                        V::store(stage[j][k][0], r[k]);
+                        V::store(stage[j][k][1], i[k]);
+                    }
+                }
+                for (int k = 0; k < 8; ++k) {
+                    T r[8], i[8];
+                    for (int j = 0; j < 8; ++j) {
+                        r[j] = V::load(stage[j][k][0]);
+                        i[j] = V::load(stage[j][k][1]);
+                    }
+                    butterfly8(r, i);
+                    // Second-pass point q + ks of butterfly pb, output k2, goes to q + ks + 8s (8 pb + k2).
+                    double *outR = yr + q + static_cast<std::ptrdiff_t>(s) * (k + 64 * pb);
+                    double *outI = yi + q + static_cast<std::ptrdiff_t>(s) * (k + 64 * pb);
+                    V::store(outR, r[0]);
+                    V::store(outI, i[0]);
+                    for (int k2 = 1; k2 < 8; ++k2) {
+                        twiddle(r[k2], i[k2], V::set1(twB[(2 * k2 - 2) * mB + pb]),
+                                V::set1(twB[(2 * k2 - 1) * mB + pb]));
+                        V::store(outR + static_cast<std::ptrdiff_t>(8 * s) * k2, r[k2]);
+                        V::store(outI + static_cast<std::ptrdiff_t>(8 * s) * k2, i[k2]);
+                    }
+                }
+            }
+        }
+    }
+
     // Stores the output of a last pass: split, or interleaved with re and im exchanged (the inverse).
     template <bool kInterleaved>
     static inline void storeOut(double *yr, double *yi, double *out, std::ptrdiff_t at, T vr, T vi) {
@@ -468,15 +592,24 @@ struct CFFTKitKernels {
         }
     }
 
-    // Runs the twiddled passes after the first one; returns the buffer holding their result and, through s, the
-    // stride of the last pass.
+    // Runs the twiddled passes from pass `start` (1 or 2) on; returns the buffer holding their result and, through
+    // s, the stride of the last pass.
     static int middlePasses(double *const re[2], double *const im[2], int src, int m, const SFFTKitDescription *d,
-                            int &s) {
-        int n = m / 4;
-        s = 4;
+                            int &s, int start) {
+        // The passes before `start` are radix 4: the first pass of the vector code always is, and so is the second
+        // where firstPassPair took it.
+        int n = m >> (2 * start);
+        s = 1 << (2 * start);
         const int last = d->passCount - 1;
-        for (int pass = 1; pass < last; ++pass) {
-            if (d->passRadix[pass] == 8) {
+        for (int pass = start; pass < last; ++pass) {
+            // Consecutive twiddled radix-8 passes go in pairs, one sweep through the work buffer for each pair.
+            if (N >= 4 && d->passRadix[pass] == 8 && pass + 1 < last && d->passRadix[pass + 1] == 8 && n >= 64) {
+                middlePass8Pair(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass),
+                                kitTwiddles(d, pass + 1));
+                n /= 64;
+                s *= 64;
+                ++pass;
+            } else if (d->passRadix[pass] == 8) {
                 middlePass8(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass));
                 n /= 8;
                 s *= 8;
@@ -494,9 +627,9 @@ struct CFFTKitKernels {
     // pass wrote `out` interleaved.
     template <bool kInterleavedOut>
     static int remainingPasses(double *const re[2], double *const im[2], int src, double *out, int m,
-                               const SFFTKitDescription *d) {
+                               const SFFTKitDescription *d, int start) {
         int s = 0;
-        src = middlePasses(re, im, src, m, d, s);
+        src = middlePasses(re, im, src, m, d, s, start);
         if (d->passRadix[d->passCount - 1] == 8)
             lastRadix8<kInterleavedOut>(re[src], im[src], re[1 - src], im[1 - src], out, s);
         else
@@ -537,16 +670,24 @@ struct CFFTKitKernels {
         const int mm = d->halfLength, s = mm / 8, h = s / 2;
         const double *tr = kitSplitTwiddles(d);
         const double *ti = tr + d->splitCount;
+        alignas(64) double points[2][8][2][N];
         for (int q = 1;; q += N) {
             if (q + N > h)
                 q = h - N;
             const int q2 = s - q - (N - 1);
-            T ar[8], ai[8], br[8], bi[8];
-            lastButterflies8(xr, xi, s, q, ar, ai);
-            lastButterflies8(xr, xi, s, q2, br, bi);
-            for (int k = 0; k < 4; ++k) {
-                splitForwardBlock(data, tr, ti, mm, q + k * s, ar[k], ai[k], br[7 - k], bi[7 - k]);
-                splitForwardBlock(data, tr, ti, mm, q2 + k * s, br[k], bi[k], ar[7 - k], ai[7 - k]);
+            for (int b = 0; b < 2; ++b) {
+                T r[8], i[8];
+                lastButterflies8(xr, xi, s, b ? q2 : q, r, i);
+                for (int k = 0; k < 8; ++k) {
+                    V::store(points[b][k][0], r[k]);
+                    V::store(points[b][k][1], i[k]);
+                }
+            }
+            for (int k = 0; k < 8; ++k) {
+                const int b = k < 4 ? 0 : 1, kk = k & 3;
+                splitForwardBlock(data, tr, ti, mm, (b ? q2 : q) + kk * s, V::load(points[b][kk][0]),
+                                  V::load(points[b][kk][1]), V::load(points[1 - b][7 - kk][0]),
+                                  V::load(points[1 - b][7 - kk][1]));
             }
             if (q == h - N)
                 break;
@@ -616,16 +757,17 @@ struct CFFTKitKernels {
         }
         double *re[2] = {workArray(work, m, 0), workArray(work, m, 2)};
         double *im[2] = {workArray(work, m, 1), workArray(work, m, 3)};
-        firstPass<true>(lower, upper, nullptr, nullptr, re[0], im[0], m, kitTwiddles(d, 0));
         // As in the inverse, the joined split pays only with wide vectors beyond the first-level cache; those
         // transforms end in a radix-8 pass.
         if (N >= 4 && m >= 2048) {
+            const int next = forwardLeadingPasses(lower, upper, re[0], im[0], d);
             int s = 0;
-            const int src = middlePasses(re, im, 0, m, d, s);
+            const int src = middlePasses(re, im, 0, m, d, s, next);
             lastSplitForward(re[src], im[src], data, d);
             return;
         }
-        const int r = remainingPasses<false>(re, im, 0, nullptr, m, d);
+        firstPass<true>(lower, upper, nullptr, nullptr, re[0], im[0], m, kitTwiddles(d, 0));
+        const int r = remainingPasses<false>(re, im, 0, nullptr, m, d, 1);
         splitForward(re[r], im[r], data, d);
     }
 
@@ -713,7 +855,7 @@ struct CFFTKitKernels {
             splitInverse(data, im[0], re[0], d);
             firstPass<false>(nullptr, nullptr, re[0], im[0], re[1], im[1], m, kitTwiddles(d, 0));
         }
-        remainingPasses<true>(re, im, 1, data, m, d);
+        remainingPasses<true>(re, im, 1, data, m, d, 1);
     }
 
     static void multiply(double *dst, const double *a, const double *b, int pairs) {

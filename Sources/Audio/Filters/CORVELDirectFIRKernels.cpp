@@ -55,6 +55,8 @@ bool shapeOf(const CORVELTask &task, int32_t &taps, int32_t &history) {
     return taps >= 1 && taps <= CORVELDirectFIRKernels::kMaxTaps && history >= taps - 1;
 }
 
+// Keep: -1 for every output, 0 or 1 for only the outputs of that parity, those that a decimator after it keeps.
+template <int32_t Keep>
 void firdirectRoutine(const CORVELTask &task) {
     int32_t taps = 0, history = 0;
     const int32_t count = task.intArg;
@@ -62,19 +64,10 @@ void firdirectRoutine(const CORVELTask &task) {
         return;
     double *window = task.samples(1);
     std::memcpy(window + history, task.samples(2), static_cast<size_t>(count) * sizeof(double));
-    CORVELDirectFIRKernels::process(task.samples(0), window, task.samples(3), taps, count);
-}
-
-// The same with only the outputs of one parity, those that a decimator after it keeps.
-template <int32_t Parity>
-void firdirectKeptRoutine(const CORVELTask &task) {
-    int32_t taps = 0, history = 0;
-    const int32_t count = task.intArg;
-    if (count < 1 || !shapeOf(task, taps, history))
-        return;
-    double *window = task.samples(1);
-    std::memcpy(window + history, task.samples(2), static_cast<size_t>(count) * sizeof(double));
-    CORVELDirectFIRKernels::processKept(task.samples(0), window, task.samples(3), taps, count, Parity);
+    if constexpr (Keep < 0)
+        CORVELDirectFIRKernels::process(task.samples(0), window, task.samples(3), taps, count);
+    else
+        CORVELDirectFIRKernels::processKept(task.samples(0), window, task.samples(3), taps, count, Keep);
 }
 
 // A block whose buffers are not all there gives silence and enters the window as silence.
@@ -181,11 +174,10 @@ void CORVELDirectFIRKernels::processKept(double *y, const double *x, const doubl
     processOutputs(y, x, h, taps, count, parity & 1);
 }
 
-constinit const CORVELKernel ORVEL_firdirect = {firdirectRoutine, 4, 0x3, "ORVEL_firdirect", firdirectSilence};
-constinit const CORVELKernel ORVEL_firdirecteven = {firdirectKeptRoutine<0>, 4, 0x3, "ORVEL_firdirecteven",
+constinit const CORVELKernel ORVEL_firdirect = {firdirectRoutine<-1>, 4, 0x3, "ORVEL_firdirect", firdirectSilence};
+constinit const CORVELKernel ORVEL_firdirecteven = {firdirectRoutine<0>, 4, 0x3, "ORVEL_firdirecteven",
                                                     firdirectSilence};
-constinit const CORVELKernel ORVEL_firdirectodd = {firdirectKeptRoutine<1>, 4, 0x3, "ORVEL_firdirectodd",
-                                                   firdirectSilence};
+constinit const CORVELKernel ORVEL_firdirectodd = {firdirectRoutine<1>, 4, 0x3, "ORVEL_firdirectodd", firdirectSilence};
 
 namespace {
 const CORVELKernel *const kDirectFIRKernels[] = {&ORVEL_firdirect, &ORVEL_firdirecteven, &ORVEL_firdirectodd};

@@ -84,6 +84,40 @@ void blockLengths(benchmark::internal::Benchmark *b) {
         b->Arg(n);
 }
 
+// A convolver of the impulse h at a block length (null when it cannot be made); directTapLimit as for create.
+CORVELConvolver *makeConvolver(CORVELContext *context, const std::vector<double> &h, int32_t block,
+                               int32_t directTapLimit = CORVELConvolver::kDirectTapLimit) {
+    CORVELConvolver *convolver = nullptr;
+    CORVELImpulseSource source;
+    source.upload(context, h.data(), static_cast<int32_t>(h.size()));
+    CORVELConvolver::create(&convolver, context, block, true, source, directTapLimit);
+    return convolver;
+}
+
+// A block of n samples of 0.1, every other one 0 when zeroStuffed.
+int32_t inputBlock(CORVELContext *context, int32_t n, bool zeroStuffed = false) {
+    const int32_t in = context->acquireBuffer(8 * n);
+    context->queueKernel(ORVEL_fillc, n, 0.1, in);
+    for (int32_t i = 1; zeroStuffed && i < n; i += 2)
+        context->bufferSamples(in)[i] = 0.0;
+    return in;
+}
+
+// Times blocks of n samples through the convolver (run: one block from `in` to an output block), then frees
+// the convolver and the context.
+template <class Run>
+void timeBlocks(benchmark::State &state, CORVELContext *context, CORVELConvolver *convolver, int32_t in, int32_t n,
+                Run run) {
+    const int32_t out = context->acquireBuffer(8 * n);
+    for (auto _ : state) {
+        run(in, out);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    delete convolver;
+    delete context;
+}
+
 // One block of n samples through a convolver of a 2048-tap impulse with block length 128.
 void BM_ConvolverBlock(benchmark::State &state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
@@ -91,21 +125,9 @@ void BM_ConvolverBlock(benchmark::State &state) {
     std::vector<double> taps(2048);
     for (size_t i = 0; i < taps.size(); ++i)
         taps[i] = std::exp(-0.002 * double(i)) * std::cos(0.3 * double(i));
-    CORVELConvolver *convolver = nullptr;
-    {
-        CORVELImpulseSource source;
-        source.upload(context, taps.data(), static_cast<int32_t>(taps.size()));
-        CORVELConvolver::create(&convolver, context, 128, true, source);
-    }
-    int32_t in = context->acquireBuffer(8 * n), out = context->acquireBuffer(8 * n);
-    context->queueKernel(ORVEL_fillc, n, 0.1, in);
-    for (auto _ : state) {
-        convolver->queueBlock(in, out, n);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-    delete convolver;
-    delete context;
+    CORVELConvolver *convolver = makeConvolver(context, taps, 128);
+    timeBlocks(state, context, convolver, inputBlock(context, n), n,
+               [&](int32_t in, int32_t out) { convolver->queueBlock(in, out, n); });
 }
 
 // One block of 1024 samples at block length 128 through a convolver of a short impulse of range(0) taps, in
@@ -118,25 +140,10 @@ void BM_ConvolverShortImpulse(benchmark::State &state) {
     std::vector<double> h(taps);
     for (size_t i = 0; i < h.size(); ++i)
         h[i] = std::cos(0.3 * double(i)) / double(taps);
-    CORVELConvolver *convolver = nullptr;
-    {
-        CORVELImpulseSource source;
-        source.upload(context, h.data(), taps);
-        CORVELConvolver::create(&convolver, context, 128, true, source, direct ? 1 << 20 : 0);
-    }
-    int32_t in = context->acquireBuffer(8 * n), out = context->acquireBuffer(8 * n);
-    context->queueKernel(ORVEL_fillc, n, 0.1, in);
-    if (state.range(1) == 2)
-        for (int32_t i = 1; i < n; i += 2)
-            context->bufferSamples(in)[i] = 0.0;
+    CORVELConvolver *convolver = makeConvolver(context, h, 128, direct ? 1 << 20 : 0);
     convolver->setSilentPriming(true);
-    for (auto _ : state) {
-        convolver->queueBlock(in, out, n);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-    delete convolver;
-    delete context;
+    timeBlocks(state, context, convolver, inputBlock(context, n, state.range(1) == 2), n,
+               [&](int32_t in, int32_t out) { convolver->queueBlock(in, out, n); });
 }
 
 // One block of 1024 samples at block length range(1) through a convolver of 17,651 taps (the length of the
@@ -150,12 +157,7 @@ void BM_ConvolverLongImpulse(benchmark::State &state) {
     std::vector<double> h(taps);
     for (size_t i = 0; i < h.size(); ++i)
         h[i] = std::exp(-0.0005 * double(i)) * std::sin(0.7 * double(i));
-    CORVELConvolver *convolver = nullptr;
-    {
-        CORVELImpulseSource source;
-        source.upload(context, h.data(), taps);
-        CORVELConvolver::create(&convolver, context, block, true, source);
-    }
+    CORVELConvolver *convolver = makeConvolver(context, h, block);
     if (only >= convolver->stageCount()) {
         state.SkipWithError("no such stage");
         delete convolver;
@@ -173,20 +175,14 @@ void BM_ConvolverLongImpulse(benchmark::State &state) {
         label.append(std::to_string(convolver->stage(s)->partitionCount()));
     }
     state.SetLabel(label);
-    int32_t in = context->acquireBuffer(8 * n), out = context->acquireBuffer(8 * n);
-    context->queueKernel(ORVEL_fillc, n, 0.1, in);
-    for (auto _ : state) {
+    timeBlocks(state, context, convolver, inputBlock(context, n), n, [&](int32_t in, int32_t out) {
         if (only < 0) {
             convolver->queueBlock(in, out, n);
         } else {
             convolver->queueInput(convolver->stage(only), in);
             convolver->queueConvolution(convolver->stage(only), in, out, n);
         }
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-    delete convolver;
-    delete context;
+    });
 }
 
 void shortImpulses(benchmark::internal::Benchmark *b) {

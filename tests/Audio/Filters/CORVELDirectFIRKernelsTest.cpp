@@ -27,6 +27,16 @@ std::vector<double> randomSamples(std::mt19937_64 &rng, int32_t count) {
     return v;
 }
 
+// Random input of count samples; with zeros 0 or 1 every sample of that parity is a zero (of either sign), as an
+// interpolator's zero-stuffed output has them.
+std::vector<double> inputOf(std::mt19937_64 &rng, int32_t count, int zeros) {
+    std::vector<double> x = randomSamples(rng, count);
+    for (size_t i = 0; zeros >= 0 && i < x.size(); ++i)
+        if (int(i % 2) == zeros)
+            x[i] = i % 4 < 2 ? 0.0 : -0.0;
+    return x;
+}
+
 // a * b + c rounded once, by the processor's own instruction (only called where the AVX2 path runs, which
 // needs FMA): some C libraries' fma rounds twice.
 __attribute__((target("fma"))) double fusedMultiplyAdd(double a, double b, double c) { return __builtin_fma(a, b, c); }
@@ -53,10 +63,7 @@ TEST(CORVELDirectFIRKernels, SumsEveryTapInOrderOnEveryCodePathAndForZeroStuffed
         const std::vector<double> h = randomSamples(rng, taps);
         for (int32_t count : {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 32, 33, 63, 100, 128, 1100}) {
             for (int zeros : {-1, 0, 1}) {
-                std::vector<double> x = randomSamples(rng, count + taps - 1);
-                for (size_t i = 0; zeros >= 0 && i < x.size(); ++i)
-                    if (int(i % 2) == zeros)
-                        x[i] = i % 4 < 2 ? 0.0 : -0.0;
+                const std::vector<double> x = inputOf(rng, count + taps - 1, zeros);
                 for (int pass = 0; pass < (both ? 2 : 1); ++pass) {
                     ASSERT_EQ(CFFTKit::selectCodePath(pass ? CFFTKit::ECodePath::avx2 : CFFTKit::ECodePath::sse2),
                               CFFTKit::EStatus::ok);
@@ -94,10 +101,7 @@ TEST(CORVELDirectFIRKernels, TheKeptOutputsOfTheHalfFormHaveTheFullFormsBits) {
         const std::vector<double> h = randomSamples(rng, taps);
         for (int32_t count : {1, 2, 3, 5, 8, 9, 16, 17, 33, 63, 64, 65, 127, 511, 512, 513, 1025, 2048}) {
             for (int zeros : {-1, 0, 1}) {
-                std::vector<double> x = randomSamples(rng, count + taps - 1);
-                for (size_t i = 0; zeros >= 0 && i < x.size(); ++i)
-                    if (int(i % 2) == zeros)
-                        x[i] = i % 4 < 2 ? 0.0 : -0.0;
+                const std::vector<double> x = inputOf(rng, count + taps - 1, zeros);
                 for (int pass = 0; pass < (both ? 2 : 1); ++pass) {
                     ASSERT_EQ(CFFTKit::selectCodePath(pass ? CFFTKit::ECodePath::avx2 : CFFTKit::ECodePath::sse2),
                               CFFTKit::EStatus::ok);

@@ -54,15 +54,6 @@ struct VAVX2 : SORVELVectorAVX2 {
         _mm256_storeu_pd(p + 4, _mm256_permute2f128_pd(hi, lo, 0x20));
     }
 
-    static inline void storeTransposed(double *p, T y0, T y1, T y2, T y3) {
-        const T t0 = _mm256_unpacklo_pd(y0, y1), t1 = _mm256_unpackhi_pd(y0, y1);
-        const T t2 = _mm256_unpacklo_pd(y2, y3), t3 = _mm256_unpackhi_pd(y2, y3);
-        _mm256_storeu_pd(p, _mm256_permute2f128_pd(t0, t2, 0x20));
-        _mm256_storeu_pd(p + 4, _mm256_permute2f128_pd(t1, t3, 0x20));
-        _mm256_storeu_pd(p + 8, _mm256_permute2f128_pd(t0, t2, 0x31));
-        _mm256_storeu_pd(p + 12, _mm256_permute2f128_pd(t1, t3, 0x31));
-    }
-
     static inline void storeTransposedStrided(double *p, std::ptrdiff_t stride, T y0, T y1, T y2, T y3) {
         const T t0 = _mm256_unpacklo_pd(y0, y1), t1 = _mm256_unpackhi_pd(y0, y1);
         const T t2 = _mm256_unpacklo_pd(y2, y3), t3 = _mm256_unpackhi_pd(y2, y3);
@@ -70,6 +61,9 @@ struct VAVX2 : SORVELVectorAVX2 {
         _mm256_storeu_pd(p + stride, _mm256_permute2f128_pd(t1, t3, 0x20));
         _mm256_storeu_pd(p + 2 * stride, _mm256_permute2f128_pd(t0, t2, 0x31));
         _mm256_storeu_pd(p + 3 * stride, _mm256_permute2f128_pd(t1, t3, 0x31));
+    }
+    static inline void storeTransposed(double *p, T y0, T y1, T y2, T y3) {
+        storeTransposedStrided(p, 4, y0, y1, y2, y3);
     }
 
     // Two complex products of (re, im) pairs.
@@ -106,15 +100,6 @@ struct VAVX2Halves : VAVX2 {
         storeHalves(p + 4, p, _mm256_unpackhi_pd(re, im));
     }
 
-    static inline void storeTransposed(double *p, T y0, T y1, T y2, T y3) {
-        const T t0 = _mm256_unpacklo_pd(y0, y1), t1 = _mm256_unpackhi_pd(y0, y1);
-        const T t2 = _mm256_unpacklo_pd(y2, y3), t3 = _mm256_unpackhi_pd(y2, y3);
-        storeHalves(p, p + 8, t0);
-        storeHalves(p + 2, p + 10, t2);
-        storeHalves(p + 4, p + 12, t1);
-        storeHalves(p + 6, p + 14, t3);
-    }
-
     static inline void storeTransposedStrided(double *p, std::ptrdiff_t stride, T y0, T y1, T y2, T y3) {
         const T t0 = _mm256_unpacklo_pd(y0, y1), t1 = _mm256_unpackhi_pd(y0, y1);
         const T t2 = _mm256_unpacklo_pd(y2, y3), t3 = _mm256_unpackhi_pd(y2, y3);
@@ -122,6 +107,9 @@ struct VAVX2Halves : VAVX2 {
         storeHalves(p + 2, p + 2 * stride + 2, t2);
         storeHalves(p + stride, p + 3 * stride, t1);
         storeHalves(p + stride + 2, p + 3 * stride + 2, t3);
+    }
+    static inline void storeTransposed(double *p, T y0, T y1, T y2, T y3) {
+        storeTransposedStrided(p, 4, y0, y1, y2, y3);
     }
 };
 

@@ -16,7 +16,7 @@
 // ping-ponging between two halves: radix-4 passes with a radix-8 one at the end when log2 M is odd, or for the
 // long transforms radix-4 passes for what radix 8 leaves, then radix-8 passes. From 2048 points on, the AVX2
 // code joins the split of the real transform to the last pass of the forward and to the first of the inverse,
-// runs two consecutive twiddled radix-8 passes as one sweep, and from 8192 points on the forward runs its first
+// runs two consecutive twiddled radix-8 passes as one sweep, and from 16384 points on the forward runs its first
 // two passes (both radix 4) as one sweep.
 // The first pass (stride 1) is vectorised over the butterfly index, the others over the stride. The inverse
 // transform reuses the forward passes by exchanging the re and im arrays: conj(F(conj z)) = swap(F(swap z)).

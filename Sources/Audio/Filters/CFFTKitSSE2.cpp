@@ -37,18 +37,14 @@ struct VSSE2 : SORVELVectorSSE2 {
         _mm_storeu_pd(p + 2, _mm_unpacklo_pd(re, im));
     }
 
-    static inline void storeTransposed(double *p, T y0, T y1, T y2, T y3) {
-        _mm_storeu_pd(p, _mm_unpacklo_pd(y0, y1));
-        _mm_storeu_pd(p + 2, _mm_unpacklo_pd(y2, y3));
-        _mm_storeu_pd(p + 4, _mm_unpackhi_pd(y0, y1));
-        _mm_storeu_pd(p + 6, _mm_unpackhi_pd(y2, y3));
-    }
-
     static inline void storeTransposedStrided(double *p, std::ptrdiff_t stride, T y0, T y1, T y2, T y3) {
         _mm_storeu_pd(p, _mm_unpacklo_pd(y0, y1));
         _mm_storeu_pd(p + 2, _mm_unpacklo_pd(y2, y3));
         _mm_storeu_pd(p + stride, _mm_unpackhi_pd(y0, y1));
         _mm_storeu_pd(p + stride + 2, _mm_unpackhi_pd(y2, y3));
+    }
+    static inline void storeTransposed(double *p, T y0, T y1, T y2, T y3) {
+        storeTransposedStrided(p, 4, y0, y1, y2, y3);
     }
 
     // One complex product of (re, im) pairs.

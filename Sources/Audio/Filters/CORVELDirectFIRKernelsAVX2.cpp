@@ -36,12 +36,6 @@ void processAVX2(double *y, const double *x, const double *h, std::int32_t taps,
     _mm256_zeroupper();
 }
 
-void processSplitAVX2(double *y, const double *xe, const double *xo, const double *g, std::int32_t taps,
-                      std::int32_t count) {
-    TORVELDirectFIRRun<SORVELVectorAVX2, SFusedStep>::processSplit(y, xe, xo, g, taps, count);
-    _mm256_zeroupper();
-}
-
 void processKeptAVX2(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count,
                      std::int32_t keep, double *scratch) {
     TORVELDirectFIRRun<SORVELVectorAVX2, SFusedStep>::processKept(y, x, g, taps, count, keep, scratch);
@@ -60,7 +54,7 @@ void processKeptAVX2(double *y, const double *x, const double *g, std::int32_t t
 namespace tarn {
 
 const SORVELDirectFIRPath &CORVELDirectFIRKernelsAVX2::path() {
-    static const SORVELDirectFIRPath kPath = {&processAVX2, &processSplitAVX2, &processKeptAVX2};
+    static const SORVELDirectFIRPath kPath = {&processAVX2, &processKeptAVX2};
     return kPath;
 }
 

@@ -8,19 +8,14 @@ namespace tarn {
 
 // process: y[i] = sum over j < taps of g[j] * x[i + j] for i below count, summed in order of j, each step
 // through the path's multiply-add.
-// processSplit: the same sums at every second position of x, with x given as its two halves: y[r] = sum over
-// j < taps of g[j] * (j even ? xe[r + j / 2] : xo[r + j / 2]), in order of j. With xe[q] = x[2 q] and
-// xo[q] = x[2 q + 1], y[r] holds the bits of process's output 2 r.
 // processKept: process's outputs at the positions of one parity (keep 0 or 1) for count up to kKeptRun,
 // every other output 0.0; x is split into its even and odd samples in `scratch` (at least kKeptScratch +
-// taps doubles) and the halves run through processSplit.
+// taps doubles) and the halves run through the run's processSplit.
 struct SORVELDirectFIRPath {
     static constexpr std::int32_t kKeptRun = 512;
     static constexpr std::int32_t kKeptScratch = 3 * (kKeptRun / 2 + 2);
 
     void (*process)(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count);
-    void (*processSplit)(double *y, const double *xe, const double *xo, const double *g, std::int32_t taps,
-                         std::int32_t count);
     void (*processKept)(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count,
                         std::int32_t keep, double *scratch);
 };
@@ -95,6 +90,9 @@ struct TORVELDirectFIRRun {
             V::store(y + k * V::N, acc[k]);
     }
 
+    // The sums of process at every second position of x, with x given as its two halves: y[r] = sum over
+    // j < taps of g[j] * (j even ? xe[r + j / 2] : xo[r + j / 2]), in order of j. With xe[q] = x[2 q] and
+    // xo[q] = x[2 q + 1], y[r] holds the bits of process's output 2 r.
     static void processSplit(double *y, const double *xe, const double *xo, const double *g, std::int32_t taps,
                              std::int32_t count) {
         std::int32_t r = 0;
@@ -152,7 +150,7 @@ struct TORVELDirectFIRRun {
             keptOf<1>(y, x, g, taps, count, scratch);
     }
 
-    static constexpr SORVELDirectFIRPath kPath = {process, processSplit, processKept};
+    static constexpr SORVELDirectFIRPath kPath = {process, processKept};
 };
 
 } // namespace tarn

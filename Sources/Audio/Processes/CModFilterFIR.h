@@ -52,8 +52,7 @@ public:
         }
         if (((samplesHanded + latency) & 1) == 0)
             return CORVELConvolverDirectStage::kKeepEven;
-        return samplesHanded == 0 || m_planFirst ? CORVELConvolverDirectStage::kKeepOddAndFirst
-                                                 : CORVELConvolverDirectStage::kKeepOdd;
+        return m_planFirst ? CORVELConvolverDirectStage::kKeepOddAndFirst : CORVELConvolverDirectStage::kKeepOdd;
     }
 
 private:

@@ -166,6 +166,19 @@ bool processorHasAVX2() {
     return (xcr0Low & 6) == 6;
 }
 
+bool processorHasAVX512() {
+    if (!processorHasAVX2())
+        return false;
+    SCpuid leaf7;
+    if (!cpuid(7, leaf7) || (leaf7.ebx & bit_AVX512F) == 0)
+        return false;
+    // Besides the AVX state, the operating system must save the mask registers and both halves of the upper
+    // vector registers (XCR0 bits 5 to 7).
+    unsigned xcr0Low = 0, xcr0High = 0;
+    __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+    return (xcr0Low & 0xE6) == 0xE6;
+}
+
 CFloatControlGuard::CFloatControlGuard() : m_savedSse(readSse()), m_savedX87(readX87()), m_changed(false) {
     if (isStandard(sseToWord(m_savedSse)) && isStandard(x87ToWord(m_savedX87)))
         return;

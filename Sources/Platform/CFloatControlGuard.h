@@ -44,6 +44,9 @@ bool processorHasSSE2();
 // True when the processor runs AVX2 and FMA instructions and the operating system saves the AVX registers
 // on context switches (CPUID functions 1 and 7, XCR0).
 bool processorHasAVX2();
+// True when besides that the processor runs the AVX-512 foundation instructions and the operating system saves
+// their registers (CPUID function 7, XCR0).
+bool processorHasAVX512();
 
 // For its lifetime the calling thread runs under the standard word. When either unit differed under the
 // standard mask, both are set and the caller's exact words come back at destruction; otherwise nothing is

@@ -1,6 +1,7 @@
 #include "Audio/Filters/CFFTKit.h"
 
 #include "Audio/Filters/CFFTKitAVX2.h"
+#include "Audio/Filters/CFFTKitAVX512.h"
 #include "Audio/Filters/CFFTKitSSE2.h"
 #include "Platform/CFloatControlGuard.h"
 
@@ -16,6 +17,22 @@ std::atomic<const SFFTKitPath *> gPath{nullptr};
 bool hasAVX2() {
     static const bool kHas = platform::processorHasAVX2();
     return kHas;
+}
+
+bool hasAVX512() {
+    static const bool kHas = platform::processorHasAVX512();
+    return kHas;
+}
+
+const SFFTKitPath &pathOf(CFFTKit::ECodePath path) {
+    switch (path) {
+    case CFFTKit::ECodePath::avx512:
+        return CFFTKitAVX512::path();
+    case CFFTKit::ECodePath::avx2:
+        return CFFTKitAVX2::path();
+    default:
+        return CFFTKitSSE2::path();
+    }
 }
 
 // e^(-2 pi i t / n), folded into the first octant so that sin and cos see angles of at most pi/4.
@@ -201,18 +218,20 @@ bool CFFTKit::isAvailable(ECodePath path) {
         return true;
     case ECodePath::avx2:
         return hasAVX2();
+    case ECodePath::avx512:
+        return hasAVX512();
     }
     return false;
 }
 
 CFFTKit::EStatus CFFTKit::selectCodePath(ECodePath path) {
     if (path == ECodePath::automatic)
-        path = hasAVX2() ? ECodePath::avx2 : ECodePath::sse2;
+        path = hasAVX512() ? ECodePath::avx512 : hasAVX2() ? ECodePath::avx2 : ECodePath::sse2;
     if (!isAvailable(path)) {
         currentPath();
         return EStatus::unavailable;
     }
-    gPath.store(path == ECodePath::avx2 ? &CFFTKitAVX2::path() : &CFFTKitSSE2::path(), std::memory_order_release);
+    gPath.store(&pathOf(path), std::memory_order_release);
     return EStatus::ok;
 }
 

@@ -60,7 +60,7 @@ constexpr int kFFTKitMaxPartitionGroup = 8;
 // every path gives the same results up to rounding, and descriptions do not depend on the path.
 class CFFTKit {
 public:
-    enum class ECodePath { automatic = 0, sse2 = 1, avx2 = 2 };
+    enum class ECodePath { automatic = 0, sse2 = 1, avx2 = 2, avx512 = 3 };
     enum class EStatus { ok = 0, badOrder, badArgument, badSize, badDescription, badRange, unavailable };
 
     static constexpr int kMinOrder = 1;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Transform and product routines of the FFT kit, written once over a vector type V and instantiated by each
-// code-path unit (CFFTKitSSE2, CFFTKitAVX2) after it has defined V. Everything lives in an unnamed namespace on
+// code-path unit (CFFTKitSSE2, CFFTKitAVX2, and CFFTKitAVX512 for the products alone) after it has defined V. Everything lives in an unnamed namespace on
 // purpose: each unit compiles its own copy for its own instruction set, and no copy may be shared between the
 // units through the linker.
 //

@@ -2,6 +2,7 @@
 
 #include "Audio/Filters/CFFTKit.h"
 #include "Audio/Filters/CORVELDedozKernelsAVX2.h"
+#include "Audio/Filters/CORVELDedozKernelsAVX512.h"
 #include "Audio/Filters/CORVELDedozKernelsRun.h"
 #include "Audio/Filters/CORVELDedozKernelsSSE2.h"
 #include "Audio/Filters/ORVELArithmeticKernels.h"
@@ -16,8 +17,14 @@ namespace {
 
 // The code path follows the FFT kit's choice, so one switch serves every vectorised kernel.
 const SORVELDedozPath &currentPath() {
-    return CFFTKit::codePath() == CFFTKit::ECodePath::avx2 ? CORVELDedozKernelsAVX2::path()
-                                                           : CORVELDedozKernelsSSE2::path();
+    switch (CFFTKit::codePath()) {
+    case CFFTKit::ECodePath::avx512:
+        return CORVELDedozKernelsAVX512::path();
+    case CFFTKit::ECodePath::avx2:
+        return CORVELDedozKernelsAVX2::path();
+    default:
+        return CORVELDedozKernelsSSE2::path();
+    }
 }
 
 double lnOf(double x) {

@@ -1,6 +1,6 @@
 #pragma once
 // The triode kernel's sample loop and its ln and exp over a vector type V (see ORVELVectorMath.h), included by
-// the SSE2 and AVX2 units, which each instantiate it once.
+// the SSE2, AVX2 and AVX-512 units, which each instantiate it once.
 #include "Audio/Filters/CORVELDedozKernels.h"
 #include "Audio/Filters/ORVELKernelHelpers.h"
 #include "Audio/Filters/ORVELVectorMath.h"

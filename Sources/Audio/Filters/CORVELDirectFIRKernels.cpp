@@ -2,6 +2,7 @@
 
 #include "Audio/Filters/CFFTKit.h"
 #include "Audio/Filters/CORVELDirectFIRKernelsAVX2.h"
+#include "Audio/Filters/CORVELDirectFIRKernelsAVX512.h"
 #include "Audio/Filters/CORVELDirectFIRKernelsRun.h"
 #include "Audio/Filters/CORVELDirectFIRKernelsSSE2.h"
 
@@ -16,8 +17,14 @@ namespace {
 
 // The code path follows the FFT kit's choice, so one switch serves every vectorised kernel.
 const SORVELDirectFIRPath &currentPath() {
-    return CFFTKit::codePath() == CFFTKit::ECodePath::avx2 ? CORVELDirectFIRKernelsAVX2::path()
-                                                           : CORVELDirectFIRKernelsSSE2::path();
+    switch (CFFTKit::codePath()) {
+    case CFFTKit::ECodePath::avx512:
+        return CORVELDirectFIRKernelsAVX512::path();
+    case CFFTKit::ECodePath::avx2:
+        return CORVELDirectFIRKernelsAVX2::path();
+    default:
+        return CORVELDirectFIRKernelsSSE2::path();
+    }
 }
 
 // Outputs per pass of the zero-stuffed form, whose scratch arrays live on the stack.

@@ -1,7 +1,7 @@
 #pragma once
-// The direct FIR's sample loop over a vector type V (ORVELVectorSSE2.h, ORVELVectorAVX2.h) and a multiply-add
-// step M, included by the SSE2 and AVX2 units, which each instantiate it once: the SSE2 unit multiplies and
-// then adds (SORVELMultiplyThenAdd), the AVX2 unit fuses the two into one rounding.
+// The direct FIR's sample loop over a vector type V (ORVELVectorSSE2.h, ORVELVectorAVX2.h, ORVELVectorAVX512.h)
+// and a multiply-add step M, included by the SSE2, AVX2 and AVX-512 units, which each instantiate it once: the
+// SSE2 unit multiplies and then adds (SORVELMultiplyThenAdd), the other two fuse the two into one rounding.
 #include <cstdint>
 
 namespace tarn {

@@ -1,6 +1,6 @@
 #pragma once
-// Natural logarithm and exponential of doubles, written once over a vector type V (the SSE2 and AVX2 units of
-// the triode kernel give it). Every lane goes through the same IEEE operations in the same order, with no
+// Natural logarithm and exponential of doubles, written once over a vector type V (the SSE2, AVX2 and AVX-512
+// units of the triode kernel give it). Every lane goes through the same IEEE operations in the same order, with no
 // fused multiply-add anywhere, so every code path and every platform gives the same bits; the C runtimes'
 // ln and exp differ between platforms.
 //

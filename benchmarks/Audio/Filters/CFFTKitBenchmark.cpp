@@ -128,14 +128,25 @@ void BM_PartitionProductsEach(benchmark::State &state) {
 
 void BM_PartitionProductsSweep(benchmark::State &state) {
     const int partitions = static_cast<int>(state.range(0)), pairs = 128;
+    const auto path = static_cast<CFFTKit::ECodePath>(state.range(2));
+    if (CFFTKit::selectCodePath(path) != CFFTKit::EStatus::ok) {
+        state.SkipWithError("code path not available");
+        return;
+    }
     PartitionSet set(partitions, pairs, static_cast<int>(state.range(1)));
     for (auto _ : state) {
         CFFTKit::multiplyPartitions(set.acc.data(), set.x, set.impulse.data(), partitions, partitions - 1, pairs);
         benchmark::ClobberMemory();
     }
+    CFFTKit::selectCodePath(CFFTKit::ECodePath::automatic);
 }
 
 } // namespace
 
 BENCHMARK(BM_PartitionProductsEach)->ArgsProduct({{3, 5, 8}, {0, 40}});
-BENCHMARK(BM_PartitionProductsSweep)->ArgsProduct({{3, 5, 8}, {0, 40}});
+BENCHMARK(BM_PartitionProductsSweep)
+    ->ArgNames({"partitions", "stagger", "path"})
+    ->ArgsProduct({{3, 5, 8},
+                   {0, 40},
+                   {static_cast<int>(CFFTKit::ECodePath::sse2), static_cast<int>(CFFTKit::ECodePath::avx2),
+                    static_cast<int>(CFFTKit::ECodePath::avx512)}});

@@ -48,6 +48,7 @@ void runKernel(benchmark::State &state, CFFTKit::ECodePath path) {
 
 void BM_DedozSSE2(benchmark::State &state) { runKernel(state, CFFTKit::ECodePath::sse2); }
 void BM_DedozAVX2(benchmark::State &state) { runKernel(state, CFFTKit::ECodePath::avx2); }
+void BM_DedozAVX512(benchmark::State &state) { runKernel(state, CFFTKit::ECodePath::avx512); }
 
 void BM_DedozLibrary(benchmark::State &state) {
     Block b(static_cast<int>(state.range(0)));
@@ -98,6 +99,7 @@ void BM_LibraryLnExp(benchmark::State &state) {
 
 BENCHMARK(BM_DedozSSE2)->Arg(64)->Arg(4096);
 BENCHMARK(BM_DedozAVX2)->Arg(64)->Arg(4096);
+BENCHMARK(BM_DedozAVX512)->Arg(64)->Arg(4096);
 BENCHMARK(BM_DedozLibrary)->Arg(64)->Arg(4096);
 BENCHMARK(BM_OwnLnExp);
 BENCHMARK(BM_LibraryLnExp);

@@ -48,6 +48,9 @@ void BM_DirectFIRKeptOddSSE2(benchmark::State &state) { runKernel(state, CFFTKit
 void BM_DirectFIRFullAVX2(benchmark::State &state) { runKernel(state, CFFTKit::ECodePath::avx2, -1); }
 void BM_DirectFIRKeptEvenAVX2(benchmark::State &state) { runKernel(state, CFFTKit::ECodePath::avx2, 0); }
 void BM_DirectFIRKeptOddAVX2(benchmark::State &state) { runKernel(state, CFFTKit::ECodePath::avx2, 1); }
+void BM_DirectFIRFullAVX512(benchmark::State &state) { runKernel(state, CFFTKit::ECodePath::avx512, -1); }
+void BM_DirectFIRKeptEvenAVX512(benchmark::State &state) { runKernel(state, CFFTKit::ECodePath::avx512, 0); }
+void BM_DirectFIRKeptOddAVX512(benchmark::State &state) { runKernel(state, CFFTKit::ECodePath::avx512, 1); }
 
 } // namespace
 
@@ -57,3 +60,6 @@ BENCHMARK(BM_DirectFIRKeptOddSSE2)->Arg(512)->Arg(1024);
 BENCHMARK(BM_DirectFIRFullAVX2)->Arg(512)->Arg(1024);
 BENCHMARK(BM_DirectFIRKeptEvenAVX2)->Arg(512)->Arg(1024);
 BENCHMARK(BM_DirectFIRKeptOddAVX2)->Arg(512)->Arg(1024);
+BENCHMARK(BM_DirectFIRFullAVX512)->Arg(512)->Arg(1024);
+BENCHMARK(BM_DirectFIRKeptEvenAVX512)->Arg(512)->Arg(1024);
+BENCHMARK(BM_DirectFIRKeptOddAVX512)->Arg(512)->Arg(1024);

@@ -1,6 +1,8 @@
 // The whole effect on the product's shared description, started as the plug-in binding starts it: CPU time for
 // one second of stereo audio at 44.1 kHz (one host block of 44100 frames, run in 512-frame chunks as the binding
-// cuts it), with the first factory program and 1x, 2x, 4x and 8x oversampling.
+// cuts it), with the first factory program and 1x, 2x, 4x and 8x oversampling, on each vector code path the
+// processor has.
+#include "Audio/Filters/CFFTKit.h"
 #include "Support/EngineHarness.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,11 @@
 namespace {
 
 void BM_EngineChainOneSecondStereo(benchmark::State &state) {
+    using tarn::CFFTKit;
+    if (CFFTKit::selectCodePath(static_cast<CFFTKit::ECodePath>(state.range(1))) != CFFTKit::EStatus::ok) {
+        state.SkipWithError("code path not available");
+        return;
+    }
     tarn::test::EngineHarness engine;
     if (std::string message = engine.start(44100.0, 2); !message.empty()) {
         state.SkipWithError(message.c_str());
@@ -27,7 +34,13 @@ void BM_EngineChainOneSecondStereo(benchmark::State &state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetLabel(state.range(0) == 1 ? "1x" : state.range(0) == 2 ? "2x" : state.range(0) == 3 ? "4x" : "8x");
+    CFFTKit::selectCodePath(CFFTKit::ECodePath::automatic);
 }
-BENCHMARK(BM_EngineChainOneSecondStereo)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineChainOneSecondStereo)
+    ->ArgNames({"oversampling", "path"})
+    ->ArgsProduct({{1, 2, 3, 4},
+                   {static_cast<int>(tarn::CFFTKit::ECodePath::sse2), static_cast<int>(tarn::CFFTKit::ECodePath::avx2),
+                    static_cast<int>(tarn::CFFTKit::ECodePath::avx512)}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

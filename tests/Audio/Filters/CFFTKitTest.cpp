@@ -1,5 +1,6 @@
 #include "Audio/Filters/CFFTKit.h"
 
+#include "Support/CodePaths.h"
 #include "Support/RandomSignal.h"
 
 #include <gtest/gtest.h>
@@ -52,14 +53,9 @@ protected:
     void SetUp() override { saved = CFFTKit::codePath(); }
     void TearDown() override { CFFTKit::selectCodePath(saved); }
 
-    static std::vector<ECodePath> paths() {
-        std::vector<ECodePath> p{ECodePath::sse2};
-        if (CFFTKit::isAvailable(ECodePath::avx2))
-            p.push_back(ECodePath::avx2);
-        return p;
-    }
+    static std::vector<ECodePath> paths() { return tarn::test::availableCodePaths(); }
 
-    static std::string name(ECodePath p) { return p == ECodePath::avx2 ? "avx2" : "sse2"; }
+    static std::string name(ECodePath p) { return tarn::test::codePathName(p); }
 
     ECodePath saved = ECodePath::sse2;
 };
@@ -228,18 +224,20 @@ TEST_F(CFFTKitTest, RoundTripScalesByLength) {
 }
 
 TEST_F(CFFTKitTest, CodePathsAgree) {
-    if (!CFFTKit::isAvailable(ECodePath::avx2))
+    if (paths().size() < 2)
         GTEST_SKIP() << "only one code path on this processor";
     for (int order = 1; order <= 16; ++order) {
-        SCOPED_TRACE("order " + std::to_string(order));
         SKit kit(order);
         const std::vector<double> x = randomSignal(1 << order, 400 + order);
         CFFTKit::selectCodePath(ECodePath::sse2);
         const std::vector<double> f1 = transformed(kit, x, true), i1 = transformed(kit, x, false);
-        CFFTKit::selectCodePath(ECodePath::avx2);
-        const std::vector<double> f2 = transformed(kit, x, true), i2 = transformed(kit, x, false);
-        EXPECT_LT(relativeError(f2.data(), f1), 1e-14);
-        EXPECT_LT(relativeError(i2.data(), i1), 1e-14);
+        for (ECodePath path : paths()) {
+            SCOPED_TRACE(name(path) + " order " + std::to_string(order));
+            CFFTKit::selectCodePath(path);
+            const std::vector<double> f2 = transformed(kit, x, true), i2 = transformed(kit, x, false);
+            EXPECT_LT(relativeError(f2.data(), f1), 1e-14);
+            EXPECT_LT(relativeError(i2.data(), i1), 1e-14);
+        }
     }
 }
 
@@ -595,8 +593,11 @@ TEST_F(CFFTKitTest, AutomaticSelectionPicksAnAvailablePath) {
     const ECodePath p = CFFTKit::codePath();
     EXPECT_TRUE(CFFTKit::isAvailable(p));
     EXPECT_NE(p, ECodePath::automatic);
-    if (CFFTKit::isAvailable(ECodePath::avx2))
-        EXPECT_EQ(p, ECodePath::avx2);
-    else
-        EXPECT_EQ(CFFTKit::selectCodePath(ECodePath::avx2), EStatus::unavailable);
+    // The widest vectors the processor runs; asking for a path it lacks keeps the current one.
+    EXPECT_EQ(p, paths().back());
+    for (ECodePath path : {ECodePath::avx2, ECodePath::avx512})
+        if (!CFFTKit::isAvailable(path)) {
+            EXPECT_EQ(CFFTKit::selectCodePath(path), EStatus::unavailable);
+            EXPECT_EQ(CFFTKit::codePath(), p);
+        }
 }

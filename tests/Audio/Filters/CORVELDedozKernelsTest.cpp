@@ -6,6 +6,7 @@
 
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELKernelTable.h"
+#include "Support/CodePaths.h"
 #include "Support/DebugLogCapture.h"
 
 #include <gtest/gtest.h>
@@ -518,11 +519,12 @@ TEST(CORVELDedozKernels, OwnLnAndExpStayWithinOneUlpOverTheKernelsWholeInputRang
     EXPECT_GT(b.expCount, 700000);
 }
 
-// Both code paths give the same bits, whole vectors and the padded last samples alike.
+// Every code path gives the same bits, whole vectors and the padded last samples alike.
 TEST(CORVELDedozKernels, EveryCodePathGivesTheSameSamples) {
     using tarn::CFFTKit;
     const CFFTKit::ECodePath saved = CFFTKit::codePath();
-    if (!CFFTKit::isAvailable(CFFTKit::ECodePath::avx2))
+    const std::vector<CFFTKit::ECodePath> paths = tarn::test::availableCodePaths();
+    if (paths.size() < 2)
         GTEST_SKIP() << "one code path on this processor";
     const std::vector<SModel> models = cornerModels();
     std::vector<double> args;
@@ -530,10 +532,9 @@ TEST(CORVELDedozKernels, EveryCodePathGivesTheSameSamples) {
     std::uniform_real_distribution<double> range(-800.0, 800.0);
     for (int j = 0; j < 4099; ++j)
         args.push_back(j % 3 ? range(rng) : std::ldexp(range(rng), j % 2000 - 1000));
-    std::vector<double> outputs[2];
-    for (int pass = 0; pass < 2; ++pass) {
-        ASSERT_EQ(CFFTKit::selectCodePath(pass ? CFFTKit::ECodePath::avx2 : CFFTKit::ECodePath::sse2),
-                  CFFTKit::EStatus::ok);
+    std::vector<std::vector<double>> outputs(paths.size());
+    for (std::size_t pass = 0; pass < paths.size(); ++pass) {
+        ASSERT_EQ(CFFTKit::selectCodePath(paths[pass]), CFFTKit::EStatus::ok);
         for (std::size_t c = 0; c < models.size(); c += 37) {
             SModel m = models[c];
             m.mode = static_cast<int>(c & 1);
@@ -551,10 +552,13 @@ TEST(CORVELDedozKernels, EveryCodePathGivesTheSameSamples) {
         outputs[pass].insert(outputs[pass].end(), y.begin(), y.end());
     }
     CFFTKit::selectCodePath(saved);
-    ASSERT_EQ(outputs[0].size(), outputs[1].size());
-    for (std::size_t i = 0; i < outputs[0].size(); ++i) {
-        if (!(std::isnan(outputs[0][i]) && std::isnan(outputs[1][i]))) {
-            ASSERT_EQ(outputs[0][i], outputs[1][i]) << i;
+    for (std::size_t pass = 1; pass < paths.size(); ++pass) {
+        SCOPED_TRACE(tarn::test::codePathName(paths[pass]));
+        ASSERT_EQ(outputs[0].size(), outputs[pass].size());
+        for (std::size_t i = 0; i < outputs[0].size(); ++i) {
+            if (!(std::isnan(outputs[0][i]) && std::isnan(outputs[pass][i]))) {
+                ASSERT_EQ(outputs[0][i], outputs[pass][i]) << i;
+            }
         }
     }
 }
@@ -596,9 +600,7 @@ TEST(CORVELDedozKernels, PlainVectorsOfLnAndExpGiveTheBitsOfTheFullWay) {
                 << what << " of " << plain[i] << ": " << shortWay[i] << " against " << fullWay[i];
     };
     const double lnOthers[] = {nan, 0.0, 1e-310}, expOthers[] = {nan, 800.0, -740.0};
-    for (CFFTKit::ECodePath path : {CFFTKit::ECodePath::sse2, CFFTKit::ECodePath::avx2}) {
-        if (!CFFTKit::isAvailable(path))
-            continue;
+    for (CFFTKit::ECodePath path : tarn::test::availableCodePaths()) {
         ASSERT_EQ(CFFTKit::selectCodePath(path), CFFTKit::EStatus::ok);
         check(K::log, lnPlain, lnOthers, "ln");
         check(K::exp, expPlain, expOthers, "exp");

@@ -2,6 +2,7 @@
 
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CFFTKit.h"
+#include "Support/CodePaths.h"
 #include "Support/ContextPtr.h"
 
 #include <gtest/gtest.h>
@@ -53,28 +54,27 @@ double orderedSum(const std::vector<double> &h, const std::vector<double> &x, in
 
 // Every count around the vector and sweep widths and the zero-stuffed form's pieces, tap counts from one to past
 // the default limit, dense input and input with every other sample zero (either parity): each code path bit for
-// bit its own ordered sum (SSE2 separate multiply and add, AVX2 fused), and both within 1e-15 * taps of the sum
-// of magnitudes of the long double sum.
+// bit its own ordered sum (SSE2 separate multiply and add, AVX2 and AVX-512 fused), and all within 1e-15 * taps
+// of the sum of magnitudes of the long double sum.
 TEST(CORVELDirectFIRKernels, SumsEveryTapInOrderOnEveryCodePathAndForZeroStuffedInput) {
     const CFFTKit::ECodePath saved = CFFTKit::codePath();
-    const bool both = CFFTKit::isAvailable(CFFTKit::ECodePath::avx2);
     std::mt19937_64 rng(46);
     for (int32_t taps : {1, 2, 3, 5, 8, 30, 31, 54, 64, 65, 253}) {
         const std::vector<double> h = randomSamples(rng, taps);
         for (int32_t count : {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 32, 33, 63, 100, 128, 1100}) {
             for (int zeros : {-1, 0, 1}) {
                 const std::vector<double> x = inputOf(rng, count + taps - 1, zeros);
-                for (int pass = 0; pass < (both ? 2 : 1); ++pass) {
-                    ASSERT_EQ(CFFTKit::selectCodePath(pass ? CFFTKit::ECodePath::avx2 : CFFTKit::ECodePath::sse2),
-                              CFFTKit::EStatus::ok);
+                for (CFFTKit::ECodePath path : test::availableCodePaths()) {
+                    ASSERT_EQ(CFFTKit::selectCodePath(path), CFFTKit::EStatus::ok);
+                    const bool fused = path != CFFTKit::ECodePath::sse2;
                     // A guard sample past the end stays as it is.
                     std::vector<double> y(count + 1, 7.0);
                     K::process(y.data(), x.data(), h.data(), taps, count);
                     EXPECT_EQ(y[count], 7.0);
                     for (int32_t i = 0; i < count; ++i) {
-                        ASSERT_EQ(y[i], orderedSum(h, x, i, pass == 1))
-                            << taps << " taps, count " << count << ", zeros " << zeros << ", pass " << pass << ", i "
-                            << i;
+                        ASSERT_EQ(y[i], orderedSum(h, x, i, fused))
+                            << taps << " taps, count " << count << ", zeros " << zeros << ", "
+                            << test::codePathName(path) << ", i " << i;
                         long double sum = 0.0L, magnitude = 0.0L;
                         for (int32_t k = 0; k < taps; ++k) {
                             sum += static_cast<long double>(h[k]) * x[i + taps - 1 - k];
@@ -89,22 +89,20 @@ TEST(CORVELDirectFIRKernels, SumsEveryTapInOrderOnEveryCodePathAndForZeroStuffed
     CFFTKit::selectCodePath(saved);
 }
 
-// The half-output form against the full one, on both code paths, for tap counts around the pairing of the taps
+// The half-output form against the full one, on every code path, for tap counts around the pairing of the taps
 // (odd and even), counts around the vector and sweep widths and the 512-output runs, both parities, dense and
 // zero-stuffed input: the outputs of the kept parity carry the full form's bits, every other one is 0.0, and
 // nothing past the count is written.
 TEST(CORVELDirectFIRKernels, TheKeptOutputsOfTheHalfFormHaveTheFullFormsBits) {
     const CFFTKit::ECodePath saved = CFFTKit::codePath();
-    const bool both = CFFTKit::isAvailable(CFFTKit::ECodePath::avx2);
     std::mt19937_64 rng(47);
     for (int32_t taps : {1, 2, 3, 4, 7, 30, 53, 54, 255}) {
         const std::vector<double> h = randomSamples(rng, taps);
         for (int32_t count : {1, 2, 3, 5, 8, 9, 16, 17, 33, 63, 64, 65, 127, 511, 512, 513, 1025, 2048}) {
             for (int zeros : {-1, 0, 1}) {
                 const std::vector<double> x = inputOf(rng, count + taps - 1, zeros);
-                for (int pass = 0; pass < (both ? 2 : 1); ++pass) {
-                    ASSERT_EQ(CFFTKit::selectCodePath(pass ? CFFTKit::ECodePath::avx2 : CFFTKit::ECodePath::sse2),
-                              CFFTKit::EStatus::ok);
+                for (CFFTKit::ECodePath path : test::availableCodePaths()) {
+                    ASSERT_EQ(CFFTKit::selectCodePath(path), CFFTKit::EStatus::ok);
                     std::vector<double> full(count);
                     K::process(full.data(), x.data(), h.data(), taps, count);
                     for (int32_t parity : {0, 1}) {
@@ -115,8 +113,8 @@ TEST(CORVELDirectFIRKernels, TheKeptOutputsOfTheHalfFormHaveTheFullFormsBits) {
                             const bool kept = i % 2 == parity;
                             const double expected = kept ? full[i] : 0.0;
                             ASSERT_EQ(std::bit_cast<uint64_t>(y[i]), std::bit_cast<uint64_t>(expected))
-                                << taps << " taps, count " << count << ", zeros " << zeros << ", pass " << pass
-                                << ", parity " << parity << ", i " << i;
+                                << taps << " taps, count " << count << ", zeros " << zeros << ", "
+                                << test::codePathName(path) << ", parity " << parity << ", i " << i;
                         }
                     }
                 }

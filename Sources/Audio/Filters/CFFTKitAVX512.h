@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Audio/Filters/CFFTKit.h"
+
+namespace tarn {
+
+// The kit's code path for processors with AVX-512: the transforms of the AVX2 path, the
+// spectral products eight doubles at a time. Its routines may only run where
+// CFFTKit::isAvailable(CFFTKit::ECodePath::avx512) holds; path() itself runs anywhere.
+class CFFTKitAVX512 {
+public:
+    static const SFFTKitPath &path();
+};
+
+} // namespace tarn

@@ -1,0 +1,67 @@
+#include "Audio/Filters/CORVELDirectFIRKernelsAVX512.h"
+
+// GCC's own AVX-512 intrinsics read a deliberately undefined placeholder operand, which its flow analysis takes
+// for an uninitialised variable (from the first include of the intrinsics on).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// Every header besides the loop's own template comes in before the target switch, so that no inline function of
+// another unit is compiled for AVX-512 here.
+#include <cstdint>
+#include <immintrin.h>
+
+// Only the routine between push_options and pop_options uses AVX-512 and FMA; path() stays baseline code. Each
+// step is one fused multiply-add, explicitly: the compiler contracts nothing by itself (ISO mode), so the sums
+// are those of the ordered fused reference, one rounding per tap.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,fma"))), apply_to = function)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx512f,fma")
+#endif
+
+#include "Audio/Filters/CORVELDirectFIRKernelsRun.h"
+#include "Audio/Filters/ORVELVectorAVX512.h"
+
+namespace tarn {
+namespace {
+
+// acc + tap * x rounded once.
+struct SFusedStep {
+    using T = SORVELVectorAVX512::T;
+    static inline T step(T acc, T tap, T x) { return _mm512_fmadd_pd(tap, x, acc); }
+    static inline double step1(double acc, double tap, double x) {
+        return _mm_cvtsd_f64(_mm_fmadd_sd(_mm_set_sd(tap), _mm_set_sd(x), _mm_set_sd(acc)));
+    }
+};
+
+// Clears the upper halves on its way out, so that the caller's SSE code pays no transition.
+void processAVX512(double *y, const double *x, const double *h, std::int32_t taps, std::int32_t count) {
+    TORVELDirectFIRRun<SORVELVectorAVX512, SFusedStep>::process(y, x, h, taps, count);
+    _mm256_zeroupper();
+}
+
+void processKeptAVX512(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count,
+                       std::int32_t keep, double *scratch) {
+    TORVELDirectFIRRun<SORVELVectorAVX512, SFusedStep>::processKept(y, x, g, taps, count, keep, scratch);
+    _mm256_zeroupper();
+}
+
+} // namespace
+} // namespace tarn
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#elif defined(__GNUC__)
+#pragma GCC pop_options
+#endif
+
+namespace tarn {
+
+const SORVELDirectFIRPath &CORVELDirectFIRKernelsAVX512::path() {
+    static const SORVELDirectFIRPath kPath = {&processAVX512, &processKeptAVX512};
+    return kPath;
+}
+
+} // namespace tarn

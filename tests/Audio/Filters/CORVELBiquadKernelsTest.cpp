@@ -4,6 +4,8 @@
 
 #include "Audio/CORVELContext.h"
 #include "Audio/Filters/CORVELKernelTable.h"
+#include "Audio/Filters/CFFTKit.h"
+#include "Support/CodePaths.h"
 #include "Support/DebugLogCapture.h"
 #include "Support/PairKernelCheck.h"
 #include "Support/RandomSignal.h"
@@ -30,6 +32,28 @@ using tarn::test::randomSignal;
 namespace {
 
 constexpr EForm kForms[] = {EForm::common, EForm::lowPass, EForm::highPass, EForm::bandPass, EForm::notch};
+
+using tarn::CFFTKit;
+
+// The steady recurrence's new w as the current code path forms it: every operation rounded on the baseline path,
+// the last product and sum fused on the paths of processors with fused multiply-adds.
+double steadyW(double x, double w1, double w2, double c3, double c4) {
+    if (CFFTKit::codePath() == CFFTKit::ECodePath::sse2)
+        return (x + c4 * w2) + w1 * c3;
+    return std::fma(w1, c3, x + c4 * w2);
+}
+
+// Runs `body` once on every code path this processor has, and restores the path.
+template <class Body>
+void onEveryCodePath(Body body) {
+    const CFFTKit::ECodePath saved = CFFTKit::codePath();
+    for (CFFTKit::ECodePath path : tarn::test::availableCodePaths()) {
+        ASSERT_EQ(CFFTKit::selectCodePath(path), CFFTKit::EStatus::ok);
+        SCOPED_TRACE(tarn::test::codePathName(path));
+        body();
+    }
+    CFFTKit::selectCodePath(saved);
+}
 
 std::string formName(EForm f) {
     switch (f) {
@@ -185,7 +209,7 @@ struct SModel {
             }
             return out;
         }
-        const double w = (x + c[4] * w2) + w1 * c[3];
+        const double w = steadyW(x, w1, w2, c[3], c[4]);
         const double out = y(c, w, w1, w2);
         w2 = w1;
         w1 = w;
@@ -271,32 +295,35 @@ TEST(CORVELBiquadKernels, InitLoadsCoefficientsWithNegatedDenominatorAndClearsTh
     EXPECT_EQ(r[CORVELBiquadKernels::kW2], 0.0);
 }
 
-// Bit-exact agreement with the sample-by-sample model, through fades, pending sets and block boundaries.
+// Bit-exact agreement with the sample-by-sample model on every code path, through fades, pending sets and block
+// boundaries.
 TEST(CORVELBiquadKernels, MatchesTheSampleModelExactlyThroughFadesAndPendingSets) {
-    std::mt19937_64 rng(77);
-    for (EForm form : kForms) {
-        const double rate = 8000; // fade of 200 samples
-        const Coeffs first = randomCoeffs(form, rng);
-        std::vector<SUpdate> updates;
-        for (std::size_t p : {std::size_t(0), std::size_t(150), std::size_t(260), std::size_t(300), std::size_t(1000),
-                              std::size_t(1199), std::size_t(1200), std::size_t(1401)})
-            updates.push_back({p, randomCoeffs(form, rng)});
-        const std::vector<double> x = randomSignal(2500, 5);
+    onEveryCodePath([&] {
+        std::mt19937_64 rng(77);
+        for (EForm form : kForms) {
+            const double rate = 8000; // fade of 200 samples
+            const Coeffs first = randomCoeffs(form, rng);
+            std::vector<SUpdate> updates;
+            for (std::size_t p : {std::size_t(0), std::size_t(150), std::size_t(260), std::size_t(300),
+                                  std::size_t(1000), std::size_t(1199), std::size_t(1200), std::size_t(1401)})
+                updates.push_back({p, randomCoeffs(form, rng)});
+            const std::vector<double> x = randomSignal(2500, 5);
 
-        SModel model(form, first, rate);
-        std::vector<double> expect(x.size());
-        std::size_t u = 0;
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            while (u < updates.size() && updates[u].position == i)
-                model.update(updates[u++].coeffs);
-            expect[i] = model.step(x[i]);
+            SModel model(form, first, rate);
+            std::vector<double> expect(x.size());
+            std::size_t u = 0;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                while (u < updates.size() && updates[u].position == i)
+                    model.update(updates[u++].coeffs);
+                expect[i] = model.step(x[i]);
+            }
+
+            SState st = initState(first, rate);
+            const std::vector<double> y = runKernel(form, st, x, updates, {97, 3, 1, 250, 64});
+            for (std::size_t i = 0; i < x.size(); ++i)
+                ASSERT_EQ(y[i], expect[i]) << formName(form) << " at " << i;
         }
-
-        SState st = initState(first, rate);
-        const std::vector<double> y = runKernel(form, st, x, updates, {97, 3, 1, 250, 64});
-        for (std::size_t i = 0; i < x.size(); ++i)
-            ASSERT_EQ(y[i], expect[i]) << formName(form) << " at " << i;
-    }
+    });
 }
 
 TEST(CORVELBiquadKernels, OneBlockAndIrregularChunksGiveTheSameOutput) {
@@ -349,7 +376,7 @@ TEST(CORVELBiquadKernels, AFadeStartsOnTheOldFilterAndEndsOnTheTargetAfterExactl
     double w1 = fading.r[CORVELBiquadKernels::kW1], w2 = fading.r[CORVELBiquadKernels::kW2];
     CORVELBiquadKernels::process(EForm::common, a.data() + 1603, fading.data(), x.data() + 1603, 200);
     for (int i = 1603; i < 1803; ++i) {
-        const double w = (x[i] + -newC[4] * w2) + w1 * -newC[3];
+        const double w = steadyW(x[i], w1, w2, -newC[3], -newC[4]);
         ASSERT_EQ(a[i], (newC[0] * w + newC[1] * w1) + newC[2] * w2) << i;
         w2 = w1;
         w1 = w;
@@ -536,8 +563,8 @@ TEST(CORVELBiquadKernels, WithoutItsCoefficientBufferASectionStartsSilentAndGlid
 
 using tarn::test::sameBits;
 
-// The stereo-pair loop against two single calls, bit for bit (samples and whole state records after every
-// block): every form, unlike sections and histories per channel, blocks of 1, odd and long lengths, fades in
+// The stereo-pair loop against two single calls on every code path, bit for bit (samples and whole state records
+// after every block): every form, unlike sections and histories per channel, blocks of 1, odd and long lengths, fades in
 // one channel only, in both at once, pending sets, and histories that decay through the denormal range.
 TEST(CORVELBiquadKernels, APairCallGivesTheSamplesAndStatesOfTwoSingleCalls) {
     const tarn::test::PairSchedule cases[] = {
@@ -551,25 +578,28 @@ TEST(CORVELBiquadKernels, APairCallGivesTheSamplesAndStatesOfTwoSingleCalls) {
          false},
         {"fadeFromDenormal", {{31, true, true}, {700, false, false}}, true},
     };
-    std::mt19937_64 rng(11);
-    for (EForm form : kForms) {
-        for (const tarn::test::PairSchedule &c : cases) {
-            const std::string what = formName(form) + "/" + c.name;
-            SState left = initState(randomCoeffs(form, rng), 8000), right = initState(randomCoeffs(form, rng), 8000);
-            if (c.denormal) {
-                left.r[CORVELBiquadKernels::kW1] = 3.1e-310;
-                left.r[CORVELBiquadKernels::kW2] = -1.7e-309;
-                right.r[CORVELBiquadKernels::kW1] = -2.2e-311;
-                right.r[CORVELBiquadKernels::kW2] = 4.9e-322;
-            }
-            tarn::test::PairSubnormals subnormals;
-            ASSERT_NO_FATAL_FAILURE(tarn::test::expectPairMatchesSingles<CORVELBiquadKernels>(
-                form, what, left, right, c, [&] { return randomCoeffs(form, rng); }, subnormals));
-            if (c.denormal) {
-                EXPECT_GT(subnormals.left, 0) << what;
+    onEveryCodePath([&] {
+        std::mt19937_64 rng(11);
+        for (EForm form : kForms) {
+            for (const tarn::test::PairSchedule &c : cases) {
+                const std::string what = formName(form) + "/" + c.name;
+                SState left = initState(randomCoeffs(form, rng), 8000),
+                       right = initState(randomCoeffs(form, rng), 8000);
+                if (c.denormal) {
+                    left.r[CORVELBiquadKernels::kW1] = 3.1e-310;
+                    left.r[CORVELBiquadKernels::kW2] = -1.7e-309;
+                    right.r[CORVELBiquadKernels::kW1] = -2.2e-311;
+                    right.r[CORVELBiquadKernels::kW2] = 4.9e-322;
+                }
+                tarn::test::PairSubnormals subnormals;
+                ASSERT_NO_FATAL_FAILURE(tarn::test::expectPairMatchesSingles<CORVELBiquadKernels>(
+                    form, what, left, right, c, [&] { return randomCoeffs(form, rng); }, subnormals));
+                if (c.denormal) {
+                    EXPECT_GT(subnormals.left, 0) << what;
+                }
             }
         }
-    }
+    });
 }
 
 TEST(CORVELBiquadKernels, APairCallFiltersInPlaceAndACountBelowOneDoesNothing) {

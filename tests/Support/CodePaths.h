@@ -15,6 +15,12 @@ inline std::vector<CFFTKit::ECodePath> availableCodePaths() {
     return paths;
 }
 
+// a * b + c rounded once, by the processor's own instruction (the C runtimes' fma is not exact everywhere); only
+// for the code paths of processors with fused multiply-adds.
+__attribute__((target("fma"))) inline double fusedMultiplyAdd(double a, double b, double c) {
+    return __builtin_fma(a, b, c);
+}
+
 inline std::string codePathName(CFFTKit::ECodePath path) {
     switch (path) {
     case CFFTKit::ECodePath::automatic:

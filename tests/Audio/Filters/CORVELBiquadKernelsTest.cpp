@@ -40,7 +40,7 @@ using tarn::CFFTKit;
 double steadyW(double x, double w1, double w2, double c3, double c4) {
     if (CFFTKit::codePath() == CFFTKit::ECodePath::sse2)
         return (x + c4 * w2) + w1 * c3;
-    return std::fma(w1, c3, x + c4 * w2);
+    return tarn::test::fusedMultiplyAdd(w1, c3, x + c4 * w2);
 }
 
 // Runs `body` once on every code path this processor has, and restores the path.

@@ -40,15 +40,13 @@ std::vector<double> inputOf(std::mt19937_64 &rng, int32_t count, int zeros) {
 
 // a * b + c rounded once, by the processor's own instruction (only called where the AVX2 path runs, which
 // needs FMA): some C libraries' fma rounds twice.
-__attribute__((target("fma"))) double fusedMultiplyAdd(double a, double b, double c) { return __builtin_fma(a, b, c); }
-
 // The sum in the order that the kernel promises, oldest sample first: each product rounded and then added, or
 // (fused) each multiply and add rounded once.
 double orderedSum(const std::vector<double> &h, const std::vector<double> &x, int32_t i, bool fused) {
     const int32_t taps = static_cast<int32_t>(h.size());
     double sum = 0.0;
     for (int32_t j = 0; j < taps; ++j)
-        sum = fused ? fusedMultiplyAdd(h[taps - 1 - j], x[i + j], sum) : sum + h[taps - 1 - j] * x[i + j];
+        sum = fused ? test::fusedMultiplyAdd(h[taps - 1 - j], x[i + j], sum) : sum + h[taps - 1 - j] * x[i + j];
     return sum;
 }
 

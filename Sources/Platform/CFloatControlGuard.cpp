@@ -179,6 +179,11 @@ bool processorHasAVX512() {
     return (xcr0Low & 0xE6) == 0xE6;
 }
 
+bool processorRunsAVX512AtFullSpeed() {
+    SCpuid leaf7;
+    return processorHasAVX512() && cpuid(7, leaf7) && (leaf7.ecx & bit_AVX512VBMI2) != 0;
+}
+
 CFloatControlGuard::CFloatControlGuard() : m_savedSse(readSse()), m_savedX87(readX87()), m_changed(false) {
     if (isStandard(sseToWord(m_savedSse)) && isStandard(x87ToWord(m_savedX87)))
         return;

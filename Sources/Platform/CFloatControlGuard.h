@@ -47,6 +47,11 @@ bool processorHasAVX2();
 // True when besides that the processor runs the AVX-512 foundation instructions and the operating system saves
 // their registers (CPUID function 7, XCR0).
 bool processorHasAVX512();
+// True when besides that the processor is of the generations whose clock hardly drops under 512-bit arithmetic,
+// told by VBMI2 (CPUID function 7, ECX bit 6), which they all have and the first generations with AVX-512 lack.
+// Those first generations lower the whole core's clock for a while after wide multiplies, which slows the rest
+// of a host's processing on that core more than the wide vectors gain.
+bool processorRunsAVX512AtFullSpeed();
 
 // For its lifetime the calling thread runs under the standard word. When either unit differed under the
 // standard mask, both are set and the caller's exact words come back at destruction; otherwise nothing is

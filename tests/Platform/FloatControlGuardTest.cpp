@@ -26,6 +26,16 @@ long double divideX87(long double a, long double b) {
 
 TEST(PlatformFloatControl, TheProcessorRunsSSE2) { EXPECT_TRUE(processorHasSSE2()); }
 
+// Each wider instruction set is reported only with everything narrower it builds on.
+TEST(PlatformFloatControl, WiderVectorsComeOnlyWithTheNarrowerOnes) {
+    if (processorRunsAVX512AtFullSpeed()) {
+        EXPECT_TRUE(processorHasAVX512());
+    }
+    if (processorHasAVX512()) {
+        EXPECT_TRUE(processorHasAVX2());
+    }
+}
+
 TEST(PlatformFloatControl, WordFieldsRoundTrip) {
     KeepWord keep;
     const std::uint32_t all = floatExceptionMasks | floatRoundingMask | floatPrecisionMask | floatDenormalMask;

@@ -24,6 +24,11 @@ bool hasAVX512() {
     return kHas;
 }
 
+bool prefersAVX512() {
+    static const bool kPrefers = platform::processorRunsAVX512AtFullSpeed();
+    return kPrefers;
+}
+
 const SFFTKitPath &pathOf(CFFTKit::ECodePath path) {
     switch (path) {
     case CFFTKit::ECodePath::avx512:
@@ -226,7 +231,7 @@ bool CFFTKit::isAvailable(ECodePath path) {
 
 CFFTKit::EStatus CFFTKit::selectCodePath(ECodePath path) {
     if (path == ECodePath::automatic)
-        path = hasAVX512() ? ECodePath::avx512 : hasAVX2() ? ECodePath::avx2 : ECodePath::sse2;
+        path = prefersAVX512() ? ECodePath::avx512 : hasAVX2() ? ECodePath::avx2 : ECodePath::sse2;
     if (!isAvailable(path)) {
         currentPath();
         return EStatus::unavailable;

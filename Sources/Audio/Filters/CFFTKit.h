@@ -68,7 +68,8 @@ public:
     // Alignment that the kit gives its description and work areas inside the caller's blocks.
     static constexpr int kAlignment = 64;
 
-    // Chooses the code path: automatic takes the fastest one the processor and operating system support.
+    // Chooses the code path: automatic takes the fastest one the processor and operating system support (AVX-512
+    // only on the processors that keep their clock under it; elsewhere it can still be asked for).
     // Asking for a path that is not available keeps the current one and reports unavailable.
     static EStatus selectCodePath(ECodePath path = ECodePath::automatic);
     static ECodePath codePath();

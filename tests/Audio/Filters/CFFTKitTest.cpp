@@ -1,4 +1,5 @@
 #include "Audio/Filters/CFFTKit.h"
+#include "Platform/CFloatControlGuard.h"
 
 #include "Support/CodePaths.h"
 #include "Support/RandomSignal.h"
@@ -593,11 +594,17 @@ TEST_F(CFFTKitTest, AutomaticSelectionPicksAnAvailablePath) {
     const ECodePath p = CFFTKit::codePath();
     EXPECT_TRUE(CFFTKit::isAvailable(p));
     EXPECT_NE(p, ECodePath::automatic);
-    // The widest vectors the processor runs; asking for a path it lacks keeps the current one.
-    EXPECT_EQ(p, paths().back());
-    for (ECodePath path : {ECodePath::avx2, ECodePath::avx512})
+    // The widest vectors the processor runs, AVX-512 only where it keeps the clock; asking for a path the
+    // processor lacks keeps the current one.
+    const bool wide = tarn::platform::processorRunsAVX512AtFullSpeed();
+    EXPECT_EQ(p, wide ? ECodePath::avx512 : CFFTKit::isAvailable(ECodePath::avx2) ? ECodePath::avx2 : ECodePath::sse2);
+    if (wide) {
+        EXPECT_TRUE(CFFTKit::isAvailable(ECodePath::avx512));
+    }
+    for (ECodePath path : {ECodePath::avx2, ECodePath::avx512}) {
         if (!CFFTKit::isAvailable(path)) {
             EXPECT_EQ(CFFTKit::selectCodePath(path), EStatus::unavailable);
             EXPECT_EQ(CFFTKit::codePath(), p);
         }
+    }
 }

@@ -103,7 +103,8 @@ ardour_run() {
     echo "note Ardour's $name run $attempt of $attempts is discarded: $fault"
     mv "$work/$name.log" "$work/$name-$attempt.log"
   done
-  die "Ardour failed on its own in all $attempts $name runs"
+  # A release build of the plug-in that crashes every time ends here too: a sanitizer build tells them apart.
+  die "all $attempts $name runs of Ardour failed"
 }
 run_until 30 "$work/scan.log" "Saved VST2 plugin cache" 2 \
   env LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -f "$lib"

@@ -633,7 +633,8 @@ TEST_F(AudioWrapperVST, OnlyTheHostsBlockIsWrittenWhenItSharesBuffersAndSplitsIt
         input[i] = static_cast<float>(0.001 * static_cast<double>(i % 700) - 0.2);
     const std::vector<float> inputBefore = input;
     // [guard][left][guard][right][guard] and [guard][scratch][guard]
-    std::vector<float> outputs(static_cast<size_t>(kGuard + 2 * kStride)), scratch(static_cast<size_t>(kGuard + kStride));
+    std::vector<float> outputs(static_cast<size_t>(kGuard + 2 * kStride));
+    std::vector<float> scratch(static_cast<size_t>(kGuard + kStride));
     float *left = outputs.data() + kGuard, *right = left + kStride, *shared = scratch.data() + kGuard;
     const int32_t splits[][2] = {{0, kCycle}, {0, 969}, {969, 55}, {0, 752}, {752, 272}, {0, 1}, {1, 1023}};
     for (const auto &split : splits) {

@@ -10,6 +10,18 @@
 #   ardour-render.sh PLUGIN.so EMBER PLUGIN-NAME PROGRAM PARAM-INDEX PARAM-NAME VALUE LATENCY GAIN [LIMIT]
 #
 # Exits with 77 (skipped) when Ardour or Debian's numpy is not installed.
+#
+# What headless Ardour 7.3 does on its own (seen as well with no plug-in on the track, and with a trivial
+# stand-in of the plug-in's shape: 8 channels, the same latency, a plain delay):
+# - One run of ardour7-lua in three or four corrupts its own heap. glibc then aborts it ("corrupted size vs.
+#   prev_size", "double free or corruption (!prev)", "munmap_chunk(): invalid pointer", ...), mostly while the
+#   session closes (freeing its export channels, unregistering its ports), sometimes during the export; or the
+#   run dies of a segmentation fault. The export of such a run can be damaged: the right channel's first sample of every other 1024-frame
+#   cycle overwritten by heap bytes (values up to 1e30). A run with such a fault proves nothing either way: it
+#   is discarded and made again (a fresh process, at most ARDOUR_RUNS times), and only a run that ended
+#   cleanly counts. A sanitizer report from the plug-in's own code is never Ardour's: it fails the check.
+# - A new track is connected to the master bus by another thread; a session saved before that keeps the track
+#   unconnected, and its export is silence. The first run waits for the connection.
 set -uo pipefail
 # Ardour's headless tools need no screen; test-all.sh's Xvfb (for wine) is left out of their way.
 unset DISPLAY
@@ -31,27 +43,72 @@ lib="$work/plug/$(basename "$plugin")"
 export ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0
 export XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config LXVST_PATH=$work/plug
 
-# Runs a command for at most $1 seconds, output to $2; with the sanitizer runtime loaded, a host's library
-# can hang in its exit handlers after the work is done, so the line $3 in the output also ends the wait.
+# Runs a command for at most $1 seconds, output to $2. Once the line $3 is in the output, the work is done: the
+# command then has $4 tenths of a second to exit by itself (a host that corrupted its heap aborts in its exit
+# handlers) before it is ended, since with the sanitizer runtime loaded a host's library can hang there. Sets
+# ran_status to the command's exit status, or to "ended" when it had to be ended.
 run_until() {
-  local seconds=$1 log=$2 done_line=$3
-  shift 3
+  local seconds=$1 log=$2 done_line=$3 grace=$4
+  shift 4
   "$@" >"$log" 2>&1 &
-  local pid=$!
-  for _ in $(seq $((seconds * 10))); do
-    kill -0 "$pid" 2>/dev/null || break
-    grep -q "$done_line" "$log" && { sleep 0.2; break; }
+  local pid=$! ticks=0 deadline=$((seconds * 10)) seen=""
+  while [ "$ticks" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null; do
+    if [ -z "$seen" ] && grep -q "$done_line" "$log"; then
+      seen=1
+      [ $((ticks + grace)) -lt "$deadline" ] && deadline=$((ticks + grace))
+    fi
     sleep 0.1
+    ticks=$((ticks + 1))
   done
-  kill "$pid" 2>/dev/null
-  { wait "$pid"; } 2>/dev/null
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null
+    { wait "$pid"; } 2>/dev/null
+    ran_status=ended
+  else
+    { wait "$pid"; } 2>/dev/null
+    ran_status=$?
+  fi
 }
 status=0
 fail() { echo "FAIL $*"; status=1; }
 die() { echo "FAIL $*"; for f in "$work"/*.log; do echo "--- $(basename "$f")"; tail -n 40 "$f"; done; exit 1; }
 
-run_until 30 "$work/scan.log" "Saved VST2 plugin cache" \
+# The plug-in's own faults in a sanitizer build: any undefined-behaviour report (only instrumented code makes
+# one), or an address sanitizer report with a frame in the library or in its sources.
+sources=$(cd "$(dirname "$0")/../.." && pwd)/Sources/
+plugin_fault() {
+  grep -q "runtime error:" "$1" && return 0
+  grep -q "ERROR: AddressSanitizer" "$1" && grep -qF -e "$lib" -e "$sources" "$1"
+}
+# What shows that a run of Ardour (its output $1, its exit status $2) failed on its own: what glibc prints
+# when it finds the heap corrupted, a sanitizer report from Ardour's code (the plug-in's runtime catches
+# Ardour's crashes too), or death by a signal.
+host_fault() {
+  grep -o -m1 -E '(corrupted size vs\. prev_size|corrupted double-linked list|double free or corruption|free\(\): |munmap_chunk\(\): |malloc\(\): |malloc_consolidate\(\): |realloc\(\): ).*' "$1" && return
+  grep -o -m1 "AddressSanitizer: [^(]*" "$1" && return
+  if [ "$2" != ended ] && [ "$2" -gt 128 ]; then echo "it died of signal $(($2 - 128))"; fi
+}
+# Runs ardour7-lua on $work/$1.lua, output to $work/$1.log, after the command $3 has prepared its outputs, until
+# a run ends without a fault of its own (at most ARDOUR_RUNS runs); the line $2 in the output means the
+# work is done. The output of a discarded run is kept as $work/$1-N.log.
+attempts=${ARDOUR_RUNS:-8}
+ardour_run() {
+  local name=$1 done_line=$2 prepare=$3 attempt fault
+  for attempt in $(seq "$attempts"); do
+    "$prepare"
+    run_until 60 "$work/$name.log" "$done_line" 100 ardour7-lua "$work/$name.lua"
+    plugin_fault "$work/$name.log" && die "the plug-in's code reported a fault in Ardour"
+    fault=$(host_fault "$work/$name.log" "$ran_status")
+    [ -z "$fault" ] && return 0
+    echo "note Ardour's $name run $attempt of $attempts is discarded: $fault"
+    mv "$work/$name.log" "$work/$name-$attempt.log"
+  done
+  # A release build of the plug-in that crashes every time ends here too: a sanitizer build tells them apart.
+  die "all $attempts $name runs of Ardour failed"
+}
+run_until 30 "$work/scan.log" "Saved VST2 plugin cache" 2 \
   env LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -f "$lib"
+plugin_fault "$work/scan.log" && die "the plug-in's code reported a fault in Ardour's scanner"
 grep -q "Found Plugin" "$work/scan.log" || die "Ardour's scanner did not find the plug-in"
 
 # First run: a 48 kHz session, one stereo track with strict I/O (without it the plug-in's 8 declared
@@ -65,11 +122,25 @@ track:set_strict_io(true)
 local p = ARDOUR.LuaAPI.new_plugin(Session, "$name", ARDOUR.PluginType.LXVST, "")
 assert(not p:isnil(), "no plug-in '$name'")
 assert(track:add_processor_by_index(p, 0, nil, true) == 0, "insert failed")
+-- Ardour connects a new track to the master bus from another thread; saved before that, it stays unconnected.
+local function connected()
+  local out, master = track:output(), Session:master_out():input()
+  for c = 0, 1 do
+    if not out:audio(c):connected_to(master:audio(c):name()) then return false end
+  end
+  return true
+end
+for _ = 1, 100 do
+  if connected() then break end
+  sleep(0.1)
+end
+assert(connected(), "the track is not connected to the master bus")
 Session:save_state("", false, false, false, false, false)
 close_session()
 print("session created")
 EOF
-run_until 40 "$work/create.log" "session created" ardour7-lua "$work/create.lua"
+prepare_create() { rm -rf "$session"; }
+ardour_run create "session created" prepare_create
 grep -q "session created" "$work/create.log" || die "ardour7-lua did not create the session"
 
 # The input (sines and noise, the left channel 10 dB louder) goes on the track's playlist: headless Lua has
@@ -179,8 +250,8 @@ assert(e:run_export(), "export failed")
 print("export done")
 close_session()
 EOF
-mkdir -p "$work/out"
-run_until 50 "$work/export.log" "export done" ardour7-lua "$work/export.lua"
+prepare_export() { rm -rf "$work/out" && mkdir -p "$work/out"; }
+ardour_run export "export done" prepare_export
 grep -q "export done" "$work/export.log" || die "ardour7-lua did not export"
 grep -q "^parameter $param_name\$" "$work/export.log" || fail "Ardour names parameter $param_index '$(sed -n 's/^parameter //p' "$work/export.log")', not '$param_name'"
 reported=$(sed -n 's/^latency //p' "$work/export.log")

@@ -14,7 +14,9 @@
 #include "Support/SharedTreeLoader.h"
 #include "Support/WrapperDescription.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <limits>
 #include <cstring>
@@ -613,6 +615,59 @@ TEST_F(AudioWrapperVST, ExtraOutputChannelsGetSilence) {
     effect->processReplacing(effect, block.inPointers.data(), block.outPointers.data(), 600);
     EXPECT_EQ(block.out[0], block.in[0]);
     EXPECT_EQ(block.out[1], std::vector<float>(600, 0.0f));
+}
+
+// A host with fewer channels than the 8 declared (a stereo track with strict routing): two inputs and two
+// outputs of its own, kept back to back in one allocation with guard samples between and around them, the
+// other inputs all one shared silent buffer and the other outputs all one shared scratch buffer. A cycle is
+// split where the host's automation or transport splits it: each call gets pointers at the split's offset.
+// The plug-in writes the block it was given and nothing around it, and reads its inputs only.
+TEST_F(AudioWrapperVST, OnlyTheHostsBlockIsWrittenWhenItSharesBuffersAndSplitsItsCycles) {
+    EffectRecord *effect = make();
+    ASSERT_NE(effect, nullptr);
+    resume(effect, 48000.0f, 1024);
+    constexpr int32_t kCycle = 1024, kGuard = 64, kStride = kCycle + kGuard;
+    constexpr float kUntouched = 1234.5f;
+    std::vector<float> input(2 * kCycle), silent(kCycle, 0.0f);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = static_cast<float>(0.001 * static_cast<double>(i % 700) - 0.2);
+    const std::vector<float> inputBefore = input;
+    // [guard][left][guard][right][guard] and [guard][scratch][guard]
+    std::vector<float> outputs(static_cast<size_t>(kGuard + 2 * kStride));
+    std::vector<float> scratch(static_cast<size_t>(kGuard + kStride));
+    float *left = outputs.data() + kGuard, *right = left + kStride, *shared = scratch.data() + kGuard;
+    const int32_t splits[][2] = {{0, kCycle}, {0, 969}, {969, 55}, {0, 752}, {752, 272}, {0, 1}, {1, 1023}};
+    for (const auto &split : splits) {
+        const int32_t at = split[0], frames = split[1];
+        SCOPED_TRACE(std::to_string(at) + "+" + std::to_string(frames));
+        std::fill(outputs.begin(), outputs.end(), kUntouched);
+        std::fill(scratch.begin(), scratch.end(), kUntouched);
+        float *in[8], *out[8];
+        for (int32_t c = 0; c < 8; ++c) {
+            in[c] = c < 2 ? input.data() + c * kCycle + at : silent.data() + at;
+            out[c] = (c == 0 ? left : c == 1 ? right : shared) + at;
+        }
+        effect->processReplacing(effect, in, out, frames);
+        for (size_t i = 0; i < outputs.size(); ++i) {
+            const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(i) - kGuard;
+            const int32_t channel = offset < 0 ? -1 : static_cast<int32_t>(offset / kStride);
+            const int32_t frame = offset < 0 ? -1 : static_cast<int32_t>(offset % kStride);
+            const bool inBlock = channel >= 0 && channel < 2 && frame >= at && frame < at + frames;
+            if (inBlock)
+                ASSERT_EQ(outputs[i], input[static_cast<size_t>(channel * kCycle + frame)]) << "sample " << offset;
+            else
+                ASSERT_EQ(outputs[i], kUntouched) << "written outside the block: sample " << offset;
+        }
+        for (size_t i = 0; i < scratch.size(); ++i) {
+            const std::ptrdiff_t frame = static_cast<std::ptrdiff_t>(i) - kGuard;
+            if (frame >= at && frame < at + frames)
+                ASSERT_EQ(scratch[i], 0.0f) << "scratch sample " << frame;
+            else
+                ASSERT_EQ(scratch[i], kUntouched) << "scratch written outside the block: sample " << frame;
+        }
+        ASSERT_EQ(input, inputBefore);
+        ASSERT_EQ(silent, std::vector<float>(kCycle, 0.0f));
+    }
 }
 
 TEST_F(AudioWrapperVST, SuspendAndResumeDriveTheEngineAndRefuseImpossibleRates) {

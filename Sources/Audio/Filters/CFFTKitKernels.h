@@ -252,8 +252,9 @@ template <class V>
 struct CFFTKitKernels {
     using T = typename V::T;
     static constexpr int N = V::N;
-    // Shortest half length that every vector pass of the sequence can take.
-    static constexpr int kMinVectorHalf = 4 * N < 16 ? 16 : 4 * N;
+    // Shortest half length that every vector pass of the sequence can take. Eight lanes need the last pass's
+    // stride (M/8 or M/4) to fill a vector; the second pass (stride 4) takes two butterflies per vector there.
+    static constexpr int kMinVectorHalf = N <= 4 ? 16 : 8 * N;
     // Shortest half length whose forward transform runs its first two passes as one sweep.
     static constexpr int kPairedFirstHalf = 8192;
 
@@ -420,8 +421,9 @@ struct CFFTKitKernels {
         return 1;
     }
 
-    // Middle pass: sub-length n >= 8 with twiddles, stride s >= N. The second pass of every transform has
-    // stride 4, a butterfly of a vector or two: its own copy, with the stride known, runs without the inner loop.
+    // Middle pass: sub-length n >= 8 with twiddles, stride s >= N, or s = 4 with N = 8. The second pass of every
+    // transform has stride 4, a butterfly of a vector or two, or two butterflies per vector of eight: its own copy,
+    // with the stride known, runs without the inner loop.
     static void middlePass(const double *xr, const double *xi, double *yr, double *yi, int n, int s, const double *tw) {
         if (s == 4)
             middlePassOf<4>(xr, xi, yr, yi, n, s, tw);
@@ -433,6 +435,10 @@ struct CFFTKitKernels {
     template <int kStride>
     static inline void middlePassOf(const double *xr, const double *xi, double *yr, double *yi, int n, int sv,
                                     const double *tw) {
+        if constexpr (kStride != 0 && kStride < N) {
+            narrowPass4(xr, xi, yr, yi, n, tw);
+            return;
+        }
         const int s = kStride ? kStride : sv;
         const int m = n / 4;
         const std::ptrdiff_t sm = static_cast<std::ptrdiff_t>(s) * m;
@@ -475,6 +481,10 @@ struct CFFTKitKernels {
     template <int kStride>
     static inline void middlePass8Of(const double *xr, const double *xi, double *yr, double *yi, int n, int sv,
                                      const double *tw) {
+        if constexpr (kStride != 0 && kStride < N) {
+            narrowPass8(xr, xi, yr, yi, n, tw);
+            return;
+        }
         const int s = kStride ? kStride : sv;
         const int m = n / 8;
         const std::ptrdiff_t sm = static_cast<std::ptrdiff_t>(s) * m;
@@ -497,6 +507,52 @@ struct CFFTKitKernels {
                     V::store(outR + static_cast<std::ptrdiff_t>(k) * s + q, r[k]);
                     V::store(outI + static_cast<std::ptrdiff_t>(k) * s + q, i[k]);
                 }
+            }
+        }
+    }
+
+    // The stride-4 passes with eight lanes: lanes 0-3 hold butterfly p, lanes 4-7 butterfly p + 1, whose
+    // outputs lie 4s (radix 4) or 8s (radix 8) further on. Outputs k and k + 1 of a butterfly are adjacent, so
+    // their halves are joined into whole vectors (V::splat2 gives each half of the lanes its butterfly's twiddle,
+    // V::storeJoinedHalves writes the low halves of two vectors to one place and the high halves to another).
+    static void narrowPass4(const double *xr, const double *xi, double *yr, double *yi, int n, const double *tw) {
+        static_assert(N == 8, "two butterflies of stride 4 per vector");
+        constexpr int s = 4;
+        const int m = n / 4;
+        const std::ptrdiff_t sm = static_cast<std::ptrdiff_t>(s) * m;
+        for (int p = 0; p < m; p += 2) {
+            const double *ar = xr + s * p, *ai = xi + s * p;
+            SQuad y = butterfly(V::load(ar), V::load(ai), V::load(ar + sm), V::load(ai + sm), V::load(ar + 2 * sm),
+                                V::load(ai + 2 * sm), V::load(ar + 3 * sm), V::load(ai + 3 * sm));
+            twiddle(y.y1r, y.y1i, V::splat2(tw + p), V::splat2(tw + m + p));
+            twiddle(y.y2r, y.y2i, V::splat2(tw + 2 * m + p), V::splat2(tw + 3 * m + p));
+            twiddle(y.y3r, y.y3i, V::splat2(tw + 4 * m + p), V::splat2(tw + 5 * m + p));
+            double *outR = yr + 4 * s * p, *outI = yi + 4 * s * p;
+            V::storeJoinedHalves(outR, outR + 4 * s, y.y0r, y.y1r);
+            V::storeJoinedHalves(outI, outI + 4 * s, y.y0i, y.y1i);
+            V::storeJoinedHalves(outR + 2 * s, outR + 6 * s, y.y2r, y.y3r);
+            V::storeJoinedHalves(outI + 2 * s, outI + 6 * s, y.y2i, y.y3i);
+        }
+    }
+
+    static void narrowPass8(const double *xr, const double *xi, double *yr, double *yi, int n, const double *tw) {
+        static_assert(N == 8, "two butterflies of stride 4 per vector");
+        constexpr int s = 4;
+        const int m = n / 8;
+        const std::ptrdiff_t sm = static_cast<std::ptrdiff_t>(s) * m;
+        for (int p = 0; p < m; p += 2) {
+            T r[8], i[8];
+            for (int j = 0; j < 8; ++j) {
+                r[j] = V::load(xr + s * p + j * sm);
+                i[j] = V::load(xi + s * p + j * sm);
+            }
+            butterfly8(r, i);
+            for (int k = 1; k < 8; ++k)
+                twiddle(r[k], i[k], V::splat2(tw + (2 * k - 2) * m + p), V::splat2(tw + (2 * k - 1) * m + p));
+            double *outR = yr + 8 * s * p, *outI = yi + 8 * s * p;
+            for (int k = 0; k < 8; k += 2) {
+                V::storeJoinedHalves(outR + k * s, outR + (8 + k) * s, r[k], r[k + 1]);
+                V::storeJoinedHalves(outI + k * s, outI + (8 + k) * s, i[k], i[k + 1]);
             }
         }
     }
@@ -603,7 +659,8 @@ struct CFFTKitKernels {
         const int last = d->passCount - 1;
         for (int pass = start; pass < last; ++pass) {
             // Consecutive twiddled radix-8 passes go in pairs, one sweep through the work buffer for each pair.
-            if (N >= 4 && d->passRadix[pass] == 8 && pass + 1 < last && d->passRadix[pass + 1] == 8 && n >= 64) {
+            if (N >= 4 && d->passRadix[pass] == 8 && pass + 1 < last && d->passRadix[pass + 1] == 8 && n >= 64 &&
+                s >= N) {
                 middlePass8Pair(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass),
                                 kitTwiddles(d, pass + 1));
                 n /= 64;

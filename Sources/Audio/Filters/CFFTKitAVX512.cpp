@@ -62,6 +62,12 @@ struct VAVX512 : SORVELVectorAVX512 {
         store(p + 8, pick(re, lanes(3, 11, 2, 10, 1, 9, 0, 8), im));
     }
 
+    // Lanes 0-3 to lo, lanes 4-7 to hi, without a shuffle: two masked stores.
+    static inline void storeHalves(double *lo, double *hi, T v) {
+        _mm512_mask_storeu_pd(lo, 0x0F, v);
+        _mm512_mask_storeu_pd(hi - 4, 0xF0, v);
+    }
+
     // p[stride l + r] = y_r[l]: rows of four doubles, two rows per permuted vector.
     static inline void storeTransposedStrided(double *p, std::ptrdiff_t stride, T y0, T y1, T y2, T y3) {
         const __m512i lo = lanes(0, 8, 1, 9, 2, 10, 3, 11), hi = lanes(4, 12, 5, 13, 6, 14, 7, 15);
@@ -73,8 +79,7 @@ struct VAVX512 : SORVELVectorAVX512 {
             if (stride == 4) {
                 store(p + 8 * j, rows[j]);
             } else {
-                _mm256_storeu_pd(p + 2 * j * stride, _mm512_castpd512_pd256(rows[j]));
-                _mm256_storeu_pd(p + (2 * j + 1) * stride, _mm512_extractf64x4_pd(rows[j], 1));
+                storeHalves(p + 2 * j * stride, p + (2 * j + 1) * stride, rows[j]);
             }
         }
     }

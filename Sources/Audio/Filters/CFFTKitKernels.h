@@ -1,9 +1,9 @@
 #pragma once
 
 // Transform and product routines of the FFT kit, written once over a vector type V and instantiated by each
-// code-path unit (CFFTKitSSE2, CFFTKitAVX2, and CFFTKitAVX512 for the products alone) after it has defined V. Everything lives in an unnamed namespace on
-// purpose: each unit compiles its own copy for its own instruction set, and no copy may be shared between the
-// units through the linker.
+// code-path unit (CFFTKitSSE2, CFFTKitAVX2, CFFTKitAVX512) after it has defined V. Everything lives in an unnamed
+// namespace on purpose: each unit compiles its own copy for its own instruction set, and no copy may be shared
+// between the units through the linker.
 //
 // V provides: type T holding N doubles; load/store (unaligned), set1, add, sub, mul, mulAdd (a*b+c),
 // mulSub (a*b-c), reverse (lanes in reverse order), loadInterleaved / storeInterleaved (N complex numbers as
@@ -14,11 +14,14 @@
 //
 // The complex transform of length M = L/2 is a Stockham pass sequence on split re/im arrays in the work buffer,
 // ping-ponging between two halves: radix-4 passes with a radix-8 one at the end when log2 M is odd, or for the
-// long transforms radix-4 passes for what radix 8 leaves, then radix-8 passes. From 2048 points on, the AVX2
-// code joins the split of the real transform to the last pass of the forward and to the first of the inverse,
+// long transforms radix-4 passes for what radix 8 leaves, then radix-8 passes. From 2048 points on, the code
+// with four lanes or more joins the split of the real transform to the last pass of the forward and to the first of the inverse,
 // runs two consecutive twiddled radix-8 passes as one sweep, and from 16384 points on the forward runs its first
 // two passes (both radix 4) as one sweep.
-// The first pass (stride 1) is vectorised over the butterfly index, the others over the stride. The inverse
+// The first pass (stride 1) is vectorised over the butterfly index, the others over the stride; with eight lanes
+// the stride-4 pass holds two butterflies per vector, which needs V::splat2 (w[0] in the low half of the lanes,
+// w[1] in the high half) and V::storeJoinedHalves (the low halves of two vectors to one place, the high halves to
+// another), and the two-pass radix-8 sweep starts only where the stride fills a vector. The inverse
 // transform reuses the forward passes by exchanging the re and im arrays: conj(F(conj z)) = swap(F(swap z)).
 
 #include "Audio/Filters/CFFTKit.h"

@@ -62,29 +62,36 @@ struct VAVX512 : SORVELVectorAVX512 {
         store(p + 8, pick(re, lanes(3, 11, 2, 10, 1, 9, 0, 8), im));
     }
 
-    // Lanes 0-3 to lo, lanes 4-7 to hi, without a shuffle: two masked stores.
-    static inline void storeHalves(double *lo, double *hi, T v) {
-        _mm512_mask_storeu_pd(lo, 0x0F, v);
-        _mm512_mask_storeu_pd(hi - 4, 0xF0, v);
-    }
-
-    // p[stride l + r] = y_r[l]: rows of four doubles, two rows per permuted vector.
-    static inline void storeTransposedStrided(double *p, std::ptrdiff_t stride, T y0, T y1, T y2, T y3) {
+    // The rows r[l] = (y0[l], y1[l], y2[l], y3[l]) of four vectors, two to a vector: rows 0 and 1, 2 and 3, 4 and
+    // 5, 6 and 7.
+    static inline void transposeRows(T y0, T y1, T y2, T y3, T rows[4]) {
         const __m512i lo = lanes(0, 8, 1, 9, 2, 10, 3, 11), hi = lanes(4, 12, 5, 13, 6, 14, 7, 15);
         const __m512i rowsLo = lanes(0, 1, 8, 9, 2, 3, 10, 11), rowsHi = lanes(4, 5, 12, 13, 6, 7, 14, 15);
         // a: (y0, y1) pairs of lanes 0-3, b: of lanes 4-7; c, d the same of (y2, y3).
         const T a = pick(y0, lo, y1), b = pick(y0, hi, y1), c = pick(y2, lo, y3), d = pick(y2, hi, y3);
-        const T rows[4] = {pick(a, rowsLo, c), pick(a, rowsHi, c), pick(b, rowsLo, d), pick(b, rowsHi, d)};
-        for (int j = 0; j < 4; ++j) {
-            if (stride == 4) {
-                store(p + 8 * j, rows[j]);
-            } else {
-                storeHalves(p + 2 * j * stride, p + (2 * j + 1) * stride, rows[j]);
-            }
-        }
+        rows[0] = pick(a, rowsLo, c);
+        rows[1] = pick(a, rowsHi, c);
+        rows[2] = pick(b, rowsLo, d);
+        rows[3] = pick(b, rowsHi, d);
     }
+
+    // p[4 l + r] = y_r[l].
     static inline void storeTransposed(double *p, T y0, T y1, T y2, T y3) {
-        storeTransposedStrided(p, 4, y0, y1, y2, y3);
+        T rows[4];
+        transposeRows(y0, y1, y2, y3, rows);
+        for (int j = 0; j < 4; ++j)
+            store(p + 8 * j, rows[j]);
+    }
+
+    // p[stride l + r] = y[r][l], p[stride l + 4 + r] = z[r][l]: the rows of y and z joined into rows of eight.
+    static inline void storeTransposedTwice(double *p, std::ptrdiff_t stride, const T *y, const T *z) {
+        T rowsY[4], rowsZ[4];
+        transposeRows(y[0], y[1], y[2], y[3], rowsY);
+        transposeRows(z[0], z[1], z[2], z[3], rowsZ);
+        for (int j = 0; j < 4; ++j) {
+            store(p + 2 * j * stride, _mm512_shuffle_f64x2(rowsY[j], rowsZ[j], 0x44));
+            store(p + (2 * j + 1) * stride, _mm512_shuffle_f64x2(rowsY[j], rowsZ[j], 0xEE));
+        }
     }
 
     // w[0] in lanes 0-3, w[1] in lanes 4-7.

@@ -8,8 +8,8 @@
 // V provides: type T holding N doubles; load/store (unaligned), set1, add, sub, mul, mulAdd (a*b+c),
 // mulSub (a*b-c), reverse (lanes in reverse order), loadInterleaved / storeInterleaved (N complex numbers as
 // (re, im) pairs <-> separate re and im vectors) and their Reversed forms (the pairs in memory in the opposite
-// order to the lanes), storeTransposed (p[4*l + r] = y_r[l]), storeTransposedStrided (p[stride*l + r] = y_r[l])
-// and cmul (complex products of the N/2 interleaved pairs held in two vectors) with multiplyPair (one pair,
+// order to the lanes), storeTransposed (p[4*l + r] = y_r[l]), storeTransposedStrided (p[stride*l + r] = y_r[l];
+// with eight lanes storeTransposedTwice instead, the same for two sets of four side by side) and cmul (complex products of the N/2 interleaved pairs held in two vectors) with multiplyPair (one pair,
 // rounded exactly as a lane of cmul, so that a product does not depend on where a range of pairs starts).
 //
 // The complex transform of length M = L/2 is a Stockham pass sequence on split re/im arrays in the work buffer,
@@ -400,12 +400,22 @@ struct CFFTKitKernels {
                 zr[3][q] = y.y3r;
                 zi[3][q] = y.y3i;
             }
-            // Point q + 4k of second-pass butterfly p + l goes to 16 (p + l) + 4k + q.
-            for (int k = 0; k < 4; ++k) {
-                double *outR = yr + static_cast<std::ptrdiff_t>(16) * p + 4 * k;
-                double *outI = yi + static_cast<std::ptrdiff_t>(16) * p + 4 * k;
-                V::storeTransposedStrided(outR, 16, zr[k][0], zr[k][1], zr[k][2], zr[k][3]);
-                V::storeTransposedStrided(outI, 16, zi[k][0], zi[k][1], zi[k][2], zi[k][3]);
+            // Point q + 4k of second-pass butterfly p + l goes to 16 (p + l) + 4k + q. Eight lanes write the rows
+            // of k and k + 1 together, whole vectors of 4k .. 4k + 7.
+            if constexpr (N == 8) {
+                for (int k = 0; k < 4; k += 2) {
+                    double *outR = yr + static_cast<std::ptrdiff_t>(16) * p + 4 * k;
+                    double *outI = yi + static_cast<std::ptrdiff_t>(16) * p + 4 * k;
+                    V::storeTransposedTwice(outR, 16, zr[k], zr[k + 1]);
+                    V::storeTransposedTwice(outI, 16, zi[k], zi[k + 1]);
+                }
+            } else {
+                for (int k = 0; k < 4; ++k) {
+                    double *outR = yr + static_cast<std::ptrdiff_t>(16) * p + 4 * k;
+                    double *outI = yi + static_cast<std::ptrdiff_t>(16) * p + 4 * k;
+                    V::storeTransposedStrided(outR, 16, zr[k][0], zr[k][1], zr[k][2], zr[k][3]);
+                    V::storeTransposedStrided(outI, 16, zi[k][0], zi[k][1], zi[k][2], zi[k][3]);
+                }
             }
         }
     }

@@ -570,6 +570,59 @@ struct CFFTKitKernels {
         }
     }
 
+    // The two radix-8 passes of middlePass8Pair from stride 4 with eight lanes: the first pass as in narrowPass8,
+    // two butterflies p and p + 1 per vector, so the sweep runs second-pass butterflies pb and pb + 1 together.
+    // Second-pass point q + 4k of butterfly pb takes output k of first-pass butterfly (pb + j n/64, q), which is
+    // the low half of output k of the vector holding pb + j n/64 and its neighbour; pb + 1 takes the high halves.
+    // Outputs k and k + 1 are joined into one vector of the second pass's input. Needs n/64 even.
+    static void narrowPass8Pair(const double *xr, const double *xi, double *yr, double *yi, int n, const double *twA,
+                                const double *twB) {
+        static_assert(N == 8, "two butterflies of stride 4 per vector");
+        constexpr int s = 4;
+        const int mA = n / 8, mB = n / 64;
+        const std::ptrdiff_t smA = static_cast<std::ptrdiff_t>(s) * mA;
+        // [h][j][c][re, im]: input j of second-pass butterfly pb + h at points 8c .. 8c + 7.
+        alignas(64) double stage[2][8][4][2][N];
+        for (int pb = 0; pb < mB; pb += 2) {
+            for (int j = 0; j < 8; ++j) {
+                const int p = pb + j * mB;
+                T r[8], i[8];
+                for (int t = 0; t < 8; ++t) {
+                    r[t] = V::load(xr + s * p + t * smA);
+                    i[t] = V::load(xi + s * p + t * smA);
+                }
+                butterfly8(r, i);
+                for (int k = 1; k < 8; ++k)
+                    twiddle(r[k], i[k], V::splat2(twA + (2 * k - 2) * mA + p), V::splat2(twA + (2 * k - 1) * mA + p));
+                for (int c = 0; c < 4; ++c) {
+                    V::storeJoinedHalves(stage[0][j][c][0], stage[1][j][c][0], r[2 * c], r[2 * c + 1]);
+                    V::storeJoinedHalves(stage[0][j][c][1], stage[1][j][c][1], i[2 * c], i[2 * c + 1]);
+                }
+            }
+            for (int h = 0; h < 2; ++h) {
+                const int q = pb + h;
+                for (int c = 0; c < 4; ++c) {
+                    T r[8], i[8];
+                    for (int j = 0; j < 8; ++j) {
+                        r[j] = V::load(stage[h][j][c][0]);
+                        i[j] = V::load(stage[h][j][c][1]);
+                    }
+                    butterfly8(r, i);
+                    // Output k2 of second-pass point 8c + l of butterfly q goes to 8c + l + 8s (8 q + k2).
+                    double *outR = yr + 8 * c + static_cast<std::ptrdiff_t>(64 * s) * q;
+                    double *outI = yi + 8 * c + static_cast<std::ptrdiff_t>(64 * s) * q;
+                    V::store(outR, r[0]);
+                    V::store(outI, i[0]);
+                    for (int k2 = 1; k2 < 8; ++k2) {
+                        twiddle(r[k2], i[k2], V::set1(twB[(2 * k2 - 2) * mB + q]), V::set1(twB[(2 * k2 - 1) * mB + q]));
+                        V::store(outR + 8 * s * k2, r[k2]);
+                        V::store(outI + 8 * s * k2, i[k2]);
+                    }
+                }
+            }
+        }
+    }
+
     // Two radix-8 middle passes in one sweep: sub-length n with stride s, then n/8 with stride 8s. Butterfly
     // (p, q + ks) of the second pass takes output k of the first pass's butterflies (p + j n/64, q), j < 8, which
     // wait on the stack between the two. The arithmetic is that of the two passes one after the other.
@@ -673,9 +726,19 @@ struct CFFTKitKernels {
         for (int pass = start; pass < last; ++pass) {
             // Consecutive twiddled radix-8 passes go in pairs, one sweep through the work buffer for each pair.
             if (N >= 4 && d->passRadix[pass] == 8 && pass + 1 < last && d->passRadix[pass + 1] == 8 && n >= 64 &&
-                s >= N) {
-                middlePass8Pair(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass),
-                                kitTwiddles(d, pass + 1));
+                (s >= N || n >= 128)) {
+                if constexpr (N > 4) {
+                    if (s < N) {
+                        narrowPass8Pair(re[src], im[src], re[1 - src], im[1 - src], n, kitTwiddles(d, pass),
+                                        kitTwiddles(d, pass + 1));
+                    } else {
+                        middlePass8Pair(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass),
+                                        kitTwiddles(d, pass + 1));
+                    }
+                } else {
+                    middlePass8Pair(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass),
+                                    kitTwiddles(d, pass + 1));
+                }
                 n /= 64;
                 s *= 64;
                 ++pass;

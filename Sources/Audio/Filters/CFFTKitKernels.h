@@ -856,7 +856,13 @@ struct CFFTKitKernels {
         const double *ti = tr + d->splitCount;
         splitForwardEnds(zr, zi, data, m);
         int k = 1;
-        for (; k + N <= m / 2; k += N) {
+        for (;; k += N) {
+            // Eight lanes leave up to seven bins over: one more block ending at M/2 - 1 takes them, overlapping
+            // the one before it, which writes the same values.
+            if (N >= 8 && k < m / 2 && k + N > m / 2 && m / 2 > N)
+                k = m / 2 - N;
+            if (k + N > m / 2)
+                break;
             const int j = m - k - (N - 1);
             splitForwardBlock(data, tr, ti, m, k, V::load(zr + k), V::load(zi + k), V::load(zr + j), V::load(zi + j));
         }
@@ -869,7 +875,12 @@ struct CFFTKitKernels {
         const double *ti = tr + d->splitCount;
         splitInverseEnds(data, zr, zi, m);
         int k = 1;
-        for (; k + N <= m / 2; k += N) {
+        for (;; k += N) {
+            // As in splitForward.
+            if (N >= 8 && k < m / 2 && k + N > m / 2 && m / 2 > N)
+                k = m / 2 - N;
+            if (k + N > m / 2)
+                break;
             const int j = m - k - (N - 1);
             T zkr, zki, zjr, zji;
             splitInverseBlock(data, tr, ti, m, k, zkr, zki, zjr, zji);

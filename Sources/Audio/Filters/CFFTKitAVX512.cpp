@@ -132,8 +132,7 @@ namespace {
 constexpr int kMinWideHalf = 64;
 
 // Each routine clears the upper halves on its way out, so that the caller's SSE code pays no transition.
-void forwardAVX512(double *data, const double *lower, const double *upper, const SFFTKitDescription *d,
-                   double *work) {
+void forwardAVX512(double *data, const double *lower, const double *upper, const SFFTKitDescription *d, double *work) {
     if (d->halfLength < kMinWideHalf) {
         CFFTKitAVX2::path().forward(data, lower, upper, d, work);
         return;

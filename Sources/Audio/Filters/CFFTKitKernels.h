@@ -8,21 +8,22 @@
 // V provides: type T holding N doubles; load/store (unaligned), set1, add, sub, mul, mulAdd (a*b+c),
 // mulSub (a*b-c), reverse (lanes in reverse order), loadInterleaved / storeInterleaved (N complex numbers as
 // (re, im) pairs <-> separate re and im vectors) and their Reversed forms (the pairs in memory in the opposite
-// order to the lanes), storeTransposed (p[4*l + r] = y_r[l]), storeTransposedStrided (p[stride*l + r] = y_r[l];
-// with eight lanes storeTransposedTwice instead, the same for two sets of four side by side) and cmul (complex products of the N/2 interleaved pairs held in two vectors) with multiplyPair (one pair,
+// order to the lanes), storeTransposed (p[4*l + r] = y_r[l]), storeTransposedStrided (p[stride*l + r] = y_r[l])
+// and cmul (complex products of the N/2 interleaved pairs held in two vectors) with multiplyPair (one pair,
 // rounded exactly as a lane of cmul, so that a product does not depend on where a range of pairs starts).
+// With eight lanes V provides instead of storeTransposedStrided storeTransposedTwice (two sets of four rows
+// side by side), and splat2 (w[0] in the low half of the lanes, w[1] in the high half) and storeJoinedHalves
+// (the low halves of two vectors to one place, the high halves to another) for the stride-4 passes.
 //
 // The complex transform of length M = L/2 is a Stockham pass sequence on split re/im arrays in the work buffer,
 // ping-ponging between two halves: radix-4 passes with a radix-8 one at the end when log2 M is odd, or for the
 // long transforms radix-4 passes for what radix 8 leaves, then radix-8 passes. From 2048 points on, the code
-// with four lanes or more joins the split of the real transform to the last pass of the forward and to the first of the inverse,
-// runs two consecutive twiddled radix-8 passes as one sweep, and from 16384 points on the forward runs its first
-// two passes (both radix 4) as one sweep.
+// with four lanes or more joins the split of the real transform to the last pass of the forward and to the first
+// of the inverse, runs two consecutive twiddled radix-8 passes as one sweep, and from 16384 points on the forward
+// runs its first two passes (both radix 4) as one sweep.
 // The first pass (stride 1) is vectorised over the butterfly index, the others over the stride; with eight lanes
-// the stride-4 pass holds two butterflies per vector, which needs V::splat2 (w[0] in the low half of the lanes,
-// w[1] in the high half) and V::storeJoinedHalves (the low halves of two vectors to one place, the high halves to
-// another), and the two-pass radix-8 sweep starts only where the stride fills a vector. The inverse
-// transform reuses the forward passes by exchanging the re and im arrays: conj(F(conj z)) = swap(F(swap z)).
+// the stride-4 passes hold two butterflies per vector. The inverse transform reuses the forward passes by
+// exchanging the re and im arrays: conj(F(conj z)) = swap(F(swap z)).
 
 #include "Audio/Filters/CFFTKit.h"
 
@@ -674,6 +675,17 @@ struct CFFTKitKernels {
         }
     }
 
+    static void pass8Pair(const double *xr, const double *xi, double *yr, double *yi, int n, int s, const double *twA,
+                          const double *twB) {
+        if constexpr (N > 4) {
+            if (s < N) {
+                narrowPass8Pair(xr, xi, yr, yi, n, twA, twB);
+                return;
+            }
+        }
+        middlePass8Pair(xr, xi, yr, yi, n, s, twA, twB);
+    }
+
     // Stores the output of a last pass: split, or interleaved with re and im exchanged (the inverse).
     template <bool kInterleaved>
     static inline void storeOut(double *yr, double *yi, double *out, std::ptrdiff_t at, T vr, T vi) {
@@ -724,21 +736,12 @@ struct CFFTKitKernels {
         s = 1 << (2 * start);
         const int last = d->passCount - 1;
         for (int pass = start; pass < last; ++pass) {
-            // Consecutive twiddled radix-8 passes go in pairs, one sweep through the work buffer for each pair.
+            // Consecutive twiddled radix-8 passes go in pairs, one sweep through the work buffer for each pair
+            // (from stride 4 with eight lanes where n/64 is even).
             if (N >= 4 && d->passRadix[pass] == 8 && pass + 1 < last && d->passRadix[pass + 1] == 8 && n >= 64 &&
                 (s >= N || n >= 128)) {
-                if constexpr (N > 4) {
-                    if (s < N) {
-                        narrowPass8Pair(re[src], im[src], re[1 - src], im[1 - src], n, kitTwiddles(d, pass),
-                                        kitTwiddles(d, pass + 1));
-                    } else {
-                        middlePass8Pair(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass),
-                                        kitTwiddles(d, pass + 1));
-                    }
-                } else {
-                    middlePass8Pair(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass),
-                                    kitTwiddles(d, pass + 1));
-                }
+                pass8Pair(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass),
+                          kitTwiddles(d, pass + 1));
                 n /= 64;
                 s *= 64;
                 ++pass;

@@ -128,8 +128,9 @@ struct VAVX512 : SORVELVectorAVX512 {
 namespace tarn {
 namespace {
 
-// Half lengths below this one run the AVX2 path's transforms.
-constexpr int kMinWideHalf = 64;
+// Half lengths below the shortest that every eight-lane pass takes run the AVX2 path's transforms, which clear
+// the upper halves themselves.
+constexpr int kMinWideHalf = CFFTKitKernels<VAVX512>::kMinVectorHalf;
 
 // Each routine clears the upper halves on its way out, so that the caller's SSE code pays no transition.
 void forwardAVX512(double *data, const double *lower, const double *upper, const SFFTKitDescription *d, double *work) {

@@ -4,8 +4,8 @@
 
 namespace tarn {
 
-// The kit's code path for processors with AVX-512: the transforms of the AVX2 path, the
-// spectral products eight doubles at a time. Its routines may only run where
+// The kit's code path for processors with AVX-512: transforms and spectral products eight doubles
+// at a time (the transforms of the AVX2 path below 128 points). Its routines may only run where
 // CFFTKit::isAvailable(CFFTKit::ECodePath::avx512) holds; path() itself runs anywhere.
 class CFFTKitAVX512 {
 public:

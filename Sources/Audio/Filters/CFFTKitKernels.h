@@ -1,9 +1,9 @@
 #pragma once
 
 // Transform and product routines of the FFT kit, written once over a vector type V and instantiated by each
-// code-path unit (CFFTKitSSE2, CFFTKitAVX2, and CFFTKitAVX512 for the products alone) after it has defined V. Everything lives in an unnamed namespace on
-// purpose: each unit compiles its own copy for its own instruction set, and no copy may be shared between the
-// units through the linker.
+// code-path unit (CFFTKitSSE2, CFFTKitAVX2, CFFTKitAVX512) after it has defined V. Everything lives in an unnamed
+// namespace on purpose: each unit compiles its own copy for its own instruction set, and no copy may be shared
+// between the units through the linker.
 //
 // V provides: type T holding N doubles; load/store (unaligned), set1, add, sub, mul, mulAdd (a*b+c),
 // mulSub (a*b-c), reverse (lanes in reverse order), loadInterleaved / storeInterleaved (N complex numbers as
@@ -11,15 +11,19 @@
 // order to the lanes), storeTransposed (p[4*l + r] = y_r[l]), storeTransposedStrided (p[stride*l + r] = y_r[l])
 // and cmul (complex products of the N/2 interleaved pairs held in two vectors) with multiplyPair (one pair,
 // rounded exactly as a lane of cmul, so that a product does not depend on where a range of pairs starts).
+// With eight lanes V provides instead of storeTransposedStrided storeTransposedTwice (two sets of four rows
+// side by side), and splat2 (w[0] in the low half of the lanes, w[1] in the high half) and storeJoinedHalves
+// (the low halves of two vectors to one place, the high halves to another) for the stride-4 passes.
 //
 // The complex transform of length M = L/2 is a Stockham pass sequence on split re/im arrays in the work buffer,
 // ping-ponging between two halves: radix-4 passes with a radix-8 one at the end when log2 M is odd, or for the
-// long transforms radix-4 passes for what radix 8 leaves, then radix-8 passes. From 2048 points on, the AVX2
-// code joins the split of the real transform to the last pass of the forward and to the first of the inverse,
-// runs two consecutive twiddled radix-8 passes as one sweep, and from 16384 points on the forward runs its first
-// two passes (both radix 4) as one sweep.
-// The first pass (stride 1) is vectorised over the butterfly index, the others over the stride. The inverse
-// transform reuses the forward passes by exchanging the re and im arrays: conj(F(conj z)) = swap(F(swap z)).
+// long transforms radix-4 passes for what radix 8 leaves, then radix-8 passes. From 2048 points on, the code
+// with four lanes or more joins the split of the real transform to the last pass of the forward and to the first
+// of the inverse, runs two consecutive twiddled radix-8 passes as one sweep, and from 16384 points on the forward
+// runs its first two passes (both radix 4) as one sweep.
+// The first pass (stride 1) is vectorised over the butterfly index, the others over the stride; with eight lanes
+// the stride-4 passes hold two butterflies per vector. The inverse transform reuses the forward passes by
+// exchanging the re and im arrays: conj(F(conj z)) = swap(F(swap z)).
 
 #include "Audio/Filters/CFFTKit.h"
 
@@ -252,8 +256,9 @@ template <class V>
 struct CFFTKitKernels {
     using T = typename V::T;
     static constexpr int N = V::N;
-    // Shortest half length that every vector pass of the sequence can take.
-    static constexpr int kMinVectorHalf = 4 * N < 16 ? 16 : 4 * N;
+    // Shortest half length that every vector pass of the sequence can take. Eight lanes need the last pass's
+    // stride (M/8 or M/4) to fill a vector; the second pass (stride 4) takes two butterflies per vector there.
+    static constexpr int kMinVectorHalf = N <= 4 ? 16 : 8 * N;
     // Shortest half length whose forward transform runs its first two passes as one sweep.
     static constexpr int kPairedFirstHalf = 8192;
 
@@ -396,12 +401,22 @@ struct CFFTKitKernels {
                 zr[3][q] = y.y3r;
                 zi[3][q] = y.y3i;
             }
-            // Point q + 4k of second-pass butterfly p + l goes to 16 (p + l) + 4k + q.
-            for (int k = 0; k < 4; ++k) {
-                double *outR = yr + static_cast<std::ptrdiff_t>(16) * p + 4 * k;
-                double *outI = yi + static_cast<std::ptrdiff_t>(16) * p + 4 * k;
-                V::storeTransposedStrided(outR, 16, zr[k][0], zr[k][1], zr[k][2], zr[k][3]);
-                V::storeTransposedStrided(outI, 16, zi[k][0], zi[k][1], zi[k][2], zi[k][3]);
+            // Point q + 4k of second-pass butterfly p + l goes to 16 (p + l) + 4k + q. Eight lanes write the rows
+            // of k and k + 1 together, whole vectors of 4k .. 4k + 7.
+            if constexpr (N == 8) {
+                for (int k = 0; k < 4; k += 2) {
+                    double *outR = yr + static_cast<std::ptrdiff_t>(16) * p + 4 * k;
+                    double *outI = yi + static_cast<std::ptrdiff_t>(16) * p + 4 * k;
+                    V::storeTransposedTwice(outR, 16, zr[k], zr[k + 1]);
+                    V::storeTransposedTwice(outI, 16, zi[k], zi[k + 1]);
+                }
+            } else {
+                for (int k = 0; k < 4; ++k) {
+                    double *outR = yr + static_cast<std::ptrdiff_t>(16) * p + 4 * k;
+                    double *outI = yi + static_cast<std::ptrdiff_t>(16) * p + 4 * k;
+                    V::storeTransposedStrided(outR, 16, zr[k][0], zr[k][1], zr[k][2], zr[k][3]);
+                    V::storeTransposedStrided(outI, 16, zi[k][0], zi[k][1], zi[k][2], zi[k][3]);
+                }
             }
         }
     }
@@ -420,8 +435,9 @@ struct CFFTKitKernels {
         return 1;
     }
 
-    // Middle pass: sub-length n >= 8 with twiddles, stride s >= N. The second pass of every transform has
-    // stride 4, a butterfly of a vector or two: its own copy, with the stride known, runs without the inner loop.
+    // Middle pass: sub-length n >= 8 with twiddles, stride s >= N, or s = 4 with N = 8. The second pass of every
+    // transform has stride 4, a butterfly of a vector or two, or two butterflies per vector of eight: its own copy,
+    // with the stride known, runs without the inner loop.
     static void middlePass(const double *xr, const double *xi, double *yr, double *yi, int n, int s, const double *tw) {
         if (s == 4)
             middlePassOf<4>(xr, xi, yr, yi, n, s, tw);
@@ -433,6 +449,10 @@ struct CFFTKitKernels {
     template <int kStride>
     static inline void middlePassOf(const double *xr, const double *xi, double *yr, double *yi, int n, int sv,
                                     const double *tw) {
+        if constexpr (kStride != 0 && kStride < N) {
+            narrowPass4(xr, xi, yr, yi, n, tw);
+            return;
+        }
         const int s = kStride ? kStride : sv;
         const int m = n / 4;
         const std::ptrdiff_t sm = static_cast<std::ptrdiff_t>(s) * m;
@@ -475,6 +495,10 @@ struct CFFTKitKernels {
     template <int kStride>
     static inline void middlePass8Of(const double *xr, const double *xi, double *yr, double *yi, int n, int sv,
                                      const double *tw) {
+        if constexpr (kStride != 0 && kStride < N) {
+            narrowPass8(xr, xi, yr, yi, n, tw);
+            return;
+        }
         const int s = kStride ? kStride : sv;
         const int m = n / 8;
         const std::ptrdiff_t sm = static_cast<std::ptrdiff_t>(s) * m;
@@ -496,6 +520,105 @@ struct CFFTKitKernels {
                     twiddle(r[k], i[k], V::set1(tw[(2 * k - 2) * m + p]), V::set1(tw[(2 * k - 1) * m + p]));
                     V::store(outR + static_cast<std::ptrdiff_t>(k) * s + q, r[k]);
                     V::store(outI + static_cast<std::ptrdiff_t>(k) * s + q, i[k]);
+                }
+            }
+        }
+    }
+
+    // The stride-4 passes with eight lanes: lanes 0-3 hold butterfly p, lanes 4-7 butterfly p + 1, whose
+    // outputs lie 4s (radix 4) or 8s (radix 8) further on. Outputs k and k + 1 of a butterfly are adjacent, so
+    // their halves are joined into whole vectors (V::splat2 gives each half of the lanes its butterfly's twiddle,
+    // V::storeJoinedHalves writes the low halves of two vectors to one place and the high halves to another).
+    static void narrowPass4(const double *xr, const double *xi, double *yr, double *yi, int n, const double *tw) {
+        static_assert(N == 8, "two butterflies of stride 4 per vector");
+        constexpr int s = 4;
+        const int m = n / 4;
+        const std::ptrdiff_t sm = static_cast<std::ptrdiff_t>(s) * m;
+        for (int p = 0; p < m; p += 2) {
+            const double *ar = xr + s * p, *ai = xi + s * p;
+            SQuad y = butterfly(V::load(ar), V::load(ai), V::load(ar + sm), V::load(ai + sm), V::load(ar + 2 * sm),
+                                V::load(ai + 2 * sm), V::load(ar + 3 * sm), V::load(ai + 3 * sm));
+            twiddle(y.y1r, y.y1i, V::splat2(tw + p), V::splat2(tw + m + p));
+            twiddle(y.y2r, y.y2i, V::splat2(tw + 2 * m + p), V::splat2(tw + 3 * m + p));
+            twiddle(y.y3r, y.y3i, V::splat2(tw + 4 * m + p), V::splat2(tw + 5 * m + p));
+            double *outR = yr + 4 * s * p, *outI = yi + 4 * s * p;
+            V::storeJoinedHalves(outR, outR + 4 * s, y.y0r, y.y1r);
+            V::storeJoinedHalves(outI, outI + 4 * s, y.y0i, y.y1i);
+            V::storeJoinedHalves(outR + 2 * s, outR + 6 * s, y.y2r, y.y3r);
+            V::storeJoinedHalves(outI + 2 * s, outI + 6 * s, y.y2i, y.y3i);
+        }
+    }
+
+    static void narrowPass8(const double *xr, const double *xi, double *yr, double *yi, int n, const double *tw) {
+        static_assert(N == 8, "two butterflies of stride 4 per vector");
+        constexpr int s = 4;
+        const int m = n / 8;
+        const std::ptrdiff_t sm = static_cast<std::ptrdiff_t>(s) * m;
+        for (int p = 0; p < m; p += 2) {
+            T r[8], i[8];
+            for (int j = 0; j < 8; ++j) {
+                r[j] = V::load(xr + s * p + j * sm);
+                i[j] = V::load(xi + s * p + j * sm);
+            }
+            butterfly8(r, i);
+            for (int k = 1; k < 8; ++k)
+                twiddle(r[k], i[k], V::splat2(tw + (2 * k - 2) * m + p), V::splat2(tw + (2 * k - 1) * m + p));
+            double *outR = yr + 8 * s * p, *outI = yi + 8 * s * p;
+            for (int k = 0; k < 8; k += 2) {
+                V::storeJoinedHalves(outR + k * s, outR + (8 + k) * s, r[k], r[k + 1]);
+                V::storeJoinedHalves(outI + k * s, outI + (8 + k) * s, i[k], i[k + 1]);
+            }
+        }
+    }
+
+    // The two radix-8 passes of middlePass8Pair from stride 4 with eight lanes: the first pass as in narrowPass8,
+    // two butterflies p and p + 1 per vector, so the sweep runs second-pass butterflies pb and pb + 1 together.
+    // Second-pass point q + 4k of butterfly pb takes output k of first-pass butterfly (pb + j n/64, q), which is
+    // the low half of output k of the vector holding pb + j n/64 and its neighbour; pb + 1 takes the high halves.
+    // Outputs k and k + 1 are joined into one vector of the second pass's input. Needs n/64 even.
+    static void narrowPass8Pair(const double *xr, const double *xi, double *yr, double *yi, int n, const double *twA,
+                                const double *twB) {
+        static_assert(N == 8, "two butterflies of stride 4 per vector");
+        constexpr int s = 4;
+        const int mA = n / 8, mB = n / 64;
+        const std::ptrdiff_t smA = static_cast<std::ptrdiff_t>(s) * mA;
+        // [h][j][c][re, im]: input j of second-pass butterfly pb + h at points 8c .. 8c + 7.
+        alignas(64) double stage[2][8][4][2][N];
+        for (int pb = 0; pb < mB; pb += 2) {
+            for (int j = 0; j < 8; ++j) {
+                const int p = pb + j * mB;
+                T r[8], i[8];
+                for (int t = 0; t < 8; ++t) {
+                    r[t] = V::load(xr + s * p + t * smA);
+                    i[t] = V::load(xi + s * p + t * smA);
+                }
+                butterfly8(r, i);
+                for (int k = 1; k < 8; ++k)
+                    twiddle(r[k], i[k], V::splat2(twA + (2 * k - 2) * mA + p), V::splat2(twA + (2 * k - 1) * mA + p));
+                for (int c = 0; c < 4; ++c) {
+                    V::storeJoinedHalves(stage[0][j][c][0], stage[1][j][c][0], r[2 * c], r[2 * c + 1]);
+                    V::storeJoinedHalves(stage[0][j][c][1], stage[1][j][c][1], i[2 * c], i[2 * c + 1]);
+                }
+            }
+            for (int h = 0; h < 2; ++h) {
+                const int q = pb + h;
+                for (int c = 0; c < 4; ++c) {
+                    T r[8], i[8];
+                    for (int j = 0; j < 8; ++j) {
+                        r[j] = V::load(stage[h][j][c][0]);
+                        i[j] = V::load(stage[h][j][c][1]);
+                    }
+                    butterfly8(r, i);
+                    // Output k2 of second-pass point 8c + l of butterfly q goes to 8c + l + 8s (8 q + k2).
+                    double *outR = yr + 8 * c + static_cast<std::ptrdiff_t>(64 * s) * q;
+                    double *outI = yi + 8 * c + static_cast<std::ptrdiff_t>(64 * s) * q;
+                    V::store(outR, r[0]);
+                    V::store(outI, i[0]);
+                    for (int k2 = 1; k2 < 8; ++k2) {
+                        twiddle(r[k2], i[k2], V::set1(twB[(2 * k2 - 2) * mB + q]), V::set1(twB[(2 * k2 - 1) * mB + q]));
+                        V::store(outR + 8 * s * k2, r[k2]);
+                        V::store(outI + 8 * s * k2, i[k2]);
+                    }
                 }
             }
         }
@@ -552,6 +675,17 @@ struct CFFTKitKernels {
         }
     }
 
+    static void pass8Pair(const double *xr, const double *xi, double *yr, double *yi, int n, int s, const double *twA,
+                          const double *twB) {
+        if constexpr (N > 4) {
+            if (s < N) {
+                narrowPass8Pair(xr, xi, yr, yi, n, twA, twB);
+                return;
+            }
+        }
+        middlePass8Pair(xr, xi, yr, yi, n, s, twA, twB);
+    }
+
     // Stores the output of a last pass: split, or interleaved with re and im exchanged (the inverse).
     template <bool kInterleaved>
     static inline void storeOut(double *yr, double *yi, double *out, std::ptrdiff_t at, T vr, T vi) {
@@ -602,10 +736,12 @@ struct CFFTKitKernels {
         s = 1 << (2 * start);
         const int last = d->passCount - 1;
         for (int pass = start; pass < last; ++pass) {
-            // Consecutive twiddled radix-8 passes go in pairs, one sweep through the work buffer for each pair.
-            if (N >= 4 && d->passRadix[pass] == 8 && pass + 1 < last && d->passRadix[pass + 1] == 8 && n >= 64) {
-                middlePass8Pair(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass),
-                                kitTwiddles(d, pass + 1));
+            // Consecutive twiddled radix-8 passes go in pairs, one sweep through the work buffer for each pair
+            // (from stride 4 with eight lanes where n/64 is even).
+            if (N >= 4 && d->passRadix[pass] == 8 && pass + 1 < last && d->passRadix[pass + 1] == 8 && n >= 64 &&
+                (s >= N || n >= 128)) {
+                pass8Pair(re[src], im[src], re[1 - src], im[1 - src], n, s, kitTwiddles(d, pass),
+                          kitTwiddles(d, pass + 1));
                 n /= 64;
                 s *= 64;
                 ++pass;
@@ -723,7 +859,13 @@ struct CFFTKitKernels {
         const double *ti = tr + d->splitCount;
         splitForwardEnds(zr, zi, data, m);
         int k = 1;
-        for (; k + N <= m / 2; k += N) {
+        for (;; k += N) {
+            // Eight lanes leave up to seven bins over: one more block ending at M/2 - 1 takes them, overlapping
+            // the one before it, which writes the same values.
+            if (N >= 8 && k < m / 2 && k + N > m / 2 && m / 2 > N)
+                k = m / 2 - N;
+            if (k + N > m / 2)
+                break;
             const int j = m - k - (N - 1);
             splitForwardBlock(data, tr, ti, m, k, V::load(zr + k), V::load(zi + k), V::load(zr + j), V::load(zi + j));
         }
@@ -736,7 +878,12 @@ struct CFFTKitKernels {
         const double *ti = tr + d->splitCount;
         splitInverseEnds(data, zr, zi, m);
         int k = 1;
-        for (; k + N <= m / 2; k += N) {
+        for (;; k += N) {
+            // As in splitForward.
+            if (N >= 8 && k < m / 2 && k + N > m / 2 && m / 2 > N)
+                k = m / 2 - N;
+            if (k + N > m / 2)
+                break;
             const int j = m - k - (N - 1);
             T zkr, zki, zjr, zji;
             splitInverseBlock(data, tr, ti, m, k, zkr, zki, zjr, zji);

@@ -72,7 +72,8 @@ void BM_FftwInverse(benchmark::State &state) { fftwTransform(state, false); }
 
 void kitOrders(benchmark::internal::Benchmark *b) {
     b->ArgNames({"order", "path"});
-    for (int path : {static_cast<int>(CFFTKit::ECodePath::sse2), static_cast<int>(CFFTKit::ECodePath::avx2)})
+    for (int path : {static_cast<int>(CFFTKit::ECodePath::sse2), static_cast<int>(CFFTKit::ECodePath::avx2),
+                     static_cast<int>(CFFTKit::ECodePath::avx512)})
         for (int order = 6; order <= 16; ++order)
             b->Args({order, path});
 }

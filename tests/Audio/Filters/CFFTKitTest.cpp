@@ -276,6 +276,37 @@ TEST_F(CFFTKitTest, ForwardFromHalvesEqualsForwardInPlaceBitForBit) {
     EXPECT_EQ(out, std::vector<double>(64, 2.0));
 }
 
+// The wide paths write whole vectors, and the longer transforms mirror blocks near the middle of the spectrum:
+// guard values around the data and past the end of the work buffer must stay as they were at every length.
+TEST_F(CFFTKitTest, TransformsWriteOnlyTheirDataAndWorkBuffer) {
+    constexpr int kGuard = 64;
+    constexpr double kMark = -12345.0;
+    for (ECodePath path : paths()) {
+        CFFTKit::selectCodePath(path);
+        for (int order = 1; order <= 16; ++order) {
+            SCOPED_TRACE(name(path) + " order " + std::to_string(order));
+            SKit kit(order);
+            int workBytes = 0;
+            ASSERT_EQ(CFFTKit::getSizes(order, nullptr, nullptr, &workBytes), EStatus::ok);
+            const int length = 1 << order, workDoubles = workBytes / 8;
+            std::vector<double> work(workDoubles + kGuard, kMark), data(length + 2 * kGuard + 16, kMark);
+            double *x = SKit::misaligned(data) + kGuard;
+            const std::vector<double> signal = randomSignal(length, 800 + order);
+            std::copy(signal.begin(), signal.end(), x);
+            ASSERT_EQ(CFFTKit::forward(x, kit.description, work.data()), EStatus::ok);
+            ASSERT_EQ(CFFTKit::inverse(x, kit.description, work.data()), EStatus::ok);
+            for (int j = 0; j < length; ++j)
+                ASSERT_NEAR(x[j], length * signal[j], 1e-10 * length) << j;
+            for (int j = 1; j <= kGuard; ++j) {
+                ASSERT_EQ(x[-j], kMark) << -j;
+                ASSERT_EQ(x[length - 1 + j], kMark) << length - 1 + j;
+            }
+            for (int j = workDoubles; j < workDoubles + kGuard; ++j)
+                ASSERT_EQ(work[j], kMark) << j;
+        }
+    }
+}
+
 TEST_F(CFFTKitTest, KnownSpectraOfLengthEight) {
     const double kHalfRoot = std::sqrt(0.5);
     struct SCase {

@@ -140,21 +140,6 @@ void inverseAVX2(double *data, const SFFTKitDescription *d, double *work) {
     _mm256_zeroupper();
 }
 
-void multiplyAVX2(double *dst, const double *a, const double *b, int pairs) {
-    CFFTKitKernels<VAVX2>::multiply(dst, a, b, pairs);
-    _mm256_zeroupper();
-}
-
-void multiplyAddAVX2(double *dst, const double *a, const double *b, int pairs) {
-    CFFTKitKernels<VAVX2>::multiplyAdd(dst, a, b, pairs);
-    _mm256_zeroupper();
-}
-
-void multiplyGroupAVX2(double *const *dst, const double *a, const double *const *b, int count, int fresh, int pairs) {
-    CFFTKitKernels<VAVX2>::multiplyGroup(dst, a, b, count, fresh, pairs);
-    _mm256_zeroupper();
-}
-
 } // namespace
 } // namespace tarn
 
@@ -170,9 +155,9 @@ const SFFTKitPath &CFFTKitAVX2::path() {
     static const SFFTKitPath kPath = {static_cast<int>(CFFTKit::ECodePath::avx2),
                                       &forwardAVX2,
                                       &inverseAVX2,
-                                      &multiplyAVX2,
-                                      &multiplyAddAVX2,
-                                      &multiplyGroupAVX2};
+                                      &CFFTKitKernels<VAVX2>::multiplyEntry,
+                                      &CFFTKitKernels<VAVX2>::multiplyAddEntry,
+                                      &CFFTKitKernels<VAVX2>::multiplyGroupEntry};
     return kPath;
 }
 

@@ -151,21 +151,6 @@ void inverseAVX512(double *data, const SFFTKitDescription *d, double *work) {
     _mm256_zeroupper();
 }
 
-void multiplyAVX512(double *dst, const double *a, const double *b, int pairs) {
-    CFFTKitKernels<VAVX512>::multiply(dst, a, b, pairs);
-    _mm256_zeroupper();
-}
-
-void multiplyAddAVX512(double *dst, const double *a, const double *b, int pairs) {
-    CFFTKitKernels<VAVX512>::multiplyAdd(dst, a, b, pairs);
-    _mm256_zeroupper();
-}
-
-void multiplyGroupAVX512(double *const *dst, const double *a, const double *const *b, int count, int fresh, int pairs) {
-    CFFTKitKernels<VAVX512>::multiplyGroup(dst, a, b, count, fresh, pairs);
-    _mm256_zeroupper();
-}
-
 } // namespace
 } // namespace tarn
 
@@ -181,9 +166,9 @@ const SFFTKitPath &CFFTKitAVX512::path() {
     static const SFFTKitPath kPath = {static_cast<int>(CFFTKit::ECodePath::avx512),
                                       &forwardAVX512,
                                       &inverseAVX512,
-                                      &multiplyAVX512,
-                                      &multiplyAddAVX512,
-                                      &multiplyGroupAVX512};
+                                      &CFFTKitKernels<VAVX512>::multiplyEntry,
+                                      &CFFTKitKernels<VAVX512>::multiplyAddEntry,
+                                      &CFFTKitKernels<VAVX512>::multiplyGroupEntry};
     return kPath;
 }
 

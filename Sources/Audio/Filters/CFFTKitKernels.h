@@ -10,7 +10,8 @@
 // (re, im) pairs <-> separate re and im vectors) and their Reversed forms (the pairs in memory in the opposite
 // order to the lanes), storeTransposed (p[4*l + r] = y_r[l]), storeTransposedStrided (p[stride*l + r] = y_r[l])
 // and cmul (complex products of the N/2 interleaved pairs held in two vectors) with multiplyPair (one pair,
-// rounded exactly as a lane of cmul, so that a product does not depend on where a range of pairs starts).
+// rounded exactly as a lane of cmul, so that a product does not depend on where a range of pairs starts), and
+// leave() (what a routine does before it returns to code of another instruction set).
 // With eight lanes V provides instead of storeTransposedStrided storeTransposedTwice (two sets of four rows
 // side by side), and splat2 (w[0] in the low half of the lanes, w[1] in the high half) and storeJoinedHalves
 // (the low halves of two vectors to one place, the high halves to another) for the stride-4 passes.
@@ -1003,6 +1004,23 @@ struct CFFTKitKernels {
             firstPass<false>(nullptr, nullptr, re[0], im[0], re[1], im[1], m, kitTwiddles(d, 0));
         }
         remainingPasses<true>(re, im, 1, data, m, d, 1);
+    }
+
+    // The products as a path's entries: each leaves the vector unit as the caller expects it (V::leave).
+    static void multiplyEntry(double *dst, const double *a, const double *b, int pairs) {
+        multiply(dst, a, b, pairs);
+        V::leave();
+    }
+
+    static void multiplyAddEntry(double *dst, const double *a, const double *b, int pairs) {
+        multiplyAdd(dst, a, b, pairs);
+        V::leave();
+    }
+
+    static void multiplyGroupEntry(double *const *dst, const double *a, const double *const *b, int count, int fresh,
+                                   int pairs) {
+        multiplyGroup(dst, a, b, count, fresh, pairs);
+        V::leave();
     }
 
     static void multiply(double *dst, const double *a, const double *b, int pairs) {

@@ -72,9 +72,9 @@ const SFFTKitPath &CFFTKitSSE2::path() {
     static const SFFTKitPath kPath = {static_cast<int>(CFFTKit::ECodePath::sse2),
                                       &K::forwardReal,
                                       &K::inverseReal,
-                                      &K::multiply,
-                                      &K::multiplyAdd,
-                                      &K::multiplyGroup};
+                                      &K::multiplyEntry,
+                                      &K::multiplyAddEntry,
+                                      &K::multiplyGroupEntry};
     return kPath;
 }
 

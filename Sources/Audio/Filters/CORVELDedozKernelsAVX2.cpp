@@ -23,30 +23,6 @@
 #include "Audio/Filters/CORVELDedozKernelsRun.h"
 #include "Audio/Filters/ORVELVectorAVX2.h"
 
-namespace tarn {
-namespace {
-
-using Run = TORVELDedozRun<SORVELVectorAVX2>;
-
-// Each routine clears the upper halves on its way out, so that the caller's SSE code pays no transition.
-void processAVX2(double *out, const double *record, const double *signal, const double *partner, int count) {
-    Run::process(out, record, signal, partner, count);
-    _mm256_zeroupper();
-}
-
-void logAVX2(double *out, const double *in, int count) {
-    Run::apply<Run::M::log>(out, in, count);
-    _mm256_zeroupper();
-}
-
-void expAVX2(double *out, const double *in, int count) {
-    Run::apply<Run::M::exp>(out, in, count);
-    _mm256_zeroupper();
-}
-
-} // namespace
-} // namespace tarn
-
 #if defined(__clang__)
 #pragma clang attribute pop
 #elif defined(__GNUC__)
@@ -55,9 +31,6 @@ void expAVX2(double *out, const double *in, int count) {
 
 namespace tarn {
 
-const SORVELDedozPath &CORVELDedozKernelsAVX2::path() {
-    static const SORVELDedozPath kPath = {&processAVX2, &logAVX2, &expAVX2};
-    return kPath;
-}
+const SORVELDedozPath &CORVELDedozKernelsAVX2::path() { return TORVELDedozRun<SORVELVectorAVX2>::kPath; }
 
 } // namespace tarn

@@ -31,30 +31,6 @@
 #include "Audio/Filters/CORVELDedozKernelsRun.h"
 #include "Audio/Filters/ORVELVectorAVX512.h"
 
-namespace tarn {
-namespace {
-
-using Run = TORVELDedozRun<SORVELVectorAVX512>;
-
-// Each routine clears the upper halves on its way out, so that the caller's SSE code pays no transition.
-void processAVX512(double *out, const double *record, const double *signal, const double *partner, int count) {
-    Run::process(out, record, signal, partner, count);
-    _mm256_zeroupper();
-}
-
-void logAVX512(double *out, const double *in, int count) {
-    Run::apply<Run::M::log>(out, in, count);
-    _mm256_zeroupper();
-}
-
-void expAVX512(double *out, const double *in, int count) {
-    Run::apply<Run::M::exp>(out, in, count);
-    _mm256_zeroupper();
-}
-
-} // namespace
-} // namespace tarn
-
 #if defined(__clang__)
 #pragma clang attribute pop
 #elif defined(__GNUC__)
@@ -63,9 +39,6 @@ void expAVX512(double *out, const double *in, int count) {
 
 namespace tarn {
 
-const SORVELDedozPath &CORVELDedozKernelsAVX512::path() {
-    static const SORVELDedozPath kPath = {&processAVX512, &logAVX512, &expAVX512};
-    return kPath;
-}
+const SORVELDedozPath &CORVELDedozKernelsAVX512::path() { return TORVELDedozRun<SORVELVectorAVX512>::kPath; }
 
 } // namespace tarn

@@ -112,7 +112,20 @@ struct TORVELDedozRun {
         }
     }
 
-    static constexpr SORVELDedozPath kPath = {process, apply<M::log>, apply<M::exp>};
+    // The path's entries: each leaves the vector unit as the caller expects it (V::leave).
+    static void processEntry(double *out, const double *record, const double *signal, const double *partner,
+                             int count) {
+        process(out, record, signal, partner, count);
+        V::leave();
+    }
+
+    template <T (*F)(T)>
+    static void applyEntry(double *out, const double *in, int count) {
+        apply<F>(out, in, count);
+        V::leave();
+    }
+
+    static constexpr SORVELDedozPath kPath = {processEntry, applyEntry<M::log>, applyEntry<M::exp>};
 };
 
 } // namespace tarn

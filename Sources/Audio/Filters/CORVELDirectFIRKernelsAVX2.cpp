@@ -30,18 +30,6 @@ struct SFusedStep {
     }
 };
 
-// Clears the upper halves on its way out, so that the caller's SSE code pays no transition.
-void processAVX2(double *y, const double *x, const double *h, std::int32_t taps, std::int32_t count) {
-    TORVELDirectFIRRun<SORVELVectorAVX2, SFusedStep>::process(y, x, h, taps, count);
-    _mm256_zeroupper();
-}
-
-void processKeptAVX2(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count,
-                     std::int32_t keep, double *scratch) {
-    TORVELDirectFIRRun<SORVELVectorAVX2, SFusedStep>::processKept(y, x, g, taps, count, keep, scratch);
-    _mm256_zeroupper();
-}
-
 } // namespace
 } // namespace tarn
 
@@ -54,8 +42,7 @@ void processKeptAVX2(double *y, const double *x, const double *g, std::int32_t t
 namespace tarn {
 
 const SORVELDirectFIRPath &CORVELDirectFIRKernelsAVX2::path() {
-    static const SORVELDirectFIRPath kPath = {&processAVX2, &processKeptAVX2};
-    return kPath;
+    return TORVELDirectFIRRun<SORVELVectorAVX2, SFusedStep>::kPath;
 }
 
 } // namespace tarn

@@ -36,18 +36,6 @@ struct SFusedStep {
     }
 };
 
-// Clears the upper halves on its way out, so that the caller's SSE code pays no transition.
-void processAVX512(double *y, const double *x, const double *h, std::int32_t taps, std::int32_t count) {
-    TORVELDirectFIRRun<SORVELVectorAVX512, SFusedStep>::process(y, x, h, taps, count);
-    _mm256_zeroupper();
-}
-
-void processKeptAVX512(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count,
-                       std::int32_t keep, double *scratch) {
-    TORVELDirectFIRRun<SORVELVectorAVX512, SFusedStep>::processKept(y, x, g, taps, count, keep, scratch);
-    _mm256_zeroupper();
-}
-
 } // namespace
 } // namespace tarn
 
@@ -60,8 +48,7 @@ void processKeptAVX512(double *y, const double *x, const double *g, std::int32_t
 namespace tarn {
 
 const SORVELDirectFIRPath &CORVELDirectFIRKernelsAVX512::path() {
-    static const SORVELDirectFIRPath kPath = {&processAVX512, &processKeptAVX512};
-    return kPath;
+    return TORVELDirectFIRRun<SORVELVectorAVX512, SFusedStep>::kPath;
 }
 
 } // namespace tarn

@@ -150,7 +150,19 @@ struct TORVELDirectFIRRun {
             keptOf<1>(y, x, g, taps, count, scratch);
     }
 
-    static constexpr SORVELDirectFIRPath kPath = {process, processKept};
+    // The path's entries: each leaves the vector unit as the caller expects it (V::leave).
+    static void processEntry(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count) {
+        process(y, x, g, taps, count);
+        V::leave();
+    }
+
+    static void processKeptEntry(double *y, const double *x, const double *g, std::int32_t taps, std::int32_t count,
+                                 std::int32_t keep, double *scratch) {
+        processKept(y, x, g, taps, count, keep, scratch);
+        V::leave();
+    }
+
+    static constexpr SORVELDirectFIRPath kPath = {processEntry, processKeptEntry};
 };
 
 } // namespace tarn

@@ -32,6 +32,8 @@ struct SORVELVectorAVX2 {
     }
     static inline T shiftLeft52(T a) { return _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_castpd_si256(a), 52)); }
     static inline T shiftRight52(T a) { return _mm256_castsi256_pd(_mm256_srli_epi64(_mm256_castpd_si256(a), 52)); }
+    // On the way out of a routine: the upper halves cleared, so that the caller's SSE code pays no transition.
+    static inline void leave() { _mm256_zeroupper(); }
 };
 
 } // namespace tarn

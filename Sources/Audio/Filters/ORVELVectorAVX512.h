@@ -42,6 +42,8 @@ struct SORVELVectorAVX512 {
     }
     static inline T shiftLeft52(T a) { return _mm512_castsi512_pd(_mm512_slli_epi64(_mm512_castpd_si512(a), 52)); }
     static inline T shiftRight52(T a) { return _mm512_castsi512_pd(_mm512_srli_epi64(_mm512_castpd_si512(a), 52)); }
+    // On the way out of a routine: the upper parts cleared, so that the caller's SSE code pays no transition.
+    static inline void leave() { _mm256_zeroupper(); }
 };
 
 } // namespace tarn

@@ -6,8 +6,8 @@
 //
 // V provides: T, N, load, store, set1, add, sub, mul, div, sqrt, minOf(a, b) = a < b ? a : b and maxOf(a, b) =
 // a > b ? a : b (b when either is NaN), the lane masks cmpEq and cmpLt (ordered), allOf(mask) (every lane set),
-// bitAnd, bitOr, select(mask, a, b), and on the 64-bit patterns of the lanes addBits, shiftLeft52 and shiftRight52
-// (logical).
+// bitAnd, bitOr, select(mask, a, b), on the 64-bit patterns of the lanes addBits, shiftLeft52 and shiftRight52
+// (logical), and leave() (what a routine does before it returns to code of another instruction set).
 //
 // ln: x = 2^k m with m in [sqrt(1/2), sqrt(2)), f = m - 1, s = f / (2 + f), ln(1 + f) = f - f^2/2 + s (f^2/2 +
 //   R(s^2)) with R a minimax polynomial of degree 14 in s; below 1 ulp over all doubles. Subnormals are scaled

@@ -30,6 +30,8 @@ struct SORVELVectorSSE2 {
     }
     static inline T shiftLeft52(T a) { return _mm_castsi128_pd(_mm_slli_epi64(_mm_castpd_si128(a), 52)); }
     static inline T shiftRight52(T a) { return _mm_castsi128_pd(_mm_srli_epi64(_mm_castpd_si128(a), 52)); }
+    // What a routine does on its way out to the caller's code: nothing here.
+    static inline void leave() {}
 };
 
 } // namespace tarn

@@ -319,14 +319,15 @@ CError *CAudioWrapper::acquirePluginCode() {
     return nullptr;
 }
 
+const char CAudioWrapper::kInvalidVersionMessage[] =
+    "@tarnstr_CAudioWrapper_parseVersion_InvalidVersion Invalid version specification in string '%1'.";
+
 CError *CAudioWrapper::parseVersion() {
     const CString &text = m_project != nullptr ? m_project->getAttrString("app-version") : emptyString;
     CStringList pieces;
     text.split(pieces, '.', true);
-    const char *message =
-        "@tarnstr_CAudioWrapper_parseVersion_InvalidVersion Invalid version specification in string '%1'.";
     if (pieces.count() != 2 && pieces.count() != 3)
-        return failure(__LINE__, message, text);
+        return failure(__LINE__, kInvalidVersionMessage, text);
     auto piece = [&pieces](int32_t index) {
         bool ok = false;
         int32_t value = pieces[index]->toInt(0, &ok);
@@ -336,7 +337,7 @@ CError *CAudioWrapper::parseVersion() {
     m_versionMinor = piece(1);
     m_versionPatch = pieces.count() == 3 ? piece(2) : 0;
     if (m_versionMajor < 0 || m_versionMinor < 0 || m_versionPatch < 0)
-        return failure(__LINE__, message, text);
+        return failure(__LINE__, kInvalidVersionMessage, text);
     return nullptr;
 }
 

@@ -151,6 +151,8 @@ public:
     // or stop or editor idle writes them.
     void processChunks(const void *const *inputs, void *const *outputs, int32_t frames, bool is64);
     static constexpr int32_t kChunkFrames = 512;
+    // The error of a version text parseVersion refuses; %1 is the whole text.
+    static const char kInvalidVersionMessage[];
     // The host's resume once its rate and process level are written: the largest block (kept when 0 or
     // less), the channel counts of the host's main buffers (separate buffers, no side chain; a change is
     // announced at the priming) and their sample format, then the engine started.

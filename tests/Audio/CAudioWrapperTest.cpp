@@ -120,9 +120,16 @@ TEST_F(AudioWrapper, InitBuildsTheInstanceTreeAndReadsTheProject) {
 }
 
 // The shipped project with attributes changed (a null value removes one), and what init says of it.
+// The wrapper's message for a refused version text, formatted as the framework formats every error.
+std::string invalidVersionMessage(const char *text) {
+    return errorMessage(
+        addError(nullptr, CString("test"), 0, emptyString, CAudioWrapper::kInvalidVersionMessage, CString(text)));
+}
+
 struct ProjectCase {
     const char *name;
     std::vector<std::pair<std::string, const char *>> changes;
+    // Null: the invalid-version message of the case's "app-version".
     const char *message;
 };
 
@@ -132,7 +139,9 @@ TEST_P(AudioWrapperProjects, InitRefusesProjectsOutsideTheLimitsInOrder) {
     Attrs project = shippedProject();
     for (const auto &[key, value] : GetParam().changes)
         project = with(project, key, value);
-    EXPECT_EQ(initMessage(project), GetParam().message);
+    const char *message = GetParam().message;
+    EXPECT_EQ(initMessage(project),
+              message != nullptr ? std::string(message) : invalidVersionMessage(GetParam().changes.front().second));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,9 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectCase{"GroupCount9", {{"plugin-group-count", "9"}}, "Invalid 'plugin-group-count' attribute value."},
         ProjectCase{"CodeOfThree", {{"plugin-code", "abc"}}, "Invalid plug-in code in string 'abc'."},
         ProjectCase{"NoCode", {{"plugin-code", nullptr}}, "Invalid plug-in code in string ''."},
-        ProjectCase{
-            "VersionOfFour", {{"app-version", "1.2.3.4"}}, "Invalid version specification in string '1.2.3.4'."},
-        ProjectCase{"NegativeVersion", {{"app-version", "1.-2"}}, "Invalid version specification in string '1.-2'."},
+        ProjectCase{"VersionOfFour", {{"app-version", "1.2.3.4"}}, nullptr},
+        ProjectCase{"NegativeVersion", {{"app-version", "1.-2"}}, nullptr},
         ProjectCase{"ChannelCount32", {{"plugin-intchannel-count", "32"}}, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -199,7 +207,9 @@ TEST_F(AudioWrapper, PluginCodeAndVersionTexts) {
             EXPECT_EQ(message, "");
             EXPECT_EQ(wrapper.getVendorVersion(), v.host);
         } else {
-            EXPECT_EQ(message, std::string("Invalid version specification in string '") + v.text + "'.");
+            EXPECT_EQ(message, invalidVersionMessage(v.text));
+            EXPECT_EQ(message.rfind("Invalid version ", 0), 0u);
+            EXPECT_TRUE(message.ends_with(std::string(" in string '") + v.text + "'."));
         }
     }
     // A minor number of 256 or more overlaps the major's bits in the host's form.

@@ -13,11 +13,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <optional>
-#include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 

@@ -854,19 +854,22 @@ struct CFFTKitKernels {
             scalarSplitForwardPoint(data, tr, ti, mm, h + k * s, zr[1][k], zi[1][k], zr[1][7 - k], zi[1][7 - k]);
     }
 
+    // Whether a vector block of the split starts at bin k (bins k .. k+N-1, below M/2). Eight lanes leave up to
+    // seven bins over: k then moves back so that one more block ends at M/2 - 1, overlapping the one before it,
+    // which writes the same values. Where it is false, k is the first bin left to the scalar code.
+    static bool splitBlockAt(int &k, int m) {
+        if (N >= 8 && k < m / 2 && k + N > m / 2 && m / 2 > N)
+            k = m / 2 - N;
+        return k + N <= m / 2;
+    }
+
     static void splitForward(const double *zr, const double *zi, double *data, const SFFTKitDescription *d) {
         const int m = d->halfLength;
         const double *tr = kitSplitTwiddles(d);
         const double *ti = tr + d->splitCount;
         splitForwardEnds(zr, zi, data, m);
         int k = 1;
-        for (;; k += N) {
-            // Eight lanes leave up to seven bins over: one more block ending at M/2 - 1 takes them, overlapping
-            // the one before it, which writes the same values.
-            if (N >= 8 && k < m / 2 && k + N > m / 2 && m / 2 > N)
-                k = m / 2 - N;
-            if (k + N > m / 2)
-                break;
+        for (; splitBlockAt(k, m); k += N) {
             const int j = m - k - (N - 1);
             splitForwardBlock(data, tr, ti, m, k, V::load(zr + k), V::load(zi + k), V::load(zr + j), V::load(zi + j));
         }
@@ -879,12 +882,7 @@ struct CFFTKitKernels {
         const double *ti = tr + d->splitCount;
         splitInverseEnds(data, zr, zi, m);
         int k = 1;
-        for (;; k += N) {
-            // As in splitForward.
-            if (N >= 8 && k < m / 2 && k + N > m / 2 && m / 2 > N)
-                k = m / 2 - N;
-            if (k + N > m / 2)
-                break;
+        for (; splitBlockAt(k, m); k += N) {
             const int j = m - k - (N - 1);
             T zkr, zki, zjr, zji;
             splitInverseBlock(data, tr, ti, m, k, zkr, zki, zjr, zji);

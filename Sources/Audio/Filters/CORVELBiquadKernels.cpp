@@ -51,14 +51,14 @@ void CORVELBiquadKernels::update(double *state, const double *coefficients) {
 
 void CORVELBiquadKernels::process(EForm form, double *out, double *state, const double *in, int count) {
     const int f = static_cast<int>(form);
-    if (count >= 1 && f >= 0 && f < 5)
+    if (count >= 1 && f >= 0 && f < kFormCount)
         currentPath().process[f](out, state, in, count);
 }
 
 void CORVELBiquadKernels::processPair(EForm form, double *outL, double *outR, double *stateL, double *stateR,
                                       const double *inL, const double *inR, int count) {
     const int f = static_cast<int>(form);
-    if (count >= 1 && f >= 0 && f < 5)
+    if (count >= 1 && f >= 0 && f < kFormCount)
         currentPath().processPair[f](outL, outR, stateL, stateR, inL, inR, count);
 }
 

@@ -20,6 +20,7 @@ namespace tarn {
 class CORVELBiquadKernels {
 public:
     enum class EForm { common, lowPass, highPass, bandPass, notch };
+    static constexpr int kFormCount = 5;
 
     enum ECoefficient { kB0 = 0, kB1, kB2, kA1, kA2, kCoefficientCount };
 

@@ -14,9 +14,9 @@ namespace tarn {
 
 // The routines of the biquad kernels that differ by code path, indexed by CORVELBiquadKernels::EForm.
 struct SORVELBiquadPath {
-    void (*process[5])(double *out, double *state, const double *in, int count);
-    void (*processPair[5])(double *outL, double *outR, double *stateL, double *stateR, const double *inL,
-                           const double *inR, int count);
+    void (*process[CORVELBiquadKernels::kFormCount])(double *out, double *state, const double *in, int count);
+    void (*processPair[CORVELBiquadKernels::kFormCount])(double *outL, double *outR, double *stateL, double *stateR,
+                                                         const double *inL, const double *inR, int count);
 };
 
 // Everything below lives in an unnamed namespace on purpose: each unit compiles its own copy for its own

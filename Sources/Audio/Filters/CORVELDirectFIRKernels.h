@@ -16,8 +16,8 @@ public:
 
     // y[i] = sum over k < taps of h[k] * x[i + taps - 1 - k] for i below count: x[taps - 1 + i] is the sample
     // that meets h[0]. Each output sums its products from the oldest sample on, in the same order on every
-    // code path (the FFT kit's, see CFFTKit::selectCodePath): SSE2 rounds each product and then each sum, AVX2
-    // fuses each multiply and add into one rounding, so the two paths differ by rounding only. When every other
+    // code path (the FFT kit's, see CFFTKit::selectCodePath): SSE2 rounds each product and then each sum, AVX2 and
+    // AVX-512 fuse each multiply and add into one rounding, so the paths differ by rounding only. When every other
     // sample of x is zero (a zero-stuffed signal), the products of those zeros are left out, which for finite
     // taps gives the same bits at half the work. A count below 1, or taps outside 1 to kMaxTaps, does nothing.
     static void process(double *y, const double *x, const double *h, int32_t taps, int32_t count);

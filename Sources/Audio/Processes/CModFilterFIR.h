@@ -32,7 +32,6 @@ public:
     // fresh (after a reset or a new block set on the link) it reads the first sample it is given as well, which
     // is the first of a step here.
     void setFeedsDecimator(bool feeds) { m_feedsDecimator = feeds; }
-    bool feedsDecimator() const { return m_feedsDecimator; }
     // The outputs of this step that the decimator reads, as a CORVELConvolverDirectStage::EKeep: the parity of
     // the step positions (counted from the step's first sample), and the first output as well at the first step
     // after a reset or a new block set. Every output when the output channels differ in latency (the

@@ -44,7 +44,6 @@ public:
     // setFeedsDecimator). With `every` they compute all of them, as the reference that the result must match
     // bit for bit; for the stages there are and those made later.
     void setFiltersEveryOutput(bool every);
-    bool filtersEveryOutput() const { return m_filtersEveryOutput; }
     int32_t stages() const { return partCount() / 2; }
 
 private:

@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 packages=(cmake ninja-build g++ python3 zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
           libxml2-dev libfftw3-dev g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
           pkg-config libsndfile1-dev libpng-dev libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra ardour zam-plugins python3-numpy
-          clang clang-format libclang-rt-dev xvfb xauth x11-apps x11-utils xdotool imagemagick openbox)
+          clang clang-format libclang-rt-dev xvfb xauth x11-apps x11-utils xdotool imagemagick openbox ccache)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -27,6 +27,9 @@ fi
 find Sources tools tests benchmarks -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run -Werror
 
 jobs=$(nproc)
+# The compiler cache (CMakeLists.txt uses it where installed) keys on paths relative to the checkout, so that a
+# fresh clone elsewhere reuses what an earlier run compiled.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 # The native tree builds the benchmark program too (compiled, not run: speed is measured by hand), so it
 # cannot fall behind the code it measures.
 cmake --preset linux-asan >/dev/null

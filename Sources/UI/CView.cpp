@@ -147,6 +147,7 @@ void CView::buildAttrTable(CObjectClass *record) {
     record->declareAttr("offset-x", CAttrType::real);
     record->declareAttr("offset-y", CAttrType::real);
     record->declareAttr("palette", CAttrType::text);
+    record->declareAttr("is-drop-down-behavior-disabled", CAttrType::boolean);
     record->declareAttr("popup-result-target", CAttrType::text);
     record->declareAttr("shared-color", CAttrType::text);
     record->declareAttr("win-error-message-tag", CAttrType::text);
@@ -155,12 +156,15 @@ void CView::buildAttrTable(CObjectClass *record) {
     // shared data (modal windows, status) and the text views that open popups.
     record->declareAttr("auto-click-timeout", CAttrType::real);
     record->declareAttr("constrain-y", CAttrType::real);
+    record->declareAttr("is-helper-window", CAttrType::boolean);
     record->declareAttr("is-modal-window", CAttrType::boolean);
     record->declareAttr("is-popup-window", CAttrType::boolean);
     record->declareAttr("is-window-position-stored", CAttrType::boolean);
+    record->declareAttr("is-window-position-stored-globally", CAttrType::boolean);
     record->declareAttr("is-window-position-storing-enabled", CAttrType::boolean);
     record->declareAttr("original-opener", CAttrType::path);
     record->declareAttr("unique-name", CAttrType::text);
+    record->declareAttr("is-window-alignment-auto", CAttrType::boolean);
     record->declareAttr("window-alignment", CAttrType::text);
     record->declareAttr("window-position-id", CAttrType::text);
     record->declareAttr("window-status-path", CAttrType::path);

@@ -62,6 +62,12 @@ fi
 /usr/lib/wine/wineserver -p 2>/dev/null || true
 # Start wine's background services now, detached from ctest's output pipes, which they would hold open.
 /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1 || true
+# Wine ends the prefix's session (desktop and services) whenever its last program exits and starts it again with
+# the next; a test program starting while it goes down finds no desktop. A resident program (a console waiting
+# for a key that never comes) keeps one session for the whole run, as a user's desktop does.
+rm -f build/wine-resident && mkfifo build/wine-resident
+exec 7<>build/wine-resident
+/usr/lib/wine/wine64 cmd /c pause <&7 >/dev/null 2>&1 &
 trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; kill $xvfb_pid 2>/dev/null || true' EXIT
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

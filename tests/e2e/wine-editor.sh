@@ -120,8 +120,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 xvfb_pid=""
 wm_pid=""
 host_pid=""
+resident_pid=""
 cleanup() {
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+  [ -n "$resident_pid" ] && kill "$resident_pid" 2>/dev/null
   [ -d "$WINEPREFIX" ] && /usr/lib/wine/wineserver -k >/dev/null 2>&1
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
@@ -157,14 +159,14 @@ start_display() {
   fi
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fdfile" >"$E2E/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  poll 10 test -s "$fdfile" || { echo "e2e: Xvfb does not start" >&2; cat "$E2E/xvfb.log" >&2; exit 1; }
+  poll 30 test -s "$fdfile" || { echo "e2e: Xvfb does not start" >&2; cat "$E2E/xvfb.log" >&2; exit 1; }
   export DISPLAY=:$(head -n1 "$fdfile")
-  poll 10 xdotool getmouselocation >/dev/null 2>&1 || { echo "e2e: no display $DISPLAY" >&2; exit 1; }
+  poll 30 xdotool getmouselocation >/dev/null 2>&1 || { echo "e2e: no display $DISPLAY" >&2; exit 1; }
   [ "$window_manager" = 1 ] || return 0
   # The window manager runs before wine's first process, which asks the screen once whether one is there.
   openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$E2E/openbox.log" 2>&1 &
   wm_pid=$!
-  poll 10 wm_running ||
+  poll 30 wm_running ||
     { echo "e2e: openbox does not start" >&2; cat "$E2E/openbox.log" >&2; exit 1; }
 }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -318,6 +320,15 @@ start_wine() {
   cp -a "$base_prefix" "$WINEPREFIX"
   /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
   /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
+  # Wine ends a prefix's session (the desktop process and the services) as soon as its last program exits, and
+  # starts a new one with the next program. A host started while the last check's session was still going
+  # down found no desktop: its window could not be made (CreateWindowEx failed with error 2), or it waited
+  # seconds for a new desktop. On a user's desktop the session outlives every host; here a resident program
+  # (a console waiting for a key that never comes) holds it open for the whole run.
+  mkfifo "$E2E/resident-input"
+  exec 7<>"$E2E/resident-input"
+  /usr/lib/wine/wine64 cmd /c pause <&7 >/dev/null 2>&1 &
+  resident_pid=$!
 }
 
 # The plug-in's settings stores in the prefix (the user's application data): the maker-wide one and, in it, the
@@ -352,7 +363,8 @@ host_open() {
   # Started directly (not through a function's subshell), so that the pid is the host's own.
   /usr/lib/wine/wine64 "$EMBER_EXE" host-test --editor --seconds 120 "$PLUGIN_DLL" >"$HOST_OUT" 2>&1 </dev/null &
   host_pid=$!
-  host_expect '^editor origin [0-9-]+,[0-9-]+' 10 || return 1
+  # A limit for a host that hangs: a start takes a second or two, far longer only on a loaded machine.
+  host_expect '^editor origin [0-9-]+,[0-9-]+' 60 || return 1
   read -r EDITOR_X EDITOR_Y < <(sed -n 's/^editor origin \([-0-9]*\),\([-0-9]*\).*/\1 \2/p' "$HOST_OUT" | tr -d '\r')
   window_wait "Emberline editor" >/dev/null
 }

@@ -107,13 +107,13 @@ void CAudioWrapper::onExtParamChanged(int32_t hostIndex, double value) {
 
 int32_t CAudioWrapper::hostSizeWindow(int32_t, int32_t) { return 0; }
 
-void CAudioWrapper::updateWindowSize(CAudioParamLock *outer) {
+int32_t CAudioWrapper::updateWindowSize(CAudioParamLock *outer) {
     if (m_mainWindowSize == nullptr)
-        return;
+        return 0;
     CAudioParamLock lock(*m_mainWindowSize, outer);
     const CAudioParamInfo &info = m_mainWindowSize->info;
     if (!info.defined || info.dataType != CAudioParamInfo::kNumeric)
-        return;
+        return 0;
     const CAudioParamStorage &values = m_mainWindowSize->valueSnapshot;
     const int32_t size = values.getElementSize() > 0 ? values.getElementSize() : 1;
     // Element e of the current value, else of the default (a default of one element stands for both), in
@@ -129,12 +129,11 @@ void CAudioWrapper::updateWindowSize(CAudioParamLock *outer) {
     const int32_t width = extent(0, m_windowWidth);
     const int32_t height = extent(1, m_windowHeight);
     if (width == m_windowWidth && height == m_windowHeight)
-        return;
+        return 1;
     m_windowWidth = width;
     m_windowHeight = height;
     // Before start-up has ended the editor is opened with the stored size later.
-    if (m_ready)
-        hostSizeWindow(width, height);
+    return m_ready ? hostSizeWindow(width, height) : 1;
 }
 
 void CAudioWrapper::CWinSizeParamListener::onNotify(const CBridgeNotification *record) {

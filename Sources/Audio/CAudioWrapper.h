@@ -122,7 +122,9 @@ public:
     // element 1 of group 0, an element the value lacks taken from the default (whose only element, when it
     // has one, serves for both), each scaled by the UI scale. A new size is stored, and once the instance is
     // ready the host is asked to resize the editor to it (under the parameter's lock, nested in outer).
-    void updateWindowSize(CAudioParamLock *outer = nullptr);
+    // Returns 0 without resizing or without a described parameter, the host's answer when it was asked, and
+    // 1 when nothing had to be sent.
+    int32_t updateWindowSize(CAudioParamLock *outer = nullptr);
     // The engine's latency changed: the host is told at the end of the next block, and the parameter
     // "host-latency-change" reads 1 until the host has been given the new delay.
     virtual void onLatencyChanged();

@@ -11,6 +11,9 @@ __attribute__((init_priority(107))) CWindowClass windowClass;
 namespace {
 
 const char *const kUnit = "Sources/UI/CWindowClass";
+// Fixed locations of the two registration failures: stored error texts carry them.
+constexpr int32_t kRegisterUIWindowClassLine = 66;
+constexpr int32_t kRegisterBridgeClassLine = 95;
 
 // The name as the record points at it: 16-bit units.
 void setClassName(CString &name, const CString &prefix, const char *suffix) {
@@ -41,7 +44,7 @@ CError *CWindowClass::init(const CString &prefix) {
     if (result == 0)
         m_uiWindowRegistered = true;
     else if (result != platform::errorClassAlreadyExists)
-        return addError(nullptr, kUnit, __LINE__, emptyString,
+        return addError(nullptr, kUnit, kRegisterUIWindowClassLine, emptyString,
                         "@tarnstr_CWindowClass_init_RegClassError Unable to register window class '%1' (error %2).",
                         m_uiWindowClassName, CString::fromInt(static_cast<int32_t>(result)));
 
@@ -54,7 +57,7 @@ CError *CWindowClass::init(const CString &prefix) {
     if (result == 0)
         m_bridgeRegistered = true;
     else if (result != platform::errorClassAlreadyExists)
-        return addError(nullptr, kUnit, __LINE__, emptyString,
+        return addError(nullptr, kUnit, kRegisterBridgeClassLine, emptyString,
                         "@tarnstr_CWindowClass_init_RegBridgeClassError Unable to register bridge window class '%1' "
                         "(error %2).",
                         m_bridgeClassName, CString::fromInt(static_cast<int32_t>(result)));

@@ -19,6 +19,7 @@
 #include "Support/ScratchStores.h"
 #include "Support/WrapperDescription.h"
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -39,7 +40,7 @@ public:
     void hostEndEdit(int32_t) override {}
     int32_t hostSizeWindow(int32_t width, int32_t height) override {
         sized.push_back(std::to_string(width) + "x" + std::to_string(height));
-        return 1;
+        return sizeAnswer;
     }
     void useProject(CObject *project) { m_project = project; }
     void setReady() { m_ready = true; }
@@ -51,6 +52,8 @@ public:
     CORVELContext *context() const { return m_context; }
     std::vector<std::string> automated;
     std::vector<std::string> sized;
+    // What the host answers a resize request with.
+    int32_t sizeAnswer = 1;
 };
 
 using Attrs = WrapperAttrs;
@@ -120,10 +123,9 @@ TEST_F(AudioWrapper, InitBuildsTheInstanceTreeAndReadsTheProject) {
 }
 
 // The shipped project with attributes changed (a null value removes one), and what init says of it.
-// The wrapper's message for a refused version text, formatted as the framework formats every error.
+// The wrapper's message for a refused version text, word for word as a user reads it.
 std::string invalidVersionMessage(const char *text) {
-    return errorMessage(
-        addError(nullptr, CString("test"), 0, emptyString, CAudioWrapper::kInvalidVersionMessage, CString(text)));
+    return std::string("Invalid version specification in string '") + text + "'.";
 }
 
 struct ProjectCase {
@@ -446,9 +448,88 @@ TEST_F(AudioWrapper, WithoutResizingTheEditorKeepsTheProjectSize) {
     CAudioParam *size = wrapper.getCollector()->acquireParam(CString("plugin.modMain.main-window-size"));
     ASSERT_NE(size, nullptr);
     setValues(size, {1000, 400});
-    wrapper.updateWindowSize();
+    EXPECT_EQ(wrapper.updateWindowSize(), 0);
     EXPECT_EQ(wrapper.getWindowWidth(), 594);
     EXPECT_TRUE(wrapper.sized.empty());
+}
+
+// A size update answers 1 when nothing had to be sent (the size is unchanged, or the instance is not ready and
+// only keeps the new size), else the host's own answer to the resize request.
+TEST_F(AudioWrapper, ASizeUpdateAnswersWithTheHostsAnswerOrOneWhenNothingWasSent) {
+    describe(with(shippedProject(), "use-window-resizing", "true"));
+    CRecordingWrapper wrapper;
+    ASSERT_EQ(errorMessage(wrapper.init()), "");
+    CAudioParam *size = wrapper.getCollector()->findParam(CString("plugin.modMain.main-window-size"));
+    ASSERT_NE(size, nullptr);
+    // A new width in the parameter's value, without the notification that would size the editor at once.
+    const auto storeWidth = [size](double width) {
+        CAudioParamLock lock(*size, nullptr);
+        CAudioParamChange change;
+        change.group = 0;
+        change.firstElement = 0;
+        change.elementCount = 1;
+        change.values = &width;
+        size->valueSnapshot.copyShapeTo(change);
+        size->valueSnapshot.applyChange(change);
+    };
+    wrapper.sizeAnswer = 0; // a host that refuses every resize
+    EXPECT_EQ(wrapper.updateWindowSize(), 1) << "the size it has";
+    storeWidth(900);
+    EXPECT_EQ(wrapper.updateWindowSize(), 1) << "not ready: the size is only kept";
+    EXPECT_EQ(wrapper.getWindowWidth(), 900);
+    EXPECT_TRUE(wrapper.sized.empty());
+    wrapper.setReady();
+    storeWidth(1000);
+    EXPECT_EQ(wrapper.updateWindowSize(), 0) << "the host's refusal";
+    EXPECT_EQ(wrapper.sized, (std::vector<std::string>{"1000x300"}));
+    wrapper.sizeAnswer = 1;
+    storeWidth(1100);
+    EXPECT_EQ(wrapper.updateWindowSize(), 1);
+    EXPECT_EQ(wrapper.sized, (std::vector<std::string>{"1000x300", "1100x300"}));
+    EXPECT_EQ(wrapper.updateWindowSize(), 1) << "unchanged: nothing sent";
+    EXPECT_EQ(wrapper.sized.size(), 2u);
+}
+
+// The recording state reaches "host-rec" as 1 or 0, stamped with the engine time, only when it changes and
+// only where the project asks for it; the first state that counts is recording (the last state starts off).
+TEST_F(AudioWrapper, TheRecordingStateIsWrittenOnlyOnChangeAndOnlyWhereAskedFor) {
+    for (const bool used : {true, false}) {
+        SCOPED_TRACE(used ? "used" : "not used");
+        describe(with(shippedProject(), "use-host-recording", used ? "true" : "false"));
+        auto wrapper = std::make_unique<CRecordingWrapper>();
+        ASSERT_EQ(errorMessage(wrapper->init()), "");
+        CAudioParamCollector *collector = wrapper->getCollector();
+        CAudioParam *rec = collector->findParam(CString("plugin.modMain.host-rec"));
+        ASSERT_NE(rec, nullptr);
+        ASSERT_TRUE(rec->info.defined);
+        CAudioParamEventQueue queue;
+        CAudioParamStorage storage;
+        uint8_t changed = 0;
+        CAudioParamProcessListener *record = collector->addProcessListener(*rec, &queue, &storage, &changed, -1, -1);
+        ASSERT_NE(record, nullptr);
+        queue.releaseAll(); // the listener's initial state
+        std::vector<std::string> written;
+        double now = 0.0;
+        for (const bool recording : {false, true, true, false, false, true}) {
+            now += 0.5;
+            wrapper->getEnv()->engineTime = now;
+            wrapper->setHostRecording(recording);
+            collector->handOverChanges(now);
+            for (const CAudioParamEventQueue::Node *node = queue.head; node != nullptr; node = node->next) {
+                const CAudioParamEvent *event = node->event;
+                written.push_back(std::to_string(event->change.values[0]).substr(0, 3) + "@" +
+                                  std::to_string(event->time).substr(0, 3));
+            }
+            queue.releaseAll();
+        }
+        EXPECT_EQ(written,
+                  used ? std::vector<std::string>({"1.0@1.0", "0.0@2.0", "1.0@3.0"}) : std::vector<std::string>());
+        EXPECT_EQ(valueOf(rec), used ? 1.0 : 0.0);
+        CAudioParamCollector::removeProcessListener(record);
+        wrapper.reset();
+        TearDown();
+        SetUp();
+    }
 }
 
 // A host-derived value written at an engine time falls due in the step that holds that time: the hand-over

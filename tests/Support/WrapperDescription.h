@@ -131,6 +131,14 @@ inline TestElement wrapperDescription(const WrapperAttrs &project) {
                                    {"def-values", "120"},
                                    {"converter", "shared::audio.paramcvt.num"},
                                    {"is-global", "true"}}),
+                          // The host's recording state, written where the project asks for it.
+                          element("audio:param", "host-rec",
+                                  {{"element-size", "1"},
+                                   {"min-values", "0"},
+                                   {"max-values", "1"},
+                                   {"def-values", "0"},
+                                   {"converter", "shared::audio.paramcvt.num"},
+                                   {"is-global", "true"}}),
                           // The editor size in two elements, read only where the project allows resizing.
                           element("audio:param", "main-window-size",
                                   {{"element-size", "1"},

@@ -81,7 +81,7 @@ TEST(CWindowClass, AFailedUIWindowClassNamesItsCodeAndLeavesTheBridgeClassUntrie
     EXPECT_FALSE(code.empty());
     EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos) << code;
     EXPECT_NE(code, "0");
-    EXPECT_EQ(error[1].rfind("Sources/UI/CWindowClass( ", 0), 0u) << error[1];
+    EXPECT_EQ(error[1], "Sources/UI/CWindowClass( 66 )");
     EXPECT_FALSE(classes.isUIWindowRegistered());
     EXPECT_FALSE(classes.isBridgeRegistered());
     EXPECT_TRUE(classes.getBridgeClassName().isEmpty());

@@ -258,7 +258,8 @@ CError *CControlSurface::onReset(CAttrMap &params) {
             title.append(client->getGroupName(readParamInt(params, "group")));
         title.append(") reset");
     }
-    const int32_t id = client != nullptr ? client->createUndoData(title, false, 0) : -1;
+    // No merge key: the reset never continues an earlier entry.
+    const int32_t id = client != nullptr ? client->createUndoData(title, false, static_cast<uint32_t>(-1)) : -1;
     for (const LayerInfo *info : model().layers()) {
         if (info->isInvalid)
             continue;

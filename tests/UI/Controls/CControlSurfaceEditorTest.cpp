@@ -5,6 +5,7 @@
 #include "UI/Controls/CControlSurface.h"
 
 #include "Support/ControlSurfaceSupport.h"
+#include "Support/DebugLogCapture.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TemplateElement.h"
 #include "Support/UIParamEngine.h"
@@ -12,9 +13,12 @@
 #include "Support/WindowTestSupport.h"
 #include "Support/WindowTree.h"
 
+#include "Audio/CAudioInterfaceBase.h"
+#include "Audio/CAudioParamUndoHistory.h"
 #include "Core/CResourceReader.h"
 #include "Other/CBrush.h"
 #include "UI/CUIParam.h"
+#include "UI/CValueList.h"
 #include "UI/CViewArea.h"
 #include "UI/Controls/CUIParamController.h"
 #include "UI/CWindowSharedData.h"
@@ -37,6 +41,23 @@ std::string eight(const char *value) {
     return out;
 }
 
+// The filter types of the bands' popup ("test:filter-types"): three types after the leading items.
+class CFilterTypes : public CValueList {
+public:
+    static CObject *create(CObjectClass *record) {
+        auto *list = new CFilterTypes();
+        list->setClassRecord(record);
+        return list;
+    }
+
+protected:
+    CError *fill(CStringList &list) override {
+        for (const char *type : {"Bell", "Low", "High"})
+            list.add(type);
+        return nullptr;
+    }
+};
+
 class SurfaceEditors : public UIParamEngine {
 protected:
     void SetUp() override {
@@ -45,6 +66,11 @@ protected:
         registerViewTestTypes();
         registerWindowTestTypes();
         registerSurfaceTestTypes();
+        static const CRegistryRecord types[] = {
+            {"test:filter-types", CFilterTypes::create, CValueList::buildAttrTable},
+            {"", nullptr, nullptr},
+        };
+        registerTestTypes(types);
         imagePath = (scratch / "csurface.is").string();
         DrawnImageSet set;
         drawSurfaceImages(set);
@@ -167,6 +193,10 @@ protected:
             element("core:object", "units-y", {{"title", "gain"}}),
             element("test:spectrum", "spectrum"),
             element("test:min-max", "range", {{"min", "0"}, {"max", "0.5"}})};
+        // Two leading items (the empty entry and "Remove"), then the three types.
+        objects.push_back(element("test:filter-types", "filter-types",
+                                  {{"add-empty-value", "true"}, {"is-add-manual-items", "true"}},
+                                  {paragraph("Remove")}));
         if (withBrushes) {
             CResourceReader::buildIndex();
             objects.push_back(element("brushset", "brushes", {{"file", "../../../Gfx/Brushes/brushes.bs"}}));
@@ -209,8 +239,9 @@ protected:
     }
     std::string title(const char *label) { return str(editor->findObject(label)->getAttrString("title")); }
 
-    // One line of a gesture script: "press X Y", "move X Y", "release X Y", each with flags ("ctrl", "shift",
-    // "alt", "double"), or "tick" of the update timer.
+    // One line of a gesture script: "press X Y", "move X Y", "release X Y", "press-r X Y", "release-r X Y",
+    // each with flags ("ctrl", "shift", "alt", "double"; "button-r" for a move with the right button held), or
+    // "tick" of the update timer.
     struct Step {
         const char *verb;
         double x;
@@ -238,8 +269,11 @@ protected:
             }
             std::string event = std::string("mouse-") + step.verb;
             if (event == "mouse-move") {
-                params.findOrInsert("button")->value.setInt(76);
-                params.findOrInsert("is-button-l")->value.setInt(1);
+                // The left button unless the flag "button-r" tells that the right one is held.
+                const bool right = params.find("is-button-r") != nullptr;
+                params.findOrInsert("button")->value.setInt(right ? 82 : 76);
+                if (!right)
+                    params.findOrInsert("is-button-l")->value.setInt(1);
             }
             if (std::string e = errorMessage(cs()->runEvent(event.c_str(), params)); !e.empty())
                 return std::string(step.verb) + ": " + e;
@@ -253,6 +287,81 @@ protected:
                 return CPoint{mark->x, mark->y};
         ADD_FAILURE() << "no mark for point " << point;
         return CPoint{};
+    }
+
+    // A button beside the surface that runs one of the surface's commands, with the given parameters, when
+    // it is clicked: the way a description offers them.
+    static TestElement commandButton(const char *name, const char *command,
+                                     std::vector<std::pair<const char *, const char *>> params = {}) {
+        std::vector<TestElement> data;
+        for (const auto &[attr, value] : params)
+            data.push_back(element("ui:param-data", "param", {{"attr", attr}, {"value", value}}));
+        return element("ui:view", name,
+                       {{"placement", "overlay"}, {"outer-border", "L0 T260"}, {"width", "40"}, {"height", "20"}},
+                       {element("ui:view-command", "command",
+                                {{"on-event", "mouse-release"},
+                                 {"run-event", command},
+                                 {"run-event-target", "ui.main.cs"},
+                                 {"run-event-params", "^params"}}),
+                        element("core:object", "params", {}, std::move(data))});
+    }
+    // A click on a button of the main view.
+    std::string click(const char *button) {
+        CObject *target = editor->findObject((std::string("ui.main.") + button).c_str());
+        if (target == nullptr)
+            return std::string("no button ") + button;
+        for (const char *event : {"mouse-press", "mouse-release"}) {
+            CAttrMap params;
+            params.findOrInsert("x")->value.setReal(10);
+            params.findOrInsert("y")->value.setReal(10);
+            if (std::string e = errorMessage(target->runEvent(event, params)); !e.empty())
+                return e;
+        }
+        return "";
+    }
+    // The press of an extra mouse button (1 or 2) comes up with the pointer at (x, y).
+    std::string xbutton(int32_t button, double x, double y) {
+        moveCursor(shared(), 150 + x, 240 + y);
+        CAttrMap params;
+        params.findOrInsert("x")->value.setReal(x);
+        params.findOrInsert("y")->value.setReal(y);
+        params.findOrInsert("xbutton")->value.setInt(button);
+        return errorMessage(cs()->runEvent("mouse-xbutton-release", params));
+    }
+    // The point popup's result: the item chosen.
+    std::string choose(int32_t index) {
+        CAttrMap params;
+        params.findOrInsert("index")->value.setInt(index);
+        return errorMessage(cs()->runEvent("popup-result", params));
+    }
+    // Writes one element of a layer's parameter in the shown group, as an edit of its own.
+    void write(const char *param, int32_t at, double value) {
+        CUIParam *p = paramAt((std::string("ui.main.cs.") + param).c_str());
+        ASSERT_NE(p, nullptr) << param;
+        p->beginEdit(false, -1, nullptr);
+        const CUIParamValue v = record(value);
+        p->setValue(at, &v);
+        p->endEdit();
+    }
+    std::vector<std::string> popupRequests() {
+        auto *opener = dynamic_cast<CTestOpener *>(editor->findObject("ui.window-shared-data.window-opener"));
+        return opener != nullptr ? opener->requests : std::vector<std::string>{"no opener"};
+    }
+    std::vector<PointRef> selection() {
+        return std::vector<PointRef>(cs()->model().selection().begin(), cs()->model().selection().end());
+    }
+
+    // A layer whose points the user may not edit: a count only, from the previous filter types.
+    static TestElement fixedLayer() {
+        return element("ui:control-surface-layer", "fixed",
+                       {{"color", "1"}, {"kind", "point"}, {"is-editable", "false"}},
+                       {groupParam("ui-param-count", "cs-prev")});
+    }
+    // A layer the surface cannot use: its second parameter has no engine parameter behind it.
+    static TestElement brokenLayer() {
+        return element("ui:control-surface-layer", "broken",
+                       {{"color", "1"}, {"kind", "point"}, {"is-editable", "true"}},
+                       {groupParam("ui-param-count", "cs-reset"), groupParam("ui-param-dyn", "none")});
     }
 
     ScratchFolder scratch;
@@ -667,6 +776,278 @@ TEST_F(SurfaceEditors, AScalingDragOfATiedControllerMovesOnlyTheSelectedPoints) 
             EXPECT_EQ(gains[e], c.moved[e] ? scaled[e] : start[e]) << c.selection.size() << " selected, band " << e;
         releaseObject(editor);
         editor = nullptr;
+    }
+}
+
+// A "copy group" button copies, for each layer the user may edit and the surface can use, the first parameter
+// bound in the order count, x-y, x, y, ... from the shown group into the group it names (counted from 1);
+// nothing else of the layer is copied. Naming the shown group writes nothing.
+TEST_F(SurfaceEditors, CopyGroupCopiesTheFirstBoundParameterOfEachUsableEditableLayer) {
+    struct Case {
+        const char *group;
+        bool copies;
+    };
+    const Case cases[] = {{"2", true}, {"1", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.group);
+        ASSERT_EQ(load(editorAttrs(), {bandLayer(), curveLayer(), fixedLayer(), brokenLayer()}, {";1"},
+                       {commandButton("copy", "copy-group", {{"text", c.group}})}),
+                  "");
+        ASSERT_TRUE(cs()->model().layerAt(3)->isInvalid);
+        write("bands.ui-param-count", 0, 1);
+        write("bands.ui-param-x", 0, 0.9);
+        write("curve.ui-param-xy", 1, 0.75);
+        write("fixed.ui-param-count", 0, 5);
+        write("broken.ui-param-count", 0, 0);
+        const std::vector<double> curve = engineValues("cs-xy", 0);
+        // The second group of every parameter as it is before the copy.
+        const auto secondGroups = [this] {
+            std::vector<std::vector<double>> values;
+            for (const char *name : {"cs-count", "cs-xy", "cs-x", "cs-prev", "cs-reset"})
+                values.push_back(engineValues(name, 1));
+            return values;
+        };
+        const std::vector<std::vector<double>> untouched = secondGroups();
+        const std::vector<std::string> before = history();
+        ASSERT_EQ(click("copy"), "");
+        std::vector<std::string> entries = history();
+        entries.erase(entries.begin(), entries.begin() + static_cast<ptrdiff_t>(before.size()));
+        std::vector<std::vector<double>> expected = untouched;
+        if (c.copies) {
+            // The entries name the group written.
+            EXPECT_EQ(entries, (std::vector<std::string>{"Count change (2)", "Curve change (2)"}));
+            expected[0] = {1};
+            expected[1] = curve;
+        } else {
+            EXPECT_TRUE(entries.empty());
+        }
+        EXPECT_EQ(secondGroups(), expected);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A "reset" button resets every bound parameter of every layer the surface can use, editable or not, in one
+// undo entry that continues no other: "Control surface reset", or with a title the title and the group it
+// names.
+TEST_F(SurfaceEditors, ResetIsOneEntryOverEveryUsableLayer) {
+    struct Case {
+        std::vector<std::pair<const char *, const char *>> params;
+        const char *title;
+    };
+    const Case cases[] = {
+        {{}, "Control surface reset"},
+        {{{"title", "Bands"}, {"group", "2"}}, "Bands (3) reset"},
+        {{{"title", ""}, {"group", "2"}}, "Control surface reset"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_EQ(load(editorAttrs(), {bandLayer(), curveLayer(), fixedLayer(), brokenLayer()}, {";1"},
+                       {commandButton("reset", "reset", c.params)}),
+                  "");
+        write("bands.ui-param-count", 0, 1);
+        write("bands.ui-param-x", 0, 0.9);
+        write("bands.ui-param-bw", 1, 0.8);
+        write("bands.ui-param-filter-mode", 0, 4);
+        write("curve.ui-param-xy", 1, 0.75);
+        write("fixed.ui-param-count", 0, 5);
+        write("broken.ui-param-count", 0, 0);
+        const size_t before = history().size();
+        ASSERT_EQ(click("reset"), "");
+        const std::vector<std::string> names = history();
+        ASSERT_EQ(names.size(), before + 1);
+        EXPECT_EQ(names.back(), c.title);
+        {
+            CCriticalSectionLock hold(base->lock);
+            const CAudioParamUndoHistory *steps = base->getHistory();
+            ASSERT_NE(steps, nullptr);
+            ASSERT_GT(steps->steps.count(), 0);
+            EXPECT_EQ(steps->steps[steps->steps.count() - 1]->mergeId, -1);
+            EXPECT_FALSE(steps->steps[steps->steps.count() - 1]->isMergeable);
+        }
+        EXPECT_EQ(engineValues("cs-count", 0), std::vector<double>{2});
+        EXPECT_NEAR(engineValues("cs-x", 0)[0], 0.25, 1e-9);
+        EXPECT_NEAR(engineValues("cs-bw", 0)[1], 0.3, 1e-9);
+        EXPECT_NEAR(engineValues("cs-filter", 0)[0], 1, 1e-9);
+        EXPECT_NEAR(engineValues("cs-xy", 0)[1], 0.5, 1e-9);
+        EXPECT_NEAR(engineValues("cs-prev", 0)[0], 2, 1e-9) << "a layer the user may not edit is reset too";
+        EXPECT_EQ(engineValues("cs-reset", 0), std::vector<double>{0}) << "a layer the surface cannot use is not";
+        TearDown();
+        SetUp();
+    }
+}
+
+// A range's update moves the points of the layers that map the changed axis through it; a sender that is no
+// range is only logged.
+TEST_F(SurfaceEditors, ARangeUpdateRereadsTheAxesItMapsAndAnUnknownSenderIsLogged) {
+    struct Case {
+        TestElement layer;
+        double gx, gy; // of the first point after the range became 0..1
+    };
+    Case cases[] = {
+        {bandLayer({{"min-max-y", "ui.range"}}), 0.25, 0.5},
+        {curveLayer(), 0.0, 0.5},
+    };
+    cases[1].layer.attrs.push_back({"min-max-x", "ui.range"});
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.layer.name);
+        ASSERT_EQ(load(editorAttrs(), {std::move(c.layer)}, {";1"},
+                       {commandButton("stray", "min-max-update", {{"sender", "ui.units-x"}})}),
+                  "");
+        CObject *range = editor->findObject("ui.range");
+        ASSERT_EQ(errorMessage(range->setAttr("max", "1", true)), "");
+        const double gx = cs()->model().layerAt(0)->points[0].gx;
+        const double gy = cs()->model().layerAt(0)->points[0].gy;
+        {
+            DebugLogCapture log;
+            ASSERT_EQ(click("stray"), "");
+            EXPECT_EQ(log.lines(), std::vector<std::string>{"Unable to find min/max object: ui.units-x // ui.main.cs"});
+        }
+        EXPECT_EQ(cs()->model().layerAt(0)->points[0].gx, gx);
+        EXPECT_EQ(cs()->model().layerAt(0)->points[0].gy, gy);
+        ASSERT_EQ(errorMessage(range->runEvent("changed")), "");
+        EXPECT_NEAR(cs()->model().layerAt(0)->points[0].gx, c.gx, 1e-9);
+        EXPECT_NEAR(cs()->model().layerAt(0)->points[0].gy, c.gy, 1e-9);
+        TearDown();
+        SetUp();
+    }
+}
+
+// Without freehand input a right press on a band selects it and opens its popup of filter types; the release
+// over it keeps that selection and leaves no undo entry.
+TEST_F(SurfaceEditors, ARightPressOnABandOpensItsPopup) {
+    ASSERT_EQ(load(editorAttrs({{"popup-list-tag", "ui:cs-popup"}}),
+                   {bandLayer({{"filter-mode-value-list", "ui.filter-types"}})}),
+              "");
+    CControlSurface *s = cs();
+    const double x1 = 0.75 * 259 + 20;
+    shared()->setPressedView(s);
+    const size_t before = history().size();
+    ASSERT_EQ(run({{"press-r", x1, 100}}), "");
+    EXPECT_EQ(shared()->getPressedView(), nullptr) << "the popup takes the pointer";
+    const std::vector<std::string> requests = popupRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("ui.main.cs ui:cs-popup ", 0), 0u) << requests[0];
+    EXPECT_EQ(selection(), std::vector<PointRef>{(PointRef{0, 1})});
+    EXPECT_FALSE(s->strokeGesture().isActive());
+    ASSERT_EQ(run({{"release-r", x1, 100}}), "");
+    EXPECT_EQ(selection(), std::vector<PointRef>{(PointRef{0, 1})});
+    EXPECT_EQ(history().size(), before);
+}
+
+// A right click that is no stroke selects every point of the current layer where that layer is editable, and
+// nothing on a layer that is not; with freehand input a right stroke from 3 pixels on is drawing instead: it
+// moves the points it passes, files them as "Filter position change" and selects nothing.
+TEST_F(SurfaceEditors, APlainRightClickSelectsTheCurrentLayerAndAStrokeDraws) {
+    struct Case {
+        const char *name;
+        bool freehand;
+        bool editable;
+        double length; // of the stroke to the right
+        size_t selected;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"click", false, true, 0, 2, false},
+        {"click on a fixed layer", false, false, 0, 0, false},
+        {"short stroke", true, true, 2.9, 2, false},
+        {"stroke", true, true, 3, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(load(editorAttrs({{"is-freehand-mode-allowed", c.freehand ? "true" : "false"}}),
+                       {bandLayer({{"is-editable", c.editable ? "true" : "false"}})}),
+                  "");
+        const size_t before = history().size();
+        ASSERT_EQ(run({{"press-r", 150, 20}}), "");
+        EXPECT_EQ(cs()->strokeGesture().isActive(), c.freehand);
+        EXPECT_TRUE(popupRequests().empty());
+        ASSERT_EQ(run({{"move", 150 + c.length, 20, {"button-r"}}, {"release-r", 150 + c.length, 20}}), "");
+        EXPECT_FALSE(cs()->strokeGesture().isActive());
+        EXPECT_EQ(selection().size(), c.selected);
+        const std::vector<std::string> names = history();
+        if (c.drawn) {
+            ASSERT_EQ(names.size(), before + 1);
+            EXPECT_EQ(names.back(), "Filter position change (1)");
+            EXPECT_NEAR(engineValues("cs-x", 0)[0], (150 + c.length - 20) / 260, 5e-5);
+        } else {
+            EXPECT_EQ(names.size(), before);
+            EXPECT_NEAR(engineValues("cs-x", 0)[0], 0.25, 1e-9);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// In slider mode a right click changes no selection.
+TEST_F(SurfaceEditors, ARightClickInSliderModeSelectsNothing) {
+    ASSERT_EQ(load(editorAttrs({{"is-slider-mode", "true"}}), {bandLayer()}), "");
+    ASSERT_EQ(run({{"press-r", 150, 20}, {"release-r", 150, 20}}), "");
+    EXPECT_TRUE(selection().empty());
+}
+
+// The extra buttons step the hovered band's filter type through the list's types, round at both ends; the
+// type in between two counts as the upper one. Each step is one entry.
+TEST_F(SurfaceEditors, TheExtraButtonsStepTheHoveredBandsFilterTypeRound) {
+    struct Case {
+        double type;
+        int32_t button;
+        double stepped;
+    };
+    const Case cases[] = {{2, 1, 0}, {0, 2, 2}, {1, 1, 2}, {1, 2, 0}, {1.5, 2, 1}};
+    const double x1 = 0.75 * 259 + 20;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " button " + std::to_string(c.button));
+        ASSERT_EQ(load(editorAttrs(), {bandLayer({{"filter-mode-value-list", "ui.filter-types"}})}), "");
+        write("bands.ui-param-filter-mode", 1, c.type);
+        ASSERT_EQ(run({{"move", x1, 100}}), "");
+        const size_t before = history().size();
+        ASSERT_EQ(xbutton(c.button, x1, 100), "");
+        EXPECT_NEAR(engineValues("cs-filter", 0)[1], c.stepped, 1e-9);
+        EXPECT_NEAR(engineValues("cs-filter", 0)[0], 1, 1e-9) << "the other band";
+        ASSERT_EQ(history().size(), before + 1);
+        EXPECT_EQ(history().back(), "Type change (1)");
+        // Over nothing the buttons do nothing.
+        ASSERT_EQ(run({{"move", 150, 20}}), "");
+        ASSERT_EQ(xbutton(c.button, 150, 20), "");
+        EXPECT_EQ(history().size(), before + 1);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The popup's choice: a type sets it on every selected band, each as an entry of its own; the item two
+// before the types removes the first selected band only; the item just before them does nothing.
+TEST_F(SurfaceEditors, ThePopupsChoiceSetsTheTypeOfTheSelectedBandsOrRemovesOne) {
+    struct Case {
+        int32_t index;
+        std::vector<double> types; // of the bands afterwards
+        size_t entries;
+    };
+    const Case cases[] = {{4, {2, 2}, 2}, {2, {0, 0}, 2}, {0, {1}, 1}, {1, {1, 1}, 0}};
+    const double x0 = 0.25 * 259 + 20;
+    const double x1 = 0.75 * 259 + 20;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        ASSERT_EQ(load(editorAttrs(), {bandLayer({{"filter-mode-value-list", "ui.filter-types"}})}), "");
+        ASSERT_EQ(run({{"press", x0, 100},
+                       {"release", x0, 100},
+                       {"press", x1, 100, {"shift"}},
+                       {"release", x1, 100, {"shift"}}}),
+                  "");
+        ASSERT_EQ(selection().size(), 2u);
+        const size_t before = history().size();
+        ASSERT_EQ(choose(c.index), "");
+        EXPECT_EQ(history().size(), before + c.entries);
+        std::vector<double> types = engineValues("cs-filter", 0);
+        types.resize(engineValues("cs-count", 0)[0]);
+        EXPECT_EQ(types, c.types);
+        if (c.index == 0) {
+            EXPECT_EQ(history().back(), "Control point remove (1)");
+            EXPECT_NEAR(engineValues("cs-x", 0)[0], 0.75, 1e-9) << "the first band went, the second took its place";
+        }
+        TearDown();
+        SetUp();
     }
 }
 

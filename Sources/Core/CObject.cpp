@@ -1,5 +1,6 @@
 #include "Core/CObject.h"
 
+#include "Core/AttrReadRecorder.h"
 #include "Core/CClassRegistry.h"
 #include "Core/CDescriptionCursor.h"
 #include "Core/CDescriptionStringTable.h"
@@ -11,6 +12,7 @@
 #include "Core/DebugLog.h"
 #include "Core/PassOn.h"
 
+#include <atomic>
 #include <climits>
 
 namespace tarn {
@@ -29,6 +31,20 @@ constexpr int32_t kMaxWatcherDepth = 64;
 thread_local int32_t watcherDepth = 0;
 
 CObject *sharedRoot = nullptr;
+
+#ifdef TARN_ATTR_READ_RECORDER
+// The recorder of reads by name of undeclared attributes; null while no test listens.
+std::atomic<UndeclaredReadRecorder> undeclaredReadRecorder{nullptr};
+
+void noteRead(const CObject *object, const CString &name) {
+    const UndeclaredReadRecorder recorder = undeclaredReadRecorder.load();
+    const CObjectClass *record = object->getClassRecord();
+    if (recorder == nullptr || record == nullptr || record->declaresAttr(name) || name.equals("name") ||
+        name.equals("full-name"))
+        return;
+    recorder(object, name);
+}
+#endif
 
 // True when the text holds a reference: a "{" with a "}" after the last "{".
 bool hasReference(const CString &text) {
@@ -354,7 +370,22 @@ CError *CObject::runDeferred(CAttrValue *list) {
 
 // --- attributes ---
 
+#ifdef TARN_ATTR_READ_RECORDER
+bool recordsUndeclaredReads() { return true; }
+
+UndeclaredReadRecorder setUndeclaredReadRecorder(UndeclaredReadRecorder recorder) {
+    return undeclaredReadRecorder.exchange(recorder);
+}
+#else
+bool recordsUndeclaredReads() { return false; }
+
+UndeclaredReadRecorder setUndeclaredReadRecorder(UndeclaredReadRecorder) { return nullptr; }
+#endif
+
 CAttrValue *CObject::findAttr(const CString &name) const {
+#ifdef TARN_ATTR_READ_RECORDER
+    noteRead(this, name);
+#endif
     auto *node = m_attrs.find(name);
     return node != nullptr ? &node->value : nullptr;
 }
@@ -585,8 +616,8 @@ CString CObject::resolveAttrRef(const CString &body, const CString &name, const 
         attrName = ref;
     }
     for (const CObject *object = start; object != nullptr; object = ownOnly ? nullptr : object->m_parent) {
-        if (CAttrValue *value = object->findAttr(attrName))
-            return value->getText();
+        if (auto *node = object->m_attrs.find(attrName))
+            return node->value.getText();
     }
     return defaultText;
 }
@@ -617,10 +648,10 @@ CString CObject::bindAttr(const CString &name, const CString &spec) {
     source->m_watchers.findOrInsert(this)->value.findOrInsert(sourceAttr)->value = name;
     m_watched.findOrInsert(source);
 
-    CAttrValue *value = source->findAttr(sourceAttr);
-    if (value == nullptr || sourceAttr.equals("scheme"))
+    auto *node = source->m_attrs.find(sourceAttr);
+    if (node == nullptr || sourceAttr.equals("scheme"))
         return CString();
-    return value->getText();
+    return node->value.getText();
 }
 
 // --- paths ---

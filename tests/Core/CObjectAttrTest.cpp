@@ -1,6 +1,8 @@
 // Attributes: setting and reading, references in braces, live bindings and their watchers.
 #include "Support/ObjectTreeFixture.h"
 
+#include "Core/AttrReadRecorder.h"
+
 namespace tarn::test {
 namespace {
 
@@ -310,6 +312,46 @@ TEST(CAttrMapNesting, NestedAttributeMapsAreFreedWithTheirMap) {
     conditions.remove("7-a-name-longer-than-the-inline-buffer");
     EXPECT_EQ(conditions.count(), 19);
     EXPECT_EQ(copy.find("7-a-name-longer-than-the-inline-buffer")->value.find("number")->value.getInt(), 7);
+}
+
+// In the build with the read recorder, each read by name of an attribute that the object's class does not
+// declare reaches the recorder, through every reader; declared names, plain objects, the object's own names
+// and the references and bindings that descriptions write do not.
+std::vector<std::string> &recordedReads() {
+    static std::vector<std::string> reads;
+    return reads;
+}
+
+void noteRead(const CObject *object, const CString &name) {
+    recordedReads().push_back(str(object->getName()) + " " + str(name));
+}
+
+TEST_F(CObjectAttrs, ReadsOfUndeclaredAttributesReachTheRecorder) {
+    if (!recordsUndeclaredReads())
+        GTEST_SKIP() << "built without the read recorder";
+    CObject *timer = add(root, "core:timer", "t");
+    CObject *plain = add(root, "core:object", "o");
+    ASSERT_NE(timer->getClassRecord()->findAttrDecl("fps"), nullptr);
+    EXPECT_EQ(timer->setAttr("colour", "red", true), nullptr);
+    recordedReads().clear();
+    EXPECT_EQ(setUndeclaredReadRecorder(&noteRead), nullptr);
+
+    timer->getAttrReal("fps");
+    plain->getAttrInt("anything");
+    EXPECT_EQ(str(timer->getName()), "t");
+    EXPECT_EQ(str(timer->getAttrString("full-name")), "t");
+    EXPECT_EQ(root->setAttr("copy", "{*t colour}", true), nullptr);
+    EXPECT_EQ(plain->setAttr("also", "{/t colour}", true), nullptr);
+    EXPECT_TRUE(recordedReads().empty()) << recordedReads().front();
+
+    timer->getAttrBool("b");
+    timer->getAttrInt("i");
+    timer->getAttrReal("r");
+    timer->getAttrString("colour");
+    timer->findAttr("f");
+    EXPECT_EQ(setUndeclaredReadRecorder(nullptr), &noteRead);
+    timer->getAttrBool("after");
+    EXPECT_EQ(recordedReads(), (Names{"t b", "t i", "t r", "t colour", "t f"}));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ namespace ember {
 
 namespace {
 
-const char kUnit[] = "tools/ember/CDescriptionSchema";
+const char kUnit[] = "tools/common/CDescriptionSchema";
 // Undeclared attributes listed in one refusal; the count of the others follows them.
 constexpr size_t kMaxListed = 40;
 

@@ -219,6 +219,8 @@ void EditorSession::setHostLog(std::function<void(const std::string &)> log) {
         m_engine->pendingLog = std::move(log);
 }
 
+CAudioWrapper *EditorSession::engine() const { return m_engine->wrapper.get(); }
+
 CView *EditorSession::windowRoot(const char *name) const {
     if (m_editor == nullptr)
         return nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace tarn {
+class CAudioWrapper;
 class CError;
 class CObject;
 class CView;
@@ -58,6 +59,8 @@ public:
                                      const std::vector<std::pair<std::string, std::string>> &attrs = {});
 
     tarn::CObject *editorRoot() const { return m_editor; }
+    // The engine instance the editor is joined to (its blocks run as a host runs them), or null.
+    tarn::CAudioWrapper *engine() const;
     // The root view of a window of the description ("main-window" is "ui.main-window"), or null.
     tarn::CView *windowRoot(const char *name) const;
     static tarn::CWindowRenderer *rendererOf(tarn::CView *rootView);

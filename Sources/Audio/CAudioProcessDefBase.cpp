@@ -208,6 +208,10 @@ void CAudioProcessDefBase::buildAttrTable(CObjectClass *record) {
     record->declareAttr("is-weighted-input", CAttrType::boolean);
     record->declareAttr("multiband-count-param", CAttrType::text);
     record->declareAttr("multiband-freq-param", CAttrType::text);
+    // The definitions a multiband process splits and stages with (its instances read them).
+    record->declareAttr("multiband-hp", CAttrType::path);
+    record->declareAttr("multiband-lp", CAttrType::path);
+    record->declareAttr("multiband-pre", CAttrType::path);
     record->declareAttr("smooth-update-params", CAttrType::text);
     record->declareAttr("stack-index-shift", CAttrType::integer);
     record->declareAttr("stack-param", CAttrType::text);

@@ -70,6 +70,11 @@ CError *CSharedAttribute::update() {
     return nullptr;
 }
 
+const CAttrValue *CSharedAttribute::getKeptValue() const {
+    const auto *node = getAttrs().find(m_attributeName);
+    return node != nullptr ? &node->value : nullptr;
+}
+
 CError *CSharedAttribute::storeValue(const CString &text) {
     if (m_store != nullptr)
         m_store->writeString(m_dataName, text, this);

@@ -38,6 +38,9 @@ public:
     // The store chosen by init (null before it, or when the process-wide store is gone).
     CApplicationData *getStore() const { return m_store; }
     const CString &getAttributeName() const { return m_attributeName; }
+    // The kept attribute's entry, or null. Its name is the description's choice, so no class declares it: it is
+    // data of the object, read as such.
+    const CAttrValue *getKeptValue() const;
     const CString &getDataName() const { return m_dataName; }
     const CString &getDefaultValue() const { return m_defaultValue; }
 

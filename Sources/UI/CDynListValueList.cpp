@@ -22,6 +22,8 @@ CObject *CDynListValueList::create(CObjectClass *record) {
 void CDynListValueList::buildAttrTable(CObjectClass *record) {
     CObject::buildAttrTable(record);
     record->addEvent("values-changed", TARN_EVENT_WRAPPER(CDynListValueList, onValuesChanged, kUnit));
+    // Read through the link to the value list it follows.
+    record->declareAttr("value-list", CAttrType::path);
 }
 
 CDynListValueList::~CDynListValueList() = default;

@@ -93,6 +93,8 @@ void CValueListAudio::buildAttrTable(CObjectClass *record) {
     record->declareAttr("min-value", CAttrType::real);
     record->declareAttr("mode", CAttrType::text);
     record->declareAttr("routing-label-mode", CAttrType::text);
+    record->declareAttr("routing-label-disable-current", CAttrType::boolean);
+    record->declareAttr("group-color-swatch", CAttrType::path);
     record->declareAttr("ui-param-tag", CAttrType::text);
 }
 

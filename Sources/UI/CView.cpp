@@ -149,8 +149,10 @@ void CView::buildAttrTable(CObjectClass *record) {
     record->declareAttr("palette", CAttrType::text);
     record->declareAttr("is-drop-down-behavior-disabled", CAttrType::boolean);
     record->declareAttr("popup-result-target", CAttrType::text);
+    record->declareAttr("redirect-get-view-at", CAttrType::path);
     record->declareAttr("shared-color", CAttrType::text);
     record->declareAttr("win-error-message-tag", CAttrType::text);
+    // Written by the window renderer of a root view: the renderer's full name.
     record->declareAttr("window", CAttrType::text);
     // Read from a window's root view: by its renderer (position, size limits, auto-click), the window
     // shared data (modal windows, status) and the text views that open popups.
@@ -162,6 +164,7 @@ void CView::buildAttrTable(CObjectClass *record) {
     record->declareAttr("is-window-position-stored", CAttrType::boolean);
     record->declareAttr("is-window-position-stored-globally", CAttrType::boolean);
     record->declareAttr("is-window-position-storing-enabled", CAttrType::boolean);
+    record->declareAttr("opener", CAttrType::path);
     record->declareAttr("original-opener", CAttrType::path);
     record->declareAttr("unique-name", CAttrType::text);
     record->declareAttr("is-window-alignment-auto", CAttrType::boolean);
@@ -170,6 +173,10 @@ void CView::buildAttrTable(CObjectClass *record) {
     record->declareAttr("window-status-path", CAttrType::path);
     record->declareAttr("window-x", CAttrType::integer);
     record->declareAttr("window-y", CAttrType::integer);
+    // Carried by the views a control array makes from its template: the index of the array's object (written
+    // by the array) and the view that shows that object's state.
+    record->declareAttr("object-index", CAttrType::integer);
+    record->declareAttr("object-state-path", CAttrType::path);
     // Read by a scroller bar below the view: the view it scrolls.
     record->declareAttr("scrolled-view", CAttrType::path);
     // Carried by the hairlines view of a control surface for the references of its rulers ("{/^ min-max}").

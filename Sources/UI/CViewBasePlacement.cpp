@@ -156,6 +156,9 @@ void CViewBasePlacement::buildAttrTable(CObjectClass *record) {
     record->declareAttr("placement-match", CAttrType::text);
     record->declareAttr("unclip-level", CAttrType::integer);
     record->declareAttr("z-index", CAttrType::text);
+    // Read from a parent view: the z-index bands of its dynamic and its other children.
+    record->declareAttr("z-index-dynamic-childs", CAttrType::integer);
+    record->declareAttr("z-index-static-childs", CAttrType::integer);
 }
 
 // --- init ---

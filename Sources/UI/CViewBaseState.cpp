@@ -67,6 +67,9 @@ void CViewBaseState::buildAttrTable(CObjectClass *record) {
     // Read by name at initialisation or by the operations that use them.
     record->declareAttr("color-state", CAttrType::text);
     record->declareAttr("image-set-range", CAttrType::text);
+    // The view's own morph and fade durations, kept as the base that its states override.
+    record->declareAttr("duration", CAttrType::real);
+    record->declareAttr("morph-duration", CAttrType::real);
 }
 
 CError *CViewBaseState::init() {
@@ -381,7 +384,10 @@ CError *CViewBaseState::registerViewState(const CString &name, CViewState *state
     for (const auto &entry : table) {
         if (entry.key == "state-name")
             continue;
-        m_baseAttrs.findOrInsert(entry.key)->value.setFromText(getAttrString(entry.key));
+        // The state's own attribute names (its state-attrs), which the description chooses: the view keeps its
+        // current values as data, as a reference would read them, whatever its class declares.
+        const auto *own = getAttrs().find(entry.key);
+        m_baseAttrs.findOrInsert(entry.key)->value.setFromText(own != nullptr ? own->value.getText() : emptyString);
     }
     return nullptr;
 }

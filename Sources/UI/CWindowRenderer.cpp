@@ -182,6 +182,10 @@ void CWindowRenderer::buildAttrTable(CObjectClass *record) {
     record->declareAttr("title", CAttrType::text);
     record->declareAttr("x", CAttrType::integer);
     record->declareAttr("y", CAttrType::integer);
+    // Written with "x" and "y" whenever the window's origin is read from the system; read by the views that
+    // place the cursor, drag windows or open popups.
+    record->declareAttr("actual-x", CAttrType::real);
+    record->declareAttr("actual-y", CAttrType::real);
     // Read and written by the text views: the virtual keyboard last opened from the window.
     record->declareAttr("last-virtual-keyboard", CAttrType::text);
     // Kept: the description format gives them on every window renderer, but nothing reads them (each of the

@@ -191,6 +191,8 @@ TEST(CClassRegistry, EveryTypeDeclaresTheAttributesItReads) {
         {"ui:view", "width", true},                     // handler table
         {"ui:view", "is-decorative", true},             // read by a base at initialisation
         {"ui:view", "window-x", true},                  // read from a window's root view by its renderer
+        {"ui:view", "opener", true},                    // ... the popup window's opener
+        {"ui:window-renderer", "actual-x", true},       // written by the renderer, read by views
         {"ui:view", "no-such-attribute", false},        //
         {"ui:knob", "linked-knob", true},               // read by the knob itself
         {"ui:view", "linked-knob", false},              // ... and by no other view

@@ -185,7 +185,8 @@ CError *CButton::onSharedAttrToggle() {
     CSharedAttribute *shared = m_sharedAttribute.find();
     if (shared == nullptr)
         return nullptr;
-    const bool value = shared->getAttrBool(shared->getAttrString("attribute"));
+    const CAttrValue *kept = shared->getKeptValue();
+    const bool value = kept != nullptr && kept->getBool();
     return withLocation(shared->storeValue(CString(value ? "false" : "true")), kUnit, __LINE__, getFullName());
 }
 

@@ -92,6 +92,8 @@ void CControlSurface::buildAttrTable(CObjectClass *record) {
     // Read by name through links, parameter maps or by the objects that use them.
     record->declareAttr("color-swatch", CAttrType::path);
     record->declareAttr("interface-client", CAttrType::path);
+    record->declareAttr("label-units-x", CAttrType::path);
+    record->declareAttr("label-units-y", CAttrType::path);
     record->declareAttr("scroller-base-view-x", CAttrType::path);
     record->declareAttr("scroller-base-view-y", CAttrType::path);
     record->declareAttr("scroller-base-view-y-alt", CAttrType::path);

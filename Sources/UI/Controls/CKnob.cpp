@@ -63,6 +63,7 @@ void CKnob::buildAttrTable(CObjectClass *record) {
     record->declareAttr("color-index", CAttrType::integer);
     record->declareAttr("element", CAttrType::integer);
     record->declareAttr("is-link-inversed", CAttrType::boolean);
+    record->declareAttr("knob-multichange", CAttrType::path);
     record->declareAttr("linked-knob", CAttrType::text);
     // Read by name through links, parameter maps or by the objects that use them.
     record->declareAttr("center-x", CAttrType::text);

@@ -54,6 +54,7 @@ void CRuler::buildAttrTable(CObjectClass *record) {
     record->declareAttr("is-export-channels-to-hint", CAttrType::boolean);
     record->declareAttr("is-hairline-inward", CAttrType::boolean);
     record->declareAttr("is-ignore-titles-update", CAttrType::boolean);
+    record->declareAttr("titles", CAttrType::path);
     record->declareAttr("is-labels-linear", CAttrType::boolean);
     record->declareAttr("is-show-hairlines", CAttrType::boolean);
     record->declareAttr("is-show-labels", CAttrType::boolean);

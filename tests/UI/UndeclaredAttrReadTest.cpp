@@ -1,7 +1,7 @@
 // Every attribute the code reads by name is declared by the class of the object it reads it from: the shipped
 // editor opens headless with an engine instance, each of its windows (the main window and every window
 // template) opens in turn and is driven as a user would (the pointer over every view, a click on each, the
-// wheel, keys), the engine runs audio blocks throughout, and no read of an attribute that the object's class
+// wheel, a right-click, keys), the engine runs audio blocks throughout, and no read of an attribute that the object's class
 // does not declare may happen on the way. Runs in the build with the read recorder (the tests' build).
 #ifndef _WIN32
 #include "EditorSession.h"
@@ -116,11 +116,14 @@ public:
         return frame();
     }
 
-    std::string click(int32_t x, int32_t y) {
+    // A click of the left button, or of the right one.
+    std::string click(int32_t x, int32_t y, bool right = false) {
         platform::moveMouse(x, y, 0);
-        platform::clickMouse(platform::windowMessageLeftButtonDown, x, y, platform::mouseKeyLeftButton, 0);
+        platform::clickMouse(right ? platform::windowMessageRightButtonDown : platform::windowMessageLeftButtonDown, x,
+                             y, right ? platform::mouseKeyRightButton : platform::mouseKeyLeftButton, 0);
         std::string problem = frame();
-        platform::clickMouse(platform::windowMessageLeftButtonUp, x, y, 0, 0);
+        platform::clickMouse(right ? platform::windowMessageRightButtonUp : platform::windowMessageLeftButtonUp, x, y,
+                             0, 0);
         return problem.empty() ? frame() : problem;
     }
 
@@ -171,8 +174,8 @@ struct DriveState {
 };
 
 // One pass over a window of a fresh editor; "" or what went wrong. The first pass moves the pointer over every
-// view; each pass clicks, and turns the wheel over, every view not clicked before that a click at its centre
-// reaches, and types into a view that took the key focus; a pass that ends with the window open presses a few
+// view; each pass clicks, turns the wheel over and right-clicks every view not clicked before that a click at its
+// centre reaches, and types into a view that took the key focus; a pass that ends with the window open presses a few
 // keys more.
 std::string drivePass(const std::string &name, DriveState &state) {
     state.closed = false;
@@ -221,6 +224,8 @@ std::string drivePass(const std::string &name, DriveState &state) {
             problem = driver.wheel(x, y, 120);
         if (problem.empty() && driver.isOpen())
             problem = driver.wheel(x, y, -120);
+        if (problem.empty() && driver.isOpen())
+            problem = driver.click(x, y, true);
         data = shared();
         if (problem.empty() && driver.isOpen() && data != nullptr && data->getKeyFocusView() != nullptr &&
             data->getKeyFocusView() != focusBefore)

@@ -28,8 +28,9 @@ find Sources tools tests benchmarks -name '*.cpp' -o -name '*.h' | sort | xargs 
 
 jobs=$(nproc)
 # The compiler cache (CMakeLists.txt uses it where installed) keys on paths relative to the checkout, so that a
-# fresh clone elsewhere reuses what an earlier run compiled.
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# fresh clone elsewhere reuses what an earlier run compiled; the test units use a precompiled header, which the
+# cache takes only when told that the header's macros and time stamps may be ignored.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
 # The native tree builds the benchmark program too (compiled, not run: speed is measured by hand), so it
 # cannot fall behind the code it measures.
 cmake --preset linux-asan >/dev/null

@@ -1038,10 +1038,8 @@ void CTextView::updateDrawSlots() {
     const CRect *selection = m_wrapper->selectionRects();
     for (int32_t i = 0; i < 3; ++i)
         setDrawSlotRect(m_selectionDrawSlots[i], selection[i]);
-    CRect caret;
-    if (m_wrapper->isCaretShown())
-        if (const CTextWrapper::CLine *line = m_wrapper->getLineAt(m_wrapper->caret().lineY, true))
-            caret = CRect{m_wrapper->caret().x, line->y, 2.0, line->height};
+    // A caret without a line has no rectangle, also in a view of a single line.
+    const CRect caret = m_wrapper->isCaretShown() ? m_wrapper->caretRect(m_wrapper->caret()) : CRect{};
     setDrawSlotRect(m_caretDrawSlot, caret);
     if (!m_editMarksVisible &&
         (hasSize(selection[0]) || hasSize(selection[1]) || hasSize(selection[2]) || hasSize(caret)))

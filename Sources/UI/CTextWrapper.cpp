@@ -565,8 +565,8 @@ CTextWrapper::CLine *CTextWrapper::getLineAt(double y, bool includeSeparators) {
     updateLayout();
     if (m_lineMap.count() == 1)
         return m_lineMap.first()->value;
-    if (y < 0.0)
-        return nullptr;
+    // No cut at y 0: a text centred in a view lower than itself starts above the view's top, and its first line
+    // is found there by its band like any other. Above the first line's top the band test finds nothing.
     auto *node = m_lineMap.findFloor(y);
     if (node == nullptr)
         node = m_lineMap.first();
@@ -619,8 +619,8 @@ CTextWrapper::CTextPosition CTextWrapper::locateInLine(const CLine *line, double
 }
 
 CTextWrapper::CLine *CTextWrapper::lineOf(const CTextPosition &position, bool includeSeparators) {
-    // -1 marks a position without a line; a single line would otherwise answer for every y.
-    if (position.lineY == -1.0)
+    // A single line would answer for every y, so a position without a line is told apart by its own value.
+    if (position.lineY == kNoLine)
         return nullptr;
     return getLineAt(position.lineY, includeSeparators);
 }
@@ -678,8 +678,9 @@ void CTextWrapper::trackPointer(double x, double y, bool isButtonDown) {
     }
     if (!isButtonDown || m_isSelectAllPending)
         return;
+    // Any line found takes the end, one above the view's top too (a centred text taller than its view).
     const CLine *dragLine = getLineAt(y, false);
-    if (dragLine == nullptr || dragLine->y <= -0.1)
+    if (dragLine == nullptr)
         return;
     const CTextPosition located = locateInLine(dragLine, x);
     invalidateSelection();
@@ -743,6 +744,11 @@ void CTextWrapper::selectAll(bool moveCaret) {
         const int32_t last = m_paragraphs.count() - 1;
         setCaretByIndex(0, 0, m_selectionStart, false, false, false);
         setCaretByIndex(last, m_paragraphs[last]->text.length(), m_selectionEnd, false, false, false);
+        // The whole text is the whole stored text: the start keeps index 0 where placing it snapped forward over
+        // opening mark-up, as the end lies behind the closing one. A copy of everything so gives the mark-up
+        // whole ("[B]TUBE[/B]", never "TUBE[/B]"), which a paste into another view shows as it was, and the
+        // deletion of everything leaves no tag behind.
+        m_selectionStart.charIndex = 0;
     }
     updateSelectionRects();
     invalidateSelection();
@@ -837,7 +843,7 @@ void CTextWrapper::setCaretByIndex(int32_t paragraph, int32_t index, CTextPositi
             if (candidate->firstChar <= index)
                 line = candidate;
     if (line == nullptr) {
-        position.lineY = -1.0;
+        position.lineY = kNoLine;
         position.x = 0.0;
         position.charIndex = index;
         return;
@@ -869,7 +875,7 @@ void CTextWrapper::setCaretByX(double x, const CLine *line, CTextPosition &posit
     if (redraw)
         invalidateCaret(position);
     if (line == nullptr) {
-        position.lineY = -1.0;
+        position.lineY = kNoLine;
         return;
     }
     const CTextPosition located = locateInLine(line, x);
@@ -1286,7 +1292,7 @@ void CTextWrapper::restoreSnapshot(int32_t index) {
         }
     for (int32_t i = 0; line != nullptr && i < snapshot.lineIndex; ++i)
         line = line->next;
-    m_caret.lineY = line != nullptr ? line->y : -1.0;
+    m_caret.lineY = line != nullptr ? line->y : kNoLine;
     collapseSelection(false);
     if (m_owner != nullptr)
         m_owner->invalidateAll();

@@ -15,6 +15,7 @@
 #include "UI/CRect.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace tarn {
 
@@ -102,10 +103,14 @@ public:
         CString text;
     };
 
+    // The line y of a position that stands on no line. Not -1 or any other value a line can have: a text
+    // centred in a view lower than itself has lines above the view's top, -1 among them.
+    static constexpr double kNoLine = std::numeric_limits<double>::lowest();
+
     // A place in the text: the caret and both ends of the selection.
     struct CTextPosition {
-        // y of the line that holds the position; -1 for none.
-        double lineY = -1.0;
+        // y of the line that holds the position; kNoLine for none.
+        double lineY = kNoLine;
         // Character index in the paragraph's displayed text.
         int32_t charIndex = 0;
         double x = 0.0;
@@ -115,7 +120,7 @@ public:
 
     // The text and caret before an edit, for undo.
     struct CUndoSnapshot {
-        double lineY = -1.0;
+        double lineY = kNoLine;
         int32_t charIndex = 0;
         double x = 0.0;
         double preferredX = 0.0;

@@ -617,13 +617,22 @@ TEST_F(TextViews, EscapeRestoresEveryParagraphHeldAtFocus) {
     }
 }
 
+// The geometry of the editor's one-line edit boxes: 18 high, the text centred vertically, lines of 17 (the
+// test faces' 13 and a modifier of 4).
+Attrs oneLineBox(const Attrs &more) {
+    return overrideAttrs({{"height", "18"}, {"text-alignment-v", "center"}, {"line-height-modifier", "4"}}, more);
+}
+
 // The "paste" event puts the clipboard in place of the whole text, focused or not, with an undo snapshot that
-// holds the text from before.
+// holds the text from before; in a box of one line too, where the text and the empty paragraph the event adds
+// stand out of the box above and below.
 TEST_F(TextViews, PasteReplacesTheWholeTextUndoably) {
-    for (const bool focused : {false, true}) {
-        ASSERT_EQ(loadText({element(
-                      "ui:textview", "t",
-                      textAttrs({{"title", "abc"}, {"is-read-only", "false"}, {"width", "100"}, {"height", "40"}}))}),
+    const Attrs tall = {{"height", "40"}};
+    for (const auto &[focused, geometry] : {std::pair{false, tall}, std::pair{true, tall},
+                                            std::pair{false, oneLineBox({})}, std::pair{true, oneLineBox({})}}) {
+        ASSERT_EQ(loadText({element("ui:textview", "t",
+                                    textAttrs(overrideAttrs(
+                                        {{"title", "abc"}, {"is-read-only", "false"}, {"width", "100"}}, geometry)))}),
                   "");
         if (focused) {
             ASSERT_EQ(run("mouse-press", {{"x", "99"}, {"y", "5"}}), "");
@@ -633,7 +642,7 @@ TEST_F(TextViews, PasteReplacesTheWholeTextUndoably) {
         heard().clear();
         ASSERT_EQ(run("paste", {}), "");
         ASSERT_EQ(text()->wrapper()->paragraphCount(), 1) << focused;
-        EXPECT_EQ(paragraph(0), "xyz") << focused;
+        EXPECT_EQ(paragraph(0), "xyz") << focused << " " << geometry.front().second;
         EXPECT_EQ(heard(), std::vector<std::string>{"text-changed"}) << focused;
         EXPECT_EQ(text()->wrapper()->undoCount(), 1) << focused;
         if (focused) {
@@ -641,6 +650,30 @@ TEST_F(TextViews, PasteReplacesTheWholeTextUndoably) {
             ASSERT_EQ(text()->wrapper()->paragraphCount(), 1);
             EXPECT_EQ(paragraph(0), "abc");
         }
+        releaseObject(root->findObject("main"));
+        releaseObject(root->findObject("ui"));
+    }
+}
+
+// The "copy" event copies the whole text of a label, its mark-up whole, also from a line that the centring puts
+// at y -1 (a line of 20 in the one-line box).
+TEST_F(TextViews, TheCopyEventCopiesTheWholeMarkedUpText) {
+    const struct {
+        const char *title;
+        const char *lineHeightModifier;
+        double lineY;
+    } cases[] = {{"[B]TUBE[/B]", "4", 1}, {"[B]TUBE[/B]", "7", -1}, {"V [I]Param[/I]", "7", -1}};
+    for (const auto &c : cases) {
+        ASSERT_EQ(loadText({element(
+                      "ui:textview", "t",
+                      textAttrs(oneLineBox(
+                          {{"title", c.title}, {"width", "100"}, {"line-height-modifier", c.lineHeightModifier}})))}),
+                  "");
+        ASSERT_DOUBLE_EQ(text()->wrapper()->getParagraph(0).lines[0]->y, c.lineY);
+        setClipboardText(CString("old"));
+        ASSERT_EQ(run("copy", {}), "");
+        EXPECT_EQ(clipboardText(), c.title) << c.title << " " << c.lineY;
+        EXPECT_TRUE(text()->wrapper()->isSelectionEmpty());
         releaseObject(root->findObject("main"));
         releaseObject(root->findObject("ui"));
     }

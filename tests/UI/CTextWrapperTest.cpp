@@ -471,6 +471,51 @@ TEST_F(TextWrapperTest, LineBandsMeetAtTheirEdges) {
     EXPECT_TRUE(wrapper.isOffParagraph(5, 26));
 }
 
+// A one-line box 18 high with its text centred, as the editor's edit boxes are; lines of the given height.
+void centreInOneLineBox(Wrapper &wrapper, double lineHeight) {
+    wrapper.setVerticalAlignment(Wrapper::kAlignMiddle);
+    wrapper.setHeight(18);
+    wrapper.setLineHeightModifier(lineHeight - 13);
+}
+
+// Two lines of 17 (the edit box's face) in the box stand at -8 and 9: the first, above the view's top, is found
+// by its band like the second, so everything selected is also everything deleted.
+TEST_F(TextWrapperTest, ALineAboveTheTopOfACentredBoxIsFoundAndSelected) {
+    centreInOneLineBox(wrapper, 17);
+    wrapper.addParagraph(CString("name"));
+    wrapper.addParagraph(CString());
+    ASSERT_DOUBLE_EQ(line(0, 0).y, -8);
+    ASSERT_DOUBLE_EQ(line(1, 0).y, 9);
+    EXPECT_EQ(wrapper.getLineAt(-8, false), &line(0, 0));
+    EXPECT_EQ(wrapper.getLineAt(8.9, false), &line(0, 0));
+    EXPECT_EQ(wrapper.getLineAt(9, false), &line(1, 0));
+    EXPECT_EQ(wrapper.getLineAt(-8.1, false), nullptr);
+    EXPECT_FALSE(wrapper.isOffParagraph(1, -3));
+    wrapper.selectAll(false);
+    EXPECT_DOUBLE_EQ(wrapper.selectionStart().lineY, -8);
+    wrapper.deleteSelection(false);
+    EXPECT_EQ(wrapper.paragraphCount(), 1);
+    EXPECT_EQ(wrapper.getParagraph(0).text.text8(), std::string());
+}
+
+// One line of 20 in the box stands at y -1, which is no "no line" value: the line takes presses, drags and a
+// select-all, and a position placed on it has it as its line.
+TEST_F(TextWrapperTest, ALineAtMinusOneIsALine) {
+    centreInOneLineBox(wrapper, 20);
+    wrapper.addParagraph(CString("abcd"));
+    ASSERT_DOUBLE_EQ(line(0, 0).y, -1);
+    wrapper.pressPointer(6, 2, false);
+    EXPECT_DOUBLE_EQ(wrapper.caret().lineY, -1);
+    expectRect(wrapper.caretRect(wrapper.caret()), 5, -1, 2, 20);
+    wrapper.trackPointer(16, 2, true);
+    EXPECT_EQ(wrapper.selectionEnd().charIndex, 3);
+    expectRect(wrapper.selectionRects()[0], 5, -1, 11, 20);
+    wrapper.selectAll(false);
+    expectRect(wrapper.selectionRects()[0], 0, -1, 21, 20);
+    // No line at all is a value of its own, which finds nothing even in a text of a single line.
+    EXPECT_EQ(wrapper.caretRect(Wrapper::CTextPosition{}).width, 0.0);
+}
+
 TEST_F(TextWrapperTest, LocatingAnXTakesTheNearerBoundary) {
     wrapper.setMargins(10, 0, 0, 0);
     wrapper.addParagraph(CString("ab[B]c")); // a 10..15, b 15..20, c (index 5) 20..26
@@ -496,7 +541,7 @@ TEST_F(TextWrapperTest, LocatingAnXTakesTheNearerBoundary) {
         EXPECT_DOUBLE_EQ(p.lineY, 0) << c.x;
     }
     const Wrapper::CTextPosition none = wrapper.locateInLine(nullptr, 5);
-    EXPECT_DOUBLE_EQ(none.lineY, -1);
+    EXPECT_DOUBLE_EQ(none.lineY, Wrapper::kNoLine);
     EXPECT_EQ(none.charIndex, 0);
 }
 
@@ -588,7 +633,7 @@ TEST_F(TextWrapperTest, AReadOnlyWrapperKeepsNoCaretAndNoSelection) {
     wrapper.setReadOnly(true);
     wrapper.addParagraph(CString("aaa"));
     wrapper.pressPointer(7, 1, false);
-    EXPECT_DOUBLE_EQ(wrapper.caret().lineY, -1);
+    EXPECT_DOUBLE_EQ(wrapper.caret().lineY, Wrapper::kNoLine);
     wrapper.trackPointer(14, 1, true);
     expectRect(wrapper.selectionRects()[0], 0, 0, 0, 0);
 }
@@ -881,7 +926,7 @@ TEST_F(TextWrapperEditTest, FocusSelectsAllAndBlurDropsTheCaret) {
     wrapper.blinkCaret();
     EXPECT_FALSE(wrapper.isCaretShown());
     wrapper.onBlur();
-    EXPECT_DOUBLE_EQ(wrapper.caret().lineY, -1);
+    EXPECT_DOUBLE_EQ(wrapper.caret().lineY, Wrapper::kNoLine);
     EXPECT_TRUE(wrapper.isSelectionEmpty());
     EXPECT_FALSE(wrapper.isCaretShown());
     EXPECT_FALSE(key('x'));
@@ -970,6 +1015,40 @@ TEST_F(TextWrapperEditTest, CopyKeepsLineBreaksInsideAParagraphAndTagsThemAcross
     key(Wrapper::kCopy);
     EXPECT_EQ(clipboard(), "b[BR]cd\r\ne");
     EXPECT_FALSE(wrapper.isSelectionEmpty());
+}
+
+// Everything selected is the whole stored text, mark-up included: a copy of it is balanced mark-up that a paste
+// shows as it was, and deleting it leaves no tag. In the edit box's geometry, also with its line at y -1.
+TEST_F(TextWrapperEditTest, CopyOfEverythingKeepsTheWholeMarkUp) {
+    const struct {
+        std::vector<const char *> paragraphs;
+        double lineHeight;
+        const char *clip;
+    } cases[] = {
+        {{"[B]TUBE[/B]"}, 17, "[B]TUBE[/B]"},
+        {{"[B]TUBE[/B]"}, 20, "[B]TUBE[/B]"},
+        {{"[C1][I]a[/I][/C1] b[SUP]2[/SUP]"}, 20, "[C1][I]a[/I][/C1] b[SUP]2[/SUP]"},
+        {{"[B]one[/B]", "[I]two[/I]"}, 17, "[B]one[/B]\r\n[I]two[/I]"},
+    };
+    for (const auto &c : cases) {
+        wrapper.clear();
+        centreInOneLineBox(wrapper, c.lineHeight);
+        for (const char *paragraph : c.paragraphs)
+            wrapper.addParagraph(CString(paragraph));
+        setClipboardText(CString("old"));
+        wrapper.selectAll(false);
+        wrapper.copy();
+        EXPECT_EQ(clipboard(), c.clip) << c.clip;
+        wrapper.collapseSelection(true);
+        // The same through the keys, and the whole text goes with Delete.
+        setClipboardText(CString("old"));
+        wrapper.pressPointer(1, 1, false);
+        key(Wrapper::kSelectAll);
+        key(Wrapper::kCopy);
+        EXPECT_EQ(clipboard(), c.clip) << c.clip;
+        key(Wrapper::kDelete);
+        EXPECT_EQ(texts(wrapper), "") << c.clip;
+    }
 }
 
 TEST_F(TextWrapperEditTest, CutWithNothingSelectedOnlyTakesASnapshot) {

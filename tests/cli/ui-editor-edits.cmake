@@ -101,3 +101,17 @@ find_program(PYTHON3 python3 REQUIRED)
 file(WRITE "${WORK}/typing.txt" "click 51 172\nkey 0xBD\nkey 3\n")
 ember(0 "" ui render --input "${WORK}/typing.txt" main-window "${WORK}/typing.png")
 probe("${WORK}/typing.png" 594 215 24,172=dcd5c1 78,172=dcd5c1 30,168=dcd5c1 75,168=dcd5c1)
+
+# Copy and paste between views of the panel: the "copy" event of a caption puts its whole text on the clipboard,
+# mark-up and all, and the "paste" event of the instance name's edit box (a box of one line, its text and the
+# empty paragraph the paste adds standing out of it above and below) puts the clipboard in place of the name.
+# The V Param caption's one line stands at y -1 in its 12 pixel label, and is copied like any other.
+set(box "${panel}.title.instance-name.temp-editbox.readout")
+foreach(source tube.caption tube.vparam.caption)
+  file(WRITE "${WORK}/paste.txt" "event ${panel}.${source} copy\nclick 174 23\nevent ${box} paste\nkey Return
+attr ${panel}.title.instance-name title\n")
+  ember(0 "" ui render --input "${WORK}/paste.txt" main-window "${WORK}/paste.png")
+  set(paste_${source} "${OUT}")
+endforeach()
+expect("${paste_tube.caption}" "(^|\n)attr ${panel}\\.title\\.instance-name title=\\[B\\]TUBE\\[/B\\]\n")
+expect("${paste_tube.vparam.caption}" "(^|\n)attr ${panel}\\.title\\.instance-name title=V Param\n")

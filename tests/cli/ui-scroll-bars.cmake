@@ -1,9 +1,10 @@
 # Scroll bars and rulers as a user meets them, headless: the preset manager's preset list with a bank of 30
 # presets scrolls under the wheel over the list, its arrows step once per click and repeat while held (and stop
 # when the button is let go outside them), its thumb follows a drag, also one that leaves the window, and with
-# 3 presets the bar is not there at all; a wheel over the list leaves the thumb unlit unless the pointer is on it, and
-# at 80 % and 125 % a thumb drag out of the window puts the pointer back on the thumb; a message longer than the error window's box scrolls; the precision
-# sliders of the global settings show their rulers' hairlines at the track's edges.
+# 3 presets the bar is not there at all; a wheel over a list leaves the thumb unlit unless the pointer is on it;
+# at 80 % and 125 % a thumb drag out of the window puts the pointer back on the thumb; a message longer than the
+# error window's box scrolls; the precision sliders of the global settings show their rulers' hairlines at the
+# track's edges.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 find_program(PYTHON3 python3 REQUIRED)
 fresh_work()

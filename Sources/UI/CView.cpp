@@ -308,7 +308,18 @@ CError *CView::forwardMouseWheel(CAttrMap &params) {
     CView *bar = m_verticalScrollBar.isBound() ? m_verticalScrollBar.find() : nullptr;
     if (bar == nullptr)
         return nullptr;
-    return withLocation(bar->runEvent("mouse-wheel", params), kUnit, kForwardMouseWheelLine, getFullName());
+    // The map's pointer position is this view's; the bar reads "x" and "y" as its own (its hover follows them),
+    // so they are handed over from the bar's corner.
+    CAttrMap barParams(params);
+    if (viewArea() != nullptr && bar->viewArea() != nullptr) {
+        const CRect &own = viewArea()->totalRect();
+        const CRect &barRect = bar->viewArea()->totalRect();
+        if (auto *x = barParams.find("x"))
+            x->value.setReal(x->value.getReal() + own.x - barRect.x);
+        if (auto *y = barParams.find("y"))
+            y->value.setReal(y->value.getReal() + own.y - barRect.y);
+    }
+    return withLocation(bar->runEvent("mouse-wheel", barParams), kUnit, kForwardMouseWheelLine, getFullName());
 }
 
 // --- area binding ---

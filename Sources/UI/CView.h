@@ -74,7 +74,7 @@ public:
     bool showErrorMessage(CError *error, const CString &title, bool isCopyEnabled);
     // Applies "palette" on a root view.
     CError *updatePalette();
-    // Hands a wheel event to the vertical scroll bar of a scrollable view.
+    // Hands a wheel event to the vertical scroll bar of a scrollable view, its pointer position made the bar's.
     CError *forwardMouseWheel(CAttrMap &params);
     // Binds link to the dynamic list that the attribute attrName names; a value list named there is served
     // through a child "dynlist-value-list" made from the template "dynlist-value-list-tag" names. eventName

@@ -1,5 +1,6 @@
 // The window, paint and input calls of the platform layer, on whichever backend the build has. Where the
 // system cannot make a window (no display), the tests that need one say so and are skipped.
+#include "Platform/Cursor.h"
 #include "Platform/Input.h"
 #include "Platform/ThreadId.h"
 #include "Platform/Window.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@ namespace {
 
 std::intptr_t plainProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t word, std::intptr_t value) {
     auto *log = static_cast<std::vector<std::uint32_t> *>(windowUserData(window));
+    if (log && message == windowMessageMouseLeave) {
+        log->push_back(message);
+        return 0;
+    }
     if (log && message == windowMessagePaint) {
         log->push_back(message);
         PaintSession session;
@@ -163,6 +169,28 @@ TEST_F(WindowApiTest, ShownWindowsArePaintedWhereTheyWereInvalidated) {
     }
     EXPECT_EQ(paints.size(), 1u);
     EXPECT_FALSE(updateRect(window, update));
+}
+
+TEST_F(WindowApiTest, ALeaveAskedForWhileTheCursorIsElsewhereComesAtOnce) {
+    // The move that made a window ask may come in after the cursor has jumped out of it (or while a drag holds
+    // the capture outside): the window still gets its one leave, or it would never hear of the pointer going.
+    MAKE_OR_SKIP(window, windowStylePopup, nullptr, 40, 40, 64, 64);
+    std::vector<std::uint32_t> messages;
+    setWindowUserData(window, &messages);
+    showWindow(window, showCommandShowNoActivate);
+    setCursorPos(400, 400);
+    for (int i = 0; i < 5; ++i) {
+        waitForMessages(10);
+        pumpMessages();
+    }
+    messages.clear();
+    ASSERT_TRUE(trackMouseLeave(window));
+    const auto leaves = [&messages]() { return std::count(messages.begin(), messages.end(), windowMessageMouseLeave); };
+    for (int i = 0; i < 50 && leaves() == 0; ++i) {
+        waitForMessages(10);
+        pumpMessages();
+    }
+    EXPECT_GE(leaves(), 1);
 }
 
 TEST_F(WindowApiTest, TheDesktopHasAWorkAreaInsideIt) {

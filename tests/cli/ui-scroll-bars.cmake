@@ -1,8 +1,10 @@
 # Scroll bars and rulers as a user meets them, headless: the preset manager's preset list with a bank of 30
 # presets scrolls under the wheel over the list, its arrows step once per click and repeat while held (and stop
 # when the button is let go outside them), its thumb follows a drag, also one that leaves the window, and with
-# 3 presets the bar is not there at all; a message longer than the error window's box scrolls; the precision
-# sliders of the global settings show their rulers' hairlines at the track's edges.
+# 3 presets the bar is not there at all; a wheel over a list leaves the thumb unlit unless the pointer is on it;
+# at 80 % and 125 % a thumb drag out of the window puts the pointer back on the thumb; a message longer than the
+# error window's box scrolls; the precision sliders of the global settings show their rulers' hairlines at the
+# track's edges.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 find_program(PYTHON3 python3 REQUIRED)
 fresh_work()
@@ -93,6 +95,62 @@ file(WRITE "${WORK}/drag.in" "${script}event ${LIST}.scroller-v.bar scroll offse
 set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config-drag")
 ember(0 "" ui render --input "${WORK}/drag.in" ui:win-preset-manager "${WORK}/drag.png")
 same_pixels("${WORK}/drag.png" "${WORK}/gestures.png" "the thumb is not where a short drag to the same offset puts it")
+
+# A wheel over a list hands the bar the pointer as the bar sees it: near the list's left edge, where the list's
+# own point would lie on the bar's thumb, the thumb is left as a wheel elsewhere leaves it.
+foreach(case "whatsnew|ui:win-whatsnew|# the release notes\n|26 80|200 80"
+             "presets|ui:win-preset-manager|${script}event ${LIST}.scroller-v.bar scroll offset=0\n|270 96|400 96")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 name)
+  list(GET case 1 window)
+  list(GET case 2 before)
+  foreach(side 3 4)
+    list(GET case ${side} point)
+    file(WRITE "${WORK}/${name}-${side}.in"
+         "${before}move ${point}\nwheel ${point} -1\nmove 200 200\n")
+    set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config-${name}-${side}")
+    ember(0 "" ui render --input "${WORK}/${name}-${side}.in" ${window} "${WORK}/${name}-${side}.png")
+  endforeach()
+  same_pixels("${WORK}/${name}-3.png" "${WORK}/${name}-4.png" "a wheel near the left edge of ${window}'s list lights the thumb")
+endforeach()
+
+# At every scale (the thumb's 40 px minimum is not scaled, so the thumb is drawn longer than the range at 80 %
+# and 100 % and not at 125 %) a drag of the thumb far out of the window puts the pointer back on the thumb: the
+# window looks as with the pointer moved onto the thumb.
+foreach(scale 0.8 1.25)
+  ember(0 "" ui layout --scale ${scale} --window ui:win-preset-manager)
+  foreach(view banks.buttons.add presets.buttons.add presets.frame.list)
+    if(NOT OUT MATCHES "\n${pm}\\.c\\.${view} [^\n]* rect=([0-9.]+),([0-9.]+),([0-9.]+),([0-9.]+) click=([0-9]+),([0-9]+)\n")
+      message(FATAL_ERROR "no place of ${view} at ${scale}:\n${OUT}")
+    endif()
+    string(REPLACE "." "_" var "${view}")
+    set(${var} "${CMAKE_MATCH_5} ${CMAKE_MATCH_6}")
+    set(${var}_rect ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
+  endforeach()
+  list(GET presets_frame_list_rect 0 lx)
+  list(GET presets_frame_list_rect 1 ly)
+  list(GET presets_frame_list_rect 2 lw)
+  list(GET presets_frame_list_rect 3 lh)
+  math(EXPR x "${lx} + ${lw} - 8")
+  math(EXPR from "${ly} + ${lh} - 40")
+  math(EXPR on "${ly} + 40")
+  set(bank "click ${banks_buttons_add}\nkey Return\n")
+  foreach(i RANGE 1 30)
+    string(APPEND bank "click ${presets_buttons_add}\nkey Return\n")
+  endforeach()
+  foreach(case "out|# the pointer where the drag left it\n" "on|move ${x} ${on}\n")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 name)
+    list(GET case 1 after)
+    file(WRITE "${WORK}/thumb-${name}.in" "${bank}drag ${x} ${from} 0 -600\n${after}attr ${LIST} offset-y\n")
+    set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config-thumb-${scale}-${name}")
+    ember(0 "" ui render --scale ${scale} --input "${WORK}/thumb-${name}.in" ui:win-preset-manager
+          "${WORK}/thumb-${scale}-${name}.png")
+    expect("${OUT}" "attr ${LIST} offset-y=0\\.0000\n")
+  endforeach()
+  same_pixels("${WORK}/thumb-${scale}-out.png" "${WORK}/thumb-${scale}-on.png"
+              "at ${scale} the thumb's drag does not put the pointer back on the thumb")
+endforeach()
 
 set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config")
 

@@ -31,7 +31,8 @@
 #                              the plug-in's store in the prefix, so that the host's editor starts as they did
 #   expect_pixels PNG X Y [T]  polls screenshots until the area at (X, Y) equals PNG (ImageMagick AE = 0)
 #   view_xy WINDOW VIEW        "X Y": the click point of a view in the window's client pixels (`ember ui layout`);
-#                              VIEW is the view's name or the end of it ("panel.title.settings")
+#                              VIEW is the view's name or the end of it ("panel.title.settings"); at the scale
+#                              E2E_SCALE when a check sets it (layout_file WINDOW names the layout it reads)
 #   click X Y, drag X Y DX DY, wheel X Y NOTCHES, key KEY..., type_text TEXT
 #                              input at screen pixels; click_view WINDOW VIEW OX OY clicks a view of a window
 #                              whose client origin is (OX, OY)
@@ -282,9 +283,12 @@ render() {
     fail "ember ui render $* $window failed"
 }
 
+layout_file() { if [ -n "${E2E_SCALE:-}" ]; then echo "$E2E/layout-${1//[:\/]/_}@$E2E_SCALE.txt"; else echo "$E2E/layout-${1//[:\/]/_}.txt"; fi; }
 view_xy() {
-  local window=$1 view=$2 layout=$E2E/layout-${1//[:\/]/_}.txt
-  [ -s "$layout" ] || "$EMBER" ui layout --window "$window" >"$layout" || { fail "ember ui layout --window $window failed"; return 1; }
+  local window=$1 view=$2 layout
+  layout=$(layout_file "$window")
+  [ -s "$layout" ] || "$EMBER" ui layout ${E2E_SCALE:+--scale "$E2E_SCALE"} --window "$window" >"$layout" ||
+    { fail "ember ui layout --window $window failed"; return 1; }
   awk -v v="$view" '{ n = $1; if ((n == v || substr(n, length(n) - length(v)) == "." v) && match($0, / click=[-0-9]+,[-0-9]+/)) {
       split(substr($0, RSTART + 7, RLENGTH - 7), p, ","); print p[1], p[2]; found = 1; exit } }
       END { exit !found }' "$layout" || fail "no view '$view' with a click point in $window"

@@ -37,12 +37,24 @@ bool releaseCapture() {
 WindowHandle captureWindow() { return ::GetCapture(); }
 
 bool trackMouseLeave(WindowHandle window) {
+    const auto hwnd = static_cast<HWND>(window);
     TRACKMOUSEEVENT track = {};
     track.cbSize = sizeof(track); // the 24-byte record
     track.dwFlags = TME_LEAVE;
-    track.hwndTrack = static_cast<HWND>(window);
+    track.hwndTrack = hwnd;
     track.dwHoverTime = 0;
-    return ::TrackMouseEvent(&track) != 0;
+    if (!::TrackMouseEvent(&track))
+        return false;
+    // A request made while the cursor is no longer over the window (it jumped out before its move came in,
+    // or a drag holds the capture outside) has left already. Some systems then take no request and post
+    // nothing, and the window would wait for its leave for ever: the leave is posted here instead.
+    TRACKMOUSEEVENT query = {};
+    query.cbSize = sizeof(query);
+    query.dwFlags = TME_QUERY;
+    query.hwndTrack = hwnd;
+    if (::TrackMouseEvent(&query) && query.hwndTrack == hwnd && (query.dwFlags & TME_LEAVE) != 0)
+        return true;
+    return ::PostMessageW(hwnd, WM_MOUSELEAVE, 0, 0) != 0;
 }
 
 HookHandle setKeyboardHook(KeyboardHookProcedure procedure, ModuleHandle instance, std::uint32_t threadId,

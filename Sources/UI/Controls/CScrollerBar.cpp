@@ -536,8 +536,10 @@ CError *CScrollerBar::beginThumbDrag(double x, double y, bool alwaysHideCursor, 
         for (int32_t zone = 0; zone < 3; ++zone) {
             if (zone == m_activeZone || !contains(m_zones[zone], x, y))
                 continue;
-            const bool hide = alwaysHideCursor || zone != kBody || m_thumbRatio > m_ratio;
-            if (CError *error = start(zone, hide))
+            // Every zone's drag hides the pointer, holds it at the press point while the hand goes past the
+            // bar's ends and puts it back on the thumb at the release, whether or not the thumb is drawn longer
+            // than the range (at 40 px, unscaled, that depends on the editor's scale).
+            if (CError *error = start(zone, true))
                 return error;
         }
     }

@@ -270,6 +270,33 @@ TEST_F(ScrollerBars, ADragCannotPushTheOffsetOutOfTheContent) {
     EXPECT_FALSE(drag.isActive);
 }
 
+TEST_F(ScrollerBars, EveryThumbDragHidesThePointerAndParksItPastTheBarsEnd) {
+    // A thumb drawn longer than its range (0.1 of 200 px) and one that is not (0.5): which one a list gets
+    // depends on the editor's scale, since the 40 px minimum is not scaled. Either drag hides the pointer and
+    // parks it at the press point once the hand goes past the bar's end.
+    for (const double ratio : {0.1, 0.5}) {
+        ASSERT_EQ(loadBar(), "");
+        place(0.25, ratio);
+        CWindowSharedData *shared = bar()->windowSharedData().find();
+        ASSERT_NE(shared, nullptr);
+        const CRect body = bar()->zone(CScrollerBar::kBody);
+        const double x = body.x + 5.0;
+        shared->hid.x = shared->hid.trackX = 300.0;
+        shared->hid.y = shared->hid.trackY = 400.0;
+        ASSERT_EQ(run("mouse-press", {{"x", std::to_string(x)}, {"y", "10"}}), "");
+        EXPECT_EQ(bar()->activeZone(), CScrollerBar::kBody) << ratio;
+        EXPECT_TRUE(bar()->isCursorHidden()) << ratio;
+        shared->hid.x = shared->hid.trackX = 800.0;
+        ASSERT_EQ(run("mouse-move", {{"x", std::to_string(x + 500.0)}, {"y", "10"}, {"button", "76"}}), "");
+        EXPECT_FALSE(shared->hid.isCursorShown) << ratio;
+        EXPECT_EQ(shared->hid.x, 300.0) << ratio;
+        EXPECT_EQ(shared->hid.y, 400.0) << ratio;
+        ASSERT_EQ(run("mouse-release"), "");
+        EXPECT_TRUE(shared->hid.isCursorShown) << ratio;
+        reset();
+    }
+}
+
 TEST_F(ScrollerBars, APressOnTheTrackJumpsAPageAndRepeatsUntilTheRelease) {
     struct Case {
         double x;

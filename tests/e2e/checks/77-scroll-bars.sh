@@ -4,18 +4,21 @@
 # end) and by a drag of the thumb that leaves the window (the thumb shows its hover look after it, where the
 # pointer was put back). After each the window looks as the Linux render of the same gestures, the pointer
 # resting on the list's caption. (A thumb at its 40 px minimum moves at half speed and keeps the visible range
-# inside it: where it stands depends on the way the list took, so the renders take the same way.)
+# inside it: where it stands depends on the way the list took, so the renders take the same way.) The same at
+# the editor's scales of 80 % and 125 %, where the bar is shorter or longer but its thumb's minimum is not: every
+# drag of the thumb holds the pointer and puts it back on the thumb. Last, the pointer goes onto the thumb and
+# out of the window in one jump: the thumb's hover look goes with it.
 SB_TITLE="Preset Manager"
 SB_LIST=ui.main-window.popup.c.presets.frame.list
 
-# sb_render NAME GESTURES: the window with the bank chosen after the input lines GESTURES (client pixels); the
-# list's offset printed to $WORK/NAME.offset.
+# sb_render NAME GESTURES [X Y]: the window with the bank chosen after the input lines GESTURES (client pixels),
+# the pointer then at rest (or at X Y); the list's offset printed to $WORK/NAME.offset.
 sb_render() {
   rm -rf "$WORK/config-$1"
   cp -r "$XDG_CONFIG_HOME" "$WORK/config-$1"
-  printf 'click %s %s\n%bmove %s %s\nattr %s offset-y\n' "$SB_BANK_X" "$SB_BANK_Y" "$2" "$SB_REST_X" "$SB_REST_Y" \
+  printf 'click %s %s\n%bmove %s %s\nattr %s offset-y\n' "$SB_BANK_X" "$SB_BANK_Y" "$2" "${3:-$SB_REST_X}" "${4:-$SB_REST_Y}" \
     "$SB_LIST" >"$WORK/$1.txt"
-  XDG_CONFIG_HOME=$WORK/config-$1 "$EMBER" ui render --settings "$WORK/config-$1" \
+  XDG_CONFIG_HOME=$WORK/config-$1 "$EMBER" ui render --settings "$WORK/config-$1" ${E2E_SCALE:+--scale "$E2E_SCALE"} \
     --input "$WORK/$1.txt" ui:win-preset-manager "$WORK/$1.png" \
     >"$WORK/$1.out" || { fail "ember ui render of $1 failed"; return 1; }
   sed -n 's/^attr .* offset-y=//p' "$WORK/$1.out" >"$WORK/$1.offset"
@@ -25,26 +28,27 @@ sb_look() {
   expect_pixels "$WORK/$1.png" "$SB_X" "$SB_Y"
 }
 
+# check_scroll_bars [SCALE]: the editor at that scale (stored by the first render, as the settings window does).
 check_scroll_bars() {
-  local ax ay px py i lx ly lw lh bx prev next pids=() p layout
+  local E2E_SCALE=${1:-} ax ay px py i lx ly lw lh bx prev next pids=() p layout s=${1:-1}
+  local -a scaled=()
+  [ -n "$E2E_SCALE" ] && scaled=(--scale "$E2E_SCALE" --state "ui.local-data.ui-scale=$E2E_SCALE")
   read -r ax ay < <(view_xy ui:win-preset-manager banks.buttons.add) || return 1
   read -r px py < <(view_xy ui:win-preset-manager presets.buttons.add) || return 1
   read -r SB_REST_X SB_REST_Y < <(view_xy ui:win-preset-manager presets.caption) || return 1
-  layout=$E2E/layout-ui_win-preset-manager.txt
+  layout=$(layout_file ui:win-preset-manager)
   read -r lx ly lw lh < <(awk '$1 ~ /\.c\.presets\.frame\.list$/ { match($0, / rect=[-0-9.,]+/);
       split(substr($0, RSTART + 6, RLENGTH - 6), r, ","); print r[1], r[2], r[3], r[4] }' "$layout")
   [ -n "$lh" ] || fail "no preset list rectangle in $layout" || return 1
   # The new bank is the third row of the bank list; the bar lies at the list's right edge, its arrows 22 px
   # squares at its ends.
   read -r SB_BANK_X SB_BANK_Y < <(view_xy ui:win-preset-manager banks.frame.list) || return 1
-  SB_BANK_Y=$((ly + 48))
-  bx=$((lx + lw - 11))
-  prev=$((ly + 11))
-  next=$((ly + lh - 11))
+  read -r SB_BANK_Y bx prev next < <(awk -v s="$s" -v lx="$lx" -v ly="$ly" -v lw="$lw" -v lh="$lh" \
+    'BEGIN { printf "%d %d %d %d\n", ly + 48 * s, lx + lw - 11 * s, ly + 11 * s, ly + lh - 11 * s }')
 
   { echo "click $ax $ay"; echo "key Return"
     for i in $(seq 30); do echo "click $px $py"; echo "key Return"; done; } >"$WORK/bank.txt"
-  render "$WORK/made.png" ui:win-preset-manager --input "$WORK/bank.txt" || return 1
+  render "$WORK/made.png" ui:win-preset-manager "${scaled[@]}" --input "$WORK/bank.txt" || return 1
   share_settings
   # The gestures, in client pixels, each render taking all of them up to its own.
   local g_notch="wheel $SB_REST_X $((ly + 40)) -1\n"
@@ -56,10 +60,12 @@ check_scroll_bars() {
   sb_render arrows "$g_arrows" & pids+=($!)
   sb_render end "$g_end" & pids+=($!)
   sb_render top "$g_top" & pids+=($!)
+  sb_render out "${g_top}move $bx $((ly + 30))\n" -60 -60 & pids+=($!)
   host_open || return 1
   for p in "${pids[@]}"; do wait "$p" || fail "a render of the preset manager failed" || return 1; done
   # What the renders reach: the list's top (its offset never set), a tenth, two tenths, its end, the top.
-  [ "$(cat "$WORK"/{open,notch,arrows,end,top}.offset | tr '\n' ' ')" = " 0.1000 0.2000 0.7243 0.0000 " ] ||
+  [ -n "$E2E_SCALE" ] ||
+    [ "$(cat "$WORK"/{open,notch,arrows,end,top}.offset | tr '\n' ' ')" = " 0.1000 0.2000 0.7243 0.0000 " ] ||
     fail "the renders' offsets: $(cat "$WORK"/{open,notch,arrows,end,top}.offset | tr '\n' ' ')" || return 1
 
   click_view main-window panel.title.preset-manager "$EDITOR_X" "$EDITOR_Y" || return 1
@@ -82,6 +88,13 @@ check_scroll_bars() {
   # The thumb, at the end of the bar, dragged far up and out of the window: the list is back at its top.
   drag $((SB_X + bx)) $((SB_Y + ly + lh - 40)) 0 -600
   sb_look top || return 1
+  # The pointer onto the thumb and out of the window in one jump: the thumb drops its hover look.
+  xdotool mousemove $((SB_X + bx)) $((SB_Y + ly + 30)) sleep 0.05 mousemove 1910 1070
+  expect_pixels "$WORK/out.png" "$SB_X" "$SB_Y" || return 1
   host_alive
 }
 e2e_check scroll-bars check_scroll_bars
+check_scroll_bars_80() { check_scroll_bars 0.8; }
+e2e_check scroll-bars-80 check_scroll_bars_80
+check_scroll_bars_125() { check_scroll_bars 1.25; }
+e2e_check scroll-bars-125 check_scroll_bars_125

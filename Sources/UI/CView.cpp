@@ -669,7 +669,7 @@ void CView::render(CLinearBitmap &bitmap, int32_t column, int32_t row, const CPi
         opacityLayer->copyRectFrom(bitmap, clip);
         m_drawTarget = opacityLayer;
     }
-    m_isDrawnDisabled = isEffectivelyDisabled(this);
+    m_isDrawnDisabled = !m_isDisabledLookIgnored && isEffectivelyDisabled(this);
 
     CLinearBitmap *fromLayer = m_layerBitmaps[1];
     CLinearBitmap *toLayer = m_layerBitmaps[2];

@@ -182,6 +182,8 @@ protected:
     void setStateImageSetRange(const CString &range) { m_stateImageSetRange = range; }
     // For views that draw an image set of their own making; the view does not own it.
     void setImageSet(CImageSet *set) { m_imageSet = set; }
+    // For views that keep their own colours under a disabled ancestor (a shadow is no surface to grey out).
+    void setDisabledLookIgnored(bool ignored) { m_isDisabledLookIgnored = ignored; }
 
 private:
     void chooseBrush();
@@ -216,6 +218,7 @@ private:
     bool m_isAutoRatio = false;
     bool m_isColorSetBorrowed = false;
     bool m_isDrawnDisabled = false;
+    bool m_isDisabledLookIgnored = false;
     bool m_isGradientAnimated = false;
     bool m_isPopupOpen = false;
     bool m_prepareDrawResult = false;

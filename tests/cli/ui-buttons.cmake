@@ -24,10 +24,10 @@ set(away "590 210")
 # NAME|X Y|RECT|SETUP: the button's centre and rectangle, and what makes it usable (undo needs an edit, redo
 # an undone one).
 set(edit "drag 51 123 0 -20\n")
-set(cases "preset|301 23|228,13,146,20|"
-          "manage|410 23|378,13,64,20|"
-          "oversampling|490 23|470,13,40,20|"
-          "settings|546 23|514,13,64,20|"
+set(cases "preset|305 23|224,13,162,20|"
+          "manage|422 23|390,13,64,20|"
+          "oversampling|494 23|474,13,40,20|"
+          "settings|549 23|518,13,63,20|"
           "model|131 52|56,42,150,20|"
           "mode|294 52|252,42,84,20|"
           "ab|378 52|352,42,52,20|"

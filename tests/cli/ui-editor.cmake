@@ -49,7 +49,7 @@ probe("${WORK}/scaled.png" 743 269)
 # Click positions: every view with its rectangle in client pixels, the hidden notice without one.
 ember(0 "" ui layout --window main-window)
 expect("${OUT}" "^window main-window origin=663,432\nui.main-window class=ui:window-drag rect=0,0,594,215 click=297,107\n")
-expect("${OUT}" "\nui.main-window.panel.title.settings class=ui:button-base rect=514,13,64,20 click=546,23\n")
+expect("${OUT}" "\nui.main-window.panel.title.settings class=ui:button-base rect=518,13,63,20 click=549,23\n")
 expect("${OUT}" "\nui.main-window.panel.offline-render class=ui:frame rect=0,0,0,0 hidden\n")
 ember(0 "" ui layout --window main-window --state host-offline=1 ui.main-window.panel.offline-render)
 expect("${OUT}" "\nui.main-window.panel.offline-render class=ui:frame rect=438,184,144,20 click=510,194\n")

@@ -97,6 +97,14 @@ def legible(fg, bg, target=4.7):
         fg = from_lab(max(0, min(100, L)), a, b)
     return fg
 
+def legible_band(band, fg, target=4.7):
+    """band, darkened until fg reads on it at the target contrast."""
+    L, a, b = to_lab(band)
+    while contrast(fg, band) < target and L > 0:
+        L -= 1
+        band = from_lab(L, a, b)
+    return band
+
 # ---- the schemes ----
 
 
@@ -232,7 +240,11 @@ def build(scheme):
     hov('OfflineRender', t['raised'])
     hov('ScrollerBarNeutralBG', t['inset'])
     hov('ScrollerButton', t['raised'])
-    hov('HoveredParagraph', lift(accent, 10))
+    # The band under the pointer in a list: the border tone warmed toward the accent, kept dark enough for the
+    # list's own text, and well apart from the amber selection band.
+    band = legible_band(mix(t['border'], accent, 0.2), text)
+    p.color('HoveredParagraph', band)
+    p.color('HoveredParagraph_Hover', legible_band(lift(band, 4), lift(text, 4)))
     hov('Indicator', accent)
     hov('ListItemMarker', accent)
     hov('HIDIcon', dim)

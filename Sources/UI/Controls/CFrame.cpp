@@ -29,6 +29,8 @@ CError *CFrame::init() {
     m_hasBorders = getAttrBool("has-borders");
     m_isFixedFrame = getAttrBool("is-fixed-frame");
     m_isIgnoreColorOpacity = getAttrBool("is-ignore-color-opacity");
+    // A shadow under a disabled control stays a shadow: the disabled colour is a surface's.
+    setDisabledLookIgnored(getAttrBool("is-ignore-disabled-look"));
     if (m_hasBorders)
         for (int32_t c = 0; c < 3; ++c)
             for (int32_t r = 0; r < 3; ++r)
@@ -166,6 +168,7 @@ void CFrame::buildAttrTable(CObjectClass *record) {
     record->declareAttr("has-borders", CAttrType::boolean);
     record->declareAttr("is-fixed-frame", CAttrType::boolean);
     record->declareAttr("is-ignore-color-opacity", CAttrType::boolean);
+    record->declareAttr("is-ignore-disabled-look", CAttrType::boolean);
 }
 
 } // namespace tarn

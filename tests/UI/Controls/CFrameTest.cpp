@@ -167,6 +167,29 @@ TEST_F(Frames, IgnoringColourOpacityDrawsThePiecesAtFullStrength) {
     EXPECT_LE(half[2], 128);
 }
 
+// Under a disabled parent a frame takes the palette's disabled colour; a shadow that ignores the disabled look
+// keeps its own, pieces and centre alike.
+TEST_F(Frames, AFrameIgnoringTheDisabledLookKeepsItsColourUnderADisabledParent) {
+    ASSERT_EQ(
+        loadFrames(
+            {view("off", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}},
+                  {element("ui:shadow", "shadow",
+                           frameAt("L0 T0", "50", "50",
+                                   {{"color", "Dark"}, {"color-slots", "."}, {"is-ignore-disabled-look", "true"}})),
+                   element("ui:frame", "greyed",
+                           frameAt("L60 T0", "50", "50", {{"color", "Dark"}, {"color-slots", "."}}))})},
+            20, 10),
+        "");
+    addColour("Dark", 40);
+    addColour("Disabled", 200);
+    ASSERT_EQ(errorMessage(at("main.off")->setAttr("is-disabled", "true", true)), "");
+    renderAll();
+    for (int32_t x : {2, 25})
+        EXPECT_EQ(pixel(x, 25), (Pixel{40, 40, 40, 0})) << x;
+    for (int32_t x : {62, 85})
+        EXPECT_EQ(pixel(x, 25), (Pixel{200, 200, 200, 0})) << x;
+}
+
 // A set of frame pieces as images 1 to 8 under the default range: 20-pixel corners, and edges whose first
 // pixel column (row for the side edges) alone is opaque, 60 pixels along their side.
 void markEdges(DrawnImageSet &set) {

@@ -88,7 +88,7 @@ expect("${OUT}" "ok \\.\\./\\.\\./\\.\\./Gfx/Brushes/brushes\\.bs: brush set, 4 
 expect("${OUT}" "ok \\.\\./\\.\\./\\.\\./Gfx/Fonts/base\\.fnt: font, 189 glyphs, [0-9]+ bytes read whole\n")
 expect("${OUT}" "ok \\.\\./\\.\\./\\.\\./Gfx/Palettes/Military\\.pal: palette, 849 colours, 678750 bytes read whole\n")
 ember(2 "unknown operation" gfx paint x)
-ember(2 "--scale needs a positive number" gfx info "${WORK}/demo.is" --scale -1)
+ember(2 "--scale '-1': the scale is a positive number" gfx info "${WORK}/demo.is" --scale -1)
 
 if(EMULATOR)
   # The cross build has no PNG writer.

@@ -8,7 +8,7 @@ ember(2 "usage: ember ui ruler" ui ruler --min x)
 ember(2 "usage: ember ui ruler" ui ruler --bogus 1)
 ember(2 "usage: ember ui ruler" ui ruler --line-count 2.5)
 ember(2 "usage: ember ui ruler" ui ruler --visible 1)
-ember(2 "invalid stepping '1/3 4'" ui ruler --stepping "1/3 4")
+ember(2 "--stepping '1/3 4': " ui ruler --stepping "1/3 4")
 
 # The control surface's ruler: -12 .. 12 on 241 pixels, the pair 3/6 chosen, labels 13 apart.
 ember(0 "" ui ruler --min -12 --max 12 --start 0 --end 240 --vertical --format %.0f --stepping "1/3 3/6 6/12"

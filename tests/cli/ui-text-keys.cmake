@@ -2,6 +2,7 @@
 # what the keys left is listed: paragraphs, focus, undo position, clipboard and the view's attributes. Escape
 # restores every paragraph, a password never reaches the clipboard, Enter of an accepting view commits.
 include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
+find_program(PYTHON3 python3 REQUIRED)
 # Under the emulator the clipboard is the desktop's, shared with whatever else runs there.
 if(EMULATOR)
   return()
@@ -63,3 +64,17 @@ ember(0 "" ui text --scale 2 --attr text-alignment=left --keys "{bs}{bs}XY{shift
 expect("${OUT}" "^png [^\n]*\ncaret [0-9.,]+\nselection [0-9.,]+\ntext width=")
 expect("${OUT}" "\nparagraph 0 [^\n]* text=\"Hello, \\[B\\]bold\\[/B\\] teXY\"\n")
 expect("${OUT}" "\nundo position=1 snapshots=2\n")
+
+# Every attribute the text view declares reaches the view, also those the listing without a view does not use:
+# max-item-count (which sets max-text-height) limits the view to two of the six items, so the picture shows the
+# first two rows as the full view does and nothing below them.
+ember(0 "" ui text --attr max-text-height=100 --attr max-item-count=3 --keys "{end}" a b)
+expect("${OUT}" "\nattr max-item-count=\"3\"\n")
+ember(0 "" ui text --attr max-item-count=2 --keys "{end}" a b c d e f)
+expect("${OUT}" "\nattr height=\"34[.0]*\"\n")
+ember(0 "" ui text --attr text-alignment=left --png "${WORK}/six.png" a b c d e f)
+ember(0 "" ui text --attr text-alignment=left --attr max-item-count=2 --png "${WORK}/two.png" a b c d e f)
+regions("${WORK}/six.png" "${WORK}/two.png" 0,0,27,42=same 0,42,27,68=differ)
+# Pixels of "c", "d", "e" and "f" in the full view are black in the limited one.
+probe("${WORK}/six.png" 27 118 9,54!=000000 9,66!=000000 9,82!=000000 9,102!=000000)
+probe("${WORK}/two.png" 27 118 9,54=000000 9,66=000000 9,82=000000 9,102=000000)

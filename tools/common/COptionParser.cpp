@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ember {
 
@@ -57,6 +60,25 @@ void appendWrapped(std::string &out, std::string line, const char *text) {
     out += line + "\n";
 }
 
+// The terms in a column of their own, as wide as the widest short one, each help after it; a longer term puts
+// its help on the next line.
+void appendTerms(std::string &out, const std::vector<std::pair<std::string, const char *>> &terms) {
+    size_t width = 0;
+    for (const auto &[term, help] : terms)
+        if (term.size() <= kTermColumns)
+            width = term.size() > width ? term.size() : width;
+    const size_t helpColumn = 2 + width + 2;
+    for (const auto &[term, help] : terms) {
+        std::string line = "  " + term;
+        if (line.size() + 2 > helpColumn) {
+            out += line + "\n";
+            line.clear();
+        }
+        line.resize(helpColumn, ' ');
+        appendWrapped(out, line, help);
+    }
+}
+
 } // namespace
 
 void COptionParser::declare(const char *name, const char *valueName, const char *help, Kind kind, bool required,
@@ -91,6 +113,8 @@ void COptionParser::restArguments(const char *name, int32_t least, const char *h
 }
 
 void COptionParser::note(const char *text) { notes.append(text); }
+
+void COptionParser::listItem(const char *term, const char *help) { items.append(ListItem{term, help}); }
 
 int32_t COptionParser::findOption(const char *name, size_t length) const {
     for (int32_t i = 0; i < declarations.count(); ++i) {
@@ -148,14 +172,15 @@ bool COptionParser::parse(int argc, char *const *argv, std::string &problem) {
         uses.append(Use{found, givenValues.count()});
         if (d.kind == Kind::Flag) {
             if (equals != nullptr) {
-                problem = std::string(d.name) + " takes no value";
+                problem = refusal(d.name, equals + 1, "the option takes no value");
                 return false;
             }
             continue;
         }
         if (equals != nullptr) {
             if (d.count != 1) {
-                problem = std::string(d.name) + " needs " + d.valueName + " as separate arguments";
+                problem = refusal(d.name, equals + 1,
+                                  std::string("the option needs ") + d.valueName + " as separate arguments");
                 return false;
             }
             givenValues.append(equals + 1);
@@ -276,42 +301,37 @@ std::string COptionParser::synopsis() const {
 
 std::string COptionParser::usage() const {
     std::string out = synopsis();
-    // The terms in a column of their own, as wide as the widest short one; a longer term puts its help on the
-    // next line.
-    size_t width = 0;
-    for (const Declaration &d : declarations) {
-        const size_t length = std::strlen(d.name) + (d.valueName != nullptr ? 1 + std::strlen(d.valueName) : 0);
-        if (d.help != nullptr && length <= kTermColumns)
-            width = length > width ? length : width;
-    }
-    const size_t helpColumn = 2 + width + 2;
+    std::vector<std::pair<std::string, const char *>> terms;
     for (const Declaration &d : declarations) {
         if (d.help == nullptr)
             continue;
-        std::string line = "  ";
-        line += d.name;
+        std::string term = d.name;
         if (d.valueName != nullptr) {
-            line += ' ';
-            line += d.valueName;
+            term += ' ';
+            term += d.valueName;
         }
-        if (line.size() + 2 > helpColumn) {
-            out += line + "\n";
-            line.clear();
-        }
-        line.resize(helpColumn, ' ');
-        appendWrapped(out, line, d.help);
+        terms.emplace_back(term, d.help);
     }
+    appendTerms(out, terms);
     // A note keeps the blanks it starts with, its further lines too.
     for (const char *text : notes) {
         const size_t indent = std::strspn(text, " ");
         appendWrapped(out, std::string(indent, ' '), text + indent);
     }
+    terms.clear();
+    for (const ListItem &item : items)
+        terms.emplace_back(item.term, item.help);
+    appendTerms(out, terms);
     return out;
 }
 
 int COptionParser::usageError(const std::string &problem) const {
     std::fprintf(stderr, "%s: %s\n%s", commandName.c_str(), problem.c_str(), usage().c_str());
     return kExitUsage;
+}
+
+std::string COptionParser::refusal(const char *name, const char *value, const std::string &why) {
+    return std::string(name) + " '" + (value != nullptr ? value : "") + "': " + why;
 }
 
 int COptionParser::fail(const std::string &message) const {

@@ -55,6 +55,9 @@ public:
     void restArguments(const char *name, int32_t least, const char *help = nullptr);
     // A paragraph after the list of options, wrapped as the help is and indented as far as it starts.
     void note(const char *text);
+    // A term of a list after the notes (the verbs of a script the command reads), shown as the options are: the
+    // terms in a column, each help beside its term.
+    void listItem(const char *term, const char *help);
     // Options only before the first positional argument, which starts the arguments of another command
     // ("ember --verbose ui render --scale 2 ...").
     void endOptionsAtPositional() { optionsEndAtPositional = true; }
@@ -82,13 +85,21 @@ public:
     const char *positional(int32_t index) const;
 
     const char *command() const { return commandName.c_str(); }
-    // "usage: <command> [--option VALUE]... ARGUMENTS", then a line per declaration with help, then the notes.
+    // "usage: <command> [--option VALUE]... ARGUMENTS", then a line per declaration with help, then the notes and
+    // the list items.
     std::string usage() const;
     // The first line (or lines, when it is wrapped) of the usage.
     std::string synopsis() const;
 
     // Prints "<command>: <problem>" and the usage on standard error; kExitUsage.
     int usageError(const std::string &problem) const;
+    // The problem of a value the command refuses, naming the option and the value as given:
+    // "--scale '0': the UI scale is a positive number".
+    static std::string refusal(const char *name, const char *value, const std::string &why);
+    // usageError of the refusal.
+    int refuse(const char *name, const char *value, const std::string &why) const {
+        return usageError(refusal(name, value, why));
+    }
     // Prints "<command>: <message>" on standard error; kExitFailure.
     int fail(const std::string &message) const;
     // Prints "<command>: " and the error's messages (consumed; all of them, or with full false the first) on
@@ -111,6 +122,10 @@ private:
         // Values per use (options), or the least count (a rest).
         int32_t count;
     };
+    struct ListItem {
+        const char *term;
+        const char *help;
+    };
     // A use of an option: its declaration and the index of its first value in givenValues.
     struct Use {
         int32_t declaration;
@@ -125,6 +140,7 @@ private:
     std::string commandName;
     tarn::CArray<Declaration, 0> declarations;
     tarn::CArray<const char *, 0> notes;
+    tarn::CArray<ListItem, 0> items;
     tarn::CArray<Use, 0> uses;
     tarn::CArray<const char *, 0> givenValues;
     tarn::CArray<const char *, 0> positionals;

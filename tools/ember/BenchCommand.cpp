@@ -102,13 +102,13 @@ int runBench(int argc, char **argv) {
     if (const char *text = options.value("--seconds"); text != nullptr && !parseNumber(text, seconds))
         seconds = 0.0;
     if (!(seconds > 0.0 && seconds <= 3600.0))
-        return options.usageError("--seconds takes 0 to 3600");
+        return options.refuse("--seconds", options.value("--seconds"), "the length is above 0 and at most 3600 s");
     double roundCount = 5.0;
     if (const char *text = options.value("--rounds");
         text != nullptr && (!parseNumber(text, roundCount) || roundCount != std::floor(roundCount)))
         roundCount = 0.0;
     if (!(roundCount >= 1.0 && roundCount <= 100.0))
-        return options.usageError("--rounds takes a whole number from 1 to 100");
+        return options.refuse("--rounds", options.value("--rounds"), "the count is a whole number from 1 to 100");
     const int rounds = static_cast<int>(roundCount);
     std::string error;
     std::unique_ptr<PluginLibrary> library = PluginLibrary::load(pluginPath, error);

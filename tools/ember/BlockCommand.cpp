@@ -98,7 +98,7 @@ int pack(int argc, char **argv) {
         return options.exitCode();
     uint32_t id = 0;
     if (!parseId(options.value("--id"), id))
-        return options.usageError("--id needs four printable ASCII letters");
+        return options.refuse("--id", options.value("--id"), "a block id is four printable ASCII letters");
 
     CMemoryBlock content;
     if (CError *error = readWholeFile(CString(options.positional(0)), content))
@@ -121,7 +121,7 @@ int unpack(int argc, char **argv) {
     uint32_t expected = 0;
     const bool haveExpected = options.has("--expect");
     if (haveExpected && !parseId(options.value("--expect"), expected))
-        return options.usageError("--expect needs four printable ASCII letters");
+        return options.refuse("--expect", options.value("--expect"), "a block id is four printable ASCII letters");
 
     CFileReader reader;
     if (CError *error = reader.open(CString(options.positional(0)), 0))

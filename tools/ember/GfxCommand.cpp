@@ -351,7 +351,7 @@ int readOptions(const COptionParser &parsed, Options &options) {
     options.parser = &parsed;
     if (const char *scale = parsed.value("--scale")) {
         if (!parseNumber(scale, options.scale) || !(options.scale > 0.0 && options.scale < 100.0))
-            return parsed.usageError("--scale needs a positive number");
+            return parsed.refuse("--scale", scale, "the scale is a positive number below 100");
         options.haveScale = true;
     }
     options.font = parsed.value("--font", "");
@@ -359,7 +359,7 @@ int readOptions(const COptionParser &parsed, Options &options) {
     options.colors = parsed.value("--colors", "");
     if (const char *background = parsed.value("--background"))
         if (!parseHex(background, options.background))
-            return parsed.usageError("--background needs a colour RRGGBB");
+            return parsed.refuse("--background", background, "a colour reads RRGGBB");
     for (int32_t i = 0; i < parsed.positionalCount(); ++i)
         options.names.push_back(parsed.positional(i));
     // Variants are chosen while reading, so the scale is set before anything is read.
@@ -627,12 +627,13 @@ int makeSlotColours(const Options &options, SlotColours &colours) {
         start = comma + 1;
     }
     if (given.size() > 4)
-        return options.parser->usageError("--colors gives at most four colours");
+        return options.parser->refuse("--colors", options.colors.c_str(), "at most four colours");
     if (options.palette.empty()) {
         for (size_t i = 0; i < given.size(); ++i) {
             uint32_t rgb;
             if (!parseHex(given[i].c_str(), rgb))
-                return options.parser->usageError("--colors needs RRGGBB values, or colour names with --palette");
+                return options.parser->refuse("--colors", options.colors.c_str(),
+                                              "'" + given[i] + "' is no RRGGBB value (colour names go with --palette)");
             makeRamp(colours.own[i], scaled(rgb, 0.2), rgb);
             colours.names[i] = std::string("#").append(given[i]);
         }

@@ -109,11 +109,11 @@ int runHostTest(int argc, char **argv) {
     double seconds = -1.0;
     if (const char *text = options.value("--seconds"))
         if (!parseNumber(text, seconds) || !(seconds >= 0.0))
-            return options.usageError("--seconds takes a number of seconds from 0");
+            return options.refuse("--seconds", text, "the time is a number of seconds from 0");
     if (options.has("--editor"))
         return runHostEditor(options, seconds);
     if (options.has("--seconds"))
-        return options.usageError("--seconds goes with --editor");
+        return options.refuse("--seconds", options.value("--seconds"), "the time goes with --editor");
     if (options.positional(0) == nullptr)
         return options.usageError("missing PLUGIN-LIBRARY");
     failures = 0;

@@ -259,13 +259,13 @@ int runRender(int argc, char **argv) {
     if (const char *block = options.value("--block")) {
         int32_t n = 0;
         if (!parseInt32(block, n) || n < 1 || n > 65536)
-            return usage("--block takes a frame count from 1 to 65536");
+            return options.refuse("--block", block, "the block is a frame count from 1 to 65536");
         settings.run.blockSize = n;
     }
     if (const char *rate = options.value("--rate")) {
         double r = 0.0;
         if (!parseNumber(rate, r) || !(r >= 8000.0 && r <= 768000.0))
-            return usage("--rate takes a sample rate from 8000 to 768000");
+            return options.refuse("--rate", rate, "the sample rate is from 8000 to 768000");
         settings.rate = r;
     }
     settings.run.doublePrecision = settings.run.doublePrecision || options.has("--double");

@@ -82,37 +82,43 @@ struct Options {
 };
 
 // The options "ember ui layout" and "ember ui render" share: --scale, --size WxH and --state PATH=NAMES.
-// False for a bad value or another option.
-bool parseSharedOption(const char *name, const char *value, Options &options) {
-    if (!std::strcmp(name, "--scale"))
-        return parseNumber(value, options.scale) && options.scale > 0.0;
-    if (!std::strcmp(name, "--size")) {
+// False with the problem for a bad value or another option.
+bool parseSharedOption(const char *name, const char *value, Options &options, std::string &problem) {
+    const char *why = nullptr;
+    if (!std::strcmp(name, "--scale")) {
+        if (!parseNumber(value, options.scale) || !(options.scale > 0.0))
+            why = "the UI scale is a positive number";
+    } else if (!std::strcmp(name, "--size")) {
         if (!parseSize(value, options.width, options.height))
-            return false;
+            why = "a size reads WxH";
         options.hasSize = true;
-        return true;
-    }
-    if (!std::strcmp(name, "--state")) {
+    } else if (!std::strcmp(name, "--state")) {
         std::string path;
         std::string names;
-        if (!splitAssignment(value, path, names))
-            return false;
-        options.states.emplace_back(std::move(path), std::move(names));
-        return true;
+        if (splitAssignment(value, path, names))
+            options.states.emplace_back(std::move(path), std::move(names));
+        else
+            why = "a state reads PATH=NAMES";
+    } else {
+        why = "not an option of this command";
     }
-    return false;
+    if (why != nullptr)
+        problem = COptionParser::refusal(name, value, why);
+    return why == nullptr;
 }
 
-bool parseOptions(const COptionParser &parsed, Options &options) {
+bool parseOptions(const COptionParser &parsed, Options &options, std::string &problem) {
     for (int32_t i = 0; i < parsed.givenCount(); ++i) {
         const char *name = parsed.givenName(i);
         const char *value = parsed.givenValue(i);
         if (!std::strcmp(name, "--sectors")) {
             options.sectors = true;
         } else if (!std::strcmp(name, "--time")) {
-            if (!parseNumber(value, options.time) || options.time < 0.0)
+            if (!parseNumber(value, options.time) || !(options.time >= 0.0)) {
+                problem = COptionParser::refusal(name, value, "the time is a number of seconds from 0");
                 return false;
-        } else if (!parseSharedOption(name, value, options)) {
+            }
+        } else if (!parseSharedOption(name, value, options, problem)) {
             return false;
         }
     }
@@ -284,8 +290,9 @@ int runLayout(int argc, char **argv) {
     if (!parsed.parse(argc - 2, argv + 2))
         return parsed.exitCode();
     Options options;
-    if (!parseOptions(parsed, options))
-        return parsed.usageError("a value does not read");
+    std::string problem;
+    if (!parseOptions(parsed, options, problem))
+        return parsed.usageError(problem);
     const ember::SettingsFolder settings(nullptr);
     return ember::runHeadless("ember ui desc-layout", options.scale, [&options](CObject *root) {
         CView *rootView = nullptr;
@@ -333,7 +340,7 @@ COptionParser renderOptions() {
 
 int renderFail(CError *error) { return ember::failWith("ember ui desc-render", error); }
 
-bool parseRenderOptions(const COptionParser &parsed, RenderOptions &options) {
+bool parseRenderOptions(const COptionParser &parsed, RenderOptions &options, std::string &problem) {
     for (int32_t i = 0; i < parsed.givenCount(); ++i) {
         const char *name = parsed.givenName(i);
         const char *value = parsed.givenValue(i);
@@ -344,22 +351,28 @@ bool parseRenderOptions(const COptionParser &parsed, RenderOptions &options) {
         } else if (!std::strcmp(name, "--set")) {
             std::string target;
             std::string text;
-            if (!splitAssignment(value, target, text))
+            if (!splitAssignment(value, target, text)) {
+                problem = COptionParser::refusal(name, value, "an attribute set reads PATH.ATTR=VALUE");
                 return false;
+            }
             options.sets.emplace_back(std::move(target), std::move(text));
         } else if (!std::strcmp(name, "--invalidate")) {
             const char *colon = std::strrchr(value, ':');
             CRect rect;
             if (colon == nullptr || colon == value ||
-                std::sscanf(colon + 1, "%lf,%lf,%lf,%lf", &rect.x, &rect.y, &rect.width, &rect.height) != 4)
+                std::sscanf(colon + 1, "%lf,%lf,%lf,%lf", &rect.x, &rect.y, &rect.width, &rect.height) != 4) {
+                problem = COptionParser::refusal(name, value, "a rectangle reads VIEW:X,Y,W,H");
                 return false;
+            }
             options.invalidations.emplace_back(std::string(value, colon), rect);
-        } else if (!parseSharedOption(name, value, options.layout)) {
+        } else if (!parseSharedOption(name, value, options.layout, problem)) {
             return false;
         }
     }
-    if (options.report && options.window)
+    if (options.report && options.window) {
+        problem = "--report and --window exclude each other";
         return false;
+    }
     options.layout.description = parsed.positional(0);
     options.view = parsed.positional(1);
     options.out = parsed.positional(2);
@@ -546,8 +559,9 @@ int runDescRender(int argc, char **argv) {
     if (!parsed.parse(argc - 2, argv + 2))
         return parsed.exitCode();
     RenderOptions options;
-    if (!parseRenderOptions(parsed, options))
-        return parsed.usageError("a value does not read, or --report comes with --window");
+    std::string problem;
+    if (!parseRenderOptions(parsed, options, problem))
+        return parsed.usageError(problem);
     if (!ember::pngAvailable()) {
         std::fprintf(stderr, "ember ui desc-render: not available in this build (it has no PNG writer)\n");
         return 2;

@@ -76,46 +76,47 @@ struct EditorOptions {
     const char *out = nullptr;
 };
 
-// The options both commands take; false for a bad value or another option.
-bool parseEditorOption(const char *name, const char *value, EditorOptions &options) {
+// The options both commands take; null, or why the value is refused (another option is refused too).
+const char *parseEditorOption(const char *name, const char *value, EditorOptions &options) {
     if (!std::strcmp(name, "--scale"))
-        return parseNumber(value, options.scale) && options.scale > 0.0;
+        return parseNumber(value, options.scale) && options.scale > 0.0 ? nullptr : "the UI scale is a positive number";
     if (!std::strcmp(name, "--editor")) {
         options.description = value;
-        return true;
+        return nullptr;
     }
     if (!std::strcmp(name, "--state") || !std::strcmp(name, "--param")) {
+        const bool isState = name[2] == 's';
         std::string target;
         std::string text;
         if (!splitAssignment(value, target, text))
-            return false;
-        if (name[2] == 's' && target.starts_with("ui.")) {
+            return isState ? "a state reads READING=VALUE or ui.SETTING=TEXT" : "a parameter reads HOST-PARAM=VALUE";
+        if (isState && target.starts_with("ui.")) {
             options.settings.emplace_back(std::move(target), std::move(text));
-            return true;
+            return nullptr;
         }
         double number = 0.0;
         if (!parseNumber(text.c_str(), number))
-            return false;
-        (name[2] == 's' ? options.readings : options.params).emplace_back(std::move(target), number);
-        return true;
+            return "the value is a number";
+        (isState ? options.readings : options.params).emplace_back(std::move(target), number);
+        return nullptr;
     }
     if (!std::strcmp(name, "--settings")) {
         options.settingsFolder = value;
-        return true;
+        return nullptr;
     }
     if (!std::strcmp(name, "--popups")) {
         options.popups = value;
-        return true;
+        return nullptr;
     }
     if (!std::strcmp(name, "--attr")) {
         std::string attr;
         std::string text;
         if (!splitAssignment(value, attr, text))
-            return false;
+            return "an attribute reads NAME=VALUE";
         options.attrs.emplace_back(std::move(attr), std::move(text));
-        return true;
+        return nullptr;
     }
-    return false;
+    return "not an option of this command";
 }
 
 // The options both commands take.
@@ -143,8 +144,8 @@ bool readEditorOptions(const ember::COptionParser &parsed, EditorOptions &option
             options.input = value;
         } else if (!std::strcmp(name, "--window")) {
             options.window = value;
-        } else if (!parseEditorOption(name, value, options)) {
-            problem = std::string(name) + " '" + value + "' does not read";
+        } else if (const char *why = parseEditorOption(name, value, options)) {
+            problem = ember::COptionParser::refusal(name, value, why);
             return false;
         }
     }
@@ -379,258 +380,363 @@ CError *moveHand(CWindowRenderer *renderer, int32_t dx, int32_t dy, int32_t step
     return nullptr;
 }
 
-// One script line in client coordinates of the window: move X Y, click X Y, dblclick X Y (a click, then the
-// system's double-click message and its release), drag X Y DX DY (a press, the hand moving by DX DY in four
-// steps, the release), press X Y (the pointer there, the left button down and held), moveby DX DY [N] (the hand
-// moving by DX DY in N steps, 1 when not given, the buttons held as they are), release [X Y] (the held pointer
-// moved there, or where the cursor is, the button up; a press or release where the pointer already is takes no
-// frame before the button changes, as a hand that holds still), wheel X Y N (notches, negative towards the
-// user), key K (down and up); "shift" at the end of a drag or wheel line holds the Shift key throughout. The
-// hand moves the cursor from where it is, which the program may have moved. Lines on objects of the editor
-// tree, by full path:
-// event PATH NAME [KEY=VALUE]... runs a named event; attr PATH NAME prints an attribute; list PATH [LIST-ID]
-// prints the items of a list; history PATH prints an undo-history control's names; setting NAME VALUE sets an
-// editor-wide setting. The next file dialog's answer: dialog FILE (chosen) or dialog cancel; params prints what
-// a host reads of every parameter ("param NAME VALUE DISPLAY"), param NAME VALUE sets one as a host does
-// (normalised). wait SECONDS lets the clock run (frames of a thirtieth of a second), as a hand that holds still
-// does. A frame is rendered after each line that acts.
-// A line that does not read is an error.
-CError *runInputLine(const std::string &line, int32_t number, CWindowRenderer *renderer, CObject *root) {
-    std::istringstream in(line);
-    std::string verb;
-    if (!(in >> verb) || verb[0] == '#')
-        return nullptr;
-    const auto bad = [&]() {
+// One line of an input script as its verb's handler reads it: the words after the verb, the window (whose
+// client coordinates the line gives) and the editor tree.
+struct InputLine {
+    std::istringstream in;
+    const std::string &text;
+    int32_t number;
+    CWindowRenderer *renderer;
+    CObject *root;
+    // The window's origin on the screen: client coordinates plus the origin are the cursor's.
+    int32_t ox;
+    int32_t oy;
+
+    // The error of a line that does not read.
+    CError *bad() const {
         return addError(nullptr, kUnit, __LINE__, emptyString,
                         "@tarnstr_ember_editor_BadInput Input line %1 does not read: '%2'.", CString::fromInt(number),
-                        line.c_str());
-    };
-    const int32_t ox = static_cast<int32_t>(renderer->windowOrigin().x);
-    const int32_t oy = static_cast<int32_t>(renderer->windowOrigin().y);
-    int32_t x = 0, y = 0;
-    std::string rest;
-    // The optional trailing "shift": the key held down and the flag in every mouse message of the line.
-    const auto readShift = [&in, &rest](bool &shift) {
+                        text.c_str());
+    }
+    // True when the line has no further word.
+    bool atEnd() {
+        std::string rest;
+        return !(in >> rest);
+    }
+    // The optional trailing "shift" (the key held down and the flag in every mouse message of the line); false
+    // when another word follows.
+    bool readShift(bool &shift) {
+        std::string rest;
         shift = false;
         if (!(in >> rest))
             return true;
         shift = rest == "shift";
-        return shift && !(in >> rest);
-    };
-    const auto holdShift = [](bool shift, bool down) {
-        if (shift)
-            platform::pressKey(platform::virtualKeyShift, down);
-    };
-    if (verb == "move") {
-        if (!(in >> x >> y) || (in >> rest))
-            return bad();
-        platform::moveMouse(ox + x, oy + y, 0);
-        return nextFrame(renderer);
+        return shift && atEnd();
     }
-    if (verb == "click") {
-        if (!(in >> x >> y) || (in >> rest))
-            return bad();
-        platform::moveMouse(ox + x, oy + y, 0);
-        if (CError *error = nextFrame(renderer))
-            return error;
-        platform::clickMouse(platform::windowMessageLeftButtonDown, ox + x, oy + y, platform::mouseKeyLeftButton, 0);
-        if (CError *error = nextFrame(renderer))
-            return error;
-        platform::clickMouse(platform::windowMessageLeftButtonUp, ox + x, oy + y, 0, 0);
-        return nextFrame(renderer);
-    }
-    if (verb == "press" || verb == "release") {
-        const bool press = verb == "press";
-        int32_t cx = 0, cy = 0;
-        platform::lastCursorPos(cx, cy);
-        // "release" alone lets go where the cursor is.
-        if (!press && !(in >> x)) {
-            x = cx - ox;
-            y = cy - oy;
-        } else if ((press && !(in >> x)) || !(in >> y) || (in >> rest))
-            return bad();
-        if (ox + x != cx || oy + y != cy) {
-            platform::moveMouse(ox + x, oy + y, press ? 0 : platform::mouseKeyLeftButton);
-            if (CError *error = nextFrame(renderer))
-                return error;
-        }
-        platform::clickMouse(press ? platform::windowMessageLeftButtonDown : platform::windowMessageLeftButtonUp,
-                             ox + x, oy + y, press ? platform::mouseKeyLeftButton : 0, 0);
-        return nextFrame(renderer);
-    }
-    if (verb == "dblclick") {
-        if (!(in >> x >> y) || (in >> rest))
-            return bad();
-        platform::moveMouse(ox + x, oy + y, 0);
-        if (CError *error = nextFrame(renderer))
-            return error;
-        for (const uint32_t press :
-             {platform::windowMessageLeftButtonDown, platform::windowMessageLeftButtonDoubleClick}) {
-            platform::clickMouse(press, ox + x, oy + y, platform::mouseKeyLeftButton, 0);
-            if (CError *error = nextFrame(renderer))
-                return error;
-            platform::clickMouse(platform::windowMessageLeftButtonUp, ox + x, oy + y, 0, 0);
-            if (CError *error = nextFrame(renderer))
-                return error;
-        }
-        return nullptr;
-    }
-    if (verb == "drag") {
-        int32_t dx = 0, dy = 0;
-        bool shift = false;
-        if (!(in >> x >> y >> dx >> dy) || !readShift(shift))
-            return bad();
-        const uintptr_t keys = shift ? platform::mouseKeyShift : 0;
-        holdShift(shift, true);
-        platform::moveMouse(ox + x, oy + y, keys);
-        platform::clickMouse(platform::windowMessageLeftButtonDown, ox + x, oy + y, platform::mouseKeyLeftButton | keys,
-                             0);
-        if (CError *error = nextFrame(renderer))
-            return error;
-        if (CError *error = moveHand(renderer, dx, dy, 4, platform::mouseKeyLeftButton | keys))
-            return error;
-        int32_t cx = 0, cy = 0;
-        platform::lastCursorPos(cx, cy);
-        platform::clickMouse(platform::windowMessageLeftButtonUp, cx, cy, keys, 0);
-        CError *error = nextFrame(renderer);
-        holdShift(shift, false);
+};
+
+void holdShift(bool shift, bool down) {
+    if (shift)
+        platform::pressKey(platform::virtualKeyShift, down);
+}
+
+CError *verbMove(InputLine &line) {
+    int32_t x = 0, y = 0;
+    if (!(line.in >> x >> y) || !line.atEnd())
+        return line.bad();
+    platform::moveMouse(line.ox + x, line.oy + y, 0);
+    return nextFrame(line.renderer);
+}
+
+CError *verbClick(InputLine &line) {
+    int32_t x = 0, y = 0;
+    if (!(line.in >> x >> y) || !line.atEnd())
+        return line.bad();
+    const int32_t sx = line.ox + x, sy = line.oy + y;
+    platform::moveMouse(sx, sy, 0);
+    if (CError *error = nextFrame(line.renderer))
         return error;
-    }
-    if (verb == "moveby") {
-        int32_t dx = 0, dy = 0, steps = 1;
-        if (!(in >> dx >> dy) || ((in >> steps) && (in >> rest)) || steps < 1 || steps > 10000)
-            return bad();
-        const bool held = (platform::asyncKeyState(platform::virtualKeyLeftButton) & 0x8000) != 0;
-        return moveHand(renderer, dx, dy, steps, held ? platform::mouseKeyLeftButton : 0);
-    }
-    if (verb == "wait") {
-        double seconds = 0.0;
-        if (!(in >> seconds) || (in >> rest) || !(seconds > 0.0) || seconds > 60.0)
-            return bad();
-        for (int32_t frame = static_cast<int32_t>(seconds / kFrameSeconds + 0.5); frame > 0; --frame)
-            if (CError *error = nextFrame(renderer))
-                return error;
-        return nullptr;
-    }
-    if (verb == "wheel") {
-        int32_t notches = 0;
-        bool shift = false;
-        if (!(in >> x >> y >> notches) || !readShift(shift) || notches == 0 || notches < -100 || notches > 100)
-            return bad();
-        const uintptr_t keys = shift ? platform::mouseKeyShift : 0;
-        holdShift(shift, true);
-        platform::moveMouse(ox + x, oy + y, keys);
-        for (int32_t i = 0; i < std::abs(notches); ++i) {
-            platform::turnWheel(ox + x, oy + y, notches > 0 ? 120 : -120, keys);
-            if (CError *error = nextFrame(renderer)) {
-                holdShift(shift, false);
-                return error;
-            }
-        }
-        holdShift(shift, false);
-        return nullptr;
-    }
-    if (verb == "event") {
-        std::string path, name, param;
-        if (!(in >> path >> name))
-            return bad();
-        CAttrMap params;
-        std::string key, text;
-        while (in >> param) {
-            if (!splitAssignment(param.c_str(), key, text))
-                return bad();
-            params.findOrInsert(CString(key.c_str()))->value.setFromText(CString(text.c_str()));
-        }
-        CObject *object = nullptr;
-        if (CError *error = findScriptObject(root, path, object))
+    platform::clickMouse(platform::windowMessageLeftButtonDown, sx, sy, platform::mouseKeyLeftButton, 0);
+    if (CError *error = nextFrame(line.renderer))
+        return error;
+    platform::clickMouse(platform::windowMessageLeftButtonUp, sx, sy, 0, 0);
+    return nextFrame(line.renderer);
+}
+
+CError *verbDoubleClick(InputLine &line) {
+    int32_t x = 0, y = 0;
+    if (!(line.in >> x >> y) || !line.atEnd())
+        return line.bad();
+    const int32_t sx = line.ox + x, sy = line.oy + y;
+    platform::moveMouse(sx, sy, 0);
+    if (CError *error = nextFrame(line.renderer))
+        return error;
+    for (const uint32_t press : {platform::windowMessageLeftButtonDown, platform::windowMessageLeftButtonDoubleClick}) {
+        platform::clickMouse(press, sx, sy, platform::mouseKeyLeftButton, 0);
+        if (CError *error = nextFrame(line.renderer))
             return error;
-        if (CError *error = object->runEvent(CString(name.c_str()), params))
+        platform::clickMouse(platform::windowMessageLeftButtonUp, sx, sy, 0, 0);
+        if (CError *error = nextFrame(line.renderer))
             return error;
-        return nextFrame(renderer);
     }
-    if (verb == "attr") {
-        std::string path, name;
-        if (!(in >> path >> name) || (in >> rest))
-            return bad();
-        CObject *object = nullptr;
-        if (CError *error = findScriptObject(root, path, object))
+    return nullptr;
+}
+
+// press X Y and release [X Y]: a press or release where the pointer already is takes no frame before the button
+// changes, as a hand that holds still.
+CError *pressOrRelease(InputLine &line, bool press) {
+    int32_t cx = 0, cy = 0;
+    platform::lastCursorPos(cx, cy);
+    int32_t x = 0, y = 0;
+    // "release" alone lets go where the cursor is.
+    if (!press && !(line.in >> x)) {
+        x = cx - line.ox;
+        y = cy - line.oy;
+    } else if ((press && !(line.in >> x)) || !(line.in >> y) || !line.atEnd()) {
+        return line.bad();
+    }
+    if (line.ox + x != cx || line.oy + y != cy) {
+        platform::moveMouse(line.ox + x, line.oy + y, press ? 0 : platform::mouseKeyLeftButton);
+        if (CError *error = nextFrame(line.renderer))
             return error;
-        std::printf("attr %s %s=%s\n", path.c_str(), name.c_str(),
-                    ember::escaped(object->getAttrString(CString(name.c_str()))).c_str());
-        return nullptr;
     }
-    if (verb == "list") {
-        std::string path;
-        int32_t listId = 0;
-        std::string id;
-        if (!(in >> path) || ((in >> id) && (in >> rest)))
-            return bad();
-        if (!id.empty()) {
-            char *end = nullptr;
-            const long value = std::strtol(id.c_str(), &end, 10);
-            if (*end != '\0' || value < -1 || value > INT32_MAX)
-                return bad();
-            listId = static_cast<int32_t>(value);
+    platform::clickMouse(press ? platform::windowMessageLeftButtonDown : platform::windowMessageLeftButtonUp,
+                         line.ox + x, line.oy + y, press ? platform::mouseKeyLeftButton : 0, 0);
+    return nextFrame(line.renderer);
+}
+
+CError *verbPress(InputLine &line) { return pressOrRelease(line, true); }
+CError *verbRelease(InputLine &line) { return pressOrRelease(line, false); }
+
+CError *verbDrag(InputLine &line) {
+    int32_t x = 0, y = 0, dx = 0, dy = 0;
+    bool shift = false;
+    if (!(line.in >> x >> y >> dx >> dy) || !line.readShift(shift))
+        return line.bad();
+    const uintptr_t keys = shift ? platform::mouseKeyShift : 0;
+    holdShift(shift, true);
+    platform::moveMouse(line.ox + x, line.oy + y, keys);
+    platform::clickMouse(platform::windowMessageLeftButtonDown, line.ox + x, line.oy + y,
+                         platform::mouseKeyLeftButton | keys, 0);
+    if (CError *error = nextFrame(line.renderer))
+        return error;
+    if (CError *error = moveHand(line.renderer, dx, dy, 4, platform::mouseKeyLeftButton | keys))
+        return error;
+    int32_t cx = 0, cy = 0;
+    platform::lastCursorPos(cx, cy);
+    platform::clickMouse(platform::windowMessageLeftButtonUp, cx, cy, keys, 0);
+    CError *error = nextFrame(line.renderer);
+    holdShift(shift, false);
+    return error;
+}
+
+CError *verbMoveBy(InputLine &line) {
+    int32_t dx = 0, dy = 0, steps = 1;
+    if (!(line.in >> dx >> dy) || ((line.in >> steps) && !line.atEnd()) || steps < 1 || steps > 10000)
+        return line.bad();
+    const bool held = (platform::asyncKeyState(platform::virtualKeyLeftButton) & 0x8000) != 0;
+    return moveHand(line.renderer, dx, dy, steps, held ? platform::mouseKeyLeftButton : 0);
+}
+
+CError *verbWait(InputLine &line) {
+    double seconds = 0.0;
+    if (!(line.in >> seconds) || !line.atEnd() || !(seconds > 0.0) || seconds > 60.0)
+        return line.bad();
+    for (int32_t frame = static_cast<int32_t>(seconds / kFrameSeconds + 0.5); frame > 0; --frame)
+        if (CError *error = nextFrame(line.renderer))
+            return error;
+    return nullptr;
+}
+
+CError *verbWheel(InputLine &line) {
+    int32_t x = 0, y = 0, notches = 0;
+    bool shift = false;
+    if (!(line.in >> x >> y >> notches) || !line.readShift(shift) || notches == 0 || notches < -100 || notches > 100)
+        return line.bad();
+    const uintptr_t keys = shift ? platform::mouseKeyShift : 0;
+    holdShift(shift, true);
+    platform::moveMouse(line.ox + x, line.oy + y, keys);
+    for (int32_t i = 0; i < std::abs(notches); ++i) {
+        platform::turnWheel(line.ox + x, line.oy + y, notches > 0 ? 120 : -120, keys);
+        if (CError *error = nextFrame(line.renderer)) {
+            holdShift(shift, false);
+            return error;
         }
-        return printList(root, path, listId);
     }
-    if (verb == "history") {
-        std::string path;
-        if (!(in >> path) || (in >> rest))
-            return bad();
-        return printHistory(root, path);
+    holdShift(shift, false);
+    return nullptr;
+}
+
+CError *verbKey(InputLine &line) {
+    std::string name;
+    uint32_t key = 0;
+    if (!(line.in >> name) || !line.atEnd() || !parseKey(name, key))
+        return line.bad();
+    platform::pressKey(key, true);
+    if (CError *error = nextFrame(line.renderer))
+        return error;
+    platform::pressKey(key, false);
+    return nextFrame(line.renderer);
+}
+
+CError *verbEvent(InputLine &line) {
+    std::string path, name, param;
+    if (!(line.in >> path >> name))
+        return line.bad();
+    CAttrMap params;
+    std::string key, text;
+    while (line.in >> param) {
+        if (!splitAssignment(param.c_str(), key, text))
+            return line.bad();
+        params.findOrInsert(CString(key.c_str()))->value.setFromText(CString(text.c_str()));
     }
-    if (verb == "setting") {
-        std::string name, value;
-        if (!(in >> name >> value) || (in >> rest))
-            return bad();
-        return setSetting(root, name, value);
+    CObject *object = nullptr;
+    if (CError *error = findScriptObject(line.root, path, object))
+        return error;
+    if (CError *error = object->runEvent(CString(name.c_str()), params))
+        return error;
+    return nextFrame(line.renderer);
+}
+
+CError *verbAttr(InputLine &line) {
+    std::string path, name;
+    if (!(line.in >> path >> name) || !line.atEnd())
+        return line.bad();
+    CObject *object = nullptr;
+    if (CError *error = findScriptObject(line.root, path, object))
+        return error;
+    std::printf("attr %s %s=%s\n", path.c_str(), name.c_str(),
+                ember::escaped(object->getAttrString(CString(name.c_str()))).c_str());
+    return nullptr;
+}
+
+CError *verbList(InputLine &line) {
+    std::string path;
+    int32_t listId = 0;
+    std::string id;
+    if (!(line.in >> path) || ((line.in >> id) && !line.atEnd()))
+        return line.bad();
+    if (!id.empty()) {
+        char *end = nullptr;
+        const long value = std::strtol(id.c_str(), &end, 10);
+        if (*end != '\0' || value < -1 || value > INT32_MAX)
+            return line.bad();
+        listId = static_cast<int32_t>(value);
     }
-    if (verb == "dialog") {
-        std::string answerText;
-        std::getline(in >> std::ws, answerText);
-        if (answerText.empty())
-            return bad();
-        platform::FileDialogAnswer answer;
-        if (answerText != "cancel") {
-            answer.outcome = platform::FileDialogOutcome::chosen;
-            CString wide = ember::fromUtf8(answerText);
-            wide.widen();
-            answer.text.assign(wide.text16(), static_cast<size_t>(wide.length()));
-        }
-        platform::setFileDialogScript(true);
-        platform::pushFileDialogAnswer(answer);
+    return printList(line.root, path, listId);
+}
+
+CError *verbHistory(InputLine &line) {
+    std::string path;
+    if (!(line.in >> path) || !line.atEnd())
+        return line.bad();
+    return printHistory(line.root, path);
+}
+
+CError *verbSetting(InputLine &line) {
+    std::string name, value;
+    if (!(line.in >> name >> value) || !line.atEnd())
+        return line.bad();
+    return setSetting(line.root, name, value);
+}
+
+CError *verbDialog(InputLine &line) {
+    std::string answerText;
+    std::getline(line.in >> std::ws, answerText);
+    if (answerText.empty())
+        return line.bad();
+    platform::FileDialogAnswer answer;
+    if (answerText != "cancel") {
+        answer.outcome = platform::FileDialogOutcome::chosen;
+        CString wide = ember::fromUtf8(answerText);
+        wide.widen();
+        answer.text.assign(wide.text16(), static_cast<size_t>(wide.length()));
+    }
+    platform::setFileDialogScript(true);
+    platform::pushFileDialogAnswer(answer);
+    return nullptr;
+}
+
+CError *verbParams(InputLine &line) {
+    if (!line.atEnd())
+        return line.bad();
+    for (const std::string &param : currentSession->readHostParameters())
+        std::printf("param %s\n", param.c_str());
+    return nullptr;
+}
+
+CError *verbParam(InputLine &line) {
+    std::string name;
+    double value = 0.0;
+    if (!(line.in >> name >> value) || !line.atEnd())
+        return line.bad();
+    std::string problem;
+    if (!currentSession->setHostParameter(name, value, problem))
+        return addError(nullptr, kUnit, __LINE__, emptyString, "@tarnstr_ember_editor_NoParam %1", problem.c_str());
+    return nextFrame(line.renderer);
+}
+
+#endif
+
+// The verbs of an input script: each one's name, its arguments, what it does (one line of the command's help)
+// and its handler. The runner and "ember ui render --help" both read this table: a new verb is one entry.
+struct InputLine;
+struct InputVerb {
+    const char *name;
+    const char *arguments;
+    const char *help;
+    CError *(*run)(InputLine &line);
+};
+
+// A build without headless windows lists the verbs but has no runner.
+#ifdef _WIN32
+#define TARN_INPUT_VERB(function) nullptr
+#else
+#define TARN_INPUT_VERB(function) &function
+#endif
+
+const InputVerb kInputVerbs[] = {
+    {"move", "X Y", "the pointer moves there, no button held", TARN_INPUT_VERB(verbMove)},
+    {"click", "X Y", "the pointer moves there, the left button goes down and up", TARN_INPUT_VERB(verbClick)},
+    {"dblclick", "X Y", "a click, then the system's double-click message and its release",
+     TARN_INPUT_VERB(verbDoubleClick)},
+    {"press", "X Y", "the pointer there, the left button down and held", TARN_INPUT_VERB(verbPress)},
+    {"release", "[X Y]", "the held pointer moved there (or where the cursor is), the button up",
+     TARN_INPUT_VERB(verbRelease)},
+    {"drag", "X Y DX DY [shift]", "a press, the hand moving by DX DY in four steps, the release",
+     TARN_INPUT_VERB(verbDrag)},
+    {"moveby", "DX DY [N]", "the hand moves by DX DY in N steps (1 when not given), the buttons held as they are",
+     TARN_INPUT_VERB(verbMoveBy)},
+    {"wheel", "X Y N [shift]", "N notches of the wheel there, negative towards the user", TARN_INPUT_VERB(verbWheel)},
+    {"key", "K",
+     "a key down and up: Back, Tab, Return, Shift, Control, Escape, Space, Left, Up, Right, Down, "
+     "Insert, Delete, F1, a letter or digit, or a virtual key code (0x41)",
+     TARN_INPUT_VERB(verbKey)},
+    {"wait", "SECONDS", "the clock runs (frames of a thirtieth of a second), as a hand that holds still",
+     TARN_INPUT_VERB(verbWait)},
+    {"event", "PATH NAME [KEY=VALUE]...", "runs a named event of an object of the editor tree, with parameters",
+     TARN_INPUT_VERB(verbEvent)},
+    {"attr", "PATH NAME", "prints an attribute of an object (\"attr PATH NAME=VALUE\")", TARN_INPUT_VERB(verbAttr)},
+    {"list", "PATH [LIST-ID]", "prints the items of a value list or of one list of a dynamic list",
+     TARN_INPUT_VERB(verbList)},
+    {"history", "PATH", "prints an undo-history control's names, the current one marked *",
+     TARN_INPUT_VERB(verbHistory)},
+    {"setting", "NAME VALUE", "sets an editor-wide setting (drag-precision...)", TARN_INPUT_VERB(verbSetting)},
+    {"dialog", "FILE", "the next file dialog's answer: FILE chosen (the rest of the line), or \"cancel\"",
+     TARN_INPUT_VERB(verbDialog)},
+    {"params", "", "prints what a host reads of every parameter (\"param NAME VALUE DISPLAY\")",
+     TARN_INPUT_VERB(verbParams)},
+    {"param", "NAME VALUE", "sets a host parameter as a host does (a normalised value)", TARN_INPUT_VERB(verbParam)},
+};
+#undef TARN_INPUT_VERB
+
+// The terms of the help that list the verbs (each verb with its arguments), kept for as long as the parser that
+// shows them.
+std::vector<std::string> inputVerbTerms() {
+    std::vector<std::string> terms;
+    for (const InputVerb &verb : kInputVerbs)
+        terms.push_back(*verb.arguments != '\0' ? std::string(verb.name) + " " + verb.arguments : verb.name);
+    return terms;
+}
+
+#ifndef _WIN32
+
+// Runs one line of a script through its verb's handler.
+CError *runInputLine(const std::string &text, int32_t number, CWindowRenderer *renderer, CObject *root) {
+    InputLine line{std::istringstream(text),
+                   text,
+                   number,
+                   renderer,
+                   root,
+                   static_cast<int32_t>(renderer->windowOrigin().x),
+                   static_cast<int32_t>(renderer->windowOrigin().y)};
+    std::string verb;
+    if (!(line.in >> verb) || verb[0] == '#')
         return nullptr;
-    }
-    if (verb == "params") {
-        if (in >> rest)
-            return bad();
-        for (const std::string &param : currentSession->readHostParameters())
-            std::printf("param %s\n", param.c_str());
-        return nullptr;
-    }
-    if (verb == "param") {
-        std::string name;
-        double value = 0.0;
-        if (!(in >> name >> value) || (in >> rest))
-            return bad();
-        std::string problem;
-        if (!currentSession->setHostParameter(name, value, problem))
-            return addError(nullptr, kUnit, __LINE__, emptyString, "@tarnstr_ember_editor_NoParam %1", problem.c_str());
-        return nextFrame(renderer);
-    }
-    if (verb == "key") {
-        std::string name;
-        uint32_t key = 0;
-        if (!(in >> name) || (in >> rest) || !parseKey(name, key))
-            return bad();
-        platform::pressKey(key, true);
-        if (CError *error = nextFrame(renderer))
-            return error;
-        platform::pressKey(key, false);
-        return nextFrame(renderer);
-    }
-    return bad();
+    for (const InputVerb &known : kInputVerbs)
+        if (verb == known.name)
+            return known.run(line);
+    return line.bad();
 }
 
 // Runs the script's lines in order; a line that closes the rendered window ends it, its number in closedAt.
@@ -809,17 +915,24 @@ void listClickPositions(const CView *view) {
 namespace ember {
 
 int runUiRenderEditor(int argc, char **argv) {
+    // The parser keeps the texts it shows: the verbs' terms live as long as it does.
+    const std::vector<std::string> verbTerms = inputVerbTerms();
     COptionParser parsed("ember ui render");
     declareEditorOptions(parsed);
     parsed.option("--input", "SCRIPT",
-                  "mouse and key input, events and queries, a frame rendered after each line "
-                  "(the verbs are listed in tools/ember/UiEditorCommand.cpp)");
+                  "mouse and key input, events and queries, a frame rendered after each line (the verbs below)");
     parsed.option("--popups", "DIR", "where the popup windows open after the script are written, one PNG each");
     parsed.argument("WINDOW", "a root view of the description (\"main-window\") or a window template "
                               "(\"ui:win-settings\")");
     parsed.argument("OUT.png", "the picture of the window's client area");
     parsed.note("The views of a compiled description of their own are rendered by:");
     parsed.note("  ember ui desc-render [options] DESC VIEW OUT.png");
+    parsed.note("The input script has one verb a line with its arguments: X Y are client pixels of the window, "
+                "\"shift\" at the end holds the Shift key throughout, PATH is the full path of an object of the "
+                "editor tree. A frame is rendered after each line that acts; a line starting with # is a comment, "
+                "any other line that does not read is an error. The verbs:");
+    for (size_t i = 0; i < verbTerms.size(); ++i)
+        parsed.listItem(verbTerms[i].c_str(), kInputVerbs[i].help);
     // The form that took a description of views of its own is desc-render's now.
     for (int i = 2; i < argc; ++i)
         if (!std::strcmp(argv[i], "--desc") || !std::strncmp(argv[i], "--desc=", 7))

@@ -119,7 +119,7 @@ struct Options {
     const char *settings = nullptr;
 };
 
-bool parseOptions(const ember::COptionParser &parsed, Options &options) {
+bool parseOptions(const ember::COptionParser &parsed, Options &options, std::string &problem) {
     for (int32_t i = 0; i < parsed.givenCount(); ++i) {
         const char *name = parsed.givenName(i);
         const char *value = parsed.givenValue(i);
@@ -144,15 +144,17 @@ bool parseOptions(const ember::COptionParser &parsed, Options &options) {
             else if (std::strcmp(value, "folder") == 0)
                 options.request.mode = CFileDialog::kModeFolder;
             else
-                return false;
+                problem = ember::COptionParser::refusal(name, value, "the mode is open, save or folder");
         } else if (std::strcmp(name, "--folder") == 0) {
             options.request.folder = fromUtf8(value);
         } else if (std::strcmp(name, "--name") == 0) {
             options.request.fileName = fromUtf8(value);
         } else if (std::strcmp(name, "--filter") == 0) {
             const char *equals = std::strchr(value, '=');
-            if (equals == nullptr)
+            if (equals == nullptr) {
+                problem = ember::COptionParser::refusal(name, value, "a filter reads EXT=DESC");
                 return false;
+            }
             options.request.filters.findOrInsert(fromUtf8(std::string(value, equals)))->value = fromUtf8(equals + 1);
         } else if (std::strcmp(name, "--default-ext") == 0) {
             options.request.defaultExtension = fromUtf8(value);
@@ -166,14 +168,20 @@ bool parseOptions(const ember::COptionParser &parsed, Options &options) {
             char *end = nullptr;
             options.failCode = static_cast<uint32_t>(std::strtoul(value, &end, 0));
             if (end == value || *end != '\0')
-                return false;
+                problem = ember::COptionParser::refusal(name, value, "an error code is a whole number");
             options.fails = true;
         } else {
-            return false;
+            problem = ember::COptionParser::refusal(name, value, "not an option of this command");
         }
+        if (!problem.empty())
+            return false;
     }
     // A remembered folder is read and written only in a settings folder of the caller's, never the user's.
-    return options.hasMode && (options.request.folderItemName.isEmpty() || options.settings != nullptr);
+    if (!options.hasMode)
+        problem = "missing --mode open|save|folder";
+    else if (!options.request.folderItemName.isEmpty() && options.settings == nullptr)
+        problem = "--folder-item comes with --settings (the user's settings are never written)";
+    return problem.empty();
 }
 
 CError *run(CObject *root, Options &options) {
@@ -214,8 +222,9 @@ int runUiFileDialog(int argc, char **argv) {
     if (!parsed.parse(argc - 2, argv + 2))
         return parsed.exitCode();
     Options options;
-    if (!parseOptions(parsed, options))
-        return parsed.usageError("a value does not read, or --folder-item comes without --settings");
+    std::string problem;
+    if (!parseOptions(parsed, options, problem))
+        return parsed.usageError(problem);
     if (CError *error = CClassRegistry::global().fill())
         return fail(error);
     // The class exists when the library's start-up has run; registering it again is accepted.

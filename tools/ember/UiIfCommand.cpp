@@ -89,7 +89,7 @@ int runUiIf(int argc, char **argv) {
     CStateReadings readings;
     for (const char *reading : options.values("--reading"))
         if (!addReading(reading, readings))
-            return options.usageError(std::string("--reading '") + reading + "' does not read");
+            return options.refuse("--reading", reading, "a reading reads NAME[OFFSET]=VALUE or NAME=inactive");
     CStateExpression expression;
     if (CError *error = expression.parse(fromUtf8(text), defaultBridge, nullptr, emptyString)) {
         std::fprintf(stderr, "ember ui if: %s\n", errorText(error, false).c_str());

@@ -118,7 +118,7 @@ int runUiList(int argc, char **argv) {
         return parsed.exitCode();
     ListOptions options;
     if (parsed.has("--list-id") && !parseInt32(parsed.value("--list-id"), options.listId))
-        return parsed.usageError("--list-id needs a whole number");
+        return parsed.refuse("--list-id", parsed.value("--list-id"), "a list id is a whole number");
     options.settings = parsed.value("--settings");
     options.window = parsed.value("--window");
     options.description = parsed.value("--editor", options.description);

@@ -84,7 +84,7 @@ int runUiRuler(int argc, char **argv) {
     };
     for (const auto &number : numbers)
         if (!numberOf(number.name, *number.value))
-            return options.usageError(std::string(number.name) + " needs a finite number");
+            return options.refuse(number.name, options.value(number.name), "the value is a finite number");
     isVertical = options.has("--vertical");
     scale.isLogarithmic = scale.isLogarithmic || options.has("--log");
     scale.isWaveform = scale.isWaveform || options.has("--waveform");
@@ -93,8 +93,7 @@ int runUiRuler(int argc, char **argv) {
         scale.labelFormat = fromUtf8(format);
     if (const char *stepping = options.value("--stepping"))
         if (!scale.setSteppings(fromUtf8(stepping))) {
-            std::fprintf(stderr, "ember ui ruler: invalid stepping '%s'\n", stepping);
-            return kExitUsage;
+            return options.refuse("--stepping", stepping, "steppings read MINOR/MAJOR pairs (\"1/3 3/6\")");
         }
     if (const char *text = options.value("--titles")) {
         fromUtf8(text).split(titles, ',', false);
@@ -104,18 +103,21 @@ int runUiRuler(int argc, char **argv) {
         const CArray<const char *> visible = options.values("--visible");
         if (!parseFiniteNumber(visible.last(), scale.visibleEnd) ||
             !parseFiniteNumber(visible[visible.count() - 2], scale.visibleStart))
-            return options.usageError("--visible needs two finite numbers");
+            return options.refuse("--visible",
+                                  (std::string(visible[visible.count() - 2]) + " " + visible.last()).c_str(),
+                                  "the visible range is two finite numbers");
         hasVisible = true;
     }
     double number = 0.0;
     if (options.has("--label-size")) {
         if (!numberOf("--label-size", number))
-            return options.usageError("--label-size needs a finite number");
+            return options.refuse("--label-size", options.value("--label-size"), "the size is a finite number");
         scale.labelSize = roundHalfAway(number);
     }
     if (options.has("--line-count")) {
         if (!numberOf("--line-count", number) || number != std::floor(number) || number < 0 || number > kMaxLineCount)
-            return options.usageError("--line-count needs a whole number from 0 to " + std::to_string(kMaxLineCount));
+            return options.refuse("--line-count", options.value("--line-count"),
+                                  "the count is a whole number from 0 to " + std::to_string(kMaxLineCount));
         scale.lineCount = static_cast<int32_t>(number);
     }
     // As a ruler sets it: the room one minor step needs, and the whole axis visible unless told.

@@ -13,6 +13,7 @@
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CObjectClass.h"
+#include "Core/CString.h"
 #include "Core/CSystem.h"
 #include "PngWriter.h"
 #include "UI/CLinearBitmap.h"
@@ -47,8 +48,9 @@ COptionParser textOptions() {
     options.repeated("--attr", "NAME=VALUE",
                      "font-name, text-alignment, text-alignment-v, is-text-wrapped, height, "
                      "line-height-modifier, paragraph-spacing, is-password, max-paragraph-length, "
-                     "active-paragraph, active-paragraph-prefix; for a view (--png or --keys) any text view "
-                     "attribute (text-color, is-read-only, paragraph-select-color...) goes to the view as well");
+                     "active-paragraph, active-paragraph-prefix lay the text out; for a view (--png or --keys) "
+                     "every attribute a text view declares (text-color, is-read-only, max-item-count, "
+                     "max-text-height...) goes to the view as well");
     options.option("--png", "OUT.png",
                    "renders a text view of the paragraphs on black (palette Default, text "
                    "colour Text, which the base colour Panel makes PanelText, unless given)");
@@ -169,35 +171,42 @@ struct Options {
     bool hasClipboard = false;
 };
 
-// The attribute names and values of a text view, read as the view reads them.
-bool parseAttr(const char *item, Options &options) {
+// The class record of the text view: the attributes it declares are the ones --attr gives the view.
+const CObjectClass *textViewClass() {
+    const CCreatorEntry *entry = CClassRegistry::global().findCreator(CString("ui:textview"));
+    return entry != nullptr ? entry->record : nullptr;
+}
+
+// Null when the text reads as a value of the type as the view's readers take it, else what the type needs.
+const char *typeProblem(CAttrType type, const std::string &text) {
+    const CString value = ember::fromUtf8(text);
+    bool reads = true;
+    if (type == CAttrType::integer) {
+        value.toIntBits(0, &reads);
+        return reads ? nullptr : "the value is a whole number";
+    }
+    if (type == CAttrType::real) {
+        double number = 0.0;
+        return parseDecimal(value, number, false) ? nullptr : "the value is a number";
+    }
+    if (type == CAttrType::boolean)
+        return parseFlag(text, reads) ? nullptr : "the value is true or false (1 or 0)";
+    return nullptr;
+}
+
+// One --attr NAME=VALUE: the wrapper's own settings (which the listing without a view follows too) are read
+// here; every attribute the text view declares goes to the view. Empty, or why the item is refused.
+std::string parseAttr(const char *item, Options &options) {
     const char *equals = std::strchr(item, '=');
-    if (equals == nullptr)
-        return false;
+    if (equals == nullptr || equals == item)
+        return "an attribute reads NAME=VALUE";
     const std::string name(item, equals);
     const std::string value(equals + 1);
-    options.viewAttrs.emplace_back(name, value);
-    // Attributes of the view alone reach only the rendered view.
-    static const char *const kViewOnly[] = {"text-color",
-                                            "text-color1",
-                                            "text-color2",
-                                            "is-read-only",
-                                            "paragraph-hover-color",
-                                            "paragraph-select-color",
-                                            "paragraph-select-text-color",
-                                            "is-paragraph-selectable",
-                                            "is-paragraph-hoverable",
-                                            "selected-paragraph",
-                                            "accept-chars",
-                                            "allow-no-paragraphs",
-                                            "is-accept-enter",
-                                            "is-select-all-on-focus",
-                                            "disabled-paragraph-opacity"};
-    for (const char *known : kViewOnly)
-        if (name == known)
-            return true;
+    const CObjectClass *viewClass = textViewClass();
+    const CAttrDecl *declared = viewClass != nullptr ? viewClass->findAttrDecl(CString(name.c_str())) : nullptr;
     double number = 0.0;
     bool flag = false;
+    const auto needsNumber = [&]() { return parseNumber(value.c_str(), number); };
     if (name == "font-name") {
         options.fontName = value;
     } else if (name == "text-alignment") {
@@ -207,44 +216,51 @@ bool parseAttr(const char *item, Options &options) {
                                                  : CTextWrapper::kAlignCentre;
     } else if (name == "text-alignment-v") {
         options.verticalAlignment = value == "top" ? CTextWrapper::kAlignTop : CTextWrapper::kAlignMiddle;
-    } else if (name == "is-text-wrapped" && parseFlag(value, flag)) {
-        options.wrapped = flag ? 1 : 0;
-    } else if (name == "is-password" && parseFlag(value, flag)) {
-        options.password = flag;
+    } else if (name == "is-text-wrapped" || name == "is-password") {
+        if (!parseFlag(value, flag))
+            return "the value is true or false (1 or 0)";
+        if (name == "is-password")
+            options.password = flag;
+        else
+            options.wrapped = flag ? 1 : 0;
     } else if (name == "active-paragraph-prefix") {
         options.activePrefix = value;
-    } else if (!parseNumber(value.c_str(), number)) {
-        return false;
-    } else if (name == "height") {
-        options.height = number;
-    } else if (name == "line-height-modifier") {
-        options.lineHeightModifier = number;
-    } else if (name == "paragraph-spacing") {
-        options.paragraphSpacing = number;
-    } else if (name == "max-paragraph-length") {
-        options.maxParagraphLength = static_cast<int32_t>(number);
-    } else if (name == "active-paragraph") {
-        options.activeParagraph = static_cast<int32_t>(number);
-    } else {
-        return false;
+    } else if (name == "height" || name == "line-height-modifier" || name == "paragraph-spacing") {
+        if (!needsNumber())
+            return "the value is a number";
+        (name == "height"              ? options.height
+         : name == "paragraph-spacing" ? options.paragraphSpacing
+                                       : options.lineHeightModifier) = number;
+    } else if (name == "max-paragraph-length" || name == "active-paragraph") {
+        if (!needsNumber() || number != std::floor(number))
+            return "the value is a whole number";
+        (name == "active-paragraph" ? options.activeParagraph : options.maxParagraphLength) =
+            static_cast<int32_t>(number);
+    } else if (declared == nullptr) {
+        return "a text view has no attribute '" + name + "'";
     }
-    return true;
+    if (declared != nullptr)
+        if (const char *problem = typeProblem(declared->type, value))
+            return problem;
+    options.viewAttrs.emplace_back(name, value);
+    return std::string();
 }
 
-bool parseOptions(const COptionParser &parsed, Options &options) {
+// The options into options; false with the problem when a value is refused or the options do not go together.
+bool parseOptions(const COptionParser &parsed, Options &options, std::string &problem) {
     for (int32_t i = 0; i < parsed.givenCount(); ++i) {
         const char *name = parsed.givenName(i);
         const char *value = parsed.givenValue(i);
+        std::string why;
         if (!std::strcmp(name, "--scale")) {
-            if (!parseNumber(value, options.scale) || options.scale <= 0.0)
-                return false;
+            if (!parseNumber(value, options.scale) || !(options.scale > 0.0))
+                why = "the UI scale is a positive number";
         } else if (!std::strcmp(name, "--width")) {
-            if (!parseNumber(value, options.width) || options.width < 0.0)
-                return false;
+            if (!parseNumber(value, options.width) || !(options.width >= 0.0))
+                why = "the width is a number from 0";
             options.hasWidth = true;
         } else if (!std::strcmp(name, "--attr")) {
-            if (!parseAttr(value, options))
-                return false;
+            why = parseAttr(value, options);
         } else if (!std::strcmp(name, "--png")) {
             options.png = value;
         } else if (!std::strcmp(name, "--palette")) {
@@ -253,17 +269,21 @@ bool parseOptions(const COptionParser &parsed, Options &options) {
             options.keys = value;
             options.hasKeys = true;
         } else if (!std::strcmp(name, "--size")) {
-            if (!parseSize(value, options.sizeWidth, options.sizeHeight) || options.sizeWidth <= 0.0 ||
-                options.sizeHeight <= 0.0)
-                return false;
+            if (!parseSize(value, options.sizeWidth, options.sizeHeight) || !(options.sizeWidth > 0.0) ||
+                !(options.sizeHeight > 0.0))
+                why = "a size reads WxH, both above 0";
         } else if (!std::strcmp(name, "--focus")) {
             if (std::strcmp(value, "click") != 0 && std::strcmp(value, "tab") != 0)
-                return false;
+                why = "the focus comes by click or tab";
             options.isTabFocus = !std::strcmp(value, "tab");
         } else if (!std::strcmp(name, "--clipboard")) {
             options.clipboard = value;
             options.hasClipboard = true;
         } else {
+            why = "not an option of this command";
+        }
+        if (!why.empty()) {
+            problem = COptionParser::refusal(name, value, why);
             return false;
         }
     }
@@ -271,8 +291,14 @@ bool parseOptions(const COptionParser &parsed, Options &options) {
         options.paragraphs.push_back(parsed.positional(i));
     // The view's size is given one way; the clipboard and the focus only matter to typed keys.
     if (options.sizeWidth > 0.0 && options.hasWidth)
-        return false;
-    if ((options.hasClipboard || options.isTabFocus) && !options.hasKeys)
+        problem = "--width and --size exclude each other";
+    else if (options.hasClipboard && !options.hasKeys)
+        problem = "--clipboard goes with --keys";
+    else if (options.isTabFocus && !options.hasKeys)
+        problem = "--focus goes with --keys";
+    else if (options.paragraphs.empty())
+        problem = "missing PARAGRAPH";
+    if (!problem.empty())
         return false;
     // --size is in layout units, the wrapper measures pixels.
     if (options.sizeWidth > 0.0) {
@@ -280,7 +306,7 @@ bool parseOptions(const COptionParser &parsed, Options &options) {
         options.height = options.sizeHeight * options.scale;
         options.hasWidth = true;
     }
-    return !options.paragraphs.empty();
+    return true;
 }
 
 std::string real(double value) {
@@ -639,9 +665,14 @@ int runUiText(int argc, char **argv) {
     COptionParser parsed = textOptions();
     if (!parsed.parse(argc - 2, argv + 2))
         return parsed.exitCode();
+    // The text view's class record answers which attributes it takes.
+    if (CClassRegistry::global().classCount() == 0)
+        if (CError *error = CClassRegistry::global().fill())
+            return failWith("ember ui text", error);
     Options options;
-    if (!parseOptions(parsed, options))
-        return parsed.usageError("a value does not read, or the options do not go together");
+    std::string problem;
+    if (!parseOptions(parsed, options, problem))
+        return parsed.usageError(problem);
     return runHeadless("ember ui text", options.scale, [&options](CObject *root) {
         return options.png.empty() && !options.hasKeys ? layOut(options) : renderView(root, options);
     });

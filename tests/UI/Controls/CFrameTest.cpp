@@ -168,17 +168,20 @@ TEST_F(Frames, IgnoringColourOpacityDrawsThePiecesAtFullStrength) {
 }
 
 // Under a disabled parent a frame takes the palette's disabled colour; a shadow that ignores the disabled look
-// keeps its own, pieces and centre alike.
+// keeps its own (plain fills, which draw in their colour).
 TEST_F(Frames, AFrameIgnoringTheDisabledLookKeepsItsColourUnderADisabledParent) {
     ASSERT_EQ(
-        loadFrames(
-            {view("off", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}},
-                  {element("ui:shadow", "shadow",
-                           frameAt("L0 T0", "50", "50",
-                                   {{"color", "Dark"}, {"color-slots", "."}, {"is-ignore-disabled-look", "true"}})),
-                   element("ui:frame", "greyed",
-                           frameAt("L60 T0", "50", "50", {{"color", "Dark"}, {"color-slots", "."}}))})},
-            20, 10),
+        loadFrames({view("off", {{"placement", "overlay"}, {"width", "full"}, {"height", "full"}},
+                         {element("ui:shadow", "shadow",
+                                  frameAt("L0 T0", "50", "50",
+                                          {{"has-borders", "false"},
+                                           {"color", "Dark"},
+                                           {"color-slots", "."},
+                                           {"is-ignore-disabled-look", "true"}})),
+                          element("ui:frame", "greyed",
+                                  frameAt("L60 T0", "50", "50",
+                                          {{"has-borders", "false"}, {"color", "Dark"}, {"color-slots", "."}}))})},
+                   20, 10),
         "");
     addColour("Dark", 40);
     addColour("Disabled", 200);

@@ -1,11 +1,12 @@
 #pragma once
 // The parameter part of the shared description (tests/data/Audio/SharedParams.xml, compiled beside it),
 // loaded into the shared root of an object-tree test.
+#include "Support/CheckoutFolders.h"
 #include "Support/ObjectTreeFixture.h"
 
 namespace tarn::test {
 
-inline CString sharedParamsPath() { return CString(TARN_TEST_DATA_DIR "/Audio/SharedParams.desc"); }
+inline CString sharedParamsPath() { return CString(testDataFolder()) + "/Audio/SharedParams.desc"; }
 
 class SharedParamsTree : public ObjectTree {
 protected:

@@ -3,6 +3,7 @@
 // with an error, without a fault, and a state blob must leave the instance processing finite output.
 #include "FuzzReaders.h"
 
+#include "Support/CheckoutFolders.h"
 #include "Support/PluginInstances.h"
 #include "Support/ScratchFolder.h"
 
@@ -27,7 +28,7 @@ struct Input {
 std::vector<Input> inputsOf(const char *target) {
     std::vector<Input> inputs;
     for (const char *kind : {"corpus", "regressions"}) {
-        const std::filesystem::path folder = std::filesystem::path(TARN_FUZZ_DIR) / kind / target;
+        const std::filesystem::path folder = std::filesystem::path(fuzzFolder()) / kind / target;
         std::error_code error;
         std::vector<std::filesystem::path> files;
         for (const auto &entry : std::filesystem::directory_iterator(folder, error))
@@ -46,7 +47,7 @@ std::vector<Input> inputsOf(const char *target) {
 // Every target keeps a seed corpus; an empty list means the folder was not found.
 std::vector<Input> requireInputs(const char *target) {
     std::vector<Input> inputs = inputsOf(target);
-    EXPECT_FALSE(inputs.empty()) << "no inputs for " << target << " under " << TARN_FUZZ_DIR;
+    EXPECT_FALSE(inputs.empty()) << "no inputs for " << target << " under " << fuzzFolder();
     return inputs;
 }
 

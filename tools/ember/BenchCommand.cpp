@@ -78,9 +78,7 @@ bool measure(const PluginLibrary &library, const Channels &signal, const std::st
 
 int runBench(int argc, char **argv) {
     std::string pluginPath, peerPath = "/usr/lib/vst/ZamTube-vst.so", settingList = "Auto,1x,2x,4x,8x";
-#if defined(EMBER_DEFAULT_PLUGIN)
-    pluginPath = EMBER_DEFAULT_PLUGIN;
-#endif
+    pluginPath = defaultPluginPath();
     COptionParser options("ember bench");
     options.option("--plugin", "PATH", "the plug-in to measure (else the one built beside this tool)");
     options.option("--peer", "PATH|none",

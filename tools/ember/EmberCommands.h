@@ -3,6 +3,9 @@
 // process exit code (0 success, 1 failure of the operation, 2 wrong usage).
 namespace ember {
 
+// The plug-in built beside this tool, which render, plugin-info, bench and host-test host when no other is named.
+const char *defaultPluginPath();
+
 // ember block pack --id XXXX IN OUT | ember block unpack [--expect XXXX] IN OUT
 int runBlock(int argc, char **argv);
 // ember tree COMPILED [--make TEMPLATE NAME]...

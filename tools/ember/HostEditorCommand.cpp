@@ -102,10 +102,8 @@ void printParamsWhenChanged(PluginInstance &plugin, PrintedParams &printed) {
 
 int runHostEditor(const COptionParser &options, double seconds) {
     const char *path = options.positional(0);
-#ifdef EMBER_DEFAULT_PLUGIN
     if (path == nullptr)
-        path = EMBER_DEFAULT_PLUGIN;
-#endif
+        path = defaultPluginPath();
     if (path == nullptr)
         return options.usageError("missing PLUGIN-LIBRARY");
 

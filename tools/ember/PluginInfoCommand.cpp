@@ -62,9 +62,7 @@ const char *categoryName(intptr_t category) {
 
 int runPluginInfo(int argc, char **argv) {
     std::string path;
-#if defined(EMBER_DEFAULT_PLUGIN)
-    path = EMBER_DEFAULT_PLUGIN;
-#endif
+    path = defaultPluginPath();
     COptionParser options("ember plugin-info");
     options.optionalArgument("PATH", "the plug-in (else the one built beside this tool)");
     if (!options.parse(argc - 1, argv + 1))

@@ -236,9 +236,7 @@ int renderOne(const PluginLibrary &library, const Settings &settings, const Chan
 
 int runRender(int argc, char **argv) {
     Settings settings;
-#if defined(EMBER_DEFAULT_PLUGIN)
-    settings.plugin = EMBER_DEFAULT_PLUGIN;
-#endif
+    settings.plugin = defaultPluginPath();
     COptionParser options = renderOptions();
     if (!options.parse(argc - 1, argv + 1))
         return options.exitCode();

@@ -24,13 +24,14 @@ public:
     // The current module of an instance.
     Module *moduleOf(const CAudioModuleInstance &instance) const { return static_cast<Module *>(instance.module); }
 
-    // Processing: per step every module of the flat table writes its outputs, the fading instances blend theirs,
-    // and the blocks go to the links.
+    // Processing: per step every module of the flat table writes its outputs (reading faded inputs while the
+    // input fade-in after a restart runs), the fading instances blend theirs, and the blocks go to the links.
     void process() override {
         for (;;) {
             if (!prepareStep())
                 return;
             if (instanceTableCount > 0) {
+                const bool faded = inputFadeRemaining() > 0 && fadeInputsIn();
                 for (int32_t i = 0; i < instanceTableCount; ++i) {
                     Module *module = static_cast<Module *>(instanceTable[i]);
                     module->step = step();
@@ -50,6 +51,8 @@ public:
                 for (CAudioModuleInstance *instance : fadingInstances)
                     crossfadeInstance(*instance);
                 handOutputs();
+                if (faded)
+                    restoreFadedInputs();
             }
             advanceClock();
             if (consumeInputs())

@@ -44,6 +44,7 @@ void clearChanged(CAudioModule &module, int32_t index) {
 CAudioProcessTerminalBase::CAudioProcessTerminalBase() = default;
 
 CAudioProcessTerminalBase::~CAudioProcessTerminalBase() {
+    endInputFadeIn();
     paramTable.clear();
     fadingInstances.clear();
     while (!spareModules.isEmpty())
@@ -207,6 +208,7 @@ void CAudioProcessTerminalBase::reset() {
     CAudioProcessBase::reset();
     dropTimedFlags();
     endAllFades();
+    endInputFadeIn();
     samplesHanded = 0;
     if (instancesChanged) {
         instancesChanged = 0;
@@ -264,6 +266,9 @@ void CAudioProcessTerminalBase::updateParams() {
         dropTimedFlags();
         outputsChanged = 1;
         crossfadeSamples = static_cast<int32_t>(roundHalfAway(crossfadeLength * sampleRate()));
+        if (!isStarting() || m_inputFadeAtStart)
+            startInputFadeIn();
+        m_inputFadeAtStart = false;
         for (const CAudioModuleParamSlot &slot : paramTable)
             for (CAudioModuleInstance *instance : instances)
                 markChanged(*instance->module, slot.index);
@@ -552,6 +557,85 @@ void CAudioProcessTerminalBase::crossfadeInstance(CAudioModuleInstance &instance
         ctx->releaseBuffer(previous->outputs[k].handle);
         previous->outputs[k].handle = -1;
     }
+}
+
+void CAudioProcessTerminalBase::startInputFadeIn() {
+    CORVELContext *ctx = context();
+    if (ctx == nullptr)
+        return;
+    const int32_t length = crossfadeSamples > 1 ? crossfadeSamples : 1;
+    if (m_inputFadeState == -1)
+        m_inputFadeState = ctx->acquireBuffer(kCrossfadeStateBytes);
+    if (m_inputFadeState == -1)
+        return;
+    // Phase 0: the envelope runs from the second buffer of ORVEL_xfade (silence) to the first (the input).
+    ctx->queueKernel(ORVEL_xfadei, length, 0.0, m_inputFadeState);
+    m_inputFadeRemaining = length;
+}
+
+void CAudioProcessTerminalBase::endInputFadeIn() {
+    m_inputFadeRemaining = 0;
+    if (m_inputFadeState != -1 && context() != nullptr)
+        context()->releaseBuffer(m_inputFadeState);
+    m_inputFadeState = -1;
+}
+
+bool CAudioProcessTerminalBase::fadeInputsIn() {
+    CORVELContext *ctx = context();
+    const int32_t n = step();
+    if (ctx == nullptr || m_inputFadeRemaining < 1 || m_inputFadeState == -1 || n < 1)
+        return false;
+    // The envelope of the step: the rest of the raised cosine from silence to 1, then 1.
+    const int32_t b = m_inputFadeRemaining < n ? m_inputFadeRemaining : n;
+    const int32_t envelope = ctx->acquireBuffer(n * kSampleBytes);
+    const int32_t ends = ctx->acquireBuffer(2 * b * kSampleBytes);
+    const int32_t silence = at(ends, b);
+    if (envelope == -1 || ends == -1 || silence == -1) {
+        ctx->releaseBuffer(envelope);
+        ctx->releaseBuffer(ends);
+        return false;
+    }
+    ctx->queueKernel(ORVEL_fillc, b, 1.0, ends);
+    ctx->queueKernel(ORVEL_fill0, b, 0.0, silence);
+    ctx->queueKernel(ORVEL_xfade, b, 0.0, envelope, m_inputFadeState, ends, silence);
+    if (b < n)
+        ctx->queueKernel(ORVEL_fillc, n - b, 1.0, at(envelope, b));
+    ctx->releaseBuffer(ends);
+    m_inputFadeRemaining -= b;
+
+    // The faded records are listed first and entered afterwards: the list must not move once entries point
+    // into it.
+    int32_t channels = 0;
+    for (int32_t i = 0; i < inputCount(); ++i)
+        channels += input(i)->channelCount;
+    m_fadedInputs.resize(0);
+    m_fadedInputs.reserve(channels);
+    for (int32_t i = 0; i < inputCount(); ++i) {
+        CAudioProcessInput *port = input(i);
+        for (int32_t c = 0; c < port->channelCount; ++c) {
+            CAudioChannelRecord *original = port->channelTable[c];
+            if (original == nullptr || original->handle == -1)
+                continue;
+            CAudioChannelRecord faded = *original;
+            faded.handle = ctx->acquireBuffer(n * kSampleBytes);
+            if (faded.handle == -1)
+                continue;
+            ctx->queueKernel(ORVEL_mul2, n, 0.0, faded.handle, original->handle, envelope);
+            m_fadedInputs.append(FadedInput{&port->channelTable[c], original, faded});
+        }
+    }
+    ctx->releaseBuffer(envelope);
+    for (FadedInput &input : m_fadedInputs)
+        *input.entry = &input.faded;
+    return true;
+}
+
+void CAudioProcessTerminalBase::restoreFadedInputs() {
+    for (FadedInput &input : m_fadedInputs) {
+        *input.entry = input.original;
+        context()->releaseBuffer(input.faded.handle);
+    }
+    m_fadedInputs.resize(0);
 }
 
 void CAudioProcessTerminalBase::setUpModule(CAudioModule &module, const CAudioProcessInput *port) {

@@ -45,7 +45,8 @@ public:
     // Parameter update: layout changes rebuild the instances and update every module in place with all parameters;
     // parameter changes update in place or, for smooth ones once the process has started (see isStarting),
     // replace the modules with a cross-fade; ended
-    // fades are cleaned up (or the change that waited for them starts the next one); tables are rebuilt.
+    // fades are cleaned up (or the change that waited for them starts the next one); tables are rebuilt. A layout
+    // change once the process has started also starts the input fade-in (fadeInputsIn).
     void updateParams() override;
 
     // Parameter registration: stores the binding of the parameter-table entry with that index in *binding. Without one
@@ -84,6 +85,26 @@ public:
     void finishFade(CAudioModuleInstance &instance);
     // Ends every cross-fade at once (the previous modules become spares).
     void endAllFades();
+
+    // The input fade-in after a restart. A layout change (a new sample rate, a new upstream latency, channels
+    // coming or going) updates every module with all its parameters, and the modules start again from empty
+    // state: filter histories, delay lines and the like. In a running stream their input does not start again:
+    // it goes on mid-waveform, and an empty state meeting it turns the jump into a broadband transient, which a
+    // boosting filter and the nonlinear stages behind it can turn into a burst far above the signal. So after a
+    // layout change of a started process the modules read their inputs faded in from silence over the
+    // process's cross-fade length (the raised cosine of the module cross-fades), every channel of every port
+    // alike. startInputFadeIn arms it (nothing without a kernel context).
+    void startInputFadeIn();
+    // For one step while the fade-in runs: points every input channel's table entry at a faded copy of its
+    // block for the modules to read; false (nothing changed) when the fade is over or no buffer was had.
+    bool fadeInputsIn();
+    // Puts the channel tables back after the step and releases the faded copies.
+    void restoreFadedInputs();
+    // Samples of the input fade-in still to come.
+    int32_t inputFadeRemaining() const { return m_inputFadeRemaining; }
+    // A terminal made while the stream it joins already runs (a stage a resampler adds) starts from empty state
+    // as well: with this set before its first step, it fades its input in from that step on too.
+    void setInputFadeAtStart(bool fade) { m_inputFadeAtStart = fade; }
 
     // --- state, read and written by the module code ---
 
@@ -127,6 +148,20 @@ protected:
 private:
     // Rates, latency and output records of a module from its inputs.
     void setUpModule(CAudioModule &module, const CAudioProcessInput *port);
+    // Ends the input fade-in at once and gives its state back.
+    void endInputFadeIn();
+
+    // One input channel read faded during a step: the table entry, the record it held and the faded copy.
+    struct FadedInput {
+        CAudioChannelRecord **entry;
+        CAudioChannelRecord *original;
+        CAudioChannelRecord faded;
+    };
+    CArray<FadedInput, 4 * sizeof(FadedInput)> m_fadedInputs;
+    int32_t m_inputFadeRemaining = 0;
+    bool m_inputFadeAtStart = false;
+    // The cross-fade record of the fade-in's envelope, -1 while none is held.
+    int32_t m_inputFadeState = -1;
 };
 
 } // namespace tarn

@@ -241,10 +241,11 @@ TEST_F(EngineChain, ABypassSetBeforeTheResumeHoldsFromTheFirstSample) {
 TEST_F(EngineChain, SwitchingOversamplingRestartsTheChainAndThenGivesTheDelayedSignal) {
     // Bypassed and without the anti-denormal noise, so that before and after the switch the output is the
     // input delayed by the latency. A change of the oversampling setting changes the rate between the
-    // resamplers: the processes there restart (no fade), and the latency uniformer starts a new, empty line
-    // whose delay pads the new upstream latency. The output is the old signal up to the switch, then as many
-    // zeros as the new padding, then what the restarted chain gives while it fills (never above the input's
-    // peak), and from the full latency after the switch on the input again.
+    // resamplers: the processes there restart from empty state and let their input in with a fade (as do new
+    // resampler stages), and the latency uniformer starts a new, empty line whose delay pads the new upstream
+    // latency. The output is the old signal up to the switch, then as many zeros as the new padding, then what
+    // the restarted chain gives while it fills and fades in (never above the input's peak), and from the full
+    // latency and the fades' 0.015 s after the switch on the input again.
     struct Case {
         int32_t from;
         int32_t to;
@@ -253,6 +254,8 @@ TEST_F(EngineChain, SwitchingOversamplingRestartsTheChainAndThenGivesTheDelayedS
     // What the low-passes' ringing may add to the input's peak as the signal sets in (measured: at most
     // 0.0068 away from the delayed input in the 400 samples after the full latency).
     constexpr double kRingingMargin = 0.01;
+    // The fades' length at the host rate (0.015 s).
+    constexpr size_t kFade = 662;
     const std::vector<double> input = sine(100.0, kInputPeak, 44100.0, 4096 * 6);
     for (const Case &c : {Case{1, 2}, Case{2, 1}, Case{3, 4}, Case{4, 1}}) {
         ASSERT_EQ(engine.start(), "");
@@ -288,19 +291,19 @@ TEST_F(EngineChain, SwitchingOversamplingRestartsTheChainAndThenGivesTheDelayedS
         // from before the switch, which comes out delayed as usual. Switching to 1x, the dry path's alignment
         // line, new at the changed rate, reads as the first dry sample until the dry signal reaches it.
         double filling = 0.0;
-        for (size_t i = switchAt + zeros; i < switchAt + kLatency44k + 400; ++i)
+        for (size_t i = switchAt + zeros; i < switchAt + kLatency44k + kFade + 400; ++i)
             filling = std::max(filling, std::fabs(out[i]));
         EXPECT_LE(filling, kInputPeak + kRingingMargin) << c.from << " to " << c.to;
         if (c.from == 1) {
             for (size_t i = switchAt + zeros; i < switchAt + kLatency44k - 200; ++i)
                 ASSERT_LT(std::fabs(out[i]), 1e-9) << c.from << " to " << c.to << " sample " << i;
         }
-        // Its filters settle within a few hundred samples of the full latency.
-        const double after = worstAgainstDelayed(out, input, switchAt + kLatency44k + 400, kLatency44k);
+        // Its filters settle within a few hundred samples of the full latency and the fades.
+        const double after = worstAgainstDelayed(out, input, switchAt + kLatency44k + kFade + 400, kLatency44k);
         EXPECT_LE(after, c.to == 1 ? 0.0 : 0.01) << c.from << " to " << c.to;
         std::printf("switch %d -> %d: %zu zeros (upstream latency %d), peak %.6f while filling, input again after "
-                    "%d samples (error %.2g)\n",
-                    c.from, c.to, zeros, upstream, filling, kLatency44k + 400, after);
+                    "%zu samples (error %.2g)\n",
+                    c.from, c.to, zeros, upstream, filling, kLatency44k + kFade + 400, after);
         engine.stop();
     }
 }

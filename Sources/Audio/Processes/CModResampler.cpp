@@ -103,9 +103,13 @@ bool CModResampler::addStage() {
     // that only begins now (the interpolator's zero-stuffed one would stand for twice its level).
     // A down-sampling stage's low-pass computes only what its decimator keeps: the two are made, reset and fed
     // together, so the filter's own output position is the decimator's input position.
+    // A stage added while the stream runs meets it mid-waveform: its low-pass lets the signal in with a fade, so
+    // that the stage's output begins smoothly instead of with a step that the filters behind the resampler
+    // (boosting shelves among them) would turn into a burst.
     if (auto *lowPass = dynamic_cast<CModFilterFIR *>(part(second).process)) {
         lowPass->setSilentStart(true);
         lowPass->setFeedsDecimator(!m_isUpsampler && !m_filtersEveryOutput);
+        lowPass->setInputFadeAtStart(!isStarting());
     }
     return true;
 }

@@ -137,13 +137,26 @@ TEST_F(LatencyUniformer, ANewUpstreamLatencyRestartsTheLineWithTheNewDelay) {
     ASSERT_EQ(make(kTable, 44100.0, 1000), "");
     feed(1000);
     feeder->startSet({{0, 0, 1700}});
-    feed(100);
+    feed(1000);
     EXPECT_EQ(sink->channelOf(0, 0).latency, 1734);
     const std::vector<double> &out = sink->samples(0, 0);
-    ASSERT_EQ(out.size(), 1100u);
-    // The new line starts empty: 34 zeros, then the new stream (whose samples count on from 1001).
+    ASSERT_EQ(out.size(), 2000u);
+    // The new line starts empty: 34 zeros. The stream goes on where it was (its samples count on from 1001), and
+    // the line lets it in from silence over the cross-fade length (0.015 s, 662 samples): a raised cosine that
+    // rises from 0 to 1, then the stream itself.
     EXPECT_EQ(out[1033], 0.0);
-    EXPECT_EQ(out[1034], 1001.0);
+    EXPECT_EQ(out[1034], 0.0);
+    const int32_t fade = 662;
+    double previous = 0.0;
+    for (int32_t i = 1034; i < 1034 + fade; ++i) {
+        const double gain = out[static_cast<size_t>(i)] / (i - 33);
+        ASSERT_GE(gain, previous - 1e-12) << "sample " << i;
+        ASSERT_LE(gain, 1.0 + 1e-12) << "sample " << i;
+        previous = gain;
+    }
+    EXPECT_NEAR(out[1034 + fade / 2] / (1034 + fade / 2 - 33), 0.5, 0.01);
+    for (int32_t i = 1034 + fade; i < 2000; ++i)
+        ASSERT_EQ(out[static_cast<size_t>(i)], i - 33.0) << "sample " << i;
 }
 
 TEST_F(LatencyUniformer, AResetEmptiesTheDelayLines) {

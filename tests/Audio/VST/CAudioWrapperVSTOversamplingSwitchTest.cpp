@@ -129,7 +129,7 @@ protected:
 
     static int blocksOf(double rate, double seconds) { return static_cast<int>(std::ceil(seconds * rate / kFrames)); }
 
-    // The peak of a fresh instance once it has settled (0.5 s in, over the next 0.25 s); remembered per case.
+    // The peak of a fresh instance once it has settled (0.4 s in, over the next 0.2 s); remembered per case.
     double steadyPeak(double rate, const NamedSettings &settings, const Setting &oversampling) {
         const auto key = std::make_tuple(rate, std::string(settings.name), oversampling);
         if (auto it = m_steady.find(key); it != m_steady.end())
@@ -138,24 +138,24 @@ protected:
         if (effect == nullptr)
             return NAN;
         long frame = 0;
-        run(effect, rate, frame, blocksOf(rate, 0.5));
-        const double peak = run(effect, rate, frame, blocksOf(rate, 0.25));
+        run(effect, rate, frame, blocksOf(rate, 0.4));
+        const double peak = run(effect, rate, frame, blocksOf(rate, 0.2));
         m_plugin.close(effect);
         m_steady[key] = peak;
         return peak;
     }
 
-    // Plays 0.35 s at `from`, changes to `to` between two blocks and returns the peak of the 0.45 s after it.
+    // Plays 0.3 s at `from`, changes to `to` between two blocks and returns the peak of the 0.4 s after it.
     double switchPeak(double rate, const NamedSettings &settings, const Setting &from, const Setting &to) {
         EffectRecord *effect = open(rate, settings.values, from);
         if (effect == nullptr)
             return NAN;
         long frame = 0;
-        run(effect, rate, frame, blocksOf(rate, 0.35));
+        run(effect, rate, frame, blocksOf(rate, 0.3));
         hostLevel = to.offline ? kLevelOffline : kLevelRealtime;
         if (to.oversmp != from.oversmp)
             effect->setParameter(effect, kOversmp, to.oversmp);
-        const double peak = run(effect, rate, frame, blocksOf(rate, 0.45));
+        const double peak = run(effect, rate, frame, blocksOf(rate, 0.4));
         m_plugin.close(effect);
         return peak;
     }

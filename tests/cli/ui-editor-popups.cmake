@@ -19,7 +19,7 @@ set(history "${panel}.history.button-select")
 foreach(case "model|131 52|${model}|${panel}.model.dynlist-value-list|0"
              "os|490 23|${os}|${panel}.title.oversampling.dynlist-value-list|2"
              "preset|301 23|${preset}|${panel}.title.preset.dynlist-presets|-1"
-             "history|551 52|${history}|${panel}.history.history-list|-1")
+             "history|551 52|${history}|${panel}.history.history-list|0")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 name)
   list(GET case 1 point)
@@ -73,11 +73,11 @@ if(ERR MATCHES "Infinite loop")
 endif()
 expect("${OUT}" "attr ${preset}\\.name title=Vintage Brightness\nhistory 0 Undo history start\nhistory 1 \\* ROM preset activate\n")
 
-# The history list: its first row goes back to the start.
+# The history list (the current position marked): its first row goes back to the start.
 file(WRITE "${WORK}/history-pick.txt" "click 131 52
 click 131 118
 click 551 52
-click 580 75
+click 440 75
 attr ${model} title
 history ${panel}.history
 ")

@@ -1,8 +1,9 @@
-# The change log opened by a drag: three knob edits, then the button is pressed, the pointer goes down into its
-# list with the button held and rests on the second row. While the button is held that row is lit (the list on
-# the screen equals the Linux render of the same moves); the release there goes back to that row (the undone
-# edits reach the host and the editor equals the render). A drag that ends off the list lights nothing and picks
-# nothing. Uses pm_offset and pm_expect_root of 73-preset-menu.sh.
+# The change log opened by a drag: three knob edits, then the button is pressed (its list marks the last edit,
+# where the history stands), the pointer goes down into the list with the button held and rests on the second
+# row. While the button is held that row is lit (the list on the screen equals the Linux render of the same
+# moves); the release there goes back to that row (the undone edits reach the host and the editor equals the
+# render). A drag that ends off the list lights nothing and picks nothing. Uses pm_offset and pm_expect_root of
+# 73-preset-menu.sh.
 
 check_history_drag() {
   local hx hy k ox oy ty away_x=590 away_y=210 edits=(tube.vparam.knob-base tube.iparam.knob-base emphasis.emph-lo.knob-base)
@@ -36,7 +37,7 @@ check_history_drag() {
   done
   host_expect_count '^host end-edit ' 3 || return 1
   xdotool mousemove $((EDITOR_X + hx)) $((EDITOR_Y + hy)) sleep 0.05 mousedown 1
-  # The list as it opens, nothing lit.
+  # The list as it opens: the current position marked, nothing lit.
   pm_expect_root "$WORK/open/$(ls "$WORK/open" | head -n1)" $((EDITOR_X + ox)) $((EDITOR_Y + oy)) ||
     { xdotool mouseup 1; return 1; }
   for k in 1 2 3 4; do

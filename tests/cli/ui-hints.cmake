@@ -8,6 +8,7 @@ include("${CMAKE_CURRENT_LIST_DIR}/support/Ember.cmake")
 fresh_work()
 set(EMBER_ENV "XDG_CONFIG_HOME=${WORK}/config")
 if(EMULATOR)
+  # The cross build has no headless windows: it says so.
   ember(2 "not available in this build" ui layout --settings "${WORK}/config" --window main-window)
   return()
 endif()

@@ -855,10 +855,16 @@ CError *CWindowRenderer::onMouseButton(CAttrMap &params) {
     if (hover != target)
         TARN_PASS_ON(shared->setHoverView(hover));
     CView *hint = hitTest(shared, cursor.x, cursor.y, true);
-    if (hint != target) {
+    if (hint != target)
         TARN_PASS_ON(shared->setHintView(hint, nullptr));
+    // The window the pointer is over now hears it leave, and no other does. No move may come to tell it before
+    // the pointer goes: the echo of a cursor move by the handler (a drag putting the pointer back) is dropped,
+    // and under wine the move that releasing the capture brings merges into that echo.
+    CWindowRenderer *over = hover != nullptr ? windowOf(hover) : nullptr;
+    if (over != window)
         window->m_isPointerInside = false;
-    }
+    if (over != nullptr)
+        over->m_isPointerInside = true;
     return nullptr;
 }
 

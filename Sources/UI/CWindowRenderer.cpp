@@ -729,6 +729,18 @@ CWindowRenderer *CWindowRenderer::windowOf(CView *view) const {
     return root != nullptr ? resolveAs<CWindowRenderer>(this, root->getAttrString("window")) : nullptr;
 }
 
+// The system may post the leave of the window the pointer came from after the next window's first move (wine
+// does, when that move asks for the next window's leave): that late leave must not take the next window's hover.
+void CWindowRenderer::setPointerWindow(CWindowRenderer *window) {
+    if (CWindowSharedData *shared = m_sharedData.find())
+        for (int32_t i = 0; i < shared->windowCount(); ++i)
+            if (auto *other = resolveAs<CWindowRenderer>(this, shared->windowName(i)))
+                other->m_isPointerInside = false;
+    m_isPointerInside = false;
+    if (window != nullptr)
+        window->m_isPointerInside = true;
+}
+
 // --- input ---
 
 // The view under a screen point across the instance's windows.
@@ -855,10 +867,12 @@ CError *CWindowRenderer::onMouseButton(CAttrMap &params) {
     if (hover != target)
         TARN_PASS_ON(shared->setHoverView(hover));
     CView *hint = hitTest(shared, cursor.x, cursor.y, true);
-    if (hint != target) {
+    if (hint != target)
         TARN_PASS_ON(shared->setHintView(hint, nullptr));
-        window->m_isPointerInside = false;
-    }
+    // The window the pointer is over now hears it leave, and no other does. No move may come to tell it before
+    // the pointer goes: the echo of a cursor move by the handler (a drag putting the pointer back) is dropped,
+    // and under wine the move that releasing the capture brings merges into that echo.
+    setPointerWindow(hover != nullptr ? windowOf(hover) : nullptr);
     return nullptr;
 }
 
@@ -905,7 +919,8 @@ CError *CWindowRenderer::onMouseMove(CAttrMap &params) {
     }
     if (window == nullptr)
         return nullptr;
-    window->m_isPointerInside = true;
+    if (!window->m_isPointerInside)
+        setPointerWindow(window);
     if (!CViewBasePlacement::isEffectivelyDisabled(target)) {
         logAndRelease(window->updateWindowOrigin());
         const CRect &total = target->viewArea()->totalRect();

@@ -138,6 +138,9 @@ private:
     CApplicationData *positionStore() const;
     // The renderer named by the "window" of a view's root view.
     CWindowRenderer *windowOf(CView *view) const;
+    // Makes the window the one window of the editor that the pointer is in (null: none), the only one whose leave
+    // takes the hover and the hint along.
+    void setPointerWindow(CWindowRenderer *window);
 
     double m_autoClickTime = 0.0;
     CTimer *m_autoClickTimer = nullptr;

@@ -364,6 +364,45 @@ TEST_F(EditorWindows, ADeactivatedPopupClosesOnTheNextTickUnlessItOrAWindowInsid
     }
 }
 
+// The system may post the leave of the window the pointer came from only after the next window's first move
+// (wine does, as that move asks for the next window's leave). The pointer came to the main window's button, and
+// clicked it or not, and from there into the popup: the main window's late leave leaves the popup's hover alone.
+TEST_F(EditorWindows, ALateLeaveOfTheWindowThePointerCameFromKeepsTheNextWindowsHover) {
+    // The hovered view, "" for none.
+    const auto hovered = [this]() {
+        return shared()->hoverChain().isEmpty() ? std::string() : str(*shared()->hoverChain()[0]);
+    };
+    for (const bool isClick : {false, true}) {
+        SCOPED_TRACE(isClick ? "click" : "move");
+        ASSERT_EQ(openEditor(), "");
+        const std::string popup = "main.button.popup-1";
+        platform::moveMouse(kHostX + 30, kHostY + 30, 0);
+        if (isClick) {
+            platform::clickMouse(platform::windowMessageLeftButtonDown, kHostX + 30, kHostY + 30,
+                                 platform::mouseKeyLeftButton, 0);
+            platform::clickMouse(platform::windowMessageLeftButtonUp, kHostX + 30, kHostY + 30, 0, 0);
+        }
+        platform::pumpMessages();
+        ASSERT_EQ(hovered(), "main.button");
+        ASSERT_EQ(toggle("main.button", "popup"), "");
+        CWindowRenderer *window = windowAt(popup);
+        ASSERT_NE(window, nullptr);
+
+        CAttrMap move;
+        move.findOrInsert("x")->value.setReal(window->originX() + 30.0);
+        move.findOrInsert("y")->value.setReal(window->originY() + 25.0);
+        ASSERT_EQ(errorMessage(window->runEvent("mouse-move", move)), "");
+        ASSERT_EQ(hovered(), popup + ".inner");
+        ASSERT_EQ(errorMessage(windowAt("main")->runEvent("mouse-exit")), "");
+        EXPECT_EQ(hovered(), popup + ".inner");
+        // The popup's own leave does take it along.
+        ASSERT_EQ(errorMessage(window->runEvent("mouse-exit")), "");
+        EXPECT_EQ(hovered(), "");
+        TearDown();
+        SetUp();
+    }
+}
+
 // A loss of the system focus within 0.2 s after a text view took the key focus (its window's grace time) keeps
 // the key focus, whichever window of the editor lost it: the focus bounces between the editor's windows as an
 // on-screen keyboard opens. A later loss drops it.

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,9 +86,13 @@ public:
             for (const auto &entry : *params)
                 values[narrowText(entry.key)] = entry.value.getReal();
         events.push_back(Event{narrowText(eventName), values});
+        if (action)
+            action(*this, events.back());
         return nullptr;
     }
     std::vector<Event> events;
+    // Runs after each recorded command, as the view's own handling of it.
+    std::function<void(CPaintView &, const Event &)> action;
 };
 
 void registerPaintView() {
@@ -327,6 +332,33 @@ TEST_F(WindowRenderer, OnlyTheEchoOfTheProgramsCursorMoveIsDropped) {
     EXPECT_FALSE(CView::ignoreNextMouseMove);
     ASSERT_EQ(names(knob), (std::vector<std::string>{"mouse-press", "mouse-move"}));
     EXPECT_EQ(knob->events[1].attrs["x"], 171 - 150);
+}
+
+// A drag control without a hint of its own (the hint view at the pointer is another) holds the pointer and at the
+// release puts it back on itself, a move whose echo is dropped (and on a system whose release of the capture
+// brings a move, that move merges into the echo): no move arrives between the release and the pointer's leaving
+// the window in one jump. The window hears the leave all the same, and the hover goes with the pointer.
+TEST_F(WindowRenderer, APointerPutBackAtTheReleaseTakesTheHoverAlongWhenItLeaves) {
+    ASSERT_EQ(open(twoViewsWithKnob("is-intercepting")), "");
+    platform::pumpMessages();
+    CPaintView *knob = paint("main.knob");
+    knob->action = [](CPaintView &view, const Event &event) {
+        if (event.name == "mouse-release")
+            view.setScreenCursorPos({kHostX + 200.0, kHostY + 140.0}, true);
+    };
+    platform::moveMouse(kHostX + 160, kHostY + 130, 0);
+    platform::pumpMessages();
+    pressKnob();
+    platform::moveMouse(kHostX + 160, kHostY + 20, platform::mouseKeyLeftButton);
+    platform::clickMouse(platform::windowMessageLeftButtonUp, kHostX + 160, kHostY + 20, 0, 0);
+    platform::pumpMessages();
+    ASSERT_EQ(names(knob), (std::vector<std::string>{"mouse-move", "mouse-press", "mouse-move", "mouse-release"}));
+    ASSERT_FALSE(CView::ignoreNextMouseMove) << "the echo of the put-back came and was dropped";
+    ASSERT_FALSE(shared()->hoverChain().isEmpty());
+    ASSERT_EQ(narrowText(*shared()->hoverChain()[0]), narrowText(knob->getFullName()));
+    platform::moveMouse(kHostX + 700, kHostY + 500, 0);
+    platform::pumpMessages();
+    EXPECT_TRUE(shared()->hoverChain().isEmpty());
 }
 
 // A disabled view still becomes the pressed view, but hears nothing.

@@ -36,6 +36,8 @@
 #   click X Y, drag X Y DX DY, wheel X Y NOTCHES, key KEY..., type_text TEXT
 #                              input at screen pixels; click_view WINDOW VIEW OX OY clicks a view of a window
 #                              whose client origin is (OX, OY)
+#   pointer_in X0 Y0 X1 Y1     true while the pointer lies in that screen rectangle, edges included (poll it to
+#                              wait until the editor has put the pointer back after a drag)
 #   window_wait TITLE [T]      waits for a shown window of that exact title; prints its X window id
 #   window_xy TITLE            "X Y" of its client origin; window_at TITLE X Y is true when it is there;
 #                              window_rect TITLE its "X Y W H"; windows_overlap TITLE OTHER is true when the
@@ -218,6 +220,11 @@ wheel() {
   for i in $(seq 1 "$n"); do sleep 0.02; xdotool click $button; done
 }
 key() { xdotool key "$@"; }
+pointer_in() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  [ "$X" -ge "$1" ] && [ "$X" -le "$3" ] && [ "$Y" -ge "$2" ] && [ "$Y" -le "$4" ]
+}
 # xdotool type swallows what follows it on its line: keep it alone.
 type_text() { xdotool type --delay 30 "$1"; }
 

@@ -1,6 +1,7 @@
 # A knob of the main window as a user moves it: dragged (with no drag precision, 0.05 a pixel), undone and redone
 # with the history buttons, turned by the wheel; each edit reaches the host as automation between a begin and an
-# end of the edit, and the screen shows what the Linux render shows after the same drag.
+# end of the edit, and the screen shows what the Linux render shows after the same drag, and again once the
+# pointer, put back on the knob at the release, has left the window in one jump.
 check_knob() {
   local kx ky ux uy rx ry v=4
   read -r kx ky < <(view_xy main-window tube.vparam.knob-base) || return 1
@@ -11,6 +12,8 @@ check_knob() {
   render "$WORK/dragged.png" main-window --state ui.global-data.drag-precision=0 --input "$WORK/drag.txt" || return 1
   grep -qx 'attr ui.main-window.panel.tube.vparam.readout title=-3.6' "$WORK/render.txt" ||
     fail "the render's readout: $(grep readout "$WORK/render.txt")" || return 1
+  printf 'drag %s %s 0 -4\nmove -60 -60\n' "$kx" "$ky" >"$WORK/out.txt"
+  render "$WORK/out.png" main-window --state ui.global-data.drag-precision=0 --input "$WORK/out.txt" || return 1
   share_settings
   host_open || return 1
 
@@ -20,6 +23,10 @@ check_knob() {
   host_expect_count "^host begin-edit $v" 1 0 || return 1
   host_expect "^host automate $v 0\.(699999|700000|700001)" 0 || return 1
   expect_pixels "$WORK/dragged.png" "$EDITOR_X" "$EDITOR_Y" || return 1
+  # The pointer, put back on the knob at the release, leaves the window in one jump: the knob's hover look and
+  # its hint go with it.
+  xdotool mousemove 1500 900
+  expect_pixels "$WORK/out.png" "$EDITOR_X" "$EDITOR_Y" || return 1
 
   click $((EDITOR_X + ux)) $((EDITOR_Y + uy))
   host_expect "^host automate $v 0\.(499999|500000|500001)" || return 1

@@ -2,8 +2,8 @@
 # plug-in's store then holds): opened from the main window, the bank chosen, the list scrolled by a wheel notch
 # over it, by clicks on the bar's arrows, by an arrow held down (a step, a pause, then a step per tick until the
 # end) and by a drag of the thumb that leaves the window (the thumb shows its hover look after it, where the
-# pointer was put back). After each the window looks as the Linux render of the same gestures, the pointer
-# resting on the list's caption. (A thumb at its 40 px minimum moves at half speed and keeps the visible range
+# pointer was put back, and loses it when the pointer jumps out of the window from there). After each the window
+# looks as the Linux render of the same gestures, the pointer resting on the list's caption. (A thumb at its 40 px minimum moves at half speed and keeps the visible range
 # inside it: where it stands depends on the way the list took, so the renders take the same way.) The same at
 # the editor's scales of 80 % and 125 %, where the bar is shorter or longer but its thumb's minimum is not: every
 # drag of the thumb holds the pointer and puts it back on the thumb. Last, the pointer goes onto the thumb and
@@ -30,7 +30,7 @@ sb_look() {
 
 # check_scroll_bars [SCALE]: the editor at that scale (stored by the first render, as the settings window does).
 check_scroll_bars() {
-  local E2E_SCALE=${1:-} ax ay px py i lx ly lw lh bx prev next pids=() p layout s=${1:-1}
+  local E2E_SCALE=${1:-} ax ay px py i lx ly lw lh bx prev next thumb_top thumb_bottom pids=() p layout s=${1:-1}
   local -a scaled=()
   [ -n "$E2E_SCALE" ] && scaled=(--scale "$E2E_SCALE" --state "ui.local-data.ui-scale=$E2E_SCALE")
   read -r ax ay < <(view_xy ui:win-preset-manager banks.buttons.add) || return 1
@@ -45,6 +45,9 @@ check_scroll_bars() {
   read -r SB_BANK_X SB_BANK_Y < <(view_xy ui:win-preset-manager banks.frame.list) || return 1
   read -r SB_BANK_Y bx prev next < <(awk -v s="$s" -v lx="$lx" -v ly="$ly" -v lw="$lw" -v lh="$lh" \
     'BEGIN { printf "%d %d %d %d\n", ly + 48 * s, lx + lw - 11 * s, ly + 11 * s, ly + lh - 11 * s }')
+  # The thumb at the top of the bar lies below the upper arrow, in the bar's upper half.
+  read -r thumb_top thumb_bottom < <(awk -v s="$s" -v ly="$ly" -v lh="$lh" \
+    'BEGIN { printf "%d %d\n", ly + 22 * s, ly + lh / 2 }')
 
   { echo "click $ax $ay"; echo "key Return"
     for i in $(seq 30); do echo "click $px $py"; echo "key Return"; done; } >"$WORK/bank.txt"
@@ -87,6 +90,12 @@ check_scroll_bars() {
   sb_look end || return 1
   # The thumb, at the end of the bar, dragged far up and out of the window: the list is back at its top.
   drag $((SB_X + bx)) $((SB_Y + ly + lh - 40)) 0 -600
+  # The pointer, put back on the thumb at the release, leaves the window in one jump from there: the thumb
+  # drops its hover look.
+  poll 5 pointer_in $((SB_X + bx - 1)) $((SB_Y + thumb_top)) $((SB_X + bx + 1)) $((SB_Y + thumb_bottom)) ||
+    fail "the pointer is not back on the thumb: $(xdotool getmouselocation)" || return 1
+  xdotool mousemove 1500 900
+  expect_pixels "$WORK/out.png" "$SB_X" "$SB_Y" || return 1
   sb_look top || return 1
   # The pointer onto the thumb and out of the window in one jump: the thumb drops its hover look.
   xdotool mousemove $((SB_X + bx)) $((SB_Y + ly + 30)) sleep 0.05 mousemove 1910 1070

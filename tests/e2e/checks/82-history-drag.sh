@@ -29,6 +29,10 @@ check_history_drag() {
   render "$WORK/picked.png" main-window --input "$WORK/picked.txt" || return 1
   grep -qx 'history 1 \* V Param change' "$WORK/render.txt" ||
     fail "the render's release did not go back to position 1: $(grep '^history' "$WORK/render.txt")" || return 1
+  # Opened again there, the list marks position 1.
+  { cat "$WORK/picked.txt"; echo "press $hx $hy"; } >"$WORK/reopen.txt"
+  mkdir -p "$WORK/reopen"
+  render "$WORK/reopen.png" main-window --input "$WORK/reopen.txt" --popups "$WORK/reopen" || return 1
 
   host_open || return 1
   for k in "${points[@]}"; do
@@ -54,9 +58,10 @@ check_history_drag() {
   pm_expect_root "$WORK/picked.png" "$EDITOR_X" "$EDITOR_Y" 10 || return 1
   local before
   before=$(host_count '^host automate ')
-  # Pressed again, dragged into the list and back out onto the panel: nothing lit there, nothing picked.
+  # Pressed again (the list marks the new position), dragged into the list and back out onto the panel: nothing
+  # lit there, nothing picked.
   xdotool mousemove $((EDITOR_X + hx)) $((EDITOR_Y + hy)) sleep 0.05 mousedown 1
-  pm_expect_root "$WORK/open/$(ls "$WORK/open" | head -n1)" $((EDITOR_X + ox)) $((EDITOR_Y + oy)) ||
+  pm_expect_root "$WORK/reopen/$(ls "$WORK/reopen" | head -n1)" $((EDITOR_X + ox)) $((EDITOR_Y + oy)) ||
     { xdotool mouseup 1; return 1; }
   for k in 1 2 3 4; do
     sleep 0.05

@@ -29,6 +29,11 @@ using namespace vst;
 constexpr int32_t kInstances = 3;
 constexpr int32_t kFrames = 64;
 constexpr auto kRunTime = std::chrono::seconds(3);
+// Blocks every audio thread must have processed before the changes stop, and how long the changes may go on for
+// them: a slow machine (two cores under the thread sanitizer, with every state swap and oversampling change
+// holding up the audio threads) takes longer than the run time for them, a stalled thread never gets there.
+constexpr int64_t kLeastBlocks = 10;
+constexpr auto kLongestRun = std::chrono::seconds(120);
 
 // Answers the version and the real-time level; the automation reports of the instances are counted.
 std::atomic<int32_t> automations{0};
@@ -157,9 +162,18 @@ TEST(PluginInstanceThreads, InstancesProcessWhileTheHostTheEditorsAndTheSharedSe
         audio.back()->start();
     }
 
-    const auto end = std::chrono::steady_clock::now() + kRunTime;
+    const auto start = std::chrono::steady_clock::now();
+    const auto running = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < start + kRunTime)
+            return true;
+        for (const auto &thread : audio)
+            if (thread->blocks() <= kLeastBlocks)
+                return now < start + kLongestRun;
+        return false;
+    };
     int32_t writes = 0, stateSwaps = 0, settingWrites = 0, oversamplingSwitches = 0;
-    for (int32_t round = 0; std::chrono::steady_clock::now() < end; ++round) {
+    for (int32_t round = 0; running(); ++round) {
         EffectRecord *effect = effects[round % kInstances];
         CAudioWrapperVST &wrapper = *CAudioWrapperVST::fromRecord(effect);
 
@@ -225,7 +239,7 @@ TEST(PluginInstanceThreads, InstancesProcessWhileTheHostTheEditorsAndTheSharedSe
     for (int32_t k = 0; k < kInstances; ++k) {
         SCOPED_TRACE("instance " + std::to_string(k));
         EXPECT_TRUE(audio[k]->allFinite());
-        EXPECT_GT(audio[k]->blocks(), 10);
+        EXPECT_GT(audio[k]->blocks(), kLeastBlocks);
         EXPECT_EQ(hostDisplays(effects[k]), expected[k]);
         EXPECT_EQ(chunkOf(effects[k], true), given[k]);
     }

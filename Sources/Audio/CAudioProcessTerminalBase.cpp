@@ -603,13 +603,8 @@ bool CAudioProcessTerminalBase::fadeInputsIn() {
     ctx->releaseBuffer(ends);
     m_inputFadeRemaining -= b;
 
-    // The faded records are listed first and entered afterwards: the list must not move once entries point
-    // into it.
-    int32_t channels = 0;
-    for (int32_t i = 0; i < inputCount(); ++i)
-        channels += input(i)->channelCount;
+    // The faded records are listed first and entered afterwards, once the list has stopped growing (and moving).
     m_fadedInputs.resize(0);
-    m_fadedInputs.reserve(channels);
     for (int32_t i = 0; i < inputCount(); ++i) {
         CAudioProcessInput *port = input(i);
         for (int32_t c = 0; c < port->channelCount; ++c) {

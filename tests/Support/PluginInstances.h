@@ -89,4 +89,11 @@ private:
     std::vector<vst::EffectRecord *> m_made;
 };
 
+// Sets an instance up as a host does before it plays: the rate, the largest block, resumed.
+inline void resume(vst::EffectRecord *effect, float rate, intptr_t block) {
+    effect->dispatcher(effect, vst::kEffSetSampleRate, 0, 0, nullptr, rate);
+    effect->dispatcher(effect, vst::kEffSetBlockSize, 0, block, nullptr, 0.0f);
+    effect->dispatcher(effect, vst::kEffMainsChanged, 0, 1, nullptr, 0.0f);
+}
+
 } // namespace tarn::test

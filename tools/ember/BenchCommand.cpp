@@ -77,8 +77,8 @@ bool measure(const PluginLibrary &library, const Channels &signal, const std::st
 } // namespace
 
 int runBench(int argc, char **argv) {
-    std::string pluginPath, peerPath = "/usr/lib/vst/ZamTube-vst.so", settingList = "Auto,1x,2x,4x,8x";
-    pluginPath = defaultPluginPath();
+    std::string pluginPath = defaultPluginPath(), peerPath = "/usr/lib/vst/ZamTube-vst.so",
+                settingList = "Auto,1x,2x,4x,8x";
     COptionParser options("ember bench");
     options.option("--plugin", "PATH", "the plug-in to measure (else the one built beside this tool)");
     options.option("--peer", "PATH|none",

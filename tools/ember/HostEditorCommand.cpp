@@ -101,11 +101,7 @@ void printParamsWhenChanged(PluginInstance &plugin, PrintedParams &printed) {
 } // namespace
 
 int runHostEditor(const COptionParser &options, double seconds) {
-    const char *path = options.positional(0);
-    if (path == nullptr)
-        path = defaultPluginPath();
-    if (path == nullptr)
-        return options.usageError("missing PLUGIN-LIBRARY");
+    const char *path = options.positional(0) != nullptr ? options.positional(0) : defaultPluginPath();
 
     std::string error;
     std::unique_ptr<PluginLibrary> library = PluginLibrary::load(path, error);

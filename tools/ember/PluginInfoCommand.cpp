@@ -61,8 +61,7 @@ const char *categoryName(intptr_t category) {
 } // namespace
 
 int runPluginInfo(int argc, char **argv) {
-    std::string path;
-    path = defaultPluginPath();
+    std::string path = defaultPluginPath();
     COptionParser options("ember plugin-info");
     options.optionalArgument("PATH", "the plug-in (else the one built beside this tool)");
     if (!options.parse(argc - 1, argv + 1))

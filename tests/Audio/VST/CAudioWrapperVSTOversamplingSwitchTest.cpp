@@ -94,9 +94,7 @@ protected:
         in.numChannels = out.numChannels = 2;
         in.type = out.type = 1;
         effect->dispatcher(effect, kEffSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out, 0.0f);
-        effect->dispatcher(effect, kEffSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
-        effect->dispatcher(effect, kEffSetBlockSize, 0, kFrames, nullptr, 0.0f);
-        effect->dispatcher(effect, kEffMainsChanged, 0, 1, nullptr, 0.0f);
+        resume(effect, static_cast<float>(rate), kFrames);
         for (const auto &[index, value] : settings)
             effect->setParameter(effect, index, value);
         effect->setParameter(effect, kOversmp, oversampling.oversmp);

@@ -11,6 +11,7 @@
 #include "Platform/Window.h"
 #include "Support/DebugLogCapture.h"
 #include "Support/ObjectTreeFixture.h"
+#include "Support/PluginInstances.h"
 #include "Support/SharedTreeLoader.h"
 #include "Support/WrapperDescription.h"
 
@@ -547,12 +548,6 @@ struct HostBlock {
     std::vector<std::vector<Sample>> in, out;
     std::vector<Sample *> inPointers, outPointers;
 };
-
-void resume(EffectRecord *effect, float rate, intptr_t block) {
-    effect->dispatcher(effect, kEffSetSampleRate, 0, 0, nullptr, rate);
-    effect->dispatcher(effect, kEffSetBlockSize, 0, block, nullptr, 0.0f);
-    effect->dispatcher(effect, kEffMainsChanged, 0, 1, nullptr, 0.0f);
-}
 
 TEST_F(AudioWrapperVST, BlocksRunInChunksOf512InBothPrecisions) {
     EffectRecord *effect = make();

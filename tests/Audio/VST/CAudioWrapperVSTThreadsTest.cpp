@@ -146,9 +146,7 @@ TEST(PluginInstanceThreads, InstancesProcessWhileTheHostTheEditorsAndTheSharedSe
     for (int32_t k = 0; k < kInstances; ++k) {
         EffectRecord *effect = instances.make(threadedHost);
         ASSERT_NE(effect, nullptr);
-        call(effect, kEffSetSampleRate, 0, 0, nullptr, 48000.0f);
-        call(effect, kEffSetBlockSize, 0, kFrames);
-        call(effect, kEffMainsChanged, 0, 1);
+        resume(effect, 48000.0f, kFrames);
         effects.push_back(effect);
     }
     const int32_t oversampling = paramIndex(effects[0], "Oversmp");

@@ -21,9 +21,10 @@ set(button "551 52")
 set(undo "click 529 52\n")
 set(redo "click 573 52\n")
 set(edits "drag 52 120 0 -40\ndrag 125 120 0 -40\ndrag 217 120 0 -40\n")
-# The list as the default scheme draws it: 288 x 85 for four rows (19 px apart inside a 4 px frame), its
-# background and the selection band. A row's band is probed in its top margin, left of the text.
-set(size 288 85)
+# The list as the default scheme draws it: 288 px wide, 85 high for four rows (19 px apart inside a 4 px frame)
+# and 25 for one, its background and the selection band. A row's band is probed in its top margin, left of the
+# text.
+set(width 288)
 set(background 353723)
 set(selection 866222)
 function(row_probe row colour)
@@ -47,24 +48,22 @@ function(open name script popup)
   set(OUT "${OUT}" PARENT_SCOPE)
 endfunction()
 
-# CASE|SCRIPT|POSITION|POPUP: after the script the history stands at the position, and the list (the button's
-# POPUP-th) marks that row alone.
-foreach(case "edits|${edits}|3|1" "undo|${edits}${undo}|2|1" "two-undos|${edits}${undo}${undo}|1|1"
-             "redo|${edits}${undo}${undo}${redo}|2|1" "pick|${edits}click ${button}\nclick 440 95\n|1|2"
-             "pick-start|${edits}click ${button}\nclick 440 75\n|0|2" "fresh||0|1")
+# CASE|SCRIPT|POSITION|POPUP|ROWS|HEIGHT: after the script the history stands at the position, and the list (the
+# button's POPUP-th, ROWS rows in HEIGHT px) marks that row alone.
+foreach(case "edits|${edits}|3|1|4|85" "undo|${edits}${undo}|2|1|4|85" "two-undos|${edits}${undo}${undo}|1|1|4|85"
+             "redo|${edits}${undo}${undo}${redo}|2|1|4|85" "pick|${edits}click ${button}\nclick 440 95\n|1|2|4|85"
+             "pick-start|${edits}click ${button}\nclick 440 75\n|0|2|4|85" "fresh||0|1|1|25")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 name)
   list(GET case 1 script)
   list(GET case 2 position)
   list(GET case 3 popup)
+  list(GET case 4 rows)
+  list(GET case 5 height)
   open(${name} "${script}" ${popup})
   expect("${OUT}" "(^|\n)history ${position} \\* ")
   expect("${OUT}" "\nattr ${select}\\.popup-${popup} selected-item=${position}\n")
   set(probes "")
-  set(rows 4)
-  if(name STREQUAL "fresh")
-    set(rows 1)
-  endif()
   math(EXPR last "${rows} - 1")
   foreach(row RANGE ${last})
     if(row EQUAL position)
@@ -74,11 +73,7 @@ foreach(case "edits|${edits}|3|1" "undo|${edits}${undo}|2|1" "two-undos|${edits}
     endif()
     list(APPEND probes "${PROBE}")
   endforeach()
-  if(name STREQUAL "fresh")
-    probe("${WORK}/${name}/list.png" 288 25 ${probes})
-  else()
-    probe("${WORK}/${name}/list.png" ${size} ${probes})
-  endif()
+  probe("${WORK}/${name}/list.png" ${width} ${height} ${probes})
 endforeach()
 
 # Pressed and dragged down onto the second row with the button held: that row is lit (neither background nor
@@ -91,7 +86,7 @@ string(REPLACE "=" "!=" lit "${PROBE}")
 row_probe(1 ${selection})
 string(REPLACE "=" "!=" lit_not_selected "${PROBE}")
 row_probe(3 ${selection})
-probe("${WORK}/held/01-ui_window-app-popup-list.png" ${size} ${lit} ${lit_not_selected} ${PROBE})
+probe("${WORK}/held/01-ui_window-app-popup-list.png" ${width} 85 ${lit} ${lit_not_selected} ${PROBE})
 file(WRITE "${WORK}/picked.txt" "${edits}press ${button}\nmoveby 0 41 4\nrelease\nhistory ${history}\n")
 ember(0 "" ui render --input "${WORK}/picked.txt" main-window "${WORK}/picked.png")
 expect("${OUT}" "\nhistory 1 \\* V Param change\n")

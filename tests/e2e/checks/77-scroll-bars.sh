@@ -3,11 +3,12 @@
 # over it, by clicks on the bar's arrows, by an arrow held down (a step, a pause, then a step per tick until the
 # end) and by a drag of the thumb that leaves the window (the thumb shows its hover look after it, where the
 # pointer was put back, and loses it when the pointer jumps out of the window from there). After each the window
-# looks as the Linux render of the same gestures, the pointer resting on the list's caption. (A thumb at its 40 px minimum moves at half speed and keeps the visible range
-# inside it: where it stands depends on the way the list took, so the renders take the same way.) The same at
-# the editor's scales of 80 % and 125 %, where the bar is shorter or longer but its thumb's minimum is not: every
-# drag of the thumb holds the pointer and puts it back on the thumb. Last, the pointer goes onto the thumb and
-# out of the window in one jump: the thumb's hover look goes with it.
+# looks as the Linux render of the same gestures, the pointer resting on the list's caption. (A thumb at its
+# 40 px minimum moves at half speed and keeps the visible range inside it: where it stands depends on the way the
+# list took, so the renders take the same way.) The same at the editor's scales of 80 % and 125 %, where the bar
+# is shorter or longer but its thumb's minimum is not: every drag of the thumb holds the pointer and puts it back
+# on the thumb. Last, the pointer goes onto the thumb and out of the window in one jump: the thumb's hover look
+# goes with it.
 SB_TITLE="Preset Manager"
 SB_LIST=ui.main-window.popup.c.presets.frame.list
 

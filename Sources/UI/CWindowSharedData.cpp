@@ -287,8 +287,25 @@ CError *CWindowSharedData::setKeyFocusView(CObject *renderer, CView *view, bool 
 
 CView *CWindowSharedData::getKeyFocusView() const { return dynamic_cast<CView *>(resolve(m_keyFocusView)); }
 
+CObject *CWindowSharedData::findStatusObject(CView *root) {
+    if (root == nullptr)
+        return nullptr;
+    const CString &statusPath = root->getAttrString("window-status-path");
+    if (statusPath.isEmpty())
+        return root;
+    CString path(".");
+    path.append(statusPath);
+    return root->findObject(path);
+}
+
 CError *CWindowSharedData::setHintView(CView *view, CObject *renderer) {
     if (!m_isShowHints || dynamic_cast<CView *>(resolve(m_hintView)) == view)
+        return nullptr;
+    CObject *shown = resolve(m_hintWindow);
+    // The leave of a window whose status line holds no hint: the hint is another window's now. The system may
+    // tell a window that the pointer left only after the next window's first move; such a late leave takes
+    // nothing from the window the pointer is in.
+    if (view == nullptr && renderer != nullptr && shown != nullptr && renderer != shown)
         return nullptr;
     m_hintView = view != nullptr ? view->getFullName() : emptyString;
     CObject *window = nullptr;
@@ -297,15 +314,20 @@ CError *CWindowSharedData::setHintView(CView *view, CObject *renderer) {
     else if (view != nullptr)
         window = view->rootCView() != nullptr ? resolve(view->rootCView()->getAttrString("window")) : nullptr;
     else
-        window = resolve(m_hintWindow);
+        window = shown;
+    // Only one status line shows a hint: when the hint moves to another window, or to none, the line that
+    // showed it is emptied, whatever order the leave of the old window and the move in the new one came in.
+    if (shown != nullptr && shown != window) {
+        m_hintWindow = emptyString;
+        CObject *previous = findStatusObject(windowRootView(shown));
+        if (previous != nullptr)
+            TARN_PASS_ON(previous->setAttr("title", emptyString, true));
+    }
     CView *root = windowRootView(window);
     if (root == nullptr)
         return nullptr;
     m_hintWindow = window->getFullName();
-    const CString &statusPath = root->getAttrString("window-status-path");
-    CString path(".");
-    path.append(statusPath);
-    CObject *status = statusPath.isEmpty() ? root : root->findObject(path);
+    CObject *status = findStatusObject(root);
     // The hint of the view, or of its nearest ancestor that has one.
     CString hint;
     for (CView *v = dynamic_cast<CView *>(resolve(m_hintView)); v != nullptr && hint.isEmpty(); v = v->parentCView())

@@ -78,6 +78,9 @@ public:
     const CStringList &hoverChain() const { return m_hoverChain; }
     // Shows the hint of a view (or of its nearest ancestor with one) as the "title" of the status object of
     // a window (renderer; null: the view's own window, or the last one used). Nothing while hints are off.
+    // One status line at a time shows a hint: the one that showed it before is emptied when the hint moves
+    // to another window or to none. None (a window's leave) with a renderer that is not the one showing the
+    // hint changes nothing.
     CError *setHintView(CView *view, CObject *renderer);
 
     // Moves key focus to a view of the window of renderer (both null: no focus). The old view gets "blur"
@@ -143,6 +146,9 @@ private:
     CObject *resolve(const CString &name) const;
     // The root view of the window renderer a stored name names now; null when it names nothing or no window.
     CView *liveRootView(const CString &name) const;
+    // The status object of a window's root view: the object at its "window-status-path" (the root view
+    // itself when the path is empty); null when there is none.
+    static CObject *findStatusObject(CView *root);
 
     CString m_pressedView;
     CString m_keyFocusView;

@@ -86,20 +86,22 @@ TestElement renderer(Attrs attrs, bool isPopup) {
     return element("ui:window-renderer", "window-renderer", std::move(attrs), std::move(timers));
 }
 
-// A window template: a root view of w x h with a view "inner" of 40 x 30 at (10, 10), and the renderer.
-TestElement windowTemplate(const char *name, int w, int h, Attrs rootAttrs) {
+// A window template: a root view of w x h with a view "inner" of 40 x 30 at (10, 10) (with innerAttrs), a status
+// line "status" for the hints, and the renderer.
+TestElement windowTemplate(const char *name, int w, int h, Attrs rootAttrs, Attrs innerAttrs = {}) {
     const bool isPopup = std::find(rootAttrs.begin(), rootAttrs.end(),
                                    std::pair<std::string, std::string>{"is-popup-window", "true"}) != rootAttrs.end();
     Attrs attrs = {{"is-root-view", "true"},
                    {"width", std::to_string(w)},
                    {"height", std::to_string(h)},
-                   {"window-alignment", "center"}};
+                   {"window-alignment", "center"},
+                   {"window-status-path", "status"}};
     attrs.insert(attrs.end(), rootAttrs.begin(), rootAttrs.end());
+    innerAttrs.insert(innerAttrs.begin(), {{"outer-border", "L10 T10"}, {"width", "40"}, {"height", "30"}});
     return templateElement(
         name, "test:closing-view",
         element("test:closing-view", "", attrs,
-                {closingView("inner", {{"outer-border", "L10 T10"}, {"width", "40"}, {"height", "30"}}),
-                 renderer({{"title", name}}, isPopup)}));
+                {closingView("inner", innerAttrs), closingView("status"), renderer({{"title", name}}, isPopup)}));
 }
 
 class EditorWindows : public HostedViews {
@@ -111,8 +113,9 @@ protected:
     }
 
     // The editor: "ui" with the shared data, its closer and opener; the main window "main" of 400 x 300 (in the
-    // host's window unless stand-alone) with a view "button" of 60 x 20 at (20, 20); the templates "popup"
-    // (120 x 80, a popup window) and "dialog" (200 x 100, modal).
+    // host's window unless stand-alone) with a view "button" of 60 x 20 at (20, 20) and a status line "status";
+    // the templates "popup" (120 x 80, a popup window), "dialog" (200 x 100, modal) and "window" (200 x 100, a
+    // window of its own, its inner view with a hint).
     std::string openEditor(Attrs popupAttrs = {}, Attrs buttonAttrs = {}, bool inHost = true) {
         if (inHost)
             openInHost();
@@ -121,12 +124,18 @@ protected:
         description.children.push_back(templateElement("core:timer", "core:timer", element("core:timer", "")));
         description.children.push_back(windowTemplate("popup", 120, 80, popupAttrs));
         description.children.push_back(windowTemplate("dialog", 200, 100, {{"is-modal-window", "true"}}));
+        description.children.push_back(
+            windowTemplate("window", 200, 100, {{"is-popup-window", "false"}}, {{"hint", "The window's view."}}));
         description.children.push_back(windowServices("core:timer"));
         buttonAttrs.insert(buttonAttrs.end(), {{"outer-border", "L20 T20"}, {"width", "60"}, {"height", "20"}});
         description.children.push_back(
             element("test:closing-view", "main",
-                    {{"is-root-view", "true"}, {"width", "400"}, {"height", "300"}, {"window-alignment", "center"}},
-                    {closingView("button", buttonAttrs),
+                    {{"is-root-view", "true"},
+                     {"width", "400"},
+                     {"height", "300"},
+                     {"window-alignment", "center"},
+                     {"window-status-path", "status"}},
+                    {closingView("button", buttonAttrs), closingView("status"),
                      renderer({{"is-main-window", "true"}, {"is-plugin-vst", inHost ? "true" : "false"}}, false)}));
         return errorMessage(loader.load(root, description));
     }
@@ -178,6 +187,22 @@ protected:
     }
 
     bool isBlocked(const std::string &rootPath) { return viewAt(rootPath)->getAttrBool("is-blocked"); }
+
+    // The hovered view, "" for none.
+    std::string hovered() { return shared()->hoverChain().isEmpty() ? std::string() : str(*shared()->hoverChain()[0]); }
+    // What a window's status line shows.
+    std::string statusOf(const std::string &rootPath) {
+        return str(viewAt(rootPath + ".status")->getAttrString("title"));
+    }
+    // The pointer moves onto a window's first view (the main window's button, another window's "inner"), as
+    // the system tells that window.
+    std::string pointTo(const std::string &rootPath) {
+        CWindowRenderer *window = windowAt(rootPath);
+        CAttrMap move;
+        move.findOrInsert("x")->value.setReal(window->originX() + 30.0);
+        move.findOrInsert("y")->value.setReal(window->originY() + 25.0);
+        return errorMessage(window->runEvent("mouse-move", move));
+    }
 };
 
 // A view opens a popup; a second toggle that always creates closes it (its views asked first) and queues the
@@ -368,10 +393,6 @@ TEST_F(EditorWindows, ADeactivatedPopupClosesOnTheNextTickUnlessItOrAWindowInsid
 // (wine does, as that move asks for the next window's leave). The pointer came to the main window's button, and
 // clicked it or not, and from there into the popup: the main window's late leave leaves the popup's hover alone.
 TEST_F(EditorWindows, ALateLeaveOfTheWindowThePointerCameFromKeepsTheNextWindowsHover) {
-    // The hovered view, "" for none.
-    const auto hovered = [this]() {
-        return shared()->hoverChain().isEmpty() ? std::string() : str(*shared()->hoverChain()[0]);
-    };
     for (const bool isClick : {false, true}) {
         SCOPED_TRACE(isClick ? "click" : "move");
         ASSERT_EQ(openEditor(), "");
@@ -401,6 +422,78 @@ TEST_F(EditorWindows, ALateLeaveOfTheWindowThePointerCameFromKeepsTheNextWindows
         TearDown();
         SetUp();
     }
+}
+
+// A window's status line shows a hint only while the pointer is over one of its views. The pointer jumps from
+// the main window's button onto the view of another window of the editor and back, in one move each, and then
+// out of both: the system may tell the window the pointer came from that it left before the next window's first
+// move, or after it (wine does). Either way the status line of the window left is emptied as the hint moves on,
+// the late leave takes nothing from the window the pointer is in, and the last leave empties the last line.
+TEST_F(EditorWindows, AHintGoesWithThePointerFromOneWindowsStatusLineToTheOthers) {
+    const std::string other = "main.button.popup-1";
+    const std::string button = "Opens the window.";
+    const std::string inner = "The window's view.";
+    struct Case {
+        bool fromMain;
+        bool lateLeave;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(std::string(c.fromMain ? "main to window" : "window to main") +
+                     (c.lateLeave ? ", late leave" : ", timely leave"));
+        ASSERT_EQ(openEditor({}, {{"hint", button}}), "");
+        ASSERT_EQ(toggle("main.button", "window"), "");
+        ASSERT_NE(windowAt(other), nullptr);
+        const std::string from = c.fromMain ? "main" : other;
+        const std::string to = c.fromMain ? other : "main";
+        const std::string fromHint = c.fromMain ? button : inner;
+        const std::string toHint = c.fromMain ? inner : button;
+        const std::string toView = c.fromMain ? other + ".inner" : "main.button";
+
+        ASSERT_EQ(pointTo(from), "");
+        ASSERT_EQ(statusOf(from), fromHint);
+        if (c.lateLeave) {
+            ASSERT_EQ(pointTo(to), "");
+            ASSERT_EQ(errorMessage(windowAt(from)->runEvent("mouse-exit")), "");
+        } else {
+            ASSERT_EQ(errorMessage(windowAt(from)->runEvent("mouse-exit")), "");
+            ASSERT_EQ(pointTo(to), "");
+        }
+        EXPECT_EQ(statusOf(from), "");
+        EXPECT_EQ(statusOf(to), toHint);
+        EXPECT_EQ(hovered(), toView);
+        // Out of both.
+        ASSERT_EQ(errorMessage(windowAt(to)->runEvent("mouse-exit")), "");
+        EXPECT_EQ(statusOf(from), "");
+        EXPECT_EQ(statusOf(to), "");
+        EXPECT_EQ(hovered(), "");
+        TearDown();
+        SetUp();
+    }
+}
+
+// The main window's button opens a window; the pointer goes from the button onto the window's view, the window is
+// closed and the pointer leaves: the main window's status line does not keep the button's hint, and the next hint
+// on it shows.
+TEST_F(EditorWindows, AHintTakenIntoAWindowThatClosesDoesNotStayOnTheOpenersStatusLine) {
+    const std::string other = "main.button.popup-1";
+    ASSERT_EQ(openEditor({}, {{"hint", "Opens the window."}}), "");
+    ASSERT_EQ(pointTo("main"), "");
+    ASSERT_EQ(toggle("main.button", "window"), "");
+    ASSERT_NE(windowAt(other), nullptr);
+    EXPECT_EQ(statusOf("main"), "Opens the window.");
+    ASSERT_EQ(pointTo(other), "");
+    EXPECT_EQ(statusOf("main"), "");
+    EXPECT_EQ(statusOf(other), "The window's view.");
+    ASSERT_EQ(closeWindow(other), "");
+    deliverPosts();
+    ASSERT_EQ(windowAt(other), nullptr);
+    // The main window's late leave, then the pointer back on the button.
+    ASSERT_EQ(errorMessage(windowAt("main")->runEvent("mouse-exit")), "");
+    EXPECT_EQ(statusOf("main"), "");
+    ASSERT_EQ(pointTo("main"), "");
+    EXPECT_EQ(statusOf("main"), "Opens the window.");
+    ASSERT_EQ(errorMessage(windowAt("main")->runEvent("mouse-exit")), "");
+    EXPECT_EQ(statusOf("main"), "");
 }
 
 // A loss of the system focus within 0.2 s after a text view took the key focus (its window's grace time) keeps

@@ -101,7 +101,8 @@ protected:
                                 hv("f3", {{"is-focusable", "true"}, {"fail-blur", "true"}}),
                                 hv("f4", {{"is-focusable", "true"}, {"fail-focus", "true"}}),
                                 hv("off", {{"is-focusable", "true"}, {"is-disabled", "true"}})}),
-                            rootView("dlg", 100, 100, 0, 0)});
+                            rootView("dlg", 100, 100, 0, 0, {{"window-status-path", "status"}},
+                                     {view("status"), hv("x", {{"hint", "Dialog"}})})});
     }
     std::vector<std::string> focus(const char *window, const char *path, bool isTab = false, const char *error = "") {
         hoverLog().clear();
@@ -232,6 +233,32 @@ TEST_F(Hover, HintsGoToTheWindowsStatusObjectUnlessTheyAreOff) {
     EXPECT_EQ(str(status->getAttrString("title")), "kept");
     ASSERT_EQ(errorMessage(shared()->setHintView(nullptr, nullptr)), "");
     EXPECT_EQ(str(status->getAttrString("title")), "");
+}
+
+// One status line at a time shows a hint. The hint moving to a view of another window empties the line of the
+// window it leaves; the leave of a window whose line shows no hint (told late, after the next window's first
+// move) takes nothing from the other; none with no window given empties the line that shows it.
+TEST_F(Hover, OneStatusLineAtATimeShowsAHint) {
+    ASSERT_EQ(loadHoverTree({{"window-status-path", "window-status"}}), "");
+    CObject *mainStatus = root->findObject("main.window-status");
+    CObject *dialogStatus = root->findObject("dlg.status");
+    const auto lines = [&] {
+        return str(mainStatus->getAttrString("title")) + "|" + str(dialogStatus->getAttrString("title"));
+    };
+    ASSERT_EQ(errorMessage(shared()->setHintView(viewAt("main.a"), nullptr)), "");
+    EXPECT_EQ(lines(), "Gain|");
+    ASSERT_EQ(errorMessage(shared()->setHintView(viewAt("dlg.x"), nullptr)), "");
+    EXPECT_EQ(lines(), "|Dialog");
+    // The main window's late leave, then the dialog's own.
+    ASSERT_EQ(errorMessage(shared()->setHintView(nullptr, root->findObject("main.win"))), "");
+    EXPECT_EQ(lines(), "|Dialog");
+    ASSERT_EQ(errorMessage(shared()->setHintView(nullptr, root->findObject("dlg.win"))), "");
+    EXPECT_EQ(lines(), "|");
+    // Back in the main window; the dialog told its leave in time, before the move.
+    ASSERT_EQ(errorMessage(shared()->setHintView(viewAt("main.a.b"), nullptr)), "");
+    EXPECT_EQ(lines(), "Gain|");
+    ASSERT_EQ(errorMessage(shared()->setHintView(nullptr, nullptr)), "");
+    EXPECT_EQ(lines(), "|");
 }
 
 TEST_F(Hover, AWindowWithoutItsStatusObjectIsAnError) {

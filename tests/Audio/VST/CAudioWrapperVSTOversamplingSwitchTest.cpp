@@ -4,6 +4,8 @@
 // fall silent for the new latency and come back, but it never rises above what either setting gives in steady
 // state (by more than 6 dB, the room a changed latency leaves for the peaks of a distorted wave), and it stays
 // finite. Emphasis and equaliser at their extremes are the settings that would turn a restart into a burst.
+// And the signal does come back, whole: a second after the change the output is that of an instance started at
+// the new setting on the same signal.
 #include "Audio/VST/VstAbi.h"
 #include "Support/PluginInstances.h"
 
@@ -102,8 +104,9 @@ protected:
     }
 
     // Runs blocks of a 0.8 sine at 440 Hz on both channels, continuing from frame `frame` on, and returns the
-    // output's peak over them (infinity on a sample that is not finite).
-    static double run(EffectRecord *effect, double rate, long &frame, int blocks) {
+    // output's peak over them (infinity on a sample that is not finite). With `kept`, the output of both
+    // channels is appended to it.
+    static double run(EffectRecord *effect, double rate, long &frame, int blocks, std::vector<float> *kept = nullptr) {
         std::vector<float> in[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
         std::vector<float> out[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
         float *inputs[2] = {in[0].data(), in[1].data()};
@@ -115,47 +118,72 @@ protected:
                 in[0][i] = in[1][i] = x;
             }
             effect->processReplacing(effect, inputs, outputs, kFrames);
-            for (const std::vector<float> &channel : out)
+            for (const std::vector<float> &channel : out) {
                 for (float y : channel) {
                     if (!std::isfinite(y))
                         return INFINITY;
                     peak = std::max(peak, static_cast<double>(std::fabs(y)));
                 }
+                if (kept != nullptr)
+                    kept->insert(kept->end(), channel.begin(), channel.end());
+            }
         }
         return peak;
     }
 
     static int blocksOf(double rate, double seconds) { return static_cast<int>(std::ceil(seconds * rate / kFrames)); }
+    // The change comes after 0.3 s; the outputs are compared from a second after it, over 0.1 s.
+    static int changeBlock(double rate) { return blocksOf(rate, 0.3); }
+    static int comparedBlock(double rate) { return changeBlock(rate) + blocksOf(rate, 1.0); }
+    static int comparedBlocks(double rate) { return blocksOf(rate, 0.1); }
 
-    // The peak of a fresh instance once it has settled (0.4 s in, over the next 0.2 s); remembered per case.
-    double steadyPeak(double rate, const NamedSettings &settings, const Setting &oversampling) {
+    // A fresh instance at a setting: its peak once settled (0.4 s in, over the next 0.2 s) and its output over
+    // the compared span.
+    struct Fresh {
+        double steadyPeak = NAN;
+        std::vector<float> compared;
+    };
+    // Remembered per case.
+    const Fresh &fresh(double rate, const NamedSettings &settings, const Setting &oversampling) {
         const auto key = std::make_tuple(rate, std::string(settings.name), oversampling);
-        if (auto it = m_steady.find(key); it != m_steady.end())
+        if (auto it = m_fresh.find(key); it != m_fresh.end())
             return it->second;
+        Fresh &result = m_fresh[key];
         EffectRecord *effect = open(rate, settings.values, oversampling);
         if (effect == nullptr)
-            return NAN;
+            return result;
         long frame = 0;
-        run(effect, rate, frame, blocksOf(rate, 0.4));
-        const double peak = run(effect, rate, frame, blocksOf(rate, 0.2));
+        const int settled = blocksOf(rate, 0.4), measured = blocksOf(rate, 0.2);
+        run(effect, rate, frame, settled);
+        result.steadyPeak = run(effect, rate, frame, measured);
+        run(effect, rate, frame, comparedBlock(rate) - settled - measured);
+        run(effect, rate, frame, comparedBlocks(rate), &result.compared);
         m_plugin.close(effect);
-        m_steady[key] = peak;
-        return peak;
+        return result;
     }
 
-    // Plays 0.3 s at `from`, changes to `to` between two blocks and returns the peak of the 0.4 s after it.
-    double switchPeak(double rate, const NamedSettings &settings, const Setting &from, const Setting &to) {
+    // What a change does: the output's peak over the 0.4 s after it, and its output over the compared span.
+    struct Change {
+        double peak = NAN;
+        std::vector<float> compared;
+    };
+    // Plays 0.3 s at `from`, changes to `to` between two blocks and plays on to the end of the compared span.
+    Change change(double rate, const NamedSettings &settings, const Setting &from, const Setting &to) {
+        Change result;
         EffectRecord *effect = open(rate, settings.values, from);
         if (effect == nullptr)
-            return NAN;
+            return result;
         long frame = 0;
-        run(effect, rate, frame, blocksOf(rate, 0.3));
+        run(effect, rate, frame, changeBlock(rate));
         hostLevel = to.offline ? kLevelOffline : kLevelRealtime;
         if (to.oversmp != from.oversmp)
             effect->setParameter(effect, kOversmp, to.oversmp);
-        const double peak = run(effect, rate, frame, blocksOf(rate, 0.4));
+        const int after = blocksOf(rate, 0.4);
+        result.peak = run(effect, rate, frame, after);
+        run(effect, rate, frame, comparedBlock(rate) - changeBlock(rate) - after);
+        run(effect, rate, frame, comparedBlocks(rate), &result.compared);
         m_plugin.close(effect);
-        return peak;
+        return result;
     }
 
     // Checks every change of the list at the rate with the settings.
@@ -164,17 +192,27 @@ protected:
         for (const auto &[from, to] : changes) {
             SCOPED_TRACE(std::to_string(static_cast<int>(rate)) + " Hz, " + settings.name + ", " + nameOf(from) +
                          " to " + nameOf(to));
-            const double steady = std::max(steadyPeak(rate, settings, from), steadyPeak(rate, settings, to));
+            const Fresh &settled = fresh(rate, settings, to);
+            const double steady = std::max(fresh(rate, settings, from).steadyPeak, settled.steadyPeak);
             ASSERT_TRUE(std::isfinite(steady));
             ASSERT_GT(steady, 0.1);
-            const double peak = switchPeak(rate, settings, from, to);
-            ASSERT_TRUE(std::isfinite(peak)) << "a sample after the change is not finite";
-            EXPECT_LE(20.0 * std::log10(peak / steady), 6.0) << "peak " << peak << " against steady " << steady;
+            const Change changed = change(rate, settings, from, to);
+            ASSERT_TRUE(std::isfinite(changed.peak)) << "a sample after the change is not finite";
+            EXPECT_LE(20.0 * std::log10(changed.peak / steady), 6.0)
+                << "peak " << changed.peak << " against steady " << steady;
+            // A second after the change: the output of an instance started at the new setting.
+            ASSERT_EQ(changed.compared.size(), settled.compared.size());
+            ASSERT_FALSE(settled.compared.empty());
+            double difference = 0.0;
+            for (size_t i = 0; i < settled.compared.size(); ++i)
+                difference = std::max(difference, std::fabs(double(changed.compared[i]) - settled.compared[i]));
+            EXPECT_LE(20.0 * std::log10(std::max(difference, 1e-30) / settled.steadyPeak), -120.0)
+                << "largest difference " << difference << " against the fresh instance's peak " << settled.steadyPeak;
         }
     }
 
     PluginInstances m_plugin;
-    std::map<std::tuple<double, std::string, Setting>, double> m_steady;
+    std::map<std::tuple<double, std::string, Setting>, Fresh> m_fresh;
 };
 
 // Fewer stages (the stages that stay keep running into a section that starts again) and more (new stages start
@@ -184,7 +222,7 @@ const std::vector<std::pair<Setting, Setting>> kFactorChanges = {
     {{k4x, false}, {k1x, false}}, {{k1x, false}, {k8x, false}}, {{k2x, false}, {k8x, false}},
 };
 
-TEST_F(AudioWrapperVSTOversamplingSwitch, AChangeOfFactorLeavesAGapNeverABurst) {
+TEST_F(AudioWrapperVSTOversamplingSwitch, AChangeOfFactorLeavesAGapNeverABurstAndTheSignalComesBack) {
     for (double rate : {44100.0, 48000.0, 96000.0, 192000.0})
         for (const NamedSettings *settings : {&kDefaults, &kExtremes, &kDarkExtremes})
             checkChanges(rate, *settings, kFactorChanges);
@@ -193,7 +231,7 @@ TEST_F(AudioWrapperVSTOversamplingSwitch, AChangeOfFactorLeavesAGapNeverABurst) 
 
 // "Auto" follows the host: 1x in real time, and offline 4x at 44.1 kHz and 2x at 96 kHz (the level setting
 // "1"); the change comes with the host's processing level, between two blocks.
-TEST_F(AudioWrapperVSTOversamplingSwitch, AutoFollowingTheHostLeavesAGapNeverABurst) {
+TEST_F(AudioWrapperVSTOversamplingSwitch, AutoFollowingTheHostLeavesAGapNeverABurstAndTheSignalComesBack) {
     for (double rate : {44100.0, 96000.0})
         for (const NamedSettings *settings : {&kDefaults, &kExtremes})
             checkChanges(rate, *settings, {{kAutoRealtime, kAutoOffline}, {kAutoOffline, kAutoRealtime}});

@@ -266,6 +266,12 @@ void CAudioProcessTerminalBase::updateParams() {
         dropTimedFlags();
         outputsChanged = 1;
         crossfadeSamples = static_cast<int32_t>(roundHalfAway(crossfadeLength * sampleRate()));
+        // Room for every input channel in the faded-input list now, with the layout, at the start as well: a
+        // fade-in after a later change then lists its channels without growing the list inside a step.
+        int32_t channels = 0;
+        for (int32_t i = 0; i < inputCount(); ++i)
+            channels += input(i)->channelCount;
+        m_fadedInputs.reserve(channels);
         if (!isStarting() || m_inputFadeAtStart)
             startInputFadeIn();
         m_inputFadeAtStart = false;
@@ -568,7 +574,7 @@ void CAudioProcessTerminalBase::startInputFadeIn() {
         m_inputFadeState = ctx->acquireBuffer(kCrossfadeStateBytes);
     if (m_inputFadeState == -1)
         return;
-    // Phase 0: the envelope runs from the second buffer of ORVEL_xfade (silence) to the first (the input).
+    // Phase 0: the envelope runs from the second buffer of ORVEL_xfade (silence) to the first (a block of ones).
     ctx->queueKernel(ORVEL_xfadei, length, 0.0, m_inputFadeState);
     m_inputFadeRemaining = length;
 }
@@ -603,7 +609,8 @@ bool CAudioProcessTerminalBase::fadeInputsIn() {
     ctx->releaseBuffer(ends);
     m_inputFadeRemaining -= b;
 
-    // The faded records are listed first and entered afterwards, once the list has stopped growing (and moving).
+    // The faded records are listed first and entered afterwards, once the list is complete (it was sized with
+    // the layout, so it neither grows nor moves here).
     m_fadedInputs.resize(0);
     for (int32_t i = 0; i < inputCount(); ++i) {
         CAudioProcessInput *port = input(i);

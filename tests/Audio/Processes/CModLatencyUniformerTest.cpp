@@ -5,6 +5,7 @@
 
 #include "Support/ProcessTestSupport.h"
 #include "Support/DebugLogCapture.h"
+#include "Core/PoolAlloc.h"
 
 #include <string>
 #include <vector>
@@ -157,6 +158,54 @@ TEST_F(LatencyUniformer, ANewUpstreamLatencyRestartsTheLineWithTheNewDelay) {
     EXPECT_NEAR(out[1034 + fade / 2] / (1034 + fade / 2 - 33), 0.5, 0.01);
     for (int32_t i = 1034 + fade; i < 2000; ++i)
         ASSERT_EQ(out[static_cast<size_t>(i)], i - 33.0) << "sample " << i;
+}
+
+int64_t poolRequests = 0;
+bool countPoolRequest(uint64_t) {
+    ++poolRequests;
+    return true;
+}
+
+// Restarts of five channels while the stream runs, in blocks of 32 samples. The call that takes a new layout
+// makes what the layout needs (the delay lines, the outputs' new block set) and takes the first step of the
+// fade-in; the steps of the fade-in allocate nothing. The list of faded inputs was sized with the layout, so the
+// first restart (the fade-in's first step of all) takes no more from the pool than the next ones of the same
+// shape, and the calls after it take nothing.
+TEST_F(LatencyUniformer, TheFadeInOfARestartTakesNothingFromThePool) {
+    ASSERT_EQ(make(kTable, 44100.0, 1000, 5), "");
+    feed(1000);
+    std::vector<int64_t> layoutCalls;
+    for (int32_t latency : {1700, 1200, 1500}) {
+        SCOPED_TRACE(latency);
+        feeder->startSet({{0, 0, latency}, {1, 0, latency}, {2, 0, latency}, {3, 0, latency}, {4, 0, latency}});
+        // The fade-in lasts 662 samples: 21 blocks.
+        for (int32_t block = 0; block < 24; ++block) {
+            feeder->append(32, [](int32_t channel, int32_t) { return 1.0 + 1000.0 * channel; });
+            poolRequests = 0;
+            setPoolAllocHook(&countPoolRequest);
+            process->process();
+            setPoolAllocHook(nullptr);
+            sink->process();
+            if (block == 0)
+                layoutCalls.push_back(poolRequests);
+            else
+                EXPECT_EQ(poolRequests, 0) << "block " << block;
+        }
+        if (latency == 1700) {
+            // The fifth channel (4001) after the new line's 34 zeros: let in from silence, halfway up after half
+            // the fade, whole after it.
+            const std::vector<double> &out = sink->samples(0, 4);
+            ASSERT_EQ(out.size(), 1000u + 24 * 32);
+            EXPECT_EQ(out[1033], 0.0);
+            EXPECT_LT(out[1034], 1.0);
+            EXPECT_NEAR(out[1034 + 331], 2000.5, 10.0);
+            EXPECT_EQ(out.back(), 4001.0);
+        }
+    }
+    ASSERT_EQ(layoutCalls.size(), 3u);
+    EXPECT_GT(layoutCalls[0], 0);
+    EXPECT_EQ(layoutCalls[0], layoutCalls[1]);
+    EXPECT_EQ(layoutCalls[1], layoutCalls[2]);
 }
 
 TEST_F(LatencyUniformer, AResetEmptiesTheDelayLines) {

@@ -7,21 +7,15 @@
 #include "Audio/CAudioParamInfo.h"
 #include "Audio/CORVELContext.h"
 #include "Support/ObjectTreeFixture.h"
-#include "Core/PoolAlloc.h"
+#include "Support/PoolRequestCount.h"
 #include "Support/GraphTestProcesses.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <optional>
 
 namespace tarn::test {
 namespace {
-
-std::atomic<int64_t> g_allocations{0};
-bool countAllocation(uint64_t) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return true;
-}
 
 class CAudioProcessBaseSteadyState : public ObjectTree {};
 
@@ -79,6 +73,7 @@ TEST_F(CAudioProcessBaseSteadyState, ProcessingBlocksAllocatesNothingOnceWarm) {
     uint8_t flags[2] = {};
     double engineTime = 0.0;
     int32_t written = 0;
+    int64_t allocations = 0;
     const auto cycle = [&](bool counted) {
         for (int32_t n : blocks) {
             // The writer's side: a change in the middle of the block, handed over at the block start.
@@ -92,14 +87,17 @@ TEST_F(CAudioProcessBaseSteadyState, ProcessingBlocksAllocatesNothingOnceWarm) {
             param->applyChange(change, nullptr, changeContext);
             collector->handOverChanges(engineTime);
             feeder.append(n, [](int32_t channel, int32_t i) { return channel + 0.001 * i; });
+            std::optional<PoolRequestCount> count;
             if (counted)
-                setPoolAllocHook(&countAllocation);
+                count.emplace();
             summing->addTimedFlag(summing->time() + 30.5 / 44100.0, &flags[0]);
             parallel->addTimedFlag(parallel->time() + 7.0 / 44100.0, &flags[1]);
             container->process();
             summing->process();
             parallel->process();
-            setPoolAllocHook(nullptr);
+            if (count)
+                allocations += count->requests();
+            count.reset();
             engineTime += n / 44100.0;
         }
     };
@@ -113,11 +111,10 @@ TEST_F(CAudioProcessBaseSteadyState, ProcessingBlocksAllocatesNothingOnceWarm) {
     const int64_t seen = summing->samplesSeen;
     const int32_t updates = summing->updates;
 
-    g_allocations = 0;
     for (int i = 0; i < 10; ++i)
         cycle(true);
 
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(allocations, 0);
     EXPECT_EQ(context->statistics().blockAllocations, before.blockAllocations);
     EXPECT_EQ(context->statistics().taskAllocations, before.taskAllocations);
     EXPECT_EQ(context->statistics().failedAcquisitions, 0);

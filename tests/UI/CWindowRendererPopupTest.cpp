@@ -409,10 +409,7 @@ TEST_F(EditorWindows, ALateLeaveOfTheWindowThePointerCameFromKeepsTheNextWindows
         CWindowRenderer *window = windowAt(popup);
         ASSERT_NE(window, nullptr);
 
-        CAttrMap move;
-        move.findOrInsert("x")->value.setReal(window->originX() + 30.0);
-        move.findOrInsert("y")->value.setReal(window->originY() + 25.0);
-        ASSERT_EQ(errorMessage(window->runEvent("mouse-move", move)), "");
+        ASSERT_EQ(pointTo(popup), "");
         ASSERT_EQ(hovered(), popup + ".inner");
         ASSERT_EQ(errorMessage(windowAt("main")->runEvent("mouse-exit")), "");
         EXPECT_EQ(hovered(), popup + ".inner");

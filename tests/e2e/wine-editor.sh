@@ -33,6 +33,8 @@
 #   view_xy WINDOW VIEW        "X Y": the click point of a view in the window's client pixels (`ember ui layout`);
 #                              VIEW is the view's name or the end of it ("panel.title.settings"); at the scale
 #                              E2E_SCALE when a check sets it (layout_file WINDOW names the layout it reads)
+#   view_rect WINDOW VIEW      "X Y W H": the rectangle of a view in the window's client pixels, as the layout
+#                              has it (fractions at a scale other than 1)
 #   click X Y, drag X Y DX DY, wheel X Y NOTCHES, key KEY..., type_text TEXT
 #                              input at screen pixels; click_view WINDOW VIEW OX OY clicks a view of a window
 #                              whose client origin is (OX, OY)
@@ -291,14 +293,28 @@ render() {
 }
 
 layout_file() { if [ -n "${E2E_SCALE:-}" ]; then echo "$E2E/layout-${1//[:\/]/_}@$E2E_SCALE.txt"; else echo "$E2E/layout-${1//[:\/]/_}.txt"; fi; }
+# layout_made WINDOW: the path of the window's layout, made first when missing.
+layout_made() {
+  local layout
+  layout=$(layout_file "$1")
+  [ -s "$layout" ] || "$EMBER" ui layout ${E2E_SCALE:+--scale "$E2E_SCALE"} --window "$1" >"$layout" ||
+    { fail "ember ui layout --window $1 failed"; return 1; }
+  echo "$layout"
+}
 view_xy() {
   local window=$1 view=$2 layout
-  layout=$(layout_file "$window")
-  [ -s "$layout" ] || "$EMBER" ui layout ${E2E_SCALE:+--scale "$E2E_SCALE"} --window "$window" >"$layout" ||
-    { fail "ember ui layout --window $window failed"; return 1; }
+  layout=$(layout_made "$window") || return 1
   awk -v v="$view" '{ n = $1; if ((n == v || substr(n, length(n) - length(v)) == "." v) && match($0, / click=[-0-9]+,[-0-9]+/)) {
       split(substr($0, RSTART + 7, RLENGTH - 7), p, ","); print p[1], p[2]; found = 1; exit } }
       END { exit !found }' "$layout" || fail "no view '$view' with a click point in $window"
+}
+
+view_rect() {
+  local layout
+  layout=$(layout_made "$1") || return 1
+  awk -v v="$2" '{ n = $1; if ((n == v || substr(n, length(n) - length(v)) == "." v) && match($0, / rect=[-0-9.,]+/)) {
+      split(substr($0, RSTART + 6, RLENGTH - 6), r, ","); print r[1], r[2], r[3], r[4]; found = 1; exit } }
+      END { exit !found }' "$layout" || fail "no view '$2' with a rectangle in $1"
 }
 
 click_view() {

@@ -5,7 +5,7 @@
 
 #include "Support/ProcessTestSupport.h"
 #include "Support/DebugLogCapture.h"
-#include "Core/PoolAlloc.h"
+#include "Support/PoolRequestCount.h"
 
 #include <string>
 #include <vector>
@@ -160,12 +160,6 @@ TEST_F(LatencyUniformer, ANewUpstreamLatencyRestartsTheLineWithTheNewDelay) {
         ASSERT_EQ(out[static_cast<size_t>(i)], i - 33.0) << "sample " << i;
 }
 
-int64_t poolRequests = 0;
-bool countPoolRequest(uint64_t) {
-    ++poolRequests;
-    return true;
-}
-
 // Restarts of five channels while the stream runs, in blocks of 32 samples. The call that takes a new layout
 // makes what the layout needs (the delay lines, the outputs' new block set) and takes the first step of the
 // fade-in; the steps of the fade-in allocate nothing. The list of faded inputs was sized with the layout, so the
@@ -181,15 +175,17 @@ TEST_F(LatencyUniformer, TheFadeInOfARestartTakesNothingFromThePool) {
         // The fade-in lasts 662 samples: 21 blocks.
         for (int32_t block = 0; block < 24; ++block) {
             feeder->append(32, [](int32_t channel, int32_t) { return 1.0 + 1000.0 * channel; });
-            poolRequests = 0;
-            setPoolAllocHook(&countPoolRequest);
-            process->process();
-            setPoolAllocHook(nullptr);
+            int64_t requests = 0;
+            {
+                PoolRequestCount count;
+                process->process();
+                requests = count.requests();
+            }
             sink->process();
             if (block == 0)
-                layoutCalls.push_back(poolRequests);
+                layoutCalls.push_back(requests);
             else
-                EXPECT_EQ(poolRequests, 0) << "block " << block;
+                EXPECT_EQ(requests, 0) << "block " << block;
         }
         if (latency == 1700) {
             // The fifth channel (4001) after the new line's 34 zeros: let in from silence, halfway up after half

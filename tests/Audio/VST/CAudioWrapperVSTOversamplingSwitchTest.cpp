@@ -137,39 +137,36 @@ protected:
     static int comparedBlock(double rate) { return changeBlock(rate) + blocksOf(rate, 1.0); }
     static int comparedBlocks(double rate) { return blocksOf(rate, 0.1); }
 
-    // A fresh instance at a setting: its peak once settled (0.4 s in, over the next 0.2 s) and its output over
-    // the compared span.
-    struct Fresh {
-        double steadyPeak = NAN;
+    // What a run gave: the output's peak over its measured span and its output over the compared span.
+    struct Played {
+        double peak = NAN;
         std::vector<float> compared;
     };
-    // Remembered per case.
-    const Fresh &fresh(double rate, const NamedSettings &settings, const Setting &oversampling) {
+
+    // A fresh instance at a setting, its peak measured once settled (0.4 s in, over the next 0.2 s);
+    // remembered per case.
+    const Played &fresh(double rate, const NamedSettings &settings, const Setting &oversampling) {
         const auto key = std::make_tuple(rate, std::string(settings.name), oversampling);
         if (auto it = m_fresh.find(key); it != m_fresh.end())
             return it->second;
-        Fresh &result = m_fresh[key];
+        Played &result = m_fresh[key];
         EffectRecord *effect = open(rate, settings.values, oversampling);
         if (effect == nullptr)
             return result;
         long frame = 0;
         const int settled = blocksOf(rate, 0.4), measured = blocksOf(rate, 0.2);
         run(effect, rate, frame, settled);
-        result.steadyPeak = run(effect, rate, frame, measured);
+        result.peak = run(effect, rate, frame, measured);
         run(effect, rate, frame, comparedBlock(rate) - settled - measured);
         run(effect, rate, frame, comparedBlocks(rate), &result.compared);
         m_plugin.close(effect);
         return result;
     }
 
-    // What a change does: the output's peak over the 0.4 s after it, and its output over the compared span.
-    struct Change {
-        double peak = NAN;
-        std::vector<float> compared;
-    };
-    // Plays 0.3 s at `from`, changes to `to` between two blocks and plays on to the end of the compared span.
-    Change change(double rate, const NamedSettings &settings, const Setting &from, const Setting &to) {
-        Change result;
+    // Plays 0.3 s at `from`, changes to `to` between two blocks and plays on to the end of the compared span;
+    // the peak is measured over the 0.4 s after the change.
+    Played change(double rate, const NamedSettings &settings, const Setting &from, const Setting &to) {
+        Played result;
         EffectRecord *effect = open(rate, settings.values, from);
         if (effect == nullptr)
             return result;
@@ -192,11 +189,11 @@ protected:
         for (const auto &[from, to] : changes) {
             SCOPED_TRACE(std::to_string(static_cast<int>(rate)) + " Hz, " + settings.name + ", " + nameOf(from) +
                          " to " + nameOf(to));
-            const Fresh &settled = fresh(rate, settings, to);
-            const double steady = std::max(fresh(rate, settings, from).steadyPeak, settled.steadyPeak);
+            const Played &settled = fresh(rate, settings, to);
+            const double steady = std::max(fresh(rate, settings, from).peak, settled.peak);
             ASSERT_TRUE(std::isfinite(steady));
             ASSERT_GT(steady, 0.1);
-            const Change changed = change(rate, settings, from, to);
+            const Played changed = change(rate, settings, from, to);
             ASSERT_TRUE(std::isfinite(changed.peak)) << "a sample after the change is not finite";
             EXPECT_LE(20.0 * std::log10(changed.peak / steady), 6.0)
                 << "peak " << changed.peak << " against steady " << steady;
@@ -206,13 +203,13 @@ protected:
             double difference = 0.0;
             for (size_t i = 0; i < settled.compared.size(); ++i)
                 difference = std::max(difference, std::fabs(double(changed.compared[i]) - settled.compared[i]));
-            EXPECT_LE(20.0 * std::log10(std::max(difference, 1e-30) / settled.steadyPeak), -120.0)
-                << "largest difference " << difference << " against the fresh instance's peak " << settled.steadyPeak;
+            EXPECT_LE(20.0 * std::log10(std::max(difference, 1e-30) / settled.peak), -120.0)
+                << "largest difference " << difference << " against the fresh instance's peak " << settled.peak;
         }
     }
 
     PluginInstances m_plugin;
-    std::map<std::tuple<double, std::string, Setting>, Fresh> m_fresh;
+    std::map<std::tuple<double, std::string, Setting>, Played> m_fresh;
 };
 
 // Fewer stages (the stages that stay keep running into a section that starts again) and more (new stages start

@@ -23,14 +23,11 @@ slider_looks() {
 }
 
 check_precision_slider() {
-  local sx sy sw y v x y2 expected layout
+  local sx sy sw sh y v x y2 expected
   read -r REST_X REST_Y < <(view_xy ui:win-global-settings panel.separator) || return 1
   echo "move $REST_X $REST_Y" >"$WORK/rest.txt"
-  view_xy ui:win-global-settings drag.slider >/dev/null || return 1
-  layout=$E2E/layout-ui_win-global-settings.txt
-  read -r sx sy sw y < <(awk '$1 ~ /\.drag\.slider$/ { match($0, / rect=[-0-9.,]+/);
-      split(substr($0, RSTART + 6, RLENGTH - 6), r, ","); print r[1], r[2], r[3], int(r[2] + r[4] / 2) }' "$layout")
-  [ -n "$sw" ] || fail "no slider rectangle in $layout" || return 1
+  read -r sx sy sw sh < <(view_rect ui:win-global-settings drag.slider) || return 1
+  y=$(awk -v y="$sy" -v h="$sh" 'BEGIN { print int(y + h / 2) }')
   # The thumb's centre: 20 px margins on both sides of a track of the slider's width - 40.
   thumb() { awk -v x="$sx" -v w="$sw" -v v="$1" 'BEGIN { printf "%d", x + 20 + v * (w - 40) + 0.5 }'; }
 

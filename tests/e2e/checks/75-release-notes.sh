@@ -20,12 +20,9 @@ notes_look() {
 }
 
 check_release_notes() {
-  local layout bx by bw bh ratio drag offset pids=() p x y sx sy px py ex ey
+  local bx by bw bh ratio drag offset pids=() p x y sx sy px py ex ey
   read -r REST_X REST_Y < <(view_xy ui:win-whatsnew notes.list) || return 1
-  layout=$E2E/layout-ui_win-whatsnew.txt
-  read -r bx by bw bh < <(awk '$1 ~ /\.scroller-v\.bar$/ { match($0, / rect=[-0-9.,]+/);
-      split(substr($0, RSTART + 6, RLENGTH - 6), r, ","); print r[1], r[2], r[3], r[4] }' "$layout")
-  [ -n "$bh" ] || fail "no scroll bar rectangle in $layout" || return 1
+  read -r bx by bw bh < <(view_rect ui:win-whatsnew scroller-v.bar) || return 1
   # The thumb runs over the bar's length with its spread (3 px under either arrow), as the layout shows it.
   printf 'attr %s ratio-y\nmove %s %s\n' "$NOTES_LIST" "$REST_X" "$REST_Y" >"$WORK/open.txt"
   XDG_CONFIG_HOME=$WORK/config-open render "$WORK/open.png" ui:win-whatsnew --input "$WORK/open.txt" || return 1

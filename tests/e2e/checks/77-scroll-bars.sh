@@ -31,16 +31,13 @@ sb_look() {
 
 # check_scroll_bars [SCALE]: the editor at that scale (stored by the first render, as the settings window does).
 check_scroll_bars() {
-  local E2E_SCALE=${1:-} ax ay px py i lx ly lw lh bx prev next thumb_top thumb_bottom pids=() p layout s=${1:-1}
+  local E2E_SCALE=${1:-} ax ay px py i lx ly lw lh bx prev next thumb_top thumb_bottom pids=() p s=${1:-1}
   local -a scaled=()
   [ -n "$E2E_SCALE" ] && scaled=(--scale "$E2E_SCALE" --state "ui.local-data.ui-scale=$E2E_SCALE")
   read -r ax ay < <(view_xy ui:win-preset-manager banks.buttons.add) || return 1
   read -r px py < <(view_xy ui:win-preset-manager presets.buttons.add) || return 1
   read -r SB_REST_X SB_REST_Y < <(view_xy ui:win-preset-manager presets.caption) || return 1
-  layout=$(layout_file ui:win-preset-manager)
-  read -r lx ly lw lh < <(awk '$1 ~ /\.c\.presets\.frame\.list$/ { match($0, / rect=[-0-9.,]+/);
-      split(substr($0, RSTART + 6, RLENGTH - 6), r, ","); print r[1], r[2], r[3], r[4] }' "$layout")
-  [ -n "$lh" ] || fail "no preset list rectangle in $layout" || return 1
+  read -r lx ly lw lh < <(view_rect ui:win-preset-manager c.presets.frame.list) || return 1
   # The new bank is the third row of the bank list; the bar lies at the list's right edge, its arrows 22 px
   # squares at its ends.
   read -r SB_BANK_X SB_BANK_Y < <(view_xy ui:win-preset-manager banks.frame.list) || return 1

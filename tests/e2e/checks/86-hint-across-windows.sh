@@ -12,12 +12,10 @@ HINT_MANAGER="Preset Manager"
 
 # hint_rect WINDOW VIEW: "WxH+X+Y", the whole pixels that a view of the window covers (client pixels).
 hint_rect() {
-  view_xy "$1" "$2" >/dev/null || return 1
-  awk -v v="$2" '{ n = $1; if ((n == v || substr(n, length(n) - length(v)) == "." v) && match($0, / rect=[-0-9.,]+/)) {
-      split(substr($0, RSTART + 6, RLENGTH - 6), r, ","); x = int(r[1]); y = int(r[2])
-      w = r[1] + r[3] - x; h = r[2] + r[4] - y; if (w > int(w)) w = int(w) + 1; if (h > int(h)) h = int(h) + 1
-      printf "%dx%d+%d+%d\n", w, h, x, y; found = 1; exit } } END { exit !found }' "$(layout_file "$1")" ||
-    fail "no rectangle of '$2' in $1"
+  local x y w h
+  read -r x y w h < <(view_rect "$1" "$2") || return 1
+  awk -v x="$x" -v y="$y" -v w="$w" -v h="$h" 'BEGIN { l = int(x); t = int(y); r = x + w; b = y + h
+    if (r > int(r)) r = int(r) + 1; if (b > int(b)) b = int(b) + 1; printf "%dx%d+%d+%d\n", r - l, b - t, l, t }'
 }
 # hint_line NAME WINDOW RECT [INPUT]: the status line RECT cut out of a render of the window after the input
 # lines INPUT (client pixels) into $WORK/NAME.png.

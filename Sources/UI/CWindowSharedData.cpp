@@ -54,8 +54,20 @@ CError *CWindowSharedData::initChilds() {
 
 CError *CWindowSharedData::attrIsShowHints(CAttrValue &value) {
     // A value that does not read as a bool reads as false.
+    const bool wasShowing = m_isShowHints;
     m_isShowHints = value.getBool();
-    return nullptr;
+    if (!wasShowing || m_isShowHints)
+        return nullptr;
+    // Hints turned off: the line showing one is emptied now, since setHintView changes nothing while they are
+    // off, and the hint view and its window are forgotten, so that once hints are on again the next move shows
+    // the hint of the view under the pointer, even when it is the one shown before.
+    CObject *shown = resolve(m_hintWindow);
+    m_hintView = emptyString;
+    m_hintWindow = emptyString;
+    CObject *status = findStatusObject(windowRootView(shown));
+    if (status == nullptr)
+        return nullptr;
+    return withLocation(status->setAttr("title", emptyString, true), kUnit, __LINE__, getFullName());
 }
 
 CObject *CWindowSharedData::resolve(const CString &name) const { return name.isEmpty() ? nullptr : findObject(name); }

@@ -40,7 +40,8 @@ public:
     // Binds the closer and opener links once the children exist.
     CError *initChilds() override;
 
-    // Attribute "is-show-hints": a value that is not a bool turns the hints off.
+    // Attribute "is-show-hints": a value that is not a bool turns the hints off. Turning them off empties the
+    // status line that shows a hint and forgets the hint view and its window.
     virtual CError *attrIsShowHints(CAttrValue &value);
 
     CLinearBitmap *layer(int32_t index) { return index >= 0 && index < kLayerCount ? &m_layers[index] : nullptr; }

@@ -493,6 +493,55 @@ TEST_F(EditorWindows, AHintTakenIntoAWindowThatClosesDoesNotStayOnTheOpenersStat
     EXPECT_EQ(statusOf("main"), "");
 }
 
+// Hints turned off while the pointer is over the view of a window the main window opened: that window's line is
+// emptied. While they are off the pointer jumps to the main window's button and back, that window closes under
+// it, another opens from the button, and the pointer goes onto it and leaves: no line shows a hint. On again, the next move shows
+// the hint of the view under the pointer.
+TEST_F(EditorWindows, NoLineShowsAHintWhileHintsAreOff) {
+    const std::string first = "main.button.popup-1";
+    const std::string second = "main.button.popup-2";
+    ASSERT_EQ(openEditor({}, {{"hint", "Opens the window."}}), "");
+    ASSERT_EQ(toggle("main.button", "window"), "");
+    ASSERT_NE(windowAt(first), nullptr);
+    ASSERT_EQ(pointTo(first), "");
+    ASSERT_EQ(statusOf(first), "The window's view.");
+    ASSERT_EQ(errorMessage(shared()->setAttr("is-show-hints", "false", true)), "");
+    EXPECT_EQ(statusOf(first), "");
+
+    const auto noHint = [&](const char *step) {
+        EXPECT_EQ(statusOf("main"), "") << step;
+        for (const std::string &window : {first, second}) {
+            if (windowAt(window) != nullptr) {
+                EXPECT_EQ(statusOf(window), "") << step << ": " << window;
+            }
+        }
+    };
+    ASSERT_EQ(pointTo("main"), "");
+    ASSERT_EQ(errorMessage(windowAt(first)->runEvent("mouse-exit")), "");
+    noHint("onto the button, the window's late leave");
+    ASSERT_EQ(pointTo(first), "");
+    noHint("back onto the window's view");
+    ASSERT_EQ(closeWindow(first), "");
+    deliverPosts();
+    ASSERT_EQ(windowAt(first), nullptr);
+    noHint("the window closed under the pointer");
+    ASSERT_EQ(toggle("main.button", "window"), "");
+    ASSERT_NE(windowAt(second), nullptr);
+    ASSERT_EQ(pointTo(second), "");
+    noHint("onto the view of the window that replaced it");
+    ASSERT_EQ(errorMessage(windowAt(second)->runEvent("mouse-exit")), "");
+    ASSERT_EQ(pointTo("main"), "");
+    noHint("out, then onto the button");
+
+    ASSERT_EQ(errorMessage(shared()->setAttr("is-show-hints", "true", true)), "");
+    noHint("on again, before a move");
+    ASSERT_EQ(pointTo("main"), "");
+    EXPECT_EQ(statusOf("main"), "Opens the window.");
+    ASSERT_EQ(pointTo(second), "");
+    EXPECT_EQ(statusOf("main"), "");
+    EXPECT_EQ(statusOf(second), "The window's view.");
+}
+
 // A loss of the system focus within 0.2 s after a text view took the key focus (its window's grace time) keeps
 // the key focus, whichever window of the editor lost it: the focus bounces between the editor's windows as an
 // on-screen keyboard opens. A later loss drops it.

@@ -104,6 +104,12 @@ protected:
                             rootView("dlg", 100, 100, 0, 0, {{"window-status-path", "status"}},
                                      {view("status"), hv("x", {{"hint", "Dialog"}})})});
     }
+    // What the main window's and the dialog's status lines show, as "main|dialog" (the main window's status
+    // object at "window-status").
+    std::string statusLines() {
+        return str(root->findObject("main.window-status")->getAttrString("title")) + "|" +
+               str(root->findObject("dlg.status")->getAttrString("title"));
+    }
     std::vector<std::string> focus(const char *window, const char *path, bool isTab = false, const char *error = "") {
         hoverLog().clear();
         EXPECT_EQ(errorMessage(shared()->setKeyFocusView(window == nullptr ? nullptr : root->findObject(window),
@@ -235,30 +241,69 @@ TEST_F(Hover, HintsGoToTheWindowsStatusObjectUnlessTheyAreOff) {
     EXPECT_EQ(str(status->getAttrString("title")), "");
 }
 
+// Hints turned off while a line shows one: that line is emptied at once, and no line shows a hint while they are
+// off, whatever the pointer does. Turned on again, the next move shows the hint of the view under the pointer,
+// the one shown before the switch included (the pointer still on the "show hints" box).
+TEST_F(Hover, TurningHintsOffEmptiesTheLineThatShowsOneUntilTheyAreOnAgain) {
+    ASSERT_EQ(loadHoverTree({{"window-status-path", "window-status"}}), "");
+    const auto showHints = [&](const char *value) {
+        ASSERT_EQ(errorMessage(shared()->setAttr("is-show-hints", value, true)), "");
+    };
+    ASSERT_EQ(errorMessage(shared()->setHintView(viewAt("dlg.x"), nullptr)), "");
+    ASSERT_EQ(statusLines(), "|Dialog");
+    showHints("false");
+    EXPECT_EQ(statusLines(), "|") << "the line showing the hint as hints go off";
+    // Moves, jumps between the windows, leaves: nothing shows.
+    struct Step {
+        const char *view;
+        const char *window;
+    };
+    for (const Step step : {Step{"dlg.x", nullptr}, Step{"main.a.b", nullptr}, Step{nullptr, "main.win"},
+                            Step{"dlg.x", "dlg.win"}, Step{nullptr, "dlg.win"}, Step{nullptr, nullptr}}) {
+        ASSERT_EQ(errorMessage(shared()->setHintView(step.view == nullptr ? nullptr : viewAt(step.view),
+                                                     step.window == nullptr ? nullptr : root->findObject(step.window))),
+                  "");
+        EXPECT_EQ(statusLines(), "|") << (step.view == nullptr ? "none" : step.view);
+    }
+    // Off again while off writes nothing.
+    ASSERT_EQ(errorMessage(root->findObject("dlg.status")->setAttr("title", "kept", true)), "");
+    showHints("false");
+    EXPECT_EQ(statusLines(), "|kept");
+    ASSERT_EQ(errorMessage(root->findObject("dlg.status")->setAttr("title", "", true)), "");
+
+    showHints("true");
+    EXPECT_EQ(statusLines(), "|") << "on again: nothing until the next move";
+    ASSERT_EQ(errorMessage(shared()->setHintView(viewAt("dlg.x"), nullptr)), "");
+    EXPECT_EQ(statusLines(), "|Dialog") << "the view under the pointer when hints went off";
+    ASSERT_EQ(errorMessage(shared()->setHintView(viewAt("main.a.b"), nullptr)), "");
+    EXPECT_EQ(statusLines(), "Gain|");
+    // Off while the main window's line shows the hint, then its leave with hints on again.
+    showHints("false");
+    EXPECT_EQ(statusLines(), "|");
+    showHints("true");
+    ASSERT_EQ(errorMessage(shared()->setHintView(nullptr, root->findObject("main.win"))), "");
+    EXPECT_EQ(statusLines(), "|");
+}
+
 // One status line at a time shows a hint. The hint moving to a view of another window empties the line of the
 // window it leaves; the leave of a window whose line shows no hint (told late, after the next window's first
 // move) takes nothing from the other; none with no window given empties the line that shows it.
 TEST_F(Hover, OneStatusLineAtATimeShowsAHint) {
     ASSERT_EQ(loadHoverTree({{"window-status-path", "window-status"}}), "");
-    CObject *mainStatus = root->findObject("main.window-status");
-    CObject *dialogStatus = root->findObject("dlg.status");
-    const auto lines = [&] {
-        return str(mainStatus->getAttrString("title")) + "|" + str(dialogStatus->getAttrString("title"));
-    };
     ASSERT_EQ(errorMessage(shared()->setHintView(viewAt("main.a"), nullptr)), "");
-    EXPECT_EQ(lines(), "Gain|");
+    EXPECT_EQ(statusLines(), "Gain|");
     ASSERT_EQ(errorMessage(shared()->setHintView(viewAt("dlg.x"), nullptr)), "");
-    EXPECT_EQ(lines(), "|Dialog");
+    EXPECT_EQ(statusLines(), "|Dialog");
     // The main window's late leave, then the dialog's own.
     ASSERT_EQ(errorMessage(shared()->setHintView(nullptr, root->findObject("main.win"))), "");
-    EXPECT_EQ(lines(), "|Dialog");
+    EXPECT_EQ(statusLines(), "|Dialog");
     ASSERT_EQ(errorMessage(shared()->setHintView(nullptr, root->findObject("dlg.win"))), "");
-    EXPECT_EQ(lines(), "|");
+    EXPECT_EQ(statusLines(), "|");
     // Back in the main window; the dialog told its leave in time, before the move.
     ASSERT_EQ(errorMessage(shared()->setHintView(viewAt("main.a.b"), nullptr)), "");
-    EXPECT_EQ(lines(), "Gain|");
+    EXPECT_EQ(statusLines(), "Gain|");
     ASSERT_EQ(errorMessage(shared()->setHintView(nullptr, nullptr)), "");
-    EXPECT_EQ(lines(), "|");
+    EXPECT_EQ(statusLines(), "|");
 }
 
 TEST_F(Hover, AWindowWithoutItsStatusObjectIsAnError) {

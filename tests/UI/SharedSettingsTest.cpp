@@ -5,6 +5,7 @@
 #include "Support/ObjectTreeFixture.h"
 #include "Support/SharedTreeLoader.h"
 #include "Support/ScratchStores.h"
+#include "Support/WindowTree.h"
 #include "Support/WindowTestSupport.h"
 
 #include "Core/CApplicationData.h"
@@ -32,23 +33,36 @@ constexpr const char *kProductFolder = "Tarnwell/Audio Plug-Ins/Emberline/";
 
 // One editor as the editor description builds it: a root with a notification server of its own, "ui" the
 // tree's event bridge created on the calling thread, the maker-wide and product shared attributes below
-// it, and a view that follows the colour scheme through a live reference.
+// it, and a view that follows the colour scheme through a live reference. With hints, also the window shared
+// data following the product setting "ui-show-hints", as the editor description binds it, and a window "main"
+// with a status line "status" and a view "knob" with a hint.
 class BridgedEditor {
 public:
-    explicit BridgedEditor(DescriptionLoader &loader) {
+    explicit BridgedEditor(DescriptionLoader &loader, bool withHints = false) {
         root = new CObject();
         root->initRoot();
         root->setNotifyServer(new CNotifyServer());
+        std::vector<TestElement> services = {
+            element("core:object", "global-data", {{"is-global", "true"}},
+                    {element("core:shared-attribute", "drag-precision",
+                             {{"is-global", "true"}, {"attribute", "drag-precision"}, {"def-value", "0.8"}})}),
+            element("core:object", "local-data", {{"is-global", "false"}},
+                    {element("core:shared-attribute", "ui-color-scheme",
+                             {{"is-global", "false"}, {"attribute", "palette-name"}, {"def-value", "Military"}})}),
+            element("core:object", "view", {{"palette", "{*/ui.local-data.ui-color-scheme palette-name}"}})};
+        if (withHints) {
+            services[1].children.push_back(
+                element("core:shared-attribute", "ui-show-hints",
+                        {{"is-global", "false"}, {"attribute", "show-hints"}, {"def-value", "true"}}));
+            services.push_back(element("test:dynamic-palette", "palette"));
+            services.push_back(element("ui:window-shared-data", "window-shared-data",
+                                       {{"is-show-hints", "{*/ui.local-data.ui-show-hints show-hints}"}}));
+        }
         TestElement description;
-        description.children.push_back(element(
-            "ui:ui-event-bridge", "ui", {},
-            {element("core:object", "global-data", {{"is-global", "true"}},
-                     {element("core:shared-attribute", "drag-precision",
-                              {{"is-global", "true"}, {"attribute", "drag-precision"}, {"def-value", "0.8"}})}),
-             element("core:object", "local-data", {{"is-global", "false"}},
-                     {element("core:shared-attribute", "ui-color-scheme",
-                              {{"is-global", "false"}, {"attribute", "palette-name"}, {"def-value", "Military"}})}),
-             element("core:object", "view", {{"palette", "{*/ui.local-data.ui-color-scheme palette-name}"}})}));
+        description.children.push_back(element("ui:ui-event-bridge", "ui", {}, std::move(services)));
+        if (withHints)
+            description.children.push_back(rootView("main", 400, 300, 100, 200, {{"window-status-path", "status"}},
+                                                    {view("status"), view("knob", {{"hint", "Tube stage voltage."}})}));
         loadError = errorMessage(loader.load(root, description));
         ui = dynamic_cast<CStdEventBridge *>(root->findObject("ui"));
     }
@@ -61,6 +75,15 @@ public:
     std::string scheme() { return attr("ui.local-data.ui-color-scheme", "palette-name"); }
     std::string precision() { return attr("ui.global-data.drag-precision", "drag-precision"); }
     int32_t queued() { return ui->getBridge()->queuedCount(); }
+    CWindowSharedData *windows() {
+        return dynamic_cast<CWindowSharedData *>(root->findObject("ui.window-shared-data"));
+    }
+    // The pointer on the window's knob, as a move tells the shared data; what the status line shows then.
+    std::string hintOverKnob() {
+        EXPECT_EQ(errorMessage(windows()->setHintView(dynamic_cast<CView *>(root->findObject("main.knob")), nullptr)),
+                  "");
+        return attr("main.status", "title");
+    }
 
     CObject *root = nullptr;
     CStdEventBridge *ui = nullptr;
@@ -88,6 +111,7 @@ protected:
     void SetUp() override {
         ensureWindowClasses();
         ObjectTree::SetUp();
+        registerWindowTestTypes();
     }
 
     // The first four bytes of a file as letters: the identifier of the compressed block it holds.
@@ -193,6 +217,32 @@ TEST_F(SharedSettingsTest, ItemsWrittenOnAWorkerThreadArriveOnTheEditorsThread) 
     EXPECT_EQ(editor.precision(), "0.25");
     EXPECT_EQ(editor.scheme(), "Red");
     EXPECT_EQ(editor.attr("ui.view", "palette"), "Red");
+}
+
+// Hints switched off through one editor reach every editor of the process: each one's status line that shows a
+// hint is emptied as its shared data hears the setting, and shows none while hints are off. On again, the next
+// move shows the hint in each.
+TEST_F(SharedSettingsTest, HintsSwitchedOffInOneEditorLeaveNoHintOnAnyEditorsStatusLine) {
+    BridgedEditor first(loader, true), second(loader, true);
+    ASSERT_EQ(first.loadError, "");
+    ASSERT_EQ(second.loadError, "");
+    ASSERT_NE(first.windows(), nullptr);
+    ASSERT_NE(second.windows(), nullptr);
+    ASSERT_EQ(first.hintOverKnob(), "Tube stage voltage.");
+    ASSERT_EQ(second.hintOverKnob(), "Tube stage voltage.");
+
+    ASSERT_EQ(errorMessage(first.shared("ui.local-data.ui-show-hints")->storeValue(CString("false"))), "");
+    ASSERT_TRUE(pumpUntil([&] { return first.queued() == 0 && second.queued() == 0; }));
+    for (BridgedEditor *editor : {&first, &second}) {
+        EXPECT_FALSE(editor->windows()->isShowHints());
+        EXPECT_EQ(editor->attr("main.status", "title"), "");
+        EXPECT_EQ(editor->hintOverKnob(), "") << "a move while hints are off";
+    }
+
+    ASSERT_EQ(errorMessage(second.shared("ui.local-data.ui-show-hints")->storeValue(CString("true"))), "");
+    ASSERT_TRUE(pumpUntil([&] { return first.queued() == 0 && second.queued() == 0; }));
+    EXPECT_EQ(first.hintOverKnob(), "Tube stage voltage.");
+    EXPECT_EQ(second.hintOverKnob(), "Tube stage voltage.");
 }
 
 } // namespace

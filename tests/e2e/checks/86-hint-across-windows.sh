@@ -24,20 +24,44 @@ hint_line() {
   render "$WORK/$1-window.png" "$2" ${E2E_SCALE:+--scale "$E2E_SCALE"} --input "$WORK/$1.txt" || return 1
   /usr/bin/convert "$WORK/$1-window.png" -crop "$3" +repage "png:$WORK/$1.png"
 }
+# same_line NAME OTHER: true when the cut-out lines $WORK/NAME.png and $WORK/OTHER.png are equal.
+same_line() { /usr/bin/compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>/dev/null; }
+# hint_scale: with E2E_SCALE set, the editor opens at that scale (the first render stores it, shared with the
+# plug-in's store).
+hint_scale() {
+  [ -n "${E2E_SCALE:-}" ] || return 0
+  render "$WORK/scaled.png" main-window --scale "$E2E_SCALE" --state "ui.local-data.ui-scale=$E2E_SCALE" || return 1
+  share_settings
+}
 # hint_look NAME RECT OX OY: the screen shows the line NAME at RECT of the window whose client origin is OX OY.
 hint_look() {
   local at=${2#*+}
   expect_pixels "$WORK/$1.png" $(($3 + ${at%+*})) $(($4 + ${at#*+}))
 }
 
+# settings_below_main: opens the settings window from the main window's title bar and drags it by its own title
+# bar to lie below the main window (it opens over it); sets SETTINGS_X SETTINGS_Y, its client origin.
+settings_below_main() {
+  local sx sy ex ey ew eh tx ty
+  click_view main-window panel.title.settings "$EDITOR_X" "$EDITOR_Y" || return 1
+  window_wait "$HINT_SETTINGS" >/dev/null || return 1
+  read -r sx sy < <(window_xy "$HINT_SETTINGS")
+  read -r ex ey ew eh < <(window_rect "Emberline editor")
+  read -r tx ty < <(view_xy ui:win-settings panel.window-title) || return 1
+  drag $((sx + tx)) $((sy + ty)) 0 $((ey + eh + 10 - sy))
+  poll 3 window_at "$HINT_SETTINGS" "$sx" $((ey + eh + 10)) ||
+    fail "the settings window went to $(window_xy "$HINT_SETTINGS"), not below the main window" || return 1
+  if windows_overlap "Emberline editor" "$HINT_SETTINGS"; then
+    fail "the settings window covers the main window"
+    return 1
+  fi
+  SETTINGS_X=$sx SETTINGS_Y=$((ey + eh + 10))
+}
+
 # check_hint_across_windows [SCALE]
 check_hint_across_windows() {
-  local E2E_SCALE=${1:-} main_line set_line kx ky gx gy lx ly cx cy sx sy px py ex ey ew eh tx ty
-  if [ -n "$E2E_SCALE" ]; then
-    # The editor opens at the scale the first render stores.
-    render "$WORK/scaled.png" main-window --scale "$E2E_SCALE" --state "ui.local-data.ui-scale=$E2E_SCALE" || return 1
-    share_settings
-  fi
+  local E2E_SCALE=${1:-} main_line set_line kx ky gx gy lx ly cx cy sx sy px py
+  hint_scale || return 1
   main_line=$(hint_rect main-window panel.status-frame) || return 1
   set_line=$(hint_rect ui:win-settings panel.status-frame) || return 1
   read -r kx ky < <(view_xy main-window tube.vparam.knob-base) || return 1
@@ -49,26 +73,13 @@ check_hint_across_windows() {
   hint_line settings-plain ui:win-settings "$set_line" || return 1
   hint_line settings-button ui:win-settings "$set_line" "move $gx $gy\n" || return 1
   # The hints are there to be seen in the renders.
-  ! /usr/bin/compare -metric AE "$WORK/main-plain.png" "$WORK/main-knob.png" null: 2>/dev/null ||
-    fail "the main window's status line shows no hint over the V knob" || return 1
-  ! /usr/bin/compare -metric AE "$WORK/settings-plain.png" "$WORK/settings-button.png" null: 2>/dev/null ||
+  ! same_line main-plain main-knob || fail "the main window's status line shows no hint over the V knob" || return 1
+  ! same_line settings-plain settings-button ||
     fail "the settings window's status line shows no hint over its Global Settings button" || return 1
 
   host_open || return 1
-  click_view main-window panel.title.settings "$EDITOR_X" "$EDITOR_Y" || return 1
-  window_wait "$HINT_SETTINGS" >/dev/null || return 1
-  read -r sx sy < <(window_xy "$HINT_SETTINGS")
-  # It opens over the main window: dragged by its title bar to lie below it.
-  read -r ex ey ew eh < <(window_rect "Emberline editor")
-  read -r tx ty < <(view_xy ui:win-settings panel.window-title) || return 1
-  drag $((sx + tx)) $((sy + ty)) 0 $((ey + eh + 10 - sy))
-  poll 3 window_at "$HINT_SETTINGS" "$sx" $((ey + eh + 10)) ||
-    fail "the settings window went to $(window_xy "$HINT_SETTINGS"), not below the main window" || return 1
-  sy=$((ey + eh + 10))
-  if windows_overlap "Emberline editor" "$HINT_SETTINGS"; then
-    fail "the settings window covers the main window"
-    return 1
-  fi
+  settings_below_main || return 1
+  sx=$SETTINGS_X sy=$SETTINGS_Y
 
   # The knob, then the settings window's button in one jump, then out of both.
   xdotool mousemove $((EDITOR_X + kx)) $((EDITOR_Y + ky))

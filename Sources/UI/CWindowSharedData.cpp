@@ -64,10 +64,7 @@ CError *CWindowSharedData::attrIsShowHints(CAttrValue &value) {
     CObject *shown = resolve(m_hintWindow);
     m_hintView = emptyString;
     m_hintWindow = emptyString;
-    CObject *status = findStatusObject(windowRootView(shown));
-    if (status == nullptr)
-        return nullptr;
-    return withLocation(status->setAttr("title", emptyString, true), kUnit, __LINE__, getFullName());
+    return withLocation(emptyStatusLine(shown), kUnit, __LINE__, getFullName());
 }
 
 CObject *CWindowSharedData::resolve(const CString &name) const { return name.isEmpty() ? nullptr : findObject(name); }
@@ -310,6 +307,11 @@ CObject *CWindowSharedData::findStatusObject(CView *root) {
     return root->findObject(path);
 }
 
+CError *CWindowSharedData::emptyStatusLine(CObject *renderer) {
+    CObject *status = findStatusObject(windowRootView(renderer));
+    return status != nullptr ? status->setAttr("title", emptyString, true) : nullptr;
+}
+
 CError *CWindowSharedData::setHintView(CView *view, CObject *renderer) {
     if (!m_isShowHints || dynamic_cast<CView *>(resolve(m_hintView)) == view)
         return nullptr;
@@ -331,9 +333,7 @@ CError *CWindowSharedData::setHintView(CView *view, CObject *renderer) {
     // showed it is emptied, whatever order the leave of the old window and the move in the new one came in.
     if (shown != nullptr && shown != window) {
         m_hintWindow = emptyString;
-        CObject *previous = findStatusObject(windowRootView(shown));
-        if (previous != nullptr)
-            TARN_PASS_ON(previous->setAttr("title", emptyString, true));
+        TARN_PASS_ON(emptyStatusLine(shown));
     }
     CView *root = windowRootView(window);
     if (root == nullptr)

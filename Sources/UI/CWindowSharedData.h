@@ -150,6 +150,8 @@ private:
     // The status object of a window's root view: the object at its "window-status-path" (the root view
     // itself when the path is empty); null when there is none.
     static CObject *findStatusObject(CView *root);
+    // Empties the status line of a window renderer; nothing for none, or a window without a status object.
+    static CError *emptyStatusLine(CObject *renderer);
 
     CString m_pressedView;
     CString m_keyFocusView;

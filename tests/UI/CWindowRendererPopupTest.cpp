@@ -495,8 +495,8 @@ TEST_F(EditorWindows, AHintTakenIntoAWindowThatClosesDoesNotStayOnTheOpenersStat
 
 // Hints turned off while the pointer is over the view of a window the main window opened: that window's line is
 // emptied. While they are off the pointer jumps to the main window's button and back, that window closes under
-// it, another opens from the button, and the pointer goes onto it and leaves: no line shows a hint. On again, the next move shows
-// the hint of the view under the pointer.
+// it, another opens from the button, and the pointer goes onto it and leaves: no line shows a hint. On again, the
+// next move shows the hint of the view under the pointer.
 TEST_F(EditorWindows, NoLineShowsAHintWhileHintsAreOff) {
     const std::string first = "main.button.popup-1";
     const std::string second = "main.button.popup-2";

@@ -301,21 +301,17 @@ layout_made() {
     { fail "ember ui layout --window $1 failed"; return 1; }
   echo "$layout"
 }
-view_xy() {
-  local window=$1 view=$2 layout
-  layout=$(layout_made "$window") || return 1
-  awk -v v="$view" '{ n = $1; if ((n == v || substr(n, length(n) - length(v)) == "." v) && match($0, / click=[-0-9]+,[-0-9]+/)) {
-      split(substr($0, RSTART + 7, RLENGTH - 7), p, ","); print p[1], p[2]; found = 1; exit } }
-      END { exit !found }' "$layout" || fail "no view '$view' with a click point in $window"
-}
-
-view_rect() {
+# layout_field WINDOW VIEW KEY: the numbers of "KEY=a,b,..." on the first layout line of the view (its name or
+# the end of it) that has the key, separated by spaces; false when there is none.
+layout_field() {
   local layout
   layout=$(layout_made "$1") || return 1
-  awk -v v="$2" '{ n = $1; if ((n == v || substr(n, length(n) - length(v)) == "." v) && match($0, / rect=[-0-9.,]+/)) {
-      split(substr($0, RSTART + 6, RLENGTH - 6), r, ","); print r[1], r[2], r[3], r[4]; found = 1; exit } }
-      END { exit !found }' "$layout" || fail "no view '$2' with a rectangle in $1"
+  awk -v v="$2" -v k="$3" '{ n = $1; if ((n == v || substr(n, length(n) - length(v)) == "." v) &&
+      match($0, " " k "=[-0-9.,]+")) { f = substr($0, RSTART + length(k) + 2, RLENGTH - length(k) - 2)
+      gsub(",", " ", f); print f; found = 1; exit } } END { exit !found }' "$layout"
 }
+view_xy() { layout_field "$1" "$2" click || fail "no view '$2' with a click point in $1"; }
+view_rect() { layout_field "$1" "$2" rect || fail "no view '$2' with a rectangle in $1"; }
 
 click_view() {
   local x y
